@@ -1,0 +1,124 @@
+# Build helpers shared by every folder.
+#
+# A source folder is one library. Sources are globbed, so adding a file needs no
+# CMake edit. In a feature folder (QV_SPLIT), model/builder/loader files
+# (*_model.cpp, *_build*.cpp, *_load*.cpp, *_sql.cpp) make the widget-free
+# library <name>_sql; the rest make the window library <name>, which links it.
+
+function(qv_setup_ccache)
+  find_program(QV_CCACHE ccache)
+  if(QV_CCACHE)
+    # pch_defines/time_macros: precompiled headers would otherwise never hit.
+    set(launcher ${CMAKE_COMMAND} -E env
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        ${QV_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${launcher} PARENT_SCOPE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher} PARENT_SCOPE)
+    message(STATUS "ccache: ${QV_CCACHE}")
+  endif()
+endfunction()
+
+# Two shared precompiled headers: Qt Core only, and with widgets. Only Qt and
+# std headers go in; our own headers would make every edit rebuild everything.
+function(qv_add_pch_targets)
+  file(WRITE ${CMAKE_BINARY_DIR}/qv_pch_dummy.cpp "// precompiled header host\n")
+  add_library(qv_pch_core OBJECT ${CMAKE_BINARY_DIR}/qv_pch_dummy.cpp)
+  target_link_libraries(qv_pch_core PUBLIC Qt6::Core)
+  target_precompile_headers(qv_pch_core PRIVATE
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QHash> <QtCore/QMap>
+    <QtCore/QVariant> <QtCore/QDateTime> <QtCore/QByteArray> <QtCore/QObject>
+    <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+    <vector> <memory> <string> <functional> <algorithm> <optional>)
+  add_library(qv_pch_widgets OBJECT ${CMAKE_BINARY_DIR}/qv_pch_dummy.cpp)
+  target_link_libraries(qv_pch_widgets PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+  target_precompile_headers(qv_pch_widgets PRIVATE
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QHash> <QtCore/QMap>
+    <QtCore/QVariant> <QtCore/QDateTime> <QtCore/QByteArray> <QtCore/QObject>
+    <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+    <QtGui/QFont> <QtGui/QColor> <QtGui/QKeyEvent>
+    <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QMainWindow> <QtWidgets/QLabel>
+    <QtWidgets/QPushButton> <QtWidgets/QLineEdit> <QtWidgets/QComboBox> <QtWidgets/QTreeWidget>
+    <QtWidgets/QTableView> <QtWidgets/QHeaderView> <QtWidgets/QApplication>
+    <vector> <memory> <string> <functional> <algorithm> <optional>)
+endfunction()
+
+function(qv_use_pch target kind)
+  if(kind STREQUAL "widgets")
+    target_precompile_headers(${target} REUSE_FROM qv_pch_widgets)
+  else()
+    target_precompile_headers(${target} REUSE_FROM qv_pch_core)
+  endif()
+endfunction()
+
+# qv_library(<name> [WIDGETS] [DEPS libs...])
+# Globs *.cpp/*.h/*.ui/*.qrc in the current folder (not below). An empty folder
+# gives an INTERFACE library so that dependants can already name it.
+function(qv_library name)
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS;SOURCES" ${ARGN})
+  if("SOURCES" IN_LIST ARGN)
+    set(srcs ${ARG_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  endif()
+  file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(cpp ${srcs})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs} ${hdrs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_WIDGETS)
+    qv_use_pch(${name} widgets)
+  else()
+    qv_use_pch(${name} core)
+  endif()
+endfunction()
+
+# qv_feature(<name> SQL_DEPS ... WIDGET_DEPS ...): the two libraries of a feature folder.
+function(qv_feature name)
+  cmake_parse_arguments(ARG "" "" "SQL_DEPS;WIDGET_DEPS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  set(sql ${all})
+  list(FILTER sql INCLUDE REGEX "(_model|_build[a-z_]*|_load[a-z_]*|_sql)\\.cpp$")
+  set(gui ${all})
+  if(sql)
+    list(REMOVE_ITEM gui ${sql})
+  endif()
+  qv_library(${name}_sql SOURCES ${sql} DEPS ${ARG_SQL_DEPS})
+  qv_library(${name} WIDGETS SOURCES ${gui} DEPS ${name}_sql ${ARG_WIDGET_DEPS})
+endfunction()
+
+# qv_test_dir(<name> LIBS ...): one GoogleTest executable for the *_test.cpp files
+# of the current folder. Each test case runs as its own CTest test, headless.
+function(qv_test_dir name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE qv_test_support ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}" QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  qv_use_pch(${name} widgets)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# qv_bench(<name> SOURCES ... LIBS ...): a benchmark, built only by the "bench" target.
+function(qv_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  add_dependencies(bench ${name})
+endfunction()
