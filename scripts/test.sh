@@ -7,4 +7,4 @@ build=$QV_BUILD_DIR
 "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Debug -DQV_BUILD_TESTS=ON "$@"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "${QV_JOBS:-$(nproc)}" --timeout 600
