@@ -1,6 +1,7 @@
 #include "core/qvsub.h"
 
 #include "core/qvsub_options.h"
+#include "core/qvsub_workspace.h"
 #include "platform/settings/settingsstore.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,7 @@ void InitializeQvSub(const QvSubStartup& startup)
     SQLLogFavoriteIndex.clear();
     ReserveWordList.clear();
     ResetOptions();
+    ResetWorkSpaces();
 
     SettingsStore::setCurrentUser(startup.store ? startup.store
                                                 : SettingsStore::openFile(SettingsStore::defaultUserFile()));
@@ -136,4 +138,5 @@ void FinalizeQvSub()
     ForcedDBVersion = 0;
     OSVersionInfo = {};
     ResetOptions();
+    ResetWorkSpaces();
 }
