@@ -74,6 +74,12 @@ QString FolderOrFallback(const QString& folder, const QString& fallback)
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
+QString RegistryPath(const QString& subKey)
+{
+    const QString root = QString::fromUtf16(kRegistryKey);
+    return subKey.isEmpty() ? root : root + u'\\' + subKey;
+}
+
 bool IsWinVista(bool OrLater, const TOSVersionInfo& info)
 {
     return OrLater ? info.MajorVersion > 5 : info.MajorVersion == 6;

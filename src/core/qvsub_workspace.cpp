@@ -11,11 +11,6 @@ QList<QList<TqvRecentObject>> RecentObjects;
 
 namespace {
 
-QString rootKey(const QString& name)
-{
-    return QString::fromUtf16(kRegistryKey) + u'\\' + name;
-}
-
 QStringList subKeyNames(const QString& key)
 {
     if (!Registry->OpenKey(key, true))
@@ -57,7 +52,7 @@ void writeEntry(const QString& key, const TqvWorkSpace& e)
 
 void deleteRootSubKey(const QString& name)
 {
-    Registry->OpenKey(QString::fromUtf16(kRegistryKey), true);
+    Registry->OpenKey(RegistryPath(), true);
     Registry->DeleteKey(name);
     Registry->CloseKey();
 }
@@ -73,7 +68,7 @@ bool sameObject(const TqvRecentObject& a, const TqvRecentObject& b)
 void LoadWorkSpace()
 {
     TqvRegistry::UpdateScope batch(*Registry);
-    const QString key = rootKey(u"WORKSPACE"_s);
+    const QString key = RegistryPath(u"WORKSPACE"_s);
     const QStringList names = subKeyNames(key);
     QList<TqvWorkSpace> list;
     list.reserve(names.size());
@@ -86,7 +81,7 @@ void SaveWorkSpace()
 {
     TqvRegistry::UpdateScope batch(*Registry);
     deleteRootSubKey(u"WORKSPACE"_s);
-    const QString key = rootKey(u"WORKSPACE"_s);
+    const QString key = RegistryPath(u"WORKSPACE"_s);
     for (qsizetype n = 0; n < WorkSpaces.size(); ++n)
         writeEntry(key + u'\\' + QString::number(n), WorkSpaces[n]);
     Registry->Flush();
@@ -95,7 +90,7 @@ void SaveWorkSpace()
 void LoadRecentObjects()
 {
     TqvRegistry::UpdateScope batch(*Registry);
-    const QString key = rootKey(u"RECENTOBJECT"_s);
+    const QString key = RegistryPath(u"RECENTOBJECT"_s);
     QList<QList<TqvRecentObject>> lists;
     for (const QString& listName : subKeyNames(key)) {
         const QString listKey = key + u'\\' + listName;
@@ -117,7 +112,7 @@ void SaveRecentObjects()
 {
     TqvRegistry::UpdateScope batch(*Registry);
     deleteRootSubKey(u"RECENTOBJECT"_s);
-    const QString key = rootKey(u"RECENTOBJECT"_s);
+    const QString key = RegistryPath(u"RECENTOBJECT"_s);
     for (qsizetype i = 0; i < RecentObjects.size(); ++i) {
         const QList<TqvRecentObject>& list = RecentObjects[i];
         const QString listKey = key + u"\\DB"_s + QString::number(i);

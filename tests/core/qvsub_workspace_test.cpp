@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRoot = QString::fromUtf16(kRegistryKey);
+const QString kRoot = RegistryPath();
 
 TqvWorkSpace entry(int n, const QString& connect = u"sa@srv.db"_s)
 {
