@@ -42,7 +42,7 @@ template <class R>
 void loadRecord(const QString& key, std::span<const TqvOptionField<R>> fields, const R& def, R& out)
 {
     Registry->OpenKey(RegistryPath(key), true);
-    readFields(*Registry, fields, def, out);
+    readOptionFields(*Registry, fields, def, out);
     Registry->CloseKey();
 }
 
@@ -50,7 +50,7 @@ template <class R>
 void saveRecord(const QString& key, std::span<const TqvOptionField<R>> fields, const R& in)
 {
     Registry->OpenKey(RegistryPath(key), true);
-    writeFields(*Registry, fields, in);
+    writeOptionFields(*Registry, fields, in);
     Registry->CloseKey();
 }
 
@@ -67,7 +67,7 @@ void loadRoot()
 {
     Registry->OpenKey(RegistryPath(), true);
     applyVersionRule();
-    readFields(*Registry, optionFields(), DefaultOption(), Option);
+    readOptionFields(*Registry, optionFields(), DefaultOption(), Option);
     Option.ExcelExt = Registry->GetString(u"ExcelExt"_s, QString()).toLower();
     Registry->CloseKey();
 }
@@ -76,7 +76,7 @@ void loadLoader()
 {
     Registry->OpenKey(RegistryPath(u"LOADER"_s), true);
     const TLoadOption def = DefaultLoadOption();
-    readFields(*Registry, loadOptionFields(), def, LoadOption);
+    readOptionFields(*Registry, loadOptionFields(), def, LoadOption);
     LoadOption.ControlFile.clear();
     LoadOption.DataFile.clear();
     LoadOption.Pass.clear();
@@ -126,7 +126,7 @@ bool keepLoaderPassword()
 void saveLoader()
 {
     Registry->OpenKey(RegistryPath(u"LOADER"_s), true);
-    writeFields(*Registry, loadOptionFields(), LoadOption);
+    writeOptionFields(*Registry, loadOptionFields(), LoadOption);
     // No password ever stays in the settings, whatever an older layout left there.
     Registry->DeleteValue(u"Pass"_s);
     Registry->WriteBool(kPassInKeyring, keepLoaderPassword());
@@ -194,7 +194,7 @@ void SaveOptions()
 {
     TqvRegistry::UpdateScope batch(*Registry);
     Registry->OpenKey(RegistryPath(), true);
-    writeFields(*Registry, optionFields(), Option);
+    writeOptionFields(*Registry, optionFields(), Option);
     Registry->CloseKey();
     saveRecord(u"PRINTOPTION"_s, printOptionFields(), PrintOption);
     runStep(s_steps.SaveShortcut);

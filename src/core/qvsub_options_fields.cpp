@@ -198,7 +198,7 @@ std::span<const TqvOptionField<TCompOption>> compOptionFields() { return kComp; 
 std::span<const TqvOptionField<TLockOption>> lockOptionFields() { return kLock; }
 std::span<const TqvOptionField<TFormatOption>> formatOptionFields() { return kFormat; }
 
-QString joinLines(const QStringList& lines)
+QString joinOptionLines(const QStringList& lines)
 {
     QString text;
     for (const QString& line : lines)
@@ -206,7 +206,7 @@ QString joinLines(const QStringList& lines)
     return text;
 }
 
-QStringList splitLines(const QString& text)
+QStringList splitOptionLines(const QString& text)
 {
     static const QRegularExpression lineEnd(u"\r\n|\r|\n"_s);
     QStringList lines = text.split(lineEnd);

@@ -30,12 +30,12 @@ std::span<const TqvOptionField<TLockOption>> lockOptionFields();
 std::span<const TqvOptionField<TFormatOption>> formatOptionFields();
 
 // A string list as one text of lines, each ended by CR LF, and back.
-QString joinLines(const QStringList& lines);
-QStringList splitLines(const QString& text);
+QString joinOptionLines(const QStringList& lines);
+QStringList splitOptionLines(const QString& text);
 
 // Reads every field of the table from the current key, each with its default from def.
 template <class R>
-void readFields(const TqvRegistry& reg, std::span<const TqvOptionField<R>> fields, const R& def, R& out)
+void readOptionFields(const TqvRegistry& reg, std::span<const TqvOptionField<R>> fields, const R& def, R& out)
 {
     for (const auto& f : fields) {
         const QString name = QString::fromUtf16(f.value);
@@ -48,7 +48,7 @@ void readFields(const TqvRegistry& reg, std::span<const TqvOptionField<R>> field
                     out.*member = reg.GetString(name, def.*member);
                 } else if constexpr (std::is_same_v<T, QStringList>) {
                     const QString text = reg.GetString(name, QString());
-                    out.*member = text.isEmpty() ? def.*member : splitLines(text);
+                    out.*member = text.isEmpty() ? def.*member : splitOptionLines(text);
                 } else {
                     const int v = reg.GetInteger(name, static_cast<int>(def.*member));
                     out.*member = v < f.min || v > f.max ? def.*member : static_cast<T>(v);
@@ -59,7 +59,7 @@ void readFields(const TqvRegistry& reg, std::span<const TqvOptionField<R>> field
 }
 
 template <class R>
-void writeFields(TqvRegistry& reg, std::span<const TqvOptionField<R>> fields, const R& in)
+void writeOptionFields(TqvRegistry& reg, std::span<const TqvOptionField<R>> fields, const R& in)
 {
     for (const auto& f : fields) {
         const QString name = QString::fromUtf16(f.value);
@@ -71,7 +71,7 @@ void writeFields(TqvRegistry& reg, std::span<const TqvOptionField<R>> fields, co
                 else if constexpr (std::is_same_v<T, QString>)
                     reg.WriteString(name, in.*member);
                 else if constexpr (std::is_same_v<T, QStringList>)
-                    reg.WriteString(name, joinLines(in.*member));
+                    reg.WriteString(name, joinOptionLines(in.*member));
                 else
                     reg.WriteInteger(name, static_cast<int>(in.*member));
             },

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -15,6 +16,7 @@
 #include <map>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +64,15 @@ void syncFolder(const QString& folder)
 }
 
 } // namespace
+
+SettingsStore::DiskStamp SettingsStore::stampOf(const QString& filePath)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(filePath).constData(), &st) != 0)
+        return {};
+    return {true, static_cast<quint64>(st.st_ino), static_cast<qint64>(st.st_size),
+            static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
 
 SettingsError::SettingsError(Kind kind, const QString& message)
     : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message)
@@ -232,37 +243,48 @@ void SettingsStore::setLocalMachine(std::shared_ptr<SettingsStore> store)
     machineSlot() = std::move(store);
 }
 
+std::unique_ptr<SettingsStore::Key> SettingsStore::parse(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DamagedFile{};
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        throw DamagedFile{};
+    const QJsonObject top = doc.object();
+    if (top.value(u"format"_s).toString() != kFormatTag
+        || top.value(u"version"_s).toInt(-1) != kFormatVersion || !top.value(u"root"_s).isObject())
+        throw DamagedFile{};
+    auto root = std::make_unique<Key>();
+    root->fromJson(top.value(u"root"_s).toObject());
+    return root;
+}
+
+void SettingsStore::moveDamagedAside()
+{
+    const QString aside = m_filePath + u".damaged-"_s
+                          + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s);
+    // If even the rename fails, remember the original name: the store then refuses to
+    // write over it (see flush()).
+    m_damagedFile = QFile::rename(m_filePath, aside) ? aside : m_filePath;
+}
+
 void SettingsStore::load()
 {
     if (m_filePath.isEmpty())
         return;
-    QFile file(m_filePath);
-    if (!file.exists())
+    m_diskStamp = stampOf(m_filePath);
+    if (!QFileInfo::exists(m_filePath))
         return;
     try {
-        if (!file.open(QIODevice::ReadOnly))
-            throw DamagedFile{};
-        QJsonParseError err{};
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
-        file.close();
-        if (err.error != QJsonParseError::NoError || !doc.isObject())
-            throw DamagedFile{};
-        const QJsonObject top = doc.object();
-        if (top.value(u"format"_s).toString() != kFormatTag
-            || top.value(u"version"_s).toInt(-1) != kFormatVersion || !top.value(u"root"_s).isObject())
-            throw DamagedFile{};
-        auto root = std::make_unique<Key>();
-        root->fromJson(top.value(u"root"_s).toObject());
-        m_root = std::move(root);
+        m_root = parse(m_filePath);
     } catch (const DamagedFile&) {
         m_root = std::make_unique<Key>();
         if (m_access == Access::ReadOnly)
             return;
-        const QString aside = m_filePath + u".damaged-"_s
-                              + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss-zzz"_s);
-        // If even the rename fails, remember the original name: the store then refuses to
-        // write over it (see flush()).
-        m_damagedFile = QFile::rename(m_filePath, aside) ? aside : m_filePath;
+        moveDamagedAside();
+        m_diskStamp = stampOf(m_filePath);
     }
 }
 
@@ -272,9 +294,9 @@ void SettingsStore::checkWritable() const
         throw SettingsError(SettingsError::Kind::ReadOnly, u"The settings store is read-only."_s);
 }
 
-const SettingsStore::Key* SettingsStore::findKey(const QString& path) const
+const SettingsStore::Key* SettingsStore::findKey(const Key& root, const QString& path)
 {
-    const Key* k = m_root.get();
+    const Key* k = &root;
     for (const QString& part : splitPath(path)) {
         const auto it = k->keys.find(fold(part));
         if (it == k->keys.end())
@@ -284,24 +306,56 @@ const SettingsStore::Key* SettingsStore::findKey(const QString& path) const
     return k;
 }
 
-SettingsStore::Key* SettingsStore::findKey(const QString& path)
+const SettingsStore::Key* SettingsStore::findKey(const QString& path) const
 {
-    return const_cast<Key*>(std::as_const(*this).findKey(path));
+    return findKey(*m_root, path);
 }
 
-SettingsStore::Key& SettingsStore::makeKey(const QString& path)
+bool SettingsStore::apply(Key& root, const Change& c)
 {
-    Key* k = m_root.get();
-    for (const QString& part : splitPath(path)) {
+    if (c.kind == Change::DeleteKey) {
+        QStringList parts = splitPath(c.path);
+        const QString last = parts.takeLast();
+        Key* parent = const_cast<Key*>(findKey(root, parts.join(u'/')));
+        return parent && parent->keys.erase(fold(last)) > 0;
+    }
+    if (c.kind == Change::DeleteValue) {
+        Key* k = const_cast<Key*>(findKey(root, c.path));
+        return k && k->values.remove(fold(c.name)) > 0;
+    }
+    bool changed = false;
+    Key* k = &root;
+    for (const QString& part : splitPath(c.path)) {
         auto& slot = k->keys[fold(part)];
         if (!slot) {
             slot = std::make_unique<Key>();
             slot->name = part;
-            m_dirty = true;
+            changed = true;
         }
         k = slot.get();
     }
-    return *k;
+    if (c.kind == Change::SetValue) {
+        auto it = k->values.find(fold(c.name));
+        if (it == k->values.end()) {
+            k->values.insert(fold(c.name), {c.name, c.value});
+            changed = true;
+        } else if (it->value != c.value) {
+            it->value = c.value;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool SettingsStore::change(Change c)
+{
+    checkWritable();
+    if (!apply(*m_root, c))
+        return false;
+    m_dirty = true;
+    if (!m_filePath.isEmpty())
+        m_journal.push_back(std::move(c));
+    return true;
 }
 
 bool SettingsStore::keyExists(const QString& path) const
@@ -311,22 +365,15 @@ bool SettingsStore::keyExists(const QString& path) const
 
 void SettingsStore::createKey(const QString& path)
 {
-    checkWritable();
-    makeKey(path);
+    change({Change::CreateKey, path, {}, {}});
 }
 
 bool SettingsStore::deleteKey(const QString& path)
 {
     checkWritable();
-    QStringList parts = splitPath(path);
-    if (parts.isEmpty())
+    if (splitPath(path).isEmpty())
         throw SettingsError(SettingsError::Kind::BadPath, u"The root key cannot be deleted."_s);
-    const QString last = parts.takeLast();
-    Key* parent = findKey(parts.join(u'/'));
-    if (!parent || parent->keys.erase(fold(last)) == 0)
-        return false;
-    m_dirty = true;
-    return true;
+    return change({Change::DeleteKey, path, {}, {}});
 }
 
 bool SettingsStore::nameLess(const QString& a, const QString& b)
@@ -405,27 +452,12 @@ std::optional<SettingsValue> SettingsStore::value(const QString& path, const QSt
 
 void SettingsStore::setValue(const QString& path, const QString& name, const SettingsValue& value)
 {
-    checkWritable();
-    Key& k = makeKey(path);
-    auto it = k.values.find(fold(name));
-    if (it == k.values.end()) {
-        k.values.insert(fold(name), {name, value});
-    } else {
-        if (it->value == value)
-            return;
-        it->value = value;
-    }
-    m_dirty = true;
+    change({Change::SetValue, path, name, value});
 }
 
 bool SettingsStore::deleteValue(const QString& path, const QString& name)
 {
-    checkWritable();
-    Key* k = findKey(path);
-    if (!k || k->values.remove(fold(name)) == 0)
-        return false;
-    m_dirty = true;
-    return true;
+    return change({Change::DeleteValue, path, name, {}});
 }
 
 void SettingsStore::flush()
@@ -442,6 +474,24 @@ void SettingsStore::flush()
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
         fail(u"the folder cannot be created"_s);
+    // Another running instance may have saved since this one read the file: lay this
+    // session's changes over what is there now instead of writing back an old picture.
+    QLockFile lock(m_filePath + u".lock"_s);
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(5000))
+        fail(u"another program holds its lock"_s);
+    if (stampOf(m_filePath) != m_diskStamp && QFileInfo::exists(m_filePath)) {
+        try {
+            auto current = parse(m_filePath);
+            for (const Change& c : m_journal)
+                apply(*current, c);
+            m_root = std::move(current);
+        } catch (const DamagedFile&) {
+            moveDamagedAside();
+            if (m_damagedFile == m_filePath)
+                fail(u"the damaged file there could not be moved aside"_s);
+        }
+    }
     QJsonObject top;
     top.insert(u"format"_s, kFormatTag);
     top.insert(u"version"_s, kFormatVersion);
@@ -456,5 +506,7 @@ void SettingsStore::flush()
     if (!file.commit())   // syncs the temporary file before renaming it over the old one
         fail(file.errorString());
     syncFolder(info.absolutePath());
+    m_diskStamp = stampOf(m_filePath);
+    m_journal.clear();
     m_dirty = false;
 }

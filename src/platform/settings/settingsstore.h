@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <variant>
+#include <vector>
 
 // The three value types are kept apart: a DWORD never reads as a string or back.
 using SettingsValue = std::variant<quint32, QString, QByteArray>;
@@ -80,8 +81,11 @@ public:
     bool deleteValue(const QString& path, const QString& name);
 
     // Writes the store when it changed since the last write: a temporary file beside the
-    // target, synced, then renamed over it. On failure the previous file stays whole, the
-    // changes stay in memory for the next attempt, and SettingsError is thrown.
+    // target, synced, then renamed over it. When another process saved the file since this
+    // store read it, this store's changes are laid over the file's new content (the last
+    // change of a value or key wins), so two running instances do not undo each other.
+    // On failure the previous file stays whole, the changes stay in memory for the next
+    // attempt, and SettingsError is thrown.
     void flush();
     bool isDirty() const { return m_dirty; }
     bool isReadOnly() const { return m_access == Access::ReadOnly; }
@@ -94,16 +98,36 @@ public:
 
 private:
     struct Key;
+    struct Change {
+        enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue } kind;
+        QString path;
+        QString name;
+        SettingsValue value;
+    };
+    struct DiskStamp {
+        bool exists = false;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 mtimeNs = 0;
+        bool operator==(const DiskStamp&) const = default;
+    };
+
     SettingsStore(QString filePath, Access access);
+    static DiskStamp stampOf(const QString& filePath);
+    static std::unique_ptr<Key> parse(const QString& filePath);
+    static const Key* findKey(const Key& root, const QString& path);
+    static bool apply(Key& root, const Change& c);
     void load();
+    void moveDamagedAside();
     void checkWritable() const;
     const Key* findKey(const QString& path) const;
-    Key* findKey(const QString& path);
-    Key& makeKey(const QString& path);
+    bool change(Change c);
 
     std::unique_ptr<Key> m_root;
     QString m_filePath;   // empty for an in-memory store
     QString m_damagedFile;
+    std::vector<Change> m_journal;   // changes since the last save, to replay over a newer file
+    DiskStamp m_diskStamp;           // the file as this store last read or wrote it
     Access m_access;
     bool m_dirty = false;
 };

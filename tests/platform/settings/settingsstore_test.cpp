@@ -167,6 +167,32 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesPreviousFileWholeAndKeepsChanges)
     EXPECT_EQ(filesBeside(), QStringList{u"settings.json"_s});
 }
 
+TEST_F(SettingsStoreTest, TwoInstancesSavingDoNotUndoEachOther)
+{
+    auto first = SettingsStore::openFile(file());
+    first->setValue(u"R\\WORKSPACE\\0"_s, u"Title"_s, u"old"_s);
+    first->setValue(u"R"_s, u"Shared"_s, quint32(1));
+    first->flush();
+    auto second = SettingsStore::openFile(file());
+
+    first->setValue(u"R"_s, u"FromFirst"_s, u"a"_s);
+    first->deleteKey(u"R\\WORKSPACE"_s);
+    first->setValue(u"R\\WORKSPACE\\0"_s, u"Title"_s, u"new"_s);
+    first->flush();
+
+    second->setValue(u"R"_s, u"FromSecond"_s, u"b"_s);
+    second->setValue(u"R"_s, u"Shared"_s, quint32(2));
+    second->flush();
+
+    auto merged = SettingsStore::openFile(file());
+    EXPECT_EQ(merged->value(u"R"_s, u"FromFirst"_s), SettingsValue(u"a"_s));
+    EXPECT_EQ(merged->value(u"R"_s, u"FromSecond"_s), SettingsValue(u"b"_s));
+    EXPECT_EQ(merged->value(u"R"_s, u"Shared"_s), SettingsValue(quint32(2))) << "the last save wins";
+    EXPECT_EQ(merged->value(u"R\\WORKSPACE\\0"_s, u"Title"_s), SettingsValue(u"new"_s));
+    EXPECT_EQ(second->value(u"R\\WORKSPACE\\0"_s, u"Title"_s), SettingsValue(u"new"_s));
+    EXPECT_EQ(filesBeside(), QStringList{u"settings.json"_s});
+}
+
 TEST_F(SettingsStoreTest, ReadOnlyStoreRefusesWritesAndLeavesDamagedFileAlone)
 {
     writeRaw(file(), "garbage");
