@@ -314,6 +314,16 @@ void TqvRegistry::Flush()
         m_store->flush();
 }
 
+bool TqvRegistry::TryFlush() noexcept
+{
+    try {
+        Flush();
+        return true;
+    } catch (const SettingsError&) {
+        return false;   // the store stays dirty: its next save writes these changes too
+    }
+}
+
 double TqvRegistry::dateTimeToDays(const QDateTime& dt)
 {
     const qint64 days = kDayZero.daysTo(dt.date());

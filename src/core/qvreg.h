@@ -76,6 +76,9 @@ public:
 
     // Writes the store now when it changed (SettingsError on failure).
     void Flush();
+    // The same for routines that must not fail (loading settings, shut-down): false when
+    // the write failed; the changes then stay for the next save, which reports it.
+    bool TryFlush() noexcept;
     SettingsStore& store() const { return *m_store; }
 
     // While one lives, CloseKey does not save; the routine that opened it calls Flush()

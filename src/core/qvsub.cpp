@@ -122,13 +122,9 @@ void InitializeQvSub(const QvSubStartup& startup)
 
 void FinalizeQvSub()
 {
-    if (Registry) {
-        try {
-            Registry->Flush();
-        } catch (const SettingsError&) {
-            // Reported where it mattered: the main window's close saved and showed errors.
-        }
-    }
+    // Failures were reported where it mattered: the main window's close saved and showed them.
+    if (Registry)
+        Registry->TryFlush();
     Registry = nullptr;
     registrySlot().reset();
     SettingsStore::setCurrentUser(nullptr);

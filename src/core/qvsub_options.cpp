@@ -182,12 +182,8 @@ void LoadOptions()
     loadRecord(u"FORMAT"_s, formatOptionFields(), TFormatOption{}, FormatOption);
     runStep(s_steps.LoadReserve);
     runStep(s_steps.LoadEditor);
-    try {
-        Registry->Flush();
-    } catch (const SettingsError&) {
-        // Loading must not fail; the version mark and new keys are written again by the
-        // next save, which reports its failure.
-    }
+    // Loading must not fail; the version mark and new keys are written by the next save.
+    Registry->TryFlush();
 }
 
 void SaveOptions()

@@ -75,6 +75,7 @@ void LoadWorkSpace()
     for (const QString& name : names)
         list.append(readEntry(key + u'\\' + name));
     WorkSpaces = std::move(list);
+    Registry->TryFlush();   // the key made for a first start; a read never fails
 }
 
 void SaveWorkSpace()
@@ -106,6 +107,7 @@ void LoadRecentObjects()
         lists.append(std::move(list));
     }
     RecentObjects = std::move(lists);
+    Registry->TryFlush();
 }
 
 void SaveRecentObjects()
