@@ -2,6 +2,8 @@
 
 #include "support/qvtest.h"
 
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -138,4 +140,24 @@ TEST(RegistryMachine, ReadsButNeverWrites)
         machine.CloseKey();
     }
     SettingsStore::setLocalMachine(nullptr);
+}
+
+TEST(RegistryFile, ReadsNeverFailAfterAFailedSave)
+{
+    TempHome home;
+    QFile blocker(home.path() + u"/blocker"_s);   // a file where the settings folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto store = SettingsStore::openFile(blocker.fileName() + u"/s.json"_s);
+    TqvRegistry reg(store);
+    ASSERT_TRUE(reg.OpenKey(u"\\R"_s, true));
+    reg.WriteInteger(u"A"_s, 1);
+    EXPECT_THROW(reg.CloseKey(), SettingsError);
+    EXPECT_NO_THROW({
+        ASSERT_TRUE(reg.OpenKey(u"\\R"_s, false));
+        EXPECT_EQ(reg.GetInteger(u"A"_s, 0), 1);
+        reg.CloseKey();
+    });
+    EXPECT_TRUE(store->isDirty());
+    EXPECT_FALSE(reg.TryFlush());
 }
