@@ -34,7 +34,7 @@ QByteArray doubleBytes(double d)
 SettingsError wrongValue(const QString& name)
 {
     return SettingsError(SettingsError::Kind::BadPath,
-                         u"The setting \"%1\" is missing or has another type."_s.arg(name));
+                         u"設定値 \"%1\" がないか、型が異なります。"_s.arg(name));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
@@ -291,7 +290,7 @@ void SettingsStore::load()
 void SettingsStore::checkWritable() const
 {
     if (m_access == Access::ReadOnly)
-        throw SettingsError(SettingsError::Kind::ReadOnly, u"The settings store is read-only."_s);
+        throw SettingsError(SettingsError::Kind::ReadOnly, u"この設定は読み取り専用です。"_s);
 }
 
 const SettingsStore::Key* SettingsStore::findKey(const Key& root, const QString& path)
@@ -372,7 +371,7 @@ bool SettingsStore::deleteKey(const QString& path)
 {
     checkWritable();
     if (splitPath(path).isEmpty())
-        throw SettingsError(SettingsError::Kind::BadPath, u"The root key cannot be deleted."_s);
+        throw SettingsError(SettingsError::Kind::BadPath, u"ルートキーは削除できません。"_s);
     return change({Change::DeleteKey, path, {}, {}});
 }
 
@@ -467,19 +466,19 @@ void SettingsStore::flush()
     checkWritable();
     const auto fail = [this](const QString& why) {
         throw SettingsError(SettingsError::Kind::WriteFailed,
-                            u"The settings could not be saved to %1: %2"_s.arg(m_filePath, why));
+                            u"設定を %1 に保存できませんでした: %2"_s.arg(m_filePath, why));
     };
     if (m_damagedFile == m_filePath)
-        fail(u"the damaged file there could not be moved aside"_s);
+        fail(u"壊れた設定ファイルを退避できません。"_s);
     const QFileInfo info(m_filePath);
     if (!QDir().mkpath(info.absolutePath()))
-        fail(u"the folder cannot be created"_s);
+        fail(u"フォルダーを作成できません。"_s);
     // Another running instance may have saved since this one read the file: lay this
     // session's changes over what is there now instead of writing back an old picture.
     QLockFile lock(m_filePath + u".lock"_s);
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(5000))
-        fail(u"another program holds its lock"_s);
+        fail(u"別のプログラムがロックしています。"_s);
     if (stampOf(m_filePath) != m_diskStamp && QFileInfo::exists(m_filePath)) {
         try {
             auto current = parse(m_filePath);
@@ -489,7 +488,7 @@ void SettingsStore::flush()
         } catch (const DamagedFile&) {
             moveDamagedAside();
             if (m_damagedFile == m_filePath)
-                fail(u"the damaged file there could not be moved aside"_s);
+                fail(u"壊れた設定ファイルを退避できません。"_s);
         }
     }
     QJsonObject top;
