@@ -33,7 +33,7 @@ QByteArray doubleBytes(double d)
 
 SettingsError wrongValue(const QString& name)
 {
-    return SettingsError(SettingsError::Kind::BadPath,
+    return SettingsError(SettingsError::Kind::NoValue,
                          u"設定値 \"%1\" がないか、型が異なります。"_s.arg(name));
 }
 

@@ -24,7 +24,7 @@ inline SettingsValueType settingsValueType(const SettingsValue& v)
 
 class SettingsError : public std::runtime_error {
 public:
-    enum class Kind { WriteFailed, ReadOnly, BadPath };
+    enum class Kind { WriteFailed, ReadOnly, BadPath, NoValue };   // NoValue: missing or of another type
     SettingsError(Kind kind, const QString& message);
     Kind kind() const { return m_kind; }
     QString message() const { return m_message; }
