@@ -1,6 +1,9 @@
-// Test entry: a headless QApplication and a process-wide temporary home, so no test
-// can touch the real user's settings even when it forgets its own TempHome.
+// Test entry: a headless QApplication, a process-wide temporary home and an in-memory
+// secret store, so no test can touch the real user's settings or keyring even when it
+// forgets its own TempHome.
 #include "support/qvtest.h"
+
+#include "platform/secrets/secretstore.h"
 
 #include <QApplication>
 
@@ -12,6 +15,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const auto home = std::make_unique<TempHome>();
+    SecretStore::setInstance(std::make_shared<MemorySecretStore>());
     ::testing::InitGoogleMock(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
