@@ -26,6 +26,15 @@ constexpr std::array<std::pair<char16_t, char16_t>, 7> kSigns{{
     {0x00A6, 0xFFE4}, {0x00A5, 0xFFE5}, {0x20A9, 0xFFE6},
 }};
 
+char16_t otherWidthSign(char16_t c, bool toFull)
+{
+    for (const auto& [half, full] : kSigns) {
+        if ((toFull ? half : full) == c)
+            return toFull ? full : half;
+    }
+    return c;
+}
+
 // The full-width kana a half-width kana becomes with "ﾞ" (voiced) or "ﾟ" (semi-voiced);
 // 0 when the pair does not combine.
 char16_t combined(char16_t half, char16_t mark)
@@ -80,12 +89,7 @@ QString ToFullWidth(QStringView s)
             if (voiced)
                 ++i;
         } else {
-            char16_t full = c;
-            for (const auto& [half, wide] : kSigns) {
-                if (half == c)
-                    full = wide;
-            }
-            out += QChar(full);
+            out += QChar(otherWidthSign(c, true));
         }
     }
     return out;
@@ -108,12 +112,7 @@ QString ToHalfWidth(QStringView s)
             if (half[1])
                 out += QChar(half[1]);
         } else {
-            char16_t narrow = c;
-            for (const auto& [half, wide] : kSigns) {
-                if (wide == c)
-                    narrow = half;
-            }
-            out += QChar(narrow);
+            out += QChar(otherWidthSign(c, false));
         }
     }
     return out;
