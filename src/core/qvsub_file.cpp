@@ -1,5 +1,6 @@
 #include "core/qvsub_file.h"
 
+#include "core/qvsub_options.h"
 #include "platform/text/textcodec.h"
 
 #include <QFileInfo>
@@ -103,4 +104,9 @@ bool IsKnownFileExt(const QString& fileName)
         return false;
     const QString ext = fileName.mid(p.extStart).toLower();
     return std::find(kKnownExt.begin(), kKnownExt.end(), QStringView(ext)) != kKnownExt.end();
+}
+
+const TextCodec& OptionEncoding()
+{
+    return TextCodec::fromCode(Option.Encoding);
 }

@@ -1,5 +1,6 @@
 #include "core/qvsub_text.h"
 
+#include "core/qvsub_options.h"
 #include "platform/text/textcodec.h"
 
 using namespace Qt::StringLiterals;
@@ -83,4 +84,10 @@ int DisplayLength(QStringView s)
         width += ((u >= 0x20 && u <= 0x7E) || (u >= 0xFF61 && u <= 0xFF9F)) ? 1 : 2;
     }
     return width;
+}
+
+void RemoveBlankLines(QStringList& lines)
+{
+    if (ScriptOption.NullLine)
+        lines.removeIf([](const QString& line) { return line.isEmpty(); });
 }
