@@ -160,7 +160,8 @@ public:
                      const Found& statement)
         : m_s(text), m_n(text.size()), m_out(out), m_viewName(viewName), m_error(errorMessage),
           m_lenient(errorMessage.isEmpty()), m_kind(statement.kind),
-          m_clause(statement.kind == sqltSelect ? Clause::SelectList : Clause::Tables)
+          m_clause(statement.kind == sqltSelect ? Clause::SelectList : Clause::Tables),
+          m_itemsBefore(out.items.Count())
     {
         m_pos = m_itemStart = m_aliasStart = m_equalPos = statement.pos + statement.length;
     }
@@ -505,13 +506,15 @@ private:
             fail();
         if (m_kind != sqltInsert)
             return;
+        // Only this statement's items are its columns: the lists may already hold an earlier
+        // statement's items in lenient mode, or the caller's.
         TqvParseList& items = m_out.items;
-        if (items.Count() > 0) {
-            // The values belong to the listed columns, one each.
-            if (m_values.size() != items.Count())
+        const int columns = items.Count() - m_itemsBefore;
+        if (columns > 0) {
+            if (m_values.size() != columns)
                 fail();
-            for (int i = 0; i < items.Count(); ++i)
-                items.SetAlias(i, m_values[i]);
+            for (int i = 0; i < columns; ++i)
+                items.SetAlias(m_itemsBefore + i, m_values[i]);
         } else {
             for (const QString& v : std::as_const(m_values))
                 items.Add(QString(), v);
@@ -526,6 +529,7 @@ private:
     const bool m_lenient;
     const TqvSQLType m_kind;
     Clause m_clause;
+    const int m_itemsBefore;
     Quote m_quote = Quote::None;
     int m_depth = 0;
     qsizetype m_pos, m_itemStart, m_aliasStart, m_equalPos;

@@ -82,6 +82,8 @@ const ParseCase kCases[] = {
      {u"a|"_s, u"b|"_s}, {u"t|x"_s, u"u|y"_s}, {}},
     {"two statements strict", u"SELECT a FROM t x\nSELECT b FROM u y"_s, true, sqltSelect, false,
      {u"a|"_s}, {u"u|y"_s}, {}},
+    {"insert after a select, lenient", u"SELECT a FROM t\nINSERT INTO u (x) VALUES (1)"_s, false, sqltSelect,
+     false, {u"a|"_s, u"x|1"_s}, {u"t|"_s, u"u|"_s}, {}},
     {"semicolon stays in the alias", u"SELECT a FROM t x;"_s, true, sqltSelect, false, {u"a|"_s}, {u"t|x;"_s}, {}},
     {"comma in parentheses of a condition, lenient", u"SELECT a FROM t WHERE k IN (1, 2)"_s, false, sqltSelect,
      true, {u"a|"_s}, {u"t|"_s}, {u"k"_s, u"IN"_s}},
