@@ -84,7 +84,7 @@ QString FitFileName(const QString& path, int reserveBytes)
 QString UniqueFileName(const QString& fileName)
 {
     if (!QFileInfo::exists(fileName))
-        return fileName;
+        return FitFileName(fileName);
     // Room for three digits: the numbers only pass 99 in a folder that holds them all.
     const QString fitted = FitFileName(fileName, 3);
     const NameParts p = nameParts(fitted);

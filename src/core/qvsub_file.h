@@ -17,7 +17,8 @@ inline constexpr int kMaxFileNameBytes = 255;
 [[nodiscard]] QString FitFileName(const QString& path, int reserveBytes = 0);
 
 // fileName when nothing exists under that name; otherwise the first free of name01.ext,
-// name02.ext, ... (at least two digits), so an existing file is never overwritten.
+// name02.ext, ... (at least two digits), so an existing file is never overwritten. The
+// name is cut to fit (FitFileName).
 [[nodiscard]] QString UniqueFileName(const QString& fileName);
 
 // True when the extension of the name part of fileName, lower-cased, is one of the

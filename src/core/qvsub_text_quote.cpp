@@ -8,13 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Characters that always make BracketName add brackets.
-const QStringList kBracketChars{u"."_s, u","_s, u"?"_s, u"/"_s, u"\\"_s, u":"_s, u";"_s,
-                                u"{"_s, u"}"_s, u"@"_s, u"!"_s, u"\""_s, u"#"_s, u"$"_s,
-                                u"%"_s, u"&"_s, u"("_s, u")"_s, u"="_s, u"^"_s, u"|"_s};
-
 // Letters (of any script), digits and "_" plus `extra`, not starting with a digit: such a
-// name written bare can neither end early nor start anything else in the statement.
+// name written bare can neither end early nor start anything else in the statement. Every
+// character that always asks for brackets (". , ? / \ : ; { } @ ! " # $ % & ( ) = ^ |")
+// falls outside it.
 bool isPlainWord(QStringView name, QStringView extra)
 {
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -86,7 +83,7 @@ QString BracketName(const QString& name, bool force)
     const QStringView trimmed = TrimBlankView(name);
     if (trimmed.startsWith(u'[') && isQuotedName(trimmed, u'[', u']'))
         return name;
-    if (force || Option.UseLowerName || MatchAny(name, kBracketChars, true) || !isPlainWord(name, {}))
+    if (force || Option.UseLowerName || !isPlainWord(name, {}))
         return wrap(name, u'[', u']');
     return name;
 }

@@ -44,6 +44,8 @@ TEST(UniqueFileName, NumbersFromOneAndNeverReturnsAnExistingFile)
     QTemporaryDir dir;
     const QString name = dir.filePath(u"report.xlsx"_s);
     EXPECT_EQ(UniqueFileName(name), name);
+    const QString tooLong = dir.filePath(QString(300, u'r') + u".xlsx"_s);
+    EXPECT_EQ(UniqueFileName(tooLong), dir.filePath(QString(250, u'r') + u".xlsx"_s));
     touch(name);
     EXPECT_EQ(UniqueFileName(name), dir.filePath(u"report01.xlsx"_s));
     for (int n = 1; n <= 99; ++n)

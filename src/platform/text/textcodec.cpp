@@ -198,6 +198,8 @@ QByteArray TextCodec::bom() const
 
 QByteArray TextCodec::encode(QStringView text, bool* lossy) const
 {
+    if (lossy)
+        *lossy = false;
     switch (m_encoding) {
     case TextEncoding::Ansi: return encodeIconv(kIconvAnsi, text, lossy);
     case TextEncoding::Utf7: return encodeIconv(kIconvUtf7, text, lossy);
@@ -255,12 +257,12 @@ QString readTextFile(const QString& path, const TextCodec& codec)
     return codec.fromFile(bytes);
 }
 
-void writeTextFile(const QString& path, QStringView text, const TextCodec& codec)
+void writeTextFile(const QString& path, QStringView text, const TextCodec& codec, bool* lossy)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw TextFileError(path, file.errorString());
-    const QByteArray bytes = codec.toFile(text);
+    const QByteArray bytes = codec.toFile(text, lossy);
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw TextFileError(path, file.errorString());
 }
@@ -302,7 +304,7 @@ QStringList readTextLines(const QString& path, const TextCodec& codec)
     return splitTextLines(readTextFile(path, codec));
 }
 
-void writeTextLines(const QString& path, const QStringList& lines, const TextCodec& codec)
+void writeTextLines(const QString& path, const QStringList& lines, const TextCodec& codec, bool* lossy)
 {
-    writeTextFile(path, joinTextLines(lines), codec);
+    writeTextFile(path, joinTextLines(lines), codec, lossy);
 }

@@ -24,7 +24,8 @@ public:
     // The byte-order mark written at the start of a file: UTF-8 and UTF-16 only.
     QByteArray bom() const;
 
-    // Without a BOM. A character the encoding cannot hold becomes "?" and sets *lossy.
+    // Without a BOM. A character the encoding cannot hold becomes "?"; *lossy tells whether
+    // that happened.
     QByteArray encode(QStringView text, bool* lossy = nullptr) const;
     // Bytes that are not valid in the encoding become U+FFFD; decoding never fails.
     QString decode(QByteArrayView bytes) const;
@@ -54,12 +55,14 @@ private:
 
 // Whole-file helpers. Writing goes to a temporary file in the same folder that replaces
 // the target only after a complete write, so a failure never leaves half a file behind.
+// *lossy tells the caller that characters the encoding cannot hold were written as "?".
 QString readTextFile(const QString& path, const TextCodec& codec);
-void writeTextFile(const QString& path, QStringView text, const TextCodec& codec);
+void writeTextFile(const QString& path, QStringView text, const TextCodec& codec, bool* lossy = nullptr);
 
 // Lines as the program keeps them: read splitting at CR LF, LF or CR; written each
 // followed by CR LF, as files exchanged with Windows tools expect.
 QStringList splitTextLines(QStringView text);
 QString joinTextLines(const QStringList& lines);
 QStringList readTextLines(const QString& path, const TextCodec& codec);
-void writeTextLines(const QString& path, const QStringList& lines, const TextCodec& codec);
+void writeTextLines(const QString& path, const QStringList& lines, const TextCodec& codec,
+                    bool* lossy = nullptr);

@@ -105,7 +105,9 @@ TEST(TextCodec, FailedWriteKeepsTheOldFileAndSaysWhy)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"keep.txt"_s);
-    writeTextLines(path, {u"old"_s}, TextCodec::of(TextEncoding::Utf8));
+    bool lossy = true;
+    writeTextLines(path, {u"old"_s}, TextCodec::of(TextEncoding::Utf8), &lossy);
+    EXPECT_FALSE(lossy);
     EXPECT_THROW(writeTextFile(dir.filePath(u"missing/x.txt"_s), u"x", TextCodec::of(TextEncoding::Utf8)),
                  TextFileError);
     EXPECT_THROW(readTextFile(dir.filePath(u"none.txt"_s), TextCodec::of(TextEncoding::Utf8)), TextFileError);
