@@ -215,3 +215,31 @@ TEST(StripSQLComments, LongLineFullOfBlockCommentsStaysLinear)
     StripSQLComments(lines, true);
     EXPECT_EQ(lines, QStringList{QString(200000, u'a')});
 }
+
+TEST(ParseSQL, AnyTextEitherParsesOrRaisesTheParseError)
+{
+    // Random texts over the characters the scanners treat specially: no other exception,
+    // no read past the text.
+    const QString alphabet = u"SELECT INSERT UPDATE DELETE CREATE VIEW FROM WHERE JOIN ON AS SET VALUES "
+                             u"GROUP ORDER HAVING BY ( ) , ' \" = < > ! ; -- /* */ \t\r\n t x 1 [ ] 表"_s;
+    const QStringList words = alphabet.split(u' ');
+    quint32 seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 3000; ++round) {
+        QString sql;
+        const int length = int(next() % 24);
+        for (int i = 0; i < length; ++i)
+            sql += words[int(next() % words.size())] + (next() % 3 ? u" "_s : QString());
+        for (const QString& message : {QString(), kStrict}) {
+            TqvParseList items, tables, orderBy;
+            QStringList where, groupBy, having;
+            QString viewName;
+            try {
+                (void)ParseSQL(sql, items, tables, orderBy, where, groupBy, having, message, viewName);
+            } catch (const ESQLParseError&) {
+            }
+        }
+        QStringList lines = sql.split(u'\n');
+        StripSQLComments(lines, next() % 2);
+    }
+}
