@@ -1,0 +1,45 @@
+#include "shell/fmain.h"
+
+#include "shell/iobjectlistwindow.h"
+#include "shell/iqvform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    // Every window is asked before any closes, so a Cancel anywhere keeps all of them open.
+    for (QMdiSubWindow* sub : childWindows()) {
+        if (auto* form = dynamic_cast<IQvForm*>(sub->widget()); form && !form->CloseQuery())
+            return false;
+    }
+    m_shuttingDown = true;
+    // Closing a connection's window also closes the windows it owns, so hold guarded pointers.
+    std::vector<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* sub : childWindows())
+        children.emplace_back(sub);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (*it && objectList((*it)->widget()))
+            (*it)->close();
+    }
+    return true;
+}
+
+void TfrmMain::FormClose()
+{
+    if (m_hookInstalled) {
+        qApp->removeEventFilter(this);
+        m_hookInstalled = false;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Stand-ins for the windows the main window serves: an object list window of one connection
+// and definition windows of two related classes.
+#include "shell/iobjectlistwindow.h"
+#include "shell/iqvform.h"
+
+#include <QWidget>
+
+class FakeForm : public QWidget, public IQvForm {
+    Q_OBJECT
+public:
+    explicit FakeForm(const QString& caption) { setWindowTitle(caption); }
+    bool CloseQuery() override
+    {
+        ++asked;
+        return mayClose;
+    }
+    bool mayClose = true;
+    int asked = 0;
+};
+
+class FakeDerivedForm : public FakeForm {
+    Q_OBJECT
+public:
+    using FakeForm::FakeForm;
+};
+
+class FakeObjectList : public QWidget, public IObjectListWindow, public IQvForm {
+    Q_OBJECT
+public:
+    explicit FakeObjectList(const QString& label) : m_label(label) { setWindowTitle(label); }
+    QString GetConnectInfo(const QString&, const QString&, bool) const override { return m_label; }
+    int ObjectCount() const override { return count; }
+    int SelectedObjectCount() const override { return selected; }
+    bool IsAzure() const override { return false; }
+    int DBVer() const override { return 13; }
+    bool CloseQuery() override { return true; }
+    int count = 0;
+    int selected = 0;
+
+private:
+    QString m_label;
+};
