@@ -168,6 +168,19 @@ void TfrmMain::SetWorkSpaceStyle(int style)
     m_lstWorkSpace->setIconSize(style == 0 ? QSize(32, 32) : QSize(16, 16));
 }
 
+void TfrmMain::SetWorkSpaceSize(int size)
+{
+    const QList<int> sizes = m_splWorkSpace->sizes();
+    int total = 0;
+    for (int s : sizes)
+        total += s;
+    const int listIndex = m_splWorkSpace->indexOf(m_lstWorkSpace);
+    QList<int> next(2);
+    next[listIndex] = size;
+    next[1 - listIndex] = std::max(0, total - size);
+    m_splWorkSpace->setSizes(next);
+}
+
 bool TfrmMain::event(QEvent* event)
 {
     // Hints of highlighted commands belong in the first panel, not over the whole bar.

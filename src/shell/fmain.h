@@ -111,6 +111,7 @@ private:
     void prcCheckQVInfoUpdated();
     void SetWorkSpaceAlign(int align);
     void SetWorkSpaceStyle(int style);
+    void SetWorkSpaceSize(int size);
     void purgeClosedConnections(QObject* gone);
     [[nodiscard]] std::vector<QMdiSubWindow*> childWindows() const;
     [[nodiscard]] static IObjectListWindow* objectList(QWidget* w);

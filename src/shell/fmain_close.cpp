@@ -1,11 +1,15 @@
 #include "shell/fmain.h"
 
+#include "core/qvsub.h"
+#include "core/widgets/qvsub_msg.h"
 #include "shell/iobjectlistwindow.h"
 #include "shell/iqvform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+
+using namespace Qt::StringLiterals;
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
@@ -41,5 +45,16 @@ void TfrmMain::FormClose()
     if (m_hookInstalled) {
         qApp->removeEventFilter(this);
         m_hookInstalled = false;
+    }
+    // One write of the settings file for the whole step; a failure skips what follows it but
+    // is told to the user, whose options would otherwise be lost without a word.
+    try {
+        const TqvRegistry::UpdateScope oneWrite(*Registry);
+        SaveLayout();
+        Registry->Flush();
+    } catch (const SettingsError& e) {
+        MsgBox(u"設定を保存できませんでした。\n"_s + e.message(), MB_ICONWARNING);
+    } catch (...) {
+        MsgBox(u"設定を保存できませんでした。"_s, MB_ICONWARNING);
     }
 }

@@ -1,5 +1,6 @@
 #include "shell/fmain.h"
 
+#include "core/qvsub.h"
 #include "core/qvsub_app.h"
 #include "shell/ilogonstep.h"
 
@@ -8,6 +9,28 @@
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Client tools are looked up in the read-only machine-level settings.
+QString findSQLToolsDir()
+{
+    try {
+        TqvRegistry machine(TqvRootKey::LocalMachine);
+        const ToolsLookup lookup{
+            [&machine](const QString& key) { return machine.KeyExists(key); },
+            [&machine](const QString& key, const QString& name) {
+                if (!machine.OpenKeyReadOnly(key))
+                    return QString();
+                const QString value = machine.GetString(name, QString());
+                machine.CloseKey();
+                return value;
+            }};
+        return DiscoverSQLToolsDir(lookup);
+    } catch (...) {
+        return QString();
+    }
+}
+}
 
 void TfrmMain::FormCreate()
 {
@@ -21,6 +44,8 @@ void TfrmMain::FormCreate()
 
     qApp->installEventFilter(this);
     m_hookInstalled = true;
+
+    SQLToolsDir = findSQLToolsDir();
 
     const QColor barColor(0xB5, 0xCA, 0xFF);
     for (QToolBar* bar : m_bars) {
@@ -36,8 +61,15 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::FormPaint()
 {
+    try {
+        LoadLayout();
+    } catch (...) {
+        // A layout that cannot be read leaves the design layout; the program still starts.
+    }
     const CommandLineArgs args = ParseCommandLine(
         m_commandLine ? *m_commandLine : QCoreApplication::arguments().mid(1));
+    if (args.forcedVersion)
+        ForcedDBVersion = *args.forcedVersion;
     if (!args.user.isEmpty()) {
         QCoreApplication::processEvents();
         return;

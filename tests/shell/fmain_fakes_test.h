@@ -4,6 +4,8 @@
 #include "shell/iobjectlistwindow.h"
 #include "shell/iqvform.h"
 
+#include <QCloseEvent>
+#include <QStringList>
 #include <QWidget>
 
 class FakeForm : public QWidget, public IQvForm {
@@ -37,6 +39,15 @@ public:
     bool CloseQuery() override { return true; }
     int count = 0;
     int selected = 0;
+    QStringList* closeLog = nullptr;   // labels of the closed windows, in closing order
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (closeLog)
+            closeLog->append(m_label);
+        event->accept();
+    }
 
 private:
     QString m_label;

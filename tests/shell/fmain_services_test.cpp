@@ -1,3 +1,4 @@
+#include "core/qvsub.h"
 #include "shell/fmain.h"
 #include "support/qvtest.h"
 #include "fmain_fakes_test.h"
@@ -30,6 +31,7 @@ protected:
         main->AddConnection(w, label);
         return w;
     }
+    QvSubScope unit;
     std::unique_ptr<TfrmMain> main;
 };
 }

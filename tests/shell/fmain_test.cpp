@@ -1,10 +1,15 @@
+#include "core/qvsub.h"
 #include "shell/fmain.h"
 #include "shell/ilogonstep.h"
 #include "support/qvtest.h"
+#include "fmain_fakes_test.h"
+
+#include "platform/settings/settingsstore.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -14,9 +19,14 @@ struct CountingLogon : ILogonStep {
     void Logon(TfrmMain&) override { ++calls; }
     int calls = 0;
 };
+
+class MainWindow : public TempHomeTest {
+protected:
+    QvSubScope unit;
+};
 }
 
-TEST(MainWindow, StartsTitledAndClosesCleanly)
+TEST_F(MainWindow, StartsTitledAndClosesCleanly)
 {
     auto* main = new TfrmMain;
     main->setAttribute(Qt::WA_DeleteOnClose);
@@ -31,7 +41,7 @@ TEST(MainWindow, StartsTitledAndClosesCleanly)
     EXPECT_TRUE(alive.isNull());
 }
 
-TEST(MainWindow, FirstPaintLogsOnOnceUnlessTheCommandLineNamesAUser)
+TEST_F(MainWindow, FirstPaintLogsOnOnceUnlessTheCommandLineNamesAUser)
 {
     struct Case { const char* why; QStringList args; int logons; };
     const Case cases[] = {
@@ -54,4 +64,51 @@ TEST(MainWindow, FirstPaintLogsOnOnceUnlessTheCommandLineNamesAUser)
         QCoreApplication::processEvents();
         EXPECT_EQ(logon->calls, c.logons) << "a later show does not log on again";
     }
+}
+
+TEST_F(MainWindow, ARefusingChildKeepsEverythingOpenAndUnsaved)
+{
+    TfrmMain main;
+    main.SetCommandLine({u"/U=tester"_s});
+    auto* list = new FakeObjectList(u"sa @ srv.master"_s);
+    auto* edited = new FakeForm(u"TABLE - master.dbo.t @ srv.master"_s);
+    auto* later = new FakeForm(u"VIEW - master.dbo.v @ srv.master"_s);
+    for (QWidget* w : {static_cast<QWidget*>(list), static_cast<QWidget*>(edited), static_cast<QWidget*>(later)})
+        main.mdiArea()->addSubWindow(w);
+    main.AddConnection(list, u"sa @ srv.master"_s);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    edited->mayClose = false;
+
+    EXPECT_FALSE(main.close());
+    EXPECT_EQ(later->asked, 0) << "asking stops at the first refusal";
+    EXPECT_FALSE(main.ShuttingDown());
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 3);
+    EXPECT_EQ(main.cmbDBName()->count(), 1);
+    EXPECT_FALSE(Registry->KeyExists(u"\\Software\\Tolvaris\\QVL3\\GUI\\MAIN"_s));
+}
+
+TEST_F(MainWindow, ClosingClosesConnectionsLastFirstAndWritesTheSettingsFile)
+{
+    QStringList closed;
+    {
+        TfrmMain main;
+        main.SetCommandLine({u"/U=tester"_s});
+        for (const QString& label : {u"a @ one.db"_s, u"b @ two.db"_s}) {
+            auto* list = new FakeObjectList(label);
+            list->closeLog = &closed;
+            main.mdiArea()->addSubWindow(list);
+            main.AddConnection(list, label);
+        }
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        EXPECT_TRUE(main.close());
+        EXPECT_TRUE(main.ShuttingDown());
+    }
+    EXPECT_EQ(closed, (QStringList{u"b @ two.db"_s, u"a @ one.db"_s}));
+
+    const auto onDisk = SettingsStore::openFile(SettingsStore::defaultUserFile(), SettingsStore::Access::ReadOnly);
+    const QString key = u"Software/Tolvaris/QVL3/GUI/MAIN"_s;
+    EXPECT_TRUE(onDisk->value(key, u"WindowState"_s).has_value());
+    EXPECT_TRUE(onDisk->value(key, u"pnlNewObjRect"_s).has_value());
 }
