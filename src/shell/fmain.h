@@ -1,9 +1,11 @@
 #pragma once
 #include "shell/fmain_start.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +58,15 @@ public:
     void cmbDBNameChange();
     void MenuUpdate();
 
+    // Rebuild the user-command and report menus from their documents and hand them on to
+    // every object list window.
+    void SetCommandList();
+    void SetReportList();
+    // Where a report type stands in the report item table (-1 unknown); the report library
+    // sets it. Without it no report item carries an output type.
+    void SetReportTypeLookup(std::function<int(const QString&)> typeIndex);
+    [[nodiscard]] static QKeySequence ShortCutToKeySequence(int shortCut);
+
     // A modeless dialog (find, replace) registers itself while it is open; application-wide
     // shortcuts of the main window are then ignored while it is the active window.
     void RegisterDialog(QWidget* dialog);
@@ -104,9 +115,10 @@ private:
     bool FormCloseQuery();
     void FormClose();
     void LoadSQLLogIndexes();
-    void SetCommandList();
-    void SetReportList();
     void SetHomePage();
+    void mnuUserCommandClick(const QString& caption);
+    void mnuReportClick(const QString& caption, int outputType);
+    void forEachObjectList(const std::function<void(IObjectListWindow&)>& visit) const;
     void SetExcelExt();
     void prcCheckQVInfoUpdated();
     void SetWorkSpaceAlign(int align);
@@ -134,6 +146,7 @@ private:
     std::vector<QPointer<QWidget>> m_dbForms;    // the window of each connection box entry
     QPointer<QWidget> m_dialog;                  // the registered modeless dialog
     std::shared_ptr<ILogonStep> m_logon;
+    std::function<int(const QString&)> m_reportTypeIndex;
     std::optional<QStringList> m_commandLine;
     int m_workSpaceAlign = kAlignBottom;
     int m_workSpaceStyle = 1;

@@ -47,6 +47,10 @@ void TfrmMain::FormCreate()
 
     SQLToolsDir = findSQLToolsDir();
 
+    SetCommandList();
+    SetReportList();
+    SetHomePage();
+
     const QColor barColor(0xB5, 0xCA, 0xFF);
     for (QToolBar* bar : m_bars) {
         QPalette palette = bar->palette();

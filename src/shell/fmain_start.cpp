@@ -1,6 +1,8 @@
 #include "shell/fmain_start.h"
 
+#include <QDir>
 #include <QFile>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -82,4 +84,96 @@ IndexLoad LoadIndexFile(const QString& path, QStringList& lines,
     } catch (...) {
         return IndexLoad::Failed;
     }
+}
+
+namespace {
+// The attributes of the root and of the first child element named child, of a program
+// document whose root is "QVDOC"; nullopt when the file cannot be read as one.
+struct DocAttributes {
+    double version = 0;
+    bool versionIsNumber = false;
+    QXmlStreamAttributes child;
+};
+
+std::optional<DocAttributes> readDocument(const QString& path, const QString& child)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement() || xml.name() != u"QVDOC"_s)
+        return std::nullopt;
+    DocAttributes doc;
+    doc.version = xml.attributes().value(u"QVDOC-VERSION"_s).toDouble(&doc.versionIsNumber);
+    while (xml.readNextStartElement()) {
+        if (xml.name() == child) {
+            doc.child = xml.attributes();
+            return doc;
+        }
+        xml.skipCurrentElement();
+    }
+    if (xml.hasError())
+        return std::nullopt;
+    return doc;
+}
+
+int intAttribute(const QXmlStreamAttributes& attributes, const QString& name)
+{
+    bool ok = false;
+    const int value = attributes.value(name).toInt(&ok);
+    return ok ? value : 0;
+}
+
+QStringList baseNamesByName(const QString& folder, const QString& pattern)
+{
+    QStringList names;
+    const QFileInfoList files = QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& info : files)
+        names.append(info.completeBaseName());
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+}
+
+std::vector<UserCommandEntry> ReadUserCommands(const QString& folder)
+{
+    std::vector<UserCommandEntry> entries;
+    for (const QString& name : baseNamesByName(folder, u"*.cmd"_s)) {
+        UserCommandEntry entry{name, 0, 0};
+        const std::optional<DocAttributes> doc =
+            readDocument(QDir(folder).filePath(name + u".cmd"_s), u"USERCMD"_s);
+        // Documents of a newer program version are listed but not trusted for their settings.
+        if (doc && doc->version <= 2) {
+            entry.seq = intAttribute(doc->child, u"SEQ"_s);
+            entry.shortCut = intAttribute(doc->child, u"SHORTCUT"_s);
+        }
+        entries.push_back(entry);
+    }
+    // An exchange sort, so that entries of equal position come out as users have seen them.
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+        for (std::size_t j = i + 1; j < entries.size(); ++j) {
+            if (entries[j].seq < entries[i].seq)
+                std::swap(entries[i], entries[j]);
+        }
+    }
+    return entries;
+}
+
+std::vector<ReportEntry> ReadReportList(const QString& folder,
+                                        const std::function<int(const QString&)>& typeIndex)
+{
+    std::vector<ReportEntry> entries;
+    for (const QString& name : baseNamesByName(folder, u"*.def"_s)) {
+        ReportEntry entry{name, 0};
+        const std::optional<DocAttributes> doc =
+            readDocument(QDir(folder).filePath(name + u".def"_s), u"XLSDEF"_s);
+        // A report definition without a version is not accepted.
+        if (doc && doc->versionIsNumber && doc->version <= 2 && typeIndex
+            && typeIndex(doc->child.value(u"TYPE"_s).toString()) > 0)
+            entry.tag = intAttribute(doc->child, u"OUTPUTTYPE"_s) + 1;
+        entries.push_back(entry);
+    }
+    return entries;
 }

@@ -15,4 +15,11 @@ public:
     virtual int SelectedObjectCount() const = 0;   // selected items in the object list
     virtual bool IsAzure() const = 0;
     virtual int DBVer() const = 0;                 // server major version, or the forced one
+
+    // Copy the main window's user-command and report menus into the window's own menus.
+    virtual void SetCommandList() = 0;
+    virtual void SetReportList() = 0;
+    // Run a user command, or write a report, by its menu caption on the selected objects.
+    virtual void UserCommandClick(const QString& caption) = 0;
+    virtual void ReportClick(const QString& caption, int outputType) = 0;
 };

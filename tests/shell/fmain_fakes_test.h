@@ -37,6 +37,15 @@ public:
     bool IsAzure() const override { return false; }
     int DBVer() const override { return 13; }
     bool CloseQuery() override { return true; }
+    void SetCommandList() override { ++commandListCopies; }
+    void SetReportList() override {}
+    void UserCommandClick(const QString& caption) override { ran.append(caption); }
+    void ReportClick(const QString& caption, int outputType) override
+    {
+        ran.append(caption + u'#' + QString::number(outputType));
+    }
+    int commandListCopies = 0;
+    QStringList ran;   // user commands and reports run, in order
     int count = 0;
     int selected = 0;
     QStringList* closeLog = nullptr;   // labels of the closed windows, in closing order
