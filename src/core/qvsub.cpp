@@ -1,5 +1,6 @@
 #include "core/qvsub.h"
 
+#include "core/qvsub_options.h"
 #include "platform/settings/settingsstore.h"
 
 #include <QCoreApplication>
@@ -94,6 +95,7 @@ void InitializeQvSub(const QvSubStartup& startup)
     SQLLogIndex.clear();
     SQLLogFavoriteIndex.clear();
     ReserveWordList.clear();
+    ResetOptions();
 
     SettingsStore::setCurrentUser(startup.store ? startup.store
                                                 : SettingsStore::openFile(SettingsStore::defaultUserFile()));
@@ -133,4 +135,5 @@ void FinalizeQvSub()
     UpdateTableName.clear();
     ForcedDBVersion = 0;
     OSVersionInfo = {};
+    ResetOptions();
 }
