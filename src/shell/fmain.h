@@ -80,6 +80,10 @@ public:
     void SetLogonStep(std::shared_ptr<ILogonStep> step);
     // The arguments the first paint reads; the process's own arguments unless set.
     void SetCommandLine(const QStringList& args);
+    // False when that SQL history index file exists but could not be read at start: writing
+    // the list back would replace entries that are still on disk.
+    [[nodiscard]] bool SQLLogIndexWritable() const { return m_sqlLogIndexWritable; }
+    [[nodiscard]] bool SQLLogFavoriteIndexWritable() const { return m_sqlLogFavoriteIndexWritable; }
     [[nodiscard]] bool FirstPaintDone() const { return m_firstPaintDone; }
     // True once the program has decided to end: object list windows then close without
     // asking their windows a second time.
@@ -153,6 +157,8 @@ private:
     bool m_firstPaintDone = false;
     bool m_shuttingDown = false;
     bool m_hookInstalled = false;
+    bool m_sqlLogIndexWritable = true;
+    bool m_sqlLogFavoriteIndexWritable = true;
 
     // News-page check state.
     bool L_bQvInfoInitCheck = false;

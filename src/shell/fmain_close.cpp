@@ -1,6 +1,7 @@
 #include "shell/fmain.h"
 
 #include "core/qvsub.h"
+#include "core/qvsub_options.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/iobjectlistwindow.h"
 #include "shell/iqvform.h"
@@ -51,6 +52,7 @@ void TfrmMain::FormClose()
     try {
         const TqvRegistry::UpdateScope oneWrite(*Registry);
         SaveLayout();
+        SaveOptions();
         Registry->Flush();
     } catch (const SettingsError& e) {
         MsgBox(u"設定を保存できませんでした。\n"_s + e.message(), MB_ICONWARNING);

@@ -1,10 +1,12 @@
 #include "shell/fmain.h"
 
 #include "core/qvsub.h"
+#include "core/qvsub_options.h"
 #include "core/qvsub_app.h"
 #include "shell/ilogonstep.h"
 
 #include <QApplication>
+#include <QStringDecoder>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -30,6 +32,20 @@ QString findSQLToolsDir()
         return QString();
     }
 }
+
+// History indexes are written in the text-file encoding of the options.
+QString decodeOptionText(const QByteArray& bytes)
+{
+    static const char* const kNames[] = {"windows-31j", "UTF-7", "UTF-8", "UTF-16LE", "UTF-16BE"};
+    const int code = Option.Encoding >= 0 && Option.Encoding <= 4 ? Option.Encoding : 2;
+    QStringDecoder decoder(kNames[code]);
+    if (!decoder.isValid())
+        throw std::runtime_error("text encoding not available");
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw std::runtime_error("index file is not in the text encoding of the options");
+    return text;
+}
 }
 
 void TfrmMain::FormCreate()
@@ -46,10 +62,12 @@ void TfrmMain::FormCreate()
     m_hookInstalled = true;
 
     SQLToolsDir = findSQLToolsDir();
-
+    LoadOptions();
+    LoadSQLLogIndexes();
     SetCommandList();
     SetReportList();
     SetHomePage();
+    SetExcelExt();
 
     const QColor barColor(0xB5, 0xCA, 0xFF);
     for (QToolBar* bar : m_bars) {
@@ -61,6 +79,27 @@ void TfrmMain::FormCreate()
 
     cmbDBNameChange();
     statusBar()->clearMessage();
+}
+
+void TfrmMain::LoadSQLLogIndexes()
+{
+    SQLLogIndex.clear();
+    // Each index on its own: a missing history must not keep the favourites from loading,
+    // and an index that failed to load is never written back over the file it came from.
+    m_sqlLogIndexWritable =
+        LoadIndexFile(Option.TempDir + u"SQLLOG.IDX"_s, SQLLogIndex, decodeOptionText) != IndexLoad::Failed;
+    m_sqlLogFavoriteIndexWritable =
+        LoadIndexFile(Option.TempDir + u"SQLLOGF.IDX"_s, SQLLogFavoriteIndex, decodeOptionText)
+        != IndexLoad::Failed;
+}
+
+void TfrmMain::SetExcelExt()
+{
+    // Workbooks are written as .xlsx; there is no spreadsheet program to ask.
+    if (Option.ExcelExt.isEmpty())
+        Option.ExcelExt = u".xlsx"_s;
+    ExcelFilter = Option.ExcelExt.toUpper() == u".XLSX"_s ? u"Excelファイル(*.xlsx)|*.xlsx"_s
+                                                           : u"Excelファイル(*.xls)|*.xls"_s;
 }
 
 void TfrmMain::FormPaint()

@@ -25,6 +25,10 @@ protected:
     }
     void writeMain(const std::function<void(TqvRegistry&)>& write)
     {
+        // A layout stored by an older settings version is dropped at start.
+        ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), true));
+        Registry->WriteInteger(u"Version"_s, kRegistryVersion);
+        Registry->CloseKey();
         ASSERT_TRUE(Registry->OpenKey(kMain, true));
         write(*Registry);
         Registry->CloseKey();

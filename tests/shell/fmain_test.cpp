@@ -1,4 +1,5 @@
 #include "core/qvsub.h"
+#include "core/qvsub_options.h"
 #include "shell/fmain.h"
 #include "shell/ilogonstep.h"
 #include "support/qvtest.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -111,4 +114,31 @@ TEST_F(MainWindow, ClosingClosesConnectionsLastFirstAndWritesTheSettingsFile)
     const QString key = u"Software/Tolvaris/QVL3/GUI/MAIN"_s;
     EXPECT_TRUE(onDisk->value(key, u"WindowState"_s).has_value());
     EXPECT_TRUE(onDisk->value(key, u"pnlNewObjRect"_s).has_value());
+}
+
+TEST_F(MainWindow, CreationLoadsEachHistoryIndexOnItsOwnAndDecidesTheWorkbookType)
+{
+    const QString temp = DefaultOption().TempDir;
+    ASSERT_TRUE(QDir().mkpath(temp));
+    QFile favorites(temp + u"SQLLOGF.IDX"_s);
+    ASSERT_TRUE(favorites.open(QIODevice::WriteOnly));
+    favorites.write("20260101.sql 月次集計\r\n");
+    favorites.close();
+    {
+        TfrmMain main;
+        EXPECT_TRUE(SQLLogIndex.isEmpty());
+        EXPECT_EQ(SQLLogFavoriteIndex, QStringList{u"20260101.sql 月次集計"_s})
+            << "a missing SQLLOG.IDX does not keep the favourites from loading";
+        EXPECT_TRUE(main.SQLLogIndexWritable());
+        EXPECT_TRUE(main.SQLLogFavoriteIndexWritable());
+        EXPECT_EQ(Option.ExcelExt, u".xlsx"_s);
+        EXPECT_EQ(ExcelFilter, u"Excelファイル(*.xlsx)|*.xlsx"_s);
+    }
+    ASSERT_TRUE(favorites.open(QIODevice::WriteOnly));
+    favorites.write("\xff\xfe\xff broken\r\n");
+    favorites.close();
+    SQLLogFavoriteIndex = QStringList{u"kept"_s};
+    TfrmMain main;
+    EXPECT_FALSE(main.SQLLogFavoriteIndexWritable());
+    EXPECT_EQ(SQLLogFavoriteIndex, QStringList{u"kept"_s});
 }
