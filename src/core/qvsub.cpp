@@ -1,6 +1,7 @@
 #include "core/qvsub.h"
 
 #include "core/qvsub_options.h"
+#include "core/qvsub_workspace.h"
 #include "platform/settings/settingsstore.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,12 @@ QString FolderOrFallback(const QString& folder, const QString& fallback)
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
+QString RegistryPath(const QString& subKey)
+{
+    const QString root = QString::fromUtf16(kRegistryKey);
+    return subKey.isEmpty() ? root : root + u'\\' + subKey;
+}
+
 bool IsWinVista(bool OrLater, const TOSVersionInfo& info)
 {
     return OrLater ? info.MajorVersion > 5 : info.MajorVersion == 6;
@@ -96,6 +103,7 @@ void InitializeQvSub(const QvSubStartup& startup)
     SQLLogFavoriteIndex.clear();
     ReserveWordList.clear();
     ResetOptions();
+    ResetWorkSpaces();
 
     SettingsStore::setCurrentUser(startup.store ? startup.store
                                                 : SettingsStore::openFile(SettingsStore::defaultUserFile()));
@@ -136,4 +144,5 @@ void FinalizeQvSub()
     ForcedDBVersion = 0;
     OSVersionInfo = {};
     ResetOptions();
+    ResetWorkSpaces();
 }

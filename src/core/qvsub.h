@@ -14,6 +14,9 @@ class TqvMacroList;
 
 // The settings key of the program, below the root of the per-user store.
 inline constexpr char16_t kRegistryKey[] = u"\\Software\\Tolvaris\\QVL3";
+// The program's settings key, or one of its sub-keys ("GUI\\MAIN" gives
+// "\\Software\\Tolvaris\\QVL3\\GUI\\MAIN"), for TqvRegistry::OpenKey.
+QString RegistryPath(const QString& subKey = QString());
 // The settings layout this program writes; an older stored number resets the window layouts.
 inline constexpr int kRegistryVersion = 80004;
 

@@ -38,15 +38,10 @@ void runStep(const std::function<void()>& step)
         step();
 }
 
-QString subKey(const QString& name)
-{
-    return QString::fromUtf16(kRegistryKey) + u'\\' + name;
-}
-
 template <class R>
 void loadRecord(const QString& key, std::span<const TqvOptionField<R>> fields, const R& def, R& out)
 {
-    Registry->OpenKey(subKey(key), true);
+    Registry->OpenKey(RegistryPath(key), true);
     readFields(*Registry, fields, def, out);
     Registry->CloseKey();
 }
@@ -54,7 +49,7 @@ void loadRecord(const QString& key, std::span<const TqvOptionField<R>> fields, c
 template <class R>
 void saveRecord(const QString& key, std::span<const TqvOptionField<R>> fields, const R& in)
 {
-    Registry->OpenKey(subKey(key), true);
+    Registry->OpenKey(RegistryPath(key), true);
     writeFields(*Registry, fields, in);
     Registry->CloseKey();
 }
@@ -70,7 +65,7 @@ void applyVersionRule()
 
 void loadRoot()
 {
-    Registry->OpenKey(QString::fromUtf16(kRegistryKey), true);
+    Registry->OpenKey(RegistryPath(), true);
     applyVersionRule();
     readFields(*Registry, optionFields(), DefaultOption(), Option);
     Option.ExcelExt = Registry->GetString(u"ExcelExt"_s, QString()).toLower();
@@ -79,7 +74,7 @@ void loadRoot()
 
 void loadLoader()
 {
-    Registry->OpenKey(subKey(u"LOADER"_s), true);
+    Registry->OpenKey(RegistryPath(u"LOADER"_s), true);
     const TLoadOption def = DefaultLoadOption();
     readFields(*Registry, loadOptionFields(), def, LoadOption);
     LoadOption.ControlFile.clear();
@@ -130,7 +125,7 @@ bool keepLoaderPassword()
 
 void saveLoader()
 {
-    Registry->OpenKey(subKey(u"LOADER"_s), true);
+    Registry->OpenKey(RegistryPath(u"LOADER"_s), true);
     writeFields(*Registry, loadOptionFields(), LoadOption);
     // No password ever stays in the settings, whatever an older layout left there.
     Registry->DeleteValue(u"Pass"_s);
@@ -198,7 +193,7 @@ void LoadOptions()
 void SaveOptions()
 {
     TqvRegistry::UpdateScope batch(*Registry);
-    Registry->OpenKey(QString::fromUtf16(kRegistryKey), true);
+    Registry->OpenKey(RegistryPath(), true);
     writeFields(*Registry, optionFields(), Option);
     Registry->CloseKey();
     saveRecord(u"PRINTOPTION"_s, printOptionFields(), PrintOption);

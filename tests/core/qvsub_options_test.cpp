@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRoot = QString::fromUtf16(kRegistryKey);
+const QString kRoot = RegistryPath();
 
 class OptionsTest : public TempHomeTest {
 protected:

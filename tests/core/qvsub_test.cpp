@@ -19,7 +19,7 @@ TEST_F(TempHomeTest, StartUpMakesFoldersAndRegistryOnUserStore)
         EXPECT_TRUE(SQLLogIndex.isEmpty());
         EXPECT_EQ(ForcedDBVersion, 0);
 
-        ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), true));
+        ASSERT_TRUE(Registry->OpenKey(RegistryPath(), true));
         Registry->WriteInteger(u"Version"_s, kRegistryVersion);
         Registry->CloseKey();
         ForcedDBVersion = 9;
@@ -31,7 +31,7 @@ TEST_F(TempHomeTest, StartUpMakesFoldersAndRegistryOnUserStore)
     EXPECT_TRUE(SettingsStore::defaultUserFile().startsWith(home.configDir()));
 
     QvSubScope again;
-    ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), false));
+    ASSERT_TRUE(Registry->OpenKey(RegistryPath(), false));
     EXPECT_EQ(Registry->GetInteger(u"Version"_s, 0), kRegistryVersion);
     Registry->CloseKey();
 }
