@@ -2,6 +2,7 @@
 
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
+#include "core/qvsub_workspace.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/iobjectlistwindow.h"
 #include "shell/iqvform.h"
@@ -53,6 +54,7 @@ void TfrmMain::FormClose()
         const TqvRegistry::UpdateScope oneWrite(*Registry);
         SaveLayout();
         SaveOptions();
+        SaveRecentObjects();
         Registry->Flush();
     } catch (const SettingsError& e) {
         MsgBox(u"設定を保存できませんでした。\n"_s + e.message(), MB_ICONWARNING);

@@ -2,6 +2,7 @@
 
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
+#include "core/qvsub_workspace.h"
 #include "core/qvsub_app.h"
 #include "shell/ilogonstep.h"
 
@@ -63,6 +64,7 @@ void TfrmMain::FormCreate()
 
     SQLToolsDir = findSQLToolsDir();
     LoadOptions();
+    LoadRecentObjects();
     LoadSQLLogIndexes();
     SetCommandList();
     SetReportList();

@@ -1,5 +1,6 @@
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
+#include "core/qvsub_workspace.h"
 #include "shell/fmain.h"
 #include "shell/ilogonstep.h"
 #include "support/qvtest.h"
@@ -105,6 +106,8 @@ TEST_F(MainWindow, ClosingClosesConnectionsLastFirstAndWritesTheSettingsFile)
         }
         main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        Option.DefTopRecord = 250;
+        PutRecentObject({45, u"dbo.Orders"_s, u"dbo"_s, u"Orders"_s, QString(), u"one"_s, u"a @ one.db"_s});
         EXPECT_TRUE(main.close());
         EXPECT_TRUE(main.ShuttingDown());
     }
@@ -114,6 +117,9 @@ TEST_F(MainWindow, ClosingClosesConnectionsLastFirstAndWritesTheSettingsFile)
     const QString key = u"Software/Tolvaris/QVL3/GUI/MAIN"_s;
     EXPECT_TRUE(onDisk->value(key, u"WindowState"_s).has_value());
     EXPECT_TRUE(onDisk->value(key, u"pnlNewObjRect"_s).has_value());
+    EXPECT_EQ(onDisk->value(u"Software/Tolvaris/QVL3"_s, u"DefTopRecord"_s), SettingsValue(quint32(250)))
+        << "options are saved";
+    EXPECT_EQ(onDisk->keyNames(u"Software/Tolvaris/QVL3/RECENTOBJECT"_s).size(), 1) << "recent objects are saved";
 }
 
 TEST_F(MainWindow, CreationLoadsEachHistoryIndexOnItsOwnAndDecidesTheWorkbookType)
