@@ -81,7 +81,6 @@ void TfrmMain::createActions()
 
     m_mnuQvInfo = bar->addAction(u"Pelmora(&I)"_s);
     m_mnuQvInfo->setObjectName(u"mnuQvInfo"_s);
-    m_mnuQvInfo->setVisible(false);
 }
 
 void TfrmMain::createLayout()
@@ -141,6 +140,7 @@ void TfrmMain::createLayout()
 
 void TfrmMain::connectSignals()
 {
+    connect(m_mnuQvInfo, &QAction::triggered, this, &TfrmMain::mnuQvInfoClick);
     connect(m_cmbDBName, &QComboBox::activated, this, [this] { cmbDBNameChange(); });
 }
 

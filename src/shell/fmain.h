@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/fmain_start.h"
 
+#include <QDateTime>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
@@ -19,6 +20,7 @@ class QMdiSubWindow;
 class QMenu;
 class QSplitter;
 class QToolBar;
+class QUrl;
 
 // The multiple-document frame of the program: one child per connection and tool window.
 // It owns the connection box, finds open windows by caption and keeps the status line.
@@ -66,6 +68,17 @@ public:
     // sets it. Without it no report item carries an output type.
     void SetReportTypeLookup(std::function<int(const QString&)> typeIndex);
     [[nodiscard]] static QKeySequence ShortCutToKeySequence(int shortCut);
+
+    // News check: when the news file named in the settings is newer than the news last
+    // read, the news item is marked. The answer comes asynchronously.
+    using NewsProbe = std::function<void(const QUrl&, std::function<void(const QDateTime&, qint64)>)>;
+    void SetNewsProbe(NewsProbe probe);   // replaces the network request (tests)
+    void prcCheckQVInfoUpdated();
+    void mnuQvInfoClick();
+    [[nodiscard]] bool NewsMarked() const;
+    // A text value at the root of the program's settings ("" when missing); the web
+    // addresses of the home page, FAQ and news live there.
+    [[nodiscard]] static QString RootSetting(const QString& name);
 
     // A modeless dialog (find, replace) registers itself while it is open; application-wide
     // shortcuts of the main window are then ignored while it is the active window.
@@ -124,7 +137,6 @@ private:
     void mnuReportClick(const QString& caption, int outputType);
     void forEachObjectList(const std::function<void(IObjectListWindow&)>& visit) const;
     void SetExcelExt();
-    void prcCheckQVInfoUpdated();
     void SetWorkSpaceAlign(int align);
     void SetWorkSpaceStyle(int style);
     void SetWorkSpaceSize(int size);
@@ -151,6 +163,8 @@ private:
     QPointer<QWidget> m_dialog;                  // the registered modeless dialog
     std::shared_ptr<ILogonStep> m_logon;
     std::function<int(const QString&)> m_reportTypeIndex;
+    NewsProbe m_newsProbe;
+    QDateTime m_newsTime;   // Last-Modified of the news file at the last check
     std::optional<QStringList> m_commandLine;
     int m_workSpaceAlign = kAlignBottom;
     int m_workSpaceStyle = 1;

@@ -70,6 +70,7 @@ void TfrmMain::FormCreate()
     SetReportList();
     SetHomePage();
     SetExcelExt();
+    m_mnuQvInfo->setVisible(!RootSetting(u"QvInfoPageUrl"_s).isEmpty());
 
     const QColor barColor(0xB5, 0xCA, 0xFF);
     for (QToolBar* bar : m_bars) {
@@ -81,6 +82,8 @@ void TfrmMain::FormCreate()
 
     cmbDBNameChange();
     statusBar()->clearMessage();
+    if (Option.CheckInternet)
+        QMetaObject::invokeMethod(this, &TfrmMain::prcCheckQVInfoUpdated, Qt::QueuedConnection);
 }
 
 void TfrmMain::LoadSQLLogIndexes()

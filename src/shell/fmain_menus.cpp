@@ -46,16 +46,15 @@ void clearAbove(QMenu* menu, QAction* separator)
         item->deleteLater();
     }
 }
+}
 
-// The settings value holding one of the program's web addresses ("" when none is set).
-QString webAddress(const QString& name)
+QString TfrmMain::RootSetting(const QString& name)
 {
     if (!Registry || !Registry->OpenKeyReadOnly(QString::fromUtf16(kRegistryKey)))
         return QString();
-    const QString address = Registry->GetString(name, QString());
+    const QString value = Registry->GetString(name, QString());
     Registry->CloseKey();
-    return address;
-}
+    return value;
 }
 
 QKeySequence TfrmMain::ShortCutToKeySequence(int shortCut)
@@ -150,7 +149,7 @@ void TfrmMain::SetHomePage()
         {u"Quarvel FAQ(&F)", u"Quarvel FAQページを開きます。", u"FAQPageUrl"},
     };
     for (const auto& page : pages) {
-        const QString address = webAddress(QString::fromUtf16(page.setting));
+        const QString address = RootSetting(QString::fromUtf16(page.setting));
         if (address.isEmpty())
             continue;
         QAction* item = m_mnuHelpHomePage->addAction(QString::fromUtf16(page.caption));

@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -147,4 +148,37 @@ TEST_F(MainWindow, CreationLoadsEachHistoryIndexOnItsOwnAndDecidesTheWorkbookTyp
     TfrmMain main;
     EXPECT_FALSE(main.SQLLogFavoriteIndexWritable());
     EXPECT_EQ(SQLLogFavoriteIndex, QStringList{u"kept"_s});
+}
+
+TEST_F(MainWindow, NewsItemIsMarkedOnlyForNewsNewerThanLastRead)
+{
+    ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), true));
+    Registry->WriteString(u"QvInfoFileUrl"_s, u"https://news.invalid/news.txt"_s);
+    Registry->CloseKey();
+    const QDateTime published(QDate(2026, 3, 1), QTime(9, 0));
+    struct Case { const char* why; std::optional<QDateTime> lastRead; QDateTime modified; qint64 length; bool marked; };
+    const Case cases[] = {
+        {"nothing read yet", std::nullopt, published, 120, true},
+        {"newer news", published.addDays(-1), published, 120, true},
+        {"already read", published, published, 120, false},
+        {"site unreachable", std::nullopt, QDateTime(), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), true));
+        if (c.lastRead)
+            Registry->WriteDateTime(u"NewQvInfoTime"_s, *c.lastRead);
+        else
+            Registry->DeleteValue(u"NewQvInfoTime"_s);
+        Registry->CloseKey();
+        TfrmMain main;
+        QUrl asked;
+        main.SetNewsProbe([&](const QUrl& url, std::function<void(const QDateTime&, qint64)> done) {
+            asked = url;
+            done(c.modified, c.length);
+        });
+        main.prcCheckQVInfoUpdated();
+        EXPECT_EQ(asked, QUrl(u"https://news.invalid/news.txt"_s));
+        EXPECT_EQ(main.NewsMarked(), c.marked);
+    }
 }
