@@ -9,7 +9,9 @@
 #include "platform/settings/settingsstore.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -181,4 +183,29 @@ TEST_F(MainWindow, NewsItemIsMarkedOnlyForNewsNewerThanLastRead)
         EXPECT_EQ(asked, QUrl(u"https://news.invalid/news.txt"_s));
         EXPECT_EQ(main.NewsMarked(), c.marked);
     }
+}
+
+TEST_F(MainWindow, ApplicationShortcutsWaitWhileARegisteredDialogIsActive)
+{
+    TfrmMain main;
+    main.SetCommandLine({u"/U=tester"_s});
+    auto* command = new QAction(&main);
+    command->setShortcut(QKeySequence(u"Ctrl+K"_s));
+    command->setShortcutContext(Qt::ApplicationShortcut);
+    main.addAction(command);
+    int runs = 0;
+    QObject::connect(command, &QAction::triggered, [&runs] { ++runs; });
+    QDialog find(&main);
+    main.show();
+    find.show();
+    find.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+
+    main.RegisterDialog(&find);
+    QTest::keyClick(&find, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(runs, 0) << "the dialog keeps its keys";
+
+    main.UnregisterDialog(&find);
+    QTest::keyClick(&find, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
 }
