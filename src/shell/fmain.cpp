@@ -20,11 +20,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // Object names double as the stored names of each bar's layout values.
-struct BarSpec {
+struct BarInfo {
     const char16_t* name;
     const char16_t* caption;
 };
-constexpr BarSpec kBars[] = {
+constexpr BarInfo kBars[] = {
     {u"pnlDB", u"データベース"}, {u"pnlEdit", u"編集"},  {u"pnlTool", u"ツール"},
     {u"pnlTool2", u"ツール"},    {u"pnlAdmin", u"管理"}, {u"pnlNewObj", u"新規オブジェクト"},
 };
@@ -101,9 +101,9 @@ void TfrmMain::createLayout()
     SetWorkSpaceStyle(1);
     m_splWorkSpace->setSizes({720 - kWorkSpaceDesignHeight, kWorkSpaceDesignHeight});
 
-    for (const BarSpec& spec : kBars) {
-        auto* bar = new QToolBar(QString::fromUtf16(spec.caption), this);
-        bar->setObjectName(QString::fromUtf16(spec.name));
+    for (const BarInfo& info : kBars) {
+        auto* bar = new QToolBar(QString::fromUtf16(info.caption), this);
+        bar->setObjectName(QString::fromUtf16(info.name));
         addToolBar(Qt::TopToolBarArea, bar);
         m_bars.push_back(bar);
     }
