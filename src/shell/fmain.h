@@ -170,6 +170,7 @@ private:
     int m_workSpaceStyle = 1;
     bool m_firstPaintDone = false;
     bool m_shuttingDown = false;
+    bool m_layoutRestored = false;
     bool m_hookInstalled = false;
     bool m_sqlLogIndexWritable = true;
     bool m_sqlLogFavoriteIndexWritable = true;

@@ -52,7 +52,10 @@ void TfrmMain::FormClose()
     // is told to the user, whose options would otherwise be lost without a word.
     try {
         const TqvRegistry::UpdateScope oneWrite(*Registry);
-        SaveLayout();
+        // Before the stored layout was applied the window shows the design layout, which
+        // must not replace the user's.
+        if (m_layoutRestored)
+            SaveLayout();
         SaveOptions();
         SaveRecentObjects();
         Registry->Flush();

@@ -109,6 +109,10 @@ void TfrmMain::SetExcelExt()
 
 void TfrmMain::FormPaint()
 {
+    // A window closed before it was first painted neither logs on nor restores anything.
+    if (m_shuttingDown)
+        return;
+    m_layoutRestored = true;
     try {
         LoadLayout();
     } catch (...) {

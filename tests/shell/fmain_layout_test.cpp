@@ -103,3 +103,17 @@ TEST_F(MainLayout, MinimisedOpensNormalAtStoredBoundsAndSizeIsClamped)
     EXPECT_EQ(main->size(), QSize(800, 600));
     EXPECT_EQ(main->lstWorkSpace()->height(), 1);
 }
+
+TEST_F(MainLayout, ClosingBeforeTheFirstPaintKeepsTheStoredLayout)
+{
+    writeMain([](TqvRegistry& reg) { reg.WriteInteger(u"Width"_s, 777); });
+    {
+        TfrmMain main;
+        main.show();
+        EXPECT_TRUE(main.close());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(Registry->OpenKey(kMain, false));
+    EXPECT_EQ(Registry->GetInteger(u"Width"_s, 0), 777);
+    Registry->CloseKey();
+}
