@@ -1,13 +1,14 @@
 #include "shell/fmain.h"
 
 #include "core/qvsub.h"
+#include "core/qvsub_file.h"
+#include "platform/text/textcodec.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_workspace.h"
 #include "core/qvsub_app.h"
 #include "shell/ilogonstep.h"
 
 #include <QApplication>
-#include <QStringDecoder>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -34,16 +35,13 @@ QString findSQLToolsDir()
     }
 }
 
-// History indexes are written in the text-file encoding of the options.
+// History indexes are written in the text-file encoding of the options. Bytes that do not
+// fit it would come back as replacement characters and, written back, spoil the file names
+// the index points to: such an index counts as unreadable.
 QString decodeOptionText(const QByteArray& bytes)
 {
-    static const char* const kNames[] = {"windows-31j", "UTF-7", "UTF-8", "UTF-16LE", "UTF-16BE"};
-    const int code = Option.Encoding >= 0 && Option.Encoding <= 4 ? Option.Encoding : 2;
-    QStringDecoder decoder(kNames[code]);
-    if (!decoder.isValid())
-        throw std::runtime_error("text encoding not available");
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    QString text = OptionEncoding().fromFile(bytes);
+    if (text.contains(QChar::ReplacementCharacter))
         throw std::runtime_error("index file is not in the text encoding of the options");
     return text;
 }

@@ -144,7 +144,7 @@ TEST_F(MainWindow, CreationLoadsEachHistoryIndexOnItsOwnAndDecidesTheWorkbookTyp
         EXPECT_EQ(ExcelFilter, u"Excelファイル(*.xlsx)|*.xlsx"_s);
     }
     ASSERT_TRUE(favorites.open(QIODevice::WriteOnly));
-    favorites.write("\xff\xfe\xff broken\r\n");
+    favorites.write("20260103.sql \x80\x81 broken\r\n");
     favorites.close();
     SQLLogFavoriteIndex = QStringList{u"kept"_s};
     TfrmMain main;
