@@ -1,14 +1,28 @@
+#include "core/qvsub.h"
 #include "core/qvsub_app.h"
 #include "shell/fmain.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setOrganizationName(QStringLiteral("Tolvaris"));
-    TfrmMain main;
-    main.show();
-    return QApplication::exec();
+    // Globals and settings exist before the main window and outlive it.
+    const QvSubScope unit;
+    int result = 0;
+    {
+        TfrmMain main;
+        main.show();
+        // Start-up checks under a virtual display close the window the way a user would, so
+        // that the shut-down road (and the settings it writes) runs as it does for real.
+        bool ok = false;
+        const int closeAfter = qEnvironmentVariableIntValue("QV_TEST_CLOSE_AFTER_MS", &ok);
+        if (ok)
+            QTimer::singleShot(closeAfter, &main, &QWidget::close);
+        result = QApplication::exec();
+    }
+    return result;
 }

@@ -1,9 +1,29 @@
 #pragma once
-#include <QMainWindow>
+#include "shell/fmain_start.h"
 
+#include <QDateTime>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ILogonStep;
+class IObjectListWindow;
+class QComboBox;
+class QLabel;
+class QListWidget;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QUrl;
 
 // The multiple-document frame of the program: one child per connection and tool window.
+// It owns the connection box, finds open windows by caption and keeps the status line.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -12,6 +32,153 @@ public:
 
     QMdiArea* mdiArea() const { return m_mdi; }
 
+    // Connection box: one entry per object list window, in the order they connected.
+    QComboBox* cmbDBName() const { return m_cmbDBName; }
+    void AddConnection(QWidget* objectWindow, const QString& text);
+    void RemoveConnection(QWidget* objectWindow);
+    // Selects the entry with exactly this text (none when there is none) without running
+    // cmbDBNameChange, as a window does when it becomes active.
+    void SelectConnectionText(const QString& text);
+
+    [[nodiscard]] QWidget* CurrentForm() const;
+    [[nodiscard]] QWidget* GetDBForm(const QString& ServerName) const;
+    // The open child window of that class (or a derived one) with exactly that caption, the
+    // last opened first; brought to the front when ShowWindow.
+    [[nodiscard]] QWidget* FindWindow(const QMetaObject& AClass, const QString& ACaption, bool ShowWindow);
+    template <class T>
+    [[nodiscard]] T* FindWindow(const QString& ACaption, bool ShowWindow)
+    {
+        return qobject_cast<T*>(FindWindow(T::staticMetaObject, ACaption, ShowWindow));
+    }
+
+    void SetDefMessage();
+    void SetLoopMessage(int NowCount, int MaxCount);
+    [[nodiscard]] QString MessageText() const;
+    [[nodiscard]] static QString DefMessageText(int count, int selected);
+    [[nodiscard]] static QString LoopMessageText(int NowCount, int MaxCount);
+
+    void cmbDBNameChange();
+    void MenuUpdate();
+
+    // Rebuild the user-command and report menus from their documents and hand them on to
+    // every object list window.
+    void SetCommandList();
+    void SetReportList();
+    // Where a report type stands in the report item table (-1 unknown); the report library
+    // sets it. Without it no report item carries an output type.
+    void SetReportTypeLookup(std::function<int(const QString&)> typeIndex);
+    [[nodiscard]] static QKeySequence ShortCutToKeySequence(int shortCut);
+
+    // News check: when the news file named in the settings is newer than the news last
+    // read, the news item is marked. The answer comes asynchronously.
+    using NewsProbe = std::function<void(const QUrl&, std::function<void(const QDateTime&, qint64)>)>;
+    void SetNewsProbe(NewsProbe probe);   // replaces the network request (tests)
+    void prcCheckQVInfoUpdated();
+    void mnuQvInfoClick();
+    [[nodiscard]] bool NewsMarked() const;
+    // A text value at the root of the program's settings ("" when missing); the web
+    // addresses of the home page, FAQ and news live there.
+    [[nodiscard]] static QString RootSetting(const QString& name);
+
+    // A modeless dialog (find, replace) registers itself while it is open; application-wide
+    // shortcuts of the main window are then ignored while it is the active window.
+    void RegisterDialog(QWidget* dialog);
+    void UnregisterDialog(QWidget* dialog);
+
+    void LoadLayout();
+    void SaveLayout();
+    [[nodiscard]] static int ClampWorkSpaceSize(int stored, int clientExtent);
+
+    // The logon road of the first paint; without one the window starts unconnected.
+    void SetLogonStep(std::shared_ptr<ILogonStep> step);
+    // The arguments the first paint reads; the process's own arguments unless set.
+    void SetCommandLine(const QStringList& args);
+    // False when that SQL history index file exists but could not be read at start: writing
+    // the list back would replace entries that are still on disk.
+    [[nodiscard]] bool SQLLogIndexWritable() const { return m_sqlLogIndexWritable; }
+    [[nodiscard]] bool SQLLogFavoriteIndexWritable() const { return m_sqlLogFavoriteIndexWritable; }
+    [[nodiscard]] bool FirstPaintDone() const { return m_firstPaintDone; }
+    // True once the program has decided to end: object list windows then close without
+    // asking their windows a second time.
+    [[nodiscard]] bool ShuttingDown() const { return m_shuttingDown; }
+
+    QListWidget* lstWorkSpace() const { return m_lstWorkSpace; }
+    QToolBar* tolTask() const { return m_tolTask; }
+    QMenu* mnuCommandMenu() const { return m_mnuCommandMenu; }
+    QMenu* mnuReportMenu() const { return m_mnuReportMenu; }
+    QMenu* mnuHelpHomePage() const { return m_mnuHelpHomePage; }
+    const std::vector<QToolBar*>& toolBars() const { return m_bars; }
+    int workSpaceAlign() const { return m_workSpaceAlign; }
+    int workSpaceStyle() const { return m_workSpaceStyle; }
+    void mnuWorkSpaceTopClick() { SetWorkSpaceAlign(kAlignTop); }
+    void mnuWorkSpaceBottomClick() { SetWorkSpaceAlign(kAlignBottom); }
+    void mnuWorkSpaceLeftClick() { SetWorkSpaceAlign(kAlignLeft); }
+    void mnuWorkSpaceRightClick() { SetWorkSpaceAlign(kAlignRight); }
+
+    static constexpr int kAlignTop = 1, kAlignBottom = 2, kAlignLeft = 3, kAlignRight = 4;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void createActions();
+    void createLayout();
+    void connectSignals();
+    void FormCreate();
+    void FormPaint();
+    bool FormCloseQuery();
+    void FormClose();
+    void LoadSQLLogIndexes();
+    void SetHomePage();
+    void mnuUserCommandClick(const QString& caption);
+    void mnuReportClick(const QString& caption, int outputType);
+    void forEachObjectList(const std::function<void(IObjectListWindow&)>& visit) const;
+    void SetExcelExt();
+    void SetWorkSpaceAlign(int align);
+    void SetWorkSpaceStyle(int style);
+    void SetWorkSpaceSize(int size);
+    void purgeClosedConnections(QObject* gone);
+    [[nodiscard]] std::vector<QMdiSubWindow*> childWindows() const;
+    [[nodiscard]] static IObjectListWindow* objectList(QWidget* w);
+
     QMdiArea* m_mdi = nullptr;
+    QSplitter* m_splWorkSpace = nullptr;
+    QListWidget* m_lstWorkSpace = nullptr;
+    QToolBar* m_tolTask = nullptr;
+    QComboBox* m_cmbDBName = nullptr;
+    QLabel* m_pnlHint = nullptr;
+    QLabel* m_pnlMiddle = nullptr;
+    QLabel* m_pnlMessage = nullptr;
+    QMenu* m_mnuCommandMenu = nullptr;
+    QMenu* m_mnuReportMenu = nullptr;
+    QMenu* m_mnuHelpHomePage = nullptr;
+    QAction* m_mnuTB1 = nullptr;
+    QAction* m_mnuTB2 = nullptr;
+    QAction* m_mnuQvInfo = nullptr;
+    std::vector<QToolBar*> m_bars;               // pnlDB, pnlEdit, pnlTool, pnlTool2, pnlAdmin, pnlNewObj
+    std::vector<QPointer<QWidget>> m_dbForms;    // the window of each connection box entry
+    QPointer<QWidget> m_dialog;                  // the registered modeless dialog
+    std::shared_ptr<ILogonStep> m_logon;
+    std::function<int(const QString&)> m_reportTypeIndex;
+    NewsProbe m_newsProbe;
+    QDateTime m_newsTime;   // Last-Modified of the news file at the last check
+    std::optional<QStringList> m_commandLine;
+    int m_workSpaceAlign = kAlignBottom;
+    int m_workSpaceStyle = 1;
+    bool m_firstPaintDone = false;
+    bool m_shuttingDown = false;
+    bool m_layoutRestored = false;
+    bool m_hookInstalled = false;
+    bool m_sqlLogIndexWritable = true;
+    bool m_sqlLogFavoriteIndexWritable = true;
+
+    // News-page check state.
+    bool L_bQvInfoInitCheck = false;
+    bool L_bCheckingQvInfo = false;
+    bool L_bExistNewQvInfo = false;
+    bool L_bInternetConnected = false;
+    bool L_bExistQvInfoUpFlg = false;
 };

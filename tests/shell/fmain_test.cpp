@@ -1,11 +1,39 @@
+#include "core/qvsub.h"
+#include "core/qvsub_options.h"
+#include "core/qvsub_workspace.h"
 #include "shell/fmain.h"
+#include "shell/ilogonstep.h"
 #include "support/qvtest.h"
+#include "fmain_fakes_test.h"
+
+#include "platform/settings/settingsstore.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
+#include <QUrl>
 
-TEST(MainWindow, StartsTitledAndClosesCleanly)
+using namespace Qt::StringLiterals;
+
+namespace {
+struct CountingLogon : ILogonStep {
+    void Logon(TfrmMain&) override { ++calls; }
+    int calls = 0;
+};
+
+class MainWindow : public TempHomeTest {
+protected:
+    QvSubScope unit;
+};
+}
+
+TEST_F(MainWindow, StartsTitledAndClosesCleanly)
 {
     auto* main = new TfrmMain;
     main->setAttribute(Qt::WA_DeleteOnClose);
@@ -14,7 +42,170 @@ TEST(MainWindow, StartsTitledAndClosesCleanly)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Quarvel for SQL Server"));
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(main->cmbDBName()->count(), 0);
     EXPECT_TRUE(main->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(MainWindow, FirstPaintLogsOnOnceUnlessTheCommandLineNamesAUser)
+{
+    struct Case { const char* why; QStringList args; int logons; };
+    const Case cases[] = {
+        {"no arguments", {}, 1},
+        {"user named in lower case", {u"/u=sa"_s}, 0},
+        {"empty user part", {u"/U="_s}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrmMain main;
+        auto logon = std::make_shared<CountingLogon>();
+        main.SetLogonStep(logon);
+        main.SetCommandLine(c.args);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        QTRY_VERIFY(main.FirstPaintDone());
+        QCoreApplication::processEvents();
+        main.hide();
+        main.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(logon->calls, c.logons) << "a later show does not log on again";
+    }
+}
+
+TEST_F(MainWindow, ARefusingChildKeepsEverythingOpenAndUnsaved)
+{
+    TfrmMain main;
+    main.SetCommandLine({u"/U=tester"_s});
+    auto* list = new FakeObjectList(u"sa @ srv.master"_s);
+    auto* edited = new FakeForm(u"TABLE - master.dbo.t @ srv.master"_s);
+    auto* later = new FakeForm(u"VIEW - master.dbo.v @ srv.master"_s);
+    for (QWidget* w : {static_cast<QWidget*>(list), static_cast<QWidget*>(edited), static_cast<QWidget*>(later)})
+        main.mdiArea()->addSubWindow(w);
+    main.AddConnection(list, u"sa @ srv.master"_s);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    edited->mayClose = false;
+
+    EXPECT_FALSE(main.close());
+    EXPECT_EQ(later->asked, 0) << "asking stops at the first refusal";
+    EXPECT_FALSE(main.ShuttingDown());
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 3);
+    EXPECT_EQ(main.cmbDBName()->count(), 1);
+    EXPECT_FALSE(Registry->KeyExists(u"\\Software\\Tolvaris\\QVL3\\GUI\\MAIN"_s));
+}
+
+TEST_F(MainWindow, ClosingClosesConnectionsLastFirstAndWritesTheSettingsFile)
+{
+    QStringList closed;
+    {
+        TfrmMain main;
+        main.SetCommandLine({u"/U=tester"_s});
+        for (const QString& label : {u"a @ one.db"_s, u"b @ two.db"_s}) {
+            auto* list = new FakeObjectList(label);
+            list->closeLog = &closed;
+            main.mdiArea()->addSubWindow(list);
+            main.AddConnection(list, label);
+        }
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        Option.DefTopRecord = 250;
+        PutRecentObject({45, u"dbo.Orders"_s, u"dbo"_s, u"Orders"_s, QString(), u"one"_s, u"a @ one.db"_s});
+        EXPECT_TRUE(main.close());
+        EXPECT_TRUE(main.ShuttingDown());
+    }
+    EXPECT_EQ(closed, (QStringList{u"b @ two.db"_s, u"a @ one.db"_s}));
+
+    const auto onDisk = SettingsStore::openFile(SettingsStore::defaultUserFile(), SettingsStore::Access::ReadOnly);
+    const QString key = u"Software/Tolvaris/QVL3/GUI/MAIN"_s;
+    EXPECT_TRUE(onDisk->value(key, u"WindowState"_s).has_value());
+    EXPECT_TRUE(onDisk->value(key, u"pnlNewObjRect"_s).has_value());
+    EXPECT_EQ(onDisk->value(u"Software/Tolvaris/QVL3"_s, u"DefTopRecord"_s), SettingsValue(quint32(250)))
+        << "options are saved";
+    EXPECT_EQ(onDisk->keyNames(u"Software/Tolvaris/QVL3/RECENTOBJECT"_s).size(), 1) << "recent objects are saved";
+}
+
+TEST_F(MainWindow, CreationLoadsEachHistoryIndexOnItsOwnAndDecidesTheWorkbookType)
+{
+    const QString temp = DefaultOption().TempDir;
+    ASSERT_TRUE(QDir().mkpath(temp));
+    QFile favorites(temp + u"SQLLOGF.IDX"_s);
+    ASSERT_TRUE(favorites.open(QIODevice::WriteOnly));
+    favorites.write("20260101.sql 月次集計\r\n");
+    favorites.close();
+    {
+        TfrmMain main;
+        EXPECT_TRUE(SQLLogIndex.isEmpty());
+        EXPECT_EQ(SQLLogFavoriteIndex, QStringList{u"20260101.sql 月次集計"_s})
+            << "a missing SQLLOG.IDX does not keep the favourites from loading";
+        EXPECT_TRUE(main.SQLLogIndexWritable());
+        EXPECT_TRUE(main.SQLLogFavoriteIndexWritable());
+        EXPECT_EQ(Option.ExcelExt, u".xlsx"_s);
+        EXPECT_EQ(ExcelFilter, u"Excelファイル(*.xlsx)|*.xlsx"_s);
+    }
+    ASSERT_TRUE(favorites.open(QIODevice::WriteOnly));
+    favorites.write("20260103.sql \x80\x81 broken\r\n");
+    favorites.close();
+    SQLLogFavoriteIndex = QStringList{u"kept"_s};
+    TfrmMain main;
+    EXPECT_FALSE(main.SQLLogFavoriteIndexWritable());
+    EXPECT_EQ(SQLLogFavoriteIndex, QStringList{u"kept"_s});
+}
+
+TEST_F(MainWindow, NewsItemIsMarkedOnlyForNewsNewerThanLastRead)
+{
+    ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), true));
+    Registry->WriteString(u"QvInfoFileUrl"_s, u"https://news.invalid/news.txt"_s);
+    Registry->CloseKey();
+    const QDateTime published(QDate(2026, 3, 1), QTime(9, 0));
+    struct Case { const char* why; std::optional<QDateTime> lastRead; QDateTime modified; qint64 length; bool marked; };
+    const Case cases[] = {
+        {"nothing read yet", std::nullopt, published, 120, true},
+        {"newer news", published.addDays(-1), published, 120, true},
+        {"already read", published, published, 120, false},
+        {"site unreachable", std::nullopt, QDateTime(), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), true));
+        if (c.lastRead)
+            Registry->WriteDateTime(u"NewQvInfoTime"_s, *c.lastRead);
+        else
+            Registry->DeleteValue(u"NewQvInfoTime"_s);
+        Registry->CloseKey();
+        TfrmMain main;
+        QUrl asked;
+        main.SetNewsProbe([&](const QUrl& url, std::function<void(const QDateTime&, qint64)> done) {
+            asked = url;
+            done(c.modified, c.length);
+        });
+        main.prcCheckQVInfoUpdated();
+        EXPECT_EQ(asked, QUrl(u"https://news.invalid/news.txt"_s));
+        EXPECT_EQ(main.NewsMarked(), c.marked);
+    }
+}
+
+TEST_F(MainWindow, ApplicationShortcutsWaitWhileARegisteredDialogIsActive)
+{
+    TfrmMain main;
+    main.SetCommandLine({u"/U=tester"_s});
+    auto* command = new QAction(&main);
+    command->setShortcut(QKeySequence(u"Ctrl+K"_s));
+    command->setShortcutContext(Qt::ApplicationShortcut);
+    main.addAction(command);
+    int runs = 0;
+    QObject::connect(command, &QAction::triggered, [&runs] { ++runs; });
+    QDialog find(&main);
+    main.show();
+    find.show();
+    find.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&find));
+
+    main.RegisterDialog(&find);
+    QTest::keyClick(&find, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(runs, 0) << "the dialog keeps its keys";
+
+    main.UnregisterDialog(&find);
+    QTest::keyClick(&find, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
 }

@@ -1,0 +1,67 @@
+#include "shell/fmain.h"
+
+#include "core/qvsub.h"
+#include "core/qvsub_options.h"
+#include "core/qvsub_workspace.h"
+#include "core/widgets/qvsub_msg.h"
+#include "shell/iobjectlistwindow.h"
+#include "shell/iqvform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+
+using namespace Qt::StringLiterals;
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    // Every window is asked before any closes, so a Cancel anywhere keeps all of them open.
+    for (QMdiSubWindow* sub : childWindows()) {
+        if (auto* form = dynamic_cast<IQvForm*>(sub->widget()); form && !form->CloseQuery())
+            return false;
+    }
+    m_shuttingDown = true;
+    // Closing a connection's window also closes the windows it owns, so hold guarded pointers.
+    std::vector<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* sub : childWindows())
+        children.emplace_back(sub);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (*it && objectList((*it)->widget()))
+            (*it)->close();
+    }
+    return true;
+}
+
+void TfrmMain::FormClose()
+{
+    if (m_hookInstalled) {
+        qApp->removeEventFilter(this);
+        m_hookInstalled = false;
+    }
+    // One write of the settings file for the whole step; a failure skips what follows it but
+    // is told to the user, whose options would otherwise be lost without a word.
+    try {
+        const TqvRegistry::UpdateScope oneWrite(*Registry);
+        // Before the stored layout was applied the window shows the design layout, which
+        // must not replace the user's.
+        if (m_layoutRestored)
+            SaveLayout();
+        SaveOptions();
+        SaveRecentObjects();
+        Registry->Flush();
+    } catch (const SettingsError& e) {
+        MsgBox(u"設定を保存できませんでした。\n"_s + e.message(), MB_ICONWARNING);
+    } catch (...) {
+        MsgBox(u"設定を保存できませんでした。"_s, MB_ICONWARNING);
+    }
+}

@@ -1,0 +1,129 @@
+#include "shell/fmain.h"
+
+#include "core/qvsub.h"
+#include "core/qvsub_file.h"
+#include "platform/text/textcodec.h"
+#include "core/qvsub_options.h"
+#include "core/qvsub_workspace.h"
+#include "core/qvsub_app.h"
+#include "shell/ilogonstep.h"
+
+#include <QApplication>
+#include <QStatusBar>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Client tools are looked up in the read-only machine-level settings.
+QString findSQLToolsDir()
+{
+    try {
+        TqvRegistry machine(TqvRootKey::LocalMachine);
+        const ToolsLookup lookup{
+            [&machine](const QString& key) { return machine.KeyExists(key); },
+            [&machine](const QString& key, const QString& name) {
+                if (!machine.OpenKeyReadOnly(key))
+                    return QString();
+                const QString value = machine.GetString(name, QString());
+                machine.CloseKey();
+                return value;
+            }};
+        return DiscoverSQLToolsDir(lookup);
+    } catch (...) {
+        return QString();
+    }
+}
+
+// History indexes are written in the text-file encoding of the options. Bytes that do not
+// fit it would come back as replacement characters and, written back, spoil the file names
+// the index points to: such an index counts as unreadable.
+QString decodeOptionText(const QByteArray& bytes)
+{
+    QString text = OptionEncoding().fromFile(bytes);
+    if (text.contains(QChar::ReplacementCharacter))
+        throw std::runtime_error("index file is not in the text encoding of the options");
+    return text;
+}
+}
+
+void TfrmMain::FormCreate()
+{
+    setWindowTitle(ApplicationTitle());
+
+    L_bQvInfoInitCheck = true;
+    L_bCheckingQvInfo = false;
+    L_bExistNewQvInfo = false;
+    L_bInternetConnected = false;
+    L_bExistQvInfoUpFlg = false;
+
+    qApp->installEventFilter(this);
+    m_hookInstalled = true;
+
+    SQLToolsDir = findSQLToolsDir();
+    LoadOptions();
+    LoadRecentObjects();
+    LoadSQLLogIndexes();
+    SetCommandList();
+    SetReportList();
+    SetHomePage();
+    SetExcelExt();
+    m_mnuQvInfo->setVisible(!RootSetting(u"QvInfoPageUrl"_s).isEmpty());
+
+    const QColor barColor(0xB5, 0xCA, 0xFF);
+    for (QToolBar* bar : m_bars) {
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, barColor);
+        bar->setPalette(palette);
+        bar->setAutoFillBackground(true);
+    }
+
+    cmbDBNameChange();
+    statusBar()->clearMessage();
+    if (Option.CheckInternet)
+        QMetaObject::invokeMethod(this, &TfrmMain::prcCheckQVInfoUpdated, Qt::QueuedConnection);
+}
+
+void TfrmMain::LoadSQLLogIndexes()
+{
+    SQLLogIndex.clear();
+    // Each index on its own: a missing history must not keep the favourites from loading,
+    // and an index that failed to load is never written back over the file it came from.
+    m_sqlLogIndexWritable =
+        LoadIndexFile(Option.TempDir + u"SQLLOG.IDX"_s, SQLLogIndex, decodeOptionText) != IndexLoad::Failed;
+    m_sqlLogFavoriteIndexWritable =
+        LoadIndexFile(Option.TempDir + u"SQLLOGF.IDX"_s, SQLLogFavoriteIndex, decodeOptionText)
+        != IndexLoad::Failed;
+}
+
+void TfrmMain::SetExcelExt()
+{
+    // Workbooks are written as .xlsx; there is no spreadsheet program to ask.
+    if (Option.ExcelExt.isEmpty())
+        Option.ExcelExt = u".xlsx"_s;
+    ExcelFilter = Option.ExcelExt.toUpper() == u".XLSX"_s ? u"Excelファイル(*.xlsx)|*.xlsx"_s
+                                                           : u"Excelファイル(*.xls)|*.xls"_s;
+}
+
+void TfrmMain::FormPaint()
+{
+    // A window closed before it was first painted neither logs on nor restores anything.
+    if (m_shuttingDown)
+        return;
+    m_layoutRestored = true;
+    try {
+        LoadLayout();
+    } catch (...) {
+        // A layout that cannot be read leaves the design layout; the program still starts.
+    }
+    const CommandLineArgs args = ParseCommandLine(
+        m_commandLine ? *m_commandLine : QCoreApplication::arguments().mid(1));
+    if (args.forcedVersion)
+        ForcedDBVersion = *args.forcedVersion;
+    if (!args.user.isEmpty()) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    if (m_logon)
+        m_logon->Logon(*this);
+}

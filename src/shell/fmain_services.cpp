@@ -1,0 +1,169 @@
+#include "shell/fmain.h"
+
+#include "shell/iobjectlistwindow.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+using namespace Qt::StringLiterals;
+
+IObjectListWindow* TfrmMain::objectList(QWidget* w)
+{
+    return dynamic_cast<IObjectListWindow*>(w);
+}
+
+std::vector<QMdiSubWindow*> TfrmMain::childWindows() const
+{
+    const QList<QMdiSubWindow*> list = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    return {list.begin(), list.end()};
+}
+
+void TfrmMain::AddConnection(QWidget* objectWindow, const QString& text)
+{
+    m_dbForms.emplace_back(objectWindow);
+    m_cmbDBName->addItem(text);
+    // A window that vanishes without leaving the box must not stay selectable.
+    connect(objectWindow, &QObject::destroyed, this, [this](QObject* gone) { purgeClosedConnections(gone); });
+    m_cmbDBName->setCurrentIndex(m_cmbDBName->count() - 1);
+    cmbDBNameChange();
+}
+
+void TfrmMain::RemoveConnection(QWidget* objectWindow)
+{
+    for (std::size_t i = m_dbForms.size(); i-- > 0;) {
+        if (m_dbForms[i] == objectWindow) {
+            m_dbForms.erase(m_dbForms.begin() + static_cast<std::ptrdiff_t>(i));
+            m_cmbDBName->removeItem(static_cast<int>(i));
+        }
+    }
+    if (m_cmbDBName->count() > 0)
+        m_cmbDBName->setCurrentIndex(m_cmbDBName->count() - 1);
+    else
+        m_cmbDBName->clear();
+    cmbDBNameChange();
+}
+
+void TfrmMain::purgeClosedConnections(QObject* gone)
+{
+    // A widget announces its destruction before its guarded pointers clear, so compare too.
+    bool removed = false;
+    for (std::size_t i = m_dbForms.size(); i-- > 0;) {
+        if (m_dbForms[i].isNull() || m_dbForms[i].data() == gone) {
+            m_dbForms.erase(m_dbForms.begin() + static_cast<std::ptrdiff_t>(i));
+            m_cmbDBName->removeItem(static_cast<int>(i));
+            removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    if (m_cmbDBName->count() > 0)
+        m_cmbDBName->setCurrentIndex(m_cmbDBName->count() - 1);
+    cmbDBNameChange();
+}
+
+void TfrmMain::SelectConnectionText(const QString& text)
+{
+    const QSignalBlocker quiet(m_cmbDBName);
+    m_cmbDBName->setCurrentIndex(m_cmbDBName->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+QWidget* TfrmMain::CurrentForm() const
+{
+    const int index = m_cmbDBName->currentIndex();
+    if (index < 0 || index >= static_cast<int>(m_dbForms.size()))
+        return nullptr;
+    return m_dbForms[static_cast<std::size_t>(index)];
+}
+
+QWidget* TfrmMain::GetDBForm(const QString& ServerName) const
+{
+    const auto labelIs = [&ServerName](QWidget* w) {
+        const IObjectListWindow* list = objectList(w);
+        return list && list->GetConnectInfo(QString(), QString(), true) == ServerName;
+    };
+    if (QWidget* current = CurrentForm(); current && labelIs(current))
+        return current;
+    const std::vector<QMdiSubWindow*> children = childWindows();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (labelIs((*it)->widget()))
+            return (*it)->widget();
+    }
+    return nullptr;
+}
+
+QWidget* TfrmMain::FindWindow(const QMetaObject& AClass, const QString& ACaption, bool ShowWindow)
+{
+    const std::vector<QMdiSubWindow*> children = childWindows();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QWidget* w = (*it)->widget();
+        if (!w || !w->metaObject()->inherits(&AClass) || w->windowTitle() != ACaption)
+            continue;
+        if (ShowWindow) {
+            if ((*it)->isMinimized())
+                (*it)->showNormal();
+            else
+                (*it)->show();
+            m_mdi->setActiveSubWindow(*it);
+        }
+        return w;
+    }
+    return nullptr;
+}
+
+QString TfrmMain::DefMessageText(int count, int selected)
+{
+    if (selected <= 0)
+        return QString::number(count) + u"個のオブジェクトがあります。"_s;
+    return QString::number(count) + u"個中 "_s + QString::number(selected) + u"個のオブジェクトを選択中。"_s;
+}
+
+QString TfrmMain::LoopMessageText(int NowCount, int MaxCount)
+{
+    const QString hint = u" [ESC]キーを押すと処理を中断します。"_s;
+    if (NowCount == 0 && MaxCount == 0)
+        return hint;
+    if (MaxCount <= 0)
+        return QString::number(NowCount) + u"件処理中..."_s + hint;
+    return QString::number(NowCount) + u" / "_s + QString::number(MaxCount) + hint;
+}
+
+void TfrmMain::SetDefMessage()
+{
+    if (const IObjectListWindow* list = objectList(CurrentForm()))
+        m_pnlMessage->setText(DefMessageText(list->ObjectCount(), list->SelectedObjectCount()));
+}
+
+void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)
+{
+    m_pnlMessage->setText(LoopMessageText(NowCount, MaxCount));
+    // Loops that report progress do not return to the event loop between items.
+    statusBar()->repaint();
+}
+
+QString TfrmMain::MessageText() const
+{
+    return m_pnlMessage->text();
+}
+
+void TfrmMain::cmbDBNameChange()
+{
+    MenuUpdate();
+    QWidget* current = CurrentForm();
+    if (!current)
+        return;
+    for (QMdiSubWindow* sub : childWindows()) {
+        if (sub->widget() == current) {
+            sub->show();
+            m_mdi->setActiveSubWindow(sub);
+            break;
+        }
+    }
+}
+
+void TfrmMain::MenuUpdate()
+{
+    m_cmbDBName->setToolTip(m_cmbDBName->currentIndex() >= 0 ? m_cmbDBName->currentText() : QString());
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Stand-ins for the windows the main window serves: an object list window of one connection
+// and definition windows of two related classes.
+#include "shell/iobjectlistwindow.h"
+#include "shell/iqvform.h"
+
+#include <QCloseEvent>
+#include <QStringList>
+#include <QWidget>
+
+class FakeForm : public QWidget, public IQvForm {
+    Q_OBJECT
+public:
+    explicit FakeForm(const QString& caption) { setWindowTitle(caption); }
+    bool CloseQuery() override
+    {
+        ++asked;
+        return mayClose;
+    }
+    bool mayClose = true;
+    int asked = 0;
+};
+
+class FakeDerivedForm : public FakeForm {
+    Q_OBJECT
+public:
+    using FakeForm::FakeForm;
+};
+
+class FakeObjectList : public QWidget, public IObjectListWindow, public IQvForm {
+    Q_OBJECT
+public:
+    explicit FakeObjectList(const QString& label) : m_label(label) { setWindowTitle(label); }
+    QString GetConnectInfo(const QString&, const QString&, bool) const override { return m_label; }
+    int ObjectCount() const override { return count; }
+    int SelectedObjectCount() const override { return selected; }
+    bool IsAzure() const override { return false; }
+    int DBVer() const override { return 13; }
+    bool CloseQuery() override { return true; }
+    void SetCommandList() override { ++commandListCopies; }
+    void SetReportList() override {}
+    void UserCommandClick(const QString& caption) override { ran.append(caption); }
+    void ReportClick(const QString& caption, int outputType) override
+    {
+        ran.append(caption + u'#' + QString::number(outputType));
+    }
+    int commandListCopies = 0;
+    QStringList ran;   // user commands and reports run, in order
+    int count = 0;
+    int selected = 0;
+    QStringList* closeLog = nullptr;   // labels of the closed windows, in closing order
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (closeLog)
+            closeLog->append(m_label);
+        event->accept();
+    }
+
+private:
+    QString m_label;
+};
