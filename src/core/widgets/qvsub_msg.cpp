@@ -1,12 +1,14 @@
 #include "core/widgets/qvsub_msg.h"
 
 #include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvsub_cancel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLocale>
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +19,11 @@ namespace {
 int runDialog(TqvMsgDialog::Style style, const QString& text, int flags, const TCheckList& checks)
 {
     // Queued repaints and status-line texts show before the box blocks the window.
-    QCoreApplication::processEvents();
+    processPendingEvents();
+    // The box is answered with the mouse even in the middle of work that shows the wait cursor.
+    std::optional<OverrideCursor> arrow;
+    if (QApplication::overrideCursor())
+        arrow.emplace(Qt::ArrowCursor);
     QPointer<TqvMsgDialog> dlg = new TqvMsgDialog(text, flags, style, checks, dialogParent());
     dlg->exec();
     if (!dlg)

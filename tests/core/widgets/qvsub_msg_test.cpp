@@ -2,13 +2,13 @@
 
 #include "core/qvsub_app.h"
 #include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
 #include "support/qvtest.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -16,15 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs act on the message dialog as soon as it is shown modally.
 void whenShown(std::function<void(TqvMsgDialog&)> act)
 {
-    QTimer::singleShot(0, [act] {
-        if (auto* dlg = qobject_cast<TqvMsgDialog*>(QApplication::activeModalWidget()))
-            act(*dlg);
-        else
-            whenShown(act);
-    });
+    whenModal<TqvMsgDialog>(std::move(act));
 }
 
 struct BoxCase {
