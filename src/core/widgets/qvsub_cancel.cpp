@@ -139,6 +139,12 @@ OverrideCursor::~OverrideCursor()
     QApplication::restoreOverrideCursor();
 }
 
+ArrowOverBusy::ArrowOverBusy()
+{
+    if (QApplication::overrideCursor())
+        m_arrow.emplace(Qt::ArrowCursor);
+}
+
 CancelScope::CancelScope()
 {
     CancelService::instance().begin();

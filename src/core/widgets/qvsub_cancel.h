@@ -3,6 +3,8 @@
 // it with Esc: a loop holds a CancelScope and calls pollCancel() once per item.
 #include <Qt>
 
+#include <optional>
+
 // Shows a cursor over the whole program for its lifetime; nested ones stack and each
 // restores what was before, also when an exception passes.
 class OverrideCursor {
@@ -16,6 +18,16 @@ public:
 class WaitCursor : public OverrideCursor {
 public:
     WaitCursor() : OverrideCursor(Qt::WaitCursor) {}
+};
+
+// The arrow over a dialog that the user must answer in the middle of work that shows the
+// wait cursor; nothing changes when no cursor is overridden.
+class ArrowOverBusy {
+public:
+    ArrowOverBusy();
+
+private:
+    std::optional<OverrideCursor> m_arrow;
 };
 
 // One operation the user may stop with Esc: the wait cursor shows, and the cancel flag starts

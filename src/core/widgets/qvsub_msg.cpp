@@ -3,34 +3,21 @@
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvsub_cancel.h"
 
-#include <QApplication>
 #include <QLocale>
-#include <QPointer>
-
-#include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Shows the dialog and returns its answer; the heap and the guard cover a parent window that
-// closes while the box is open (it takes the dialog with it).
 int runDialog(TqvMsgDialog::Style style, const QString& text, int flags, const TCheckList& checks)
 {
     // Queued repaints and status-line texts show before the box blocks the window.
     processPendingEvents();
-    // The box is answered with the mouse even in the middle of work that shows the wait cursor.
-    std::optional<OverrideCursor> arrow;
-    if (QApplication::overrideCursor())
-        arrow.emplace(Qt::ArrowCursor);
-    QPointer<TqvMsgDialog> dlg = new TqvMsgDialog(text, flags, style, checks, dialogParent());
-    dlg->exec();
+    const auto dlg = execModal(new TqvMsgDialog(text, flags, style, checks, dialogParent()));
     if (!dlg)
         return IDOTHER;
-    const std::unique_ptr<TqvMsgDialog> owned(dlg.data());
-    owned->writeChecks(checks);
-    return owned->resultId();
+    dlg->writeChecks(checks);
+    return dlg->resultId();
 }
 
 QString formatOne(QChar type, const QVariant& arg, int precision)
