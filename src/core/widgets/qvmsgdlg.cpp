@@ -245,5 +245,16 @@ void TqvMsgDialog::keyPressEvent(QKeyEvent* e)
                                            + line + captions.join(u"   "_s) + u'\n' + line);
         return;
     }
+    // A bare letter answers like its button's underlined one ("Y" for はい(&Y)), as users of
+    // message boxes are used to.
+    if (e->modifiers() == Qt::NoModifier && e->text().size() == 1 && e->text()[0].isLetter()) {
+        const QString mnemonic = u"(&"_s + e->text().toUpper() + u')';
+        for (QPushButton* b : m_buttons) {
+            if (b->text().contains(mnemonic)) {
+                b->click();
+                return;
+            }
+        }
+    }
     QDialog::keyPressEvent(e);
 }

@@ -102,6 +102,24 @@ TEST(MsgBox, EscAnswersWithTheBoxsWayOut)
     }
 }
 
+TEST(MsgBox, BareLetterPressesItsButton)
+{
+    struct Case { int flags; Qt::Key key; int id; };
+    const Case cases[] = {
+        {MB_YESNO, Qt::Key_N, IDNO},
+        {MB_YESNOCANCEL, Qt::Key_Y, IDYES},
+        {MB_ABORTRETRYIGNORE, Qt::Key_I, IDIGNORE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        whenShown([&](TqvMsgDialog& dlg) {
+            QTest::keyClick(&dlg, Qt::Key_X);
+            QTest::keyClick(&dlg, c.key);
+        });
+        EXPECT_EQ(MsgBox(u"テスト"_s, c.flags), c.id);
+    }
+}
+
 TEST(MsgBox, ShowsMarkupAndLineBreaksAsPlainText)
 {
     QString shown;
@@ -157,8 +175,12 @@ TEST(MsgDlgCheck, WritesBoxStateBackWhateverTheAnswer)
         buttons = dlg.buttonIds();
         icon = dlg.icon();
         defaultId = dlg.defaultButtonId();
-        for (QCheckBox* box : dlg.checkBoxes())
+        const QWidget* message = dlg.findChild<QWidget*>(u"Message"_s);
+        for (QCheckBox* box : dlg.checkBoxes()) {
             names.append(box->objectName() + u'=' + box->text());
+            EXPECT_GT(box->mapTo(&dlg, QPoint()).y(), message->mapTo(&dlg, QPoint()).y())
+                << "boxes stand under the message";
+        }
         dlg.checkBoxes()[0]->click();
         dlg.button(IDNO)->click();
     });
