@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QPushButton>
 #include <QTest>
 
@@ -118,6 +119,19 @@ TEST(MsgBox, BareLetterPressesItsButton)
         });
         EXPECT_EQ(MsgBox(u"テスト"_s, c.flags), c.id);
     }
+}
+
+TEST(MsgBox, CopyTakesTheWholeBoxAsText)
+{
+    whenShown([](TqvMsgDialog& dlg) {
+        QTest::keyClick(&dlg, Qt::Key_C, Qt::ControlModifier);
+        dlg.button(IDYES)->click();
+    });
+    MsgBox(u"削除しますか？"_s, MB_YESNO);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(ApplicationTitle()));
+    EXPECT_TRUE(copied.contains(u"削除しますか？"_s));
+    EXPECT_TRUE(copied.contains(u"はい(Y)   いいえ(N)"_s)) << copied.toStdString();
 }
 
 TEST(MsgBox, ShowsMarkupAndLineBreaksAsPlainText)
