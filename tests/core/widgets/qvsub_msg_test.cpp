@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 
@@ -143,6 +145,30 @@ TEST(MsgBox, ShowsMarkupAndLineBreaksAsPlainText)
     });
     MsgBox(u"<b>x</b> > 1\r\n2行目"_s, MB_OK);
     EXPECT_EQ(shown, u"<b>x</b> > 1\n2行目"_s);
+}
+
+TEST(MsgBox, HugeMessageKeepsTheButtonsOnTheScreen)
+{
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines.append(u"INSERT INTO [dbo].[Orders] VALUES (%1)"_s.arg(i));
+    int height = 0;
+    int buttonBottom = 0;
+    bool wholeTextReachable = false;
+    QString shown;
+    whenShown([&](TqvMsgDialog& dlg) {
+        const auto* label = dlg.findChild<QLabel*>(u"Message"_s);
+        wholeTextReachable = label->height() >= label->sizeHint().height();
+        height = dlg.height();
+        buttonBottom = dlg.button(IDOK)->mapTo(&dlg, QPoint(0, dlg.button(IDOK)->height())).y();
+        shown = dlg.message();
+        dlg.button(IDOK)->click();
+    });
+    MsgBox(lines.join(u"\r\n"_s), MB_OK | MB_ICONERROR);
+    EXPECT_LE(height, QGuiApplication::primaryScreen()->availableGeometry().height());
+    EXPECT_LE(buttonBottom, height);
+    EXPECT_TRUE(wholeTextReachable) << "the text scrolls rather than being cut off";
+    EXPECT_EQ(shown, lines.join(u'\n')) << "nothing of the text is lost";
 }
 
 TEST(MsgBox, FormatsItsArguments)
