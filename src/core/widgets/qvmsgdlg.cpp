@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -159,12 +161,26 @@ void TqvMsgDialog::createLayout(const QString& text, const TCheckList& checks)
     for (const QString& line : shown.split(u'\n'))
         longest = std::max(longest, m_message->fontMetrics().horizontalAdvance(line));
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const int cap = screen ? screen->availableGeometry().width() * 3 / 5 : 800;
+    const QSize area = screen ? screen->availableGeometry().size() : QSize(1280, 800);
+    const int cap = area.width() * 3 / 5;
     if (longest > cap) {
         m_message->setWordWrap(true);
         m_message->setMinimumWidth(cap);
     }
-    column->addWidget(m_message);
+    // A server error quoting a whole script must not push the buttons off the screen.
+    if (m_message->heightForWidth(std::min(longest, cap)) > area.height() / 2
+        || m_message->sizeHint().height() > area.height() / 2) {
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(u"MessageScroll"_s);
+        scroll->setWidget(m_message);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFixedSize(std::min(longest, cap) + scroll->verticalScrollBar()->sizeHint().width() + 4,
+                             area.height() / 2);
+        column->addWidget(scroll);
+    } else {
+        column->addWidget(m_message);
+    }
     for (qsizetype i = 0; i < checks.size(); ++i) {
         auto* box = new QCheckBox(checks[i].caption, this);
         box->setObjectName(u"Check"_s + QString::number(i));
@@ -244,6 +260,17 @@ void TqvMsgDialog::keyPressEvent(QKeyEvent* e)
         QApplication::clipboard()->setText(line + windowTitle() + u'\n' + line + message() + u'\n'
                                            + line + captions.join(u"   "_s) + u'\n' + line);
         return;
+    }
+    // A bare letter answers like its button's underlined one ("Y" for はい(&Y)), as users of
+    // message boxes are used to.
+    if (e->modifiers() == Qt::NoModifier && e->text().size() == 1 && e->text()[0].isLetter()) {
+        const QString mnemonic = u"(&"_s + e->text().toUpper() + u')';
+        for (QPushButton* b : m_buttons) {
+            if (b->text().contains(mnemonic)) {
+                b->click();
+                return;
+            }
+        }
     }
     QDialog::keyPressEvent(e);
 }

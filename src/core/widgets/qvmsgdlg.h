@@ -1,11 +1,15 @@
 #pragma once
 // The dialog behind MsgBox and MsgDlgCheck: icon, message, optional check boxes and the
 // buttons of a classic message box flag word, in that box's order.
+#include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
 
 #include <QDialog>
 #include <QList>
 #include <QMessageBox>
+#include <QPointer>
+
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -50,6 +54,18 @@ private:
     QList<QCheckBox*> m_checks;
     int m_resultId = IDOTHER;
 };
+
+// Shows dlg modally. It lives on the heap under a parent window that may close meanwhile and
+// take it along: the result is then empty; otherwise the caller owns the dialog to read its
+// answers from.
+template <class D>
+std::unique_ptr<D> execModal(D* dlg)
+{
+    const ArrowOverBusy arrow;
+    const QPointer<D> guard(dlg);
+    dlg->exec();
+    return std::unique_ptr<D>(guard.data());
+}
 
 // The widget a new modal box should belong to: the active modal dialog, else the active
 // window (nullptr when the program shows no window).

@@ -1,30 +1,23 @@
 #include "core/widgets/qvsub_msg.h"
 
 #include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvsub_cancel.h"
 
-#include <QCoreApplication>
 #include <QLocale>
-#include <QPointer>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Shows the dialog and returns its answer; the heap and the guard cover a parent window that
-// closes while the box is open (it takes the dialog with it).
 int runDialog(TqvMsgDialog::Style style, const QString& text, int flags, const TCheckList& checks)
 {
     // Queued repaints and status-line texts show before the box blocks the window.
-    QCoreApplication::processEvents();
-    QPointer<TqvMsgDialog> dlg = new TqvMsgDialog(text, flags, style, checks, dialogParent());
-    dlg->exec();
+    processPendingEvents();
+    const auto dlg = execModal(new TqvMsgDialog(text, flags, style, checks, dialogParent()));
     if (!dlg)
         return IDOTHER;
-    const std::unique_ptr<TqvMsgDialog> owned(dlg.data());
-    owned->writeChecks(checks);
-    return owned->resultId();
+    dlg->writeChecks(checks);
+    return dlg->resultId();
 }
 
 QString formatOne(QChar type, const QVariant& arg, int precision)

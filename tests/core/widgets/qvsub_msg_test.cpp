@@ -2,13 +2,16 @@
 
 #include "core/qvsub_app.h"
 #include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
 #include "support/qvtest.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -16,15 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs act on the message dialog as soon as it is shown modally.
 void whenShown(std::function<void(TqvMsgDialog&)> act)
 {
-    QTimer::singleShot(0, [act] {
-        if (auto* dlg = qobject_cast<TqvMsgDialog*>(QApplication::activeModalWidget()))
-            act(*dlg);
-        else
-            whenShown(act);
-    });
+    whenModal<TqvMsgDialog>(std::move(act));
 }
 
 struct BoxCase {
@@ -108,6 +105,37 @@ TEST(MsgBox, EscAnswersWithTheBoxsWayOut)
     }
 }
 
+TEST(MsgBox, BareLetterPressesItsButton)
+{
+    struct Case { int flags; Qt::Key key; int id; };
+    const Case cases[] = {
+        {MB_YESNO, Qt::Key_N, IDNO},
+        {MB_YESNOCANCEL, Qt::Key_Y, IDYES},
+        {MB_ABORTRETRYIGNORE, Qt::Key_I, IDIGNORE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        whenShown([&](TqvMsgDialog& dlg) {
+            QTest::keyClick(&dlg, Qt::Key_X);
+            QTest::keyClick(&dlg, c.key);
+        });
+        EXPECT_EQ(MsgBox(u"テスト"_s, c.flags), c.id);
+    }
+}
+
+TEST(MsgBox, CopyTakesTheWholeBoxAsText)
+{
+    whenShown([](TqvMsgDialog& dlg) {
+        QTest::keyClick(&dlg, Qt::Key_C, Qt::ControlModifier);
+        dlg.button(IDYES)->click();
+    });
+    MsgBox(u"削除しますか？"_s, MB_YESNO);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(ApplicationTitle()));
+    EXPECT_TRUE(copied.contains(u"削除しますか？"_s));
+    EXPECT_TRUE(copied.contains(u"はい(Y)   いいえ(N)"_s)) << copied.toStdString();
+}
+
 TEST(MsgBox, ShowsMarkupAndLineBreaksAsPlainText)
 {
     QString shown;
@@ -117,6 +145,30 @@ TEST(MsgBox, ShowsMarkupAndLineBreaksAsPlainText)
     });
     MsgBox(u"<b>x</b> > 1\r\n2行目"_s, MB_OK);
     EXPECT_EQ(shown, u"<b>x</b> > 1\n2行目"_s);
+}
+
+TEST(MsgBox, HugeMessageKeepsTheButtonsOnTheScreen)
+{
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines.append(u"INSERT INTO [dbo].[Orders] VALUES (%1)"_s.arg(i));
+    int height = 0;
+    int buttonBottom = 0;
+    bool wholeTextReachable = false;
+    QString shown;
+    whenShown([&](TqvMsgDialog& dlg) {
+        const auto* label = dlg.findChild<QLabel*>(u"Message"_s);
+        wholeTextReachable = label->height() >= label->sizeHint().height();
+        height = dlg.height();
+        buttonBottom = dlg.button(IDOK)->mapTo(&dlg, QPoint(0, dlg.button(IDOK)->height())).y();
+        shown = dlg.message();
+        dlg.button(IDOK)->click();
+    });
+    MsgBox(lines.join(u"\r\n"_s), MB_OK | MB_ICONERROR);
+    EXPECT_LE(height, QGuiApplication::primaryScreen()->availableGeometry().height());
+    EXPECT_LE(buttonBottom, height);
+    EXPECT_TRUE(wholeTextReachable) << "the text scrolls rather than being cut off";
+    EXPECT_EQ(shown, lines.join(u'\n')) << "nothing of the text is lost";
 }
 
 TEST(MsgBox, FormatsItsArguments)
@@ -163,8 +215,12 @@ TEST(MsgDlgCheck, WritesBoxStateBackWhateverTheAnswer)
         buttons = dlg.buttonIds();
         icon = dlg.icon();
         defaultId = dlg.defaultButtonId();
-        for (QCheckBox* box : dlg.checkBoxes())
+        const QWidget* message = dlg.findChild<QWidget*>(u"Message"_s);
+        for (QCheckBox* box : dlg.checkBoxes()) {
             names.append(box->objectName() + u'=' + box->text());
+            EXPECT_GT(box->mapTo(&dlg, QPoint()).y(), message->mapTo(&dlg, QPoint()).y())
+                << "boxes stand under the message";
+        }
         dlg.checkBoxes()[0]->click();
         dlg.button(IDNO)->click();
     });

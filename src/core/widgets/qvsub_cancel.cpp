@@ -1,0 +1,170 @@
+#include "core/widgets/qvsub_cancel.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// Long loops call the poll once per item; pumping every call would slow a loop over many
+// thousand items while the user notices no difference below this.
+constexpr qint64 kPumpIntervalMs = 40;
+
+class CancelService final : public QObject {
+public:
+    static CancelService& instance()
+    {
+        static QPointer<CancelService> service;
+        if (!service)
+            service = new CancelService(qApp);
+        return *service;
+    }
+
+    void begin()
+    {
+        if (m_depth++ == 0)
+            m_cancel = false;
+    }
+
+    void end()
+    {
+        if (--m_depth == 0)
+            m_cancel = false;
+    }
+
+    bool active() const { return m_depth > 0; }
+
+    bool poll()
+    {
+        if (!m_lastPump.isValid() || m_lastPump.elapsed() >= kPumpIntervalMs)
+            pump();
+        return m_cancel;
+    }
+
+    void pump()
+    {
+        const bool wasPumping = m_pumping;
+        const QPointer<QWidget> outerModal = m_modalAtPump;
+        m_pumping = true;
+        m_modalAtPump = QApplication::activeModalWidget();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        m_pumping = wasPumping;
+        m_modalAtPump = outerModal;
+        m_lastPump.start();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!m_pumping || !isBusyInput(e))
+            return false;
+        // A box opened while pumping owns the input; Qt keeps it from the other windows.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_modalAtPump)
+            return false;
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+            m_cancel = true;
+        // Accepted input goes no further (an accepted override also keeps a key from firing a
+        // shortcut); a refused close leaves the window open.
+        e->setAccepted(e->type() != QEvent::Close);
+        return true;
+    }
+
+private:
+    explicit CancelService(QObject* parent)
+        : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+        // A poll outside any scope leaves a set flag until the program is idle again, so
+        // the next unscoped loop does not stop at once.
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+            connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (m_depth == 0 && !m_pumping)
+                    m_cancel = false;
+            });
+        }
+    }
+
+    // What the busy window must not act on: keys, clicks, wheel, drops and the user closing
+    // a window whose work is still running.
+    static bool isBusyInput(const QEvent* e)
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+            return true;
+        case QEvent::Close:
+            return e->spontaneous();
+        default:
+            return false;
+        }
+    }
+
+    int m_depth = 0;
+    bool m_cancel = false;
+    bool m_pumping = false;
+    QPointer<QWidget> m_modalAtPump;
+    QElapsedTimer m_lastPump;
+};
+
+}   // namespace
+
+OverrideCursor::OverrideCursor(Qt::CursorShape shape)
+{
+    QApplication::setOverrideCursor(QCursor(shape));
+}
+
+OverrideCursor::~OverrideCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+ArrowOverBusy::ArrowOverBusy()
+{
+    if (QApplication::overrideCursor())
+        m_arrow.emplace(Qt::ArrowCursor);
+}
+
+CancelScope::CancelScope()
+{
+    CancelService::instance().begin();
+}
+
+CancelScope::~CancelScope()
+{
+    CancelService::instance().end();
+}
+
+bool pollCancel()
+{
+    return CancelService::instance().poll();
+}
+
+void processPendingEvents()
+{
+    CancelService& service = CancelService::instance();
+    if (service.active())
+        service.pump();
+    else
+        QCoreApplication::processEvents();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Long work runs on the GUI thread. These let it show that it is busy and let the user stop
+// it with Esc: a loop holds a CancelScope and calls pollCancel() once per item.
+#include <Qt>
+
+#include <optional>
+
+// Shows a cursor over the whole program for its lifetime; nested ones stack and each
+// restores what was before, also when an exception passes.
+class OverrideCursor {
+public:
+    explicit OverrideCursor(Qt::CursorShape shape);
+    ~OverrideCursor();
+    OverrideCursor(const OverrideCursor&) = delete;
+    OverrideCursor& operator=(const OverrideCursor&) = delete;
+};
+
+class WaitCursor : public OverrideCursor {
+public:
+    WaitCursor() : OverrideCursor(Qt::WaitCursor) {}
+};
+
+// The arrow over a dialog that the user must answer in the middle of work that shows the
+// wait cursor; nothing changes when no cursor is overridden.
+class ArrowOverBusy {
+public:
+    ArrowOverBusy();
+
+private:
+    std::optional<OverrideCursor> m_arrow;
+};
+
+// One operation the user may stop with Esc: the wait cursor shows, and the cancel flag starts
+// cleared and is cleared again when the outermost scope ends.
+class CancelScope {
+public:
+    CancelScope();
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+private:
+    WaitCursor m_wait;
+};
+
+// Lets pending events run (paints, timers, status texts), at most every few dozen
+// milliseconds, while input to the program's windows is swallowed: Esc sets the cancel flag,
+// any other key, click or close request is dropped. A modal box opened meanwhile gets its
+// input as usual. Returns the cancel flag, which stays set until the scope ends.
+bool pollCancel();
+
+// The cancel poll under the name long loops have always used.
+inline bool EscPressed()
+{
+    return pollCancel();
+}
+
+// Runs the pending events now; inside a CancelScope input is swallowed as in pollCancel().
+void processPendingEvents();
