@@ -27,6 +27,7 @@ struct TqvListColumn {
     Qt::Alignment alignment = Qt::AlignLeft;   // right-aligned columns sort as numbers
 };
 
+class QLineEdit;
 class TqvListModel;
 
 // Report-style list that sorts by the clicked column. `SortID` is 1-based: 1 is the
@@ -57,6 +58,7 @@ public:
     [[nodiscard]] int Selected() const;            // first selected row, -1 when none
     void setSelected(int row, bool selected);
     void selectOnly(int row);                      // the only selected and the current row
+    void scrollToTop(int row);                     // scrolls so that `row` is the top visible row
     [[nodiscard]] int currentRow() const;
 
     [[nodiscard]] int SortID() const { return m_sortId; }
@@ -157,3 +159,9 @@ private:
 // `s` with the ASCII letters a-z upper-cased and every other character unchanged, so
 // that names compare without regard to case the same way in every locale.
 [[nodiscard]] QString upperAscii(QString s);
+
+// Gives `edit` the focus and searches `list` for its text after the selected item,
+// wrapping around up to and including the selected one: the first item whose caption or
+// first sub-item holds the text (ASCII letters without regard to case) becomes the only
+// selected item at the top of the list; when there is none the user is told so.
+void FindInListView(QLineEdit* edit, TqvListView* list);

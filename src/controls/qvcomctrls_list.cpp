@@ -327,6 +327,12 @@ void TqvListView::selectOnly(int row)
                                                                   | QItemSelectionModel::Rows);
 }
 
+void TqvListView::scrollToTop(int row)
+{
+    if (row >= 0 && row < count())
+        scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtTop);
+}
+
 int TqvListView::currentRow() const
 {
     return currentIndex().isValid() ? currentIndex().row() : -1;

@@ -1,9 +1,12 @@
 #include "controls/qvcomctrls.h"
+#include "core/widgets/qvmsgdlg.h"
 #include "support/qvtest.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -170,6 +173,69 @@ TEST_F(ListViewTest, SelectAllOnlyInMultiSelection)
     list.setSelectionMode(QAbstractItemView::ExtendedSelection);
     list.selectAll();
     EXPECT_EQ(list.selectedRows(), (QList<int>{0, 1, 2}));
+}
+
+TEST_F(ListViewTest, FindWrapsAroundAndMovesTheMatchToTheTop)
+{
+    for (int i = 0; i < 100; ++i)
+        list.addItem({u"item%1"_s.arg(i), {u"dbo"_s}});
+    list.setItem(5, {u"Orders"_s, {u"sales"_s}});
+    list.setItem(60, {u"orders_old"_s, {u"dbo"_s}});
+    list.setItem(80, {u"x"_s, {u"SALES_HIST"_s}});
+    QLineEdit edit;
+
+    struct Step {
+        const char* why;
+        QString text;
+        int selectedBefore;   // -1: none
+        int expected;
+    };
+    const Step steps[] = {
+        {"first match without a selection", u"ORDERS"_s, -1, 5},
+        {"the next one after the selected", u"orders"_s, 5, 60},
+        {"wraps to the start", u"ordErs"_s, 60, 5},
+        {"first sub-item", u"hist"_s, 5, 80},
+        {"only the selected item itself matches", u"Sales_Hist"_s, 80, 80},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.why);
+        list.selectionModel()->clearSelection();
+        list.setSelected(s.selectedBefore, true);
+        edit.setText(s.text);
+        FindInListView(&edit, &list);
+        EXPECT_EQ(list.selectedRows(), QList<int>{s.expected});
+        EXPECT_EQ(list.currentRow(), s.expected);
+        EXPECT_EQ(list.indexAt(QPoint(5, 5)).row(), s.expected);
+    }
+}
+
+TEST_F(ListViewTest, FindReportsWhenNothingMatches)
+{
+    add({{u"a"_s, u"b"_s, u""_s}});
+    list.selectOnly(0);
+    QLineEdit edit;
+    QString message;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // MsgBox runs pending events before it shows the box: wait for the box itself.
+    std::function<void()> answer = [&] {
+        if (auto* box = qobject_cast<TqvMsgDialog*>(QApplication::activeModalWidget())) {
+            message = box->message();
+            icon = box->icon();
+            box->reject();
+        } else {
+            QTimer::singleShot(10, answer);
+        }
+    };
+    QTimer::singleShot(0, answer);
+    edit.setText(u"zz"_s);
+    FindInListView(&edit, &list);
+    EXPECT_EQ(message, u"検索対象が見つかりませんでした。"_s);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(list.selectedRows(), QList<int>{0});
+
+    edit.clear();   // an empty text searches nothing and shows nothing
+    FindInListView(&edit, &list);
+    EXPECT_EQ(list.selectedRows(), QList<int>{0});
 }
 
 TEST(TreeView, FindNameSearchesChildrenDepthFirstWithoutCase)
