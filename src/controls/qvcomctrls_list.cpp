@@ -156,13 +156,8 @@ public:
         return compareTexts(text(a), text(b));
     }
 
-    // For a sort: the same as compare() with numbers parsed beforehand.
-    [[nodiscard]] int compare(const TqvListItem& i1, const TqvListItem& i2, double n1, double n2) const
-    {
-        if (m_numeric)
-            return m_descending ? compareNumbers(n2, n1) : compareNumbers(n1, n2);
-        return m_descending ? compareTexts(text(i2), text(i1)) : compareTexts(text(i1), text(i2));
-    }
+    [[nodiscard]] bool descending() const { return m_descending; }
+    [[nodiscard]] QCollatorSortKey sortKey(const TqvListItem& it) const { return m_collator.sortKey(text(it)); }
 
 private:
     int m_column;
@@ -367,16 +362,26 @@ void TqvListView::sortBy(int sortId, bool alpha)
     const bool withHook = !alpha;
     const std::vector<TqvListItem>& items = m_model->m_items;
     const ListComparer comparer(m_model->m_columns, sortId, alpha);
-    std::vector<double> numbers(comparer.numeric() ? items.size() : 0);
-    for (size_t i = 0; i < numbers.size(); ++i)
-        numbers[i] = ListComparer::number(comparer.text(items[i]));
+    // Numbers and collation keys are made once per row instead of once per comparison;
+    // they order the rows exactly as compareItems() does.
+    std::vector<double> numbers;
+    std::vector<QCollatorSortKey> keys;
+    if (comparer.numeric()) {
+        numbers.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            numbers[i] = ListComparer::number(comparer.text(items[i]));
+    } else {
+        keys.reserve(items.size());
+        for (const TqvListItem& it : items)
+            keys.push_back(comparer.sortKey(it));
+    }
     const auto cmp = [&](int a, int b) {
-        const TqvListItem& i1 = items[size_t(a)];
-        const TqvListItem& i2 = items[size_t(b)];
-        int compare = comparer.numeric() ? comparer.compare(i1, i2, numbers[size_t(a)], numbers[size_t(b)])
-                                         : comparer.compare(i1, i2, 0, 0);
+        const size_t x = size_t(comparer.descending() ? b : a);
+        const size_t y = size_t(comparer.descending() ? a : b);
+        int compare = comparer.numeric() ? ListComparer::compareNumbers(numbers[x], numbers[y])
+                                         : keys[x].compare(keys[y]);
         if (withHook && m_onCompare)
-            m_onCompare(i1, i2, compare);
+            m_onCompare(items[size_t(a)], items[size_t(b)], compare);
         return compare;
     };
     std::vector<int> order(items.size());
