@@ -61,6 +61,12 @@ public:
     void scrollToTop(int row);                     // scrolls so that `row` is the top visible row
     [[nodiscard]] int currentRow() const;
 
+    // Captions may be renamed in place (F2, or a click on the selected item) unless read-only.
+    [[nodiscard]] bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    [[nodiscard]] bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    using QTreeView::edit;
+
     [[nodiscard]] int SortID() const { return m_sortId; }
     void setSortID(int sortId);
     void Sort();        // by `SortID`, with the compare hook
@@ -77,15 +83,20 @@ public slots:
 
 signals:
     void OnColumnClick(int column);   // after the list has been re-sorted
+    // Connect directly: the handler may forbid the rename, or change the new caption.
+    void OnEditing(int row, bool& allowEdit);
+    void OnEdited(int row, QString& caption);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     void sortBy(int sortId, bool alpha);   // alpha: caption texts only, no compare hook
 
     TqvListModel* m_model;
     int m_sortId = 1;
+    bool m_readOnly = true;
     CompareHook m_onCompare;
 };
 

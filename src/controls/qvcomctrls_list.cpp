@@ -56,6 +56,26 @@ public:
         return {};
     }
 
+    Qt::ItemFlags flags(const QModelIndex& ix) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(ix);
+        if (ix.isValid() && ix.column() == 0 && m_editable)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    bool setData(const QModelIndex& ix, const QVariant& value, int role) override
+    {
+        if (!ix.isValid() || ix.column() != 0 || role != Qt::EditRole || ix.row() >= int(m_items.size()))
+            return false;
+        QString caption = value.toString();
+        if (m_edited)
+            m_edited(ix.row(), caption);
+        m_items[size_t(ix.row())].caption = caption;
+        emit dataChanged(ix, ix);
+        return true;
+    }
+
     void setColumns(const QList<TqvListColumn>& columns)
     {
         beginResetModel();
@@ -90,6 +110,8 @@ public:
     std::vector<TqvListItem> m_items;
     QList<TqvListColumn> m_columns;
     QList<QIcon> m_images;
+    bool m_editable = false;
+    std::function<void(int row, QString& caption)> m_edited;
 
     using QAbstractTableModel::beginInsertRows;
     using QAbstractTableModel::beginRemoveRows;
@@ -216,6 +238,30 @@ TqvListView::TqvListView(QWidget* parent)
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
     connect(header(), &QHeaderView::sectionClicked, this, &TqvListView::columnClick);
+    m_model->m_edited = [this](int row, QString& caption) { emit OnEdited(row, caption); };
+}
+
+void TqvListView::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_model->m_editable = !readOnly;
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+bool TqvListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (m_readOnly || !index.isValid())
+        return QTreeView::edit(index, trigger, event);
+    const QModelIndex caption = index.siblingAtColumn(0);
+    const bool starts = trigger == QAbstractItemView::AllEditTriggers || (editTriggers() & trigger);
+    if (!isEditing() && starts) {
+        bool allow = true;
+        emit OnEditing(caption.row(), allow);
+        if (!allow)
+            return false;
+    }
+    return QTreeView::edit(caption, trigger, event);
 }
 
 TqvListView::~TqvListView() = default;
@@ -409,7 +455,7 @@ void TqvListView::columnClick(int column)
 
 void TqvListView::copy()
 {
-    if (state() == QAbstractItemView::EditingState)
+    if (isEditing())
         return;
     const QList<int> rows = selectedRows();
     if (rows.isEmpty())
@@ -423,7 +469,7 @@ void TqvListView::copy()
 
 void TqvListView::selectAll()
 {
-    if (state() == QAbstractItemView::EditingState || selectionMode() == QAbstractItemView::SingleSelection
+    if (isEditing() || selectionMode() == QAbstractItemView::SingleSelection
         || selectionMode() == QAbstractItemView::NoSelection || count() == 0)
         return;
     selectionModel()->select(QItemSelection(m_model->index(0, 0), m_model->index(count() - 1, 0)),

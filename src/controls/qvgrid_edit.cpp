@@ -191,6 +191,24 @@ void TqvInplaceEditor::keyPressEvent(QKeyEvent* event)
         completeFromPickList();
 }
 
+// A double click in a pick-list cell steps to the next item, as a quick way through short
+// lists such as ASC/DESC; a list of fewer than two items has nothing to step to.
+void TqvInplaceEditor::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (!isPickList()) {
+        QLineEdit::mouseDoubleClickEvent(event);
+        return;
+    }
+    fillPickList();
+    const QStringList items = m_items->stringList();
+    if (items.size() < 2)
+        return;
+    const int next = int((items.indexOf(text()) + 1) % items.size());
+    setText(items[next]);
+    selectAll();
+    emit m_grid->OnSelectListItems(m_grid, m_col, m_row, next);
+}
+
 // Typing in a pick-list cell completes to the first item that starts with what was
 // typed, with the completed rest selected so that the next key replaces it.
 void TqvInplaceEditor::completeFromPickList()

@@ -175,6 +175,37 @@ TEST_F(ListViewTest, SelectAllOnlyInMultiSelection)
     EXPECT_EQ(list.selectedRows(), (QList<int>{0, 1, 2}));
 }
 
+TEST_F(ListViewTest, RenamesCaptionsInPlaceWhenAllowed)
+{
+    add({{u"a"_s, u""_s, u""_s}, {u"b"_s, u""_s, u""_s}});
+    bool allow = false;
+    QObject::connect(&list, &TqvListView::OnEditing, &list, [&](int, bool& allowEdit) { allowEdit = allow; });
+    QObject::connect(&list, &TqvListView::OnEdited, &list, [](int, QString& caption) { caption += u"_x"_s; });
+    const QModelIndex second = list.model()->index(1, 2);
+    list.selectOnly(1);
+
+    list.edit(second);   // read-only list
+    EXPECT_FALSE(list.isEditing());
+    list.setReadOnly(false);
+    list.edit(second);   // refused by the window
+    EXPECT_FALSE(list.isEditing());
+
+    allow = true;
+    list.setFocus();
+    QTest::keyClick(&list, Qt::Key_F2);
+    ASSERT_TRUE(list.isEditing());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QClipboard* cb = QGuiApplication::clipboard();
+    cb->setText(u"before"_s);
+    list.copy();   // the editor's copy, not the list's
+    EXPECT_EQ(cb->text(), u"before"_s);
+    editor->setText(u"renamed"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.item(1).caption, u"renamed_x"_s);
+}
+
 TEST_F(ListViewTest, FindWrapsAroundAndMovesTheMatchToTheTop)
 {
     for (int i = 0; i < 100; ++i)

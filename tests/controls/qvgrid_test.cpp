@@ -297,8 +297,13 @@ TEST_F(StringGridTest, PickListCompletesTypedPrefixAndEditorsCarryTheirButtons)
     EXPECT_EQ(grid.InplaceEditor()->selectedText(), u"IGINT"_s);
     QTest::keyClicks(grid.InplaceEditor(), u"it"_s);
     EXPECT_EQ(grid.InplaceEditor()->text(), u"bit"_s);
+    QSignalSpy picked(&grid, &TqvStringGrid::OnSelectListItems);
+    QTest::mouseDClick(grid.InplaceEditor(), Qt::LeftButton);   // steps round to the first item
+    EXPECT_EQ(grid.InplaceEditor()->text(), u"int"_s);
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.last().at(3).toInt(), 0);
     QTest::keyClick(grid.InplaceEditor(), Qt::Key_Return);
-    EXPECT_EQ(grid.Cells(1, 1), u"bit"_s);
+    EXPECT_EQ(grid.Cells(1, 1), u"int"_s);
 
     grid.setCurrentCell(3, 1);
     ASSERT_EQ(grid.InplaceEditor()->editStyle(), geEllipsis);
