@@ -1,7 +1,6 @@
 #pragma once
 // The program's report list view, its column tree view and the list search of the
 // history windows.
-#include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
 #include <QStringList>
