@@ -121,7 +121,8 @@ TEST_F(ListViewTest, CompareHookDecidesAndSelectionFollowsItsItem)
 }
 
 // Values 0.003 apart are equal to their neighbours but not to values further away, so the
-// comparison is not transitive; the sort must still only permute the items.
+// comparison is not transitive; the sort must still only permute the items, whatever the
+// compare hook answers.
 TEST_F(ListViewTest, TwentyThousandNearEqualValuesSortSafely)
 {
     std::vector<TqvListItem> items;
@@ -137,6 +138,10 @@ TEST_F(ListViewTest, TwentyThousandNearEqualValuesSortSafely)
     list.setSortID(3);
     list.Sort();
     list.setSortID(-3);
+    list.Sort();
+    // A window's hook that answers at random: std::sort reads out of range under it.
+    std::mt19937 coin(1);
+    list.setOnCompare([&](const TqvListItem&, const TqvListItem&, int& compare) { compare = int(coin() % 3) - 1; });
     list.Sort();
 
     QStringList all = captions();
