@@ -1,0 +1,177 @@
+#pragma once
+// The program's report list view, its column tree view and the list search of the
+// history windows.
+#include <QIcon>
+#include <QList>
+#include <QStringList>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+// One row of a TqvListView: the caption (column 0) and the texts of the further columns.
+struct TqvListItem {
+    QString caption;
+    QStringList subItems;
+    int imageIndex = -1;   // into the view's image list; -1 shows none
+    QVariant data = {};    // the caller's key of the row (an index or an object key)
+};
+
+struct TqvListColumn {
+    QString caption;
+    int width = 100;
+    Qt::Alignment alignment = Qt::AlignLeft;   // right-aligned columns sort as numbers
+};
+
+class QLineEdit;
+class TqvListModel;
+
+// Report-style list that sorts by the clicked column. `SortID` is 1-based: 1 is the
+// caption column, k > 1 the sub-item k-2; negative sorts descending, 0 is unsorted.
+class TqvListView : public QTreeView {
+    Q_OBJECT
+public:
+    // May change `compare`; called after the list's own comparison of two items.
+    using CompareHook = std::function<void(const TqvListItem& item1, const TqvListItem& item2, int& compare)>;
+
+    explicit TqvListView(QWidget* parent = nullptr);
+    ~TqvListView() override;
+
+    void setColumns(const QList<TqvListColumn>& columns);
+    [[nodiscard]] const QList<TqvListColumn>& columns() const;
+    void setImageList(const QList<QIcon>& images);
+
+    [[nodiscard]] int count() const;
+    [[nodiscard]] const TqvListItem& item(int row) const;
+    void setItem(int row, TqvListItem item);
+    int addItem(TqvListItem item);                 // returns the new row
+    void addItems(std::vector<TqvListItem> items); // one insertion for a whole catalog
+    void removeItem(int row);
+    void clear();
+
+    // Selection, in item order.
+    [[nodiscard]] QList<int> selectedRows() const;
+    [[nodiscard]] int Selected() const;            // first selected row, -1 when none
+    void setSelected(int row, bool selected);
+    void selectOnly(int row);                      // the only selected and the current row
+    void scrollToTop(int row);                     // scrolls so that `row` is the top visible row
+    [[nodiscard]] int currentRow() const;
+
+    // Captions may be renamed in place (F2, or a click on the selected item) unless read-only.
+    [[nodiscard]] bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    [[nodiscard]] bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    using QTreeView::edit;
+
+    [[nodiscard]] int SortID() const { return m_sortId; }
+    void setSortID(int sortId);
+    void Sort();        // by `SortID`, with the compare hook
+    void AlphaSort();   // by caption as text, whatever `SortID` says
+    void setOnCompare(CompareHook hook) { m_onCompare = std::move(hook); }
+
+    // The comparison every sort of the list uses; 0 leaves the order of two items.
+    [[nodiscard]] int compareItems(const TqvListItem& item1, const TqvListItem& item2) const;
+
+public slots:
+    void copy();
+    void selectAll() override;
+    void columnClick(int column);
+
+signals:
+    void OnColumnClick(int column);   // after the list has been re-sorted
+    // Connect directly: the handler may forbid the rename, or change the new caption.
+    void OnEditing(int row, bool& allowEdit);
+    void OnEdited(int row, QString& caption);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    void sortBy(int sortId, bool alpha);   // alpha: caption texts only, no compare hook
+
+    TqvListModel* m_model;
+    int m_sortId = 1;
+    bool m_readOnly = true;
+    CompareHook m_onCompare;
+};
+
+class TqvTreeView;
+
+// A node of a TqvTreeView: its text is column 0, `SubItems` fill the columns 1, 2, ...
+class TqvTreeNode : public QTreeWidgetItem {
+public:
+    explicit TqvTreeNode(const QString& text = {});
+
+    QVariant Data;    // the caller's keys of the node; never freed by the node
+    QVariant Data2;
+    QVariant Data3;
+
+    [[nodiscard]] const QStringList& SubItems() const { return m_subItems; }
+    void setSubItems(const QStringList& items);
+    void setSubItem(int index, const QString& text);   // grows the list as needed
+    void addSubItem(const QString& text);
+
+    [[nodiscard]] int imageIndex() const { return m_imageIndex; }
+    void setImageIndex(int index);
+
+    [[nodiscard]] TqvTreeNode* child(int index) const;
+    [[nodiscard]] TqvTreeNode* FindName(const QString& s, bool recurse) const;
+    [[nodiscard]] TqvTreeNode* FindData(const QVariant& p, bool recurse) const;
+
+    [[nodiscard]] QVariant data(int column, int role) const override;
+
+private:
+    QStringList m_subItems;
+    int m_imageIndex = -1;
+};
+
+// Tree whose header sections are columns: section 0 holds the node text, section i the
+// node's sub-item i-1.
+class TqvTreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    // Draws a sub-item cell itself; leaving defaultDraw true draws the text as usual.
+    using CustomDrawSubItem = std::function<void(TqvTreeView* sender, TqvTreeNode* node, int index,
+                                                 QPainter* painter, const QStyleOptionViewItem& option,
+                                                 bool& defaultDraw)>;
+
+    explicit TqvTreeView(QWidget* parent = nullptr);
+
+    // The header's sections: caption, width and alignment of each column.
+    void setHeaderSections(const QList<TqvListColumn>& sections);
+    [[nodiscard]] QHeaderView* HeaderControl() const { return header(); }
+    [[nodiscard]] Qt::Alignment sectionAlignment(int section) const;
+
+    void setImageList(const QList<QIcon>& images) { m_images = images; }
+    [[nodiscard]] QIcon image(int index) const { return m_images.value(index); }
+
+    TqvTreeNode* addNode(QTreeWidgetItem* parent, const QString& text);   // parent null: top level
+    [[nodiscard]] TqvTreeNode* node(QTreeWidgetItem* item) const { return dynamic_cast<TqvTreeNode*>(item); }
+    [[nodiscard]] TqvTreeNode* selectedNode() const;
+    [[nodiscard]] TqvTreeNode* FindName(const QString& s, bool recurse) const;   // among the top level
+
+    void setOnCustomDrawSubItem(CustomDrawSubItem hook) { m_customDrawSubItem = std::move(hook); }
+    [[nodiscard]] const CustomDrawSubItem& customDrawSubItem() const { return m_customDrawSubItem; }
+
+signals:
+    void OnScroll();   // after either scroll bar moved, for editors floating over the tree
+
+private:
+    QList<Qt::Alignment> m_alignments;
+    QList<QIcon> m_images;
+    CustomDrawSubItem m_customDrawSubItem;
+};
+
+// `s` with the ASCII letters a-z upper-cased and every other character unchanged, so
+// that names compare without regard to case the same way in every locale.
+[[nodiscard]] QString upperAscii(QString s);
+
+// Gives `edit` the focus and searches `list` for its text after the selected item,
+// wrapping around up to and including the selected one: the first item whose caption or
+// first sub-item holds the text (ASCII letters without regard to case) becomes the only
+// selected item at the top of the list; when there is none the user is told so.
+void FindInListView(QLineEdit* edit, TqvListView* list);

@@ -1,0 +1,492 @@
+#include "controls/qvcomctrls.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCollator>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+
+#include <cmath>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+// The rows of a TqvListView, in display order: sorting permutes this vector.
+class TqvListModel final : public QAbstractTableModel {
+public:
+    explicit TqvListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_items.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_columns.size());
+    }
+
+    QVariant data(const QModelIndex& ix, int role) const override
+    {
+        if (!ix.isValid() || ix.row() >= int(m_items.size()))
+            return {};
+        const TqvListItem& it = m_items[size_t(ix.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return ix.column() == 0 ? it.caption : it.subItems.value(ix.column() - 1);
+        case Qt::DecorationRole:
+            if (ix.column() == 0 && it.imageIndex >= 0 && it.imageIndex < m_images.size())
+                return m_images[it.imageIndex];
+            return {};
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(m_columns.value(ix.column()).alignment | Qt::AlignVCenter);
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || section < 0 || section >= m_columns.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_columns[section].caption;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(m_columns[section].alignment | Qt::AlignVCenter);
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& ix) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(ix);
+        if (ix.isValid() && ix.column() == 0 && m_editable)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    bool setData(const QModelIndex& ix, const QVariant& value, int role) override
+    {
+        if (!ix.isValid() || ix.column() != 0 || role != Qt::EditRole || ix.row() >= int(m_items.size()))
+            return false;
+        QString caption = value.toString();
+        if (m_edited)
+            m_edited(ix.row(), caption);
+        m_items[size_t(ix.row())].caption = caption;
+        emit dataChanged(ix, ix);
+        return true;
+    }
+
+    void setColumns(const QList<TqvListColumn>& columns)
+    {
+        beginResetModel();
+        m_columns = columns;
+        endResetModel();
+    }
+
+    // Reorders the rows so that row i holds what was at order[i]; selection and current
+    // row follow their items.
+    void permute(const std::vector<int>& order)
+    {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        std::vector<int> newRow(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            newRow[size_t(order[i])] = int(i);
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& ix : from)
+            to.append(index(newRow[size_t(ix.row())], ix.column()));
+        changePersistentIndexList(from, to);
+        std::vector<TqvListItem> sorted;
+        sorted.reserve(m_items.size());
+        for (int r : order)
+            sorted.push_back(std::move(m_items[size_t(r)]));
+        m_items = std::move(sorted);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+
+    std::vector<TqvListItem> m_items;
+    QList<TqvListColumn> m_columns;
+    QList<QIcon> m_images;
+    bool m_editable = false;
+    std::function<void(int row, QString& caption)> m_edited;
+
+    using QAbstractTableModel::beginInsertRows;
+    using QAbstractTableModel::beginRemoveRows;
+    using QAbstractTableModel::beginResetModel;
+    using QAbstractTableModel::endInsertRows;
+    using QAbstractTableModel::endRemoveRows;
+    using QAbstractTableModel::endResetModel;
+};
+
+namespace {
+
+// The comparison of two rows under one sort key. Numbers are parsed once per row before
+// a sort; the comparison itself reads only what it was given.
+class ListComparer {
+public:
+    ListComparer(const QList<TqvListColumn>& columns, int sortId, bool textOnly = false)
+        : m_column(std::abs(sortId) - 1),
+          m_descending(sortId < 0),
+          m_numeric(!textOnly && m_column >= 0 && m_column < columns.size()
+                    && (columns[m_column].alignment & Qt::AlignHorizontal_Mask) == Qt::AlignRight)
+    {
+        m_collator.setCaseSensitivity(Qt::CaseSensitive);
+    }
+
+    [[nodiscard]] bool numeric() const { return m_numeric; }
+
+    [[nodiscard]] const QString& text(const TqvListItem& it) const
+    {
+        static const QString empty;
+        if (m_column == 0)
+            return it.caption;
+        return m_column - 1 < it.subItems.size() ? it.subItems[m_column - 1] : empty;
+    }
+
+    // Thousands separators are dropped; what is still not a number sorts as 0.
+    [[nodiscard]] static double number(const QString& s)
+    {
+        QString plain = s;
+        plain.remove(u',');
+        bool ok = false;
+        const double v = QLocale().toDouble(plain, &ok);
+        return ok ? v : 0.0;
+    }
+
+    // Values closer than 0.005 are equal: the difference in hundredths, rounded half to
+    // even, decides. NaN differences compare equal rather than reaching an integer cast.
+    [[nodiscard]] static int compareNumbers(double a, double b)
+    {
+        const double hundredths = std::nearbyint((a - b) * 100.0);
+        return hundredths < 0 ? -1 : (hundredths > 0 ? 1 : 0);
+    }
+
+    [[nodiscard]] int compareTexts(const QString& a, const QString& b) const
+    {
+        return m_collator.compare(a, b);
+    }
+
+    [[nodiscard]] int compare(const TqvListItem& i1, const TqvListItem& i2) const
+    {
+        const TqvListItem& a = m_descending ? i2 : i1;
+        const TqvListItem& b = m_descending ? i1 : i2;
+        if (m_numeric)
+            return compareNumbers(number(text(a)), number(text(b)));
+        return compareTexts(text(a), text(b));
+    }
+
+    [[nodiscard]] bool descending() const { return m_descending; }
+    [[nodiscard]] QCollatorSortKey sortKey(const TqvListItem& it) const { return m_collator.sortKey(text(it)); }
+
+private:
+    int m_column;
+    bool m_descending;
+    bool m_numeric;
+    QCollator m_collator;
+};
+
+// A stable bottom-up merge sort of `order` under a three-way comparison. The numeric
+// comparison tolerates near-equal values and so is not transitive, and the compare hook
+// is the caller's code: std::sort may run out of range under such a comparison, while a
+// merge only ever reads inside the two runs it merges, whatever the comparison answers.
+void mergeSort(std::vector<int>& order, const std::function<int(int, int)>& cmp)
+{
+    const size_t n = order.size();
+    std::vector<int> buffer(n);
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            const size_t mid = std::min(lo + width, n);
+            const size_t hi = std::min(lo + 2 * width, n);
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                buffer[k++] = cmp(order[i], order[j]) <= 0 ? order[i++] : order[j++];
+            while (i < mid)
+                buffer[k++] = order[i++];
+            while (j < hi)
+                buffer[k++] = order[j++];
+        }
+        order.swap(buffer);
+    }
+}
+
+} // namespace
+
+QString upperAscii(QString s)
+{
+    for (QChar& c : s) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    return s;
+}
+
+TqvListView::TqvListView(QWidget* parent)
+    : QTreeView(parent), m_model(new TqvListModel(this))
+{
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(false);
+    connect(header(), &QHeaderView::sectionClicked, this, &TqvListView::columnClick);
+    m_model->m_edited = [this](int row, QString& caption) { emit OnEdited(row, caption); };
+}
+
+void TqvListView::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_model->m_editable = !readOnly;
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+bool TqvListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (m_readOnly || !index.isValid())
+        return QTreeView::edit(index, trigger, event);
+    const QModelIndex caption = index.siblingAtColumn(0);
+    const bool starts = trigger == QAbstractItemView::AllEditTriggers || (editTriggers() & trigger);
+    if (!isEditing() && starts) {
+        bool allow = true;
+        emit OnEditing(caption.row(), allow);
+        if (!allow)
+            return false;
+    }
+    return QTreeView::edit(caption, trigger, event);
+}
+
+TqvListView::~TqvListView() = default;
+
+void TqvListView::setColumns(const QList<TqvListColumn>& columns)
+{
+    m_model->setColumns(columns);
+    for (int i = 0; i < columns.size(); ++i)
+        setColumnWidth(i, columns[i].width);
+}
+
+const QList<TqvListColumn>& TqvListView::columns() const
+{
+    return m_model->m_columns;
+}
+
+void TqvListView::setImageList(const QList<QIcon>& images)
+{
+    m_model->m_images = images;
+    viewport()->update();
+}
+
+int TqvListView::count() const
+{
+    return int(m_model->m_items.size());
+}
+
+const TqvListItem& TqvListView::item(int row) const
+{
+    return m_model->m_items.at(size_t(row));
+}
+
+void TqvListView::setItem(int row, TqvListItem item)
+{
+    m_model->m_items.at(size_t(row)) = std::move(item);
+    m_model->rowChanged(row);
+}
+
+int TqvListView::addItem(TqvListItem item)
+{
+    const int row = count();
+    m_model->beginInsertRows({}, row, row);
+    m_model->m_items.push_back(std::move(item));
+    m_model->endInsertRows();
+    return row;
+}
+
+void TqvListView::addItems(std::vector<TqvListItem> items)
+{
+    if (items.empty())
+        return;
+    const int first = count();
+    m_model->beginInsertRows({}, first, first + int(items.size()) - 1);
+    m_model->m_items.insert(m_model->m_items.end(), std::make_move_iterator(items.begin()),
+                            std::make_move_iterator(items.end()));
+    m_model->endInsertRows();
+}
+
+void TqvListView::removeItem(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    m_model->beginRemoveRows({}, row, row);
+    m_model->m_items.erase(m_model->m_items.begin() + row);
+    m_model->endRemoveRows();
+}
+
+void TqvListView::clear()
+{
+    m_model->beginResetModel();
+    m_model->m_items.clear();
+    m_model->endResetModel();
+}
+
+QList<int> TqvListView::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& ix : selectionModel()->selectedRows())
+        rows.append(ix.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int TqvListView::Selected() const
+{
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+void TqvListView::setSelected(int row, bool selected)
+{
+    if (row < 0 || row >= count())
+        return;
+    selectionModel()->select(m_model->index(row, 0), (selected ? QItemSelectionModel::Select
+                                                               : QItemSelectionModel::Deselect)
+                                                         | QItemSelectionModel::Rows);
+}
+
+void TqvListView::selectOnly(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::ClearAndSelect
+                                                                  | QItemSelectionModel::Rows);
+}
+
+void TqvListView::scrollToTop(int row)
+{
+    if (row >= 0 && row < count())
+        scrollTo(m_model->index(row, 0), QAbstractItemView::PositionAtTop);
+}
+
+int TqvListView::currentRow() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void TqvListView::setSortID(int sortId)
+{
+    m_sortId = sortId;
+    const int column = std::abs(sortId) - 1;
+    if (sortId == 0 || column >= m_model->columnCount()) {
+        header()->setSortIndicatorShown(false);
+        return;
+    }
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(column, sortId > 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+int TqvListView::compareItems(const TqvListItem& item1, const TqvListItem& item2) const
+{
+    if (m_sortId == 0 || std::abs(m_sortId) > m_model->columnCount())
+        return 0;
+    int compare = ListComparer(m_model->m_columns, m_sortId).compare(item1, item2);
+    if (m_onCompare)
+        m_onCompare(item1, item2, compare);
+    return compare;
+}
+
+void TqvListView::sortBy(int sortId, bool alpha)
+{
+    if (sortId == 0 || std::abs(sortId) > m_model->columnCount())
+        return;
+    const bool withHook = !alpha;
+    const std::vector<TqvListItem>& items = m_model->m_items;
+    const ListComparer comparer(m_model->m_columns, sortId, alpha);
+    // Numbers and collation keys are made once per row instead of once per comparison;
+    // they order the rows exactly as compareItems() does.
+    std::vector<double> numbers;
+    std::vector<QCollatorSortKey> keys;
+    if (comparer.numeric()) {
+        numbers.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            numbers[i] = ListComparer::number(comparer.text(items[i]));
+    } else {
+        keys.reserve(items.size());
+        for (const TqvListItem& it : items)
+            keys.push_back(comparer.sortKey(it));
+    }
+    const auto cmp = [&](int a, int b) {
+        const size_t x = size_t(comparer.descending() ? b : a);
+        const size_t y = size_t(comparer.descending() ? a : b);
+        int compare = comparer.numeric() ? ListComparer::compareNumbers(numbers[x], numbers[y])
+                                         : keys[x].compare(keys[y]);
+        if (withHook && m_onCompare)
+            m_onCompare(items[size_t(a)], items[size_t(b)], compare);
+        return compare;
+    };
+    std::vector<int> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    mergeSort(order, cmp);
+    m_model->permute(order);
+}
+
+void TqvListView::Sort()
+{
+    sortBy(m_sortId, false);
+}
+
+void TqvListView::AlphaSort()
+{
+    sortBy(1, true);
+}
+
+void TqvListView::columnClick(int column)
+{
+    setSortID(std::abs(m_sortId) == column + 1 ? -m_sortId : column + 1);
+    Sort();
+    emit OnColumnClick(column);
+}
+
+void TqvListView::copy()
+{
+    if (isEditing())
+        return;
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    QStringList captions;
+    captions.reserve(rows.size());
+    for (int r : rows)
+        captions.append(item(r).caption);
+    QGuiApplication::clipboard()->setText(captions.join(u"\r\n"_s));
+}
+
+void TqvListView::selectAll()
+{
+    if (isEditing() || selectionMode() == QAbstractItemView::SingleSelection
+        || selectionMode() == QAbstractItemView::NoSelection || count() == 0)
+        return;
+    selectionModel()->select(QItemSelection(m_model->index(0, 0), m_model->index(count() - 1, 0)),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TqvListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event == QKeySequence::Copy) {
+        copy();
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}

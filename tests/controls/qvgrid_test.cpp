@@ -1,0 +1,314 @@
+#include "controls/qvgrid.h"
+#include "support/qvtest.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A shown, focused grid with one header row, no fixed column and three data rows.
+class StringGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid.setFixedCols(0);
+        grid.setColCount(4);
+        grid.setRowCount(4);
+        grid.setHeader({u"名前"_s, u"型"_s, u"必須"_s, u"既定"_s});
+        grid.resize(500, 300);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        grid.setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    }
+
+    void fill()
+    {
+        for (int r = 1; r < grid.RowCount(); ++r)
+            for (int c = 0; c < grid.ColCount(); ++c)
+                grid.setCells(c, r, u"%1-%2"_s.arg(c).arg(r));
+    }
+
+    QPoint cellCenter(int col, int row) const
+    {
+        return grid.visualRect(grid.model()->index(row - grid.FixedRows(), col - grid.FixedCols())).center();
+    }
+
+    void typeInEditor(const QString& text, int key)
+    {
+        ASSERT_NE(grid.InplaceEditor(), nullptr);
+        ASSERT_TRUE(grid.isEditorShowing());
+        QTest::keyClicks(grid.InplaceEditor(), text);
+        QTest::keyClick(grid.InplaceEditor(), Qt::Key(key));
+    }
+
+    TqvStringGrid grid;
+};
+
+// Records the state of every check box the grid draws.
+class CheckRecorder : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override
+    {
+        if (pe == PE_IndicatorCheckBox)
+            states.append(opt->state & (State_On | State_Off | State_NoChange));
+        QProxyStyle::drawPrimitive(pe, opt, p, w);
+    }
+    mutable QList<QStyle::State> states;
+};
+
+} // namespace
+
+TEST_F(StringGridTest, EditStylesBelongToTheirColumns)
+{
+    grid.SetEditStyles(2, geCheckBox);
+    grid.SetEditStyles(3, geViewCheckBox);
+    grid.SetEditStyles(9, geCheckBox);   // outside: ignored
+    grid.setColCount(6);
+    EXPECT_EQ(grid.GetEditStyles(2), geCheckBox);
+    EXPECT_EQ(grid.GetEditStyles(3), geViewCheckBox);
+    EXPECT_EQ(grid.GetEditStyles(5), geSimple);
+    EXPECT_EQ(grid.GetEditStyles(9), geSimple);
+
+    grid.InsertCol(1);
+    EXPECT_EQ(grid.Header().mid(0, 4), (QStringList{u"名前"_s, u""_s, u"型"_s, u"必須"_s}));
+    EXPECT_EQ(grid.GetEditStyles(1), geSimple);
+    EXPECT_EQ(grid.GetEditStyles(3), geCheckBox);
+    EXPECT_EQ(grid.Col(), 1);
+
+    grid.RemoveColumn(1);
+    EXPECT_EQ(grid.ColCount(), 6);
+    EXPECT_EQ(grid.Header().mid(0, 4), (QStringList{u"名前"_s, u"型"_s, u"必須"_s, u"既定"_s}));
+    EXPECT_EQ(grid.GetEditStyles(2), geCheckBox);
+}
+
+TEST_F(StringGridTest, CheckCellsToggleOnlyWhereTheUserMay)
+{
+    grid.SetEditStyles(2, geCheckBox);
+    grid.SetEditStyles(3, geViewCheckBox);
+    int before = 0;
+    QObject::connect(&grid, &TqvStringGrid::OnBeforeSetEditText, &grid,
+                     [&](TqvStringGrid*, int, int, QString&) { ++before; });
+    QSignalSpy stored(&grid, &TqvStringGrid::OnSetEditText);
+
+    grid.SetChecked(0, 1, true);   // not a check column
+    EXPECT_EQ(grid.Cells(0, 1), u""_s);
+    EXPECT_EQ(before, 0);
+
+    grid.SetChecked(3, 1, true);
+    EXPECT_TRUE(grid.GetChecked(3, 1));
+    ASSERT_EQ(stored.count(), 1);
+    EXPECT_EQ(stored.last().at(2).toString(), u"1"_s);
+    grid.setCells(3, 2, u"2"_s);
+    EXPECT_FALSE(grid.GetChecked(3, 2));
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCenter(2, 1));
+    EXPECT_EQ(grid.Cells(2, 1), u"1"_s);
+    QTest::keyClick(&grid, Qt::Key_Space);
+    EXPECT_EQ(grid.Cells(2, 1), u""_s);
+    QTest::keyClick(&grid, Qt::Key_X);
+    EXPECT_EQ(grid.Cells(2, 1), u"1"_s);
+    EXPECT_EQ(stored.count(), 4);
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCenter(3, 1));
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.Col(), 3);
+    QTest::keyClick(&grid, Qt::Key_Space);
+    EXPECT_EQ(grid.Cells(3, 1), u"1"_s);
+    EXPECT_FALSE(grid.isEditorShowing());
+    EXPECT_EQ(stored.count(), 4);
+    EXPECT_EQ(before, 4);
+}
+
+TEST_F(StringGridTest, WindowMayChangeAnEditedTextBeforeItIsStored)
+{
+    QObject::connect(&grid, &TqvStringGrid::OnBeforeSetEditText, &grid,
+                     [](TqvStringGrid*, int col, int, QString& value) {
+                         if (col == 1)
+                             value = value.toUpper();
+                     });
+    grid.setGridMode(geAccess);
+    grid.setCurrentCell(1, 1);
+    typeInEditor(u"varchar"_s, Qt::Key_Return);
+    EXPECT_EQ(grid.Cells(1, 1), u"VARCHAR"_s);
+    EXPECT_EQ(grid.Col(), 2);
+    grid.SetEditText(0, 1, u"name"_s);
+    EXPECT_EQ(grid.Cells(0, 1), u"name"_s);
+}
+
+TEST_F(StringGridTest, CheckCellsDrawCheckedGreyAndUnchecked)
+{
+    CheckRecorder recorder;
+    grid.setStyle(&recorder);
+    grid.setColCount(1);
+    grid.SetEditStyles(0, geCheckBox);
+    grid.setCells(0, 1, u"1"_s);
+    grid.setCells(0, 2, u"2"_s);
+    grid.setCells(0, 3, u"yes"_s);
+    grid.grab();
+    grid.setStyle(nullptr);
+    EXPECT_EQ(recorder.states, (QList<QStyle::State>{QStyle::State_On, QStyle::State_NoChange, QStyle::State_Off}));
+}
+
+TEST_F(StringGridTest, SnapshotReportsChangesCellByCell)
+{
+    fill();
+    grid.Save();
+    EXPECT_EQ(grid.SaveRowCount(), 4);
+    EXPECT_FALSE(grid.IsChanged());
+
+    grid.SetEditText(1, 2, u"changed"_s);
+    EXPECT_TRUE(grid.IsChanged());
+    EXPECT_TRUE(grid.GetIsChangedCell(1, 2));
+    EXPECT_FALSE(grid.GetIsChangedCell(1, 1));
+    EXPECT_TRUE(grid.GetIsChangedRow(2));
+    EXPECT_FALSE(grid.GetIsChangedRow(1));
+    EXPECT_TRUE(grid.GetIsChangedCol(1));
+    EXPECT_FALSE(grid.GetIsChangedCol(0));
+    EXPECT_EQ(grid.GetSaveCells(1, 2), u"1-2"_s);
+    EXPECT_EQ(grid.GetSaveCols(1), (QStringList{u"型"_s, u"1-1"_s, u"1-2"_s, u"1-3"_s}));
+
+    grid.SetEditText(1, 2, u"1-2"_s);
+    EXPECT_FALSE(grid.GetIsChangedCell(1, 2));
+    EXPECT_FALSE(grid.IsChanged());
+
+    grid.setColCount(5);   // a column added after the snapshot
+    EXPECT_FALSE(grid.GetIsChangedCell(4, 1));
+    EXPECT_TRUE(grid.GetIsChangedCol(4));
+    grid.setCells(4, 1, u"new"_s);
+    EXPECT_TRUE(grid.GetIsChangedCell(4, 1));
+    EXPECT_EQ(grid.GetSaveCells(4, 1), u""_s);
+
+    grid.InsertRow(grid.RowCount());
+    EXPECT_TRUE(grid.IsChanged());
+    EXPECT_TRUE(grid.GetIsChangedCol(0));
+    EXPECT_FALSE(grid.GetIsChangedCell(0, 4));   // empty against nothing saved
+    EXPECT_EQ(grid.GetSaveCells(0, 4), u""_s);
+    EXPECT_TRUE(grid.GetSaveRows(4).isEmpty());
+}
+
+TEST_F(StringGridTest, ClearKeepsTheHeaderAndOneEmptyRow)
+{
+    fill();
+    grid.setObjects(0, 1, 42);
+    grid.setCurrentCell(2, 3);
+    grid.Clear();
+    EXPECT_EQ(grid.RowCount(), grid.FixedRows() + 1);
+    EXPECT_EQ(grid.Rows(1), (QStringList{u""_s, u""_s, u""_s, u""_s}));
+    EXPECT_FALSE(grid.Objects(0, 1).isValid());
+    EXPECT_EQ(grid.Header().first(), u"名前"_s);
+    EXPECT_EQ(grid.Col(), 0);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_TRUE(grid.updatesEnabled());
+}
+
+TEST_F(StringGridTest, RowsInsertDeleteAndMoveWithTheirObjects)
+{
+    fill();
+    grid.setObjects(0, 3, u"key3"_s);
+    grid.InsertRow(1);
+    EXPECT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(grid.Rows(1), (QStringList{u""_s, u""_s, u""_s, u""_s}));
+    EXPECT_EQ(grid.Cells(0, 2), u"0-1"_s);
+    EXPECT_EQ(grid.Objects(0, 4), QVariant(u"key3"_s));
+
+    grid.MoveRow(4, 2);
+    EXPECT_EQ(grid.Cells(0, 2), u"0-3"_s);
+    EXPECT_EQ(grid.Objects(0, 2), QVariant(u"key3"_s));
+
+    grid.DeleteRow(1);
+    EXPECT_EQ(grid.RowCount(), 4);
+    EXPECT_EQ(grid.Cells(0, 1), u"0-3"_s);
+    EXPECT_EQ(grid.Row(), 1);
+
+    EXPECT_TRUE(grid.GetIsNull(0, 9));
+    grid.setCells(1, 1, u" \t\r\n"_s);
+    EXPECT_TRUE(grid.GetIsNull(1, 1));
+    grid.setCells(1, 1, u" a "_s);
+    EXPECT_FALSE(grid.GetIsNull(1, 1));
+}
+
+TEST_F(StringGridTest, AccessModeKeepsTheEditorUpAndEnterMovesRight)
+{
+    grid.setColCount(2);
+    grid.setCurrentCell(0, 1);
+    QSignalSpy shown(&grid, &TqvStringGrid::OnShowEditor);
+    grid.setGridMode(geAccess);
+    EXPECT_TRUE(grid.Options() & goAlwaysShowEditor);
+
+    typeInEditor(u"id"_s, Qt::Key_Return);
+    EXPECT_EQ(grid.Cells(0, 1), u"id"_s);
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_TRUE(grid.isEditorShowing());
+
+    typeInEditor(u"int"_s, Qt::Key_Return);   // the last column: stays, text kept
+    EXPECT_EQ(grid.Cells(1, 1), u"int"_s);
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_TRUE(grid.isEditorShowing());
+
+    typeInEditor(u"eger"_s, Qt::Key_Escape);   // replaces the selected text and is kept
+    EXPECT_EQ(grid.Cells(1, 1), u"eger"_s);
+    EXPECT_TRUE(grid.isEditorShowing());
+    EXPECT_GE(shown.count(), 2);
+
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Down);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_TRUE(grid.isEditorShowing());
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Left);   // the whole text is selected
+    EXPECT_EQ(grid.Col(), 0);
+
+    grid.setGridMode(geNormal);
+    EXPECT_FALSE(grid.Options() & goAlwaysShowEditor);
+}
+
+TEST_F(StringGridTest, ExcelModeEnterLeavesTheEditorAndMovesDown)
+{
+    grid.setGridMode(geExcel);
+    grid.setCurrentCell(0, 1);
+    QTest::keyClick(&grid, Qt::Key_A);
+    typeInEditor(u"bc"_s, Qt::Key_Return);
+    EXPECT_EQ(grid.Cells(0, 1), u"abc"_s);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_FALSE(grid.isEditorShowing());
+    QTest::keyClick(&grid, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(grid.Row(), 1);
+    QTest::keyClick(&grid, Qt::Key_Return, Qt::ShiftModifier);   // never onto the header row
+    EXPECT_EQ(grid.Row(), 1);
+}
+
+TEST_F(StringGridTest, PickListCompletesTypedPrefixAndEditorsCarryTheirButtons)
+{
+    grid.SetEditStyles(1, gePickList);
+    grid.SetEditStyles(3, geEllipsis);
+    QObject::connect(&grid, &TqvStringGrid::OnGetPickListitems, &grid, [](int col, int, QStringList& items) {
+        if (col == 1)
+            items = {u"int"_s, u"BIGINT"_s, u"bit"_s};
+    });
+    QSignalSpy button(&grid, &TqvStringGrid::OnEditButtonClick);
+    grid.setGridMode(geAccess);
+    grid.setCurrentCell(1, 1);
+    QTest::keyClicks(grid.InplaceEditor(), u"b"_s);
+    EXPECT_EQ(grid.InplaceEditor()->text(), u"BIGINT"_s);
+    EXPECT_EQ(grid.InplaceEditor()->selectedText(), u"IGINT"_s);
+    QTest::keyClicks(grid.InplaceEditor(), u"it"_s);
+    EXPECT_EQ(grid.InplaceEditor()->text(), u"bit"_s);
+    QSignalSpy picked(&grid, &TqvStringGrid::OnSelectListItems);
+    QTest::mouseDClick(grid.InplaceEditor(), Qt::LeftButton);   // steps round to the first item
+    EXPECT_EQ(grid.InplaceEditor()->text(), u"int"_s);
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(picked.last().at(3).toInt(), 0);
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(grid.Cells(1, 1), u"int"_s);
+
+    grid.setCurrentCell(3, 1);
+    ASSERT_EQ(grid.InplaceEditor()->editStyle(), geEllipsis);
+    const QList<QAction*> actions = grid.InplaceEditor()->actions();
+    ASSERT_FALSE(actions.isEmpty());
+    actions.first()->trigger();
+    EXPECT_EQ(button.count(), 1);
+}
