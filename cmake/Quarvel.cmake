@@ -50,6 +50,22 @@ function(qv_use_pch target kind)
   endif()
 endfunction()
 
+# With Ninja, moc's depfile only names the files moc has already seen, so a header added
+# to a configured build is never run through moc and its class fails to link. When a
+# target's file list changes, drop its autogen stamp so moc scans the target again.
+function(qv_refresh_autogen name)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_files.list)
+  string(JOIN "\n" now ${ARGN})
+  set(before "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} before)
+  endif()
+  if(NOT now STREQUAL before)
+    file(WRITE ${list_file} "${now}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+  endif()
+endfunction()
+
 # qv_library(<name> [WIDGETS] [DEPS libs...])
 # Globs *.cpp/*.h/*.ui/*.qrc in the current folder (not below). An empty folder
 # gives an INTERFACE library so that dependants can already name it.
@@ -71,6 +87,7 @@ function(qv_library name)
     return()
   endif()
   add_library(${name} STATIC ${srcs} ${hdrs})
+  qv_refresh_autogen(${name} ${srcs} ${hdrs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(ARG_WIDGETS)
@@ -106,6 +123,7 @@ function(qv_test_dir name)
     return()
   endif()
   add_executable(${name} ${srcs})
+  qv_refresh_autogen(${name} ${srcs})
   target_link_libraries(${name} PRIVATE qv_test_support ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}" QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
