@@ -1,0 +1,72 @@
+#pragma once
+// One sheet of a Workbook: its name, cells, merges, column widths and view.
+//
+// Cells are kept compactly (16 bytes each plus their text, already escaped for XML) and
+// the sheet's XML is streamed to a file when the workbook is saved, so writing 100,000
+// rows of 20 columns stays linear in time and memory. Everything in the sheet that this
+// class does not edit (conditional formats, validations, page setup, drawings, cell
+// formulas and rich text of a template) is carried through unchanged.
+//
+// Limitations:
+// - copyRange copies formulas as they are: relative references are not shifted to the
+//   destination, and a shared formula's copy refers to its original master cell.
+// - Renaming a sheet updates the workbook's defined names (print areas, print titles),
+//   not formulas in cells that name the sheet.
+#include "platform/workbook/xlsxcell.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class Workbook;
+struct SheetData;
+
+class Worksheet {
+public:
+    ~Worksheet();
+    Worksheet(const Worksheet&) = delete;
+    Worksheet& operator=(const Worksheet&) = delete;
+
+    QString name() const { return m_name; }
+    // Throws WorkbookError::SheetName for an empty name, more than 31 characters, any of
+    // : \ / ? * [ ], an apostrophe at either end, or the name of another sheet (case-insensitive).
+    void setName(const QString& name);
+    int index() const;
+    Workbook& workbook() const { return *m_book; }
+    void activate();
+
+    // One cell. An empty value clears the cell's value and keeps its style. A new cell
+    // takes its row's or column's format, as a typed-in value would.
+    void setCell(int row, int column, const CellValue& value);
+    // values.rows() x values.columns() cells from (top, left).
+    void setRange(int top, int left, const CellArray& values);
+    // Values, styles and merges of `from` to the same-sized block at (destTop, destLeft);
+    // cells of the destination that `from` leaves blank are cleared, and the source rows'
+    // heights and formats go with them.
+    void copyRange(const CellRect& from, int destTop, int destLeft);
+    void merge(const CellRect& r);
+    QList<CellRect> merges() const;
+    // Width in characters of the default font's digits, as the column width dialog counts.
+    void setColumnWidth(int column, double characters);
+    // Makes A1 the active cell and scrolls the view back to the top-left corner.
+    void selectA1();
+
+private:
+    friend class Workbook;
+    friend struct BookParts;
+    Worksheet(Workbook* book, const QString& name, const QString& part);
+
+    SheetData& data();
+    void markDirty();
+    void putCell(SheetData& d, int row, int column, const CellValue& value);
+    void setMerges(const QList<CellRect>& merges);
+
+    Workbook* m_book;
+    QString m_name;
+    QString m_part;                       // "xl/worksheets/sheet1.xml"
+    QString m_relId;                      // its relationship in the workbook
+    QString m_sheetId;
+    std::unique_ptr<SheetData> m_data;    // parsed on first use
+    bool m_dirty = false;
+};

@@ -1,0 +1,54 @@
+"""Writes the hand-made form workbook the workbook tests start from.
+
+Usage: make_template.py OUT.xlsx
+
+Sheet "Form": a styled title row merged over A1:C1, a styled body block in rows 5-6
+(merge A5:B5, row heights, a text-formatted column C), column widths, an image, a
+print area and print titles, a data validation and a conditional format.
+Sheet "Other": one value, left alone by the tests.
+"""
+import io
+import sys
+
+from openpyxl import Workbook
+from openpyxl.drawing.image import Image
+from openpyxl.formatting.rule import CellIsRule
+from openpyxl.styles import Border, Font, PatternFill, Side
+from openpyxl.worksheet.datavalidation import DataValidation
+from PIL import Image as PILImage
+
+wb = Workbook()
+ws = wb.active
+ws.title = "Form"
+thin = Side(style="thin")
+ws["A1"] = "テーブル定義"
+ws["A1"].font = Font(bold=True, size=14)
+ws.merge_cells("A1:C1")
+ws["A3"] = "項目名"
+ws["A3"].fill = PatternFill("solid", fgColor="FFFFFF00")
+for row in (5, 6):
+    for col in "ABCD":
+        ws[f"{col}{row}"].border = Border(left=thin, right=thin, top=thin, bottom=thin)
+ws["A5"] = "ここに名前"
+ws["A5"].font = Font(italic=True)
+ws["C5"].number_format = "@"
+ws.merge_cells("A5:B5")
+ws.row_dimensions[5].height = 30
+ws.row_dimensions[6].height = 12
+ws.column_dimensions["A"].width = 20
+ws.column_dimensions["B"].width = 8
+ws.print_area = "A1:D20"
+ws.print_title_rows = "1:3"
+dv = DataValidation(type="list", formula1='"Y,N"', allow_blank=True)
+ws.add_data_validation(dv)
+dv.add("D5:D6")
+ws.conditional_formatting.add("C5:C6", CellIsRule(operator="greaterThan", formula=["10"],
+                                                  fill=PatternFill("solid", bgColor="FFFF0000")))
+png = io.BytesIO()
+PILImage.new("RGB", (8, 8), (200, 30, 30)).save(png, format="PNG")
+png.seek(0)
+ws.add_image(Image(png), "F2")
+
+other = wb.create_sheet("Other")
+other["A1"] = "untouched"
+wb.save(sys.argv[1])
