@@ -8,6 +8,7 @@ entry to the SHA-256 of its uncompressed bytes, for byte-identity checks.
 import hashlib
 import json
 import sys
+import xml.etree.ElementTree as ET
 import zipfile
 
 import openpyxl
@@ -18,6 +19,10 @@ out = {"parts": {}}
 with zipfile.ZipFile(path) as z:
     for name in z.namelist():
         out["parts"][name] = hashlib.sha256(z.read(name)).hexdigest()
+    ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
+    book = ET.fromstring(z.read("xl/workbook.xml"))
+    out["names"] = sorted([n.get("name"), n.get("localSheetId"), n.text]
+                          for n in book.findall("m:definedNames/m:definedName", ns))
 
 wb = openpyxl.load_workbook(path)
 out["sheets"] = wb.sheetnames
