@@ -173,10 +173,15 @@ void addPart(zip_t* z, const PackagePart& p, const QString& path)
                             : zip_source_file(z, QFile::encodeName(p.file).constData(), 0, -1);
     if (!src)
         saveFailed(path, qs(zip_strerror(z)));
-    if (zip_file_add(z, p.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t index = zip_file_add(z, p.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
         zip_source_free(src);
         saveFailed(path, qs(zip_strerror(z)));
     }
+    // Streamed sheets are large and repetitive: the fastest deflate level costs a little
+    // size and saves most of the time of a big save.
+    if (!p.file.isEmpty() && zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0)
+        saveFailed(path, qs(zip_strerror(z)));
 }
 
 void syncFile(const QString& file, const QString& path)
