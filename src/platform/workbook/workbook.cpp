@@ -315,43 +315,6 @@ void Workbook::renameSheet(Worksheet& sheet, const QString& name)
     m->bookDirty = true;
 }
 
-quint32 Workbook::quotedStyle(quint32 style)
-{
-    if (const auto it = m->quoted.find(style); it != m->quoted.end())
-        return it->second;
-    if (!m->stylesRead) {
-        m->stylesRead = true;
-        if (const Relationship* r = m->rels.firstOfType(u"styles"_s)) {
-            m->stylesPart = resolveTarget(m->bookPart, r->target);
-            m->styles = parseXml(m->pkg.bytes(m->stylesPart), m->stylesPart);
-        }
-    }
-    pugi::xml_node xfs = childNamed(m->styles.document_element(), "cellXfs");
-    if (!xfs)
-        return style;
-    pugi::xml_node base;
-    quint32 count = 0;
-    for (pugi::xml_node x = xfs.first_child(); x; x = x.next_sibling()) {
-        if (x.type() != pugi::node_element)
-            continue;
-        if (count == style)
-            base = x;
-        ++count;
-    }
-    if (!base)
-        return style;
-    quint32 result = style;
-    if (!base.attribute("quotePrefix").as_bool()) {
-        pugi::xml_node copy = xfs.append_copy(base);
-        setAttr(copy, "quotePrefix", u"1"_s);
-        setAttr(xfs, "count", QString::number(count + 1));
-        result = count;
-        m->stylesDirty = true;
-    }
-    m->quoted[style] = result;
-    return result;
-}
-
 Worksheet& Workbook::insertSheet(int at, const QString& name, const QString& part)
 {
     auto sheet = std::unique_ptr<Worksheet>(new Worksheet(this, name, part));
@@ -406,6 +369,9 @@ Worksheet& Workbook::addSheet()
 void Workbook::saveAs(const QString& path)
 {
     const QFileInfo target(path);
+    if (target.suffix().compare(u"xls"_s, Qt::CaseInsensitive) == 0)
+        throw WorkbookError(WorkbookError::Kind::OldFormat,
+                            u"旧形式 (.xls) では保存できません。拡張子 .xlsx のファイル名を指定して下さい。"_s);
     if (!QDir().mkpath(target.absolutePath()))
         throw WorkbookError(WorkbookError::Kind::Save,
                             u"フォルダ %1 を作成できません。"_s.arg(target.absolutePath()));

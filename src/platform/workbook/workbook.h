@@ -11,9 +11,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct BookParts;
+namespace pugi {
+class xml_node;
+}
 
 class Workbook {
 public:
@@ -45,7 +49,8 @@ public:
 
     // Writes the workbook atomically: a temporary file in the target's folder is renamed
     // over `path` only once it is complete, so a failure leaves an existing file intact.
-    // Do not delete the old file first. Missing folders are created.
+    // Do not delete the old file first. Missing folders are created. A ".xls" name is
+    // refused (OldFormat): the content would not match what the extension promises.
     void saveAs(const QString& path);
 
 private:
@@ -55,6 +60,8 @@ private:
     void renameSheet(Worksheet& sheet, const QString& name);
     void checkSheetName(const QString& name, const Worksheet* self) const;
     quint32 quotedStyle(quint32 style);
+    quint32 formattedStyle(quint32 style, const QString& numberFormat);
+    quint32 deriveStyle(quint32 style, const QString& key, const std::function<void(pugi::xml_node&)>& change);
     void load();
     Worksheet& insertSheet(int at, const QString& name, const QString& part);
 

@@ -18,7 +18,7 @@ struct BookParts {
     pugi::xml_document styles;
     QString stylesPart;
     bool stylesRead = false;
-    std::map<quint32, quint32> quoted;    // style -> the same style marked as text
+    std::map<std::pair<quint32, QString>, quint32> derived;   // (style, change) -> new style
     bool bookDirty = false;
     bool relsDirty = false;
     bool typesDirty = false;

@@ -305,16 +305,13 @@ void Worksheet::copyRange(const CellRect& from, int destTop, int destLeft)
         setMerges(after);
 }
 
-void Worksheet::setColumnWidth(int column, double characters)
+// The <col> element of exactly `column`, split out of a range that covers it or created
+// with the sheet's default width.
+pugi::xml_node Worksheet::columnNode(int column)
 {
-    checkCell(1, column);
-    if (!(characters >= 0 && characters <= 255))
-        throw WorkbookError(WorkbookError::Kind::CellRange,
-                            u"列幅 %1 は 0 ～ 255 の範囲で指定して下さい。"_s.arg(characters));
     SheetData& d = data();
-    markDirty();
     pugi::xml_node cols = sheetChild(d, "cols");
-    const QString width = widthText(characters);
+    d.columnStylesRead = false;
     pugi::xml_node next;
     for (pugi::xml_node c = cols.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
@@ -327,27 +324,62 @@ void Worksheet::setColumnWidth(int column, double characters)
         }
         if (last < column)
             continue;
-        if (first < column) {
-            pugi::xml_node head = cols.insert_copy_before(c, c);
-            setAttr(head, "max", QString::number(column - 1));
-        }
-        if (last > column) {
-            pugi::xml_node tail = cols.insert_copy_after(c, c);
-            setAttr(tail, "min", QString::number(column + 1));
-        }
+        if (first < column)
+            setAttr(cols.insert_copy_before(c, c), "max", QString::number(column - 1));
+        if (last > column)
+            setAttr(cols.insert_copy_after(c, c), "min", QString::number(column + 1));
         setAttr(c, "min", QString::number(column));
         setAttr(c, "max", QString::number(column));
-        setAttr(c, "width", width);
-        setAttr(c, "customWidth", u"1"_s);
-        d.columnStylesRead = false;
-        return;
+        return c;
     }
     pugi::xml_node c = next ? cols.insert_child_before(next.name(), next) : appendPrefixed(cols, "col");
     setAttr(c, "min", QString::number(column));
     setAttr(c, "max", QString::number(column));
-    setAttr(c, "width", width);
+    const pugi::xml_node format = childNamed(d.root(), "sheetFormatPr");
+    const QString defaultWidth = attrText(format, "defaultColWidth");
+    setAttr(c, "width", defaultWidth.isEmpty() ? widthText(format.attribute("baseColWidth").as_double(8) + 0.43)
+                                               : defaultWidth);
+    return c;
+}
+
+void Worksheet::setColumnWidth(int column, double characters)
+{
+    checkCell(1, column);
+    if (!(characters >= 0 && characters <= 255))
+        throw WorkbookError(WorkbookError::Kind::CellRange,
+                            u"列幅 %1 は 0 ～ 255 の範囲で指定して下さい。"_s.arg(characters));
+    markDirty();
+    pugi::xml_node c = columnNode(column);
+    setAttr(c, "width", widthText(characters));
     setAttr(c, "customWidth", u"1"_s);
-    d.columnStylesRead = false;
+}
+
+void Worksheet::setColumnNumberFormat(int column, const QString& format)
+{
+    checkCell(1, column);
+    markDirty();
+    pugi::xml_node c = columnNode(column);
+    setAttr(c, "style", QString::number(m_book->formattedStyle(c.attribute("style").as_uint(), format)));
+    for (auto& [number, row] : data().rows)
+        if (Cell* cell = cellAt(data(), row, column, false))
+            cell->style = m_book->formattedStyle(cell->style, format);
+}
+
+void Worksheet::setRowNumberFormat(int row, const QString& format)
+{
+    checkCell(row, 1);
+    SheetData& d = data();
+    markDirty();
+    Row& r = rowAt(d, row);
+    r.style = m_book->formattedStyle(r.hasStyle ? r.style : 0, format);
+    r.hasStyle = true;
+    std::string attrs;
+    for (const QString& a : QString::fromStdString(r.attrs).split(u' ', Qt::SkipEmptyParts))
+        if (!a.startsWith(u"s="_s) && !a.startsWith(u"customFormat="_s))
+            attrs += ' ' + a.toStdString();
+    r.attrs = attrs + " s=\"" + std::to_string(r.style) + "\" customFormat=\"1\"";
+    for (Cell& cell : r.cells)
+        cell.style = m_book->formattedStyle(cell.style, format);
 }
 
 void Worksheet::selectA1()

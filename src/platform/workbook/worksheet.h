@@ -21,6 +21,9 @@
 
 class Workbook;
 struct SheetData;
+namespace pugi {
+class xml_node;
+}
 
 class Worksheet {
 public:
@@ -49,6 +52,10 @@ public:
     QList<CellRect> merges() const;
     // Width in characters of the default font's digits, as the column width dialog counts.
     void setColumnWidth(int column, double characters);
+    // A number format ("@" for text, "0.00", ...) for a whole column or row: the cells
+    // it holds now and the ones written into it later.
+    void setColumnNumberFormat(int column, const QString& format);
+    void setRowNumberFormat(int row, const QString& format);
     // Makes A1 the active cell and scrolls the view back to the top-left corner.
     void selectA1();
 
@@ -61,6 +68,7 @@ private:
     void markDirty();
     void putCell(SheetData& d, int row, int column, const CellValue& value);
     void setMerges(const QList<CellRect>& merges);
+    pugi::xml_node columnNode(int column);
 
     Workbook* m_book;
     QString m_name;

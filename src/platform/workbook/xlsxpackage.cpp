@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -184,6 +185,16 @@ void addPart(zip_t* z, const PackagePart& p, const QString& path)
         saveFailed(path, qs(zip_strerror(z)));
 }
 
+mode_t fileMode(const QFileInfo& target)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &st) == 0)
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 void syncFile(const QString& file, const QString& path)
 {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
@@ -210,6 +221,10 @@ void Package::write(const QString& path) const
         if (!reserve.open())
             saveFailed(path, reserve.errorString());
         tmp = reserve.fileName();
+        // The archive library gives its output the mode of the file it replaces, so
+        // this decides the saved file's mode: the old file's, or what the umask allows.
+        if (::fchmod(reserve.handle(), fileMode(target)) != 0)
+            saveFailed(path, qs(std::strerror(errno)));
     }
     struct RemoveTmp {
         QString file;

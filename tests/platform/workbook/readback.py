@@ -59,4 +59,4 @@ for ws in wb.worksheets:
         "selected": ws.sheet_view.tabSelected,
         "active_cell": ws.sheet_view.selection[0].activeCell if ws.sheet_view.selection else None,
     }
-print(json.dumps(out, ensure_ascii=False))
+print(json.dumps(out, ensure_ascii=False, default=str))

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,28 @@ TEST_F(WorkbookTest, BlankWorkbookHasOneDefaultSheet)
     EXPECT_EQ(cellOf(back, u"Sheet1"_s, u"A1"_s)["v"].toString(), u"x"_s);
     // 100 characters of 7-pixel digits plus the 5-pixel cell padding.
     EXPECT_DOUBLE_EQ(sheetOf(back, u"Sheet1"_s)["widths"].toObject()["E"].toDouble(), 100.7109375);
+}
+
+TEST_F(WorkbookTest, NumberFormatsApplyToWholeColumnsAndRows)
+{
+    Workbook book(makeTemplate());
+    Worksheet& sheet = book.sheet(u"Form"_s);
+    sheet.setCell(3, 2, u"before"_s);
+    sheet.setColumnNumberFormat(2, u"@"_s);
+    sheet.setCell(20, 2, u"00123"_s);
+    sheet.setRowNumberFormat(21, u"yyyy/mm/dd"_s);
+    sheet.setCell(21, 4, 45000);
+    sheet.setColumnWidth(1, 30);                       // inside the template's own <col> list
+    book.saveAs(path(u"formats.xlsx"_s));
+
+    const QJsonObject back = readBack(path(u"formats.xlsx"_s));
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"B3"_s)["fmt"].toString(), u"@"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"B20"_s)["fmt"].toString(), u"@"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"D21"_s)["fmt"].toString(), u"yyyy/mm/dd"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"A5"_s)["border"].toString(), u"thin"_s);   // template styles intact
+    const QJsonObject widths = sheetOf(back, u"Form"_s)["widths"].toObject();
+    EXPECT_DOUBLE_EQ(widths["A"].toDouble(), 30.7109375);
+    EXPECT_DOUBLE_EQ(widths["B"].toDouble(), 8);
 }
 
 TEST_F(WorkbookTest, StringsStayStringsAndNumbersStayNumbers)
@@ -161,4 +184,17 @@ TEST_F(WorkbookTest, FailedSaveLeavesTheOldFileIntact)
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{u"keep.xlsx"_s});
+}
+
+TEST_F(WorkbookTest, SavedFileKeepsTheModeOfTheFileItReplaces)
+{
+    const mode_t oldMask = ::umask(022);
+    const QString file = path(u"mode.xlsx"_s);
+    Workbook book;
+    book.saveAs(file);
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+    book.saveAs(file);
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+    ::umask(oldMask);
 }

@@ -74,7 +74,7 @@ TEST_F(WorkbookTest, FilledTemplateKeepsStylesDrawingsAndPrintSettings)
     EXPECT_EQ(sheetOf(after, u"Other"_s), sheetOf(before, u"Other"_s));
 }
 
-TEST_F(WorkbookTest, RefusesFilesThatAreNotXlsx)
+TEST_F(WorkbookTest, RefusesFilesThatAreNotXlsxAndTheOldFormat)
 {
     struct Case {
         const char* why;
@@ -106,4 +106,11 @@ TEST_F(WorkbookTest, RefusesFilesThatAreNotXlsx)
     } catch (const WorkbookError& e) {
         EXPECT_EQ(e.kind(), WorkbookError::Kind::NotFound);
     }
+    try {
+        Workbook().saveAs(path(u"old.XLS"_s));
+        ADD_FAILURE() << "saved";
+    } catch (const WorkbookError& e) {
+        EXPECT_EQ(e.kind(), WorkbookError::Kind::OldFormat);
+    }
+    EXPECT_FALSE(QFile::exists(path(u"old.XLS"_s)));
 }
