@@ -224,6 +224,17 @@ void Workbook::sheetChanged()
     m->dropCalcChain();
 }
 
+// Copied formulas carry no results; the program that opens the file computes them.
+void Workbook::recalculateOnLoad()
+{
+    pugi::xml_node root = m->book.document_element();
+    pugi::xml_node calc = childNamed(root, "calcPr");
+    if (!calc)
+        calc = insertOrdered(root, "calcPr", kBookOrder);
+    setAttr(calc, "fullCalcOnLoad", u"1"_s);
+    m->bookDirty = true;
+}
+
 int Workbook::sheetCount() const
 {
     return int(m->sheets.size());

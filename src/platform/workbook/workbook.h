@@ -57,6 +57,7 @@ private:
     friend class Worksheet;
     const QByteArray& partBytes(const QString& part) const;
     void sheetChanged();
+    void recalculateOnLoad();
     void renameSheet(Worksheet& sheet, const QString& name);
     void checkSheetName(const QString& name, const Worksheet* self) const;
     quint32 quotedStyle(quint32 style);

@@ -3,6 +3,7 @@
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/worksheet_data.h"
+#include "platform/workbook/xlsxformula.h"
 #include "platform/workbook/xlsxxml.h"
 
 #include <algorithm>
@@ -74,6 +75,107 @@ QString widthText(double characters)
     constexpr double kDigit = 7.0;
     const double stored = std::trunc((characters * kDigit + 5.0) / kDigit * 256.0) / 256.0;
     return QString::number(stored, 'g', 15);
+}
+
+struct SharedFormula {
+    int row = 0;
+    int column = 0;
+    QString text;
+};
+using SharedMasters = std::map<QString, SharedFormula>;   // by the formula's si
+
+pugi::xml_document cellXml(const SheetData& d, const Cell& c)
+{
+    const std::string xml = '<' + d.prefix + 'c' + std::string(d.arena.data() + c.offset, c.length);
+    pugi::xml_document doc;
+    doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+    return doc;
+}
+
+SharedMasters sharedMasters(const SheetData& d)
+{
+    SharedMasters masters;
+    for (const auto& [number, row] : d.rows) {
+        for (const Cell& c : row.cells) {
+            if (c.kind != CellKind::Raw)
+                continue;
+            const std::string_view payload(d.arena.data() + c.offset, c.length);
+            if (payload.find("t=\"shared\"") == std::string_view::npos || payload.find("ref=") == std::string_view::npos)
+                continue;
+            const pugi::xml_document doc = cellXml(d, c);
+            const pugi::xml_node f = childNamed(doc.first_child(), "f");
+            if (f.attribute("ref"))
+                masters[attrText(f, "si")] = {number, c.column, QString::fromUtf8(f.text().get())};
+        }
+    }
+    return masters;
+}
+
+// A formula cell copied `rows` down and `columns` across: its relative references follow.
+// A shared formula's copy becomes a formula of its own, since its group stays behind.
+// The cached result belongs to the source, so it goes.
+bool moveFormula(SheetData& d, Cell& c, int row, int rows, int columns, const SharedMasters& masters)
+{
+    if (c.kind != CellKind::Raw)
+        return false;
+    const std::string_view payload(d.arena.data() + c.offset, c.length);
+    if (payload.find('<' + d.prefix + 'f') == std::string_view::npos)
+        return false;
+    pugi::xml_document doc = cellXml(d, c);
+    pugi::xml_node cell = doc.first_child();
+    pugi::xml_node f = childNamed(cell, "f");
+    if (!f)
+        return false;
+    const QString type = attrText(f, "t");
+    QString text = QString::fromUtf8(f.text().get());
+    if (type == u"dataTable"_s)
+        return false;
+    if (type == u"shared"_s) {
+        if (text.isEmpty()) {
+            const auto it = masters.find(attrText(f, "si"));
+            if (it == masters.end())
+                return false;
+            text = shiftFormula(it->second.text, row - it->second.row, c.column - it->second.column);
+        }
+        f.remove_attribute("t");
+        f.remove_attribute("ref");
+        f.remove_attribute("si");
+    } else if (type == u"array"_s) {
+        setAttr(f, "ref", shiftFormula(attrText(f, "ref"), rows, columns));
+    }
+    f.text().set(shiftFormula(text, rows, columns).toUtf8().constData());
+    cell.remove_child(childNamed(cell, "v"));
+    const QByteArray xml = nodeBytes(cell);
+    const qsizetype nameEnd = 1 + qsizetype(std::strlen(cell.name()));
+    c.offset = d.store(xml.mid(nameEnd));
+    c.length = quint32(xml.size() - nameEnd);
+    return true;
+}
+
+// Conditional formats and validations that cover part of a copied block cover its copy
+// too: the copy's ranges join theirs, so relative rule formulas apply to the copy alike.
+void extendAreas(SheetData& d, const CellRect& from, int rows, int columns)
+{
+    auto extend = [&](pugi::xml_node n) {
+        const QStringList ranges = attrText(n, "sqref").split(u' ', Qt::SkipEmptyParts);
+        QStringList added;
+        for (const QString& text : ranges) {
+            bool ok = false;
+            const CellRect r = parseRange(text, &ok);
+            if (ok && r.top >= from.top && r.bottom <= from.bottom && r.left >= from.left && r.right <= from.right)
+                added << rangeName({r.top + rows, r.left + columns, r.bottom + rows, r.right + columns});
+        }
+        if (!added.isEmpty())
+            setAttr(n, "sqref", (ranges + added).join(u' '));
+    };
+    for (pugi::xml_node n = d.root().first_child(); n; n = n.next_sibling()) {
+        if (std::strcmp(localName(n), "conditionalFormatting") == 0)
+            extend(n);
+        else if (std::strcmp(localName(n), "dataValidations") == 0)
+            for (pugi::xml_node v = n.first_child(); v; v = v.next_sibling())
+                if (v.type() == pugi::node_element)
+                    extend(v);
+    }
 }
 
 }   // namespace
@@ -274,7 +376,11 @@ void Worksheet::copyRange(const CellRect& from, int destTop, int destLeft)
         }
         sources.push_back(std::move(s));
     }
+    const SharedMasters masters = sharedMasters(d);
+    bool formulasMoved = false;
     for (Source& s : sources) {
+        for (Cell& c : s.copy.cells)
+            formulasMoved |= moveFormula(d, c, s.row, dr, dc, masters);
         Row& target = rowAt(d, s.row + dr);
         std::erase_if(target.cells, [&](const Cell& c) {
             return c.column >= from.left + dc && c.column <= from.right + dc;
@@ -292,6 +398,9 @@ void Worksheet::copyRange(const CellRect& from, int destTop, int destLeft)
         target.hasStyle = s.copy.hasStyle;
     }
 
+    if (formulasMoved)
+        m_book->recalculateOnLoad();
+    extendAreas(d, from, dr, dc);
     const CellRect dest{destTop, destLeft, destTop + height - 1, destLeft + width - 1};
     const QList<CellRect> before = merges();
     QList<CellRect> after;

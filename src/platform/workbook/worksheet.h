@@ -8,8 +8,6 @@
 // formulas and rich text of a template) is carried through unchanged.
 //
 // Limitations:
-// - copyRange copies formulas as they are: relative references are not shifted to the
-//   destination, and a shared formula's copy refers to its original master cell.
 // - Renaming a sheet updates the workbook's defined names (print areas, print titles),
 //   not formulas in cells that name the sheet.
 #include "platform/workbook/xlsxcell.h"
@@ -46,7 +44,9 @@ public:
     void setRange(int top, int left, const CellArray& values);
     // Values, styles and merges of `from` to the same-sized block at (destTop, destLeft);
     // cells of the destination that `from` leaves blank are cleared, and the source rows'
-    // heights and formats go with them.
+    // heights and formats go with them. Relative references of formulas move with the
+    // block, and the workbook is marked to recalculate when it is opened. Conditional
+    // formats and validations of the block extend over the copy.
     void copyRange(const CellRect& from, int destTop, int destLeft);
     void merge(const CellRect& r);
     QList<CellRect> merges() const;

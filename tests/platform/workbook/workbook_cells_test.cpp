@@ -143,6 +143,16 @@ TEST_F(WorkbookTest, BlockCopyRepeatsValuesStylesAndMergesAtTheOffset)
     const QJsonObject heights = form["heights"].toObject();
     EXPECT_EQ(heights["7"].toDouble(), 30);
     EXPECT_EQ(heights["10"].toDouble(), 12);
+
+    // Formulas follow the block; a shared formula's copies stand on their own.
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"E7"_s)["v"].toString(), u"=A7&C7"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"E10"_s)["v"].toString(), u"=SUM($C$5:C9)"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"F9"_s)["v"].toString(), u"=C9*2"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"F10"_s)["v"].toString(), u"=C10*2"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"F6"_s)["v"].toString(), u"=C6*2"_s);
+    // Validations and conditional formats extend over the copies.
+    EXPECT_EQ(form["validations"].toArray(), QJsonArray{u"D5:D6 D7:D8 D9:D10"_s});
+    EXPECT_EQ(form["cf"].toArray(), QJsonArray{u"C5:C6 C7:C8 C9:C10"_s});
 }
 
 // A save that fails half-way (here: the file size limit is hit while writing) must leave
