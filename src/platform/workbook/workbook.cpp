@@ -322,6 +322,8 @@ void Workbook::renameSheet(Worksheet& sheet, const QString& name)
             n.text().set(replaceSheetRefs(QString::fromUtf8(n.text().get()), sheet.m_name, replacement)
                              .toUtf8()
                              .constData());
+    for (const auto& s : m->sheets)
+        s->renameSheetRefs(sheet.m_name, replacement);
     sheet.m_name = name;
     m->bookDirty = true;
 }

@@ -200,7 +200,10 @@ void Workbook::deleteSheet(Worksheet& sheet)
         n = next;
     }
     const bool wasActive = m->active == i;
+    const std::unique_ptr<Worksheet> gone = std::move(m->sheets[size_t(i)]);
     m->sheets.erase(m->sheets.begin() + i);
+    for (const auto& s : m->sheets)
+        s->renameSheetRefs(gone->name(), u"#REF!"_s);
     if (m->active > i || m->active >= sheetCount())
         --m->active;
     m->bookDirty = true;

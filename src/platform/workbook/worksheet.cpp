@@ -1,6 +1,7 @@
 #include "platform/workbook/worksheet.h"
 
 #include "platform/workbook/workbook.h"
+#include "platform/workbook/workbook_parts.h"
 #include "platform/workbook/workbookerror.h"
 #include "platform/workbook/worksheet_data.h"
 #include "platform/workbook/xlsxformula.h"
@@ -92,6 +93,20 @@ pugi::xml_document cellXml(const SheetData& d, const Cell& c)
     return doc;
 }
 
+void storeCellXml(SheetData& d, Cell& c, const pugi::xml_node& cell)
+{
+    const QByteArray xml = nodeBytes(cell);
+    const qsizetype nameEnd = 1 + qsizetype(std::strlen(cell.name()));
+    c.offset = d.store(xml.mid(nameEnd));
+    c.length = quint32(xml.size() - nameEnd);
+}
+
+bool hasFormula(const SheetData& d, const Cell& c)
+{
+    return c.kind == CellKind::Raw
+           && std::string_view(d.arena.data() + c.offset, c.length).find('<' + d.prefix + 'f') != std::string_view::npos;
+}
+
 SharedMasters sharedMasters(const SheetData& d)
 {
     SharedMasters masters;
@@ -116,10 +131,7 @@ SharedMasters sharedMasters(const SheetData& d)
 // The cached result belongs to the source, so it goes.
 bool moveFormula(SheetData& d, Cell& c, int row, int rows, int columns, const SharedMasters& masters)
 {
-    if (c.kind != CellKind::Raw)
-        return false;
-    const std::string_view payload(d.arena.data() + c.offset, c.length);
-    if (payload.find('<' + d.prefix + 'f') == std::string_view::npos)
+    if (!hasFormula(d, c))
         return false;
     pugi::xml_document doc = cellXml(d, c);
     pugi::xml_node cell = doc.first_child();
@@ -145,10 +157,7 @@ bool moveFormula(SheetData& d, Cell& c, int row, int rows, int columns, const Sh
     }
     f.text().set(shiftFormula(text, rows, columns).toUtf8().constData());
     cell.remove_child(childNamed(cell, "v"));
-    const QByteArray xml = nodeBytes(cell);
-    const qsizetype nameEnd = 1 + qsizetype(std::strlen(cell.name()));
-    c.offset = d.store(xml.mid(nameEnd));
-    c.length = quint32(xml.size() - nameEnd);
+    storeCellXml(d, c, cell);
     return true;
 }
 
@@ -280,6 +289,35 @@ void Worksheet::putCell(SheetData& d, int row, int column, const CellValue& valu
         cell->offset = d.store(xml);
         cell->length = quint32(xml.size());
     }
+}
+
+void Worksheet::renameSheetRefs(const QString& sheet, const QString& replacement)
+{
+    if (!m_data) {
+        const QByteArray& xml = m_book->partBytes(m_part);
+        if (!xml.contains("<f") && !xml.contains(":f"))
+            return;
+    }
+    SheetData& d = data();
+    bool changed = false;
+    for (auto& [number, row] : d.rows) {
+        for (Cell& c : row.cells) {
+            if (!hasFormula(d, c))
+                continue;
+            pugi::xml_document doc = cellXml(d, c);
+            pugi::xml_node cell = doc.first_child();
+            pugi::xml_node f = childNamed(cell, "f");
+            const QString text = QString::fromUtf8(f.text().get());
+            const QString renamed = replaceSheetRefs(text, sheet, replacement);
+            if (renamed == text)
+                continue;
+            f.text().set(renamed.toUtf8().constData());
+            storeCellXml(d, c, cell);
+            changed = true;
+        }
+    }
+    if (changed)
+        markDirty();
 }
 
 void Worksheet::setCell(int row, int column, const CellValue& value)

@@ -7,9 +7,8 @@
 // class does not edit (conditional formats, validations, page setup, drawings, cell
 // formulas and rich text of a template) is carried through unchanged.
 //
-// Limitations:
-// - Renaming a sheet updates the workbook's defined names (print areas, print titles),
-//   not formulas in cells that name the sheet.
+// Renaming or deleting a sheet updates the cell formulas and defined names that name it;
+// formulas inside conditional formats and validations keep their text.
 #include "platform/workbook/xlsxcell.h"
 
 #include <QList>
@@ -69,6 +68,8 @@ private:
     void putCell(SheetData& d, int row, int column, const CellValue& value);
     void setMerges(const QList<CellRect>& merges);
     pugi::xml_node columnNode(int column);
+    // Formulas naming `sheet` get `replacement` (with its "!") in its place.
+    void renameSheetRefs(const QString& sheet, const QString& replacement);
 
     Workbook* m_book;
     QString m_name;

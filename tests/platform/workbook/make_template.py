@@ -6,7 +6,7 @@ Sheet "Form": a styled title row merged over A1:C1, a styled body block in rows 
 (merge A5:B5, row heights, a text-formatted column C, formulas in E5:E6 and a shared
 formula in F5:F6), column widths, an image, a print area and print titles, a data
 validation and a conditional format.
-Sheet "Other": one value, left alone by the tests.
+Sheet "Other": a value and two formulas naming sheet "Form".
 """
 import io
 import re
@@ -56,6 +56,8 @@ ws.add_image(Image(png), "F2")
 
 other = wb.create_sheet("Other")
 other["A1"] = "untouched"
+other["A2"] = "=Form!A1"
+other["A3"] = "='Form'!A5&\"Form!A1\""
 out = io.BytesIO()
 wb.save(out)
 

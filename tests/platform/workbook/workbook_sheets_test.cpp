@@ -124,3 +124,20 @@ TEST_F(WorkbookTest, SheetsAreFoundByIndexAndNameAndActivated)
     EXPECT_FALSE(sheetOf(back, u"Form"_s)["selected"].toBool());
     EXPECT_FALSE(sheetOf(back, u"Other"_s)["selected"].toBool());
 }
+
+TEST_F(WorkbookTest, RenamingAndDeletingASheetUpdateFormulasThatNameIt)
+{
+    Workbook book(makeTemplate());
+    book.sheet(u"Form"_s).setName(u"注文 一覧"_s);
+    book.saveAs(path(u"renamed.xlsx"_s));
+    QJsonObject back = readBack(path(u"renamed.xlsx"_s));
+    EXPECT_EQ(cellOf(back, u"Other"_s, u"A2"_s)["v"].toString(), u"='注文 一覧'!A1"_s);
+    EXPECT_EQ(cellOf(back, u"Other"_s, u"A3"_s)["v"].toString(), u"='注文 一覧'!A5&\"Form!A1\""_s);
+    EXPECT_EQ(back["names"].toArray().at(0).toArray().at(2).toString(), u"'注文 一覧'!$A$1:$D$20"_s);
+
+    book.deleteSheet(book.sheet(u"注文 一覧"_s));
+    book.saveAs(path(u"deleted.xlsx"_s));
+    back = readBack(path(u"deleted.xlsx"_s));
+    EXPECT_EQ(cellOf(back, u"Other"_s, u"A2"_s)["v"].toString(), u"=#REF!A1"_s);
+    EXPECT_EQ(back["names"].toArray(), QJsonArray());
+}
