@@ -43,6 +43,70 @@ QString copyPartTree(BookParts& b, const QString& part, std::map<QString, QStrin
     return copy;
 }
 
+// Revision ids and the macro code name identify one sheet; a copy that kept them would
+// clash with its source, so the program opening the file assigns new ones.
+void forgetIdentity(pugi::xml_node n)
+{
+    for (pugi::xml_attribute a = n.first_attribute(); a;) {
+        const pugi::xml_attribute next = a.next_attribute();
+        const char* colon = std::strchr(a.name(), ':');
+        if (colon && std::strcmp(colon, ":uid") == 0)
+            n.remove_attribute(a);
+        a = next;
+    }
+    if (std::strcmp(localName(n), "sheetPr") == 0)
+        n.remove_attribute("codeName");
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            forgetIdentity(c);
+}
+
+QString sourceOfRels(const QString& relsName)
+{
+    const qsizetype at = relsName.lastIndexOf(u"_rels/"_s);
+    return relsName.left(at) + relsName.mid(at + 6).chopped(5);
+}
+
+std::vector<QString> internalTargets(const BookParts& b, const QString& part)
+{
+    std::vector<QString> out;
+    const QString relsName = relsNameOf(part);
+    if (!b.pkg.has(relsName))
+        return out;
+    const Relationships rels = Relationships::parse(b.pkg.bytes(relsName), relsName);
+    for (const Relationship& r : rels.items())
+        if (!r.external)
+            out.push_back(resolveTarget(part, r.target));
+    return out;
+}
+
+bool referenced(const BookParts& b, const QString& part)
+{
+    for (const QString& name : b.pkg.names()) {
+        if (!name.endsWith(u".rels"_s))
+            continue;
+        for (const QString& target : internalTargets(b, sourceOfRels(name)))
+            if (target.compare(part, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+// Parts only a deleted sheet pointed at (its drawing, comments, printer settings, and
+// images no other drawing shows) go with it.
+void dropUnreferenced(BookParts& b, const std::vector<QString>& parts)
+{
+    for (const QString& part : parts) {
+        if (!b.pkg.has(part) || referenced(b, part))
+            continue;
+        const std::vector<QString> next = internalTargets(b, part);
+        b.pkg.remove(relsNameOf(part));
+        b.pkg.remove(part);
+        b.removeOverride(part);
+        dropUnreferenced(b, next);
+    }
+}
+
 QString freeCopyName(Workbook& book, const QString& base)
 {
     for (int n = 2;; ++n) {
@@ -134,6 +198,7 @@ Worksheet& Workbook::copySheet(Worksheet& source, Worksheet& before)
     copy.m_data = std::move(d);
     SheetData& cd = *copy.m_data;
     setTabSelected(cd, false);
+    forgetIdentity(cd.root());
 
     const QString srcRels = relsNameOf(source.m_part);
     if (m->pkg.has(srcRels)) {
@@ -181,8 +246,10 @@ void Workbook::deleteSheet(Worksheet& sheet)
     m->rels.remove(sheet.m_relId);
     m->relsDirty = true;
     m->removeOverride(sheet.m_part);
+    const std::vector<QString> related = internalTargets(*m, sheet.m_part);
     m->pkg.remove(sheet.m_part);
     m->pkg.remove(relsNameOf(sheet.m_part));
+    dropUnreferenced(*m, related);
 
     pugi::xml_node names = m->namesNode();
     for (pugi::xml_node n = names.first_child(); n;) {

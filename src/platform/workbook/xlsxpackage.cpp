@@ -119,11 +119,12 @@ const QByteArray& Package::bytes(const QString& name) const
 
 void Package::set(const QString& name, const QByteArray& data)
 {
+    const QByteArray bytes = data;   // may be another part's bytes, which push_back can move
     if (PackagePart* p = find(name)) {
-        p->data = data;
+        p->data = bytes;
         p->file.clear();
     } else {
-        m_parts.push_back({name, data, {}});
+        m_parts.push_back({name, bytes, {}});
     }
 }
 

@@ -96,7 +96,11 @@ TEST_F(WorkbookTest, DeletingSheetsKeepsTheRestAndRefusesTheLast)
                                            QJsonArray{u"_xlnm.Print_Titles"_s, u"0"_s, u"'Form (2)'!1:3"_s},
                                        }));
     EXPECT_EQ(left["images"].toInt(), 1);
-    EXPECT_FALSE(back["parts"].toObject().contains(u"xl/worksheets/sheet1.xml"_s));
+    const QJsonObject parts = back["parts"].toObject();
+    EXPECT_FALSE(parts.contains(u"xl/worksheets/sheet1.xml"_s));
+    EXPECT_FALSE(parts.contains(u"xl/drawings/drawing1.xml"_s));   // the deleted form's own drawing
+    EXPECT_TRUE(parts.contains(u"xl/drawings/drawing2.xml"_s));
+    EXPECT_TRUE(parts.contains(u"xl/media/image1.png"_s));         // still shown by the copy
 }
 
 TEST_F(WorkbookTest, SheetsAreFoundByIndexAndNameAndActivated)
