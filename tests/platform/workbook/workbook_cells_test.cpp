@@ -19,12 +19,15 @@ TEST_F(WorkbookTest, BlankWorkbookHasOneDefaultSheet)
     EXPECT_EQ(book.activeSheet().name(), u"Sheet1"_s);
     book.activeSheet().setCell(1, 1, u"x"_s);
     book.activeSheet().setColumnWidth(5, 100);
+    book.activeSheet().merge({2, 1, 3, 2});
+    book.activeSheet().merge({3, 2, 4, 3});                 // overlaps and replaces the first
     book.saveAs(path(u"blank.xlsx"_s));
     const QJsonObject back = readBack(path(u"blank.xlsx"_s));
     EXPECT_EQ(back["sheets"].toArray(), QJsonArray{u"Sheet1"_s});
     EXPECT_EQ(cellOf(back, u"Sheet1"_s, u"A1"_s)["v"].toString(), u"x"_s);
     // 100 characters of 7-pixel digits plus the 5-pixel cell padding.
     EXPECT_DOUBLE_EQ(sheetOf(back, u"Sheet1"_s)["widths"].toObject()["E"].toDouble(), 100.7109375);
+    EXPECT_EQ(sheetOf(back, u"Sheet1"_s)["merges"].toArray(), QJsonArray{u"B3:C4"_s});
 }
 
 TEST_F(WorkbookTest, NumberFormatsApplyToWholeColumnsAndRows)
