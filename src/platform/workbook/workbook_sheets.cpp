@@ -119,9 +119,10 @@ QString freeCopyName(Workbook& book, const QString& base)
 
 }   // namespace
 
+// Quoting is always valid; only plain ASCII names that cannot be read as a cell go bare.
 QString quoteSheetName(const QString& name)
 {
-    static const QRegularExpression kPlain(u"^[A-Za-z_][A-Za-z0-9_.]*$"_s);
+    static const QRegularExpression kPlain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
     static const QRegularExpression kCellLike(u"^([A-Za-z]{1,3}[0-9]+|[Rr][0-9]*[Cc][0-9]*)$"_s);
     if (kPlain.match(name).hasMatch() && !kCellLike.match(name).hasMatch())
         return name;
