@@ -1,0 +1,62 @@
+#pragma once
+// The inside of a Worksheet, shared by its editing and its streamed writing.
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <pugixml.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+enum class CellKind : quint8 { Blank, Text, Number, Raw };
+
+// A cell's payload lives in the sheet's arena as ready-to-write XML: the escaped text of
+// a Text cell, the number of a Number cell, or for a Raw cell (read from a template)
+// everything of its element after the r and s attributes.
+struct Cell {
+    quint32 style = 0;
+    quint16 column = 0;
+    CellKind kind = CellKind::Blank;
+    bool keepSpace = false;     // text with edge blanks or line breaks
+    quint32 offset = 0;
+    quint32 length = 0;
+};
+
+struct Row {
+    std::string attrs;          // its attributes but r and spans, each with a leading blank
+    quint32 style = 0;          // format given to new cells when hasStyle
+    bool hasStyle = false;
+    std::vector<Cell> cells;    // ascending columns
+};
+
+struct SheetData {
+    pugi::xml_document doc;     // the sheet; its sheetData holds only kDataMarker
+    std::string prefix;         // namespace prefix of the sheet's elements, "" or "x:"
+    std::map<int, Row> rows;
+    std::string arena;
+    std::vector<quint32> columnStyles;   // by column - 1, read from <cols> on demand
+    bool columnStylesRead = false;
+    int cachedRow = 0;
+    Row* cachedRowPtr = nullptr;
+
+    quint32 store(const QByteArray& payload);
+    pugi::xml_node root() const { return doc.document_element(); }
+    pugi::xml_node sheetData() const;
+};
+
+inline constexpr char kDataMarker[] = "qv-sheet-data";
+
+// Reads the sheet's XML into the model. Throws WorkbookError::Damaged.
+void parseSheet(SheetData& d, const QByteArray& xml, const QString& partName);
+// A new, empty sheet.
+void blankSheet(SheetData& d);
+// Streams the sheet's XML to `file`. Throws WorkbookError::Save.
+void writeSheet(SheetData& d, const QString& file);
+// The sheet's child element `local`, created in its schema position when missing.
+pugi::xml_node sheetChild(SheetData& d, const char* local);
+
+// Row lookup with a one-row cache: writers fill a sheet row by row.
+Row& rowAt(SheetData& d, int row);
+// Marks the sheet's tab selected or not.
+void setTabSelected(SheetData& d, bool on);

@@ -1,0 +1,213 @@
+// What a written cell holds when read back by an independent reader.
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/workbookerror.h"
+#include "platform/workbook/xlsxpackage.h"
+#include "readback.h"
+
+#include <QJsonArray>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+TEST_F(WorkbookTest, BlankWorkbookHasOneDefaultSheet)
+{
+    Workbook book;
+    ASSERT_EQ(book.sheetCount(), 1);
+    EXPECT_EQ(book.activeSheet().name(), u"Sheet1"_s);
+    book.activeSheet().setCell(1, 1, u"x"_s);
+    book.activeSheet().setColumnWidth(5, 100);
+    book.activeSheet().merge({2, 1, 3, 2});
+    book.activeSheet().merge({3, 2, 4, 3});                 // overlaps and replaces the first
+    book.saveAs(path(u"blank.xlsx"_s));
+    const QJsonObject back = readBack(path(u"blank.xlsx"_s));
+    EXPECT_EQ(back["sheets"].toArray(), QJsonArray{u"Sheet1"_s});
+    EXPECT_EQ(cellOf(back, u"Sheet1"_s, u"A1"_s)["v"].toString(), u"x"_s);
+    // 100 characters of 7-pixel digits plus the 5-pixel cell padding.
+    EXPECT_DOUBLE_EQ(sheetOf(back, u"Sheet1"_s)["widths"].toObject()["E"].toDouble(), 100.7109375);
+    EXPECT_EQ(sheetOf(back, u"Sheet1"_s)["merges"].toArray(), QJsonArray{u"B3:C4"_s});
+}
+
+TEST_F(WorkbookTest, NumberFormatsApplyToWholeColumnsAndRows)
+{
+    Workbook book(makeTemplate());
+    Worksheet& sheet = book.sheet(u"Form"_s);
+    sheet.setCell(3, 2, u"before"_s);
+    sheet.setColumnNumberFormat(2, u"@"_s);
+    sheet.setCell(20, 2, u"00123"_s);
+    sheet.setRowNumberFormat(21, u"yyyy/mm/dd"_s);
+    sheet.setCell(21, 4, 45000);
+    sheet.setColumnWidth(1, 30);                       // inside the template's own <col> list
+    book.saveAs(path(u"formats.xlsx"_s));
+
+    const QJsonObject back = readBack(path(u"formats.xlsx"_s));
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"B3"_s)["fmt"].toString(), u"@"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"B20"_s)["fmt"].toString(), u"@"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"D21"_s)["fmt"].toString(), u"yyyy/mm/dd"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"A5"_s)["border"].toString(), u"thin"_s);   // template styles intact
+    const QJsonObject widths = sheetOf(back, u"Form"_s)["widths"].toObject();
+    EXPECT_DOUBLE_EQ(widths["A"].toDouble(), 30.7109375);
+    EXPECT_DOUBLE_EQ(widths["B"].toDouble(), 8);
+}
+
+TEST_F(WorkbookTest, StringsStayStringsAndNumbersStayNumbers)
+{
+    struct Case {
+        const char* why;
+        CellValue in;
+        QJsonValue value;      // as read back, after _xHHHH_ unescaping
+        const char* type;
+        bool quoted = false;
+    };
+    const QString longText(40000, u'あ');
+    const Case cases[] = {
+        {"formula-like text", u"=1+1"_s, u"=1+1"_s, "str"},
+        {"leading zeros", u"007"_s, u"007"_s, "str"},
+        {"integer", 42, 42, "int"},
+        {"large integer", qint64(1234567890123), double(1234567890123), "int"},
+        {"fraction", 3.25, 3.25, "float"},
+        {"apostrophe marks text", u"'=SUM(A1:A3)"_s, u"=SUM(A1:A3)"_s, "str", true},
+        {"verbatim apostrophe kept", CellValue::verbatim(u"'quoted'"_s), u"'quoted'"_s, "str"},
+        {"line breaks kept", u"line1\nline2\r\nline3"_s, u"line1\nline2\r\nline3"_s, "str"},
+        {"edge blanks kept", u"  padded "_s, u"  padded "_s, "str"},
+        {"control character escaped", u"a\u0001b\u001Fc"_s, u"a\u0001b\u001Fc"_s, "str"},
+        {"escape-like text protected", u"_x0041_"_s, u"_x0041_"_s, "str"},
+        {"markup characters", u"<a & b>"_s, u"<a & b>"_s, "str"},
+        {"non-BMP character", u"𠮷野家"_s, u"𠮷野家"_s, "str"},
+        {"over-long text cut with marker",
+         longText, longText.left(kMaxCellText - QString::fromUtf16(kCutMarker).size()) + QString::fromUtf16(kCutMarker), "str"},
+    };
+    Workbook book;
+    Worksheet& sheet = book.activeSheet();
+    int row = 1;
+    for (const Case& c : cases)
+        sheet.setCell(row++, 2, c.in);
+    book.saveAs(path(u"types.xlsx"_s));
+    const QJsonObject back = readBack(path(u"types.xlsx"_s));
+    row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QJsonObject cell = cellOf(back, u"Sheet1"_s, u"B%1"_s.arg(row++));
+        EXPECT_EQ(cell["v"], c.value);
+        EXPECT_EQ(cell["type"].toString(), QLatin1StringView(c.type));
+        EXPECT_EQ(cell["quote"].toBool(), c.quoted);
+    }
+}
+
+TEST_F(WorkbookTest, CellsOutsideTheSheetAreRefused)
+{
+    Workbook book;
+    Worksheet& sheet = book.activeSheet();
+    sheet.setCell(kMaxRows, kMaxColumns, u"corner"_s);
+    const std::pair<int, int> outside[] = {{0, 1}, {1, 0}, {kMaxRows + 1, 1}, {1, kMaxColumns + 1}};
+    for (const auto& [r, c] : outside) {
+        SCOPED_TRACE(testing::Message() << r << "," << c);
+        try {
+            sheet.setCell(r, c, 1);
+            ADD_FAILURE() << "written";
+        } catch (const WorkbookError& e) {
+            EXPECT_EQ(e.kind(), WorkbookError::Kind::CellRange);
+        }
+    }
+    try {
+        sheet.setRange(kMaxRows, 1, CellArray(2, 1));
+        ADD_FAILURE() << "written";
+    } catch (const WorkbookError& e) {
+        EXPECT_EQ(e.kind(), WorkbookError::Kind::CellRange);
+    }
+    book.saveAs(path(u"corner.xlsx"_s));
+    // A reader walking the whole used range would take minutes here: look at the XML.
+    const QByteArray xml = Package::read(path(u"corner.xlsx"_s)).bytes(u"xl/worksheets/sheet1.xml"_s);
+    EXPECT_TRUE(xml.contains(R"(<dimension ref="XFD1048576"/>)")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(R"(<c r="XFD1048576" t="inlineStr"><is><t>corner</t></is></c>)"));
+}
+
+TEST_F(WorkbookTest, BlockCopyRepeatsValuesStylesAndMergesAtTheOffset)
+{
+    Workbook book(makeTemplate());
+    Worksheet& sheet = book.sheet(u"form"_s);
+    sheet.setCell(8, 1, u"overwritten by the copy"_s);
+    sheet.copyRange({5, 1, 6, 255}, 7, 1);
+    sheet.copyRange({5, 1, 6, 255}, 9, 1);
+    sheet.setCell(9, 1, u"third"_s);
+    book.saveAs(path(u"blocks.xlsx"_s));
+
+    const QJsonObject back = readBack(path(u"blocks.xlsx"_s));
+    const QJsonObject form = sheetOf(back, u"Form"_s);
+    EXPECT_EQ(form["merges"].toArray(), (QJsonArray{u"A1:C1"_s, u"A5:B5"_s, u"A7:B7"_s, u"A9:B9"_s}));
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"A7"_s)["v"].toString(), u"ここに名前"_s);
+    EXPECT_TRUE(cellOf(back, u"Form"_s, u"A7"_s)["italic"].toBool());
+    EXPECT_TRUE(cellOf(back, u"Form"_s, u"A8"_s)["v"].isNull());
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"D8"_s)["border"].toString(), u"thin"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"C9"_s)["fmt"].toString(), u"@"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"A9"_s)["v"].toString(), u"third"_s);
+    const QJsonObject heights = form["heights"].toObject();
+    EXPECT_EQ(heights["7"].toDouble(), 30);
+    EXPECT_EQ(heights["10"].toDouble(), 12);
+
+    // Formulas follow the block; a shared formula's copies stand on their own.
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"E7"_s)["v"].toString(), u"=A7&C7"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"E10"_s)["v"].toString(), u"=SUM($C$5:C9)"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"F9"_s)["v"].toString(), u"=C9*2"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"F10"_s)["v"].toString(), u"=C10*2"_s);
+    EXPECT_EQ(cellOf(back, u"Form"_s, u"F6"_s)["v"].toString(), u"=C6*2"_s);
+    // Validations and conditional formats extend over the copies.
+    EXPECT_EQ(form["validations"].toArray(), QJsonArray{u"D5:D6 D7:D8 D9:D10"_s});
+    EXPECT_EQ(form["cf"].toArray(), QJsonArray{u"C5:C6 C7:C8 C9:C10"_s});
+}
+
+// A save that fails half-way (here: the file size limit is hit while writing) must leave
+// the previous file exactly as it was and no temporary files behind.
+TEST_F(WorkbookTest, FailedSaveLeavesTheOldFileIntact)
+{
+    const QString target = path(u"keep.xlsx"_s);
+    {
+        Workbook small;
+        small.activeSheet().setCell(1, 1, u"old"_s);
+        small.saveAs(target);
+    }
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    Workbook big;
+    for (int r = 1; r <= 20000; ++r)
+        big.activeSheet().setCell(r, 1, u"row %1 with some text to fill the file"_s.arg(r));
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool failed = false;
+    try {
+        big.saveAs(target);
+    } catch (const WorkbookError& e) {
+        failed = e.kind() == WorkbookError::Kind::Save;
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(failed);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"keep.xlsx"_s});
+}
+
+TEST_F(WorkbookTest, SavedFileKeepsTheModeOfTheFileItReplaces)
+{
+    const mode_t oldMask = ::umask(022);
+    const QString file = path(u"mode.xlsx"_s);
+    Workbook book;
+    book.saveAs(file);
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+    book.saveAs(file);
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
+    ::umask(oldMask);
+}
