@@ -1,0 +1,88 @@
+// Reading SQL text without a server: markers, statement kinds, "use" lines.
+#include "support/qvtest.h"
+
+#include "platform/db/dbsqltext.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct MarkerCase {
+    const char* why;
+    QString in;
+    QString out;
+    QStringList names;
+};
+
+TEST(ParamMarkers, FoundOnlyOutsideLiteralsCommentsAndNames)
+{
+    const MarkerCase cases[] = {
+        {"plain markers in order", u"select * from t where a = :A and b = :b2"_s,
+         u"select * from t where a = ? and b = ?"_s, {u"A"_s, u"b2"_s}},
+        {"repeated name is one parameter", u"where a = :X or b = :x"_s, u"where a = ? or b = ?"_s, {u"X"_s}},
+        {"string literal with doubled quote", u"select 'it''s :no ?' , :YES"_s,
+         u"select 'it''s :no ?' , ?"_s, {u"YES"_s}},
+        {"unicode literal", u"select N':no'"_s, u"select N':no'"_s, {}},
+        {"bracketed name with ]] inside", u"select [a]]:b] from t"_s, u"select [a]]:b] from t"_s, {}},
+        {"quoted identifier", u"select \"x:y\" from t"_s, u"select \"x:y\" from t"_s, {}},
+        {"line comment", u"select 1 -- :no ?\n, :P"_s, u"select 1 -- :no ?\n, ?"_s, {u"P"_s}},
+        {"nested block comment", u"/* a /* :no */ :no? */ :P"_s, u"/* a /* :no */ :no? */ ?"_s, {u"P"_s}},
+        {"double colon is not a marker", u"select * from ::fn_helpcollations()"_s,
+         u"select * from ::fn_helpcollations()"_s, {}},
+        {"lone colon and question mark kept", u"select ? , a : b"_s, u"select ? , a : b"_s, {}},
+        {"unterminated literal swallows the rest", u"select ':A"_s, u"select ':A"_s, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const ParsedSql p = parseParamMarkers(c.in);
+        EXPECT_EQ(p.text, c.out);
+        EXPECT_EQ(p.names, c.names);
+    }
+    const ParsedSql rep = parseParamMarkers(u":A :B :A"_s);
+    EXPECT_EQ(rep.markerParam, (std::vector<int>{0, 1, 0}));
+}
+
+TEST(StatementKinds, JudgedFromTheMainKeyword)
+{
+    const struct {
+        const char* why;
+        QString sql;
+        StatementKind kind;
+    } cases[] = {
+        {"select", u"  select 1"_s, StatementKind::Select},
+        {"comment before select", u"-- x\n/* y */ SELECT a FROM t"_s, StatementKind::Select},
+        {"parenthesised select", u"(select 1) union (select 2)"_s, StatementKind::Select},
+        {"cte select", u"with c as (select 1 a) select * from c"_s, StatementKind::Select},
+        {"cte delete", u"with c as (select 1 a) delete from t"_s, StatementKind::Other},
+        {"lock hint", u"select * from t with (updlock) where a = 1"_s, StatementKind::SelectForLock},
+        {"for update", u"select * from t for update"_s, StatementKind::SelectForLock},
+        {"select into makes a table", u"select * into #t from t"_s, StatementKind::Other},
+        {"exec", u"exec sp_who"_s, StatementKind::Execute},
+        {"execute", u"EXECUTE dbo.p 1"_s, StatementKind::Execute},
+        {"insert", u"insert into t values (1)"_s, StatementKind::Other},
+        {"create", u"create view v as select 1 a"_s, StatementKind::Other},
+        {"declare is not judged", u"declare @a int select @a"_s, StatementKind::Unknown},
+        {"empty", u"  -- nothing"_s, StatementKind::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(statementKind(c.sql), c.kind);
+    }
+}
+
+TEST(UseLines, SplitFromTheStatement)
+{
+    const UseSplit a = splitUseLines(u"use [My]]Db]\r\nselect 1"_s);
+    EXPECT_EQ(a.databases, QStringList{u"My]Db"_s});
+    EXPECT_EQ(normalizeSql(a.rest), u"select 1"_s);
+    const UseSplit b = splitUseLines(u"use [a] select name from sysusers"_s);
+    EXPECT_EQ(b.databases, QStringList{u"a"_s});
+    EXPECT_EQ(normalizeSql(b.rest), u"select name from sysusers"_s);
+    const UseSplit c = splitUseLines(u"USE master;\nuse [b]\n"_s);
+    EXPECT_EQ(c.databases, (QStringList{u"master"_s, u"b"_s}));
+    EXPECT_TRUE(normalizeSql(c.rest).isEmpty());
+    EXPECT_TRUE(splitUseLines(u"user_name()"_s).databases.isEmpty());
+    EXPECT_EQ(bracketIdent(u"a]b"_s), u"[a]]b]"_s);
+}
+
+} // namespace
