@@ -127,14 +127,19 @@ void odbcCheck(SQLRETURN rc, const OdbcHandle& h, const DbMessageCallback& onMes
         return;
     const std::vector<DiagRecord> recs = readDiagnostics(h);
     const DiagRecord* error = nullptr;
+    if (rc != SQL_SUCCESS_WITH_INFO) {
+        for (const DiagRecord& r : recs)
+            if (!error && !r.state.startsWith(u"01"_s))
+                error = &r;
+        // The driver manager files some of its own failures under class 01.
+        if (!error && !recs.empty())
+            error = &recs.back();
+    }
     for (const DiagRecord& r : recs) {
-        const bool info = r.state.startsWith(u"01"_s) || (rc == SQL_SUCCESS_WITH_INFO);
-        if (info || error) {
-            if (!error && onMessage)
-                onMessage(DbMessage{r.native, r.state, r.message, r.line});
-            continue;
-        }
-        error = &r;
+        if (&r == error)
+            break;
+        if (onMessage)
+            onMessage(DbMessage{r.native, r.state, r.message, r.line});
     }
     if (rc == SQL_SUCCESS_WITH_INFO)
         return;

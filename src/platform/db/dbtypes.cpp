@@ -5,6 +5,8 @@
 #include <QTime>
 #include <QUuid>
 
+#include <charconv>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -130,18 +132,27 @@ FieldType fieldTypeFor(int sqlType, const QString& typeName, int size, int preci
 
 QString floatText(double v)
 {
-    QString s = QString::number(v, 'g', 15);
-    const qsizetype e = s.indexOf(u'e');
-    if (e >= 0) {
-        // 1e+20 reads as 1E20 and 1e-07 as 1E-7, the way the program has always shown them
-        QString mant = s.left(e);
-        QString exp = s.mid(e + 1);
-        const bool neg = exp.startsWith(u'-');
-        if (exp.startsWith(u'+') || neg)
-            exp.remove(0, 1);
-        while (exp.size() > 1 && exp.startsWith(u'0'))
-            exp.remove(0, 1);
-        s = mant + u'E' + (neg ? u"-"_s : QString()) + exp;
+    // 15 significant digits; 1e+20 reads as 1E20 and 1e-07 as 1E-7, the way the program
+    // has always shown them. std::to_chars is several times faster than QString::number.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, 15);
+    QString s;
+    s.reserve(res.ptr - buf);
+    for (const char* p = buf; p < res.ptr; ++p) {
+        if (*p != 'e') {
+            s.append(QLatin1Char(*p));
+            continue;
+        }
+        s.append(u'E');
+        ++p;
+        if (*p == '-')
+            s.append(u'-');
+        ++p;
+        while (p + 1 < res.ptr && *p == '0')
+            ++p;
+        for (; p < res.ptr; ++p)
+            s.append(QLatin1Char(*p));
+        break;
     }
     return s;
 }
@@ -180,7 +191,9 @@ QByteArray bytesFromText(const QString& text)
 
 QString boolText(bool v)
 {
-    return v ? u"True"_s : u"False"_s;
+    static const QString yes = u"True"_s;
+    static const QString no = u"False"_s;
+    return v ? yes : no;
 }
 
 QString valueText(const QVariant& v)

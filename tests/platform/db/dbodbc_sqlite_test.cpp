@@ -281,6 +281,19 @@ TEST_F(OdbcSqlite, FailingStatementGivesTheErrorFields)
     EXPECT_EQ(count(), 0);   // the session is still usable
 }
 
+TEST_F(OdbcSqlite, UnknownDriverFailsWithTheDriverManagersReason)
+{
+    auto c = sqlite.connect();
+    c->setParam(u"ODBCDriver"_s, u"NoSuchDriver"_s);
+    try {
+        c->open();
+        FAIL() << "connected without a driver";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(u"NoSuchDriver"_s)) << e.message().toStdString();
+        EXPECT_FALSE(e.fromServer());
+    }
+}
+
 TEST_F(OdbcSqlite, TransactionsRollBackAndCommit)
 {
     db->startTransaction();

@@ -2,6 +2,7 @@
 #include "support/qvtest.h"
 
 #include "platform/db/dbsqltext.h"
+#include "platform/db/dbtypes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +84,23 @@ TEST(UseLines, SplitFromTheStatement)
     EXPECT_TRUE(normalizeSql(c.rest).isEmpty());
     EXPECT_TRUE(splitUseLines(u"user_name()"_s).databases.isEmpty());
     EXPECT_EQ(bracketIdent(u"a]b"_s), u"[a]]b]"_s);
+}
+
+TEST(ValueTexts, FollowTheProgramsConventions)
+{
+    const struct {
+        double v;
+        QString text;
+    } floats[] = {{1.5, u"1.5"_s}, {0.1, u"0.1"_s}, {-2, u"-2"_s}, {1e20, u"1E20"_s}, {1.25e-7, u"1.25E-7"_s},
+                  {123456789012345678.0, u"1.23456789012346E17"_s}, {0.0032831234, u"0.0032831234"_s}};
+    for (const auto& c : floats)
+        EXPECT_EQ(floatText(c.v), c.text);
+    EXPECT_EQ(decimalText(u".5"_s), u"0.5"_s);
+    EXPECT_EQ(decimalText(u"-.25"_s), u"-0.25"_s);
+    EXPECT_EQ(decimalText(u"12.50"_s), u"12.50"_s);
+    EXPECT_EQ(binaryText("\x00\xab", 2), u"0x00AB"_s);
+    EXPECT_EQ(bytesFromText(u"0x00ab"_s), QByteArray("\x00\xab", 2));
+    EXPECT_EQ(boolText(true), u"True"_s);
 }
 
 } // namespace
