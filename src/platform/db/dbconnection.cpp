@@ -92,6 +92,22 @@ Connection::~Connection()
     } catch (const DbError&) {
         // a session that is already broken has nothing left to release
     }
+    // Fetched results stay readable; the queries simply have no connection any more.
+    for (Query* q : std::vector<Query*>(m_queries))
+        q->setConnection(nullptr);
+}
+
+void Connection::attachQuery(Query* q)
+{
+    if (std::find(m_queries.begin(), m_queries.end(), q) == m_queries.end())
+        m_queries.push_back(q);
+}
+
+void Connection::detachQuery(Query* q)
+{
+    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+    if (m_streaming == q)
+        m_streaming = nullptr;
 }
 
 void Connection::setParam(const QString& name, const QString& value)
@@ -131,7 +147,13 @@ void Connection::open()
 void Connection::close()
 {
     if (m_streaming) {
-        m_streaming->close();
+        // A reader still on the session keeps its rows: the rest comes to the client first.
+        Query* q = m_streaming;
+        try {
+            q->fetchRestToClient();
+        } catch (const DbError&) {
+            q->close();
+        }
         m_streaming = nullptr;
     }
     if (!connected())

@@ -63,6 +63,9 @@ public:
     DbSession& session(const Query* caller = nullptr);
     void setStreamingQuery(Query* q) { m_streaming = q; }
     Query* streamingQuery() const { return m_streaming; }
+    // Queries bound to this connection; a connection that goes away unbinds them.
+    void attachQuery(Query* q);
+    void detachQuery(Query* q);
 
 protected:
     // A connection on a back end of its own (the scripted session).
@@ -78,6 +81,7 @@ private:
     bool m_inTransaction = false;
     int m_loginTimeout = 15;
     Query* m_streaming = nullptr;
+    std::vector<Query*> m_queries;
     DbMessageCallback m_onMessage;
 };
 

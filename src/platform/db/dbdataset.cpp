@@ -140,6 +140,7 @@ int DataSet::recNo() const
 
 void DataSet::setRecNo(int recNo)
 {
+    checkBrowseMode();
     checkBrowse();
     if (m_order.empty())
         return;
@@ -149,12 +150,14 @@ void DataSet::setRecNo(int recNo)
 
 void DataSet::first()
 {
+    checkBrowseMode();
     checkBrowse();
     resetPosition();
 }
 
 void DataSet::last()
 {
+    checkBrowseMode();
     checkBrowse();
     while (fetchMore()) {
     }
@@ -165,6 +168,7 @@ void DataSet::last()
 
 void DataSet::next()
 {
+    checkBrowseMode();
     checkBrowse();
     if (m_order.empty()) {
         m_eof = true;
@@ -185,6 +189,7 @@ void DataSet::next()
 
 void DataSet::prior()
 {
+    checkBrowseMode();
     checkBrowse();
     m_eof = false;
     if (m_cur > 0)
@@ -242,6 +247,7 @@ bool DataSet::bookmarkValid(const Bookmark& b) const
 
 void DataSet::gotoBookmark(const Bookmark& b)
 {
+    checkBrowseMode();
     checkBrowse();
     const int pos = b.isNull() ? -1 : positionOf(b.id);
     if (pos < 0)
@@ -315,8 +321,23 @@ DataSet::RowValues DataSet::currentValues() const
     return v;
 }
 
+void DataSet::checkBrowseMode()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    bool assigned = false;
+    for (char a : m_buf.assigned)
+        assigned = assigned || a;
+    if (assigned)
+        post();
+    else
+        cancel();
+}
+
 void DataSet::edit()
 {
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
     checkBrowse();
     if (!modifiable())
         throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
@@ -328,6 +349,7 @@ void DataSet::edit()
 
 void DataSet::insert()
 {
+    checkBrowseMode();
     checkBrowse();
     if (!modifiable())
         throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
@@ -392,6 +414,12 @@ void DataSet::cancel()
 
 void DataSet::deleteRecord()
 {
+    // Deleting the record being inserted or edited drops the edit first.
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
     checkBrowse();
     if (!modifiable())
         throw DbError::client(u"この結果セットには書き込み出来ません。"_s);

@@ -98,6 +98,9 @@ public:
     const RowStore& rows() const { return m_store; }
 
     bool canModify() const;
+    // Moving on while editing posts the edit when a field was assigned, else cancels it;
+    // every navigation does this first.
+    void checkBrowseMode();
     void edit();
     void insert();    // before the current record
     void append();    // after the last record

@@ -9,23 +9,39 @@ namespace {
 constexpr int kFetchRows = RowStore::kBlockRows;
 }
 
-Query::Query(Connection* connection) : m_conn(connection) {}
+Query::Query(Connection* connection) : m_conn(connection)
+{
+    if (m_conn)
+        m_conn->attachQuery(this);
+}
 
 Query::~Query()
 {
     try {
-        close();
+        if (m_cursor) {
+            auto cursor = std::move(m_cursor);
+            cursor->cancel();
+        }
     } catch (const DbError&) {
         // closing a broken statement has nothing left to report to
     }
+    if (m_conn)
+        m_conn->detachQuery(this);
 }
 
 void Query::setConnection(Connection* c)
 {
     if (c == m_conn)
         return;
-    close();
+    // Bound to another session the old rows would be edited there: close them. Left
+    // without a connection (it went away) the fetched rows stay readable.
+    if (c || m_cursor)
+        close();
+    if (m_conn)
+        m_conn->detachQuery(this);
     m_conn = c;
+    if (m_conn)
+        m_conn->attachQuery(this);
     m_keyCacheFor.clear();
 }
 
@@ -152,18 +168,44 @@ void Query::finishResults()
     for (const auto& [index, value] : m_cursor->outputValues())
         if (index >= 0 && index < m_params.count())
             m_params[index].setValue(value);
-    m_cursor.reset();
-    if (m_conn && m_conn->streamingQuery() == this)
-        m_conn->setStreamingQuery(nullptr);
+    dropCursor();
 }
 
 void Query::fetchAllRows()
 {
     const BusyScope busy;
-    const int from = store().rowCount();
-    while (m_cursor->fetch(store(), kFetchRows) > 0) {
+    m_fetchCancelled = false;
+    for (;;) {
+        const int before = store().rowCount();
+        if (m_cursor->fetch(store(), kFetchRows) == 0)
+            break;
+        addStoredRows(before);
+        if (m_fetchProgress && !m_fetchProgress(recordCount())) {
+            // The user stopped the fetch: keep what came, drop the rest unread.
+            m_fetchCancelled = true;
+            m_cursor->cancel();
+            break;
+        }
     }
-    addStoredRows(from);
+}
+
+void Query::dropCursor()
+{
+    m_cursor.reset();
+    if (m_conn && m_conn->streamingQuery() == this)
+        m_conn->setStreamingQuery(nullptr);
+}
+
+// The rows of the first result stay when a later statement of the batch fails: the user
+// sees them beside the error.
+void Query::finishKeepingRows()
+{
+    try {
+        finishResults();
+    } catch (...) {
+        dropCursor();
+        throw;
+    }
 }
 
 void Query::open()
@@ -181,20 +223,17 @@ void Query::open()
             const BusyScope busy;
             m_cursor->fetch(store(), 1);
             addStoredRows(0);
-            if (store().rowCount() == 0)
-                finishResults();
         } else {
             fetchAllRows();
-            finishResults();
         }
         resetPosition();
     } catch (...) {
-        m_cursor.reset();
-        if (m_conn && m_conn->streamingQuery() == this)
-            m_conn->setStreamingQuery(nullptr);
+        dropCursor();
         closeData();
         throw;
     }
+    if (m_fetchMode == FetchMode::All || store().rowCount() == 0)
+        finishKeepingRows();
 }
 
 void Query::execSQL()
@@ -220,14 +259,14 @@ bool Query::openOrExecute()
         }
         openWith(m_cursor->fields());
         fetchAllRows();
-        finishResults();
         resetPosition();
-        return true;
     } catch (...) {
-        m_cursor.reset();
+        dropCursor();
         closeData();
         throw;
     }
+    finishKeepingRows();
+    return true;
 }
 
 void Query::execute(int count, int offset)

@@ -22,7 +22,7 @@ public:
     ~Query() override;
 
     Connection* connection() const { return m_conn; }
-    void setConnection(Connection* c);   // closes the query
+    void setConnection(Connection* c);   // closes the query (keeps fetched rows for nullptr)
 
     QString sql() const { return m_sql; }
     void setSQL(const QString& sql);     // closes; re-creates the parameters when creation is on
@@ -51,6 +51,11 @@ public:
     void setUpdateTableName(const QString& table) { m_updateTable = table; }
     // The table edits would go to; empty when the result cannot be updated.
     QString editTarget() const;
+
+    // Called after each block of a fetch-all with the records so far; false stops the fetch
+    // (the rows fetched stay, the rest is dropped) so that Esc can end a long read.
+    void setFetchProgress(std::function<bool(int records)> cb) { m_fetchProgress = std::move(cb); }
+    bool fetchCancelled() const { return m_fetchCancelled; }
 
     void setMessageCallback(DbMessageCallback cb) { m_userOnMessage = std::move(cb); }
     const std::vector<DbMessage>& messages() const { return m_messages; }
@@ -87,6 +92,8 @@ private:
     bool seekColumns();
     void fetchAllRows();
     void finishResults();
+    void finishKeepingRows();
+    void dropCursor();
     void onMessage(const DbMessage& m);
     void rebuildParams();
     QStringList keyColumns(const QString& target);
@@ -114,6 +121,8 @@ private:
     qint64 m_rowsAffected = -1;
     std::vector<DbMessage> m_messages;
     DbMessageCallback m_userOnMessage;
+    std::function<bool(int)> m_fetchProgress;
+    bool m_fetchCancelled = false;
     std::vector<ParamRowStatus> m_rowStatus;
     mutable QStringList m_keyCache;
     mutable QString m_keyCacheFor;

@@ -86,12 +86,16 @@ QString Query::editTarget() const
     const std::optional<BaseTable> t = driverBaseTable(*this);
     if (t)
         return t->table.isEmpty() ? QString() : tableSql(*t);
+    // The driver does not say (FreeTDS rarely does): a plain single-table SELECT names it.
+    const QString parsed = singleTableOf(m_sql);
+    if (!parsed.isEmpty())
+        return parsed;
     return UpdateTableName.trimmed();
 }
 
 bool Query::modifiable() const
 {
-    return !m_readOnly && m_fetchMode == FetchMode::All && !m_cursor && fieldCount() > 0
+    return m_conn && !m_readOnly && m_fetchMode == FetchMode::All && !m_cursor && fieldCount() > 0
         && !editTarget().isEmpty();
 }
 

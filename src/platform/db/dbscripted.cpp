@@ -91,6 +91,12 @@ QString boundText(const QVariant& v)
     return v.isNull() ? u"null"_s : valueText(v);
 }
 
+DbError scriptedError(const QJsonObject& err)
+{
+    return DbError(DbError::Info{err.value(u"number"_s).toInt(50000), err.value(u"state"_s).toString(u"42000"_s),
+                                 err.value(u"message"_s).toString(), err.value(u"line"_s).toInt(1), true});
+}
+
 class ScriptedCursor final : public DbCursor {
 public:
     ScriptedCursor(std::vector<QJsonObject> results, FormatOptions fmt, std::vector<std::pair<int, QVariant>> outputs)
@@ -131,6 +137,13 @@ public:
             m_fields.clear();
             m_rowCount = -1;
             return false;
+        }
+        const QJsonObject r = m_results[m_index];
+        if (r.contains(u"error"_s)) {
+            // a later statement of the batch fails after the earlier results were read
+            m_done = true;
+            m_fields.clear();
+            throw scriptedError(r.value(u"error"_s).toObject());
         }
         load();
         return true;
@@ -344,8 +357,7 @@ std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)
             const QJsonObject err = e->value(u"error"_s).toObject();
             if (cmd.rowStatus && cmd.arraySize > 1)
                 (*cmd.rowStatus)[size_t(s)] = ParamRowStatus::Error;
-            throw DbError(DbError::Info{err.value(u"number"_s).toInt(50000), err.value(u"state"_s).toString(u"42000"_s),
-                                        err.value(u"message"_s).toString(), err.value(u"line"_s).toInt(1), true});
+            throw scriptedError(err);
         }
         if (cmd.rowStatus && cmd.arraySize > 1)
             (*cmd.rowStatus)[size_t(s)] = ParamRowStatus::Success;

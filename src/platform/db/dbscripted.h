@@ -14,7 +14,7 @@
 //         "columns": [{"name": "name", "type": "sysname"}], "rows": [["master"]],
 //         "rowsAffected": 1, "messages": ["..."],
 //         "error": {"number": 208, "state": "42S02", "message": "...", "line": 1},
-//         "results": [ {"columns": [...], "rows": [...]}, {"rowsAffected": 2} ],
+//         "results": [ {"columns": [...], "rows": [...]}, {"rowsAffected": 2}, {"error": {...}} ],
 //         "outputs": {"RET": 0} } ] }
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbsession.h"

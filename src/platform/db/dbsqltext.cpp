@@ -191,6 +191,111 @@ StatementKind statementKind(const QString& sql)
     return StatementKind::Unknown;
 }
 
+namespace {
+
+struct Token {
+    enum Kind { Word, Name, Symbol } kind;
+    QString text;   // words upper-cased; names without their quotes
+    int depth;
+};
+
+std::vector<Token> tokens(const QString& s)
+{
+    std::vector<Token> out;
+    int depth = 0;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        const qsizetype skipped = skipQuoted(s, i);
+        if (skipped != i) {
+            if (c == u'[' || c == u'"') {
+                const QChar close = c == u'[' ? u']' : u'"';
+                QString name = s.mid(i + 1, skipped - i - 2);
+                name.replace(QString(2, close), QString(close));
+                out.push_back({Token::Name, name, depth});
+            } else if (c == u'\'') {
+                out.push_back({Token::Symbol, u"'"_s, depth});
+            }
+            i = skipped;
+            continue;
+        }
+        if (c.isLetter() || c == u'_' || c == u'#' || c == u'@') {
+            qsizetype j = i;
+            while (j < n && isNameChar(s[j]))
+                ++j;
+            out.push_back({Token::Word, s.mid(i, j - i), depth});
+            i = j;
+            continue;
+        }
+        if (c == u'(')
+            ++depth;
+        out.push_back({Token::Symbol, QString(c), depth});
+        if (c == u')')
+            --depth;
+        ++i;
+    }
+    return out;
+}
+
+bool isWord(const Token& t, const char16_t* w)
+{
+    return t.kind == Token::Word && t.text.compare(QStringView(w), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString singleTableOf(const QString& sql)
+{
+    const std::vector<Token> t = tokens(splitUseLines(sql).rest);
+    if (t.empty() || !isWord(t[0], u"select"))
+        return QString();
+    for (const Token& k : t) {
+        if (k.depth != 0)
+            continue;
+        for (const char16_t* w : {u"union", u"except", u"intersect", u"join", u"group", u"having",
+                                  u"distinct", u"into", u"pivot", u"unpivot", u"apply"})
+            if (isWord(k, w))
+                return QString();
+    }
+    size_t i = 0;
+    while (i < t.size() && !(t[i].depth == 0 && isWord(t[i], u"from")))
+        ++i;
+    if (++i >= t.size())
+        return QString();
+    QStringList parts;
+    for (;;) {
+        if (i >= t.size() || t[i].kind == Token::Symbol)
+            return QString();
+        parts << t[i].text;
+        ++i;
+        if (i < t.size() && t[i].kind == Token::Symbol && t[i].text == u"."_s) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    // An alias may follow; then the statement must end or go on with its clauses only.
+    if (i < t.size() && isWord(t[i], u"as"))
+        ++i;
+    if (i < t.size() && (t[i].kind == Token::Name
+                         || (t[i].kind == Token::Word && !isWord(t[i], u"where") && !isWord(t[i], u"order")
+                             && !isWord(t[i], u"option") && !isWord(t[i], u"for") && !isWord(t[i], u"with"))))
+        ++i;
+    if (i < t.size() && !(t[i].kind == Token::Symbol && t[i].text == u";"_s) && !isWord(t[i], u"where")
+        && !isWord(t[i], u"order") && !isWord(t[i], u"option") && !isWord(t[i], u"for") && !isWord(t[i], u"with"))
+        return QString();
+    if (parts.size() > 4 || parts.first().startsWith(u'@'))   // a table variable lives in its batch
+        return QString();
+    for (QString& p : parts)
+        p = bracketIdent(p);
+    return parts.join(u'.');
+}
+
 QString bracketIdent(const QString& name)
 {
     QString s = name;

@@ -21,6 +21,10 @@ ParsedSql parseParamMarkers(const QString& sql);
 // Judges the statement kind from the first keyword after comments and blanks.
 StatementKind statementKind(const QString& sql);
 
+// The table of a plain single-table SELECT ("[dbo].[T]", each part bracketed), leading "use"
+// lines allowed; empty for joins, several tables, unions, grouping or a table function.
+QString singleTableOf(const QString& sql);
+
 // An identifier in brackets, "]" doubled: the only way this layer writes a name into SQL.
 QString bracketIdent(const QString& name);
 

@@ -239,6 +239,13 @@ TEST_F(OdbcSqlite, EditsPostTheRightRows)
     q.post();
     EXPECT_EQ(q.recordCount(), 4);
 
+    // Moving on while editing posts the edit.
+    q.setRecNo(3);
+    q.edit();
+    q.fieldByName(u"name"_s).setAsString(u"THREE"_s);
+    q.prior();
+    EXPECT_EQ(q.state(), DataSet::State::Browse);
+
     q.first();
     q.deleteRecord();
     EXPECT_EQ(q.recordCount(), 3);
@@ -252,7 +259,41 @@ TEST_F(OdbcSqlite, EditsPostTheRightRows)
     QStringList rows;
     for (; !check.eof(); check.next())
         rows << check.field(0).asString();
-    EXPECT_EQ(rows, (QStringList{u"2:二"_s, u"3:three"_s, u"4:four"_s}));
+    EXPECT_EQ(rows, (QStringList{u"2:二"_s, u"3:THREE"_s, u"4:four"_s}));
+}
+
+TEST_F(OdbcSqlite, FetchCanBeStoppedBetweenBlocks)
+{
+    exec(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 1500) "
+         u"insert into t (id) select x from c"_s);
+    Query q(db.get());
+    std::vector<int> seen;
+    q.setFetchProgress([&](int records) {
+        seen.push_back(records);
+        return records < 500;
+    });
+    q.setSQL(u"select id from t order by id"_s);
+    q.open();
+    EXPECT_TRUE(q.fetchCancelled());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(q.recordCount(), seen.back());
+    EXPECT_LT(q.recordCount(), 1500);
+    q.last();
+    EXPECT_EQ(q.field(0).asInteger(), q.recordCount());
+    EXPECT_EQ(count(), 1500);   // the session is free again
+}
+
+TEST_F(OdbcSqlite, FetchedRowsOutliveTheirConnection)
+{
+    exec(u"insert into t (id, name) values (1, 'a')"_s);
+    Query q(db.get());
+    q.setReadOnly(false);
+    q.setSQL(u"select id, name from t"_s);
+    q.open();
+    db.reset();
+    EXPECT_EQ(q.connection(), nullptr);
+    EXPECT_EQ(q.fieldByName(u"name"_s).asString(), u"a"_s);
+    EXPECT_FALSE(q.canModify());
 }
 
 TEST_F(OdbcSqlite, ResultWithoutATableCannotBeEdited)

@@ -164,16 +164,30 @@ TEST_F(Scripted, EditsSendKeyedStatements)
     EXPECT_EQ(db.script().events().last(), u"rollback"_s);
 }
 
+TEST_F(Scripted, LaterFailureKeepsTheFirstResultBesideTheError)
+{
+    Query q(&db);
+    q.setSQL(u"select 1 as a select * from missing"_s);
+    try {
+        q.open();
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.native(), 208);
+    }
+    ASSERT_TRUE(q.isOpen());
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
 TEST_F(Scripted, UpdateTableNameServesResultsWithoutABaseTable)
 {
     Query q(&db);
     q.setReadOnly(false);
-    q.setSQL(u"select name, state, is_read_only, size_mb, price from sys.databases order by name"_s);
+    q.setSQL(u"exec dbo.batch"_s);
     q.open();
     EXPECT_FALSE(q.canModify());
-    UpdateTableName = u"[master].[sys].[databases]"_s;
+    UpdateTableName = u"[master].[dbo].[batch_rows]"_s;
     EXPECT_TRUE(q.canModify());
-    EXPECT_EQ(q.editTarget(), u"[master].[sys].[databases]"_s);
+    EXPECT_EQ(q.editTarget(), u"[master].[dbo].[batch_rows]"_s);
     q.setUpdateTableName(u"[x]"_s);
     EXPECT_EQ(q.editTarget(), u"[x]"_s);
     UpdateTableName.clear();

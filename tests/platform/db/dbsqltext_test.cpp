@@ -71,6 +71,33 @@ TEST(StatementKinds, JudgedFromTheMainKeyword)
     }
 }
 
+TEST(SingleTable, NamedOnlyForPlainSelects)
+{
+    const struct {
+        const char* why;
+        QString sql;
+        QString table;
+    } cases[] = {
+        {"schema and table", u"select * from dbo.T where a = 1"_s, u"[dbo].[T]"_s},
+        {"bracketed with alias", u"SELECT t.a FROM [my db].[dbo].[a]]b] AS t ORDER BY 1"_s, u"[my db].[dbo].[a]]b]"_s},
+        {"after a use line", u"use [DB1]\r\nselect a from T x;"_s, u"[T]"_s},
+        {"subquery in the where clause", u"select a from T where b in (select b from U join V on 1=1)"_s, u"[T]"_s},
+        {"temporary table", u"select * from #work"_s, u"[#work]"_s},
+        {"join", u"select * from T join U on T.a = U.a"_s, QString()},
+        {"comma list", u"select * from T, U"_s, QString()},
+        {"union", u"select a from T union select a from U"_s, QString()},
+        {"grouping", u"select a, count(*) from T group by a"_s, QString()},
+        {"table function", u"select * from fn_helpcollations()"_s, QString()},
+        {"derived table", u"select * from (select 1 a) x"_s, QString()},
+        {"not a select", u"exec sp_who"_s, QString()},
+        {"table variable", u"select * from @t"_s, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(singleTableOf(c.sql), c.table);
+    }
+}
+
 TEST(UseLines, SplitFromTheStatement)
 {
     const UseSplit a = splitUseLines(u"use [My]]Db]\r\nselect 1"_s);
