@@ -136,6 +136,7 @@ void Connection::connectNow()
     m_session->setMessageCallback(m_onMessage);
     m_session->connect(m_params, m_loginTimeout);
     m_inTransaction = false;
+    m_depth = 0;
 }
 
 void Connection::open()
@@ -161,6 +162,7 @@ void Connection::close()
     const BusyScope busy;
     if (m_inTransaction) {
         m_inTransaction = false;
+        m_depth = 0;
         try {
             m_session->rollback();
             m_session->setAutoCommit(true);
@@ -182,11 +184,15 @@ DbSession& Connection::session(const Query* caller)
 void Connection::startTransaction()
 {
     DbSession& s = session();
-    if (m_inTransaction)
-        throw DbError::client(u"トランザクションは既に開始されています。"_s);
     const BusyScope busy;
+    if (m_inTransaction) {
+        s.savepoint(m_depth);
+        ++m_depth;
+        return;
+    }
     s.setAutoCommit(false);
     m_inTransaction = true;
+    m_depth = 1;
 }
 
 void Connection::commit()
@@ -195,8 +201,14 @@ void Connection::commit()
         return;
     DbSession& s = session();
     const BusyScope busy;
+    if (m_depth > 1) {
+        --m_depth;
+        s.releaseSavepoint(m_depth);
+        return;
+    }
     s.commit();
     m_inTransaction = false;
+    m_depth = 0;
     s.setAutoCommit(true);
 }
 
@@ -206,7 +218,29 @@ void Connection::rollback()
         return;
     DbSession& s = session();
     const BusyScope busy;
+    if (m_depth > 1) {
+        --m_depth;
+        try {
+            s.rollbackToSavepoint(m_depth);
+            return;
+        } catch (const DbError& e) {
+            // A failure that dooms the transaction leaves no savepoint to return to: the
+            // whole transaction ends, and the caller must hear that its outer work went too.
+            m_inTransaction = false;
+            m_depth = 0;
+            try {
+                s.rollback();
+                s.setAutoCommit(true);
+            } catch (const DbError&) {
+                // the session reports the first failure below
+            }
+            DbError::Info info = e.info();
+            info.message = u"トランザクション全体をロールバックしました。\n"_s + e.message();
+            throw DbError(info);
+        }
+    }
     m_inTransaction = false;
+    m_depth = 0;
     s.rollback();
     s.setAutoCommit(true);
 }

@@ -42,10 +42,13 @@ public:
     void close();         // rolls back an open transaction first
     bool connected() const;
 
+    // Transactions nest: an inner start sets a savepoint, its rollback returns to it and
+    // its commit keeps the work for the outer transaction to end.
     void startTransaction();
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    int transactionDepth() const { return m_depth; }
 
     QString driverName() const;      // empty when not connected
     QString serverVersion() const;   // the server's version text; empty when not connected
@@ -79,6 +82,7 @@ private:
     std::unique_ptr<DbSession> m_session;
     bool m_ownBackEnd = false;
     bool m_inTransaction = false;
+    int m_depth = 0;
     int m_loginTimeout = 15;
     Query* m_streaming = nullptr;
     std::vector<Query*> m_queries;

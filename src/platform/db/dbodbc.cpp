@@ -192,6 +192,7 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
         throw DbError(info);
     }
     m_connected = true;
+    m_transactSql = target.kind != OdbcDriverKind::Other;
     m_driverName = infoText(SQL_DRIVER_NAME);
     m_serverVersion = infoText(SQL_DBMS_VER);
     m_paramArrays = true;
@@ -240,6 +241,42 @@ void OdbcSession::commit()
 void OdbcSession::rollback()
 {
     odbcCheck(SQLEndTran(SQL_HANDLE_DBC, m_dbc.get(), SQL_ROLLBACK), m_dbc, m_onMessage);
+}
+
+void OdbcSession::runPlain(const QString& sql)
+{
+    Command cmd;
+    cmd.sql = sql;
+    cmd.driverText = sql;
+    cmd.direct = true;
+    cmd.onMessage = m_onMessage;
+    const std::unique_ptr<DbCursor> c = execute(cmd);
+    while (c->nextResult()) {
+    }
+}
+
+// With autocommit off SQL Server opens its transaction at the first statement that touches
+// a table, and SAVE TRANSACTION needs one open: the empty SELECT opens it when none is
+// (sysobjects and TOP without parentheses exist on every version from 2000 on).
+void OdbcSession::savepoint(int level)
+{
+    const QString name = u"qv_sp"_s + QString::number(level);
+    runPlain(m_transactSql ? u"IF @@TRANCOUNT = 0 SELECT TOP 0 1 AS x FROM sysobjects;\nSAVE TRANSACTION "_s + name
+                           : u"SAVEPOINT "_s + name);
+}
+
+void OdbcSession::rollbackToSavepoint(int level)
+{
+    const QString name = u"qv_sp"_s + QString::number(level);
+    runPlain(m_transactSql ? u"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION "_s + name
+                           : u"ROLLBACK TO SAVEPOINT "_s + name);
+}
+
+void OdbcSession::releaseSavepoint(int level)
+{
+    // T-SQL keeps a savepoint until the transaction ends and has no statement to release it.
+    if (!m_transactSql)
+        runPlain(u"RELEASE SAVEPOINT qv_sp"_s + QString::number(level));
 }
 
 QStringList OdbcSession::primaryKey(const QString& catalog, const QString& schema, const QString& table)

@@ -44,6 +44,9 @@ public:
     void setAutoCommit(bool on) override;
     void commit() override;
     void rollback() override;
+    void savepoint(int level) override;
+    void rollbackToSavepoint(int level) override;
+    void releaseSavepoint(int level) override;
     QString driverName() const override { return m_driverName; }
     QString serverVersion() const override { return m_serverVersion; }
     QStringList primaryKey(const QString& catalog, const QString& schema, const QString& table) override;
@@ -51,10 +54,12 @@ public:
 
 private:
     QString infoText(SQLUSMALLINT what) const;
+    void runPlain(const QString& sql);
 
     OdbcHandle m_dbc;
     bool m_connected = false;
     bool m_paramArrays = true;
+    bool m_transactSql = true;   // SQL Server dialect for savepoints
     QString m_driverName;
     QString m_serverVersion;
 };

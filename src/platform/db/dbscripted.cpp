@@ -240,6 +240,21 @@ void ScriptedBackEnd::rollback()
     m_events << u"rollback"_s;
 }
 
+void ScriptedBackEnd::savepoint(int level)
+{
+    m_events << u"savepoint %1"_s.arg(level);
+}
+
+void ScriptedBackEnd::rollbackToSavepoint(int level)
+{
+    m_events << u"rollback to %1"_s.arg(level);
+}
+
+void ScriptedBackEnd::releaseSavepoint(int level)
+{
+    m_events << u"release %1"_s.arg(level);
+}
+
 QString ScriptedBackEnd::driverName() const
 {
     return m_fixture.value(u"server"_s).toObject().value(u"driver"_s).toString(u"scripted"_s);

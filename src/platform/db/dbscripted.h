@@ -55,6 +55,9 @@ public:
     void setAutoCommit(bool on) override;
     void commit() override;
     void rollback() override;
+    void savepoint(int level) override;
+    void rollbackToSavepoint(int level) override;
+    void releaseSavepoint(int level) override;
     QString driverName() const override;
     QString serverVersion() const override;
     QStringList primaryKey(const QString& catalog, const QString& schema, const QString& table) override;
@@ -63,7 +66,8 @@ public:
     const std::vector<ScriptedCall>& calls() const { return m_calls; }
     QString currentDatabase() const { return m_database; }
     QStringList failures() const { return m_failures; }
-    QStringList events() const { return m_events; }   // connect, begin, commit, rollback, disconnect
+    // connect, begin, commit, rollback, savepoint N, rollback to N, release N, disconnect
+    QStringList events() const { return m_events; }
 
 private:
     const QJsonObject* match(const QString& rest, const Command& cmd, int element);

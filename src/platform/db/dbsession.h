@@ -71,6 +71,10 @@ public:
     virtual void setAutoCommit(bool on) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // Savepoints of nested transactions, numbered from 1 by nesting depth.
+    virtual void savepoint(int level) = 0;
+    virtual void rollbackToSavepoint(int level) = 0;
+    virtual void releaseSavepoint(int level) = 0;
     virtual QString driverName() const = 0;
     virtual QString serverVersion() const = 0;
     // Key columns of a table; empty when it has none or the back end cannot tell.

@@ -354,6 +354,25 @@ TEST_F(OdbcSqlite, TransactionsRollBackAndCommit)
     EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
+TEST_F(OdbcSqlite, NestedTransactionRollsBackOnlyItsOwnWork)
+{
+    db->startTransaction();
+    exec(u"insert into t (id) values (1)"_s);
+    db->startTransaction();
+    EXPECT_EQ(db->transactionDepth(), 2);
+    exec(u"insert into t (id) values (2)"_s);
+    db->rollback();
+    EXPECT_TRUE(db->inTransaction());
+    db->startTransaction();
+    exec(u"insert into t (id) values (3)"_s);
+    db->commit();
+    EXPECT_EQ(db->transactionDepth(), 1);
+    db->commit();
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(count(u"where id = 2"_s), 0);
+}
+
 TEST_F(OdbcSqlite, ChangingAParameterReconnectsWithTheNewValue)
 {
     exec(u"insert into t (id) values (1)"_s);
