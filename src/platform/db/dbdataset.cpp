@@ -60,6 +60,33 @@ void Field::clear()
 
 // ---- DataSet: fields and state --------------------------------------------------------
 
+int DataSet::addListener(Listener l)
+{
+    m_listeners.emplace_back(m_nextListener, std::move(l));
+    return m_nextListener++;
+}
+
+void DataSet::removeListener(int id)
+{
+    std::erase_if(m_listeners, [id](const auto& item) { return item.first == id; });
+}
+
+void DataSet::enableControls()
+{
+    if (m_disabled > 0 && --m_disabled == 0)
+        notify(Event::Changed);
+}
+
+void DataSet::notify(Event e, int row)
+{
+    if (m_disabled > 0)
+        return;
+    // A copy: a listener may remove itself.
+    const auto listeners = m_listeners;
+    for (const auto& [id, l] : listeners)
+        l(e, row);
+}
+
 Field* DataSet::findField(const QString& name)
 {
     for (auto& f : m_fields)
@@ -87,6 +114,7 @@ void DataSet::openWith(std::vector<FieldDef> defs)
     m_recBase = 0;
     m_state = State::Browse;
     resetPosition();
+    notify(Event::Opened);
 }
 
 void DataSet::closeData()
@@ -101,15 +129,19 @@ void DataSet::closeData()
     m_state = State::Inactive;
     m_cur = 0;
     m_eof = m_bof = true;
+    notify(Event::Closed);
 }
 
 void DataSet::addStoredRows(int fromPhysical)
 {
+    const int first = int(m_order.size());
     for (int p = fromPhysical; p < m_store.rowCount(); ++p) {
         m_physOf.push_back(quint32(p));
         m_order.push_back(quint32(m_physOf.size() - 1));
     }
     m_posDirty = true;
+    if (int(m_order.size()) > first)
+        notify(Event::RowsAppended, first);
 }
 
 void DataSet::dropFetchedRows()
@@ -120,6 +152,7 @@ void DataSet::dropFetchedRows()
     m_physOf.clear();
     m_posDirty = true;
     m_cur = 0;
+    notify(Event::Changed);
 }
 
 void DataSet::resetPosition()
@@ -146,6 +179,7 @@ void DataSet::setRecNo(int recNo)
         return;
     m_cur = std::clamp(recNo - 1 - m_recBase, 0, int(m_order.size()) - 1);
     m_bof = m_eof = false;
+    moved();
 }
 
 void DataSet::first()
@@ -153,6 +187,7 @@ void DataSet::first()
     checkBrowseMode();
     checkBrowse();
     resetPosition();
+    moved();
 }
 
 void DataSet::last()
@@ -164,6 +199,7 @@ void DataSet::last()
     m_cur = m_order.empty() ? 0 : int(m_order.size()) - 1;
     m_eof = true;
     m_bof = m_order.empty();
+    moved();
 }
 
 void DataSet::next()
@@ -177,11 +213,13 @@ void DataSet::next()
     m_bof = false;
     if (m_cur + 1 < int(m_order.size())) {
         ++m_cur;
+        moved();
         return;
     }
     const int before = recordCount();
     if (fetchMore() && recordCount() > before) {
         m_cur = before - m_recBase;
+        moved();
         return;
     }
     m_eof = true;
@@ -192,10 +230,12 @@ void DataSet::prior()
     checkBrowseMode();
     checkBrowse();
     m_eof = false;
-    if (m_cur > 0)
+    if (m_cur > 0) {
         --m_cur;
-    else
+        moved();
+    } else {
         m_bof = true;
+    }
 }
 
 int DataSet::moveBy(int distance)
@@ -254,6 +294,7 @@ void DataSet::gotoBookmark(const Bookmark& b)
         throw DbError::client(u"レコードが見つかりません。"_s);
     m_cur = pos;
     m_bof = m_eof = false;
+    moved();
 }
 
 int DataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const
@@ -345,6 +386,7 @@ void DataSet::edit()
         throw DbError::client(u"編集するレコードがありません。"_s);
     m_buf = currentValues();
     m_state = State::Edit;
+    notify(Event::StateChanged, m_cur);
 }
 
 void DataSet::insert()
@@ -359,12 +401,21 @@ void DataSet::insert()
     m_buf.assigned.assign(m_fields.size(), 0);
     m_insertPos = m_order.empty() ? 0 : m_cur;
     m_state = State::Insert;
+    notify(Event::StateChanged, m_insertPos);
 }
 
 void DataSet::append()
 {
-    insert();
+    disableControls();
+    try {
+        insert();
+    } catch (...) {
+        --m_disabled;
+        throw;
+    }
     m_insertPos = int(m_order.size());
+    --m_disabled;
+    notify(Event::StateChanged, m_insertPos);
 }
 
 void DataSet::storeRow(const RowValues& v)
@@ -389,6 +440,8 @@ void DataSet::post()
             applyUpdate(before, m_buf);   // throws: the edit stays open for another try
         storeRow(m_buf);
         m_physOf[m_order[size_t(m_cur)]] = quint32(m_store.rowCount() - 1);
+        m_state = State::Browse;
+        notify(Event::RecordChanged, m_cur);
     } else if (m_state == State::Insert) {
         applyInsert(m_buf);
         storeRow(m_buf);
@@ -396,10 +449,11 @@ void DataSet::post()
         m_order.insert(m_order.begin() + m_insertPos, quint32(m_physOf.size() - 1));
         m_posDirty = true;
         m_cur = m_insertPos;
+        m_state = State::Browse;
+        notify(Event::RecordInserted, m_cur);
     } else {
         return;
     }
-    m_state = State::Browse;
     m_bof = m_eof = false;
     m_buf = RowValues{};
 }
@@ -409,6 +463,7 @@ void DataSet::cancel()
     if (m_state == State::Edit || m_state == State::Insert) {
         m_state = State::Browse;
         m_buf = RowValues{};
+        notify(Event::StateChanged, m_cur);
     }
 }
 
@@ -428,6 +483,7 @@ void DataSet::deleteRecord()
     applyDelete(currentValues());
     m_order.erase(m_order.begin() + m_cur);
     m_posDirty = true;
+    notify(Event::RecordDeleted, m_cur);
     if (m_cur >= int(m_order.size()))
         m_cur = std::max(0, int(m_order.size()) - 1);
     m_eof = m_order.empty();

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QVariant>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -60,6 +61,20 @@ class DataSet {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
 
+    // What a listener (a grid's model) hears; `row` is the 0-based position concerned.
+    enum class Event {
+        Opened,          // fields known, no rows yet
+        Closed,
+        RowsAppended,    // rows from `row` to the end arrived (a fetched block)
+        RecordMoved,     // the current record is now `row`
+        StateChanged,    // edit, insert, cancel
+        RecordChanged,   // the record at `row` was posted
+        RecordInserted,  // a record was inserted at `row`
+        RecordDeleted,   // the record at `row` went
+        Changed,         // anything may have changed (controls enabled again, rows dropped)
+    };
+    using Listener = std::function<void(Event, int row)>;
+
     DataSet() = default;
     virtual ~DataSet() = default;
     DataSet(const DataSet&) = delete;
@@ -96,6 +111,14 @@ public:
     QStringView cellText(int row, int col) const;
     bool cellIsNull(int row, int col) const;
     const RowStore& rows() const { return m_store; }
+
+    // Listeners hear every change unless controls are disabled; enabling them again sends
+    // one Changed. Returns an id for removeListener.
+    int addListener(Listener l);
+    void removeListener(int id);
+    void disableControls() { ++m_disabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
 
     bool canModify() const;
     // Moving on while editing posts the edit when a field was assigned, else cancels it;
@@ -140,6 +163,8 @@ private:
     void writeBuffer(int col, const QString& text, bool isNull);
     int positionOf(quint32 id) const;
     void storeRow(const RowValues& v);
+    void notify(Event e, int row = -1);
+    void moved() { notify(Event::RecordMoved, m_cur); }
 
     std::vector<std::unique_ptr<Field>> m_fields;
     RowStore m_store;
@@ -154,4 +179,7 @@ private:
     State m_state = State::Inactive;
     RowValues m_buf;
     int m_insertPos = 0;
+    std::vector<std::pair<int, Listener>> m_listeners;
+    int m_nextListener = 1;
+    int m_disabled = 0;
 };

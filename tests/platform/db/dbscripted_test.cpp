@@ -132,6 +132,28 @@ TEST_F(Scripted, FirstResultIsTheQuerysAndLaterOnesAreDrained)
     EXPECT_THROW(ins.open(), DbError);   // no result set to open
 }
 
+TEST_F(Scripted, ListenersFollowTheDatasetUnlessControlsAreDisabled)
+{
+    Query q(&db);
+    std::vector<std::pair<DataSet::Event, int>> heard;
+    const int id = q.addListener([&](DataSet::Event e, int row) { heard.emplace_back(e, row); });
+    q.setSQL(u"select id, customer from dbo.Orders"_s);
+    q.open();
+    q.next();
+    using E = DataSet::Event;
+    const std::vector<std::pair<E, int>> opened = {{E::Opened, -1}, {E::RowsAppended, 0}, {E::RecordMoved, 1}};
+    EXPECT_EQ(heard, opened);
+    heard.clear();
+    q.disableControls();
+    q.first();
+    q.last();
+    q.enableControls();
+    EXPECT_EQ(heard, (std::vector<std::pair<E, int>>{{E::Changed, -1}}));
+    q.removeListener(id);
+    q.close();
+    EXPECT_EQ(heard.size(), 1u);
+}
+
 TEST_F(Scripted, OnceEntriesAnswerInTurn)
 {
     Query q(&db);
