@@ -91,9 +91,9 @@ ParamRowStatus statusOf(SQLUSMALLINT s)
 
 } // namespace
 
-OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed)
+OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool trustSizes)
     : m_stmt(SQL_HANDLE_STMT, dbc.get()), m_onMessage(cmd.onMessage), m_format(cmd.format),
-      m_direct(cmd.direct), m_statusOut(cmd.rowStatus)
+      m_direct(cmd.direct), m_trustSizes(trustSizes), m_statusOut(cmd.rowStatus)
 {
     // No {fn} or {d} expansion: the text reaches the server as written.
     SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_NOSCAN_ON)), 0);
@@ -426,7 +426,9 @@ void OdbcCursor::setupFetch(int maxRows)
         m_rowArray = 1;
         return;
     }
-    m_rowArray = std::clamp<SQLULEN>(SQLULEN(maxRows), 1, kMaxRowArray);
+    // A driver that may under-state column sizes reads one row per fetch, so that a value
+    // longer than its buffer can still be read whole from the current row.
+    m_rowArray = m_trustSizes ? std::clamp<SQLULEN>(SQLULEN(maxRows), 1, kMaxRowArray) : 1;
     check(SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_rowArray), 0));
     m_rowStatus.assign(m_rowArray, SQL_ROW_NOROW);
     SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0);
@@ -502,8 +504,12 @@ int OdbcCursor::fetchBound(RowStore& out)
             const SQLLEN ind = b.ind[r];
             const SQLLEN room = b.cType == SQL_C_WCHAR ? b.width - 2 : b.width;
             if (ind != SQL_NULL_DATA && (ind == SQL_NO_TOTAL || ind > room)) {
-                out.dropOpenRow();
-                throw DbError::client(u"列 \"%1\" の値が長すぎて読み取れません。"_s.arg(m_fields[c].name));
+                // The driver under-stated the column's size: read this value whole.
+                if (!readWhole(r, c, out)) {
+                    out.dropOpenRow();
+                    throw DbError::client(u"列 \"%1\" の値が長すぎて読み取れません。"_s.arg(m_fields[c].name));
+                }
+                continue;
             }
             appendCell(out, m_fields[c], b.cType, b.data.data() + size_t(r) * size_t(b.width), ind);
         }
@@ -513,9 +519,48 @@ int OdbcCursor::fetchBound(RowStore& out)
     return rows;
 }
 
-int OdbcCursor::fetchByGetData(RowStore& out)
+// Reads one value in pieces with SQLGetData; a text piece ends with a terminator we drop.
+// On failure returns false with the return code in `ind`; a NULL leaves SQL_NULL_DATA there.
+bool OdbcCursor::readPieces(SQLUSMALLINT col, SQLSMALLINT cType, std::vector<char>& value, SQLLEN& ind)
 {
     std::vector<char> buf(size_t(kChunk) + 2);
+    value.clear();
+    const SQLLEN terminator = cType == SQL_C_WCHAR ? 2 : 0;
+    for (;;) {
+        const SQLRETURN r = SQLGetData(m_stmt.get(), col, cType, buf.data(), kChunk, &ind);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r)) {
+            ind = r;
+            return false;
+        }
+        if (ind == SQL_NULL_DATA)
+            return true;
+        const SQLLEN piece = (ind == SQL_NO_TOTAL || ind > kChunk - terminator) ? kChunk - terminator : ind;
+        value.insert(value.end(), buf.data(), buf.data() + piece);
+        if (r == SQL_SUCCESS)
+            break;
+    }
+    ind = SQLLEN(value.size());
+    return true;
+}
+
+bool OdbcCursor::readWhole(SQLULEN row, size_t col, RowStore& out)
+{
+    if (m_rowArray > 1
+        && !SQL_SUCCEEDED(SQLSetPos(m_stmt.get(), SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+        return false;
+    std::vector<char> value;
+    SQLLEN ind = 0;
+    if (!readPieces(SQLUSMALLINT(col + 1), m_cols[col].cType, value, ind))
+        return false;
+    appendCell(out, m_fields[col], m_cols[col].cType, value.data(), ind);
+    return true;
+}
+
+int OdbcCursor::fetchByGetData(RowStore& out)
+{
+    char small[16] = {};
     std::vector<char> value;
     const SQLRETURN rc = SQLFetch(m_stmt.get());
     if (rc == SQL_NO_DATA)
@@ -526,36 +571,19 @@ int OdbcCursor::fetchByGetData(RowStore& out)
         const SQLUSMALLINT col = SQLUSMALLINT(c + 1);
         SQLLEN ind = 0;
         if (cType == SQL_C_SBIGINT || cType == SQL_C_DOUBLE || cType == SQL_C_BIT) {
-            const SQLRETURN r = SQLGetData(m_stmt.get(), col, cType, buf.data(), 8, &ind);
+            const SQLRETURN r = SQLGetData(m_stmt.get(), col, cType, small, 8, &ind);
             if (!SQL_SUCCEEDED(r)) {
                 out.dropOpenRow();
                 check(r);
             }
-            appendCell(out, m_fields[c], cType, buf.data(), ind);
+            appendCell(out, m_fields[c], cType, small, ind);
             continue;
         }
-        // Long values come in pieces; a text piece ends with a terminator we drop.
-        value.clear();
-        const SQLLEN terminator = cType == SQL_C_WCHAR ? 2 : 0;
-        bool isNull = false;
-        for (;;) {
-            const SQLRETURN r = SQLGetData(m_stmt.get(), col, cType, buf.data(), kChunk, &ind);
-            if (r == SQL_NO_DATA)
-                break;
-            if (!SQL_SUCCEEDED(r)) {
-                out.dropOpenRow();
-                check(r);
-            }
-            if (ind == SQL_NULL_DATA) {
-                isNull = true;
-                break;
-            }
-            const SQLLEN piece = (ind == SQL_NO_TOTAL || ind > kChunk - terminator) ? kChunk - terminator : ind;
-            value.insert(value.end(), buf.data(), buf.data() + piece);
-            if (r == SQL_SUCCESS)
-                break;
+        if (!readPieces(col, cType, value, ind)) {
+            out.dropOpenRow();
+            check(SQLRETURN(ind));
         }
-        appendCell(out, m_fields[c], cType, value.data(), isNull ? SQL_NULL_DATA : SQLLEN(value.size()));
+        appendCell(out, m_fields[c], cType, value.data(), ind == SQL_NULL_DATA ? SQL_NULL_DATA : SQLLEN(value.size()));
     }
     out.endRow();
     return 1;

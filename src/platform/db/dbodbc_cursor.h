@@ -7,8 +7,9 @@
 class OdbcCursor final : public DbCursor {
 public:
     // Executes at once; throws DbError. Parameter arrays fall back to one execution per set
-    // when the driver refuses them or `arraysAllowed` is false.
-    OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed);
+    // when the driver refuses them or `arraysAllowed` is false. `trustSizes`: the driver's
+    // column sizes bound every value (SQL Server drivers), so rows come in blocks.
+    OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool trustSizes);
     ~OdbcCursor() override;
 
     bool usedParamArrays() const { return m_usedArrays; }
@@ -50,12 +51,15 @@ private:
     void appendCell(RowStore& out, const FieldDef& f, SQLSMALLINT cType, const char* data, SQLLEN ind);
     int fetchBound(RowStore& out);
     int fetchByGetData(RowStore& out);
+    bool readPieces(SQLUSMALLINT col, SQLSMALLINT cType, std::vector<char>& value, SQLLEN& ind);
+    bool readWhole(SQLULEN row, size_t col, RowStore& out);
     void finished();
 
     OdbcHandle m_stmt;
     DbMessageCallback m_onMessage;
     FormatOptions m_format;
     bool m_direct = false;
+    bool m_trustSizes = true;
     bool m_usedArrays = false;
     bool m_done = false;
     std::vector<ParamBuf> m_params;

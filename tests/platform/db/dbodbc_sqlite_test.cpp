@@ -81,6 +81,40 @@ TEST_F(OdbcSqlite, TypedValuesRoundTripThroughParameters)
     EXPECT_EQ(q.fieldByName(u"name"_s).asString(), QString());
 }
 
+TEST_F(OdbcSqlite, LongValuesComeWholeWhateverSizeTheDriverStates)
+{
+    // The SQLite driver calls text columns 65536 wide (read piecewise) and blobs 255 wide
+    // (bound, then re-read when a value is longer).
+    exec(u"create table big (id int, memo text, data blob)"_s);
+    QString memo;
+    for (int i = 0; i < 3000; ++i)
+        memo += u"長い文章%1,"_s.arg(i);
+    QByteArray data;
+    for (int i = 0; i < 20000; ++i)
+        data.append(char(i % 251));
+    Query ins(db.get());
+    ins.setSQL(u"insert into big values (:ID, :MEMO, :DATA)"_s);
+    ins.params()[0].setValue(1);
+    ins.params()[1].setAsWideString(memo);
+    ins.params()[2].setValue(data);
+    ins.execSQL();
+    ins.params()[0].setValue(2);
+    ins.params()[1].setAsWideString(u"short"_s);
+    ins.params()[2].setValue(QByteArray("\x01", 1));
+    ins.execSQL();
+
+    Query q(db.get());
+    q.setSQL(u"select memo from big order by id"_s);
+    q.open();
+    EXPECT_EQ(q.field(0).dataType(), FieldType::Memo);
+    EXPECT_EQ(q.field(0).asString(), memo);
+    q.setSQL(u"select data from big order by id"_s);
+    q.open();
+    EXPECT_EQ(q.field(0).asBytes(), data);
+    q.next();
+    EXPECT_EQ(q.field(0).asBytes(), QByteArray("\x01", 1));
+}
+
 TEST_F(OdbcSqlite, MarkersInsideLiteralsAndCommentsStayText)
 {
     // (The SQLite driver itself counts a "?" in a comment as a marker, so the comments
