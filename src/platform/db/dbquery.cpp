@@ -248,6 +248,23 @@ void Query::execSQL()
     }
 }
 
+void Query::openFirstRow()
+{
+    const FetchMode mode = m_fetchMode;
+    m_fetchMode = FetchMode::RowByRow;
+    try {
+        open();
+    } catch (...) {
+        m_fetchMode = mode;
+        throw;
+    }
+    m_fetchMode = mode;
+    if (m_cursor) {
+        m_cursor->cancel();
+        dropCursor();
+    }
+}
+
 bool Query::openOrExecute()
 {
     close();

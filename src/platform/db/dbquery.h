@@ -65,6 +65,8 @@ public:
     StatementKind statementKind() const { return m_kind; }
 
     void open();              // the first result set becomes the dataset; throws when none
+    // Reads only the first row of the first result; the rest is cancelled unread.
+    void openFirstRow();
     void execSQL();           // runs; result sets are drained
     bool openOrExecute();     // open when a result set comes back; true then
     // Array DML: the statement once for parameter sets offset .. offset + count - 1.

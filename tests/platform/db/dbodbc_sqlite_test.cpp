@@ -246,6 +246,15 @@ TEST_F(OdbcSqlite, RowByRowClosesEarlyAndYieldsTheSessionToAnotherStatement)
     EXPECT_EQ(first.field(0).asInteger(), 5);
     first.close();   // the rest is cancelled
     EXPECT_EQ(count(), 5);
+
+    Query one(db.get());
+    one.setSQL(u"select id from t order by id"_s);
+    one.openFirstRow();
+    EXPECT_EQ(one.recordCount(), 1);
+    EXPECT_EQ(one.field(0).asInteger(), 1);
+    one.next();
+    EXPECT_TRUE(one.eof());
+    EXPECT_EQ(count(), 5);
 }
 
 TEST_F(OdbcSqlite, EditsPostTheRightRows)
