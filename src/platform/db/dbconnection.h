@@ -29,8 +29,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // "DriverID", "Server", "Database", "User_Name", "Password", "OSAuthent",
-    // "ApplicationName" (and "ODBCDriver", "TDSVersion" for the ODBC mapping). Changing a
-    // value while connected closes the session; the next statement reconnects.
+    // "ApplicationName"; for the ODBC mapping also "ODBCDriver", "TDSVersion" and
+    // "ParamArrays" ("No": one execution per parameter set). Changing a value while
+    // connected closes the session; the next statement reconnects.
     QString param(const QString& name) const { return m_params.value(name); }
     void setParam(const QString& name, const QString& value);
     const ConnectionParams& params() const { return m_params; }

@@ -195,7 +195,9 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
     m_transactSql = target.kind != OdbcDriverKind::Other;
     m_driverName = infoText(SQL_DRIVER_NAME);
     m_serverVersion = infoText(SQL_DBMS_VER);
-    m_paramArrays = true;
+    // "ParamArrays" = "No" runs parameter arrays one set at a time, for a driver that takes
+    // arrays but executes them wrongly.
+    m_paramArrays = params.value(u"ParamArrays"_s).compare(u"No"_s, Qt::CaseInsensitive) != 0;
 }
 
 QString OdbcSession::infoText(SQLUSMALLINT what) const

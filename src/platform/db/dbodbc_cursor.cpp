@@ -321,9 +321,11 @@ void OdbcCursor::runArray(const Command& cmd)
         SQLFreeStmt(m_stmt.get(), SQL_CLOSE);
     }
     publish();
+    // Every execution's results are read already: one count stands for them all, and the
+    // statement is not asked for more.
     m_fields.clear();
     m_rowCount = total;
-    m_done = false;
+    m_done = true;
 }
 
 // ---- results --------------------------------------------------------------------------

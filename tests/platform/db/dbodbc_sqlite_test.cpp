@@ -154,31 +154,38 @@ TEST_F(OdbcSqlite, ParametersBindByPositionAndRepeatedNamesShareAValue)
 
 TEST_F(OdbcSqlite, ParameterArraysInsertEveryRowAndReportStatus)
 {
-    Query q(db.get());
-    q.setSQL(u"insert into t (id, name) values (:ID, :NAME)"_s);
-    const int n = 120;
-    q.params().setArraySize(n);
-    for (int i = 0; i < n; ++i) {
-        q.params()[0].setValueAt(i, i + 1);
-        q.params()[1].setValueAt(i, u"行 %1"_s.arg(i + 1));
-    }
-    q.execute(50, 0);
-    q.execute(70, 50);
-    EXPECT_EQ(q.rowsAffected(), 70);
-    ASSERT_EQ(q.rowStatus().size(), 70u);
-    EXPECT_EQ(q.rowStatus().back(), ParamRowStatus::Success);
-    EXPECT_EQ(count(), n);
-    EXPECT_EQ(count(u"where name = '行 120'"_s), 1);
+    // Once as arrays, once one set at a time (the loop taken for drivers without arrays).
+    for (const QString& arrays : {u"Yes"_s, u"No"_s}) {
+        SCOPED_TRACE(arrays.toStdString());
+        exec(u"delete from t"_s);
+        db->setParam(u"ParamArrays"_s, arrays);
+        Query q(db.get());
+        q.setSQL(u"insert into t (id, name) values (:ID, :NAME)"_s);
+        const int n = 120;
+        q.params().setArraySize(n);
+        for (int i = 0; i < n; ++i) {
+            q.params()[0].setValueAt(i, i + 1);
+            q.params()[1].setValueAt(i, u"行 %1"_s.arg(i + 1));
+        }
+        q.execute(50, 0);
+        q.execute(70, 50);
+        EXPECT_EQ(q.rowsAffected(), 70);
+        ASSERT_EQ(q.rowStatus().size(), 70u);
+        EXPECT_EQ(q.rowStatus().back(), ParamRowStatus::Success);
+        EXPECT_EQ(count(), n);
+        EXPECT_EQ(count(u"where name = '行 120'"_s), 1);
 
-    // A failing set stops the run; the sets before it stay written.
-    Query dup(db.get());
-    dup.setSQL(u"insert into t (id) values (:ID)"_s);
-    dup.params().setArraySize(3);
-    dup.params()[0].setValueAt(0, 500);
-    dup.params()[0].setValueAt(1, 1);   // duplicate key
-    dup.params()[0].setValueAt(2, 501);
-    EXPECT_THROW(dup.execute(3), DbError);
-    EXPECT_EQ(count(u"where id = 500"_s), 1);
+        // A failing set stops the run; the sets before it stay written.
+        Query dup(db.get());
+        dup.setSQL(u"insert into t (id) values (:ID)"_s);
+        dup.params().setArraySize(3);
+        dup.params()[0].setValueAt(0, 500);
+        dup.params()[0].setValueAt(1, 1);   // duplicate key
+        dup.params()[0].setValueAt(2, 501);
+        EXPECT_THROW(dup.execute(3), DbError);
+        EXPECT_EQ(count(u"where id = 500"_s), 1);
+        EXPECT_EQ(count(u"where id = 501"_s), 0);
+    }
 }
 
 TEST_F(OdbcSqlite, FetchAllNavigatesWithStableBookmarks)
