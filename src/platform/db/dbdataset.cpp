@@ -22,6 +22,11 @@ bool Field::isNull() const
 
 QString Field::asString() const
 {
+    return isDateTimeType(m_def.type) ? displayText(m_def.type, storedText()) : storedText();
+}
+
+QString Field::storedText() const
+{
     const DataSet& ds = *m_owner;
     if (ds.m_state == DataSet::State::Edit || ds.m_state == DataSet::State::Insert)
         return ds.m_buf.null[size_t(m_index)] ? QString() : ds.m_buf.text[size_t(m_index)];
@@ -32,7 +37,7 @@ QString Field::asString() const
 
 QVariant Field::value() const
 {
-    return typedValue(m_def.type, asString(), isNull());
+    return typedValue(m_def.type, storedText(), isNull());
 }
 
 void Field::setAsString(const QString& text)
@@ -42,6 +47,10 @@ void Field::setAsString(const QString& text)
     if (m_def.type == FieldType::Boolean) {
         const QString l = text.trimmed().toLower();
         t = boolText(l == u"true"_s || l == u"1"_s || l == u"yes"_s);
+    } else if (isDateTimeType(m_def.type)) {
+        t = storedDateTimeText(m_def.type, text);
+        if (t.isEmpty())
+            throw DbError::client(u"'%1' は正しい日付または時刻ではありません。"_s.arg(text));
     }
     m_owner->writeBuffer(m_index, t, false);
 }

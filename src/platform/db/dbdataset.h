@@ -33,7 +33,8 @@ public:
 
     // Values of the current record (of the edit buffer while editing).
     bool isNull() const;
-    QString asString() const;   // "" for NULL
+    // "" for NULL; dates and times in the application's formats (dbtypes.h)
+    QString asString() const;
     QVariant value() const;     // typed; invalid for NULL
     int asInteger() const { return value().toInt(); }
     qint64 asLargeInt() const { return value().toLongLong(); }
@@ -42,7 +43,8 @@ public:
     QByteArray asBytes() const { return value().toByteArray(); }
     QDateTime asDateTime() const { return value().toDateTime(); }
 
-    // Only in the edit or insert state.
+    // Only in the edit or insert state. Dates and times are read in the application's
+    // formats or as yyyy-MM-dd hh:mm:ss; other text throws DbError.
     void setAsString(const QString& text);
     void setValue(const QVariant& v);
     void clear();               // NULL
@@ -51,6 +53,8 @@ public:
     void setReadOnly(bool on) { m_readOnly = on; }
 
 private:
+    QString storedText() const;
+
     DataSet* m_owner;
     int m_index;
     FieldDef m_def;

@@ -237,6 +237,127 @@ QDateTime parseDateTime(const QString& text)
         dt = QDateTime::fromString(t, u"yyyy-MM-dd"_s);
     return dt;
 }
+
+
+QTime parseTime(const QString& text)
+{
+    const QDateTime dt = parseDateTime(u"2000-01-01 "_s + text.trimmed());
+    return dt.isValid() ? dt.time() : QTime();
+}
+
+struct Formats {
+    QString date = u"yyyy/MM/dd"_s;
+    QString time = u"HH:mm:ss"_s;
+};
+
+Formats& formats()
+{
+    static Formats f;
+    return f;
+}
+
+// Qt reads two-digit years as 19xx; typed-in dates mean the century nearest to today.
+QDate nearCentury(QDate d, const QString& format)
+{
+    if (!d.isValid() || format.contains(u"yyyy"_s) || !format.contains(u"yy"_s))
+        return d;
+    const int now = QDate::currentDate().year();
+    while (d.year() < now - 50)
+        d = d.addYears(100);
+    return d;
+}
+
+// A datetimeoffset keeps its zone in the text; it is shown as the server wrote it.
+bool hasOffset(const QString& stored)
+{
+    return stored.size() > 19 && (stored.indexOf(u'+', 19) > 0 || stored.indexOf(u'-', 19) > 0);
+}
+
+} // namespace
+
+bool isDateTimeType(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime || t == FieldType::TimeStamp;
+}
+
+void setDateTimeFormats(const QString& date, const QString& time)
+{
+    formats().date = date.isEmpty() ? u"yyyy/MM/dd"_s : date;
+    formats().time = time.isEmpty() ? u"HH:mm:ss"_s : time;
+}
+
+QString dateFormat()
+{
+    return formats().date;
+}
+
+QString timeFormat()
+{
+    return formats().time;
+}
+
+QString displayText(FieldType t, const QString& stored)
+{
+    switch (t) {
+    case FieldType::Date: {
+        const QDate d = QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s);
+        return d.isValid() ? d.toString(formats().date) : stored;
+    }
+    case FieldType::Time: {
+        const QTime tm = parseTime(stored);
+        return tm.isValid() ? tm.toString(formats().time) : stored;
+    }
+    case FieldType::DateTime:
+    case FieldType::TimeStamp: {
+        if (hasOffset(stored))
+            return stored;
+        const QDateTime dt = parseDateTime(stored);
+        if (!dt.isValid())
+            return stored;
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(formats().date);
+        return dt.date().toString(formats().date) + u' ' + dt.time().toString(formats().time);
+    }
+    default:
+        return stored;
+    }
+}
+
+QString storedDateTimeText(FieldType t, const QString& input)
+{
+    const QString in = input.trimmed();
+    const QString date = formats().date;
+    const QStringList times = {formats().time, u"HH:mm:ss.zzz"_s, u"HH:mm:ss"_s, u"H:mm:ss"_s, u"HH:mm"_s};
+    if (t == FieldType::Date) {
+        for (const QString& f : {date, u"yyyy-MM-dd"_s, u"yyyy/MM/dd"_s}) {
+            const QDate d = nearCentury(QDate::fromString(in, f), f);
+            if (d.isValid())
+                return d.toString(u"yyyy-MM-dd"_s);
+        }
+        return QString();
+    }
+    if (t == FieldType::Time) {
+        for (const QString& f : times) {
+            const QTime tm = QTime::fromString(in, f);
+            if (tm.isValid())
+                return tm.toString(u"hh:mm:ss.zzz"_s);
+        }
+        return QString();
+    }
+    if (hasOffset(in) && parseDateTime(in.left(in.lastIndexOf(u' '))).isValid())
+        return in;
+    QDateTime dt = parseDateTime(in);
+    for (qsizetype k = 0; !dt.isValid() && k < times.size(); ++k) {
+        dt = QDateTime::fromString(in, date + u' ' + times[k]);
+        if (dt.isValid())
+            dt.setDate(nearCentury(dt.date(), date));
+    }
+    if (!dt.isValid()) {
+        const QDate d = nearCentury(QDate::fromString(in, date), date);
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt.isValid() ? dt.toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s) : QString();
 }
 
 QVariant typedValue(FieldType t, const QString& text, bool isNull)
@@ -252,10 +373,7 @@ QVariant typedValue(FieldType t, const QString& text, bool isNull)
     case FieldType::Bytes: case FieldType::VarBytes: case FieldType::Blob:
         return bytesFromText(text);
     case FieldType::Date: return QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
-    case FieldType::Time: {
-        const QString t8 = text.left(8);
-        return QTime::fromString(t8, u"hh:mm:ss"_s);
-    }
+    case FieldType::Time: return parseTime(text);
     case FieldType::DateTime: case FieldType::TimeStamp: return parseDateTime(text);
     default: return text;   // strings, exact decimals, GUIDs, variants
     }

@@ -85,5 +85,17 @@ QByteArray bytesFromText(const QString& text);   // inverse of binaryText
 QString boolText(bool v);
 QString valueText(const QVariant& v);           // the text a QVariant stores as
 
+// Date and time fields show their values in the application's formats (Qt patterns;
+// "yyyy/MM/dd" and "HH:mm:ss" until set). A date-time at midnight shows its date only.
+void setDateTimeFormats(const QString& dateFormat, const QString& timeFormat);
+QString dateFormat();
+QString timeFormat();
+// The text a field of type t shows for its stored text; other types unchanged.
+QString displayText(FieldType t, const QString& stored);
+// Typed-in text of a date or time field (display format or yyyy-MM-dd hh:mm:ss) as stored
+// text; empty when it is no date or time.
+QString storedDateTimeText(FieldType t, const QString& input);
+bool isDateTimeType(FieldType t);
+
 // A stored text read back as the QVariant of the field's type (null for NULL).
 QVariant typedValue(FieldType t, const QString& text, bool isNull);

@@ -73,7 +73,9 @@ TEST_F(OdbcSqlite, TypedValuesRoundTripThroughParameters)
     EXPECT_EQ(q.fieldByName(u"f"_s).asString(), u"1.5"_s);
     EXPECT_EQ(q.fieldByName(u"ok"_s).asString(), u"True"_s);
     EXPECT_EQ(q.fieldByName(u"data"_s).asBytes(), QByteArray("\x00\xff\x10", 3));
-    EXPECT_EQ(q.fieldByName(u"at"_s).asString(), u"2024-01-02 03:04:05.123"_s);
+    EXPECT_EQ(q.fieldByName(u"at"_s).asString(), u"2024/01/02 03:04:05"_s);   // the application's formats
+    EXPECT_EQ(q.fieldByName(u"at"_s).asDateTime().time().msec(), 123);
+    EXPECT_EQ(q.cellText(0, 6), u"2024-01-02 03:04:05.123"_s);                 // stored as the server wrote it
     q.next();
     EXPECT_EQ(q.field(0).asString(), u"2"_s);
     EXPECT_TRUE(q.fieldByName(u"name"_s).isNull());

@@ -130,4 +130,23 @@ TEST(ValueTexts, FollowTheProgramsConventions)
     EXPECT_EQ(boolText(true), u"True"_s);
 }
 
+TEST(ValueTexts, DatesShowInTheApplicationsFormats)
+{
+    EXPECT_EQ(displayText(FieldType::TimeStamp, u"2024-01-02 03:04:05.1234567"_s), u"2024/01/02 03:04:05"_s);
+    EXPECT_EQ(displayText(FieldType::TimeStamp, u"2024-01-02 00:00:00.000"_s), u"2024/01/02"_s);
+    EXPECT_EQ(displayText(FieldType::TimeStamp, u"2024-01-02 03:04:05.1234567 +09:00"_s),
+              u"2024-01-02 03:04:05.1234567 +09:00"_s);
+    EXPECT_EQ(displayText(FieldType::Date, u"2024-01-02"_s), u"2024/01/02"_s);
+    setDateTimeFormats(u"dd/MM/yy"_s, u"HH:mm:ss.zzz"_s);
+    EXPECT_EQ(displayText(FieldType::Time, u"13:14:15.5"_s), u"13:14:15.500"_s);
+    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"02/01/24 03:04:05.006"_s), u"2024-01-02 03:04:05.006"_s);
+    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"2024-01-02 03:04:05"_s), u"2024-01-02 03:04:05.000"_s);
+    const int soon = QDate::currentDate().year() + 10;   // a two-digit year means the nearest century
+    EXPECT_EQ(storedDateTimeText(FieldType::Date, u"31/12/%1"_s.arg(soon % 100, 2, 10, QChar(u'0'))),
+              QDate(soon, 12, 31).toString(u"yyyy-MM-dd"_s));
+    EXPECT_TRUE(storedDateTimeText(FieldType::Date, u"yesterday"_s).isEmpty());
+    setDateTimeFormats(QString(), QString());
+    EXPECT_EQ(dateFormat(), u"yyyy/MM/dd"_s);
+}
+
 } // namespace
