@@ -425,6 +425,9 @@ void OdbcCursor::setupFetch(int maxRows)
     }
     m_blockMode = bounded;
     if (!m_blockMode) {
+        // A block size left from an earlier result of the batch would fetch rows unread.
+        if (m_rowArray != 1)
+            SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
         m_rowArray = 1;
         return;
     }
