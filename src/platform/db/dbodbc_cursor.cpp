@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -125,14 +126,29 @@ void OdbcCursor::check(SQLRETURN rc)
 
 void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
 {
+    // The values decide how they travel; the declared type only types a parameter whose
+    // values are all NULL. Values of different kinds go as text, which the server converts,
+    // so that no value is ever forced into a type it does not fit.
+    std::optional<Bind> fromValues;
+    bool mixed = false;
+    for (int i = 0; i < count; ++i) {
+        const QVariant v = p.valueAt(first + i);
+        if (v.isNull())
+            continue;
+        const Bind b = bindFor(v.metaType());
+        mixed = mixed || (fromValues && *fromValues != b);
+        fromValues = b;
+    }
     Bind kind = Bind::Text;
-    if (p.dataType() != FieldType::Unknown) {
+    if (fromValues) {
+        kind = mixed ? Bind::Text : *fromValues;
+    } else if (p.dataType() != FieldType::Unknown) {
         kind = bindFor(p.dataType());
     } else {
         for (int i = 0; i < count; ++i) {
-            const QVariant v = p.valueAt(first + i);
-            if (v.metaType().isValid()) {
-                kind = bindFor(v.metaType());
+            const QMetaType mt = p.valueAt(first + i).metaType();   // a typed NULL
+            if (mt.isValid()) {
+                kind = bindFor(mt);
                 break;
             }
         }

@@ -12,6 +12,7 @@ public:
     explicit Param(QString name = QString()) : m_name(std::move(name)), m_values(1) {}
 
     QString name() const { return m_name; }
+    // The type a NULL travels as; non-NULL values travel as their own kind.
     FieldType dataType() const { return m_type; }
     void setDataType(FieldType t) { m_type = t; }
     ParamKind kind() const { return m_kind; }

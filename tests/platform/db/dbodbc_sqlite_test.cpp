@@ -177,6 +177,18 @@ TEST_F(OdbcSqlite, ParameterArraysInsertEveryRowAndReportStatus)
         EXPECT_EQ(count(), n);
         EXPECT_EQ(count(u"where name = '行 120'"_s), 1);
 
+        // A type declared for the NULLs never forces the other values into it.
+        Query mix(db.get());
+        mix.setSQL(u"insert into t (id, name) values (:ID, :NAME)"_s);
+        mix.params().setArraySize(2);
+        mix.params()[0].setValueAt(0, 900);
+        mix.params()[0].setValueAt(1, 901);
+        mix.params()[1].setDataType(FieldType::Integer);
+        mix.params()[1].setValueAt(0, u"abc"_s);
+        mix.execute(2);
+        EXPECT_EQ(count(u"where id = 900 and name = 'abc'"_s), 1);
+        EXPECT_EQ(count(u"where id = 901 and name is null"_s), 1);
+
         // A failing set stops the run; the sets before it stay written.
         Query dup(db.get());
         dup.setSQL(u"insert into t (id) values (:ID)"_s);
