@@ -11,7 +11,7 @@
 class Connection;
 
 // Target table of generated INSERT, UPDATE and DELETE statements for a result whose table
-// the driver cannot tell and whose query names none (a bracketed, possibly multi-part name).
+// neither the driver nor the statement tells (a bracketed, possibly multi-part name).
 inline QString UpdateTableName;
 
 class Query : public DataSet {
@@ -43,10 +43,11 @@ public:
     void setFetchMode(FetchMode m) { m_fetchMode = m; }
     FormatOptions& formatOptions() { return m_format; }
 
+    // Results are read-only until a caller switches editing on.
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
-    // Table that edits go to, as SQL text (bracketed); empty: the driver's base table,
-    // else UpdateTableName.
+    // Table that edits go to, as SQL text (bracketed); empty: the driver's base table, else
+    // the table of a plain single-table SELECT, else UpdateTableName.
     QString updateTableName() const { return m_updateTable; }
     void setUpdateTableName(const QString& table) { m_updateTable = table; }
     // The table edits would go to; empty when the result cannot be updated.
