@@ -203,6 +203,15 @@ ScriptedBackEnd::ScriptedBackEnd(const QJsonObject& fixture) : m_fixture(fixture
     m_database = fixture.value(u"database"_s).toString(u"master"_s);
 }
 
+QStringList ScriptedBackEnd::unusedOnceEntries() const
+{
+    QStringList out;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (!m_used[i] && m_entries[i].value(u"once"_s).toBool(false))
+            out << m_entries[i].value(u"id"_s).toString(m_entries[i].value(u"sql"_s).toString());
+    return out;
+}
+
 void ScriptedBackEnd::setFailureHandler(std::function<void(const QString&)> handler)
 {
     failureHandler() = std::move(handler);

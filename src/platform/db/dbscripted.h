@@ -66,6 +66,9 @@ public:
     const std::vector<ScriptedCall>& calls() const { return m_calls; }
     QString currentDatabase() const { return m_database; }
     QStringList failures() const { return m_failures; }
+    // Texts (or ids) of "once" entries no statement has used yet: what a test expected to
+    // be sent and was not.
+    QStringList unusedOnceEntries() const;
     // connect, begin, commit, rollback, savepoint N, rollback to N, release N, disconnect
     QStringList events() const { return m_events; }
 

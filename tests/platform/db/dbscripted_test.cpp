@@ -158,7 +158,9 @@ TEST_F(Scripted, OnceEntriesAnswerInTurn)
 {
     Query q(&db);
     q.setSQL(u"select next_id from counters"_s);
+    EXPECT_EQ(db.script().unusedOnceEntries(), QStringList{u"select next_id from counters"_s});
     q.open();
+    EXPECT_TRUE(db.script().unusedOnceEntries().isEmpty());
     EXPECT_EQ(q.field(0).asInteger(), 1);
     q.open();
     EXPECT_EQ(q.field(0).asInteger(), 2);
