@@ -1,0 +1,246 @@
+// Fetching a big result and inserting with parameter arrays through the data-access layer,
+// each measured against a raw ODBC loop on the same statement in the same run.
+//
+// Figures: rows per second of both, their ratio (goal: the layer at 80% of the raw loop or
+// better) and the dataset's memory against the raw UTF-16 size of the values (goal: 2x).
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbodbc.h"
+#include "platform/db/dbquery.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kFetchRows = 1'000'000;
+constexpr int kColumns = 10;
+constexpr int kInsertRows = 100'000;
+constexpr int kArraySize = 1000;
+const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+const QString kSelect = u"select id, big, code, name, f, amount, at, flag, note, k from big"_s;
+
+struct Bench {
+    QTemporaryDir dir;
+    std::unique_ptr<Connection> db;
+    double rawBytes = 0;      // UTF-16 bytes of every value the raw loop read
+    double datasetBytes = 0;  // bytes the layer's dataset held
+    std::map<std::string, double> secondsPerIteration;
+};
+
+Bench* g = nullptr;
+
+std::unique_ptr<Connection> connectSqlite(const QString& file)
+{
+    auto c = std::make_unique<Connection>();
+    c->setParam(u"DriverID"_s, u"ODBC"_s);
+    c->setParam(u"ODBCDriver"_s, u"SQLite3"_s);
+    c->setParam(u"Database"_s, file);
+    return c;
+}
+
+void run(Connection& db, const QString& sql)
+{
+    Query q(&db);
+    q.setParamCreation(false);
+    q.setSQL(sql);
+    q.execSQL();
+}
+
+void setUp()
+{
+    {
+        QFile ini(g->dir.filePath(u"odbcinst.ini"_s));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QByteArray("[SQLite3]\nDriver=") + kDriver + "\n");
+        QFile(g->dir.filePath(u"odbc.ini"_s)).open(QIODevice::WriteOnly);
+    }
+    qputenv("ODBCSYSINI", QFile::encodeName(g->dir.path()));
+    qputenv("ODBCINI", QFile::encodeName(g->dir.filePath(u"odbc.ini"_s)));
+    g->db = connectSqlite(g->dir.filePath(u"bench.db"_s));
+    run(*g->db, u"create table big (id integer primary key, big bigint, code varchar(10), name nvarchar(20), "
+                u"f float, amount decimal(18,4), at datetime, flag bit, note varchar(30), k int)"_s);
+    run(*g->db, u"with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) "
+                u"insert into big select x, x * 1000003, 'C' || (x % 1000), '名前' || x, x * 1.25, "
+                u"cast(x % 100000 as text) || '.' || substr('0000' || (x % 10000), -4), "
+                u"'2024-01-' || substr('0' || (1 + x % 28), -2) || ' 12:34:56.789', x % 2, "
+                u"case when x % 10 = 0 then null else 'note ' || x end, x % 7 from c"_s.arg(kFetchRows));
+    run(*g->db, u"create table ins (id integer, name nvarchar(20), f float)"_s);
+}
+
+std::u16string wide(const QString& s)
+{
+    return s.toStdU16String();
+}
+
+// The raw loop: the same statement, every column bound as UTF-16 text in blocks of 256 rows,
+// values only looked at, not kept.
+void BM_RawOdbcFetch(benchmark::State& state)
+{
+    g->db->open();
+    OdbcHandle dbc(SQL_HANDLE_DBC, odbcEnvironment());
+    const std::u16string cs = wide(u"Driver=SQLite3;Database="_s + g->dir.filePath(u"bench.db"_s) + u';');
+    SQLDriverConnectW(dbc.get(), nullptr, (SQLWCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    const std::u16string sql = wide(kSelect);
+    constexpr SQLULEN kBlock = 256;
+    constexpr SQLLEN kWidth = 64 * 2;
+    double bytes = 0;
+    for (auto _ : state) {
+        OdbcHandle stmt(SQL_HANDLE_STMT, dbc.get());
+        SQLExecDirectW(stmt.get(), (SQLWCHAR*)sql.c_str(), SQL_NTS);
+        SQLULEN fetched = 0;
+        SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlock), 0);
+        SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        std::vector<std::vector<SQLWCHAR>> buf(kColumns, std::vector<SQLWCHAR>(kBlock * kWidth / 2));
+        std::vector<std::vector<SQLLEN>> ind(kColumns, std::vector<SQLLEN>(kBlock));
+        for (int c = 0; c < kColumns; ++c)
+            SQLBindCol(stmt.get(), SQLUSMALLINT(c + 1), SQL_C_WCHAR, buf[size_t(c)].data(), kWidth, ind[size_t(c)].data());
+        bytes = 0;
+        qint64 rows = 0;
+        while (SQL_SUCCEEDED(SQLFetchScroll(stmt.get(), SQL_FETCH_NEXT, 0))) {
+            for (SQLULEN r = 0; r < fetched; ++r)
+                for (int c = 0; c < kColumns; ++c)
+                    if (ind[size_t(c)][r] > 0)
+                        bytes += double(ind[size_t(c)][r]);
+            rows += qint64(fetched);
+        }
+        benchmark::DoNotOptimize(bytes);
+        if (rows != kFetchRows)
+            state.SkipWithError("raw loop read a wrong number of rows");
+    }
+    g->rawBytes = bytes;
+    state.SetItemsProcessed(state.iterations() * kFetchRows);
+    SQLDisconnect(dbc.get());
+}
+
+void BM_LayerFetchAll(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Query q(g->db.get());
+        q.setSQL(kSelect);
+        q.open();
+        if (q.recordCount() != kFetchRows)
+            state.SkipWithError("the layer read a wrong number of rows");
+        g->datasetBytes = double(q.rows().memoryBytes());
+    }
+    state.SetItemsProcessed(state.iterations() * kFetchRows);
+    state.counters["dataset_MB"] = g->datasetBytes / 1e6;
+}
+
+void BM_RawPreparedInsert(benchmark::State& state)
+{
+    OdbcHandle dbc(SQL_HANDLE_DBC, odbcEnvironment());
+    const std::u16string cs = wide(u"Driver=SQLite3;Database="_s + g->dir.filePath(u"bench.db"_s) + u';');
+    SQLDriverConnectW(dbc.get(), nullptr, (SQLWCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    const std::u16string sql = wide(u"insert into ins (id, name, f) values (?, ?, ?)"_s);
+    for (auto _ : state) {
+        SQLSetConnectAttr(dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        OdbcHandle stmt(SQL_HANDLE_STMT, dbc.get());
+        SQLPrepareW(stmt.get(), (SQLWCHAR*)sql.c_str(), SQL_NTS);
+        SQLBIGINT id = 0;
+        double f = 0;
+        SQLWCHAR name[32];
+        SQLLEN idInd = 8, fInd = 8, nameInd = 0;
+        SQLBindParameter(stmt.get(), 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &id, 8, &idInd);
+        SQLBindParameter(stmt.get(), 2, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 20, 0, name, sizeof(name), &nameInd);
+        SQLBindParameter(stmt.get(), 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &f, 8, &fInd);
+        for (int i = 0; i < kInsertRows; ++i) {
+            id = i;
+            f = i * 0.5;
+            const QString n = u"名前 %1"_s.arg(i);
+            std::memcpy(name, n.utf16(), size_t(n.size()) * 2);
+            nameInd = n.size() * 2;
+            if (!SQL_SUCCEEDED(SQLExecute(stmt.get())))
+                state.SkipWithError("raw insert failed");
+        }
+        SQLEndTran(SQL_HANDLE_DBC, dbc.get(), SQL_ROLLBACK);
+        SQLSetConnectAttr(dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
+    state.SetItemsProcessed(state.iterations() * kInsertRows);
+    SQLDisconnect(dbc.get());
+}
+
+void BM_LayerArrayInsert(benchmark::State& state)
+{
+    for (auto _ : state) {
+        g->db->startTransaction();
+        Query q(g->db.get());
+        q.setSQL(u"insert into ins (id, name, f) values (:ID, :NAME, :F)"_s);
+        q.params().setArraySize(kArraySize);
+        for (int done = 0; done < kInsertRows; done += kArraySize) {
+            for (int i = 0; i < kArraySize; ++i) {
+                const int id = done + i;
+                q.params()[0].setValueAt(i, id);
+                q.params()[1].setValueAt(i, u"名前 %1"_s.arg(id));
+                q.params()[2].setValueAt(i, id * 0.5);
+            }
+            q.execute(kArraySize);
+        }
+        g->db->rollback();
+    }
+    state.SetItemsProcessed(state.iterations() * kInsertRows);
+}
+
+BENCHMARK(BM_RawOdbcFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LayerFetchAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawPreparedInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LayerArrayInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Prints the runs as usual and keeps their times for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            g->secondsPerIteration[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+    }
+};
+
+double seconds(const char* prefix)
+{
+    for (const auto& [name, s] : g->secondsPerIteration)
+        if (name.rfind(prefix, 0) == 0)
+            return s;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);   // a UTF-8 locale for the driver manager's conversions
+    benchmark::Initialize(&argc, argv);
+    Bench bench;
+    g = &bench;
+    if (!QFile::exists(QString::fromLatin1(kDriver))) {
+        std::fprintf(stderr, "SQLite ODBC driver not installed (libsqliteodbc)\n");
+        return 1;
+    }
+    setUp();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double raw = seconds("BM_RawOdbcFetch"), layer = seconds("BM_LayerFetchAll");
+    const double rawIns = seconds("BM_RawPreparedInsert"), layerIns = seconds("BM_LayerArrayInsert");
+    if (raw > 0 && layer > 0) {
+        std::printf("\nfetch %d rows x %d columns: raw loop %.0f rows/s, layer %.0f rows/s, layer/raw %.0f%% (goal >= 80%%)\n",
+                    kFetchRows, kColumns, kFetchRows / raw, kFetchRows / layer, 100.0 * raw / layer);
+        std::printf("dataset memory %.1f MB, raw UTF-16 values %.1f MB, ratio %.2fx (goal <= 2x)\n",
+                    bench.datasetBytes / 1e6, bench.rawBytes / 1e6, bench.datasetBytes / bench.rawBytes);
+    }
+    if (rawIns > 0 && layerIns > 0)
+        std::printf("insert %d rows: raw prepared loop %.0f rows/s, layer arrays of %d %.0f rows/s, layer/raw %.0f%%\n",
+                    kInsertRows, kInsertRows / rawIns, kArraySize, kInsertRows / layerIns, 100.0 * rawIns / layerIns);
+    benchmark::Shutdown();
+    g->db.reset();
+    return 0;
+}

@@ -1,0 +1,293 @@
+#include "platform/db/dbconnection.h"
+
+#include "platform/db/dbodbc.h"
+#include "platform/db/dbquery.h"
+#include "platform/db/dbscripted.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+BusyHook& busyHook()
+{
+    static BusyHook hook;
+    return hook;
+}
+int g_busyDepth = 0;
+}
+
+void setBusyHook(BusyHook hook)
+{
+    busyHook() = std::move(hook);
+}
+
+BusyScope::BusyScope()
+{
+    if (g_busyDepth++ == 0 && busyHook())
+        busyHook()(true);
+}
+
+BusyScope::~BusyScope()
+{
+    if (--g_busyDepth == 0 && busyHook())
+        busyHook()(false);
+}
+
+// ---- ConnectionParams -----------------------------------------------------------------
+
+QString ConnectionParams::value(const QString& name) const
+{
+    for (const auto& [k, v] : m_items)
+        if (k.compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    return QString();
+}
+
+bool ConnectionParams::contains(const QString& name) const
+{
+    for (const auto& item : m_items)
+        if (item.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool ConnectionParams::setValue(const QString& name, const QString& value)
+{
+    for (auto& [k, v] : m_items) {
+        if (k.compare(name, Qt::CaseInsensitive) == 0) {
+            if (v == value)
+                return false;
+            v = value;
+            return true;
+        }
+    }
+    m_items.emplace_back(name, value);
+    return true;
+}
+
+QStringList ConnectionParams::names() const
+{
+    QStringList out;
+    for (const auto& item : m_items)
+        out.append(item.first);
+    return out;
+}
+
+// ---- Connection -----------------------------------------------------------------------
+
+Connection::Connection()
+{
+    m_params.setValue(u"DriverID"_s, u"MSSQL"_s);
+}
+
+Connection::Connection(std::unique_ptr<DbSession> backEnd)
+    : m_session(std::move(backEnd)), m_ownBackEnd(true)
+{
+    m_params.setValue(u"DriverID"_s, u"MSSQL"_s);
+}
+
+Connection::~Connection()
+{
+    try {
+        close();
+    } catch (const DbError&) {
+        // a session that is already broken has nothing left to release
+    }
+    // Fetched results stay readable; the queries simply have no connection any more.
+    for (Query* q : std::vector<Query*>(m_queries))
+        q->setConnection(nullptr);
+}
+
+void Connection::attachQuery(Query* q)
+{
+    if (std::find(m_queries.begin(), m_queries.end(), q) == m_queries.end())
+        m_queries.push_back(q);
+}
+
+void Connection::detachQuery(Query* q)
+{
+    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+    if (m_streaming == q)
+        m_streaming = nullptr;
+}
+
+void Connection::setParam(const QString& name, const QString& value)
+{
+    if (m_params.setValue(name, value) && connected())
+        close();
+}
+
+bool Connection::connected() const
+{
+    return m_session && m_session->connected();
+}
+
+void Connection::setMessageCallback(DbMessageCallback cb)
+{
+    m_onMessage = std::move(cb);
+    if (m_session)
+        m_session->setMessageCallback(m_onMessage);
+}
+
+void Connection::connectNow()
+{
+    const BusyScope busy;
+    if (!m_ownBackEnd)
+        m_session = makeSession(m_params);
+    m_session->setMessageCallback(m_onMessage);
+    m_session->connect(m_params, m_loginTimeout);
+    m_inTransaction = false;
+    m_depth = 0;
+}
+
+void Connection::open()
+{
+    if (!connected())
+        connectNow();
+}
+
+void Connection::close()
+{
+    if (m_streaming) {
+        // A reader still on the session keeps its rows: the rest comes to the client first.
+        Query* q = m_streaming;
+        try {
+            q->fetchRestToClient();
+        } catch (const DbError&) {
+            q->close();
+        }
+        m_streaming = nullptr;
+    }
+    if (!connected())
+        return;
+    const BusyScope busy;
+    if (m_inTransaction) {
+        m_inTransaction = false;
+        m_depth = 0;
+        try {
+            m_session->rollback();
+            m_session->setAutoCommit(true);
+        } catch (const DbError&) {
+            // the session goes away below; the server rolls back what is left
+        }
+    }
+    m_session->disconnect();
+}
+
+DbSession& Connection::session(const Query* caller)
+{
+    if (m_streaming && m_streaming != caller)
+        m_streaming->fetchRestToClient();
+    open();
+    return *m_session;
+}
+
+void Connection::startTransaction()
+{
+    DbSession& s = session();
+    const BusyScope busy;
+    if (m_inTransaction) {
+        s.savepoint(m_depth);
+        ++m_depth;
+        return;
+    }
+    s.setAutoCommit(false);
+    m_inTransaction = true;
+    m_depth = 1;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction)
+        return;
+    DbSession& s = session();
+    const BusyScope busy;
+    if (m_depth > 1) {
+        --m_depth;
+        s.releaseSavepoint(m_depth);
+        return;
+    }
+    s.commit();
+    m_inTransaction = false;
+    m_depth = 0;
+    s.setAutoCommit(true);
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    DbSession& s = session();
+    const BusyScope busy;
+    if (m_depth > 1) {
+        --m_depth;
+        try {
+            s.rollbackToSavepoint(m_depth);
+            return;
+        } catch (const DbError& e) {
+            // A failure that dooms the transaction leaves no savepoint to return to: the
+            // whole transaction ends, and the caller must hear that its outer work went too.
+            m_inTransaction = false;
+            m_depth = 0;
+            try {
+                s.rollback();
+                s.setAutoCommit(true);
+            } catch (const DbError&) {
+                // the session reports the first failure below
+            }
+            DbError::Info info = e.info();
+            info.message = u"トランザクション全体をロールバックしました。\n"_s + e.message();
+            throw DbError(info);
+        }
+    }
+    m_inTransaction = false;
+    m_depth = 0;
+    s.rollback();
+    s.setAutoCommit(true);
+}
+
+QString Connection::driverName() const
+{
+    return connected() ? m_session->driverName() : QString();
+}
+
+QString Connection::serverVersion() const
+{
+    return connected() ? m_session->serverVersion() : QString();
+}
+
+QStringList Connection::infoReport() const
+{
+    QStringList out;
+    out << u"Connected = "_s + (connected() ? u"True"_s : u"False"_s);
+    for (const QString& name : m_params.names()) {
+        if (name.compare(u"Password"_s, Qt::CaseInsensitive) == 0)
+            out << name + u" = *****"_s;
+        else
+            out << name + u" = "_s + m_params.value(name);
+    }
+    if (connected()) {
+        out << u"Driver name = "_s + m_session->driverName();
+        out << u"Server version = "_s + m_session->serverVersion();
+    }
+    return out;
+}
+
+std::unique_ptr<Connection> Connection::cloneParams() const
+{
+    auto c = std::make_unique<Connection>();
+    for (const QString& name : m_params.names())
+        c->m_params.setValue(name, m_params.value(name));
+    c->m_loginTimeout = m_loginTimeout;
+    return c;
+}
+
+std::unique_ptr<DbSession> makeSession(const ConnectionParams& params)
+{
+    const QString server = params.value(u"Server"_s).trimmed();
+    if (server.startsWith(u"scripted:"_s, Qt::CaseInsensitive)) {
+        if (qgetenv("QV_ALLOW_SCRIPTED") != "1")
+            throw DbError::client(u"サーバー名 \"%1\" は使用できません。"_s.arg(server));
+        return std::make_unique<ScriptedBackEnd>(resolveFixturePath(server.mid(9)));
+    }
+    return std::make_unique<OdbcSession>();
+}

@@ -1,0 +1,164 @@
+#include "platform/db/dbconnstr.h"
+
+#include "platform/db/dberror.h"
+
+#include <QRegularExpression>
+
+#include <sql.h>
+#include <sqlext.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFreeTdsLibrary = u"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"_s;
+
+QString& driverChoiceSetting()
+{
+    static QString choice = u"FreeTDS"_s;
+    return choice;
+}
+
+bool needsBraces(const QString& v)
+{
+    if (v.isEmpty())
+        return false;
+    if (v.front().isSpace() || v.back().isSpace())
+        return true;
+    for (QChar c : v)
+        if (c == u';' || c == u'{' || c == u'}' || c == u'=')
+            return true;
+    return false;
+}
+
+void addPair(QString& out, const QString& key, const QString& value)
+{
+    out += key + u'=' + connStringValue(value) + u';';
+}
+
+QString pickMicrosoftDriver(const QStringList& installed)
+{
+    static const QRegularExpression re(u"^ODBC Driver (\\d+) for SQL Server$"_s);
+    QString best;
+    int bestVersion = -1;
+    for (const QString& d : installed) {
+        const auto m = re.match(d);
+        if (m.hasMatch() && m.captured(1).toInt() > bestVersion) {
+            bestVersion = m.captured(1).toInt();
+            best = d;
+        }
+    }
+    return best;
+}
+
+QString pickFreeTdsDriver(const QStringList& installed)
+{
+    for (const QString& d : installed)
+        if (d.compare(u"FreeTDS"_s, Qt::CaseInsensitive) == 0)
+            return d;
+    return kFreeTdsLibrary;
+}
+
+OdbcDriverKind kindOf(const QString& driver)
+{
+    if (driver.contains(u"FreeTDS"_s, Qt::CaseInsensitive) || driver.contains(u"tdsodbc"_s))
+        return OdbcDriverKind::FreeTDS;
+    if (driver.contains(u"for SQL Server"_s, Qt::CaseInsensitive) || driver.contains(u"msodbcsql"_s))
+        return OdbcDriverKind::Microsoft;
+    return OdbcDriverKind::Other;
+}
+
+bool yes(const QString& v)
+{
+    const QString l = v.trimmed().toLower();
+    return l == u"yes"_s || l == u"true"_s || l == u"1"_s;
+}
+
+} // namespace
+
+void setSqlServerDriverChoice(const QString& choice)
+{
+    driverChoiceSetting() = choice.trimmed().isEmpty() ? u"FreeTDS"_s : choice.trimmed();
+}
+
+QString sqlServerDriverChoice()
+{
+    return driverChoiceSetting();
+}
+
+QString connStringValue(const QString& value)
+{
+    if (!needsBraces(value))
+        return value;
+    QString v = value;
+    v.replace(u"}"_s, u"}}"_s);
+    return u'{' + v + u'}';
+}
+
+OdbcTarget odbcTarget(const ConnectionParams& p, const QStringList& installed, const QString& choice)
+{
+    for (const QString& name : p.names())
+        if (p.value(name).contains(QChar(0)))
+            throw DbError::client(u"接続パラメータ %1 に使用できない文字があります。"_s.arg(name));
+
+    OdbcTarget t;
+    const QString driverId = p.value(u"DriverID"_s).trimmed();
+    const bool sqlServer = driverId.isEmpty() || driverId.compare(u"MSSQL"_s, Qt::CaseInsensitive) == 0;
+    QString driver = p.value(u"ODBCDriver"_s).trimmed();
+    if (driver.isEmpty() && sqlServer) {
+        if (choice.compare(u"Microsoft"_s, Qt::CaseInsensitive) == 0)
+            driver = pickMicrosoftDriver(installed);
+        else if (!choice.isEmpty() && choice.compare(u"FreeTDS"_s, Qt::CaseInsensitive) != 0)
+            driver = choice;
+        if (driver.isEmpty())
+            driver = pickFreeTdsDriver(installed);
+    }
+    if (driver.isEmpty())
+        throw DbError::client(u"ODBC ドライバーが指定されていません。"_s);
+    t.driver = driver;
+    t.kind = sqlServer ? kindOf(driver) : OdbcDriverKind::Other;
+    if (sqlServer && t.kind == OdbcDriverKind::Other)
+        t.kind = OdbcDriverKind::Microsoft;   // another vendor-compatible SQL Server driver
+
+    QString& s = t.connectionString;
+    addPair(s, u"Driver"_s, driver);
+    const QString server = p.value(u"Server"_s).trimmed();
+    const bool integrated = yes(p.value(u"OSAuthent"_s));
+    if (t.kind == OdbcDriverKind::FreeTDS) {
+        // FreeTDS takes the port apart from the host; host\instance it resolves itself.
+        const qsizetype comma = server.lastIndexOf(u',');
+        if (comma >= 0) {
+            const QString port = server.mid(comma + 1).trimmed();
+            static const QRegularExpression digits(u"^\\d{1,5}$"_s);
+            if (!digits.match(port).hasMatch())
+                throw DbError::client(u"サーバー名のポート番号 \"%1\" が正しくありません。"_s.arg(port));
+            addPair(s, u"Server"_s, server.left(comma).trimmed());
+            addPair(s, u"Port"_s, port);
+        } else {
+            addPair(s, u"Server"_s, server);
+        }
+        const QString tds = p.value(u"TDSVersion"_s).trimmed();
+        addPair(s, u"TDS_Version"_s, tds.isEmpty() ? u"auto"_s : tds);
+        addPair(s, u"ClientCharset"_s, u"UTF-8"_s);
+    } else if (t.kind == OdbcDriverKind::Microsoft) {
+        addPair(s, u"Server"_s, server);
+    }
+    const QString database = p.value(u"Database"_s);
+    if (!database.isEmpty())
+        addPair(s, u"Database"_s, database);
+    if (integrated) {
+        if (t.kind == OdbcDriverKind::Other)
+            throw DbError::client(u"このドライバーでは Windows 認証 (Kerberos) を使用できません。"_s);
+        addPair(s, u"Trusted_Connection"_s, u"Yes"_s);
+    } else {
+        const QString user = p.value(u"User_Name"_s);
+        if (!user.isEmpty() || t.kind != OdbcDriverKind::Other) {
+            addPair(s, u"UID"_s, user);
+            addPair(s, u"PWD"_s, p.value(u"Password"_s));
+        }
+    }
+    const QString app = p.value(u"ApplicationName"_s);
+    if (!app.isEmpty() && t.kind != OdbcDriverKind::Other)
+        addPair(s, u"APP"_s, app);
+    return t;
+}

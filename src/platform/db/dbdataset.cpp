@@ -1,0 +1,500 @@
+#include "platform/db/dbdataset.h"
+
+#include "platform/db/dberror.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr quint32 kGone = std::numeric_limits<quint32>::max();
+}
+
+// ---- Field ----------------------------------------------------------------------------
+
+bool Field::isNull() const
+{
+    const DataSet& ds = *m_owner;
+    if (ds.m_state == DataSet::State::Edit || ds.m_state == DataSet::State::Insert)
+        return ds.m_buf.null[size_t(m_index)] != 0;
+    if (ds.m_order.empty() || ds.m_state == DataSet::State::Inactive)
+        return true;
+    return ds.m_store.isNull(int(ds.physicalOf(ds.m_cur)), m_index);
+}
+
+QString Field::asString() const
+{
+    return isDateTimeType(m_def.type) ? displayText(m_def.type, storedText()) : storedText();
+}
+
+QString Field::storedText() const
+{
+    const DataSet& ds = *m_owner;
+    if (ds.m_state == DataSet::State::Edit || ds.m_state == DataSet::State::Insert)
+        return ds.m_buf.null[size_t(m_index)] ? QString() : ds.m_buf.text[size_t(m_index)];
+    if (ds.m_order.empty() || ds.m_state == DataSet::State::Inactive)
+        return QString();
+    return ds.m_store.text(int(ds.physicalOf(ds.m_cur)), m_index).toString();
+}
+
+QVariant Field::value() const
+{
+    return typedValue(m_def.type, storedText(), isNull());
+}
+
+void Field::setAsString(const QString& text)
+{
+    m_owner->checkEditing(*this);
+    QString t = text;
+    if (m_def.type == FieldType::Boolean) {
+        const QString l = text.trimmed().toLower();
+        t = boolText(l == u"true"_s || l == u"1"_s || l == u"yes"_s);
+    } else if (isDateTimeType(m_def.type)) {
+        t = storedDateTimeText(m_def.type, text);
+        if (t.isEmpty())
+            throw DbError::client(u"'%1' は正しい日付または時刻ではありません。"_s.arg(text));
+    }
+    m_owner->writeBuffer(m_index, t, false);
+}
+
+void Field::setValue(const QVariant& v)
+{
+    m_owner->checkEditing(*this);
+    m_owner->writeBuffer(m_index, valueText(v), v.isNull());
+}
+
+void Field::clear()
+{
+    m_owner->checkEditing(*this);
+    m_owner->writeBuffer(m_index, QString(), true);
+}
+
+// ---- DataSet: fields and state --------------------------------------------------------
+
+int DataSet::addListener(Listener l)
+{
+    m_listeners.emplace_back(m_nextListener, std::move(l));
+    return m_nextListener++;
+}
+
+void DataSet::removeListener(int id)
+{
+    std::erase_if(m_listeners, [id](const auto& item) { return item.first == id; });
+}
+
+void DataSet::enableControls()
+{
+    if (m_disabled > 0 && --m_disabled == 0)
+        notify(Event::Changed);
+}
+
+void DataSet::notify(Event e, int row)
+{
+    if (m_disabled > 0)
+        return;
+    // A copy: a listener may remove itself.
+    const auto listeners = m_listeners;
+    for (const auto& [id, l] : listeners)
+        l(e, row);
+}
+
+Field* DataSet::findField(const QString& name)
+{
+    for (auto& f : m_fields)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field& DataSet::fieldByName(const QString& name)
+{
+    if (Field* f = findField(name))
+        return *f;
+    throw DbError::client(u"フィールド '%1' が見つかりません。"_s.arg(name));
+}
+
+void DataSet::openWith(std::vector<FieldDef> defs)
+{
+    m_fields.clear();
+    for (size_t i = 0; i < defs.size(); ++i)
+        m_fields.push_back(std::make_unique<Field>(this, int(i), std::move(defs[i])));
+    m_store.reset(int(m_fields.size()));
+    m_order.clear();
+    m_physOf.clear();
+    m_posDirty = true;
+    m_recBase = 0;
+    m_state = State::Browse;
+    resetPosition();
+    notify(Event::Opened);
+}
+
+void DataSet::closeData()
+{
+    m_fields.clear();
+    m_store.reset(0);
+    m_order.clear();
+    m_physOf.clear();
+    m_posOf.clear();
+    m_posDirty = true;
+    m_recBase = 0;
+    m_state = State::Inactive;
+    m_cur = 0;
+    m_eof = m_bof = true;
+    notify(Event::Closed);
+}
+
+void DataSet::addStoredRows(int fromPhysical)
+{
+    const int first = int(m_order.size());
+    for (int p = fromPhysical; p < m_store.rowCount(); ++p) {
+        m_physOf.push_back(quint32(p));
+        m_order.push_back(quint32(m_physOf.size() - 1));
+    }
+    m_posDirty = true;
+    if (int(m_order.size()) > first)
+        notify(Event::RowsAppended, first);
+}
+
+void DataSet::dropFetchedRows()
+{
+    m_recBase += int(m_order.size());
+    m_store.reset(int(m_fields.size()));
+    m_order.clear();
+    m_physOf.clear();
+    m_posDirty = true;
+    m_cur = 0;
+    notify(Event::Changed);
+}
+
+void DataSet::resetPosition()
+{
+    m_cur = 0;
+    m_bof = true;
+    m_eof = m_order.empty();
+}
+
+// ---- navigation -----------------------------------------------------------------------
+
+int DataSet::recNo() const
+{
+    if (m_order.empty())
+        return 0;
+    return m_recBase + m_cur + 1;
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    checkBrowseMode();
+    checkBrowse();
+    if (m_order.empty())
+        return;
+    m_cur = std::clamp(recNo - 1 - m_recBase, 0, int(m_order.size()) - 1);
+    m_bof = m_eof = false;
+    moved();
+}
+
+void DataSet::first()
+{
+    checkBrowseMode();
+    checkBrowse();
+    resetPosition();
+    moved();
+}
+
+void DataSet::last()
+{
+    checkBrowseMode();
+    checkBrowse();
+    while (fetchMore()) {
+    }
+    m_cur = m_order.empty() ? 0 : int(m_order.size()) - 1;
+    m_eof = true;
+    m_bof = m_order.empty();
+    moved();
+}
+
+void DataSet::next()
+{
+    checkBrowseMode();
+    checkBrowse();
+    if (m_order.empty()) {
+        m_eof = true;
+        return;
+    }
+    m_bof = false;
+    if (m_cur + 1 < int(m_order.size())) {
+        ++m_cur;
+        moved();
+        return;
+    }
+    const int before = recordCount();
+    if (fetchMore() && recordCount() > before) {
+        m_cur = before - m_recBase;
+        moved();
+        return;
+    }
+    m_eof = true;
+}
+
+void DataSet::prior()
+{
+    checkBrowseMode();
+    checkBrowse();
+    m_eof = false;
+    if (m_cur > 0) {
+        --m_cur;
+        moved();
+    } else {
+        m_bof = true;
+    }
+}
+
+int DataSet::moveBy(int distance)
+{
+    int moved = 0;
+    while (distance > 0 && !m_eof) {
+        const int at = recNo();
+        next();
+        if (recNo() != at)
+            ++moved;
+        --distance;
+    }
+    while (distance < 0 && !m_bof) {
+        const int at = recNo();
+        prior();
+        if (recNo() != at)
+            --moved;
+        ++distance;
+    }
+    return moved;
+}
+
+// ---- bookmarks ------------------------------------------------------------------------
+
+Bookmark DataSet::bookmark() const
+{
+    if (m_order.empty())
+        return {};
+    return Bookmark{m_order[size_t(m_cur)]};
+}
+
+int DataSet::positionOf(quint32 id) const
+{
+    if (m_posDirty) {
+        m_posOf.assign(m_physOf.size(), kGone);
+        for (size_t p = 0; p < m_order.size(); ++p)
+            m_posOf[m_order[p]] = quint32(p);
+        m_posDirty = false;
+    }
+    if (id >= m_posOf.size() || m_posOf[id] == kGone)
+        return -1;
+    return int(m_posOf[id]);
+}
+
+bool DataSet::bookmarkValid(const Bookmark& b) const
+{
+    return !b.isNull() && positionOf(b.id) >= 0;
+}
+
+void DataSet::gotoBookmark(const Bookmark& b)
+{
+    checkBrowseMode();
+    checkBrowse();
+    const int pos = b.isNull() ? -1 : positionOf(b.id);
+    if (pos < 0)
+        throw DbError::client(u"レコードが見つかりません。"_s);
+    m_cur = pos;
+    m_bof = m_eof = false;
+    moved();
+}
+
+int DataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const
+{
+    const int pa = a.isNull() ? -1 : positionOf(a.id);
+    const int pb = b.isNull() ? -1 : positionOf(b.id);
+    return pa < pb ? -1 : (pa > pb ? 1 : 0);
+}
+
+QStringView DataSet::cellText(int row, int col) const
+{
+    return m_store.text(int(physicalOf(row)), col);
+}
+
+bool DataSet::cellIsNull(int row, int col) const
+{
+    return m_store.isNull(int(physicalOf(row)), col);
+}
+
+// ---- editing --------------------------------------------------------------------------
+
+bool DataSet::canModify() const
+{
+    return active() && modifiable();
+}
+
+void DataSet::checkBrowse() const
+{
+    if (m_state == State::Inactive)
+        throw DbError::client(u"データセットが開いていません。"_s);
+    if (m_state != State::Browse)
+        throw DbError::client(u"データセットが編集中です。"_s);
+}
+
+void DataSet::checkEditing(const Field& f) const
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DbError::client(u"データセットが編集状態ではありません。"_s);
+    if (f.readOnly())
+        throw DbError::client(u"フィールド '%1' は変更できません。"_s.arg(f.fieldName()));
+}
+
+void DataSet::writeBuffer(int col, const QString& text, bool isNull)
+{
+    m_buf.text[size_t(col)] = isNull ? QString() : text;
+    m_buf.null[size_t(col)] = isNull;
+    m_buf.assigned[size_t(col)] = 1;
+}
+
+DataSet::RowValues DataSet::currentValues() const
+{
+    RowValues v;
+    const size_t n = m_fields.size();
+    v.text.resize(n);
+    v.null.assign(n, 1);
+    v.assigned.assign(n, 0);
+    if (m_order.empty())
+        return v;
+    const int phys = int(physicalOf(m_cur));
+    for (size_t c = 0; c < n; ++c) {
+        v.null[c] = m_store.isNull(phys, int(c));
+        if (!v.null[c])
+            v.text[c] = m_store.text(phys, int(c)).toString();
+    }
+    return v;
+}
+
+void DataSet::checkBrowseMode()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    bool assigned = false;
+    for (char a : m_buf.assigned)
+        assigned = assigned || a;
+    if (assigned)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::edit()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    checkBrowse();
+    if (!modifiable())
+        throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
+    if (m_order.empty())
+        throw DbError::client(u"編集するレコードがありません。"_s);
+    m_buf = currentValues();
+    m_state = State::Edit;
+    notify(Event::StateChanged, m_cur);
+}
+
+void DataSet::insert()
+{
+    checkBrowseMode();
+    checkBrowse();
+    if (!modifiable())
+        throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
+    m_buf = RowValues{};
+    m_buf.text.resize(m_fields.size());
+    m_buf.null.assign(m_fields.size(), 1);
+    m_buf.assigned.assign(m_fields.size(), 0);
+    m_insertPos = m_order.empty() ? 0 : m_cur;
+    m_state = State::Insert;
+    notify(Event::StateChanged, m_insertPos);
+}
+
+void DataSet::append()
+{
+    disableControls();
+    try {
+        insert();
+    } catch (...) {
+        --m_disabled;
+        throw;
+    }
+    m_insertPos = int(m_order.size());
+    --m_disabled;
+    notify(Event::StateChanged, m_insertPos);
+}
+
+void DataSet::storeRow(const RowValues& v)
+{
+    for (size_t c = 0; c < v.text.size(); ++c) {
+        if (v.null[c])
+            m_store.appendNull();
+        else
+            m_store.appendCell(QStringView(v.text[c]));
+    }
+    m_store.endRow();
+}
+
+void DataSet::post()
+{
+    if (m_state == State::Edit) {
+        const RowValues before = currentValues();
+        bool changed = false;
+        for (char a : m_buf.assigned)
+            changed = changed || a;
+        if (changed)
+            applyUpdate(before, m_buf);   // throws: the edit stays open for another try
+        storeRow(m_buf);
+        m_physOf[m_order[size_t(m_cur)]] = quint32(m_store.rowCount() - 1);
+        m_state = State::Browse;
+        notify(Event::RecordChanged, m_cur);
+    } else if (m_state == State::Insert) {
+        applyInsert(m_buf);
+        storeRow(m_buf);
+        m_physOf.push_back(quint32(m_store.rowCount() - 1));
+        m_order.insert(m_order.begin() + m_insertPos, quint32(m_physOf.size() - 1));
+        m_posDirty = true;
+        m_cur = m_insertPos;
+        m_state = State::Browse;
+        notify(Event::RecordInserted, m_cur);
+    } else {
+        return;
+    }
+    m_bof = m_eof = false;
+    m_buf = RowValues{};
+}
+
+void DataSet::cancel()
+{
+    if (m_state == State::Edit || m_state == State::Insert) {
+        m_state = State::Browse;
+        m_buf = RowValues{};
+        notify(Event::StateChanged, m_cur);
+    }
+}
+
+void DataSet::deleteRecord()
+{
+    // Deleting the record being inserted or edited drops the edit first.
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    checkBrowse();
+    if (!modifiable())
+        throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
+    if (m_order.empty())
+        throw DbError::client(u"削除するレコードがありません。"_s);
+    applyDelete(currentValues());
+    m_order.erase(m_order.begin() + m_cur);
+    m_posDirty = true;
+    notify(Event::RecordDeleted, m_cur);
+    if (m_cur >= int(m_order.size()))
+        m_cur = std::max(0, int(m_order.size()) - 1);
+    m_eof = m_order.empty();
+    m_bof = m_order.empty();
+}

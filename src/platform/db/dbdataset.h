@@ -1,0 +1,189 @@
+#pragma once
+// A client-side dataset: fields, compact rows, navigation, bookmarks and an edit buffer.
+#include "platform/db/dbrowstore.h"
+#include "platform/db/dbtypes.h"
+
+#include <QDateTime>
+#include <QVariant>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+class DataSet;
+
+// Names one record for as long as it stays in its dataset, whatever is inserted or deleted
+// around it.
+struct Bookmark {
+    quint32 id = std::numeric_limits<quint32>::max();
+    bool isNull() const { return id == std::numeric_limits<quint32>::max(); }
+    bool operator==(const Bookmark&) const = default;
+};
+
+class Field {
+public:
+    Field(DataSet* owner, int index, FieldDef def) : m_owner(owner), m_index(index), m_def(std::move(def)) {}
+
+    const FieldDef& def() const { return m_def; }
+    int index() const { return m_index; }
+    QString fieldName() const { return m_def.name; }
+    QString displayLabel() const { return m_def.label.isEmpty() ? m_def.name : m_def.label; }
+    FieldType dataType() const { return m_def.type; }
+
+    // Values of the current record (of the edit buffer while editing).
+    bool isNull() const;
+    // "" for NULL; dates and times in the application's formats (dbtypes.h)
+    QString asString() const;
+    QVariant value() const;     // typed; invalid for NULL
+    int asInteger() const { return value().toInt(); }
+    qint64 asLargeInt() const { return value().toLongLong(); }
+    double asFloat() const { return value().toDouble(); }
+    bool asBoolean() const { return value().toBool(); }
+    QByteArray asBytes() const { return value().toByteArray(); }
+    QDateTime asDateTime() const { return value().toDateTime(); }
+
+    // Only in the edit or insert state. Dates and times are read in the application's
+    // formats or as yyyy-MM-dd hh:mm:ss; other text throws DbError.
+    void setAsString(const QString& text);
+    void setValue(const QVariant& v);
+    void clear();               // NULL
+
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+
+private:
+    QString storedText() const;
+
+    DataSet* m_owner;
+    int m_index;
+    FieldDef m_def;
+    bool m_readOnly = false;
+};
+
+class DataSet {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    // What a listener (a grid's model) hears; `row` is the 0-based position concerned.
+    enum class Event {
+        Opened,          // fields known, no rows yet
+        Closed,
+        RowsAppended,    // rows from `row` to the end arrived (a fetched block)
+        RecordMoved,     // the current record is now `row`
+        StateChanged,    // edit, insert, cancel
+        RecordChanged,   // the record at `row` was posted
+        RecordInserted,  // a record was inserted at `row`
+        RecordDeleted,   // the record at `row` went
+        Changed,         // anything may have changed (controls enabled again, rows dropped)
+    };
+    using Listener = std::function<void(Event, int row)>;
+
+    DataSet() = default;
+    virtual ~DataSet() = default;
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    bool active() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    int fieldCount() const { return int(m_fields.size()); }
+    Field& field(int i) { return *m_fields.at(size_t(i)); }
+    const Field& field(int i) const { return *m_fields.at(size_t(i)); }
+    Field* findField(const QString& name);
+    Field& fieldByName(const QString& name);   // throws DbError when there is none
+
+    // Records fetched so far (all of them once a fetch-all open returned).
+    int recordCount() const { return m_recBase + int(m_order.size()); }
+    int recNo() const;            // 1-based; 0 when empty
+    void setRecNo(int recNo);
+    bool isEmpty() const { return m_order.empty(); }
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);     // returns how far it moved
+
+    Bookmark bookmark() const;
+    void gotoBookmark(const Bookmark& b);   // throws DbError when the record is gone
+    bool bookmarkValid(const Bookmark& b) const;
+    int compareBookmarks(const Bookmark& a, const Bookmark& b) const;   // -1, 0, 1 by position
+
+    // Direct reads for grids: row is the 0-based position, no current-record move.
+    QStringView cellText(int row, int col) const;
+    bool cellIsNull(int row, int col) const;
+    const RowStore& rows() const { return m_store; }
+
+    // Listeners hear every change unless controls are disabled; enabling them again sends
+    // one Changed. Returns an id for removeListener.
+    int addListener(Listener l);
+    void removeListener(int id);
+    void disableControls() { ++m_disabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+
+    bool canModify() const;
+    // Moving on while editing posts the edit when a field was assigned, else cancels it;
+    // every navigation does this first.
+    void checkBrowseMode();
+    void edit();
+    void insert();    // before the current record
+    void append();    // after the last record
+    void post();
+    void cancel();
+    void deleteRecord();
+
+protected:
+    struct RowValues {
+        std::vector<QString> text;
+        std::vector<char> null;
+        std::vector<char> assigned;   // set by the edit: the columns an UPDATE or INSERT writes
+    };
+
+    // Hooks a query overrides to apply an edit on the server before it is kept here.
+    virtual bool modifiable() const { return true; }
+    virtual void applyUpdate(const RowValues& before, const RowValues& after) {}
+    virtual void applyInsert(const RowValues& row) {}
+    virtual void applyDelete(const RowValues& before) {}
+    // Row-by-row reading: appends further rows to the store and returns true, or false at
+    // the end. May drop the rows before them first (dropFetchedRows).
+    virtual bool fetchMore() { return false; }
+
+    void openWith(std::vector<FieldDef> defs);   // empty rows, browse state
+    void closeData();                            // inactive, no fields
+    RowStore& store() { return m_store; }
+    void addStoredRows(int fromPhysical);        // makes rows m_store holds from there visible
+    void dropFetchedRows();                      // keeps the record count running, frees rows
+    void resetPosition();
+    RowValues currentValues() const;
+
+private:
+    friend class Field;
+    quint32 physicalOf(int pos) const { return m_physOf[m_order[size_t(pos)]]; }
+    void checkBrowse() const;
+    void checkEditing(const Field& f) const;
+    void writeBuffer(int col, const QString& text, bool isNull);
+    int positionOf(quint32 id) const;
+    void storeRow(const RowValues& v);
+    void notify(Event e, int row = -1);
+    void moved() { notify(Event::RecordMoved, m_cur); }
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    RowStore m_store;
+    std::vector<quint32> m_order;    // position -> record id
+    std::vector<quint32> m_physOf;   // record id -> physical row of its current version
+    mutable std::vector<quint32> m_posOf;   // record id -> position, rebuilt on demand
+    mutable bool m_posDirty = true;
+    int m_cur = 0;
+    int m_recBase = 0;               // records dropped by row-by-row reading
+    bool m_eof = true;
+    bool m_bof = true;
+    State m_state = State::Inactive;
+    RowValues m_buf;
+    int m_insertPos = 0;
+    std::vector<std::pair<int, Listener>> m_listeners;
+    int m_nextListener = 1;
+    int m_disabled = 0;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The one exception type of the data-access layer, and the info messages that are not errors.
+#include <QString>
+
+#include <functional>
+#include <source_location>
+#include <stdexcept>
+
+// A message the server or driver sent with a successful call: PRINT, RAISERROR with
+// severity 10 or less, "Changed database context". Never an error.
+struct DbMessage {
+    int native = 0;
+    QString sqlState;
+    QString text;
+    int line = 0;
+};
+
+using DbMessageCallback = std::function<void(const DbMessage&)>;
+
+class DbError : public std::runtime_error {
+public:
+    struct Info {
+        int native = 0;          // server error number (or the driver's native code)
+        QString sqlState;        // five characters; empty for errors of this layer
+        QString message;
+        int line = 0;            // line in the batch, 0 when unknown
+        bool fromServer = false; // false: the driver, the connection or this layer
+    };
+
+    explicit DbError(Info info, std::source_location where = std::source_location::current());
+    // An error raised by this layer itself (bad use, nothing from the driver).
+    static DbError client(const QString& message,
+                          std::source_location where = std::source_location::current());
+
+    int native() const { return m_info.native; }
+    QString sqlState() const { return m_info.sqlState; }
+    QString message() const { return m_info.message; }
+    int line() const { return m_info.line; }
+    bool fromServer() const { return m_info.fromServer; }
+    const Info& info() const { return m_info; }
+    const std::source_location& where() const { return m_where; }
+
+private:
+    Info m_info;
+    std::source_location m_where;
+};

@@ -1,0 +1,309 @@
+#include "platform/db/dbodbc.h"
+
+#include "platform/db/dbconnstr.h"
+#include "platform/db/dbodbc_cursor.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// SQL Server's line number of a diagnostic record (the vendor's SQL_DIAG_SS_LINE).
+constexpr SQLSMALLINT kDiagSsLine = -1154;
+
+struct DiagRecord {
+    QString state;
+    int native = 0;
+    QString message;    // without the "[vendor][driver]" prefixes
+    QString lastPrefix; // the innermost prefix: "SQL Server" for the server's own messages
+    QString firstPrefix;
+    int line = 0;
+};
+
+const SQLWCHAR* wide(const QString& s)
+{
+    return reinterpret_cast<const SQLWCHAR*>(s.utf16());
+}
+
+std::vector<DiagRecord> readDiagnostics(const OdbcHandle& h)
+{
+    std::vector<DiagRecord> out;
+    if (!h)
+        return out;
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        std::vector<SQLWCHAR> msg(1024);
+        SQLSMALLINT len = 0;
+        SQLRETURN rc = SQLGetDiagRecW(h.type(), h.get(), i, state, &native, msg.data(),
+                                      SQLSMALLINT(msg.size()), &len);
+        if (rc == SQL_SUCCESS_WITH_INFO && len >= SQLSMALLINT(msg.size())) {
+            msg.resize(size_t(len) + 1);
+            rc = SQLGetDiagRecW(h.type(), h.get(), i, state, &native, msg.data(),
+                                SQLSMALLINT(msg.size()), &len);
+        }
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+            break;
+        DiagRecord r;
+        r.state = QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5);
+        r.native = int(native);
+        QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(msg.data()),
+                                          std::min<qsizetype>(len, qsizetype(msg.size())));
+        while (text.startsWith(u'[')) {
+            const qsizetype close = text.indexOf(u']');
+            if (close < 0)
+                break;
+            const QString prefix = text.mid(1, close - 1);
+            if (r.firstPrefix.isEmpty())
+                r.firstPrefix = prefix;
+            r.lastPrefix = prefix;
+            text = text.mid(close + 1);
+        }
+        while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+            text.chop(1);
+        r.message = text;
+        SQLINTEGER line = 0;   // the field is 2 bytes wide; the rest stays 0
+        if (SQL_SUCCEEDED(SQLGetDiagFieldW(h.type(), h.get(), i, kDiagSsLine, &line, sizeof(line), nullptr)))
+            r.line = int(line & 0xFFFF);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+bool fromServer(const DiagRecord& r)
+{
+    if (r.lastPrefix.compare(u"SQL Server"_s, Qt::CaseInsensitive) != 0)
+        return false;
+    // FreeTDS reports its own client failures (20000-20999) under the same prefix.
+    if (r.firstPrefix.compare(u"FreeTDS"_s, Qt::CaseInsensitive) == 0 && r.native >= 20000 && r.native < 21000)
+        return false;
+    return !r.state.startsWith(u"08"_s) && !r.state.startsWith(u"IM"_s) && !r.state.startsWith(u"HYT"_s);
+}
+
+} // namespace
+
+// ---- handles and environment ----------------------------------------------------------
+
+OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : m_type(type)
+{
+    const SQLRETURN rc = SQLAllocHandle(type, parent, &m_h);
+    if (!SQL_SUCCEEDED(rc)) {
+        m_h = SQL_NULL_HANDLE;
+        throw DbError::client(u"ODBC ハンドルを確保できません。"_s);
+    }
+}
+
+OdbcHandle& OdbcHandle::operator=(OdbcHandle&& o) noexcept
+{
+    if (this != &o) {
+        reset();
+        m_type = o.m_type;
+        m_h = o.m_h;
+        o.m_h = SQL_NULL_HANDLE;
+    }
+    return *this;
+}
+
+void OdbcHandle::reset()
+{
+    if (m_h != SQL_NULL_HANDLE) {
+        SQLFreeHandle(m_type, m_h);
+        m_h = SQL_NULL_HANDLE;
+    }
+}
+
+SQLHENV odbcEnvironment()
+{
+    static const OdbcHandle env = [] {
+        OdbcHandle h(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+        SQLSetEnvAttr(h.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return h;
+    }();
+    return env.get();
+}
+
+void odbcCheck(SQLRETURN rc, const OdbcHandle& h, const DbMessageCallback& onMessage)
+{
+    if (rc == SQL_SUCCESS || rc == SQL_NO_DATA || rc == SQL_NEED_DATA)
+        return;
+    const std::vector<DiagRecord> recs = readDiagnostics(h);
+    const DiagRecord* error = nullptr;
+    if (rc != SQL_SUCCESS_WITH_INFO) {
+        for (const DiagRecord& r : recs)
+            if (!error && !r.state.startsWith(u"01"_s))
+                error = &r;
+        // The driver manager files some of its own failures under class 01.
+        if (!error && !recs.empty())
+            error = &recs.back();
+    }
+    for (const DiagRecord& r : recs) {
+        if (&r == error)
+            break;
+        if (onMessage)
+            onMessage(DbMessage{r.native, r.state, r.message, r.line});
+    }
+    if (rc == SQL_SUCCESS_WITH_INFO)
+        return;
+    if (!error)
+        throw DbError(DbError::Info{0, QString(), u"ODBC の呼び出しが失敗しました (戻り値 %1)。"_s.arg(rc), 0, false});
+    throw DbError(DbError::Info{error->native, error->state, error->message, error->line, fromServer(*error)});
+}
+
+QStringList installedOdbcDrivers()
+{
+    QStringList out;
+    SQLWCHAR desc[512];
+    SQLWCHAR attrs[2048];
+    SQLSMALLINT descLen = 0;
+    SQLSMALLINT attrLen = 0;
+    SQLUSMALLINT dir = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDriversW(odbcEnvironment(), dir, desc, 512, &descLen, attrs, 2048, &attrLen))) {
+        out.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(desc), std::min<int>(descLen, 511)));
+        dir = SQL_FETCH_NEXT;
+    }
+    return out;
+}
+
+// ---- session --------------------------------------------------------------------------
+
+OdbcSession::~OdbcSession()
+{
+    disconnect();
+}
+
+void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSeconds)
+{
+    disconnect();
+    const OdbcTarget target = odbcTarget(params, installedOdbcDrivers(), sqlServerDriverChoice());
+    m_dbc = OdbcHandle(SQL_HANDLE_DBC, odbcEnvironment());
+    if (loginTimeoutSeconds > 0)
+        SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds)), 0);
+    const QString cs = target.connectionString;
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    const SQLRETURN rc = SQLDriverConnectW(m_dbc.get(), nullptr, const_cast<SQLWCHAR*>(wide(cs)), SQL_NTS,
+                                           out, 1024, &outLen, SQL_DRIVER_NOPROMPT);
+    try {
+        odbcCheck(rc, m_dbc, m_onMessage);
+    } catch (const DbError& e) {
+        m_dbc.reset();
+        DbError::Info info = e.info();
+        info.message = u"サーバー \"%1\" に接続できません。\n%2"_s.arg(params.value(u"Server"_s), e.message());
+        throw DbError(info);
+    }
+    m_connected = true;
+    m_transactSql = target.kind != OdbcDriverKind::Other;
+    m_driverName = infoText(SQL_DRIVER_NAME);
+    m_serverVersion = infoText(SQL_DBMS_VER);
+    // "ParamArrays" = "No" runs parameter arrays one set at a time, for a driver that takes
+    // arrays but executes them wrongly.
+    m_paramArrays = params.value(u"ParamArrays"_s).compare(u"No"_s, Qt::CaseInsensitive) != 0;
+}
+
+QString OdbcSession::infoText(SQLUSMALLINT what) const
+{
+    SQLWCHAR buf[256] = {};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(m_dbc.get(), what, buf, sizeof(buf), &len)))
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buf),
+                              std::min<qsizetype>(len / qsizetype(sizeof(SQLWCHAR)), 255));
+}
+
+void OdbcSession::disconnect()
+{
+    if (m_connected)
+        SQLDisconnect(m_dbc.get());
+    m_connected = false;
+    m_dbc.reset();
+}
+
+std::unique_ptr<DbCursor> OdbcSession::execute(const Command& cmd)
+{
+    if (!m_connected)
+        throw DbError::client(u"データベースに接続していません。"_s);
+    auto cursor = std::make_unique<OdbcCursor>(m_dbc, cmd, m_paramArrays, m_transactSql);
+    if (!cursor->usedParamArrays() && cmd.arraySize > 1)
+        m_paramArrays = false;
+    return cursor;
+}
+
+void OdbcSession::setAutoCommit(bool on)
+{
+    const SQLRETURN rc = SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_AUTOCOMMIT,
+                                            reinterpret_cast<SQLPOINTER>(SQLULEN(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+    odbcCheck(rc, m_dbc, m_onMessage);
+}
+
+void OdbcSession::commit()
+{
+    odbcCheck(SQLEndTran(SQL_HANDLE_DBC, m_dbc.get(), SQL_COMMIT), m_dbc, m_onMessage);
+}
+
+void OdbcSession::rollback()
+{
+    odbcCheck(SQLEndTran(SQL_HANDLE_DBC, m_dbc.get(), SQL_ROLLBACK), m_dbc, m_onMessage);
+}
+
+void OdbcSession::runPlain(const QString& sql)
+{
+    Command cmd;
+    cmd.sql = sql;
+    cmd.driverText = sql;
+    cmd.direct = true;
+    cmd.onMessage = m_onMessage;
+    const std::unique_ptr<DbCursor> c = execute(cmd);
+    while (c->nextResult()) {
+    }
+}
+
+// With autocommit off SQL Server opens its transaction at the first statement that touches
+// a table, and SAVE TRANSACTION needs one open: the empty SELECT opens it when none is
+// (sysobjects and TOP without parentheses exist on every version from 2000 on).
+void OdbcSession::savepoint(int level)
+{
+    const QString name = u"qv_sp"_s + QString::number(level);
+    runPlain(m_transactSql ? u"IF @@TRANCOUNT = 0 SELECT TOP 0 1 AS x FROM sysobjects;\nSAVE TRANSACTION "_s + name
+                           : u"SAVEPOINT "_s + name);
+}
+
+void OdbcSession::rollbackToSavepoint(int level)
+{
+    const QString name = u"qv_sp"_s + QString::number(level);
+    runPlain(m_transactSql ? u"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION "_s + name
+                           : u"ROLLBACK TO SAVEPOINT "_s + name);
+}
+
+void OdbcSession::releaseSavepoint(int level)
+{
+    // T-SQL keeps a savepoint until the transaction ends and has no statement to release it.
+    if (!m_transactSql)
+        runPlain(u"RELEASE SAVEPOINT qv_sp"_s + QString::number(level));
+}
+
+QStringList OdbcSession::primaryKey(const QString& catalog, const QString& schema, const QString& table)
+{
+    OdbcHandle stmt(SQL_HANDLE_STMT, m_dbc.get());
+    auto arg = [](const QString& s) { return s.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(wide(s)); };
+    auto len = [](const QString& s) { return s.isEmpty() ? SQLSMALLINT(0) : SQLSMALLINT(SQL_NTS); };
+    odbcCheck(SQLPrimaryKeysW(stmt.get(), arg(catalog), len(catalog), arg(schema), len(schema),
+                              arg(table), len(table)),
+              stmt, m_onMessage);
+    std::vector<std::pair<int, QString>> keys;
+    while (SQL_SUCCEEDED(SQLFetch(stmt.get()))) {
+        SQLWCHAR name[256] = {};
+        SQLLEN ind = 0;
+        SQLSMALLINT seq = 0;
+        SQLLEN seqInd = 0;
+        SQLGetData(stmt.get(), 4, SQL_C_WCHAR, name, sizeof(name), &ind);
+        SQLGetData(stmt.get(), 5, SQL_C_SSHORT, &seq, sizeof(seq), &seqInd);
+        if (ind > 0)
+            keys.emplace_back(seq, QString::fromUtf16(reinterpret_cast<const char16_t*>(name),
+                                                      std::min<qsizetype>(ind / 2, 255)));
+    }
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList out;
+    for (const auto& k : keys)
+        out.append(k.second);
+    return out;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The ODBC back end: wide-character API, UTF-16 buffers, one session per connection.
+#include "platform/db/dbsession.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+// An ODBC handle freed with its owner.
+class OdbcHandle {
+public:
+    OdbcHandle() = default;
+    OdbcHandle(SQLSMALLINT type, SQLHANDLE parent);   // throws DbError
+    ~OdbcHandle() { reset(); }
+    OdbcHandle(OdbcHandle&& o) noexcept : m_type(o.m_type), m_h(o.m_h) { o.m_h = SQL_NULL_HANDLE; }
+    OdbcHandle& operator=(OdbcHandle&& o) noexcept;
+    OdbcHandle(const OdbcHandle&) = delete;
+    OdbcHandle& operator=(const OdbcHandle&) = delete;
+
+    SQLHANDLE get() const { return m_h; }
+    SQLSMALLINT type() const { return m_type; }
+    explicit operator bool() const { return m_h != SQL_NULL_HANDLE; }
+    void reset();
+
+private:
+    SQLSMALLINT m_type = 0;
+    SQLHANDLE m_h = SQL_NULL_HANDLE;
+};
+
+// The process's ODBC environment (ODBC 3), created on first use.
+SQLHENV odbcEnvironment();
+
+// Checks a return code: info records go to onMessage, an error throws DbError.
+void odbcCheck(SQLRETURN rc, const OdbcHandle& h, const DbMessageCallback& onMessage);
+
+class OdbcSession final : public DbSession {
+public:
+    OdbcSession() = default;
+    ~OdbcSession() override;
+
+    void connect(const ConnectionParams& params, int loginTimeoutSeconds) override;
+    void disconnect() override;
+    bool connected() const override { return m_connected; }
+    std::unique_ptr<DbCursor> execute(const Command& cmd) override;
+    void setAutoCommit(bool on) override;
+    void commit() override;
+    void rollback() override;
+    void savepoint(int level) override;
+    void rollbackToSavepoint(int level) override;
+    void releaseSavepoint(int level) override;
+    QString driverName() const override { return m_driverName; }
+    QString serverVersion() const override { return m_serverVersion; }
+    QStringList primaryKey(const QString& catalog, const QString& schema, const QString& table) override;
+    bool supportsParamArrays() const override { return m_paramArrays; }
+
+private:
+    QString infoText(SQLUSMALLINT what) const;
+    void runPlain(const QString& sql);
+
+    OdbcHandle m_dbc;
+    bool m_connected = false;
+    bool m_paramArrays = true;
+    bool m_transactSql = true;   // SQL Server dialect for savepoints
+    QString m_driverName;
+    QString m_serverVersion;
+};

@@ -1,0 +1,695 @@
+#include "platform/db/dbodbc_cursor.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <cstring>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr SQLULEN kMaxRowArray = 256;
+constexpr int kMaxBoundChars = 4000;
+constexpr int kMaxBoundBytes = 8000;
+constexpr SQLLEN kChunk = 8192;
+
+const SQLWCHAR* wide(const QString& s)
+{
+    return reinterpret_cast<const SQLWCHAR*>(s.utf16());
+}
+
+enum class Bind { Text, Int, Double, Bit, Binary, Date, DateTime };
+
+Bind bindFor(FieldType t)
+{
+    switch (t) {
+    case FieldType::Byte: case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
+        return Bind::Int;
+    case FieldType::Float: case FieldType::Single: return Bind::Double;
+    case FieldType::Boolean: return Bind::Bit;
+    case FieldType::Bytes: case FieldType::VarBytes: case FieldType::Blob: return Bind::Binary;
+    case FieldType::Date: return Bind::Date;
+    case FieldType::DateTime: case FieldType::TimeStamp: return Bind::DateTime;
+    default: return Bind::Text;
+    }
+}
+
+Bind bindFor(const QMetaType& mt)
+{
+    switch (mt.id()) {
+    case QMetaType::Bool: return Bind::Bit;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+        return Bind::Int;
+    case QMetaType::Double: case QMetaType::Float: return Bind::Double;
+    case QMetaType::QByteArray: return Bind::Binary;
+    case QMetaType::QDate: return Bind::Date;
+    case QMetaType::QDateTime: return Bind::DateTime;
+    default: return Bind::Text;
+    }
+}
+
+SQLSMALLINT ioOf(ParamKind k)
+{
+    switch (k) {
+    case ParamKind::In: return SQL_PARAM_INPUT;
+    case ParamKind::InOut: return SQL_PARAM_INPUT_OUTPUT;
+    case ParamKind::Out:
+    case ParamKind::Result: return SQL_PARAM_OUTPUT;
+    }
+    return SQL_PARAM_INPUT;
+}
+
+// Appends the decimal digits of v; integers are stored as text like every other value.
+qsizetype intText(qint64 v, char16_t* out)
+{
+    char16_t tmp[24];
+    qsizetype n = 0;
+    quint64 u = v < 0 ? quint64(0) - quint64(v) : quint64(v);
+    do {
+        tmp[n++] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    qsizetype len = 0;
+    if (v < 0)
+        out[len++] = u'-';
+    while (n)
+        out[len++] = tmp[--n];
+    return len;
+}
+
+ParamRowStatus statusOf(SQLUSMALLINT s)
+{
+    switch (s) {
+    case SQL_PARAM_SUCCESS: return ParamRowStatus::Success;
+    case SQL_PARAM_SUCCESS_WITH_INFO: return ParamRowStatus::SuccessWithInfo;
+    case SQL_PARAM_ERROR: return ParamRowStatus::Error;
+    default: return ParamRowStatus::Unused;
+    }
+}
+
+} // namespace
+
+OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool trustSizes)
+    : m_stmt(SQL_HANDLE_STMT, dbc.get()), m_onMessage(cmd.onMessage), m_format(cmd.format),
+      m_direct(cmd.direct), m_trustSizes(trustSizes), m_statusOut(cmd.rowStatus)
+{
+    // No {fn} or {d} expansion: the text reaches the server as written.
+    SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_NOSCAN_ON)), 0);
+    if (cmd.params && !cmd.markerParam.empty()) {
+        for (int idx : cmd.markerParam)
+            if (idx < 0 || idx >= cmd.params->count())
+                throw DbError::client(u"パラメータの数が SQL のマーカーと合いません。"_s);
+    }
+    if (cmd.arraySize > 1 && cmd.params && !cmd.markerParam.empty()) {
+        if (arraysAllowed) {
+            const SQLRETURN rc = SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAMSET_SIZE,
+                                                 reinterpret_cast<SQLPOINTER>(SQLULEN(cmd.arraySize)), 0);
+            m_usedArrays = SQL_SUCCEEDED(rc);
+        }
+        runArray(cmd);
+    } else {
+        runSingle(cmd);
+    }
+}
+
+OdbcCursor::~OdbcCursor() = default;
+
+void OdbcCursor::check(SQLRETURN rc)
+{
+    odbcCheck(rc, m_stmt, m_onMessage);
+}
+
+// ---- parameters -----------------------------------------------------------------------
+
+void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
+{
+    // The values decide how they travel; the declared type only types a parameter whose
+    // values are all NULL. Values of different kinds go as text, which the server converts,
+    // so that no value is ever forced into a type it does not fit.
+    std::optional<Bind> fromValues;
+    bool mixed = false;
+    for (int i = 0; i < count; ++i) {
+        const QVariant v = p.valueAt(first + i);
+        if (v.isNull())
+            continue;
+        const Bind b = bindFor(v.metaType());
+        mixed = mixed || (fromValues && *fromValues != b);
+        fromValues = b;
+    }
+    Bind kind = Bind::Text;
+    if (fromValues) {
+        kind = mixed ? Bind::Text : *fromValues;
+    } else if (p.dataType() != FieldType::Unknown) {
+        kind = bindFor(p.dataType());
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const QMetaType mt = p.valueAt(first + i).metaType();   // a typed NULL
+            if (mt.isValid()) {
+                kind = bindFor(mt);
+                break;
+            }
+        }
+    }
+    b.io = ioOf(p.kind());
+    b.ind.assign(size_t(count), SQL_NULL_DATA);
+    switch (kind) {
+    case Bind::Int:
+        b.cType = SQL_C_SBIGINT; b.sqlType = SQL_BIGINT; b.width = 8; b.columnSize = 19;
+        break;
+    case Bind::Double:
+        b.cType = SQL_C_DOUBLE; b.sqlType = SQL_DOUBLE; b.width = 8; b.columnSize = 15;
+        break;
+    case Bind::Bit:
+        b.cType = SQL_C_BIT; b.sqlType = SQL_BIT; b.width = 1; b.columnSize = 1;
+        break;
+    case Bind::Date:
+        b.cType = SQL_C_TYPE_DATE; b.sqlType = SQL_TYPE_DATE; b.width = sizeof(SQL_DATE_STRUCT); b.columnSize = 10;
+        break;
+    case Bind::DateTime:
+        b.cType = SQL_C_TYPE_TIMESTAMP; b.sqlType = SQL_TYPE_TIMESTAMP; b.width = sizeof(SQL_TIMESTAMP_STRUCT);
+        b.columnSize = 23; b.digits = 3;
+        break;
+    case Bind::Binary: {
+        qsizetype maxLen = std::max(p.size(), 1);
+        for (int i = 0; i < count; ++i)
+            maxLen = std::max(maxLen, p.valueAt(first + i).toByteArray().size());
+        if (b.io != SQL_PARAM_INPUT && p.size() == 0)
+            maxLen = std::max<qsizetype>(maxLen, kMaxBoundBytes);
+        b.cType = SQL_C_BINARY;
+        b.sqlType = maxLen > kMaxBoundBytes ? SQL_LONGVARBINARY : SQL_VARBINARY;
+        b.width = SQLLEN(maxLen);
+        b.columnSize = SQLULEN(maxLen);
+        break;
+    }
+    case Bind::Text: {
+        qsizetype maxLen = std::max(p.size(), 1);
+        for (int i = 0; i < count; ++i)
+            maxLen = std::max(maxLen, valueText(p.valueAt(first + i)).size());
+        if (b.io != SQL_PARAM_INPUT && p.size() == 0)
+            maxLen = std::max<qsizetype>(maxLen, kMaxBoundChars);
+        b.cType = SQL_C_WCHAR;
+        b.sqlType = maxLen > kMaxBoundChars ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+        b.width = SQLLEN(maxLen + 1) * 2;
+        b.columnSize = SQLULEN(maxLen);
+        break;
+    }
+    }
+    b.data.assign(size_t(b.width) * size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        const QVariant v = p.valueAt(first + i);
+        if (v.isNull() && b.io != SQL_PARAM_OUTPUT)
+            continue;
+        char* at = b.data.data() + size_t(i) * size_t(b.width);
+        if (b.io == SQL_PARAM_OUTPUT) {
+            b.ind[size_t(i)] = 0;
+            continue;
+        }
+        switch (kind) {
+        case Bind::Int: {
+            const qint64 x = v.toLongLong();
+            std::memcpy(at, &x, 8);
+            b.ind[size_t(i)] = 8;
+            break;
+        }
+        case Bind::Double: {
+            const double x = v.toDouble();
+            std::memcpy(at, &x, 8);
+            b.ind[size_t(i)] = 8;
+            break;
+        }
+        case Bind::Bit: {
+            const QString s = v.toString().toLower();
+            *at = v.metaType().id() == QMetaType::Bool ? char(v.toBool())
+                                                       : char(s == u"true"_s || s == u"1"_s);
+            b.ind[size_t(i)] = 1;
+            break;
+        }
+        case Bind::Date: {
+            const QDate d = v.toDate();
+            SQL_DATE_STRUCT ds{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())};
+            std::memcpy(at, &ds, sizeof(ds));
+            b.ind[size_t(i)] = sizeof(ds);
+            break;
+        }
+        case Bind::DateTime: {
+            const QDateTime dt = v.toDateTime();
+            const QDate d = dt.date();
+            const QTime t = dt.time();
+            SQL_TIMESTAMP_STRUCT ts{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day()),
+                                    SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second()),
+                                    SQLUINTEGER(t.msec()) * 1000000u};
+            std::memcpy(at, &ts, sizeof(ts));
+            b.ind[size_t(i)] = sizeof(ts);
+            break;
+        }
+        case Bind::Binary: {
+            const QByteArray bytes = v.toByteArray();
+            std::memcpy(at, bytes.constData(), size_t(bytes.size()));
+            b.ind[size_t(i)] = bytes.size();
+            break;
+        }
+        case Bind::Text: {
+            const QString s = valueText(v);
+            std::memcpy(at, s.utf16(), size_t(s.size()) * 2);
+            b.ind[size_t(i)] = s.size() * 2;
+            break;
+        }
+        }
+    }
+}
+
+void OdbcCursor::bindParams(const Command& cmd, int first, int count)
+{
+    m_params.clear();
+    if (!cmd.params)
+        return;
+    m_params.resize(cmd.markerParam.size());
+    for (size_t m = 0; m < cmd.markerParam.size(); ++m) {
+        ParamBuf& b = m_params[m];
+        b.paramIndex = cmd.markerParam[m];
+        fillParam(b, (*cmd.params)[b.paramIndex], first, count);
+        check(SQLBindParameter(m_stmt.get(), SQLUSMALLINT(m + 1), b.io, b.cType, b.sqlType, b.columnSize,
+                               b.digits, b.data.data(), b.width, b.ind.data()));
+    }
+}
+
+void OdbcCursor::runSingle(const Command& cmd)
+{
+    bindParams(cmd, cmd.arrayOffset, 1);
+    check(SQLExecDirectW(m_stmt.get(), const_cast<SQLWCHAR*>(wide(cmd.driverText)), SQL_NTS));
+    describe();
+}
+
+void OdbcCursor::runArray(const Command& cmd)
+{
+    const int n = cmd.arraySize;
+    std::vector<ParamRowStatus> statuses(size_t(n), ParamRowStatus::Unused);
+    auto publish = [&] {
+        if (m_statusOut)
+            *m_statusOut = statuses;
+    };
+    check(SQLPrepareW(m_stmt.get(), const_cast<SQLWCHAR*>(wide(cmd.driverText)), SQL_NTS));
+    if (m_usedArrays) {
+        m_paramStatus.assign(size_t(n), SQL_PARAM_DIAG_UNAVAILABLE);
+        m_processed = 0;
+        SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAM_STATUS_PTR, m_paramStatus.data(), 0);
+        SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, &m_processed, 0);
+        bindParams(cmd, cmd.arrayOffset, n);
+        const SQLRETURN rc = SQLExecute(m_stmt.get());
+        const bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+        // Some drivers leave the status array or the processed count untouched; a
+        // successful execution then means every set ran.
+        const SQLULEN processed = ok && m_processed == 0 ? SQLULEN(n) : m_processed;
+        for (int i = 0; i < n && i < int(processed); ++i) {
+            const SQLUSMALLINT st = m_paramStatus[size_t(i)];
+            statuses[size_t(i)] = st == SQL_PARAM_DIAG_UNAVAILABLE
+                ? (ok ? ParamRowStatus::Success : ParamRowStatus::Unused) : statusOf(st);
+        }
+        publish();
+        check(rc);
+        describe();
+        return;
+    }
+    // The driver takes one parameter set at a time: execute the prepared statement per set,
+    // stopping at the first failure like an array execution does.
+    qint64 total = 0;
+    for (int i = 0; i < n; ++i) {
+        bindParams(cmd, cmd.arrayOffset + i, 1);
+        const SQLRETURN rc = SQLExecute(m_stmt.get());
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+            statuses[size_t(i)] = ParamRowStatus::Error;
+            publish();
+            check(rc);
+        }
+        statuses[size_t(i)] = rc == SQL_SUCCESS_WITH_INFO ? ParamRowStatus::SuccessWithInfo : ParamRowStatus::Success;
+        SQLRETURN more = SQL_SUCCESS;
+        while (SQL_SUCCEEDED(more)) {
+            SQLLEN count = -1;
+            if (SQL_SUCCEEDED(SQLRowCount(m_stmt.get(), &count)) && count > 0)
+                total += count;
+            more = SQLMoreResults(m_stmt.get());
+            if (more != SQL_NO_DATA)
+                check(more);
+        }
+        SQLFreeStmt(m_stmt.get(), SQL_CLOSE);
+    }
+    publish();
+    // Every execution's results are read already: one count stands for them all, and the
+    // statement is not asked for more.
+    m_fields.clear();
+    m_rowCount = total;
+    m_done = true;
+}
+
+// ---- results --------------------------------------------------------------------------
+
+void OdbcCursor::describe()
+{
+    m_fields.clear();
+    m_fetchReady = false;
+    m_rowCount = -1;
+    SQLSMALLINT n = 0;
+    check(SQLNumResultCols(m_stmt.get(), &n));
+    if (n <= 0) {
+        SQLLEN count = -1;
+        if (SQL_SUCCEEDED(SQLRowCount(m_stmt.get(), &count)))
+            m_rowCount = count;
+        return;
+    }
+    auto attrText = [this](SQLUSMALLINT col, SQLUSMALLINT id) {
+        SQLWCHAR buf[256] = {};
+        SQLSMALLINT len = 0;
+        if (!SQL_SUCCEEDED(SQLColAttributeW(m_stmt.get(), col, id, buf, sizeof(buf), &len, nullptr)))
+            return QString();
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(buf), std::clamp<qsizetype>(len / 2, 0, 255));
+    };
+    auto attrNum = [this](SQLUSMALLINT col, SQLUSMALLINT id) {
+        SQLLEN v = 0;
+        SQLColAttributeW(m_stmt.get(), col, id, nullptr, 0, nullptr, &v);
+        return v;
+    };
+    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(n); ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLen = 0, sqlType = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+        SQLULEN size = 0;
+        check(SQLDescribeColW(m_stmt.get(), c, name, 256, &nameLen, &sqlType, &size, &digits, &nullable));
+        FieldDef f;
+        f.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(name), std::clamp<qsizetype>(nameLen, 0, 255));
+        f.sqlType = sqlType;
+        f.size = size > SQLULEN(std::numeric_limits<int>::max()) ? 0 : int(size);
+        f.scale = digits;
+        f.precision = (sqlType == SQL_DECIMAL || sqlType == SQL_NUMERIC) ? int(size) : 0;
+        f.nullable = nullable != SQL_NO_NULLS;
+        f.typeName = attrText(c, SQL_DESC_TYPE_NAME);
+        f.label = f.name;
+        if (!m_direct) {
+            const QString label = attrText(c, SQL_DESC_LABEL);
+            if (!label.isEmpty())
+                f.label = label;
+            f.baseTable = attrText(c, SQL_DESC_BASE_TABLE_NAME);
+            f.baseColumn = attrText(c, SQL_DESC_BASE_COLUMN_NAME);
+            if (!f.baseTable.isEmpty()) {
+                f.baseSchema = attrText(c, SQL_DESC_SCHEMA_NAME);
+                f.baseCatalog = attrText(c, SQL_DESC_CATALOG_NAME);
+            }
+            f.autoIncrement = attrNum(c, SQL_DESC_AUTO_UNIQUE_VALUE) == SQL_TRUE;
+        }
+        f.type = fieldTypeFor(sqlType, f.typeName, f.size, f.precision, f.scale, m_format);
+        m_fields.push_back(std::move(f));
+    }
+}
+
+void OdbcCursor::setupFetch(int maxRows)
+{
+    m_fetchReady = true;
+    m_cols.assign(m_fields.size(), ColBuf{});
+    bool bounded = true;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const FieldDef& f = m_fields[i];
+        ColBuf& b = m_cols[i];
+        switch (bindFor(f.type)) {
+        case Bind::Int: b.cType = SQL_C_SBIGINT; b.width = 8; break;
+        case Bind::Double: b.cType = SQL_C_DOUBLE; b.width = 8; break;
+        case Bind::Bit: b.cType = SQL_C_BIT; b.width = 1; break;
+        case Bind::Binary:
+            b.cType = SQL_C_BINARY;
+            b.width = f.size;
+            bounded = bounded && f.type != FieldType::Blob && f.size > 0 && f.size <= kMaxBoundBytes;
+            break;
+        default: {
+            b.cType = SQL_C_WCHAR;
+            int chars = f.size;
+            switch (f.type) {
+            case FieldType::BCD: case FieldType::FMTBcd: case FieldType::Currency:
+                chars = std::max(f.precision, f.size) + 3;
+                break;
+            case FieldType::Date: case FieldType::Time: case FieldType::DateTime: case FieldType::TimeStamp:
+                chars = 64;
+                break;
+            case FieldType::Guid: chars = 40; break;
+            case FieldType::Variant: case FieldType::Memo: case FieldType::WideMemo: chars = 0; break;
+            default: break;
+            }
+            bounded = bounded && chars > 0 && chars <= kMaxBoundChars;
+            b.width = SQLLEN(chars + 1) * 2;
+            break;
+        }
+        }
+    }
+    m_blockMode = bounded;
+    if (!m_blockMode) {
+        // A block size left from an earlier result of the batch would fetch rows unread.
+        if (m_rowArray != 1)
+            SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        m_rowArray = 1;
+        return;
+    }
+    // A driver that may under-state column sizes reads one row per fetch, so that a value
+    // longer than its buffer can still be read whole from the current row.
+    m_rowArray = m_trustSizes ? std::clamp<SQLULEN>(SQLULEN(maxRows), 1, kMaxRowArray) : 1;
+    check(SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_rowArray), 0));
+    m_rowStatus.assign(m_rowArray, SQL_ROW_NOROW);
+    SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0);
+    SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        ColBuf& b = m_cols[i];
+        b.data.assign(size_t(b.width) * m_rowArray, 0);
+        b.ind.assign(m_rowArray, 0);
+        check(SQLBindCol(m_stmt.get(), SQLUSMALLINT(i + 1), b.cType, b.data.data(), b.width, b.ind.data()));
+    }
+}
+
+void OdbcCursor::appendCell(RowStore& out, const FieldDef& f, SQLSMALLINT cType, const char* data, SQLLEN ind)
+{
+    if (ind == SQL_NULL_DATA) {
+        out.appendNull();
+        return;
+    }
+    switch (cType) {
+    case SQL_C_SBIGINT: {
+        qint64 v;
+        std::memcpy(&v, data, 8);
+        char16_t buf[24];
+        out.appendCell(buf, intText(v, buf));
+        return;
+    }
+    case SQL_C_DOUBLE: {
+        double v;
+        std::memcpy(&v, data, 8);
+        out.appendCell(QStringView(floatText(v)));
+        return;
+    }
+    case SQL_C_BIT:
+        out.appendCell(QStringView(boolText(*data != 0)));
+        return;
+    case SQL_C_BINARY:
+        out.appendCell(QStringView(binaryText(data, ind)));
+        return;
+    default:
+        break;
+    }
+    const auto* p = reinterpret_cast<const char16_t*>(data);
+    qsizetype len = ind / 2;
+    if (isStringType(f.type)) {
+        if (m_format.strsTrim)
+            while (len > 0 && p[len - 1] == u' ')
+                --len;
+        if (len == 0 && m_format.strsEmpty2Null) {
+            out.appendNull();
+            return;
+        }
+    } else if (len > 0 && (f.type == FieldType::BCD || f.type == FieldType::FMTBcd || f.type == FieldType::Currency)
+               && (p[0] == u'.' || (p[0] == u'-' && len > 1 && p[1] == u'.'))) {
+        const QString t = decimalText(QString::fromUtf16(p, len));
+        out.appendCell(QStringView(t));
+        return;
+    }
+    out.appendCell(p, len);
+}
+
+int OdbcCursor::fetchBound(RowStore& out)
+{
+    const SQLRETURN rc = SQLFetchScroll(m_stmt.get(), SQL_FETCH_NEXT, 0);
+    if (rc == SQL_NO_DATA)
+        return 0;
+    check(rc);
+    int rows = 0;
+    for (SQLULEN r = 0; r < m_fetched; ++r) {
+        if (m_rowStatus[r] == SQL_ROW_NOROW || m_rowStatus[r] == SQL_ROW_ERROR)
+            continue;
+        for (size_t c = 0; c < m_cols.size(); ++c) {
+            const ColBuf& b = m_cols[c];
+            const SQLLEN ind = b.ind[r];
+            const SQLLEN room = b.cType == SQL_C_WCHAR ? b.width - 2 : b.width;
+            if (ind != SQL_NULL_DATA && (ind == SQL_NO_TOTAL || ind > room)) {
+                // The driver under-stated the column's size: read this value whole.
+                if (!readWhole(r, c, out)) {
+                    out.dropOpenRow();
+                    throw DbError::client(u"列 \"%1\" の値が長すぎて読み取れません。"_s.arg(m_fields[c].name));
+                }
+                continue;
+            }
+            appendCell(out, m_fields[c], b.cType, b.data.data() + size_t(r) * size_t(b.width), ind);
+        }
+        out.endRow();
+        ++rows;
+    }
+    return rows;
+}
+
+// Reads one value in pieces with SQLGetData; a text piece ends with a terminator we drop.
+// On failure returns false with the return code in `ind`; a NULL leaves SQL_NULL_DATA there.
+bool OdbcCursor::readPieces(SQLUSMALLINT col, SQLSMALLINT cType, std::vector<char>& value, SQLLEN& ind)
+{
+    std::vector<char> buf(size_t(kChunk) + 2);
+    value.clear();
+    const SQLLEN terminator = cType == SQL_C_WCHAR ? 2 : 0;
+    for (;;) {
+        const SQLRETURN r = SQLGetData(m_stmt.get(), col, cType, buf.data(), kChunk, &ind);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r)) {
+            ind = r;
+            return false;
+        }
+        if (ind == SQL_NULL_DATA)
+            return true;
+        const SQLLEN piece = (ind == SQL_NO_TOTAL || ind > kChunk - terminator) ? kChunk - terminator : ind;
+        value.insert(value.end(), buf.data(), buf.data() + piece);
+        if (r == SQL_SUCCESS)
+            break;
+    }
+    ind = SQLLEN(value.size());
+    return true;
+}
+
+bool OdbcCursor::readWhole(SQLULEN row, size_t col, RowStore& out)
+{
+    if (m_rowArray > 1
+        && !SQL_SUCCEEDED(SQLSetPos(m_stmt.get(), SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+        return false;
+    std::vector<char> value;
+    SQLLEN ind = 0;
+    if (!readPieces(SQLUSMALLINT(col + 1), m_cols[col].cType, value, ind))
+        return false;
+    appendCell(out, m_fields[col], m_cols[col].cType, value.data(), ind);
+    return true;
+}
+
+int OdbcCursor::fetchByGetData(RowStore& out)
+{
+    char small[16] = {};
+    std::vector<char> value;
+    const SQLRETURN rc = SQLFetch(m_stmt.get());
+    if (rc == SQL_NO_DATA)
+        return 0;
+    check(rc);
+    for (size_t c = 0; c < m_cols.size(); ++c) {
+        const SQLSMALLINT cType = m_cols[c].cType;
+        const SQLUSMALLINT col = SQLUSMALLINT(c + 1);
+        SQLLEN ind = 0;
+        if (cType == SQL_C_SBIGINT || cType == SQL_C_DOUBLE || cType == SQL_C_BIT) {
+            const SQLRETURN r = SQLGetData(m_stmt.get(), col, cType, small, 8, &ind);
+            if (!SQL_SUCCEEDED(r)) {
+                out.dropOpenRow();
+                check(r);
+            }
+            appendCell(out, m_fields[c], cType, small, ind);
+            continue;
+        }
+        if (!readPieces(col, cType, value, ind)) {
+            out.dropOpenRow();
+            check(SQLRETURN(ind));
+        }
+        appendCell(out, m_fields[c], cType, value.data(), ind == SQL_NULL_DATA ? SQL_NULL_DATA : SQLLEN(value.size()));
+    }
+    out.endRow();
+    return 1;
+}
+
+int OdbcCursor::fetch(RowStore& out, int maxRows)
+{
+    if (m_fields.empty() || m_done)
+        return 0;
+    if (!m_fetchReady)
+        setupFetch(maxRows);
+    if (m_blockMode)
+        return fetchBound(out);
+    int rows = 0;
+    while (rows < maxRows) {
+        const int got = fetchByGetData(out);
+        if (got == 0)
+            break;
+        rows += got;
+    }
+    return rows;
+}
+
+bool OdbcCursor::nextResult()
+{
+    if (m_done)
+        return false;
+    SQLFreeStmt(m_stmt.get(), SQL_UNBIND);
+    m_fetchReady = false;
+    const SQLRETURN rc = SQLMoreResults(m_stmt.get());
+    if (rc == SQL_NO_DATA) {
+        finished();
+        return false;
+    }
+    try {
+        check(rc);
+    } catch (...) {
+        m_done = true;
+        throw;
+    }
+    describe();
+    return true;
+}
+
+void OdbcCursor::finished()
+{
+    m_done = true;
+    m_fields.clear();
+    m_rowCount = -1;
+}
+
+void OdbcCursor::cancel()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    SQLCancel(m_stmt.get());
+    SQLFreeStmt(m_stmt.get(), SQL_CLOSE);
+}
+
+std::vector<std::pair<int, QVariant>> OdbcCursor::outputValues() const
+{
+    std::vector<std::pair<int, QVariant>> out;
+    for (const ParamBuf& b : m_params) {
+        if (b.io == SQL_PARAM_INPUT)
+            continue;
+        const SQLLEN ind = b.ind.front();
+        const char* d = b.data.data();
+        QVariant v;
+        if (ind != SQL_NULL_DATA) {
+            switch (b.cType) {
+            case SQL_C_SBIGINT: { qint64 x; std::memcpy(&x, d, 8); v = x; break; }
+            case SQL_C_DOUBLE: { double x; std::memcpy(&x, d, 8); v = x; break; }
+            case SQL_C_BIT: v = bool(*d); break;
+            case SQL_C_BINARY: v = QByteArray(d, std::min(ind, b.width)); break;
+            case SQL_C_WCHAR:
+                v = QString::fromUtf16(reinterpret_cast<const char16_t*>(d), std::min(ind, b.width - 2) / 2);
+                break;
+            default: {
+                v = QString();
+                break;
+            }
+            }
+        }
+        out.emplace_back(b.paramIndex, v);
+    }
+    return out;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// One executed ODBC statement: bound parameters and its results read in blocks.
+#include "platform/db/dbodbc.h"
+
+#include <vector>
+
+class OdbcCursor final : public DbCursor {
+public:
+    // Executes at once; throws DbError. Parameter arrays fall back to one execution per set
+    // when the driver refuses them or `arraysAllowed` is false. `trustSizes`: the driver's
+    // column sizes bound every value (SQL Server drivers), so rows come in blocks.
+    OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool trustSizes);
+    ~OdbcCursor() override;
+
+    bool usedParamArrays() const { return m_usedArrays; }
+
+    bool hasColumns() const override { return !m_fields.empty(); }
+    const std::vector<FieldDef>& fields() const override { return m_fields; }
+    int fetch(RowStore& out, int maxRows) override;
+    qint64 rowCount() const override { return m_rowCount; }
+    bool nextResult() override;
+    void cancel() override;
+    std::vector<std::pair<int, QVariant>> outputValues() const override;
+
+private:
+    struct ParamBuf {
+        int paramIndex = 0;
+        SQLSMALLINT io = SQL_PARAM_INPUT;
+        SQLSMALLINT cType = SQL_C_WCHAR;
+        SQLSMALLINT sqlType = SQL_WVARCHAR;
+        SQLULEN columnSize = 0;
+        SQLSMALLINT digits = 0;
+        SQLLEN width = 0;             // bytes per element
+        std::vector<char> data;
+        std::vector<SQLLEN> ind;
+    };
+    struct ColBuf {
+        SQLSMALLINT cType = SQL_C_WCHAR;
+        SQLLEN width = 0;             // bytes per row
+        std::vector<char> data;
+        std::vector<SQLLEN> ind;
+    };
+
+    void check(SQLRETURN rc);
+    void bindParams(const Command& cmd, int first, int count);
+    void fillParam(ParamBuf& b, const Param& p, int first, int count);
+    void runSingle(const Command& cmd);
+    void runArray(const Command& cmd);
+    void describe();
+    void setupFetch(int maxRows);
+    void appendCell(RowStore& out, const FieldDef& f, SQLSMALLINT cType, const char* data, SQLLEN ind);
+    int fetchBound(RowStore& out);
+    int fetchByGetData(RowStore& out);
+    bool readPieces(SQLUSMALLINT col, SQLSMALLINT cType, std::vector<char>& value, SQLLEN& ind);
+    bool readWhole(SQLULEN row, size_t col, RowStore& out);
+    void finished();
+
+    OdbcHandle m_stmt;
+    DbMessageCallback m_onMessage;
+    FormatOptions m_format;
+    bool m_direct = false;
+    bool m_trustSizes = true;
+    bool m_usedArrays = false;
+    bool m_done = false;
+    std::vector<ParamBuf> m_params;
+    std::vector<ParamRowStatus>* m_statusOut = nullptr;
+    std::vector<SQLUSMALLINT> m_paramStatus;
+    SQLULEN m_processed = 0;
+    std::vector<FieldDef> m_fields;
+    qint64 m_rowCount = -1;
+    // fetch state of the current result
+    bool m_fetchReady = false;
+    bool m_blockMode = false;
+    SQLULEN m_rowArray = 1;
+    SQLULEN m_fetched = 0;
+    std::vector<SQLUSMALLINT> m_rowStatus;
+    std::vector<ColBuf> m_cols;
+    std::vector<char16_t> m_scratch;
+};

@@ -1,0 +1,368 @@
+#include "platform/db/dbquery.h"
+
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbsqltext.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kFetchRows = RowStore::kBlockRows;
+}
+
+Query::Query(Connection* connection) : m_conn(connection)
+{
+    if (m_conn)
+        m_conn->attachQuery(this);
+}
+
+Query::~Query()
+{
+    try {
+        if (m_cursor) {
+            auto cursor = std::move(m_cursor);
+            cursor->cancel();
+        }
+    } catch (const DbError&) {
+        // closing a broken statement has nothing left to report to
+    }
+    if (m_conn)
+        m_conn->detachQuery(this);
+}
+
+void Query::setConnection(Connection* c)
+{
+    if (c == m_conn)
+        return;
+    // Bound to another session the old rows would be edited there: close them. Left
+    // without a connection (it went away) the fetched rows stay readable.
+    if (c || m_cursor)
+        close();
+    if (m_conn)
+        m_conn->detachQuery(this);
+    m_conn = c;
+    if (m_conn)
+        m_conn->attachQuery(this);
+    m_keyCacheFor.clear();
+}
+
+void Query::setSQL(const QString& sql)
+{
+    close();
+    m_sql = sql;
+    m_parsed = false;
+    m_keyCacheFor.clear();
+    rebuildParams();
+}
+
+void Query::setParamCreation(bool on)
+{
+    if (on == m_paramCreation)
+        return;
+    m_paramCreation = on;
+    m_parsed = false;
+    rebuildParams();
+}
+
+void Query::rebuildParams()
+{
+    m_params.clear();
+    if (!m_paramCreation)
+        return;
+    const ParsedSql parsed = parseParamMarkers(m_sql);
+    for (const QString& name : parsed.names)
+        m_params.add(name);
+}
+
+StatementKind Query::prepare()
+{
+    if (m_paramCreation) {
+        ParsedSql parsed = parseParamMarkers(m_sql);
+        m_driverText = std::move(parsed.text);
+        m_markerParam = std::move(parsed.markerParam);
+        if (m_params.count() != parsed.names.size()) {
+            // parameters added or removed by hand since the text was set
+            m_params.clear();
+            for (const QString& name : parsed.names)
+                m_params.add(name);
+        }
+    } else {
+        m_driverText = m_sql;
+        m_markerParam.clear();
+    }
+    m_kind = ::statementKind(m_sql);
+    m_parsed = true;
+    return m_kind;
+}
+
+Command Query::buildCommand(int arraySize, int offset)
+{
+    if (!m_parsed)
+        prepare();
+    Command cmd;
+    cmd.sql = m_sql;
+    cmd.driverText = m_driverText;
+    cmd.queryId = m_queryId;
+    cmd.params = m_paramCreation ? &m_params : nullptr;
+    cmd.markerParam = m_markerParam;
+    cmd.arraySize = arraySize;
+    cmd.arrayOffset = offset;
+    cmd.direct = m_direct;
+    cmd.format = m_format;
+    cmd.onMessage = [this](const DbMessage& m) { onMessage(m); };
+    cmd.rowStatus = &m_rowStatus;
+    return cmd;
+}
+
+void Query::onMessage(const DbMessage& m)
+{
+    m_messages.push_back(m);
+    if (m_userOnMessage)
+        m_userOnMessage(m);
+}
+
+std::unique_ptr<DbCursor> Query::run(int arraySize, int offset)
+{
+    if (!m_conn)
+        throw DbError::client(u"クエリに接続が設定されていません。"_s);
+    if (m_sql.trimmed().isEmpty())
+        throw DbError::client(u"実行する SQL がありません。"_s);
+    const Command cmd = buildCommand(arraySize, offset);
+    DbSession& s = m_conn->session(this);
+    m_messages.clear();
+    m_rowsAffected = -1;
+    m_rowStatus.clear();
+    const BusyScope busy;
+    return s.execute(cmd);
+}
+
+bool Query::seekColumns()
+{
+    while (!m_cursor->hasColumns()) {
+        const qint64 n = m_cursor->rowCount();
+        if (n >= 0)
+            m_rowsAffected = n;
+        if (!m_cursor->nextResult())
+            return false;
+    }
+    return true;
+}
+
+void Query::finishResults()
+{
+    if (!m_cursor)
+        return;
+    {
+        const BusyScope busy;
+        // Later result sets and row counts are read to the end, so the session is free for
+        // the next statement and output parameters arrive.
+        bool more = true;
+        while (more) {
+            if (!m_cursor->hasColumns()) {
+                const qint64 n = m_cursor->rowCount();
+                if (n >= 0)
+                    m_rowsAffected = n;
+            }
+            more = m_cursor->nextResult();
+        }
+    }
+    for (const auto& [index, value] : m_cursor->outputValues())
+        if (index >= 0 && index < m_params.count())
+            m_params[index].setValue(value);
+    dropCursor();
+}
+
+void Query::fetchAllRows()
+{
+    const BusyScope busy;
+    m_fetchCancelled = false;
+    for (;;) {
+        const int before = store().rowCount();
+        if (m_cursor->fetch(store(), kFetchRows) == 0)
+            break;
+        addStoredRows(before);
+        if (m_fetchProgress && !m_fetchProgress(recordCount())) {
+            // The user stopped the fetch: keep what came, drop the rest unread.
+            m_fetchCancelled = true;
+            m_cursor->cancel();
+            break;
+        }
+    }
+}
+
+void Query::dropCursor()
+{
+    m_cursor.reset();
+    if (m_conn && m_conn->streamingQuery() == this)
+        m_conn->setStreamingQuery(nullptr);
+}
+
+// The rows of the first result stay when a later statement of the batch fails: the user
+// sees them beside the error.
+void Query::finishKeepingRows()
+{
+    try {
+        finishResults();
+    } catch (...) {
+        dropCursor();
+        throw;
+    }
+}
+
+void Query::open()
+{
+    close();
+    m_cursor = run();
+    try {
+        if (!seekColumns()) {
+            finishResults();
+            throw DbError::client(u"SQL が結果セットを返しませんでした。"_s);
+        }
+        openWith(m_cursor->fields());
+        if (m_fetchMode == FetchMode::RowByRow) {
+            m_conn->setStreamingQuery(this);
+            const BusyScope busy;
+            m_cursor->fetch(store(), 1);
+            addStoredRows(0);
+        } else {
+            fetchAllRows();
+        }
+        resetPosition();
+    } catch (...) {
+        dropCursor();
+        closeData();
+        throw;
+    }
+    if (m_fetchMode == FetchMode::All || store().rowCount() == 0)
+        finishKeepingRows();
+}
+
+void Query::execSQL()
+{
+    close();
+    m_cursor = run();
+    try {
+        finishResults();
+    } catch (...) {
+        m_cursor.reset();
+        throw;
+    }
+}
+
+void Query::openFirstRow()
+{
+    const FetchMode mode = m_fetchMode;
+    m_fetchMode = FetchMode::RowByRow;
+    try {
+        open();
+    } catch (...) {
+        m_fetchMode = mode;
+        throw;
+    }
+    m_fetchMode = mode;
+    if (m_cursor) {
+        m_cursor->cancel();
+        dropCursor();
+    }
+}
+
+bool Query::openOrExecute()
+{
+    close();
+    m_cursor = run();
+    try {
+        if (!seekColumns()) {
+            finishResults();
+            return false;
+        }
+        openWith(m_cursor->fields());
+        fetchAllRows();
+        resetPosition();
+    } catch (...) {
+        dropCursor();
+        closeData();
+        throw;
+    }
+    finishKeepingRows();
+    return true;
+}
+
+void Query::execute(int count, int offset)
+{
+    if (count < 1)
+        return;
+    if (!m_paramCreation || m_params.isEmpty())
+        throw DbError::client(u"配列実行にはパラメータが必要です。"_s);
+    if (offset < 0 || offset + count > m_params.arraySize())
+        throw DbError::client(u"配列の範囲外です (%1 + %2 > %3)。"_s.arg(offset).arg(count).arg(m_params.arraySize()));
+    close();
+    // Each parameter set reports its own count; the run's count is their sum.
+    qint64 total = 0;
+    auto countSuccesses = [this] {
+        qint64 n = 0;
+        for (ParamRowStatus st : m_rowStatus)
+            n += st == ParamRowStatus::Success || st == ParamRowStatus::SuccessWithInfo;
+        return n;
+    };
+    try {
+        m_cursor = run(count, offset);
+        const BusyScope busy;
+        bool more = true;
+        while (more) {
+            if (!m_cursor->hasColumns() && m_cursor->rowCount() > 0)
+                total += m_cursor->rowCount();
+            more = m_cursor->nextResult();
+        }
+        m_cursor.reset();
+        m_rowsAffected = total > 0 ? total : countSuccesses();
+    } catch (...) {
+        m_cursor.reset();
+        m_rowsAffected = std::max(total, countSuccesses());
+        throw;
+    }
+}
+
+void Query::close()
+{
+    if (m_cursor) {
+        auto cursor = std::move(m_cursor);
+        cursor->cancel();
+    }
+    if (m_conn && m_conn->streamingQuery() == this)
+        m_conn->setStreamingQuery(nullptr);
+    if (active())
+        closeData();
+}
+
+bool Query::fetchMore()
+{
+    if (!m_cursor)
+        return false;
+    RowStore next;
+    next.reset(fieldCount());
+    {
+        const BusyScope busy;
+        if (m_cursor->fetch(next, 1) == 0) {
+            finishResults();
+            return false;
+        }
+    }
+    // Reading row by row keeps one record: memory stays flat however long the result is.
+    dropFetchedRows();
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (next.isNull(0, c))
+            store().appendNull();
+        else
+            store().appendCell(next.text(0, c));
+    }
+    store().endRow();
+    addStoredRows(0);
+    return true;
+}
+
+void Query::fetchRestToClient()
+{
+    if (!m_cursor)
+        return;
+    fetchAllRows();
+    finishResults();
+}

@@ -1,0 +1,132 @@
+#pragma once
+// A statement bound to a connection, with its parameters and its result as a dataset.
+#include "platform/db/dbdataset.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbparams.h"
+#include "platform/db/dbsession.h"
+
+#include <memory>
+#include <vector>
+
+class Connection;
+
+// Target table of generated INSERT, UPDATE and DELETE statements for a result whose table
+// neither the driver nor the statement tells (a bracketed, possibly multi-part name).
+inline QString UpdateTableName;
+
+class Query : public DataSet {
+public:
+    enum class FetchMode { All, RowByRow };
+
+    explicit Query(Connection* connection = nullptr);
+    ~Query() override;
+
+    Connection* connection() const { return m_conn; }
+    void setConnection(Connection* c);   // closes the query (keeps fetched rows for nullptr)
+
+    QString sql() const { return m_sql; }
+    void setSQL(const QString& sql);     // closes; re-creates the parameters when creation is on
+    QString queryId() const { return m_queryId; }
+    void setQueryId(const QString& id) { m_queryId = id; }
+
+    // On: ":NAME" markers become parameters. Off: the text goes to the server as it stands.
+    bool paramCreation() const { return m_paramCreation; }
+    void setParamCreation(bool on);
+    Params& params() { return m_params; }
+    const Params& params() const { return m_params; }
+    Param& paramByName(const QString& name) { return m_params.paramByName(name); }
+
+    // A plain batch: no prepare and no column metadata (what SET SHOWPLAN_ALL needs).
+    bool directExecute() const { return m_direct; }
+    void setDirectExecute(bool on) { m_direct = on; }
+    FetchMode fetchMode() const { return m_fetchMode; }
+    void setFetchMode(FetchMode m) { m_fetchMode = m; }
+    FormatOptions& formatOptions() { return m_format; }
+
+    // Results are read-only until a caller switches editing on.
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+    // Table that edits go to, as SQL text (bracketed); empty: the driver's base table, else
+    // the table of a plain single-table SELECT, else UpdateTableName.
+    QString updateTableName() const { return m_updateTable; }
+    void setUpdateTableName(const QString& table) { m_updateTable = table; }
+    // The table edits would go to; empty when the result cannot be updated.
+    QString editTarget() const;
+
+    // Called after each block of a fetch-all with the records so far; false stops the fetch
+    // (the rows fetched stay, the rest is dropped) so that Esc can end a long read.
+    void setFetchProgress(std::function<bool(int records)> cb) { m_fetchProgress = std::move(cb); }
+    bool fetchCancelled() const { return m_fetchCancelled; }
+
+    void setMessageCallback(DbMessageCallback cb) { m_userOnMessage = std::move(cb); }
+    const std::vector<DbMessage>& messages() const { return m_messages; }
+
+    // Parses the text: parameters and statement kind, no server round trip.
+    StatementKind prepare();
+    StatementKind statementKind() const { return m_kind; }
+
+    void open();              // the first result set becomes the dataset; throws when none
+    // Reads only the first row of the first result; the rest is cancelled unread.
+    void openFirstRow();
+    void execSQL();           // runs; result sets are drained
+    bool openOrExecute();     // open when a result set comes back; true then
+    // Array DML: the statement once for parameter sets offset .. offset + count - 1.
+    void execute(int count, int offset = 0);
+    const std::vector<ParamRowStatus>& rowStatus() const { return m_rowStatus; }
+
+    void close();
+    bool isOpen() const { return active(); }
+    // Last non-negative row count of the last run; -1 when none was reported.
+    qint64 rowsAffected() const { return m_rowsAffected; }
+
+    // For Connection: another statement needs the session; keep reading from the client.
+    void fetchRestToClient();
+
+protected:
+    bool modifiable() const override;
+    void applyUpdate(const RowValues& before, const RowValues& after) override;
+    void applyInsert(const RowValues& row) override;
+    void applyDelete(const RowValues& before) override;
+    bool fetchMore() override;
+
+private:
+    Command buildCommand(int arraySize, int offset);
+    std::unique_ptr<DbCursor> run(int arraySize = 1, int offset = 0);
+    bool seekColumns();
+    void fetchAllRows();
+    void finishResults();
+    void finishKeepingRows();
+    void dropCursor();
+    void onMessage(const DbMessage& m);
+    void rebuildParams();
+    QStringList keyColumns(const QString& target);
+    // The WHERE condition naming the row `before`; its values are appended to `values`.
+    QString rowCondition(const QString& target, const RowValues& before, std::vector<QVariant>& values);
+    void runEdit(const QString& sql, const std::vector<QVariant>& values);
+    QVariant bindValue(int col, const RowValues& row) const;
+    bool writable(int col) const;
+
+    Connection* m_conn = nullptr;
+    QString m_sql;
+    QString m_queryId;
+    bool m_paramCreation = true;
+    bool m_direct = false;
+    bool m_readOnly = true;
+    bool m_parsed = false;
+    FetchMode m_fetchMode = FetchMode::All;
+    FormatOptions m_format;
+    QString m_updateTable;
+    Params m_params;
+    std::vector<int> m_markerParam;
+    QString m_driverText;
+    StatementKind m_kind = StatementKind::Unknown;
+    std::unique_ptr<DbCursor> m_cursor;
+    qint64 m_rowsAffected = -1;
+    std::vector<DbMessage> m_messages;
+    DbMessageCallback m_userOnMessage;
+    std::function<bool(int)> m_fetchProgress;
+    bool m_fetchCancelled = false;
+    std::vector<ParamRowStatus> m_rowStatus;
+    mutable QStringList m_keyCache;
+    mutable QString m_keyCacheFor;
+};

@@ -1,0 +1,283 @@
+// Edits of a query's result applied to the server at once through generated statements.
+#include "platform/db/dbquery.h"
+
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbsqltext.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct BaseTable {
+    QString catalog, schema, table;
+    bool operator==(const BaseTable&) const = default;
+};
+
+// Splits "[db].[dbo].[T]" (or db.dbo.T) into its parts, brackets removed.
+QStringList splitMultipartName(const QString& name)
+{
+    QStringList parts;
+    QString cur;
+    bool inBracket = false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (inBracket) {
+            if (c == u']') {
+                if (i + 1 < name.size() && name[i + 1] == u']') {
+                    cur.append(u']');
+                    ++i;
+                } else {
+                    inBracket = false;
+                }
+            } else {
+                cur.append(c);
+            }
+        } else if (c == u'[') {
+            inBracket = true;
+        } else if (c == u'.') {
+            parts.append(cur.trimmed());
+            cur.clear();
+        } else {
+            cur.append(c);
+        }
+    }
+    parts.append(cur.trimmed());
+    return parts;
+}
+
+std::optional<BaseTable> driverBaseTable(const DataSet& ds)
+{
+    std::optional<BaseTable> found;
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        const FieldDef& d = ds.field(i).def();
+        if (d.baseTable.isEmpty())
+            continue;
+        const BaseTable t{d.baseCatalog, d.baseSchema, d.baseTable};
+        if (found && !(*found == t))
+            return BaseTable{};   // a join: no single table to write to
+        found = t;
+    }
+    return found;
+}
+
+QString tableSql(const BaseTable& t)
+{
+    // Without a schema the catalog is left out as well: "db..T" is not understood by
+    // every driver, and the session's current database is the result's.
+    if (t.schema.isEmpty())
+        return bracketIdent(t.table);
+    QString s;
+    if (!t.catalog.isEmpty())
+        s += bracketIdent(t.catalog) + u'.';
+    return s + bracketIdent(t.schema) + u'.' + bracketIdent(t.table);
+}
+
+QString columnName(const FieldDef& d)
+{
+    return d.baseColumn.isEmpty() ? d.name : d.baseColumn;
+}
+
+} // namespace
+
+QString Query::editTarget() const
+{
+    if (!m_updateTable.trimmed().isEmpty())
+        return m_updateTable.trimmed();
+    const std::optional<BaseTable> t = driverBaseTable(*this);
+    if (t)
+        return t->table.isEmpty() ? QString() : tableSql(*t);
+    // The driver does not say (FreeTDS rarely does): a plain single-table SELECT names it.
+    const QString parsed = singleTableOf(m_sql);
+    if (!parsed.isEmpty())
+        return parsed;
+    return UpdateTableName.trimmed();
+}
+
+bool Query::modifiable() const
+{
+    return m_conn && !m_readOnly && m_fetchMode == FetchMode::All && !m_cursor && fieldCount() > 0
+        && !editTarget().isEmpty();
+}
+
+bool Query::writable(int col) const
+{
+    const Field& f = field(col);
+    const FieldDef& d = f.def();
+    const QString tn = d.typeName.toLower();
+    if (f.readOnly() || d.autoIncrement || tn == u"timestamp"_s || tn == u"rowversion"_s)
+        return false;
+    // A computed column of a driver-described result has no base table.
+    const std::optional<BaseTable> t = driverBaseTable(*this);
+    if (m_updateTable.trimmed().isEmpty() && t && !t->table.isEmpty())
+        return !d.baseTable.isEmpty();
+    return true;
+}
+
+QStringList Query::keyColumns(const QString& target)
+{
+    if (m_keyCacheFor == target)
+        return m_keyCache;
+    QStringList parts = splitMultipartName(target);
+    while (parts.size() < 3)
+        parts.prepend(QString());
+    const QString table = parts.takeLast();
+    const QString schema = parts.takeLast();
+    const QString catalog = parts.takeLast();
+    const QStringList keys = m_conn->session(this).primaryKey(catalog, schema, table);
+    // A key is usable only when every key column is in the result.
+    QStringList present;
+    for (const QString& k : keys) {
+        bool found = false;
+        for (int i = 0; i < fieldCount() && !found; ++i)
+            found = columnName(field(i).def()).compare(k, Qt::CaseInsensitive) == 0;
+        if (!found) {
+            present.clear();
+            break;
+        }
+        present.append(k);
+    }
+    m_keyCache = present;
+    m_keyCacheFor = target;
+    return present;
+}
+
+QVariant Query::bindValue(int col, const RowValues& row) const
+{
+    const FieldType t = field(col).dataType();
+    const bool isNull = row.null[size_t(col)] != 0;
+    switch (t) {
+    case FieldType::Boolean:
+        return isNull ? QVariant(QMetaType::fromType<bool>()) : typedValue(t, row.text[size_t(col)], false);
+    case FieldType::Byte: case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
+        return isNull ? QVariant(QMetaType::fromType<qlonglong>())
+                      : QVariant(row.text[size_t(col)].toLongLong());
+    case FieldType::Bytes: case FieldType::VarBytes: case FieldType::Blob:
+        return isNull ? QVariant(QMetaType::fromType<QByteArray>()) : typedValue(t, row.text[size_t(col)], false);
+    default:
+        return isNull ? QVariant(QMetaType::fromType<QString>()) : QVariant(row.text[size_t(col)]);
+    }
+}
+
+void Query::runEdit(const QString& sql, const std::vector<QVariant>& values)
+{
+    Query q(m_conn);
+    q.setSQL(sql);
+    for (size_t i = 0; i < values.size(); ++i)
+        q.params()[int(i)].setValue(values[i]);
+    // Our own transaction when none is open, so that a statement that would change the
+    // wrong number of rows changes none.
+    const bool ownTransaction = !m_conn->inTransaction();
+    if (ownTransaction)
+        m_conn->startTransaction();
+    try {
+        q.execSQL();
+        const qint64 n = q.rowsAffected();
+        if (n >= 0 && n != 1)
+            throw DbError::client(n == 0 ? u"対象のレコードが見つかりません。他のユーザーが変更した可能性があります。"_s
+                                         : u"%1 件のレコードが対象になったため更新を取り消しました。"_s.arg(n));
+        if (ownTransaction)
+            m_conn->commit();
+    } catch (...) {
+        if (ownTransaction && m_conn->inTransaction()) {
+            try {
+                m_conn->rollback();
+            } catch (const DbError&) {
+                // the first error is the one the user must see
+            }
+        }
+        throw;
+    }
+}
+
+namespace {
+// "[a] = :P1 AND [b] IS NULL ..." over the given columns, values appended to `values`.
+QString whereClause(const Query& q, const std::vector<int>& cols, const std::vector<QVariant>& old,
+                    std::vector<QVariant>& values)
+{
+    QStringList terms;
+    for (int c : cols) {
+        const QString name = bracketIdent(columnName(q.field(c).def()));
+        if (old[size_t(c)].isNull()) {
+            terms << name + u" IS NULL"_s;
+        } else {
+            values.push_back(old[size_t(c)]);
+            terms << name + u" = :P"_s + QString::number(values.size());
+        }
+    }
+    return terms.join(u" AND "_s);
+}
+}
+
+// Columns that identify a row: the table's key, or every comparable column when it has none.
+static std::vector<int> identifyingColumns(const Query& q, const QStringList& keys)
+{
+    std::vector<int> cols;
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const FieldDef& d = q.field(i).def();
+        if (!keys.isEmpty()) {
+            if (keys.contains(columnName(d), Qt::CaseInsensitive))
+                cols.push_back(i);
+        } else if (!isLargeType(d.type) && d.type != FieldType::Float && d.type != FieldType::Single
+                   && !(d.baseTable.isEmpty() && driverBaseTable(q) && !driverBaseTable(q)->table.isEmpty())) {
+            cols.push_back(i);
+        }
+    }
+    return cols;
+}
+
+QString Query::rowCondition(const QString& target, const RowValues& before, std::vector<QVariant>& values)
+{
+    std::vector<QVariant> old;
+    for (int c = 0; c < fieldCount(); ++c)
+        old.push_back(bindValue(c, before));
+    const std::vector<int> where = identifyingColumns(*this, keyColumns(target));
+    if (where.empty())
+        throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
+    return whereClause(*this, where, old, values);
+}
+
+void Query::applyUpdate(const RowValues& before, const RowValues& after)
+{
+    const QString target = editTarget();
+    std::vector<QVariant> values;
+    QStringList sets;
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (!after.assigned[size_t(c)] || !writable(c))
+            continue;
+        if (after.null[size_t(c)] == before.null[size_t(c)] && after.text[size_t(c)] == before.text[size_t(c)])
+            continue;
+        values.push_back(bindValue(c, after));
+        sets << bracketIdent(columnName(field(c).def())) + u" = :P"_s + QString::number(values.size());
+    }
+    if (sets.isEmpty())
+        return;
+    const QString sql = u"UPDATE "_s + target + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s
+        + rowCondition(target, before, values);
+    runEdit(sql, values);
+}
+
+void Query::applyInsert(const RowValues& row)
+{
+    const QString target = editTarget();
+    std::vector<QVariant> values;
+    QStringList cols, marks;
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (!row.assigned[size_t(c)] || !writable(c))
+            continue;
+        values.push_back(bindValue(c, row));
+        cols << bracketIdent(columnName(field(c).def()));
+        marks << u":P"_s + QString::number(values.size());
+    }
+    const QString sql = cols.isEmpty()
+        ? u"INSERT INTO "_s + target + u" DEFAULT VALUES"_s
+        : u"INSERT INTO "_s + target + u" ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')';
+    runEdit(sql, values);
+}
+
+void Query::applyDelete(const RowValues& before)
+{
+    const QString target = editTarget();
+    std::vector<QVariant> values;
+    const QString sql = u"DELETE FROM "_s + target + u" WHERE "_s + rowCondition(target, before, values);
+    runEdit(sql, values);
+}

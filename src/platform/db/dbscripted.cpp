@@ -1,0 +1,434 @@
+#include "platform/db/dbscripted.h"
+
+#include "platform/db/dbsqltext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <sql.h>
+#include <sqlext.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::function<void(const QString&)>& failureHandler()
+{
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+struct TypeInfo {
+    const char16_t* name;
+    int sqlType;
+    int size;
+};
+
+const TypeInfo kTypes[] = {
+    {u"nvarchar", SQL_WVARCHAR, 4000}, {u"sysname", SQL_WVARCHAR, 128}, {u"varchar", SQL_VARCHAR, 8000},
+    {u"nchar", SQL_WCHAR, 1}, {u"char", SQL_CHAR, 1}, {u"ntext", SQL_WLONGVARCHAR, 0},
+    {u"text", SQL_LONGVARCHAR, 0}, {u"xml", -152, 0}, {u"int", SQL_INTEGER, 10},
+    {u"smallint", SQL_SMALLINT, 5}, {u"tinyint", SQL_TINYINT, 3}, {u"bigint", SQL_BIGINT, 19},
+    {u"bit", SQL_BIT, 1}, {u"float", SQL_FLOAT, 15}, {u"real", SQL_REAL, 7},
+    {u"decimal", SQL_DECIMAL, 18}, {u"numeric", SQL_NUMERIC, 18}, {u"money", SQL_DECIMAL, 19},
+    {u"smallmoney", SQL_DECIMAL, 10}, {u"datetime", SQL_TYPE_TIMESTAMP, 23},
+    {u"datetime2", SQL_TYPE_TIMESTAMP, 27}, {u"smalldatetime", SQL_TYPE_TIMESTAMP, 16},
+    {u"datetimeoffset", -155, 34}, {u"date", SQL_TYPE_DATE, 10}, {u"time", -154, 16},
+    {u"uniqueidentifier", SQL_GUID, 36}, {u"binary", SQL_BINARY, 1}, {u"varbinary", SQL_VARBINARY, 8000},
+    {u"image", SQL_LONGVARBINARY, 0}, {u"timestamp", SQL_BINARY, 8}, {u"sql_variant", -150, 0},
+};
+
+FieldDef fieldFromJson(const QJsonValue& v, const FormatOptions& fmt)
+{
+    FieldDef f;
+    const QJsonObject o = v.isObject() ? v.toObject() : QJsonObject{{u"name"_s, v.toString()}};
+    f.name = o.value(u"name"_s).toString();
+    f.label = f.name;
+    f.typeName = o.value(u"type"_s).toString(u"nvarchar"_s).toLower();
+    f.sqlType = SQL_WVARCHAR;
+    f.size = 4000;
+    for (const TypeInfo& t : kTypes) {
+        if (f.typeName == QStringView(t.name)) {
+            f.sqlType = t.sqlType;
+            f.size = t.size;
+            break;
+        }
+    }
+    f.size = o.value(u"size"_s).toInt(f.size);
+    f.precision = o.value(u"precision"_s).toInt(f.sqlType == SQL_DECIMAL || f.sqlType == SQL_NUMERIC ? f.size : 0);
+    f.scale = o.value(u"scale"_s).toInt(f.typeName.contains(u"money"_s) ? 4 : 0);
+    f.nullable = o.value(u"nullable"_s).toBool(true);
+    f.baseTable = o.value(u"table"_s).toString();
+    f.baseSchema = o.value(u"schema"_s).toString();
+    f.baseColumn = o.value(u"column"_s).toString(f.baseTable.isEmpty() ? QString() : f.name);
+    f.autoIncrement = o.value(u"identity"_s).toBool(false);
+    f.type = fieldTypeFor(f.sqlType, f.typeName, f.size, f.precision, f.scale, fmt);
+    return f;
+}
+
+// A fixture value as the text a real back end would have stored.
+std::optional<QString> cellText(const QJsonValue& v, FieldType type)
+{
+    if (v.isNull() || v.isUndefined())
+        return std::nullopt;
+    if (v.isBool())
+        return boolText(v.toBool());
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (type == FieldType::Boolean)
+            return boolText(d != 0);
+        if (d == double(qint64(d)) && std::abs(d) < 1e15)
+            return QString::number(qint64(d));
+        return floatText(d);
+    }
+    return v.toString();
+}
+
+QString boundText(const QVariant& v)
+{
+    return v.isNull() ? u"null"_s : valueText(v);
+}
+
+DbError scriptedError(const QJsonObject& err)
+{
+    return DbError(DbError::Info{err.value(u"number"_s).toInt(50000), err.value(u"state"_s).toString(u"42000"_s),
+                                 err.value(u"message"_s).toString(), err.value(u"line"_s).toInt(1), true});
+}
+
+class ScriptedCursor final : public DbCursor {
+public:
+    ScriptedCursor(std::vector<QJsonObject> results, FormatOptions fmt, std::vector<std::pair<int, QVariant>> outputs)
+        : m_results(std::move(results)), m_fmt(fmt), m_outputs(std::move(outputs))
+    {
+        load();
+    }
+
+    bool hasColumns() const override { return !m_fields.empty(); }
+    const std::vector<FieldDef>& fields() const override { return m_fields; }
+    qint64 rowCount() const override { return m_rowCount; }
+    std::vector<std::pair<int, QVariant>> outputValues() const override { return m_done ? m_outputs : decltype(m_outputs){}; }
+
+    int fetch(RowStore& out, int maxRows) override
+    {
+        int n = 0;
+        while (n < maxRows && m_row < m_rows.size()) {
+            const QJsonArray row = m_rows[m_row++].toArray();
+            for (size_t c = 0; c < m_fields.size(); ++c) {
+                const std::optional<QString> t = cellText(row.at(qsizetype(c)), m_fields[c].type);
+                if (!t)
+                    out.appendNull();
+                else
+                    out.appendCell(QStringView(*t));
+            }
+            out.endRow();
+            ++n;
+        }
+        return n;
+    }
+
+    bool nextResult() override
+    {
+        if (m_done)
+            return false;
+        if (++m_index >= m_results.size()) {
+            m_done = true;
+            m_fields.clear();
+            m_rowCount = -1;
+            return false;
+        }
+        const QJsonObject r = m_results[m_index];
+        if (r.contains(u"error"_s)) {
+            // a later statement of the batch fails after the earlier results were read
+            m_done = true;
+            m_fields.clear();
+            throw scriptedError(r.value(u"error"_s).toObject());
+        }
+        load();
+        return true;
+    }
+
+    void cancel() override { m_done = true; }
+
+private:
+    void load()
+    {
+        m_fields.clear();
+        m_rows = QJsonArray();
+        m_row = 0;
+        m_rowCount = -1;
+        if (m_index >= m_results.size())
+            return;
+        const QJsonObject r = m_results[m_index];
+        for (const QJsonValue& c : r.value(u"columns"_s).toArray())
+            m_fields.push_back(fieldFromJson(c, m_fmt));
+        m_rows = r.value(u"rows"_s).toArray();
+        if (m_fields.empty())
+            m_rowCount = r.value(u"rowsAffected"_s).toInteger(-1);
+    }
+
+    std::vector<QJsonObject> m_results;
+    FormatOptions m_fmt;
+    std::vector<std::pair<int, QVariant>> m_outputs;
+    size_t m_index = 0;
+    std::vector<FieldDef> m_fields;
+    QJsonArray m_rows;
+    qsizetype m_row = 0;
+    qint64 m_rowCount = -1;
+    bool m_done = false;
+};
+
+QJsonObject readFixture(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError::client(u"スクリプトセッションのファイル \"%1\" を開けません。"_s.arg(path));
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        throw DbError::client(u"スクリプトセッションのファイル \"%1\" が正しくありません: %2"_s.arg(path, err.errorString()));
+    return doc.object();
+}
+
+} // namespace
+
+ScriptedBackEnd::ScriptedBackEnd(const QString& fixturePath) : ScriptedBackEnd(readFixture(fixturePath)) {}
+
+ScriptedBackEnd::ScriptedBackEnd(const QJsonObject& fixture) : m_fixture(fixture)
+{
+    for (const QJsonValue& v : fixture.value(u"statements"_s).toArray())
+        m_entries.push_back(v.toObject());
+    m_used.assign(m_entries.size(), 0);
+    m_database = fixture.value(u"database"_s).toString(u"master"_s);
+}
+
+QStringList ScriptedBackEnd::unusedOnceEntries() const
+{
+    QStringList out;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (!m_used[i] && m_entries[i].value(u"once"_s).toBool(false))
+            out << m_entries[i].value(u"id"_s).toString(m_entries[i].value(u"sql"_s).toString());
+    return out;
+}
+
+void ScriptedBackEnd::setFailureHandler(std::function<void(const QString&)> handler)
+{
+    failureHandler() = std::move(handler);
+}
+
+void ScriptedBackEnd::connect(const ConnectionParams& params, int)
+{
+    const QString db = params.value(u"Database"_s);
+    if (!db.isEmpty())
+        m_database = db;
+    m_connected = true;
+    m_events << u"connect"_s;
+}
+
+void ScriptedBackEnd::disconnect()
+{
+    if (m_connected)
+        m_events << u"disconnect"_s;
+    m_connected = false;
+}
+
+void ScriptedBackEnd::setAutoCommit(bool on)
+{
+    if (!on)
+        m_events << u"begin"_s;
+}
+
+void ScriptedBackEnd::commit()
+{
+    m_events << u"commit"_s;
+}
+
+void ScriptedBackEnd::rollback()
+{
+    m_events << u"rollback"_s;
+}
+
+void ScriptedBackEnd::savepoint(int level)
+{
+    m_events << u"savepoint %1"_s.arg(level);
+}
+
+void ScriptedBackEnd::rollbackToSavepoint(int level)
+{
+    m_events << u"rollback to %1"_s.arg(level);
+}
+
+void ScriptedBackEnd::releaseSavepoint(int level)
+{
+    m_events << u"release %1"_s.arg(level);
+}
+
+QString ScriptedBackEnd::driverName() const
+{
+    return m_fixture.value(u"server"_s).toObject().value(u"driver"_s).toString(u"scripted"_s);
+}
+
+QString ScriptedBackEnd::serverVersion() const
+{
+    return m_fixture.value(u"server"_s).toObject().value(u"version"_s).toString();
+}
+
+QStringList ScriptedBackEnd::primaryKey(const QString&, const QString& schema, const QString& table)
+{
+    const QJsonObject keys = m_fixture.value(u"primaryKeys"_s).toObject();
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        const QString name = it.key();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString t = dot < 0 ? name : name.mid(dot + 1);
+        const QString s = dot < 0 ? QString() : name.left(dot);
+        if (t.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!s.isEmpty() && !schema.isEmpty() && s.compare(schema, Qt::CaseInsensitive) != 0)
+            continue;
+        QStringList out;
+        for (const QJsonValue& v : it.value().toArray())
+            out << v.toString();
+        return out;
+    }
+    return {};
+}
+
+const QJsonObject* ScriptedBackEnd::match(const QString& rest, const Command& cmd, int element)
+{
+    const QString want = normalizeSql(rest);
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const QJsonObject& e = m_entries[i];
+        if (m_used[i])
+            continue;
+        const QString id = e.value(u"id"_s).toString();
+        const UseSplit own = splitUseLines(e.value(u"sql"_s).toString());
+        const bool byId = !id.isEmpty() && id == cmd.queryId;
+        const bool byText = e.contains(u"sql"_s) && normalizeSql(own.rest) == want;
+        if (!byId && !byText)
+            continue;
+        QString db = e.value(u"database"_s).toString();
+        if (db.isEmpty() && !own.databases.isEmpty())
+            db = own.databases.last();
+        if (!db.isEmpty() && db.compare(m_database, Qt::CaseInsensitive) != 0)
+            continue;
+        if (e.contains(u"params"_s)) {
+            const QJsonArray want = e.value(u"params"_s).toArray();
+            const int bound = cmd.params ? cmd.params->count() : 0;
+            bool same = want.size() == bound;
+            for (int p = 0; same && p < bound; ++p) {
+                const QVariant v = (*cmd.params)[p].valueAt(element);
+                const std::optional<QString> w = cellText(want.at(p), FieldType::Unknown);
+                same = w ? (!v.isNull() && *w == valueText(v)) : v.isNull();
+            }
+            if (!same)
+                continue;
+        }
+        if (e.value(u"once"_s).toBool(false))
+            m_used[i] = 1;
+        return &e;
+    }
+    return nullptr;
+}
+
+void ScriptedBackEnd::fail(const Command& cmd, int element)
+{
+    QString text = u"unexpected statement in database %1:\n%2"_s.arg(m_database, cmd.sql);
+    if (cmd.params && cmd.params->count() > 0) {
+        QStringList values;
+        for (const Param& p : *cmd.params)
+            values << p.name() + u'=' + boundText(p.valueAt(element));
+        text += u"\nparams: "_s + values.join(u", "_s);
+    }
+    m_failures << text;
+    if (failureHandler())
+        failureHandler()(text);
+    throw ScriptMismatch(text.toStdString());
+}
+
+std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)
+{
+    if (!m_connected)
+        throw DbError::client(u"データベースに接続していません。"_s);
+    const UseSplit split = splitUseLines(cmd.sql);
+    for (const QString& db : split.databases) {
+        m_database = db;
+        if (cmd.onMessage)
+            cmd.onMessage(DbMessage{5701, u"01000"_s, u"Changed database context to '%1'."_s.arg(db), 0});
+    }
+    std::vector<QJsonObject> results;
+    std::vector<std::pair<int, QVariant>> outputs;
+    const int sets = std::max(cmd.arraySize, 1);
+    qint64 arrayCount = 0;
+    if (cmd.rowStatus)
+        cmd.rowStatus->assign(size_t(cmd.arraySize > 1 ? sets : 0), ParamRowStatus::Unused);
+    for (int s = 0; s < sets; ++s) {
+        const int element = cmd.arrayOffset + s;
+        ScriptedCall call{cmd.sql, cmd.queryId, {}, m_database};
+        if (cmd.params)
+            for (const Param& p : *cmd.params)
+                call.params.push_back(p.valueAt(element));
+        m_calls.push_back(call);
+        if (normalizeSql(split.rest).isEmpty())
+            continue;   // a "use" line alone
+        const QJsonObject* e = match(split.rest, cmd, element);
+        if (!e)
+            fail(cmd, element);
+        for (const QJsonValue& m : e->value(u"messages"_s).toArray())
+            if (cmd.onMessage)
+                cmd.onMessage(DbMessage{0, u"01000"_s, m.toString(), 0});
+        if (e->contains(u"error"_s)) {
+            const QJsonObject err = e->value(u"error"_s).toObject();
+            if (cmd.rowStatus && cmd.arraySize > 1)
+                (*cmd.rowStatus)[size_t(s)] = ParamRowStatus::Error;
+            throw scriptedError(err);
+        }
+        if (cmd.rowStatus && cmd.arraySize > 1)
+            (*cmd.rowStatus)[size_t(s)] = ParamRowStatus::Success;
+        if (sets > 1) {
+            arrayCount += e->value(u"rowsAffected"_s).toInteger(1);
+            continue;
+        }
+        if (e->contains(u"results"_s)) {
+            for (const QJsonValue& r : e->value(u"results"_s).toArray())
+                results.push_back(r.toObject());
+        } else {
+            results.push_back(*e);
+        }
+        const QJsonObject outs = e->value(u"outputs"_s).toObject();
+        for (auto it = outs.begin(); it != outs.end(); ++it) {
+            for (int p = 0; cmd.params && p < cmd.params->count(); ++p)
+                if ((*cmd.params)[p].name().compare(it.key(), Qt::CaseInsensitive) == 0)
+                    outputs.emplace_back(p, it.value().toVariant());
+        }
+    }
+    if (sets > 1)
+        results.push_back(QJsonObject{{u"rowsAffected"_s, arrayCount}});
+    return std::make_unique<ScriptedCursor>(std::move(results), cmd.format, std::move(outputs));
+}
+
+ScriptedSession::ScriptedSession(const QString& fixturePath)
+    : Connection(std::make_unique<ScriptedBackEnd>(fixturePath))
+{
+    setParam(u"Server"_s, u"scripted:"_s + fixturePath);
+}
+
+QString resolveFixturePath(const QString& name)
+{
+    const QString n = name.trimmed();
+    QStringList dirs;
+    if (QFileInfo(n).isAbsolute()) {
+        dirs << QString();
+    } else {
+        for (const QString& d : qEnvironmentVariable("QV_SCRIPTED_DIR").split(u':', Qt::SkipEmptyParts))
+            dirs << d;
+        dirs << QDir::currentPath();
+    }
+    for (const QString& d : dirs) {
+        const QString base = d.isEmpty() ? n : QDir(d).filePath(n);
+        for (const QString& candidate : {base, base + u".json"_s})
+            if (QFileInfo(candidate).isFile())
+                return candidate;
+    }
+    throw DbError::client(u"スクリプトセッションのファイル \"%1\" が見つかりません。"_s.arg(n));
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The scripted session: a back end that answers statements from a JSON fixture, records
+// everything sent and fails on any statement the fixture does not expect.
+//
+// Fixture:
+//   { "server": {"version": "13.00.4001", "driver": "scripted"},
+//     "database": "master",
+//     "primaryKeys": {"dbo.Orders": ["id"]},
+//     "statements": [
+//       { "sql": "select name from sys.databases",     (whitespace-normalised match)
+//         "id": "qryDatabases",                          (or match by query id)
+//         "database": "DB1", "params": ["dbo", null],    (optional conditions)
+//         "once": true,                                  (answers once, then the next match)
+//         "columns": [{"name": "name", "type": "sysname"}], "rows": [["master"]],
+//         "rowsAffected": 1, "messages": ["..."],
+//         "error": {"number": 208, "state": "42S02", "message": "...", "line": 1},
+//         "results": [ {"columns": [...], "rows": [...]}, {"rowsAffected": 2}, {"error": {...}} ],
+//         "outputs": {"RET": 0} } ] }
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbsession.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <functional>
+#include <stdexcept>
+
+// A statement the fixture does not expect. Not a DbError, so no caller that tolerates
+// server errors can swallow it.
+class ScriptMismatch : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+struct ScriptedCall {
+    QString sql;                 // as sent
+    QString queryId;
+    std::vector<QVariant> params;
+    QString database;            // current database when it ran (after its own use lines)
+};
+
+class ScriptedBackEnd final : public DbSession {
+public:
+    explicit ScriptedBackEnd(const QString& fixturePath);   // throws DbError
+    explicit ScriptedBackEnd(const QJsonObject& fixture);
+
+    // Called with the full text of every unexpected statement before ScriptMismatch is
+    // thrown; test harnesses report a failure from it.
+    static void setFailureHandler(std::function<void(const QString&)> handler);
+
+    void connect(const ConnectionParams& params, int loginTimeoutSeconds) override;
+    void disconnect() override;
+    bool connected() const override { return m_connected; }
+    std::unique_ptr<DbCursor> execute(const Command& cmd) override;
+    void setAutoCommit(bool on) override;
+    void commit() override;
+    void rollback() override;
+    void savepoint(int level) override;
+    void rollbackToSavepoint(int level) override;
+    void releaseSavepoint(int level) override;
+    QString driverName() const override;
+    QString serverVersion() const override;
+    QStringList primaryKey(const QString& catalog, const QString& schema, const QString& table) override;
+    bool supportsParamArrays() const override { return true; }
+
+    const std::vector<ScriptedCall>& calls() const { return m_calls; }
+    QString currentDatabase() const { return m_database; }
+    QStringList failures() const { return m_failures; }
+    // Texts (or ids) of "once" entries no statement has used yet: what a test expected to
+    // be sent and was not.
+    QStringList unusedOnceEntries() const;
+    // connect, begin, commit, rollback, savepoint N, rollback to N, release N, disconnect
+    QStringList events() const { return m_events; }
+
+private:
+    const QJsonObject* match(const QString& rest, const Command& cmd, int element);
+    [[noreturn]] void fail(const Command& cmd, int element);
+
+    QJsonObject m_fixture;
+    std::vector<QJsonObject> m_entries;
+    std::vector<char> m_used;
+    std::vector<ScriptedCall> m_calls;
+    QString m_database;
+    QStringList m_failures;
+    QStringList m_events;
+    bool m_connected = false;
+};
+
+// A connection on a fixture, for tests: ScriptedSession db(path); loadX(db, ...).
+class ScriptedSession : public Connection {
+public:
+    explicit ScriptedSession(const QString& fixturePath);
+    ScriptedBackEnd& script() { return *static_cast<ScriptedBackEnd*>(backEnd()); }
+    const std::vector<ScriptedCall>& calls() { return script().calls(); }
+    QString currentDatabase() { return script().currentDatabase(); }
+};
+
+// The fixture file for "scripted:<name>": an absolute path, or a name looked up in the
+// folders of QV_SCRIPTED_DIR (colon-separated) and the current folder, ".json" optional.
+QString resolveFixturePath(const QString& name);

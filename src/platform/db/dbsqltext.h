@@ -1,0 +1,39 @@
+#pragma once
+// Reading SQL text without a server: parameter markers, statement kind, "use" lines.
+#include "platform/db/dbtypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// A statement with its :NAME markers replaced by ODBC "?" markers.
+struct ParsedSql {
+    QString text;                 // what goes to the driver
+    QStringList names;            // distinct parameter names in order of first appearance
+    std::vector<int> markerParam; // for each "?" in order: index into names
+};
+
+// Finds :NAME markers outside string literals, quoted and bracketed names and comments.
+// "::" is never a marker (it is T-SQL's old function-call syntax).
+ParsedSql parseParamMarkers(const QString& sql);
+
+// Judges the statement kind from the first keyword after comments and blanks.
+StatementKind statementKind(const QString& sql);
+
+// The table of a plain single-table SELECT ("[dbo].[T]", each part bracketed), leading "use"
+// lines allowed; empty for joins, several tables, unions, grouping or a table function.
+QString singleTableOf(const QString& sql);
+
+// An identifier in brackets, "]" doubled: the only way this layer writes a name into SQL.
+QString bracketIdent(const QString& name);
+
+// Runs of white space become one blank; leading and trailing white space goes.
+QString normalizeSql(const QString& sql);
+
+// Leading "use <db>" lines of a statement: the databases in order and the rest of the text.
+struct UseSplit {
+    QStringList databases;
+    QString rest;
+};
+UseSplit splitUseLines(const QString& sql);

@@ -1,0 +1,380 @@
+#include "platform/db/dbtypes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QUuid>
+
+#include <charconv>
+
+#include <sql.h>
+#include <sqlext.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kSsVariant = -150;
+constexpr int kSsXml = -152;
+constexpr int kSsTime2 = -154;
+constexpr int kSsTimestampOffset = -155;
+}
+
+QString fieldTypeName(FieldType t)
+{
+    switch (t) {
+    case FieldType::Unknown: return u"Unknown"_s;
+    case FieldType::String: return u"String"_s;
+    case FieldType::WideString: return u"WideString"_s;
+    case FieldType::Memo: return u"Memo"_s;
+    case FieldType::WideMemo: return u"WideMemo"_s;
+    case FieldType::FixedChar: return u"FixedChar"_s;
+    case FieldType::FixedWideChar: return u"FixedWideChar"_s;
+    case FieldType::Byte: return u"Byte"_s;
+    case FieldType::SmallInt: return u"SmallInt"_s;
+    case FieldType::Integer: return u"Integer"_s;
+    case FieldType::LargeInt: return u"LargeInt"_s;
+    case FieldType::Single: return u"Single"_s;
+    case FieldType::Float: return u"Float"_s;
+    case FieldType::Currency: return u"Currency"_s;
+    case FieldType::BCD: return u"BCD"_s;
+    case FieldType::FMTBcd: return u"FMTBcd"_s;
+    case FieldType::Boolean: return u"Boolean"_s;
+    case FieldType::Date: return u"Date"_s;
+    case FieldType::Time: return u"Time"_s;
+    case FieldType::DateTime: return u"DateTime"_s;
+    case FieldType::TimeStamp: return u"TimeStamp"_s;
+    case FieldType::Bytes: return u"Bytes"_s;
+    case FieldType::VarBytes: return u"VarBytes"_s;
+    case FieldType::Blob: return u"Blob"_s;
+    case FieldType::Guid: return u"Guid"_s;
+    case FieldType::Variant: return u"Variant"_s;
+    }
+    return u"Unknown"_s;
+}
+
+bool isStringType(FieldType t)
+{
+    switch (t) {
+    case FieldType::String: case FieldType::WideString: case FieldType::Memo:
+    case FieldType::WideMemo: case FieldType::FixedChar: case FieldType::FixedWideChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumericType(FieldType t)
+{
+    switch (t) {
+    case FieldType::Byte: case FieldType::SmallInt: case FieldType::Integer:
+    case FieldType::LargeInt: case FieldType::Single: case FieldType::Float:
+    case FieldType::Currency: case FieldType::BCD: case FieldType::FMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBinaryType(FieldType t)
+{
+    return t == FieldType::Bytes || t == FieldType::VarBytes || t == FieldType::Blob;
+}
+
+bool isLargeType(FieldType t)
+{
+    return t == FieldType::Memo || t == FieldType::WideMemo || t == FieldType::Blob
+        || t == FieldType::Variant;
+}
+
+FieldType fieldTypeFor(int sqlType, const QString& typeName, int size, int precision, int scale,
+                       const FormatOptions& fmt)
+{
+    const QString tn = typeName.toLower();
+    switch (sqlType) {
+    case SQL_CHAR: return FieldType::FixedChar;
+    case SQL_VARCHAR: return size <= 0 ? FieldType::Memo : FieldType::String;
+    case SQL_LONGVARCHAR: return FieldType::Memo;
+    case SQL_WCHAR: return FieldType::FixedWideChar;
+    case SQL_WVARCHAR: return size <= 0 ? FieldType::WideMemo : FieldType::WideString;
+    case SQL_WLONGVARCHAR: return FieldType::WideMemo;
+    case kSsXml: return FieldType::WideMemo;
+    case SQL_TINYINT: return FieldType::Byte;
+    case SQL_SMALLINT: return FieldType::SmallInt;
+    case SQL_INTEGER: return FieldType::Integer;
+    case SQL_BIGINT: return FieldType::LargeInt;
+    case SQL_BIT: return FieldType::Boolean;
+    case SQL_REAL: return FieldType::Single;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return FieldType::Float;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        if (tn.contains(u"money"_s))
+            return fmt.currencyAsBcd ? FieldType::BCD : FieldType::Currency;
+        if (precision <= fmt.maxBcdPrecision && scale <= fmt.maxBcdScale)
+            return FieldType::BCD;
+        return FieldType::FMTBcd;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return FieldType::Date;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+    case kSsTime2: return FieldType::Time;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+    case kSsTimestampOffset: return FieldType::TimeStamp;
+    case SQL_BINARY: return FieldType::Bytes;
+    case SQL_VARBINARY: return size <= 0 ? FieldType::Blob : FieldType::VarBytes;
+    case SQL_LONGVARBINARY: return FieldType::Blob;
+    case SQL_GUID: return FieldType::Guid;
+    case kSsVariant: return FieldType::Variant;
+    default: return FieldType::Unknown;
+    }
+}
+
+QString floatText(double v)
+{
+    // 15 significant digits; 1e+20 reads as 1E20 and 1e-07 as 1E-7, the way the program
+    // has always shown them. std::to_chars is several times faster than QString::number.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, 15);
+    QString s;
+    s.reserve(res.ptr - buf);
+    for (const char* p = buf; p < res.ptr; ++p) {
+        if (*p != 'e') {
+            s.append(QLatin1Char(*p));
+            continue;
+        }
+        s.append(u'E');
+        ++p;
+        if (*p == '-')
+            s.append(u'-');
+        ++p;
+        while (p + 1 < res.ptr && *p == '0')
+            ++p;
+        for (; p < res.ptr; ++p)
+            s.append(QLatin1Char(*p));
+        break;
+    }
+    return s;
+}
+
+QString decimalText(QString t)
+{
+    if (t.startsWith(u'.'))
+        t.prepend(u'0');
+    else if (t.startsWith(u"-."_s))
+        t.insert(1, u'0');
+    return t;
+}
+
+QString binaryText(const char* data, qsizetype len)
+{
+    static const char16_t kHex[] = u"0123456789ABCDEF";
+    QString s(2 + 2 * len, Qt::Uninitialized);
+    QChar* out = s.data();
+    *out++ = u'0';
+    *out++ = u'x';
+    for (qsizetype i = 0; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        *out++ = QChar(kHex[b >> 4]);
+        *out++ = QChar(kHex[b & 15]);
+    }
+    return s;
+}
+
+QByteArray bytesFromText(const QString& text)
+{
+    QString hex = text;
+    if (hex.startsWith(u"0x"_s, Qt::CaseInsensitive))
+        hex = hex.mid(2);
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+QString boolText(bool v)
+{
+    static const QString yes = u"True"_s;
+    static const QString no = u"False"_s;
+    return v ? yes : no;
+}
+
+QString valueText(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::Bool: return boolText(v.toBool());
+    case QMetaType::Double:
+    case QMetaType::Float: return floatText(v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return binaryText(b.constData(), b.size());
+    }
+    case QMetaType::QDate: return v.toDate().toString(u"yyyy-MM-dd"_s);
+    case QMetaType::QTime: return v.toTime().toString(u"hh:mm:ss.zzz"_s);
+    case QMetaType::QDateTime: return v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s);
+    case QMetaType::QUuid: return v.toUuid().toString(QUuid::WithoutBraces).toUpper();
+    default: return v.toString();
+    }
+}
+
+namespace {
+QDateTime parseDateTime(const QString& text)
+{
+    // Servers give 7 fraction digits at most; Qt reads milliseconds only.
+    QString t = text.trimmed();
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot >= 0) {
+        qsizetype end = dot + 1;
+        while (end < t.size() && t[end].isDigit())
+            ++end;
+        QString frac = t.mid(dot + 1, end - dot - 1).left(3);
+        while (frac.size() < 3)
+            frac.append(u'0');
+        t = t.left(dot) + u'.' + frac;
+        return QDateTime::fromString(t, u"yyyy-MM-dd hh:mm:ss.zzz"_s);
+    }
+    QDateTime dt = QDateTime::fromString(t, u"yyyy-MM-dd hh:mm:ss"_s);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(t, u"yyyy-MM-dd"_s);
+    return dt;
+}
+
+
+QTime parseTime(const QString& text)
+{
+    const QDateTime dt = parseDateTime(u"2000-01-01 "_s + text.trimmed());
+    return dt.isValid() ? dt.time() : QTime();
+}
+
+struct Formats {
+    QString date = u"yyyy/MM/dd"_s;
+    QString time = u"HH:mm:ss"_s;
+};
+
+Formats& formats()
+{
+    static Formats f;
+    return f;
+}
+
+// Qt reads two-digit years as 19xx; typed-in dates mean the century nearest to today.
+QDate nearCentury(QDate d, const QString& format)
+{
+    if (!d.isValid() || format.contains(u"yyyy"_s) || !format.contains(u"yy"_s))
+        return d;
+    const int now = QDate::currentDate().year();
+    while (d.year() < now - 50)
+        d = d.addYears(100);
+    return d;
+}
+
+// A datetimeoffset keeps its zone in the text; it is shown as the server wrote it.
+bool hasOffset(const QString& stored)
+{
+    return stored.size() > 19 && (stored.indexOf(u'+', 19) > 0 || stored.indexOf(u'-', 19) > 0);
+}
+
+} // namespace
+
+bool isDateTimeType(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime || t == FieldType::TimeStamp;
+}
+
+void setDateTimeFormats(const QString& date, const QString& time)
+{
+    formats().date = date.isEmpty() ? u"yyyy/MM/dd"_s : date;
+    formats().time = time.isEmpty() ? u"HH:mm:ss"_s : time;
+}
+
+QString dateFormat()
+{
+    return formats().date;
+}
+
+QString timeFormat()
+{
+    return formats().time;
+}
+
+QString displayText(FieldType t, const QString& stored)
+{
+    switch (t) {
+    case FieldType::Date: {
+        const QDate d = QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s);
+        return d.isValid() ? d.toString(formats().date) : stored;
+    }
+    case FieldType::Time: {
+        const QTime tm = parseTime(stored);
+        return tm.isValid() ? tm.toString(formats().time) : stored;
+    }
+    case FieldType::DateTime:
+    case FieldType::TimeStamp: {
+        if (hasOffset(stored))
+            return stored;
+        const QDateTime dt = parseDateTime(stored);
+        if (!dt.isValid())
+            return stored;
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(formats().date);
+        return dt.date().toString(formats().date) + u' ' + dt.time().toString(formats().time);
+    }
+    default:
+        return stored;
+    }
+}
+
+QString storedDateTimeText(FieldType t, const QString& input)
+{
+    const QString in = input.trimmed();
+    const QString date = formats().date;
+    const QStringList times = {formats().time, u"HH:mm:ss.zzz"_s, u"HH:mm:ss"_s, u"H:mm:ss"_s, u"HH:mm"_s};
+    if (t == FieldType::Date) {
+        for (const QString& f : {date, u"yyyy-MM-dd"_s, u"yyyy/MM/dd"_s}) {
+            const QDate d = nearCentury(QDate::fromString(in, f), f);
+            if (d.isValid())
+                return d.toString(u"yyyy-MM-dd"_s);
+        }
+        return QString();
+    }
+    if (t == FieldType::Time) {
+        for (const QString& f : times) {
+            const QTime tm = QTime::fromString(in, f);
+            if (tm.isValid())
+                return tm.toString(u"hh:mm:ss.zzz"_s);
+        }
+        return QString();
+    }
+    if (hasOffset(in) && parseDateTime(in.left(in.lastIndexOf(u' '))).isValid())
+        return in;
+    QDateTime dt = parseDateTime(in);
+    for (qsizetype k = 0; !dt.isValid() && k < times.size(); ++k) {
+        dt = QDateTime::fromString(in, date + u' ' + times[k]);
+        if (dt.isValid())
+            dt.setDate(nearCentury(dt.date(), date));
+    }
+    if (!dt.isValid()) {
+        const QDate d = nearCentury(QDate::fromString(in, date), date);
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt.isValid() ? dt.toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s) : QString();
+}
+
+QVariant typedValue(FieldType t, const QString& text, bool isNull)
+{
+    if (isNull)
+        return QVariant();
+    switch (t) {
+    case FieldType::Byte: case FieldType::SmallInt: case FieldType::Integer:
+        return text.toInt();
+    case FieldType::LargeInt: return text.toLongLong();
+    case FieldType::Single: case FieldType::Float: return text.toDouble();
+    case FieldType::Boolean: return text == u"True"_s || text == u"1"_s;
+    case FieldType::Bytes: case FieldType::VarBytes: case FieldType::Blob:
+        return bytesFromText(text);
+    case FieldType::Date: return QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
+    case FieldType::Time: return parseTime(text);
+    case FieldType::DateTime: case FieldType::TimeStamp: return parseDateTime(text);
+    default: return text;   // strings, exact decimals, GUIDs, variants
+    }
+}

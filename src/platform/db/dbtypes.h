@@ -1,0 +1,101 @@
+#pragma once
+// The field-type vocabulary of result sets and parameters, and the value-text rules.
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+enum class FieldType {
+    Unknown,
+    String,        // varchar
+    WideString,    // nvarchar
+    Memo,          // text, varchar(max)
+    WideMemo,      // ntext, nvarchar(max), xml
+    FixedChar,     // char
+    FixedWideChar, // nchar
+    Byte,          // tinyint (0..255)
+    SmallInt,
+    Integer,
+    LargeInt,      // bigint
+    Single,        // real
+    Float,         // float
+    Currency,      // money, smallmoney
+    BCD,           // decimal/numeric within the BCD precision limits
+    FMTBcd,        // decimal/numeric beyond them
+    Boolean,       // bit
+    Date,
+    Time,
+    DateTime,
+    TimeStamp,     // datetime, datetime2, smalldatetime, datetimeoffset
+    Bytes,         // binary, timestamp/rowversion
+    VarBytes,      // varbinary
+    Blob,          // image, varbinary(max)
+    Guid,          // uniqueidentifier
+    Variant,       // sql_variant
+};
+
+QString fieldTypeName(FieldType t);
+bool isStringType(FieldType t);
+bool isNumericType(FieldType t);
+bool isBinaryType(FieldType t);
+bool isLargeType(FieldType t);   // memo and blob kinds: never compared in a WHERE
+
+// A column of a result set as the driver describes it.
+struct FieldDef {
+    QString name;
+    QString label;       // display label; the name unless the driver says otherwise
+    FieldType type = FieldType::Unknown;
+    int sqlType = 0;     // ODBC SQL type code
+    QString typeName;    // the server's type name ("nvarchar", "money")
+    int size = 0;        // characters for text, bytes for binary
+    int precision = 0;
+    int scale = 0;
+    bool nullable = true;
+    bool autoIncrement = false;
+    QString baseCatalog;
+    QString baseSchema;
+    QString baseTable;   // empty when the driver cannot tell
+    QString baseColumn;
+};
+
+// How a result's texts and types are shaped while it is fetched.
+struct FormatOptions {
+    bool strsTrim = false;       // drop trailing blanks of character values
+    bool strsEmpty2Null = false; // an empty character value reads as NULL
+    int maxBcdPrecision = 18;    // decimals beyond these limits are FMTBcd
+    int maxBcdScale = 4;
+    bool currencyAsBcd = false;  // money reads as BCD instead of Currency
+};
+
+// Kind of a statement judged from its text alone (no server round trip).
+enum class StatementKind { Unknown, Select, SelectForLock, Execute, Other };
+
+enum class ParamKind { In, Out, InOut, Result };
+
+// The field type for an ODBC SQL type code and the server's type name.
+FieldType fieldTypeFor(int sqlType, const QString& typeName, int size, int precision, int scale,
+                       const FormatOptions& fmt);
+
+// Value texts: bit as "True"/"False", integers in decimal, floats with 15 significant
+// digits, exact decimals as the server wrote them, binary as 0x and upper-case hex,
+// dates as yyyy-MM-dd hh:mm:ss[.fff].
+QString floatText(double v);
+QString decimalText(QString driverText);
+QString binaryText(const char* data, qsizetype len);
+QByteArray bytesFromText(const QString& text);   // inverse of binaryText
+QString boolText(bool v);
+QString valueText(const QVariant& v);           // the text a QVariant stores as
+
+// Date and time fields show their values in the application's formats (Qt patterns;
+// "yyyy/MM/dd" and "HH:mm:ss" until set). A date-time at midnight shows its date only.
+void setDateTimeFormats(const QString& dateFormat, const QString& timeFormat);
+QString dateFormat();
+QString timeFormat();
+// The text a field of type t shows for its stored text; other types unchanged.
+QString displayText(FieldType t, const QString& stored);
+// Typed-in text of a date or time field (display format or yyyy-MM-dd hh:mm:ss) as stored
+// text; empty when it is no date or time.
+QString storedDateTimeText(FieldType t, const QString& input);
+bool isDateTimeType(FieldType t);
+
+// A stored text read back as the QVariant of the field's type (null for NULL).
+QVariant typedValue(FieldType t, const QString& text, bool isNull);

@@ -1,0 +1,469 @@
+// The ODBC back end for real, against the SQLite ODBC driver.
+#include "support/qvtest.h"
+
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbquery.h"
+#include "platform/db/sqliteodbc.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class OdbcSqlite : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!SqliteOdbc::driverInstalled())
+            GTEST_SKIP() << "SQLite ODBC driver (libsqliteodbc) not installed";
+        db = sqlite.connect();
+        exec(u"create table t (id integer primary key, name nvarchar(50), amount varchar(60), "
+             u"f float, ok bit, data varbinary(16), at datetime)"_s);
+    }
+
+    void exec(const QString& sql)
+    {
+        Query q(db.get());
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        q.execSQL();
+    }
+
+    int count(const QString& where = QString())
+    {
+        Query q(db.get());
+        q.setSQL(u"select count(*) from t "_s + where);
+        q.open();
+        return q.field(0).asInteger();
+    }
+
+    SqliteOdbc sqlite;
+    std::unique_ptr<Connection> db;
+};
+
+TEST_F(OdbcSqlite, TypedValuesRoundTripThroughParameters)
+{
+    Query ins(db.get());
+    ins.setSQL(u"insert into t (id, name, amount, f, ok, data, at) values (:ID, :NAME, :AMOUNT, :F, :OK, :DATA, :AT)"_s);
+    ASSERT_EQ(ins.params().count(), 7);
+    ins.paramByName(u"id"_s).setValue(1);
+    ins.paramByName(u"NAME"_s).setAsWideString(u"日本語テキスト ①"_s);
+    ins.paramByName(u"AMOUNT"_s).setAsWideString(u"12345678901234567890.1234567891"_s);
+    ins.paramByName(u"F"_s).setValue(1.5);
+    ins.paramByName(u"OK"_s).setValue(true);
+    ins.paramByName(u"DATA"_s).setValue(QByteArray("\x00\xff\x10", 3));
+    ins.paramByName(u"AT"_s).setAsWideString(u"2024-01-02 03:04:05.123"_s);
+    ins.execSQL();
+    EXPECT_EQ(ins.rowsAffected(), 1);
+
+    Query nulls(db.get());
+    nulls.setSQL(u"insert into t (id, name) values (:ID, :NAME)"_s);
+    nulls.params()[0].setValue(2);
+    nulls.params()[1].setDataType(FieldType::WideString);   // NULL
+    nulls.execSQL();
+
+    Query q(db.get());
+    q.setSQL(u"select id, name, amount, f, ok, data, at from t order by id"_s);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.field(0).dataType(), FieldType::Integer);
+    EXPECT_EQ(q.field(3).dataType(), FieldType::Float);
+    EXPECT_EQ(q.field(4).dataType(), FieldType::Boolean);
+    EXPECT_EQ(q.fieldByName(u"name"_s).asString(), u"日本語テキスト ①"_s);
+    EXPECT_EQ(q.fieldByName(u"amount"_s).asString(), u"12345678901234567890.1234567891"_s);
+    EXPECT_EQ(q.fieldByName(u"f"_s).asString(), u"1.5"_s);
+    EXPECT_EQ(q.fieldByName(u"ok"_s).asString(), u"True"_s);
+    EXPECT_EQ(q.fieldByName(u"data"_s).asBytes(), QByteArray("\x00\xff\x10", 3));
+    EXPECT_EQ(q.fieldByName(u"at"_s).asString(), u"2024/01/02 03:04:05"_s);   // the application's formats
+    EXPECT_EQ(q.fieldByName(u"at"_s).asDateTime().time().msec(), 123);
+    EXPECT_EQ(q.cellText(0, 6), u"2024-01-02 03:04:05.123"_s);                 // stored as the server wrote it
+    q.next();
+    EXPECT_EQ(q.field(0).asString(), u"2"_s);
+    EXPECT_TRUE(q.fieldByName(u"name"_s).isNull());
+    EXPECT_TRUE(q.fieldByName(u"data"_s).isNull());
+    EXPECT_EQ(q.fieldByName(u"name"_s).asString(), QString());
+}
+
+TEST_F(OdbcSqlite, LongValuesComeWholeWhateverSizeTheDriverStates)
+{
+    // The SQLite driver calls text columns 65536 wide (read piecewise) and blobs 255 wide
+    // (bound, then re-read when a value is longer).
+    exec(u"create table big (id int, memo text, data blob)"_s);
+    QString memo;
+    for (int i = 0; i < 3000; ++i)
+        memo += u"長い文章%1,"_s.arg(i);
+    QByteArray data;
+    for (int i = 0; i < 20000; ++i)
+        data.append(char(i % 251));
+    Query ins(db.get());
+    ins.setSQL(u"insert into big values (:ID, :MEMO, :DATA)"_s);
+    ins.params()[0].setValue(1);
+    ins.params()[1].setAsWideString(memo);
+    ins.params()[2].setValue(data);
+    ins.execSQL();
+    ins.params()[0].setValue(2);
+    ins.params()[1].setAsWideString(u"short"_s);
+    ins.params()[2].setValue(QByteArray("\x01", 1));
+    ins.execSQL();
+
+    Query q(db.get());
+    q.setSQL(u"select memo from big order by id"_s);
+    q.open();
+    EXPECT_EQ(q.field(0).dataType(), FieldType::Memo);
+    EXPECT_EQ(q.field(0).asString(), memo);
+    q.setSQL(u"select data from big order by id"_s);
+    q.open();
+    EXPECT_EQ(q.field(0).asBytes(), data);
+    q.next();
+    EXPECT_EQ(q.field(0).asBytes(), QByteArray("\x01", 1));
+}
+
+TEST_F(OdbcSqlite, MarkersInsideLiteralsAndCommentsStayText)
+{
+    // (The SQLite driver itself counts a "?" in a comment as a marker, so the comments
+    // here hold colons only; comment question marks are covered by the scanner's table.)
+    exec(u"create table [c:d] (x int)"_s);
+    Query q(db.get());
+    q.setSQL(u"select '?' as a, ':x' as b, :V as v, (select count(*) from [c:d]) as n -- :y\n/* :z */"_s);
+    ASSERT_EQ(q.params().count(), 1);
+    EXPECT_EQ(q.params()[0].name(), u"V"_s);
+    q.paramByName(u"v"_s).setAsWideString(u"value"_s);
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), u"?"_s);
+    EXPECT_EQ(q.field(1).asString(), u":x"_s);
+    EXPECT_EQ(q.field(2).asString(), u"value"_s);
+
+    // With parameter creation off the text goes as it stands: ":x" is plain text
+    Query raw(db.get());
+    raw.setParamCreation(false);
+    raw.setSQL(u"select ':x' || '?' as a"_s);
+    EXPECT_TRUE(raw.params().isEmpty());
+    raw.open();
+    EXPECT_EQ(raw.field(0).asString(), u":x?"_s);
+}
+
+TEST_F(OdbcSqlite, ParametersBindByPositionAndRepeatedNamesShareAValue)
+{
+    exec(u"insert into t (id, name) values (1, 'a'), (2, 'b'), (3, 'c')"_s);
+    Query q(db.get());
+    q.setSQL(u"select name from t where id = :A or id = :B or id + 1 = :A order by id"_s);
+    ASSERT_EQ(q.params().count(), 2);
+    q.params()[0].setValue(2);
+    q.params()[1].setValue(3);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 3);   // ids 1 (1 + 1 = 2), 2, 3
+    EXPECT_THROW(q.params()[2], DbError);   // more values than markers
+}
+
+TEST_F(OdbcSqlite, ParameterArraysInsertEveryRowAndReportStatus)
+{
+    // Once as arrays, once one set at a time (the loop taken for drivers without arrays).
+    for (const QString& arrays : {u"Yes"_s, u"No"_s}) {
+        SCOPED_TRACE(arrays.toStdString());
+        exec(u"delete from t"_s);
+        db->setParam(u"ParamArrays"_s, arrays);
+        Query q(db.get());
+        q.setSQL(u"insert into t (id, name) values (:ID, :NAME)"_s);
+        const int n = 120;
+        q.params().setArraySize(n);
+        for (int i = 0; i < n; ++i) {
+            q.params()[0].setValueAt(i, i + 1);
+            q.params()[1].setValueAt(i, u"行 %1"_s.arg(i + 1));
+        }
+        q.execute(50, 0);
+        q.execute(70, 50);
+        EXPECT_EQ(q.rowsAffected(), 70);
+        ASSERT_EQ(q.rowStatus().size(), 70u);
+        EXPECT_EQ(q.rowStatus().back(), ParamRowStatus::Success);
+        EXPECT_EQ(count(), n);
+        EXPECT_EQ(count(u"where name = '行 120'"_s), 1);
+
+        // A type declared for the NULLs never forces the other values into it.
+        Query mix(db.get());
+        mix.setSQL(u"insert into t (id, name) values (:ID, :NAME)"_s);
+        mix.params().setArraySize(2);
+        mix.params()[0].setValueAt(0, 900);
+        mix.params()[0].setValueAt(1, 901);
+        mix.params()[1].setDataType(FieldType::Integer);
+        mix.params()[1].setValueAt(0, u"abc"_s);
+        mix.execute(2);
+        EXPECT_EQ(count(u"where id = 900 and name = 'abc'"_s), 1);
+        EXPECT_EQ(count(u"where id = 901 and name is null"_s), 1);
+
+        // A failing set stops the run; the sets before it stay written.
+        Query dup(db.get());
+        dup.setSQL(u"insert into t (id) values (:ID)"_s);
+        dup.params().setArraySize(3);
+        dup.params()[0].setValueAt(0, 500);
+        dup.params()[0].setValueAt(1, 1);   // duplicate key
+        dup.params()[0].setValueAt(2, 501);
+        EXPECT_THROW(dup.execute(3), DbError);
+        EXPECT_EQ(count(u"where id = 500"_s), 1);
+        EXPECT_EQ(count(u"where id = 501"_s), 0);
+    }
+}
+
+TEST_F(OdbcSqlite, FetchAllNavigatesWithStableBookmarks)
+{
+    Query ins(db.get());
+    ins.setSQL(u"insert into t (id) values (:ID)"_s);
+    ins.params().setArraySize(1000);
+    for (int i = 0; i < 1000; ++i)
+        ins.params()[0].setValueAt(i, i + 1);
+    ins.execute(1000);
+
+    Query q(db.get());
+    q.setSQL(u"select id from t order by id"_s);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1000);
+    EXPECT_EQ(q.recNo(), 1);
+    EXPECT_FALSE(q.eof());
+    q.last();
+    EXPECT_EQ(q.field(0).asInteger(), 1000);
+    q.next();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.field(0).asInteger(), 1000);   // the last record stays current
+    q.setRecNo(600);
+    const Bookmark at600 = q.bookmark();
+    EXPECT_EQ(q.moveBy(-599), -599);
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+    EXPECT_EQ(q.moveBy(-1), 0);
+    EXPECT_TRUE(q.bof());
+    const Bookmark at1 = q.bookmark();
+    EXPECT_EQ(q.compareBookmarks(at1, at600), -1);
+    EXPECT_EQ(q.compareBookmarks(at600, at1), 1);
+    q.gotoBookmark(at600);
+    EXPECT_EQ(q.field(0).asInteger(), 600);
+    EXPECT_EQ(q.cellText(999, 0), u"1000"_s);
+
+    int walked = 0;
+    for (q.first(); !q.eof(); q.next())
+        ++walked;
+    EXPECT_EQ(walked, 1000);
+}
+
+TEST_F(OdbcSqlite, RowByRowClosesEarlyAndYieldsTheSessionToAnotherStatement)
+{
+    exec(u"insert into t (id) values (1), (2), (3), (4), (5)"_s);
+    Query rows(db.get());
+    rows.setFetchMode(Query::FetchMode::RowByRow);
+    rows.setSQL(u"select id from t order by id"_s);
+    rows.open();
+    EXPECT_EQ(rows.field(0).asInteger(), 1);
+    rows.next();
+    EXPECT_EQ(rows.field(0).asInteger(), 2);
+    EXPECT_EQ(rows.recNo(), 2);
+
+    // Another statement on the same session: the reader's rest is fetched first.
+    EXPECT_EQ(count(), 5);
+    std::vector<int> rest;
+    for (rows.next(); !rows.eof(); rows.next())
+        rest.push_back(rows.field(0).asInteger());
+    EXPECT_EQ(rest, (std::vector<int>{3, 4, 5}));
+
+    Query first(db.get());
+    first.setFetchMode(Query::FetchMode::RowByRow);
+    first.setSQL(u"select id from t order by id desc"_s);
+    first.open();
+    EXPECT_EQ(first.field(0).asInteger(), 5);
+    first.close();   // the rest is cancelled
+    EXPECT_EQ(count(), 5);
+
+    Query one(db.get());
+    one.setSQL(u"select id from t order by id"_s);
+    one.openFirstRow();
+    EXPECT_EQ(one.recordCount(), 1);
+    EXPECT_EQ(one.field(0).asInteger(), 1);
+    one.next();
+    EXPECT_TRUE(one.eof());
+    EXPECT_EQ(count(), 5);
+}
+
+TEST_F(OdbcSqlite, EditsPostTheRightRows)
+{
+    exec(u"insert into t (id, name) values (1, 'one'), (2, 'two'), (3, 'three')"_s);
+    Query q(db.get());
+    q.setSQL(u"select id, name from t order by id"_s);
+    q.open();
+    EXPECT_FALSE(q.canModify());   // read-only until switched
+    q.close();
+    q.setReadOnly(false);
+    q.open();
+    ASSERT_TRUE(q.canModify()) << q.editTarget().toStdString();
+
+    q.setRecNo(2);
+    const Bookmark two = q.bookmark();
+    q.edit();
+    q.fieldByName(u"name"_s).setAsString(u"二"_s);
+    q.post();
+    EXPECT_EQ(q.fieldByName(u"name"_s).asString(), u"二"_s);
+
+    q.append();
+    q.fieldByName(u"id"_s).setValue(4);
+    q.fieldByName(u"name"_s).setAsString(u"four"_s);
+    q.post();
+    EXPECT_EQ(q.recordCount(), 4);
+
+    // Moving on while editing posts the edit.
+    q.setRecNo(3);
+    q.edit();
+    q.fieldByName(u"name"_s).setAsString(u"THREE"_s);
+    q.prior();
+    EXPECT_EQ(q.state(), DataSet::State::Browse);
+
+    q.first();
+    q.deleteRecord();
+    EXPECT_EQ(q.recordCount(), 3);
+    EXPECT_TRUE(q.bookmarkValid(two));
+    q.gotoBookmark(two);
+    EXPECT_EQ(q.fieldByName(u"id"_s).asInteger(), 2);
+
+    Query check(db.get());
+    check.setSQL(u"select id || ':' || name from t order by id"_s);
+    check.open();
+    QStringList rows;
+    for (; !check.eof(); check.next())
+        rows << check.field(0).asString();
+    EXPECT_EQ(rows, (QStringList{u"2:二"_s, u"3:THREE"_s, u"4:four"_s}));
+}
+
+TEST_F(OdbcSqlite, FetchCanBeStoppedBetweenBlocks)
+{
+    exec(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 1500) "
+         u"insert into t (id) select x from c"_s);
+    Query q(db.get());
+    std::vector<int> seen;
+    q.setFetchProgress([&](int records) {
+        seen.push_back(records);
+        return records < 500;
+    });
+    q.setSQL(u"select id from t order by id"_s);
+    q.open();
+    EXPECT_TRUE(q.fetchCancelled());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(q.recordCount(), seen.back());
+    EXPECT_LT(q.recordCount(), 1500);
+    q.last();
+    EXPECT_EQ(q.field(0).asInteger(), q.recordCount());
+    EXPECT_EQ(count(), 1500);   // the session is free again
+}
+
+TEST_F(OdbcSqlite, FetchedRowsOutliveTheirConnection)
+{
+    exec(u"insert into t (id, name) values (1, 'a')"_s);
+    Query q(db.get());
+    q.setReadOnly(false);
+    q.setSQL(u"select id, name from t"_s);
+    q.open();
+    db.reset();
+    EXPECT_EQ(q.connection(), nullptr);
+    EXPECT_EQ(q.fieldByName(u"name"_s).asString(), u"a"_s);
+    EXPECT_FALSE(q.canModify());
+}
+
+TEST_F(OdbcSqlite, ResultWithoutATableCannotBeEdited)
+{
+    Query q(db.get());
+    q.setReadOnly(false);
+    q.setSQL(u"select 1 + 1 as two"_s);
+    q.open();
+    EXPECT_FALSE(q.canModify());
+    EXPECT_THROW(q.edit(), DbError);
+}
+
+TEST_F(OdbcSqlite, FailingStatementGivesTheErrorFields)
+{
+    Query q(db.get());
+    q.setSQL(u"select * from no_such_table"_s);
+    try {
+        q.open();
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlState().size(), 5);
+        EXPECT_TRUE(e.message().contains(u"no_such_table"_s)) << e.message().toStdString();
+        EXPECT_FALSE(e.message().startsWith(u'['));   // driver prefixes removed
+    }
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_EQ(count(), 0);   // the session is still usable
+}
+
+TEST_F(OdbcSqlite, UnknownDriverFailsWithTheDriverManagersReason)
+{
+    auto c = sqlite.connect();
+    c->setParam(u"ODBCDriver"_s, u"NoSuchDriver"_s);
+    try {
+        c->open();
+        FAIL() << "connected without a driver";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(u"NoSuchDriver"_s)) << e.message().toStdString();
+        EXPECT_FALSE(e.fromServer());
+    }
+}
+
+TEST_F(OdbcSqlite, TransactionsRollBackAndCommit)
+{
+    db->startTransaction();
+    EXPECT_TRUE(db->inTransaction());
+    exec(u"insert into t (id) values (1)"_s);
+    db->rollback();
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(), 0);
+
+    db->startTransaction();
+    exec(u"insert into t (id) values (2)"_s);
+    db->commit();
+    auto other = sqlite.connect();
+    Query q(other.get());
+    q.setSQL(u"select count(*) from t"_s);
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+TEST_F(OdbcSqlite, NestedTransactionRollsBackOnlyItsOwnWork)
+{
+    db->startTransaction();
+    exec(u"insert into t (id) values (1)"_s);
+    db->startTransaction();
+    EXPECT_EQ(db->transactionDepth(), 2);
+    exec(u"insert into t (id) values (2)"_s);
+    db->rollback();
+    EXPECT_TRUE(db->inTransaction());
+    db->startTransaction();
+    exec(u"insert into t (id) values (3)"_s);
+    db->commit();
+    EXPECT_EQ(db->transactionDepth(), 1);
+    db->commit();
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(count(u"where id = 2"_s), 0);
+}
+
+TEST_F(OdbcSqlite, ChangingAParameterReconnectsWithTheNewValue)
+{
+    exec(u"insert into t (id) values (1)"_s);
+    ASSERT_TRUE(db->connected());
+    SqliteOdbc otherFile;   // a second, empty database
+    db->setParam(u"database"_s, otherFile.databaseFile());
+    EXPECT_FALSE(db->connected());
+    EXPECT_EQ(db->param(u"DataBase"_s), otherFile.databaseFile());
+    Query q(db.get());
+    q.setSQL(u"select count(*) from sqlite_master"_s);
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 0);
+    EXPECT_TRUE(db->connected());
+    EXPECT_FALSE(db->driverName().isEmpty());
+    EXPECT_TRUE(db->infoReport().filter(u"Driver name = "_s).size() == 1);
+}
+
+TEST_F(OdbcSqlite, WaitHookBracketsEveryCall)
+{
+    QStringList seen;
+    setBusyHook([&](bool busy) { seen << (busy ? u"on"_s : u"off"_s); });
+    exec(u"insert into t (id) values (1)"_s);
+    setBusyHook({});
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.first(), u"on"_s);
+    EXPECT_EQ(seen.last(), u"off"_s);
+    EXPECT_EQ(seen.count(u"on"_s), seen.count(u"off"_s));
+}
+
+} // namespace

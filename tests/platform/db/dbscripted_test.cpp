@@ -1,0 +1,245 @@
+// The scripted session: fixture matching, parameters, "use" tracking, strict failures.
+#include "support/qvtest.h"
+
+#include "platform/db/dbquery.h"
+#include "platform/db/dbscripted.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/"_s + name;
+}
+
+class Scripted : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScriptedBackEnd::setFailureHandler([this](const QString& text) { reported << text; });
+    }
+    void TearDown() override { ScriptedBackEnd::setFailureHandler({}); }
+
+    ScriptedSession db{fixture(u"scripted-basic.json"_s)};
+    QStringList reported;
+};
+
+TEST_F(Scripted, AnswersByNormalisedTextWithTypedValues)
+{
+    Query q(&db);
+    q.setSQL(u"select name, state,\n\tis_read_only,  size_mb, price\r\n  from sys.databases order by name"_s);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.field(1).dataType(), FieldType::Byte);
+    EXPECT_EQ(q.field(2).dataType(), FieldType::Boolean);
+    EXPECT_EQ(q.field(3).dataType(), FieldType::FMTBcd);
+    EXPECT_EQ(q.field(4).dataType(), FieldType::Currency);
+    EXPECT_EQ(q.field(2).asString(), u"False"_s);
+    EXPECT_EQ(q.field(3).asString(), u"12345678901234567890.1234567891"_s);
+    q.next();
+    EXPECT_EQ(q.field(0).asString(), u"売上DB"_s);
+    EXPECT_EQ(q.field(2).asString(), u"True"_s);
+    EXPECT_TRUE(q.field(3).isNull());
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(Scripted, MatchesByQueryIdAndChecksParameters)
+{
+    Query q(&db);
+    q.setQueryId(u"qryColumns"_s);
+    q.setSQL(u"select c.name from sys.columns c where schema_name(c.object_id) = :SCHEMA and c.object_id = :OBJID"_s);
+    q.paramByName(u"SCHEMA"_s).setAsWideString(u"dbo"_s);
+    q.paramByName(u"OBJID"_s).setValue(42);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+
+    q.paramByName(u"OBJID"_s).setValue(43);
+    EXPECT_THROW(q.open(), ScriptMismatch);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(u"c.object_id = :OBJID"_s));
+    EXPECT_TRUE(reported[0].contains(u"OBJID=43"_s));
+    EXPECT_EQ(db.script().failures(), reported);
+}
+
+TEST_F(Scripted, TracksTheDatabaseOfUseLinesAndRecordsEveryCall)
+{
+    Query q(&db);
+    std::vector<DbMessage> live;
+    q.setMessageCallback([&](const DbMessage& m) { live.push_back(m); });
+    q.setSQL(u"use [Sales]\r\nselect name from sys.tables"_s);
+    q.open();
+    EXPECT_EQ(db.currentDatabase(), u"Sales"_s);
+    EXPECT_EQ(q.field(0).asString(), u"Orders"_s);
+    ASSERT_EQ(live.size(), 2u);   // the context change, then the statement's own message
+    EXPECT_EQ(live[0].native, 5701);
+    EXPECT_EQ(live[1].text, u"Warning: statistics are old"_s);
+    EXPECT_EQ(q.messages().size(), 2u);
+
+    // The same statement outside that database is not expected.
+    q.setSQL(u"use master select name from sys.tables"_s);
+    EXPECT_THROW(q.open(), ScriptMismatch);
+    ASSERT_EQ(db.calls().size(), 2u);
+    EXPECT_EQ(db.calls()[0].database, u"Sales"_s);
+    EXPECT_EQ(db.calls()[1].database, u"master"_s);
+    EXPECT_EQ(db.calls()[1].sql, u"use master select name from sys.tables"_s);
+}
+
+TEST_F(Scripted, StrictFailureIsNoServerErrorAndNamesTheStatement)
+{
+    Query q(&db);
+    q.setSQL(u"select * from something_unexpected"_s);
+    try {
+        q.open();
+        FAIL() << "an unexpected statement was answered";
+    } catch (const DbError&) {
+        FAIL() << "a strict failure must not look like a server error";
+    } catch (const ScriptMismatch& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(u"select * from something_unexpected"_s));
+    }
+}
+
+TEST_F(Scripted, ScriptedServerErrorCarriesItsFields)
+{
+    Query q(&db);
+    q.setSQL(u"delete from missing"_s);
+    try {
+        q.execSQL();
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.native(), 208);
+        EXPECT_EQ(e.sqlState(), u"42S02"_s);
+        EXPECT_EQ(e.line(), 3);
+        EXPECT_TRUE(e.fromServer());
+    }
+}
+
+TEST_F(Scripted, FirstResultIsTheQuerysAndLaterOnesAreDrained)
+{
+    Query q(&db);
+    q.setSQL(u"exec dbo.batch"_s);
+    q.open();
+    EXPECT_EQ(q.field(0).fieldName(), u"a"_s);
+    EXPECT_EQ(q.rowsAffected(), 7);   // the last non-negative count
+    EXPECT_TRUE(q.openOrExecute());
+    EXPECT_EQ(q.fieldCount(), 1);
+
+    Query ins(&db);
+    ins.setSQL(u"insert into log (msg) values (:MSG)"_s);
+    ins.params()[0].setAsWideString(u"x"_s);
+    EXPECT_FALSE(ins.openOrExecute());
+    EXPECT_EQ(ins.rowsAffected(), 1);
+    EXPECT_THROW(ins.open(), DbError);   // no result set to open
+}
+
+TEST_F(Scripted, ListenersFollowTheDatasetUnlessControlsAreDisabled)
+{
+    Query q(&db);
+    std::vector<std::pair<DataSet::Event, int>> heard;
+    const int id = q.addListener([&](DataSet::Event e, int row) { heard.emplace_back(e, row); });
+    q.setSQL(u"select id, customer from dbo.Orders"_s);
+    q.open();
+    q.next();
+    using E = DataSet::Event;
+    const std::vector<std::pair<E, int>> opened = {{E::Opened, -1}, {E::RowsAppended, 0}, {E::RecordMoved, 1}};
+    EXPECT_EQ(heard, opened);
+    heard.clear();
+    q.disableControls();
+    q.first();
+    q.last();
+    q.enableControls();
+    EXPECT_EQ(heard, (std::vector<std::pair<E, int>>{{E::Changed, -1}}));
+    q.removeListener(id);
+    q.close();
+    EXPECT_EQ(heard.size(), 1u);
+}
+
+TEST_F(Scripted, OnceEntriesAnswerInTurn)
+{
+    Query q(&db);
+    q.setSQL(u"select next_id from counters"_s);
+    EXPECT_EQ(db.script().unusedOnceEntries(), QStringList{u"select next_id from counters"_s});
+    q.open();
+    EXPECT_TRUE(db.script().unusedOnceEntries().isEmpty());
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 2);
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 2);
+}
+
+TEST_F(Scripted, EditsSendKeyedStatements)
+{
+    Query q(&db);
+    q.setReadOnly(false);
+    q.setSQL(u"select id, customer from dbo.Orders"_s);
+    q.open();
+    ASSERT_EQ(q.editTarget(), u"[dbo].[Orders]"_s);
+    q.last();
+    q.edit();
+    q.fieldByName(u"customer"_s).setAsString(u"Z"_s);
+    q.post();
+    EXPECT_EQ(db.script().events(), (QStringList{u"connect"_s, u"begin"_s, u"commit"_s}));
+
+    // A delete that finds no row is an error and changes nothing here.
+    q.first();
+    EXPECT_THROW(q.deleteRecord(), DbError);
+    EXPECT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(db.script().events().last(), u"rollback"_s);
+}
+
+TEST_F(Scripted, LaterFailureKeepsTheFirstResultBesideTheError)
+{
+    Query q(&db);
+    q.setSQL(u"select 1 as a select * from missing"_s);
+    try {
+        q.open();
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.native(), 208);
+    }
+    ASSERT_TRUE(q.isOpen());
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+TEST_F(Scripted, UpdateTableNameServesResultsWithoutABaseTable)
+{
+    Query q(&db);
+    q.setReadOnly(false);
+    q.setSQL(u"exec dbo.batch"_s);
+    q.open();
+    EXPECT_FALSE(q.canModify());
+    UpdateTableName = u"[master].[dbo].[batch_rows]"_s;
+    EXPECT_TRUE(q.canModify());
+    EXPECT_EQ(q.editTarget(), u"[master].[dbo].[batch_rows]"_s);
+    q.setUpdateTableName(u"[x]"_s);
+    EXPECT_EQ(q.editTarget(), u"[x]"_s);
+    UpdateTableName.clear();
+}
+
+TEST(ScriptedFactory, ServerNameNeedsTheTestSwitch)
+{
+    const QByteArray oldAllow = qgetenv("QV_ALLOW_SCRIPTED");
+    const QByteArray oldDir = qgetenv("QV_SCRIPTED_DIR");
+    qputenv("QV_SCRIPTED_DIR", QFile::encodeName(fixture(QString()).chopped(1)));
+    Connection c;
+    c.setParam(u"Server"_s, u"scripted:scripted-basic"_s);
+    qunsetenv("QV_ALLOW_SCRIPTED");
+    EXPECT_THROW(c.open(), DbError);
+    qputenv("QV_ALLOW_SCRIPTED", "1");
+    c.open();
+    EXPECT_EQ(c.driverName(), u"scripted"_s);
+    EXPECT_EQ(c.serverVersion(), u"13.00.4001"_s);
+    Query q(&c);
+    q.setSQL(u"select SERVERPROPERTY('productversion')"_s);
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), u"13.0.4001.0"_s);
+    std::unique_ptr<Connection> second = c.cloneParams();
+    second->open();   // a second session on the same fixture
+    EXPECT_TRUE(second->connected());
+    EXPECT_THROW(resolveFixturePath(u"no-such-fixture"_s), DbError);
+    qputenv("QV_ALLOW_SCRIPTED", oldAllow);
+    qputenv("QV_SCRIPTED_DIR", oldDir);
+}
+
+} // namespace

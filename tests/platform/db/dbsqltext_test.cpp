@@ -1,0 +1,152 @@
+// Reading SQL text without a server: markers, statement kinds, "use" lines.
+#include "support/qvtest.h"
+
+#include "platform/db/dbsqltext.h"
+#include "platform/db/dbtypes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct MarkerCase {
+    const char* why;
+    QString in;
+    QString out;
+    QStringList names;
+};
+
+TEST(ParamMarkers, FoundOnlyOutsideLiteralsCommentsAndNames)
+{
+    const MarkerCase cases[] = {
+        {"plain markers in order", u"select * from t where a = :A and b = :b2"_s,
+         u"select * from t where a = ? and b = ?"_s, {u"A"_s, u"b2"_s}},
+        {"repeated name is one parameter", u"where a = :X or b = :x"_s, u"where a = ? or b = ?"_s, {u"X"_s}},
+        {"string literal with doubled quote", u"select 'it''s :no ?' , :YES"_s,
+         u"select 'it''s :no ?' , ?"_s, {u"YES"_s}},
+        {"unicode literal", u"select N':no'"_s, u"select N':no'"_s, {}},
+        {"bracketed name with ]] inside", u"select [a]]:b] from t"_s, u"select [a]]:b] from t"_s, {}},
+        {"quoted identifier", u"select \"x:y\" from t"_s, u"select \"x:y\" from t"_s, {}},
+        {"line comment", u"select 1 -- :no ?\n, :P"_s, u"select 1 -- :no ?\n, ?"_s, {u"P"_s}},
+        {"nested block comment", u"/* a /* :no */ :no? */ :P"_s, u"/* a /* :no */ :no? */ ?"_s, {u"P"_s}},
+        {"double colon is not a marker", u"select * from ::fn_helpcollations()"_s,
+         u"select * from ::fn_helpcollations()"_s, {}},
+        {"lone colon and question mark kept", u"select ? , a : b"_s, u"select ? , a : b"_s, {}},
+        {"unterminated literal swallows the rest", u"select ':A"_s, u"select ':A"_s, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const ParsedSql p = parseParamMarkers(c.in);
+        EXPECT_EQ(p.text, c.out);
+        EXPECT_EQ(p.names, c.names);
+    }
+    const ParsedSql rep = parseParamMarkers(u":A :B :A"_s);
+    EXPECT_EQ(rep.markerParam, (std::vector<int>{0, 1, 0}));
+}
+
+TEST(StatementKinds, JudgedFromTheMainKeyword)
+{
+    const struct {
+        const char* why;
+        QString sql;
+        StatementKind kind;
+    } cases[] = {
+        {"select", u"  select 1"_s, StatementKind::Select},
+        {"comment before select", u"-- x\n/* y */ SELECT a FROM t"_s, StatementKind::Select},
+        {"parenthesised select", u"(select 1) union (select 2)"_s, StatementKind::Select},
+        {"cte select", u"with c as (select 1 a) select * from c"_s, StatementKind::Select},
+        {"cte delete", u"with c as (select 1 a) delete from t"_s, StatementKind::Other},
+        {"lock hint", u"select * from t with (updlock) where a = 1"_s, StatementKind::SelectForLock},
+        {"for update", u"select * from t for update"_s, StatementKind::SelectForLock},
+        {"select into makes a table", u"select * into #t from t"_s, StatementKind::Other},
+        {"exec", u"exec sp_who"_s, StatementKind::Execute},
+        {"execute", u"EXECUTE dbo.p 1"_s, StatementKind::Execute},
+        {"insert", u"insert into t values (1)"_s, StatementKind::Other},
+        {"create", u"create view v as select 1 a"_s, StatementKind::Other},
+        {"declare is not judged", u"declare @a int select @a"_s, StatementKind::Unknown},
+        {"empty", u"  -- nothing"_s, StatementKind::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(statementKind(c.sql), c.kind);
+    }
+}
+
+TEST(SingleTable, NamedOnlyForPlainSelects)
+{
+    const struct {
+        const char* why;
+        QString sql;
+        QString table;
+    } cases[] = {
+        {"schema and table", u"select * from dbo.T where a = 1"_s, u"[dbo].[T]"_s},
+        {"bracketed with alias", u"SELECT t.a FROM [my db].[dbo].[a]]b] AS t ORDER BY 1"_s, u"[my db].[dbo].[a]]b]"_s},
+        {"after a use line", u"use [DB1]\r\nselect a from T x;"_s, u"[T]"_s},
+        {"subquery in the where clause", u"select a from T where b in (select b from U join V on 1=1)"_s, u"[T]"_s},
+        {"temporary table", u"select * from #work"_s, u"[#work]"_s},
+        {"join", u"select * from T join U on T.a = U.a"_s, QString()},
+        {"comma list", u"select * from T, U"_s, QString()},
+        {"union", u"select a from T union select a from U"_s, QString()},
+        {"grouping", u"select a, count(*) from T group by a"_s, QString()},
+        {"table function", u"select * from fn_helpcollations()"_s, QString()},
+        {"derived table", u"select * from (select 1 a) x"_s, QString()},
+        {"not a select", u"exec sp_who"_s, QString()},
+        {"table variable", u"select * from @t"_s, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(singleTableOf(c.sql), c.table);
+    }
+}
+
+TEST(UseLines, SplitFromTheStatement)
+{
+    const UseSplit a = splitUseLines(u"use [My]]Db]\r\nselect 1"_s);
+    EXPECT_EQ(a.databases, QStringList{u"My]Db"_s});
+    EXPECT_EQ(normalizeSql(a.rest), u"select 1"_s);
+    const UseSplit b = splitUseLines(u"use [a] select name from sysusers"_s);
+    EXPECT_EQ(b.databases, QStringList{u"a"_s});
+    EXPECT_EQ(normalizeSql(b.rest), u"select name from sysusers"_s);
+    const UseSplit c = splitUseLines(u"USE master;\nuse [b]\n"_s);
+    EXPECT_EQ(c.databases, (QStringList{u"master"_s, u"b"_s}));
+    EXPECT_TRUE(normalizeSql(c.rest).isEmpty());
+    EXPECT_TRUE(splitUseLines(u"user_name()"_s).databases.isEmpty());
+    EXPECT_EQ(bracketIdent(u"a]b"_s), u"[a]]b]"_s);
+}
+
+TEST(ValueTexts, FollowTheProgramsConventions)
+{
+    const struct {
+        double v;
+        QString text;
+    } floats[] = {{1.5, u"1.5"_s}, {0.1, u"0.1"_s}, {-2, u"-2"_s}, {1e20, u"1E20"_s}, {1.25e-7, u"1.25E-7"_s},
+                  {123456789012345678.0, u"1.23456789012346E17"_s}, {0.0032831234, u"0.0032831234"_s}};
+    for (const auto& c : floats)
+        EXPECT_EQ(floatText(c.v), c.text);
+    EXPECT_EQ(decimalText(u".5"_s), u"0.5"_s);
+    EXPECT_EQ(decimalText(u"-.25"_s), u"-0.25"_s);
+    EXPECT_EQ(decimalText(u"12.50"_s), u"12.50"_s);
+    EXPECT_EQ(binaryText("\x00\xab", 2), u"0x00AB"_s);
+    EXPECT_EQ(bytesFromText(u"0x00ab"_s), QByteArray("\x00\xab", 2));
+    EXPECT_EQ(boolText(true), u"True"_s);
+}
+
+TEST(ValueTexts, DatesShowInTheApplicationsFormats)
+{
+    EXPECT_EQ(displayText(FieldType::TimeStamp, u"2024-01-02 03:04:05.1234567"_s), u"2024/01/02 03:04:05"_s);
+    EXPECT_EQ(displayText(FieldType::TimeStamp, u"2024-01-02 00:00:00.000"_s), u"2024/01/02"_s);
+    EXPECT_EQ(displayText(FieldType::TimeStamp, u"2024-01-02 03:04:05.1234567 +09:00"_s),
+              u"2024-01-02 03:04:05.1234567 +09:00"_s);
+    EXPECT_EQ(displayText(FieldType::Date, u"2024-01-02"_s), u"2024/01/02"_s);
+    setDateTimeFormats(u"dd/MM/yy"_s, u"HH:mm:ss.zzz"_s);
+    EXPECT_EQ(displayText(FieldType::Time, u"13:14:15.5"_s), u"13:14:15.500"_s);
+    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"02/01/24 03:04:05.006"_s), u"2024-01-02 03:04:05.006"_s);
+    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"2024-01-02 03:04:05"_s), u"2024-01-02 03:04:05.000"_s);
+    const int soon = QDate::currentDate().year() + 10;   // a two-digit year means the nearest century
+    EXPECT_EQ(storedDateTimeText(FieldType::Date, u"31/12/%1"_s.arg(soon % 100, 2, 10, QChar(u'0'))),
+              QDate(soon, 12, 31).toString(u"yyyy-MM-dd"_s));
+    EXPECT_TRUE(storedDateTimeText(FieldType::Date, u"yesterday"_s).isEmpty());
+    setDateTimeFormats(QString(), QString());
+    EXPECT_EQ(dateFormat(), u"yyyy/MM/dd"_s);
+}
+
+} // namespace
