@@ -25,7 +25,6 @@ TqvMacroList* MacroList = nullptr;
 QString SQLToolsDir;
 QString ExcelFilter;
 int ForcedDBVersion = 0;
-QString UpdateTableName;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // The shared unit's globals and its start-up and shut-down. Start-up runs once before the
 // main window exists and shut-down once after it is gone (QvSubScope does both).
 #include "core/qvreg.h"
+#include "platform/db/dbquery.h"   // UpdateTableName lives with the data layer that reads it
 
 #include <QString>
 #include <QStringList>
@@ -44,7 +45,6 @@ extern TqvMacroList* MacroList;
 extern QString SQLToolsDir;       // the SQL Server client-tools folder, set by the main window
 extern QString ExcelFilter;       // save-dialog filter for workbooks, set by the main window
 extern int ForcedDBVersion;       // server major version forced on the command line; 0 asks the server
-extern QString UpdateTableName;   // table the data layer updates when a query's table is unknown
 
 // True from major version 6 on with OrLater; exactly major 6 without it.
 bool IsWinVista(bool OrLater);

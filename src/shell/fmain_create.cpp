@@ -2,6 +2,7 @@
 
 #include "core/qvsub.h"
 #include "core/qvsub_file.h"
+#include "platform/db/dbtypes.h"
 #include "platform/text/textcodec.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_workspace.h"
@@ -63,6 +64,8 @@ void TfrmMain::FormCreate()
     SQLToolsDir = findSQLToolsDir();
     LoadOptions();
     LoadRecentObjects();
+    // The option patterns are Qt patterns already; every date and time field shows with them.
+    setDateTimeFormats(Option.DateFormat, Option.TimeFormat);
     LoadSQLLogIndexes();
     SetCommandList();
     SetReportList();

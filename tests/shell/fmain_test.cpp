@@ -6,6 +6,7 @@
 #include "support/qvtest.h"
 #include "fmain_fakes_test.h"
 
+#include "platform/db/dbtypes.h"
 #include "platform/settings/settingsstore.h"
 
 #include <QApplication>
@@ -208,4 +209,18 @@ TEST_F(MainWindow, ApplicationShortcutsWaitWhileARegisteredDialogIsActive)
     main.UnregisterDialog(&find);
     QTest::keyClick(&find, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(runs, 1);
+}
+
+TEST_F(MainWindow, StoredDateAndTimeFormatsApplyToDataFields)
+{
+    ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), true));
+    Registry->WriteString(u"DateFormat"_s, u"dd/MM/yyyy"_s);
+    Registry->WriteString(u"TimeFormat"_s, u"HH:mm:ss.zzz"_s);
+    Registry->CloseKey();
+    {
+        TfrmMain main;
+        EXPECT_EQ(displayText(FieldType::DateTime, u"2024-03-09 13:14:15.250"_s),
+                  u"09/03/2024 13:14:15.250"_s);
+    }
+    setDateTimeFormats(u"yyyy/MM/dd"_s, u"HH:mm:ss"_s);
 }
