@@ -52,11 +52,24 @@ bool keywordAt(const QString& source, const QString& keyword, int occurrence = 0
     return IsKeywordAt(source, keyword, pos);
 }
 
+struct KeywordCase {
+    QString source;
+    QString keyword;
+    int occurrence;   // which occurrence of the keyword in the upper-cased source
+    bool real;
+};
+
+void expectKeywordCases(std::initializer_list<KeywordCase> cases)
+{
+    for (const KeywordCase& c : cases)
+        EXPECT_EQ(keywordAt(c.source, c.keyword, c.occurrence), c.real) << c.source.toStdString();
+}
+
 } // namespace
 
 TEST(IsKeywordAt, IgnoresCommentsLiteralsAndQuotedNames)
 {
-    const struct { QString source; QString keyword; int occurrence; bool real; } cases[] = {
+    expectKeywordCases({
         {u"/* create table */\r\nCREATE PROCEDURE p AS SELECT 1"_s, u"CREATE"_s, 0, false},
         {u"/* create table */\r\nCREATE PROCEDURE p AS SELECT 1"_s, u"CREATE"_s, 1, true},
         {u"-- create it\r\ncreate procedure p"_s, u"CREATE"_s, 0, false},
@@ -73,14 +86,12 @@ TEST(IsKeywordAt, IgnoresCommentsLiteralsAndQuotedNames)
         {u"'never closed create"_s, u"CREATE"_s, 0, false},
         {u"x = -1 / 2 - 3 create"_s, u"CREATE"_s, 0, true},
         {u"select '2020/1/1' - x create"_s, u"CREATE"_s, 0, true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(keywordAt(c.source, c.keyword, c.occurrence), c.real) << c.source.toStdString();
+    });
 }
 
 TEST(IsKeywordAt, TestsWordBoundsOfCapitalAsAndReturns)
 {
-    const struct { QString source; QString keyword; int occurrence; bool real; } cases[] = {
+    expectKeywordCases({
         {u"CREATE VIEW V AS SELECT CAST(X AS INT)"_s, u"AS"_s, 0, true},
         {u"SELECT CAST(X AS INT) AS Y"_s, u"AS"_s, 0, false},          // inside CAST
         {u"ORDER BY X ASC"_s, u"AS"_s, 0, false},                       // start of ASC
@@ -95,9 +106,7 @@ TEST(IsKeywordAt, TestsWordBoundsOfCapitalAsAndReturns)
         {u"select cast(x as int)"_s, u"AS"_s, 0, true},
         {u"AS x"_s, u"AS"_s, 0, true},
         {u"x AS"_s, u"AS"_s, 0, true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(keywordAt(c.source, c.keyword, c.occurrence), c.real) << c.source.toStdString();
+    });
     EXPECT_FALSE(IsKeywordAt(u"AS"_s, u"AS"_s, 5));
 }
 
