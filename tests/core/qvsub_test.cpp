@@ -1,0 +1,76 @@
+#include "core/qvsub.h"
+
+#include "support/qvtest.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+TEST_F(TempHomeTest, StartUpMakesFoldersAndRegistryOnUserStore)
+{
+    {
+        QvSubScope unit;
+        ASSERT_NE(Registry, nullptr);
+        EXPECT_TRUE(ExeDir.endsWith(u'/'));
+        EXPECT_EQ(DocumentDir, home.documentsDir() + u'/');
+        EXPECT_EQ(AppDataDir, home.dataDir() + u"/QVL3/"_s);
+        EXPECT_TRUE(QFileInfo(AppDataDir).isDir());
+        EXPECT_TRUE(SQLLogIndex.isEmpty());
+        EXPECT_EQ(ForcedDBVersion, 0);
+
+        ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), true));
+        Registry->WriteInteger(u"Version"_s, kRegistryVersion);
+        Registry->CloseKey();
+        ForcedDBVersion = 9;
+    }
+    EXPECT_EQ(Registry, nullptr);
+    EXPECT_EQ(ForcedDBVersion, 0);
+    EXPECT_TRUE(AppDataDir.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(SettingsStore::defaultUserFile()));
+    EXPECT_TRUE(SettingsStore::defaultUserFile().startsWith(home.configDir()));
+
+    QvSubScope again;
+    ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), false));
+    EXPECT_EQ(Registry->GetInteger(u"Version"_s, 0), kRegistryVersion);
+    Registry->CloseKey();
+}
+
+TEST_F(TempHomeTest, MissingSystemFoldersFallBackToProgramFolder)
+{
+    QvSubStartup startup;
+    startup.exeDir = home.path() + u"/bin"_s;
+    startup.documentsFolder = QString();
+    startup.appDataFolder = QString();
+    startup.store = SettingsStore::inMemory();
+    QvSubScope unit(startup);
+    EXPECT_EQ(ExeDir, home.path() + u"/bin/"_s);
+    EXPECT_EQ(DocumentDir, ExeDir);
+    EXPECT_EQ(AppDataDir, ExeDir);
+}
+
+TEST_F(TempHomeTest, SystemFoldersGetOneTrailingSlashAndAreCreated)
+{
+    QvSubStartup startup;
+    startup.documentsFolder = home.path() + u"/docs/"_s;
+    startup.appDataFolder = home.path() + u"/shared"_s;
+    startup.store = SettingsStore::inMemory();
+    QvSubScope unit(startup);
+    EXPECT_EQ(DocumentDir, home.path() + u"/docs/"_s);
+    EXPECT_EQ(AppDataDir, home.path() + u"/shared/QVL3/"_s);
+    EXPECT_TRUE(QFileInfo(DocumentDir).isDir());
+    EXPECT_TRUE(QFileInfo(AppDataDir).isDir());
+}
+
+TEST(IsWinVista, AnswersFromMajorVersion)
+{
+    struct Case { int major; bool orLater; bool want; };
+    const Case cases[] = {{5, true, false}, {6, true, true}, {10, true, true},
+                          {5, false, false}, {6, false, true}, {10, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "major " << c.major << " orLater " << c.orLater);
+        TOSVersionInfo info;
+        info.MajorVersion = c.major;
+        EXPECT_EQ(IsWinVista(c.orLater, info), c.want);
+    }
+}

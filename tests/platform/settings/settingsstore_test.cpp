@@ -1,0 +1,191 @@
+#include "platform/settings/settingsstore.h"
+
+#include "support/qvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Lowers the file size limit for its lifetime; writes past it fail with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lower = m_old;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+class SettingsStoreTest : public TempHomeTest {
+protected:
+    QString file() const { return home.configDir() + u"/store/settings.json"_s; }
+
+    QStringList filesBeside() const
+    {
+        return QDir(home.configDir() + u"/store"_s).entryList(QDir::Files, QDir::Name);
+    }
+
+    static void writeRaw(const QString& path, const QByteArray& data)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+
+    static QByteArray readRaw(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, KeepsTypesApartAcrossSaveAndLoad)
+{
+    {
+        auto s = SettingsStore::openFile(file());
+        s->setValue(u"\\Software\\Tolvaris\\QVL3"_s, u"Version"_s, quint32(80004));
+        s->setValue(u"Software/Tolvaris/QVL3"_s, u"DateFormat"_s, u"yyyy/MM/dd"_s);
+        s->setValue(u"Software\\Tolvaris\\QVL3\\X"_s, u"Blob"_s, QByteArray("\x00\xff\x01", 3));
+        s->setValue(u"Software\\Tolvaris\\QVL3"_s, u"Digit"_s, u"1"_s);
+        s->setValue(u"Software\\Tolvaris\\QVL3"_s, u"Big"_s, quint32(0xFFFFFFFF));
+        s->flush();
+        EXPECT_FALSE(s->isDirty());
+    }
+    auto s = SettingsStore::openFile(file());
+    EXPECT_TRUE(s->damagedFile().isEmpty());
+    EXPECT_EQ(s->value(u"software\\TOLVARIS\\qvl3"_s, u"version"_s), SettingsValue(quint32(80004)));
+    EXPECT_EQ(s->value(u"Software\\Tolvaris\\QVL3"_s, u"DateFormat"_s), SettingsValue(u"yyyy/MM/dd"_s));
+    EXPECT_EQ(s->value(u"Software\\Tolvaris\\QVL3\\X"_s, u"Blob"_s), SettingsValue(QByteArray("\x00\xff\x01", 3)));
+    EXPECT_EQ(s->value(u"Software\\Tolvaris\\QVL3"_s, u"Digit"_s), SettingsValue(u"1"_s));
+    EXPECT_EQ(s->value(u"Software\\Tolvaris\\QVL3"_s, u"Big"_s), SettingsValue(quint32(0xFFFFFFFF)));
+    EXPECT_EQ(s->keyNames(u"Software\\Tolvaris"_s), QStringList{u"QVL3"_s});
+    EXPECT_FALSE(s->value(u"Software\\Tolvaris\\QVL3"_s, u"Missing"_s).has_value());
+    EXPECT_EQ(QFileInfo(file()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+}
+
+TEST_F(SettingsStoreTest, EnumeratesNumericNamesInNumericOrder)
+{
+    auto s = SettingsStore::inMemory();
+    for (const QString& n : {u"10"_s, u"2"_s, u"1"_s, u"0"_s, u"DB10"_s, u"DB2"_s, u"db1"_s, u"Alpha"_s})
+        s->createKey(u"R\\"_s + n);
+    EXPECT_EQ(s->keyNames(u"R"_s),
+              (QStringList{u"0"_s, u"1"_s, u"2"_s, u"10"_s, u"Alpha"_s, u"db1"_s, u"DB2"_s, u"DB10"_s}));
+    for (const QString& n : {u"b"_s, u"A"_s, u"c"_s})
+        s->setValue(u"R"_s, n, quint32(1));
+    EXPECT_EQ(s->valueNames(u"R"_s), (QStringList{u"A"_s, u"b"_s, u"c"_s}));
+}
+
+TEST_F(SettingsStoreTest, DeletesWholeSubtreeOnly)
+{
+    auto s = SettingsStore::inMemory();
+    s->setValue(u"R\\GUI\\MAIN"_s, u"Left"_s, quint32(10));
+    s->setValue(u"R\\GUI\\MAIN\\Deeper"_s, u"X"_s, quint32(1));
+    s->setValue(u"R\\GUIDE"_s, u"Y"_s, quint32(2));
+    s->setValue(u"R"_s, u"Version"_s, quint32(80003));
+    EXPECT_TRUE(s->deleteKey(u"r\\gui"_s));
+    EXPECT_FALSE(s->keyExists(u"R\\GUI"_s));
+    EXPECT_FALSE(s->keyExists(u"R\\GUI\\MAIN\\Deeper"_s));
+    EXPECT_TRUE(s->keyExists(u"R\\GUIDE"_s));
+    EXPECT_TRUE(s->value(u"R"_s, u"Version"_s).has_value());
+    EXPECT_FALSE(s->deleteKey(u"R\\GUI"_s));
+    EXPECT_THROW(s->deleteKey(u"\\"_s), SettingsError);
+}
+
+TEST_F(SettingsStoreTest, DamagedFileLoadsEmptyAndIsKeptAside)
+{
+    struct Case { const char* why; QByteArray data; };
+    const Case cases[] = {
+        {"garbage", QByteArray("\x01\x02 not a settings file \xff", 26)},
+        {"cut mid-write", QByteArray(R"({"format":"Quarvel settings","version":1,"root":{"values":{"A":{"dwo)")},
+        {"wrong value type", QByteArray(R"({"format":"Quarvel settings","version":1,"root":{"values":{"A":{"dword":"x"}}}})")},
+        {"other document", QByteArray(R"({"hello":1})")},
+        {"negative dword", QByteArray(R"({"format":"Quarvel settings","version":1,"root":{"values":{"A":{"dword":-1}}}})")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(home.configDir() + u"/store"_s).removeRecursively();
+        writeRaw(file(), c.data);
+        auto s = SettingsStore::openFile(file());
+        EXPECT_TRUE(s->keyNames(QString()).isEmpty());
+        ASSERT_FALSE(s->damagedFile().isEmpty());
+        EXPECT_EQ(readRaw(s->damagedFile()), c.data);
+        s->setValue(u"R"_s, u"A"_s, quint32(1));
+        s->flush();
+        EXPECT_EQ(readRaw(s->damagedFile()), c.data);
+        EXPECT_EQ(filesBeside().size(), 2);
+        EXPECT_EQ(SettingsStore::openFile(file())->value(u"R"_s, u"A"_s), SettingsValue(quint32(1)));
+    }
+}
+
+TEST_F(SettingsStoreTest, FailedSaveLeavesPreviousFileWholeAndKeepsChanges)
+{
+    auto s = SettingsStore::openFile(file());
+    s->setValue(u"R"_s, u"A"_s, u"first"_s);
+    s->flush();
+    const QByteArray before = readRaw(file());
+
+    // A disk that fills up mid-write, for any user including root: the file size limit.
+    s->setValue(u"R"_s, u"A"_s, QString(20000, u'x'));
+    {
+        const FileSizeLimit limit(4096);
+        try {
+            s->flush();
+            ADD_FAILURE() << "a save past the file size limit succeeded";
+        } catch (const SettingsError& e) {
+            EXPECT_EQ(e.kind(), SettingsError::Kind::WriteFailed);
+        }
+    }
+    EXPECT_TRUE(s->isDirty());
+    EXPECT_EQ(readRaw(file()), before);
+
+    s->setValue(u"R"_s, u"A"_s, u"second"_s);
+    s->flush();
+    EXPECT_EQ(SettingsStore::openFile(file())->value(u"R"_s, u"A"_s), SettingsValue(u"second"_s));
+    EXPECT_EQ(filesBeside(), QStringList{u"settings.json"_s});
+}
+
+TEST_F(SettingsStoreTest, ReadOnlyStoreRefusesWritesAndLeavesDamagedFileAlone)
+{
+    writeRaw(file(), "garbage");
+    auto s = SettingsStore::openFile(file(), SettingsStore::Access::ReadOnly);
+    EXPECT_TRUE(s->keyNames(QString()).isEmpty());
+    EXPECT_EQ(readRaw(file()), QByteArray("garbage"));
+    EXPECT_THROW(s->setValue(u"R"_s, u"A"_s, quint32(1)), SettingsError);
+    EXPECT_THROW(s->createKey(u"R"_s), SettingsError);
+}
+
+TEST(SettingsStoreMachine, EmptyByDefaultAndConfigurable)
+{
+    TempHome home;
+    const QString file = home.path() + u"/machine.json"_s;
+    qputenv("QV_MACHINE_SETTINGS", file.toUtf8());
+    EXPECT_EQ(SettingsStore::defaultMachineFile(), file);
+    qunsetenv("QV_MACHINE_SETTINGS");
+    SettingsStore::setLocalMachine(nullptr);
+    EXPECT_TRUE(SettingsStore::localMachine()->isReadOnly());
+    EXPECT_TRUE(SettingsStore::localMachine()->keyNames(QString()).isEmpty());
+    SettingsStore::setLocalMachine(nullptr);
+}
