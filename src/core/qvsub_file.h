@@ -1,0 +1,30 @@
+#pragma once
+// File names built from object, server and database names, and the program's text-file
+// encoding.
+#include <QString>
+
+class TextCodec;
+
+// The longest file name (one path component) Linux file systems take, in bytes.
+inline constexpr int kMaxFileNameBytes = 255;
+
+// s without / * ? \ : < > " | (and NUL), cut to kMaxFileNameBytes bytes of UTF-8: the
+// sanitiser every file name built from a name passes through.
+[[nodiscard]] QString ValidFileName(const QString& s);
+
+// path with its last component cut to kMaxFileNameBytes bytes of UTF-8, its extension
+// kept; `reserveBytes` leaves room for text the caller inserts before the extension.
+[[nodiscard]] QString FitFileName(const QString& path, int reserveBytes = 0);
+
+// fileName when nothing exists under that name; otherwise the first free of name01.ext,
+// name02.ext, ... (at least two digits), so an existing file is never overwritten.
+[[nodiscard]] QString UniqueFileName(const QString& fileName);
+
+// True when the extension of the name part of fileName, lower-cased, is one of the
+// document, media, archive and program extensions a user would type (".sql", ".xlsx",
+// ".qvmcr", ...); a name without extension is never known.
+[[nodiscard]] bool IsKnownFileExt(const QString& fileName);
+
+// The shared codec of the option Encoding: 0 (and any unknown value) CP932, 1 UTF-7,
+// 2 UTF-8, 3 UTF-16LE, 4 UTF-16BE. Never freed by callers.
+[[nodiscard]] const TextCodec& OptionEncoding();

@@ -1,0 +1,70 @@
+#pragma once
+// A small, forgiving reader of SQL statements: it finds the kind of statement and drops the
+// tables, aliases, select items and condition tokens it meets into caller-supplied lists.
+// It builds no syntax tree; code assist, the INSERT-script export, the query builder and
+// the index adviser read its lists.
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <vector>
+
+enum TqvSQLType { sqltNone, sqltSelect, sqltInsert, sqltUpdate, sqltDelete, sqltCreateView };
+
+struct TqvParseItem {
+    QString FObjectName;
+    QString FAlias;
+};
+
+// Pairs of (object name, alias). Accessors and Delete throw std::out_of_range for an
+// index outside 0 .. Count() - 1.
+class TqvParseList {
+public:
+    int Add(const QString& objectName, const QString& alias);
+    // index must lie in 0 .. Count(); it is not tested.
+    void Insert(int index, const QString& objectName, const QString& alias);
+    void Delete(int index);
+    // Frees the items and the capacity; an empty list keeps its capacity.
+    void Clear();
+    [[nodiscard]] int IndexOf(const QString& objectName, const QString& alias) const;
+
+    [[nodiscard]] QString ObjectName(int index) const;
+    [[nodiscard]] QString Alias(int index) const;
+    void SetObjectName(int index, const QString& value);
+    void SetAlias(int index, const QString& value);
+
+    [[nodiscard]] int Count() const { return int(m_items.size()); }
+    [[nodiscard]] int Capacity() const { return m_capacity; }
+
+private:
+    const TqvParseItem& at(int index) const;
+    TqvParseItem& at(int index);
+
+    std::vector<TqvParseItem> m_items;
+    int m_capacity = 0;   // grows in the same steps whatever the vector does
+};
+
+// Raised by ParseSQL; its message is the text the caller handed in (empty in lenient mode).
+class ESQLParseError : public std::runtime_error {
+public:
+    explicit ESQLParseError(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Removes remark lines ("REM", "REMARK", blank) at both ends, trims every line and deletes
+// "--" and "/* */" comments outside literals and quoted names. With cutAtSemicolon the text
+// ends before the first ";" outside them and every later line is deleted.
+void StripSQLComments(QStringList& lines, bool cutAtSemicolon);
+
+// Parses sql and appends what it finds to the six lists (they are never cleared here).
+// A non-empty errorMessage makes the parse strict and is the message of every
+// ESQLParseError; an empty one makes it lenient: blanks, commas and operators count at every
+// parenthesis depth, an open "(" at the end is accepted and further statements are read
+// into the same lists. Returns the kind of the first statement, sqltNone when the text
+// holds no statement word.
+TqvSQLType ParseSQL(const QString& sql, TqvParseList& items, TqvParseList& tables, TqvParseList& orderBy,
+                    QStringList& where, QStringList& groupBy, QStringList& having, const QString& errorMessage,
+                    QString& viewName);

@@ -1,0 +1,105 @@
+// Quoting of identifiers for generated SQL. Names come from the server's catalog and from
+// the user, so whatever they hold must stay one name in the statement.
+#include "core/qvsub_text.h"
+
+#include "core/qvsub_options.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Characters that always make BracketName add brackets.
+const QStringList kBracketChars{u"."_s, u","_s, u"?"_s, u"/"_s, u"\\"_s, u":"_s, u";"_s,
+                                u"{"_s, u"}"_s, u"@"_s, u"!"_s, u"\""_s, u"#"_s, u"$"_s,
+                                u"%"_s, u"&"_s, u"("_s, u")"_s, u"="_s, u"^"_s, u"|"_s};
+
+// Letters (of any script), digits and "_" plus `extra`, not starting with a digit: such a
+// name written bare can neither end early nor start anything else in the statement.
+bool isPlainWord(QStringView name, QStringView extra)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c.isLetter() || c.isMark() || c == u'_' || extra.contains(c) || (i > 0 && c.isDigit()))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// A name already quoted by `open`/`close` (an inner close mark doubled), or several such
+// or plain parts joined by ".", as in "[dbo].[Orders]".
+bool isQuotedName(QStringView name, QChar open, QChar close)
+{
+    qsizetype i = 0;
+    const qsizetype n = name.size();
+    for (;;) {
+        if (i < n && name[i] == open) {
+            qsizetype j = i + 1;
+            while (j < n && !(name[j] == close && !(j + 1 < n && name[j + 1] == close)))
+                j += name[j] == close ? 2 : 1;
+            if (j >= n)
+                return false;
+            i = j + 1;
+        } else {
+            const qsizetype from = i;
+            while (i < n && name[i] != u'.' && !IsBlankChar(name[i]) && name[i] != open)
+                ++i;
+            if (!isPlainWord(name.sliced(from, i - from), u"@#$"))
+                return false;
+        }
+        if (i == n)
+            return true;
+        if (name[i] != u'.')
+            return false;
+        ++i;
+    }
+}
+
+QString wrap(const QString& name, QChar open, QChar close)
+{
+    QString out;
+    out.reserve(name.size() + 2);
+    out += open;
+    for (const QChar c : name) {
+        out += c;
+        if (c == close)
+            out += c;
+    }
+    out += close;
+    return out;
+}
+
+bool upperAsciiEquals(QStringView trimmed, const QString& name)
+{
+    QString upper = name;
+    for (QChar& c : upper) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    }
+    return trimmed == upper;
+}
+
+} // namespace
+
+QString BracketName(const QString& name, bool force)
+{
+    const QStringView trimmed = TrimBlankView(name);
+    if (trimmed.startsWith(u'[') && isQuotedName(trimmed, u'[', u']'))
+        return name;
+    if (force || Option.UseLowerName || MatchAny(name, kBracketChars, true) || !isPlainWord(name, {}))
+        return wrap(name, u'[', u']');
+    return name;
+}
+
+QString QuoteName(const QString& name)
+{
+    const QStringView trimmed = TrimBlankView(name);
+    const bool hasParenthesis = name.contains(u'(') || name.contains(u')') || name.contains(u'（')
+                                || name.contains(u'）');
+    if (trimmed.startsWith(u'"'))
+        return hasParenthesis || !isQuotedName(trimmed, u'"', u'"') ? wrap(name, u'"', u'"') : name;
+    if (!upperAsciiEquals(trimmed, name) || name.contains(u'-') || Option.UseLowerName || hasParenthesis
+        || !isPlainWord(name, u"@#$"))
+        return wrap(name, u'"', u'"');
+    return name;
+}

@@ -1,0 +1,215 @@
+#include "core/qvsub_parser.h"
+#include "support/qvtest.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A parse list as "name|alias" texts, so a whole list compares in one line.
+QStringList pairs(const TqvParseList& list)
+{
+    QStringList out;
+    for (int i = 0; i < list.Count(); ++i)
+        out << list.ObjectName(i) + u'|' + list.Alias(i);
+    return out;
+}
+
+struct Parsed {
+    TqvSQLType kind = sqltNone;
+    bool failed = false;
+    QStringList items, tables, orderBy, where, groupBy, having;
+    QString viewName;
+};
+
+const QString kStrict = u"InternalError"_s;
+
+Parsed parse(const QString& sql, const QString& errorMessage)
+{
+    Parsed p;
+    TqvParseList items, tables, orderBy;
+    try {
+        p.kind = ParseSQL(sql, items, tables, orderBy, p.where, p.groupBy, p.having, errorMessage, p.viewName);
+    } catch (const ESQLParseError& e) {
+        p.failed = true;
+        EXPECT_EQ(e.message(), errorMessage);
+    }
+    p.items = pairs(items);
+    p.tables = pairs(tables);
+    p.orderBy = pairs(orderBy);
+    return p;
+}
+
+struct ParseCase {
+    const char* why;
+    QString sql;
+    bool strict;
+    TqvSQLType kind;
+    bool fails;
+    QStringList items, tables, where;
+    QStringList orderBy = {};
+    QStringList groupBy = {};
+    QStringList having = {};
+    QString viewName = {};
+};
+
+const ParseCase kCases[] = {
+    {"worked example",
+     u"SELECT a.id, b.name n FROM orders a INNER JOIN buyers b ON a.bid = b.id WHERE a.state = 'open' ORDER BY n DESC"_s,
+     true, sqltSelect, false, {u"a.id|"_s, u"b.name|n"_s}, {u"orders|a"_s, u"buyers|b"_s},
+     {u"a.bid"_s, u"="_s, u"b.id"_s, u"a.state"_s, u"="_s, u"'open'"_s}, {u"n|DESC"_s}},
+    {"star from one table", u"select * from t"_s, true, sqltSelect, false, {u"*|"_s}, {u"t|"_s}, {}},
+    {"expression with alias, group and having",
+     u"SELECT a + b total, count(*) FROM t GROUP BY a, b HAVING count(*) > 1"_s, true, sqltSelect, false,
+     {u"a + b|total"_s, u"count(*)|"_s}, {u"t|"_s}, {}, {}, {u"a"_s, u"b"_s}, {u"count"_s, u"(*)"_s, u">"_s, u"1"_s}},
+    {"left outer join", u"SELECT x FROM t1 a LEFT OUTER JOIN t2 b ON a.k=b.k"_s, true, sqltSelect, false,
+     {u"x|"_s}, {u"t1|a"_s, u"t2|b"_s}, {u"a.k"_s, u"="_s, u"b.k"_s}},
+    {"insert with columns", u"INSERT INTO t (a, b) VALUES (1, 'x')"_s, true, sqltInsert, false,
+     {u"a|1"_s, u"b|'x'"_s}, {u"t|"_s}, {}},
+    {"insert with too many values", u"INSERT INTO t (a, b) VALUES (1, 'x', 3)"_s, true, sqltInsert, true,
+     {u"a|"_s, u"b|"_s}, {u"t|"_s}, {}},
+    {"insert without columns", u"INSERT t VALUES (1, 2)"_s, true, sqltInsert, false, {u"|1"_s, u"|2"_s},
+     {u"t|"_s}, {}},
+    {"insert with column list touching the name", u"INSERT INTO t(a) VALUES(5)"_s, true, sqltInsert, false,
+     {u"a|5"_s}, {u"t|"_s}, {}},
+    {"update", u"UPDATE t SET a = 1, b = c + 2 WHERE k = 3"_s, true, sqltUpdate, false,
+     {u"a|1"_s, u"b|c + 2"_s}, {u"t|"_s}, {u"k"_s, u"="_s, u"3"_s}},
+    {"delete", u"DELETE FROM t WHERE x = 1"_s, true, sqltDelete, false, {}, {u"t|"_s}, {u"x"_s, u"="_s, u"1"_s}},
+    {"create view", u"CREATE VIEW v AS SELECT a FROM t"_s, true, sqltCreateView, false, {u"a|"_s}, {u"t|"_s}, {},
+     {}, {}, {}, u"v"_s},
+    {"union strict", u"SELECT a FROM t UNION SELECT b FROM u"_s, true, sqltSelect, true, {u"a|"_s}, {}, {}},
+    {"union lenient", u"SELECT a FROM t UNION SELECT b FROM u"_s, false, sqltSelect, true, {u"a|"_s}, {}, {}},
+    {"two statements lenient", u"SELECT a FROM t x\nSELECT b FROM u y"_s, false, sqltSelect, false,
+     {u"a|"_s, u"b|"_s}, {u"t|x"_s, u"u|y"_s}, {}},
+    {"two statements strict", u"SELECT a FROM t x\nSELECT b FROM u y"_s, true, sqltSelect, false,
+     {u"a|"_s}, {u"u|y"_s}, {}},
+    {"semicolon stays in the alias", u"SELECT a FROM t x;"_s, true, sqltSelect, false, {u"a|"_s}, {u"t|x;"_s}, {}},
+    {"comma in parentheses of a condition, lenient", u"SELECT a FROM t WHERE k IN (1, 2)"_s, false, sqltSelect,
+     true, {u"a|"_s}, {u"t|"_s}, {u"k"_s, u"IN"_s}},
+    {"open parenthesis strict", u"SELECT x FROM t WHERE (a = 1"_s, true, sqltSelect, true, {u"x|"_s}, {u"t|"_s}, {}},
+    {"open parenthesis lenient", u"SELECT x FROM t WHERE (a = 1"_s, false, sqltSelect, false, {u"x|"_s},
+     {u"t|"_s}, {u"(a"_s, u"="_s, u"1"_s}},
+    {"closing parenthesis without opening", u"SELECT a) FROM t"_s, false, sqltSelect, true, {}, {}, {}},
+    {"literal left open", u"SELECT 'a FROM t"_s, false, sqltSelect, true, {u"'a FROM t|"_s}, {}, {}},
+    {"where right after the select list", u"SELECT a WHERE b = 1"_s, true, sqltSelect, true, {}, {}, {}},
+    {"having after order by", u"SELECT a FROM t ORDER BY a HAVING a > 1"_s, true, sqltSelect, true,
+     {u"a|"_s}, {u"t|"_s}, {}},
+    {"for browse", u"SELECT a FROM t FOR BROWSE"_s, true, sqltSelect, true, {u"a|"_s}, {}, {}},
+    {"exec reads as update", u"EXEC sp_updatestats"_s, true, sqltUpdate, false, {}, {u"stats|"_s}, {}},
+    {"no statement word", u"DROP TABLE t"_s, true, sqltNone, false, {}, {}, {}},
+    {"sub-query stays whole in strict mode", u"SELECT a FROM (SELECT b FROM u) q"_s, true, sqltSelect, false,
+     {u"a|"_s}, {u"(SELECT b FROM u)|q"_s}, {}},
+};
+
+} // namespace
+
+TEST(ParseSQL, CasesInBothModes)
+{
+    for (const ParseCase& c : kCases) {
+        SCOPED_TRACE(c.why);
+        const Parsed p = parse(c.sql, c.strict ? kStrict : QString());
+        EXPECT_EQ(p.failed, c.fails);
+        EXPECT_EQ(p.kind, c.fails ? sqltNone : c.kind);
+        EXPECT_EQ(p.items, c.items);
+        EXPECT_EQ(p.tables, c.tables);
+        EXPECT_EQ(p.where, c.where);
+        EXPECT_EQ(p.orderBy, c.orderBy);
+        EXPECT_EQ(p.groupBy, c.groupBy);
+        EXPECT_EQ(p.having, c.having);
+        EXPECT_EQ(p.viewName, c.viewName);
+    }
+}
+
+TEST(ParseSQL, AppendsToListsAndEmptiesTheViewName)
+{
+    TqvParseList items, tables, orderBy;
+    QStringList where, groupBy, having;
+    QString viewName = u"old"_s;
+    tables.Add(u"kept"_s, QString());
+    EXPECT_EQ(ParseSQL(u"delete t"_s, items, tables, orderBy, where, groupBy, having, kStrict, viewName), sqltDelete);
+    EXPECT_EQ(pairs(tables), (QStringList{u"kept|"_s, u"t|"_s}));
+    EXPECT_TRUE(viewName.isEmpty());
+}
+
+TEST(ParseSQL, LenientParseOfAHugeScriptListsEveryTable)
+{
+    // One statement after another is read in a loop: a deep script must not exhaust the stack.
+    constexpr int kStatements = 200000;
+    QString script;
+    script.reserve(kStatements * 40);
+    for (int i = 0; i < kStatements; ++i)
+        script += u"SELECT c%1 FROM tab%1 t%1\n"_s.arg(i);
+    TqvParseList items, tables, orderBy;
+    QStringList where, groupBy, having;
+    QString viewName;
+    EXPECT_EQ(ParseSQL(script, items, tables, orderBy, where, groupBy, having, QString(), viewName), sqltSelect);
+    ASSERT_EQ(tables.Count(), kStatements);
+    EXPECT_EQ(tables.ObjectName(0), u"tab0"_s);
+    EXPECT_EQ(tables.Alias(kStatements - 1), u"t%1"_s.arg(kStatements - 1));
+    EXPECT_EQ(items.Count(), kStatements);
+}
+
+TEST(TqvParseList, GrowsInStepsAndChecksIndexes)
+{
+    TqvParseList list;
+    EXPECT_EQ(list.Capacity(), 0);
+    std::vector<int> capacities;
+    for (int i = 0; i < 100; ++i) {
+        list.Add(u"t%1"_s.arg(i), QString());
+        if (capacities.empty() || capacities.back() != list.Capacity())
+            capacities.push_back(list.Capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<int>{4, 8, 12, 28, 44, 60, 76, 95, 118}));
+    list.Insert(0, u"first"_s, u"f"_s);
+    EXPECT_EQ(list.IndexOf(u"first"_s, u"f"_s), 0);
+    EXPECT_EQ(list.IndexOf(u"first"_s, u"F"_s), -1);
+    list.Delete(0);
+    EXPECT_EQ(list.ObjectName(0), u"t0"_s);
+    EXPECT_THROW((void)list.ObjectName(100), std::out_of_range);
+    EXPECT_THROW(list.Delete(-1), std::out_of_range);
+    EXPECT_THROW(list.SetAlias(100, u"x"_s), std::out_of_range);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Capacity(), 0);
+}
+
+TEST(StripSQLComments, RemovesRemarksAndComments)
+{
+    struct Case { const char* why; QStringList in; bool cut; QStringList out; };
+    const Case cases[] = {
+        {"remark and blank lines at the ends",
+         {u"REM header"_s, u""_s, u"  select a -- note"_s, u"from t"_s, u"   "_s, u"remark tail"_s}, true,
+         {u"select a "_s, u"from t"_s}},
+        {"remark in the middle stays", {u"select 1"_s, u"REM x"_s, u"from t"_s}, true,
+         {u"select 1"_s, u"REM x"_s, u"from t"_s}},
+        {"REMOVE is not a remark", {u"REMOVE"_s}, true, {u"REMOVE"_s}},
+        {"semicolon cuts the text", {u"SELECT 1; SELECT 2"_s, u"SELECT 3"_s}, true, {u"SELECT 1"_s}},
+        {"semicolon kept for code assist", {u"SELECT 1; SELECT 2"_s}, false, {u"SELECT 1; SELECT 2"_s}},
+        {"block comment over two lines", {u"select a /* one"_s, u"two */ from t"_s}, true,
+         {u"select a "_s, u" from t"_s}},
+        {"line wholly inside a comment", {u"a /*"_s, u"middle"_s, u"*/ b"_s}, true, {u"a "_s, u""_s, u" b"_s}},
+        {"marks inside literals and names", {u"select '--;/*', \"a--b\" from t"_s}, true,
+         {u"select '--;/*', \"a--b\" from t"_s}},
+        {"literal over two lines", {u"select 'a"_s, u"-- b' from t"_s}, true, {u"select 'a"_s, u"-- b' from t"_s}},
+        {"comment ending joins a line comment", {u"a -/* x */- b"_s}, true, {u"a "_s}},
+        {"comments do not nest", {u"a /* /* x */ b */ c"_s}, true, {u"a  b */ c"_s}},
+        {"quote before a comment on a continued literal", {u"'x"_s, u"y' /* c */ 'z' -- end"_s}, true,
+         {u"'x"_s, u"y'  'z' "_s}},
+        {"only remarks", {u"rem"_s, u" "_s}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QStringList lines = c.in;
+        StripSQLComments(lines, c.cut);
+        EXPECT_EQ(lines, c.out);
+    }
+}
+
+TEST(StripSQLComments, LongLineFullOfBlockCommentsStaysLinear)
+{
+    QString line;
+    for (int i = 0; i < 200000; ++i)
+        line += u"a/*c*/"_s;
+    QStringList lines{line};
+    StripSQLComments(lines, true);
+    EXPECT_EQ(lines, QStringList{QString(200000, u'a')});
+}
