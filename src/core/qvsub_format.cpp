@@ -10,7 +10,7 @@ namespace qvformat {
 // Words are runs of non-delimiter characters; each delimiter decides, by the statement
 // and clause the scan is in, what is written for the word before it and for itself.
 
-Formatter::Formatter(const QString& text, const FormatSettings& settings)
+Formatter::Formatter(const QString& text, const TFormatOption& settings)
     : m_set(settings)
 {
     // Lines may end in CR LF or, as texts written on Linux do, in a line feed alone; every
@@ -220,6 +220,17 @@ void Formatter::commentLine(QString& to)
     to += QString(continuationWidth(), u' ');
 }
 
+// Moves the position to the line end behind blanks that end the line.
+void Formatter::skipToLineEnd()
+{
+    while (at(m_p + 1) == u' ')
+        ++m_p;
+    if (at(m_p + 1) == u'\r')
+        ++m_p;
+    if (at(m_p + 1) == u'\n')
+        ++m_p;
+}
+
 // A comment line inside a statement gets the indentation of its continuation line in
 // place of its own leading blanks, so that formatting the result again keeps it.
 qsizetype Formatter::skipLeadingBlanks(qsizetype i) const
@@ -240,6 +251,7 @@ QString Formatter::run()
             // the last word is completed as if a carriage return followed it
             m_p = m_n - 1;
             m_s[m_p] = u'\r';
+            m_endCompleted = true;
         }
         QChar c = m_s[m_p];
         if (!isDelimiter(c)) {
@@ -290,7 +302,8 @@ void Formatter::insideComment(QChar c)
     m_out += m_word;
     if (inLiteral()) {
         // a literal keeps its line breaks as they are: they are part of its value
-        m_out += c;
+        if (!m_endCompleted)
+            m_out += c;
         return;
     }
     if (isCrOfCrLf(m_p))
@@ -320,7 +333,8 @@ bool Formatter::outsideStatement(QChar c)
     if (inLiteral()) {
         // literals keep their text: no indentation and no dropped blanks inside them
         m_out += m_word;
-        m_out += c;
+        if (!m_endCompleted)
+            m_out += c;
         m_indentWritten = false;
         return false;
     }
@@ -398,7 +412,12 @@ void Formatter::afterDelimiter(Stmt before)
 
 } // namespace qvformat
 
-QString FormatSQL(const QString& Text, const FormatSettings& Settings)
+QString FormatSQL(const QString& Text)
+{
+    return FormatSQL(Text, FormatOption);
+}
+
+QString FormatSQL(const QString& Text, const TFormatOption& Settings)
 {
     if (Text.isEmpty())
         return QString();

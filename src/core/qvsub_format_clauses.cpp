@@ -35,11 +35,8 @@ void Formatter::breakingComma(bool setListLineStart)
         if (!commentAhead(m_p + 1)) {
             // a comma that already ends its line takes that line end along: the next
             // item goes on the continuation line, not behind the comma
-            if (restOfLineBlank(m_p + 1)) {
-                m_p = skipBlanks(m_p + 1) - 1;
-                if (at(m_p) == u'\r' && at(m_p + 1) == u'\n')
-                    ++m_p;
-            }
+            if (restOfLineBlank(m_p + 1))
+                skipToLineEnd();
             continuationLine();
             if (setListLineStart)
                 m_lineStart = true;
@@ -75,7 +72,10 @@ void Formatter::listItem(QChar c)
         break;
     case u')':
         m_out += u')';
-        if (m_clause == Clause::InsertCols && !restOfLineBlank(m_p + 1)) {
+        if (m_clause == Clause::InsertCols) {
+            // the column list ends its line; a line end already there is the same one
+            if (restOfLineBlank(m_p + 1))
+                skipToLineEnd();
             m_out += kCrLf;
             m_lineStart = true;
             m_indentWritten = false;

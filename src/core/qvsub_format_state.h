@@ -1,6 +1,7 @@
 #pragma once
 // The formatter's scanner state, shared by the files that hold its steps.
 #include "core/qvsub_format.h"
+#include "core/qvsub_text.h"
 
 #include <QString>
 #include <QStringView>
@@ -27,9 +28,9 @@ constexpr bool isDelimiter(QChar c)
     }
 }
 
-constexpr bool isBlank(QChar c)
+inline bool isBlank(QChar c)
 {
-    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+    return IsBlankChar(c);
 }
 
 inline bool isBlankText(QStringView s)
@@ -70,7 +71,7 @@ inline QStringView trimmedRight(QStringView s)
 
 class Formatter {
 public:
-    Formatter(const QString& text, const FormatSettings& settings);
+    Formatter(const QString& text, const TFormatOption& settings);
     QString run();
 
 private:
@@ -112,6 +113,7 @@ private:
     void lower() { m_indent -= m_set.Indent; }
     void raise() { m_indent += m_set.Indent; }
     qsizetype skipLeadingBlanks(qsizetype i) const;
+    void skipToLineEnd();
 
     // steps
     bool step(QChar c);
@@ -127,10 +129,11 @@ private:
     void afterDelimiter(Stmt before);
     CopyResult copyComment(qsizetype i, const QString* keyword = nullptr);
 
-    const FormatSettings m_set;
+    const TFormatOption m_set;
     QString m_s;            // working copy; single characters are overwritten in a few cases
     qsizetype m_n = 0;
     qsizetype m_p = 0;      // current position (0-based)
+    bool m_endCompleted = false;   // the last character was replaced to complete the last word
     QString m_word;
     qsizetype m_wordStart = 0;
     QString m_out;

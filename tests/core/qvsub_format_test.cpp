@@ -2,6 +2,8 @@
 
 #include "support/qvtest.h"
 
+#include <QFile>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,32 +20,32 @@ const QString kSelect = u"select a, b, c from t1 where a = 1 and b = 2 order by 
 
 TEST(FormatSQL, EmptyTextGivesEmptyResult)
 {
-    EXPECT_EQ(FormatSQL(QString(), FormatSettings{}), QString());
+    EXPECT_EQ(FormatSQL(QString(), TFormatOption{}), QString());
 }
 
 TEST(FormatSQL, SelectUnderEachSetting)
 {
     struct Case {
         const char* name;
-        FormatSettings settings;
+        TFormatOption settings;
         QString expected;
     };
-    FormatSettings commaEnd;
+    TFormatOption commaEnd;
     commaEnd.CommaPos = 1;
-    FormatSettings andEnd;
+    TFormatOption andEnd;
     andEnd.AndPos = 1;
-    FormatSettings oneLine;
+    TFormatOption oneLine;
     oneLine.ItemReturn = 1;
-    FormatSettings left;
+    TFormatOption left;
     left.ReservePos = 1;
-    FormatSettings lower;
+    TFormatOption lower;
     lower.ReserveTrans = 1;
     lower.ItemTrans = 1;
-    FormatSettings unchanged;
+    TFormatOption unchanged;
     unchanged.ReserveTrans = 2;
     unchanged.ItemTrans = 2;
     const Case cases[] = {
-        {"defaults", FormatSettings{},
+        {"defaults", TFormatOption{},
          lines({u"SELECT A"_s, u"      ,B"_s, u"      ,C"_s, u"  FROM T1"_s, u" WHERE A = 1"_s,
                 u"   AND B = 2"_s, u" ORDER BY A"_s, u"         ,C"_s})},
         {"CommaPos 1", commaEnd,
@@ -93,7 +95,122 @@ TEST(FormatSQL, StatementsOfEveryKind)
          lines({u"UPDATE T"_s, u"   SET A = N'x'"_s, u" WHERE B = N'y'"_s})},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatSQL(c.in, FormatSettings{}), c.out) << c.in.toStdString();
+        EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
+}
+
+TEST(FormatSQL, ReadsTheOptionsAtEveryCall)
+{
+    const TFormatOption saved = FormatOption;
+    FormatOption.CommaPos = 1;
+    const QString commaEnd = FormatSQL(u"select a, b from t"_s);
+    FormatOption = saved;
+    EXPECT_EQ(commaEnd, lines({u"SELECT A,"_s, u"       B"_s, u"  FROM T"_s}));
+    EXPECT_EQ(FormatSQL(u"select a, b from t"_s), lines({u"SELECT A"_s, u"      ,B"_s, u"  FROM T"_s}));
+}
+
+TEST(FormatSQL, BlocksIndentTheirStatements)
+{
+    EXPECT_EQ(FormatSQL(lines({u"begin"_s, u"select a from t;"_s, u"end;"_s}), TFormatOption{}),
+              lines({u"BEGIN"_s, u"    SELECT A"_s, u"      FROM T;"_s, u"END;"_s}));
+}
+
+// Unbalanced quotes, brackets and comments never throw and keep their text to the end.
+TEST(FormatSQL, KeepsTheTextOfLiteralsAndCommentsEvenUnclosed)
+{
+    const struct { QString in, out; } cases[] = {
+        {u"select 'abc from t"_s, u"SELECT 'abc from t"_s},
+        {u"select a /* open from t"_s, u"SELECT A /* open from t"_s},
+        {u"select \"a b from t"_s, u"SELECT \"a b from t"_s},
+        {u"select [a from t"_s, u"SELECT [A"_s + u"\r\n  FROM T"_s},
+        {u"select (a from t"_s, lines({u"SELECT (A "_s, u"  FROM T"_s})},
+        {u"select 'it''s' from t"_s, u"SELECT 'it''s'"_s + u"\r\n  FROM T"_s},
+        // a literal keeps its line breaks, its tabs and its blanks
+        {u"insert into t (a) values ('x\r\n  y\tz')"_s,
+         lines({u"INSERT INTO T"_s, u"       (A)"_s, u"VALUES ('x"_s, u"  y\tz')"_s})},
+        {u"print 'a\r\n  b'"_s, u"PRINT 'a\r\n  b'"_s},
+        {u"print 'a\r\n  b"_s, u"PRINT 'a\r\n  b"_s},
+        // a quote inside a comment opens no literal
+        {u"select a -- don't\r\nfrom t"_s, lines({u"SELECT A -- don't"_s, u"  FROM T"_s})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
+}
+
+// Conditions keep operators and words that belong together joined.
+TEST(FormatSQL, ConditionsKeepTheStatementValid)
+{
+    const struct { QString in, out; } cases[] = {
+        {u"select a from t where b != 1 and c !< 2"_s,
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B != 1"_s, u"   AND C !< 2"_s})},
+        {u"select a from t where (b between @x and @y)"_s,
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE (B BETWEEN @X AND @Y)"_s})},
+        {u"select a from t where b between 1 and 2 and c <= 3"_s,
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B BETWEEN 1 AND 2"_s, u"   AND C <= 3"_s})},
+        {u"select a from t where b = 1 and(c = 2 or d = 3)"_s,
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = 1"_s, u"   AND (C = 2 OR D = 3)"_s})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
+}
+
+TEST(FormatSQL, LineFeedsAloneEndLinesLikeCrLf)
+{
+    const QString crlf = lines({u"select a -- Note"_s, u", b from t where x = 1 -- Cond"_s, u"and y = 2"_s});
+    QString lf = crlf;
+    lf.replace(u"\r\n"_s, u"\n"_s);
+    EXPECT_EQ(FormatSQL(lf, TFormatOption{}), FormatSQL(crlf, TFormatOption{}));
+}
+
+namespace {
+
+// Every combination of the settings that change the layout or the case.
+std::vector<TFormatOption> allSettings()
+{
+    std::vector<TFormatOption> all;
+    for (int m = 0; m < 16 * 9; ++m) {
+        TFormatOption o;
+        o.ItemReturn = m & 1;
+        o.ReservePos = (m >> 1) & 1;
+        o.CommaPos = (m >> 2) & 1;
+        o.AndPos = (m >> 3) & 1;
+        o.ReserveTrans = (m / 16) % 3;
+        o.ItemTrans = (m / 48) % 3;
+        all.push_back(o);
+    }
+    return all;
+}
+
+QString readSample()
+{
+    QFile f(QStringLiteral(QV_TEST_DATA_DIR "/data/format_sample.sql"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+TEST(FormatSQL, FormattingItsOwnOutputChangesNothing)
+{
+    const QStringList texts = {
+        readSample(),
+        kSelect,
+        u"insert into t1 (a, b, c) values (1, 'x', 3)"_s,
+        u"update t1 set a = 1, b = 'x' where c = 2"_s,
+        u"delete from t1 where a in (1, 2) and d like 'x%'"_s,
+        u"select a.id, count(*) from t1 a inner join t2 b on a.id = b.id left outer join t3 c on c.id = a.id"_s,
+        u"select left(name, 3) from t where b in (select c from u)"_s,
+        lines({u"/* Head */"_s, u"select a -- Note"_s, u", b from t where x = 1 -- Cond"_s, u"and y = 2"_s,
+               u"go"_s, u"select b from u"_s}),
+    };
+    for (const TFormatOption& o : allSettings()) {
+        for (const QString& text : texts) {
+            const QString once = FormatSQL(text, o);
+            ASSERT_EQ(FormatSQL(once, o), once)
+                << "ItemReturn " << o.ItemReturn << " ReservePos " << o.ReservePos << " CommaPos " << o.CommaPos
+                << " AndPos " << o.AndPos << " ReserveTrans " << o.ReserveTrans << " ItemTrans " << o.ItemTrans
+                << "\n" << text.left(60).toStdString();
+        }
+    }
 }
 
 TEST(ExtractExecuteSQL, TakesTheFirstLiteral)
