@@ -84,18 +84,28 @@ int Formatter::continuationWidth() const
 
 // ---- look-ahead -------------------------------------------------------------------------
 
+// Look-aheads from every line end of a long blank run would read the run again and again:
+// the last run read is remembered. The scan only ever turns characters into blanks, so a
+// run once read stays blank.
 qsizetype Formatter::skipBlanks(qsizetype i) const
 {
+    const qsizetype from = i;
+    if (i >= m_blankFrom && i < m_blankEnd)
+        i = m_blankEnd;
     while (i < m_n && isBlank(m_s[i]))
         ++i;
+    if (!(from >= m_blankFrom && from < m_blankEnd))
+        m_blankFrom = from;
+    m_blankEnd = i;
     return i;
 }
 
 bool Formatter::clauseStarts(qsizetype i)
 {
     i = skipBlanks(i);
+    // no clause word is longer than six characters: a longer token need not be read whole
     qsizetype end = i;
-    while (end < m_n && !isBlank(m_s[end]))
+    while (end < m_n && end - i <= 6 && !isBlank(m_s[end]))
         ++end;
     const QStringView token = QStringView(m_s).mid(i, end - i);
     bool starts = false;
@@ -121,7 +131,7 @@ bool Formatter::nextWordIs(qsizetype i, QStringView w) const
     while (i < m_n && (isBlank(m_s[i]) || m_s[i] == u';'))
         ++i;
     qsizetype end = i;
-    while (end < m_n && !isBlank(m_s[end]) && m_s[end] != u';')
+    while (end < m_n && end - i <= w.size() && !isBlank(m_s[end]) && m_s[end] != u';')
         ++end;
     return equals(QStringView(m_s).mid(i, end - i), w);
 }

@@ -38,12 +38,17 @@ void Formatter::blockKeyword()
         return;
     }
     if (equals(w, u"DECLARE")) {
-        m_declareSeen = true;
+        // A DECLARE that follows another stands where that one stood: the DECLARE
+        // statements of a body, never followed by a BEGIN that lowers again, must not push
+        // the text ever further right.
         newLine();
         if (!m_beforeFirstBegin) {
+            if (m_declareSeen)
+                lower();
             writeIndent();
             raise();
         }
+        m_declareSeen = true;
         writeKeyword(keywordCase(w));
         consume();
         breakUnlessRestBlank();

@@ -134,6 +134,8 @@ private:
     qsizetype m_n = 0;
     qsizetype m_p = 0;      // current position (0-based)
     bool m_endCompleted = false;   // the last character was replaced to complete the last word
+    mutable qsizetype m_blankFrom = 0;   // [m_blankFrom, m_blankEnd): the last blank run read
+    mutable qsizetype m_blankEnd = 0;
     QString m_word;
     qsizetype m_wordStart = 0;
     QString m_out;

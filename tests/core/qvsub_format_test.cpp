@@ -112,6 +112,13 @@ TEST(FormatSQL, BlocksIndentTheirStatements)
 {
     EXPECT_EQ(FormatSQL(lines({u"begin"_s, u"select a from t;"_s, u"end;"_s}), TFormatOption{}),
               lines({u"BEGIN"_s, u"    SELECT A"_s, u"      FROM T;"_s, u"END;"_s}));
+    // the DECLAREs of a body line up instead of moving further right one by one
+    EXPECT_EQ(FormatSQL(lines({u"create procedure p"_s, u"as"_s, u"begin"_s, u"declare @a int;"_s,
+                               u"declare @b int;"_s, u"declare @c int;"_s, u"select @a = 1;"_s, u"end"_s, u""_s}),
+                        TFormatOption{}),
+              lines({u"CREATE PROCEDURE P"_s, u"AS"_s, u"BEGIN"_s, u"    DECLARE"_s, u"        @A INT;"_s,
+                     u"    DECLARE"_s, u"        @B INT;"_s, u"    DECLARE"_s, u"        @C INT;"_s,
+                     u"        SELECT @A = 1;"_s, u"    END"_s, u""_s}));
 }
 
 // Unbalanced quotes, brackets and comments never throw and keep their text to the end.
