@@ -279,11 +279,31 @@ QString Formatter::run()
         const Stmt before = m_stmt;
         if (!step(c))
             afterDelimiter(before);
+        breakDueLine();
         m_word.clear();
         ++m_p;
     }
     flush();
+    breakDueLine();
     return m_out;
+}
+
+// A line that must end before anything follows on it: a line comment whose line end was
+// left to the clause keyword of the next line (when that word starts no clause here, what
+// follows would land inside the comment and be lost from the statement), or a GO line,
+// which separates batches only alone on its line. What follows goes on a continuation line.
+void Formatter::breakDueLine()
+{
+    if (m_lineEndDue < 0 || m_out.size() == m_lineEndDue)
+        return;
+    if (m_out[m_lineEndDue] != u'\r' && m_out[m_lineEndDue] != u'\n') {
+        if (m_out[m_lineEndDue] == u' ')
+            m_out.remove(m_lineEndDue, 1);
+        QString lineBreak;
+        commentLine(lineBreak);
+        m_out.insert(m_lineEndDue, lineBreak);
+    }
+    m_lineEndDue = -1;
 }
 
 // Handles the word and the delimiter at the position; true when the delimiter was dropped.
@@ -321,7 +341,9 @@ void Formatter::insideComment(QChar c)
     if (isLineFeed(m_p)) {
         if (m_inLine) {
             m_inLine = false;
-            if (!clauseStarts(m_p + 1)) {
+            if (clauseStarts(m_p + 1)) {
+                m_lineEndDue = m_out.size();
+            } else {
                 commentLine(m_out);
                 m_lineStart = false;
                 m_indentWritten = false;

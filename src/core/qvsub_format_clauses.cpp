@@ -52,6 +52,8 @@ void Formatter::listItem(QChar c)
 {
     if (m_out.endsWith(u')'))
         m_out += u' ';
+    if (!m_word.isEmpty() && wouldJoinOutput())
+        m_out += u' ';
     m_out += itemCase(m_word);
     const bool columnsOrValues = m_clause == Clause::InsertCols || m_clause == Clause::ValuesList;
     switch (c.unicode()) {
@@ -82,9 +84,9 @@ void Formatter::listItem(QChar c)
         }
         break;
     case u' ':
-        // only the first blank of a run decides: the blanks that indent a line of earlier
-        // output must not add a space when that output is formatted again
-        if (!isBlank(at(m_p - 1)) && !m_out.endsWith(u' ') && !m_out.endsWith(u',')
+        // only the first blank of a run decides, and a line just begun needs none: the
+        // blanks of earlier output must not add a space when it is formatted again
+        if (!isBlank(at(m_p - 1)) && !endsWithAny(m_out, u" ,\n")
             && (spaceNeeded(m_p) || m_inParen))
             m_out += u' ';
         break;
@@ -92,7 +94,7 @@ void Formatter::listItem(QChar c)
         if (commentAhead(m_p + 1) && !m_lineStart) {
             commentLine(m_out);
             m_lineStart = true;
-        } else if (!m_out.endsWith(u' ') && !m_out.endsWith(u',') && !commaAhead(m_p + 1)
+        } else if (!endsWithAny(m_out, u" ,\n") && !commaAhead(m_p + 1)
                    && !clauseStarts(m_p + 1)) {
             m_out += u' ';
         }
@@ -112,10 +114,20 @@ void Formatter::listItem(QChar c)
     }
 }
 
+// True when a word written now would run into the word that ends the output: a clause
+// word looked ahead that turns out to start no clause here (SET in a query, GO on a line
+// of its own) left no blank behind the word before it, and two words run together
+// would change the statement.
+bool Formatter::wouldJoinOutput() const
+{
+    return m_pending.isEmpty() && !m_out.isEmpty() && !isDelimiter(m_out.back())
+        && m_lineEndDue != m_out.size();   // a line break goes there
+}
+
 void Formatter::setItem(QChar c)
 {
     if (!m_word.isEmpty()) {
-        if (!m_pending.isEmpty() && !endsWithAny(m_pending, u" (-/<>"))
+        if ((!m_pending.isEmpty() && !endsWithAny(m_pending, u" (-/<>")) || wouldJoinOutput())
             m_pending += u' ';
         m_pending += itemCase(m_word);
     }
@@ -182,11 +194,11 @@ void Formatter::conditionItem(QChar c)
         m_pending.clear();
     } else if (equals(w, u"BETWEEN")) {
         m_betweenPending = true;
-        if (!m_pending.isEmpty() && !m_pending.endsWith(u'('))
+        if ((!m_pending.isEmpty() && !m_pending.endsWith(u'(')) || wouldJoinOutput())
             m_pending += u' ';
         m_pending += itemCase(w);
     } else if (!w.isEmpty()) {
-        if (!m_pending.isEmpty() && !endsWithAny(m_pending, u"()[]"))
+        if ((!m_pending.isEmpty() && !endsWithAny(m_pending, u"()[")) || wouldJoinOutput())
             m_pending += u' ';
         m_pending += itemCase(w);
     }
@@ -240,6 +252,8 @@ Formatter::CopyResult Formatter::copyComment(qsizetype i, const QString* keyword
                     if (last == u'"' || last == u'\'' || last == u')' || last == u'*' || last == u'/'
                         || last == u';')
                         m_s[m_p] = u' ';
+                    if (lineComment)
+                        m_lineEndDue = m_out.size();
                     return result;
                 }
                 m_out += kCrLf;

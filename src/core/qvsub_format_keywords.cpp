@@ -297,13 +297,15 @@ void Formatter::statementKeyword()
     } else if (equals(w, u"GO")) {
         const QChar before = at(m_wordStart - 1);
         const QChar c = m_s[m_p];
-        if (((before == u'\n' || before == u' ') && (c == u'\r' || c == u' ')) || m_p == m_n - 1) {
+        if (((before == u'\n' || before == u' ') && (c == u'\r' || c == u'\n' || c == u' ')) || m_p == m_n - 1) {
             take();
             if (!m_lineStart)
                 statementLineBreak();
             if (!m_indentWritten)
                 writeIndent();
             writeKeyword(w);
+            // a batch separator works only alone on its line: what follows goes below it
+            m_lineEndDue = m_out.size();
         }
     }
 }

@@ -69,6 +69,7 @@ inline QStringView trimmedRight(QStringView s)
     return s.left(end);
 }
 
+// One call's scanner: created afresh for each text, so nothing carries over between calls.
 class Formatter {
 public:
     Formatter(const QString& text, const TFormatOption& settings);
@@ -98,6 +99,7 @@ private:
     bool isLineFeed(qsizetype i) const { return at(i) == u'\n'; }
     bool isCrOfCrLf(qsizetype i) const { return at(i) == u'\r' && at(i + 1) == u'\n'; }
     bool aloneOnLine(qsizetype i) const;
+    bool wouldJoinOutput() const;
     bool inComment() const { return m_inBlock || m_inLine; }
     bool inLiteral() const { return m_inSingle || m_inDouble; }
 
@@ -114,6 +116,7 @@ private:
     void raise() { m_indent += m_set.Indent; }
     qsizetype skipLeadingBlanks(qsizetype i) const;
     void skipToLineEnd();
+    void breakDueLine();
 
     // steps
     bool step(QChar c);
@@ -140,6 +143,7 @@ private:
     qsizetype m_wordStart = 0;
     QString m_out;
     QString m_pending;      // the SET assignment or condition being collected
+    qsizetype m_lineEndDue = -1;   // output end of a line that must end before more is written
 
     Stmt m_stmt = Stmt::None;
     Clause m_clause = Clause::None;
@@ -163,4 +167,5 @@ private:
     bool m_cursorSeen = false;
     bool m_declareSeen = false;
 };
+
 } // namespace qvformat

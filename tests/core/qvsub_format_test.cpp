@@ -160,6 +160,24 @@ TEST(FormatSQL, ConditionsKeepTheStatementValid)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
 }
 
+// A clause word looked ahead that starts no clause in this statement (SET in a query) must
+// neither run into the word before it nor land inside a line comment.
+TEST(FormatSQL, WordsNeverRunTogetherOrIntoComments)
+{
+    const struct { QString in, out; } cases[] = {
+        {lines({u"select a from t where x = 1 -- c"_s, u"set @a = 1"_s}),
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE X = 1 -- c"_s, u"       SET @A = 1"_s})},
+        {lines({u"select b from u"_s, u"set @b = 2"_s}), lines({u"SELECT B"_s, u"  FROM U SET @B = 2"_s})},
+        {lines({u"select a -- c"_s, u"set @b = 2"_s}), lines({u"SELECT A -- c"_s, u"       SET @B = 2"_s})},
+        {u"insert into t (a) values (1)\ngo\nset nocount on"_s,
+         lines({u"INSERT INTO T"_s, u"       (A)"_s, u"VALUES (1) "_s, u"go"_s, u"        SET NOCOUNT ON"_s})},
+        {lines({u"select a from t"_s, u"go"_s, u"exec p"_s}),
+         lines({u"SELECT A"_s, u"  FROM T "_s, u"go"_s, u"       EXEC P"_s})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
+}
+
 TEST(FormatSQL, LineFeedsAloneEndLinesLikeCrLf)
 {
     const QString crlf = lines({u"select a -- Note"_s, u", b from t where x = 1 -- Cond"_s, u"and y = 2"_s});

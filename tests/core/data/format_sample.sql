@@ -53,3 +53,27 @@ from dbo.A a, dbo.B b
 where a.ID = b.ID or (a.ID is null and b.ID != 0)
 order by a.Name desc, 2;
 exec dbo.usp_RefreshTotals @Month = '20240101', @Region = N'大阪';
+IF OBJECT_ID('tempdb..#Config') IS NOT NULL DROP TABLE #Config
+
+CREATE TABLE #Config ([Name] nvarchar(max),
+                      [Value] nvarchar(max))
+
+INSERT INTO #Config ([Name], [Value]) VALUES('CreateJobs', @CreateJobs)
+INSERT INTO #Config ([Name], [Value]) VALUES('DatabaseName', DB_NAME(DB_ID()))
+GO
+IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[JobLog]') AND type in (N'U'))
+BEGIN
+  ------------------------------------------------------------
+  --// Check the requirements                             //--
+  ------------------------------------------------------------
+
+  SET NOCOUNT ON
+  SET @EndMessage = 'Outcome: ' + CASE WHEN @Execute = 'N' THEN 'Not run' ELSE 'Failed' END
+  RAISERROR(@EndMessage,10,1) WITH NOWAIT
+
+  UPDATE dbo.JobLog
+  SET EndTime = @EndTime,
+      ErrorNumber = CASE WHEN @Execute = 'N' THEN NULL ELSE @Error END -- none when not run
+  WHERE ID = @ID
+END
+GO
