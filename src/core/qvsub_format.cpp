@@ -230,6 +230,30 @@ void Formatter::commentLine(QString& to)
     to += QString(continuationWidth(), u' ');
 }
 
+// A name in square brackets is one word whatever it holds (blanks, commas, quotes, "--"):
+// splitting it would change the name or open a literal or comment inside it. Returns the
+// position after the "]" that closes the bracket at i on the same line ("]]" is a bracket
+// inside the name), or i + 1 when the line holds none, so an unclosed bracket takes nothing.
+qsizetype Formatter::bracketEnd(qsizetype i)
+{
+    if (i < m_noBracketCloseBefore)
+        return i + 1;
+    for (qsizetype j = i + 1; j < m_n; ++j) {
+        const QChar c = m_s[j];
+        if (c == u'\r' || c == u'\n') {
+            m_noBracketCloseBefore = j;
+            return i + 1;
+        }
+        if (c == u']') {
+            if (at(j + 1) != u']')
+                return j + 1;
+            ++j;
+        }
+    }
+    m_noBracketCloseBefore = m_n;
+    return i + 1;
+}
+
 // Moves the position to the line end behind blanks that end the line.
 void Formatter::skipToLineEnd()
 {
@@ -267,8 +291,9 @@ QString Formatter::run()
         if (!isDelimiter(c)) {
             if (m_word.isEmpty())
                 m_wordStart = m_p;
-            m_word += c;
-            ++m_p;
+            const qsizetype end = c == u'[' && !inComment() && !inLiteral() ? bracketEnd(m_p) : m_p + 1;
+            m_word += QStringView(m_s).mid(m_p, end - m_p);
+            m_p = end;
             continue;
         }
         // a tab inside a literal is part of its value

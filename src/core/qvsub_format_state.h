@@ -116,6 +116,7 @@ private:
     void raise() { m_indent += m_set.Indent; }
     qsizetype skipLeadingBlanks(qsizetype i) const;
     void skipToLineEnd();
+    qsizetype bracketEnd(qsizetype i);
     void breakDueLine();
 
     // steps
@@ -143,6 +144,7 @@ private:
     qsizetype m_wordStart = 0;
     QString m_out;
     QString m_pending;      // the SET assignment or condition being collected
+    qsizetype m_noBracketCloseBefore = 0;   // no "]" closes a bracket that opens before this
     qsizetype m_lineEndDue = -1;   // output end of a line that must end before more is written
 
     Stmt m_stmt = Stmt::None;

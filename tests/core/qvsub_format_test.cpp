@@ -178,6 +178,18 @@ TEST(FormatSQL, WordsNeverRunTogetherOrIntoComments)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
 }
 
+// A bracketed name stays the same name whatever it holds.
+TEST(FormatSQL, BracketedNamesAreOneWord)
+{
+    EXPECT_EQ(FormatSQL(u"select [a,b], [c--d] , [it's], [x  (y)] from t where [p q] = 'abc def' and [ z] = 1"_s,
+                        TFormatOption{}),
+              lines({u"SELECT [A,B]"_s, u"      ,[C--D]"_s, u"      ,[IT'S]"_s, u"      ,[X  (Y)]"_s, u"  FROM T"_s,
+                     u" WHERE [P Q] ='abc def'"_s, u"   AND [ Z] = 1"_s}));
+    // an unclosed bracket takes nothing with it
+    EXPECT_EQ(FormatSQL(u"select [a from t where x = 'abc'"_s, TFormatOption{}),
+              lines({u"SELECT [A"_s, u"  FROM T"_s, u" WHERE X ='abc'"_s}));
+}
+
 TEST(FormatSQL, LineFeedsAloneEndLinesLikeCrLf)
 {
     const QString crlf = lines({u"select a -- Note"_s, u", b from t where x = 1 -- Cond"_s, u"and y = 2"_s});
