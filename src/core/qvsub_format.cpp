@@ -173,10 +173,16 @@ void Formatter::flush()
     m_pending.clear();
 }
 
-void Formatter::writeIndent()
+// The block indentation; a negative one writes nothing.
+void Formatter::appendIndent(QString& to) const
 {
     if (m_indent > 0)
-        m_out += QString(m_indent, u' ');
+        to += QString(m_indent, u' ');
+}
+
+void Formatter::writeIndent()
+{
+    appendIndent(m_out);
     m_indentWritten = true;
 }
 
@@ -214,8 +220,7 @@ void Formatter::clauseLine(const QString& keyword)
 void Formatter::continuationLine()
 {
     m_out += kCrLf;
-    if (m_indent > 0)
-        m_out += QString(m_indent, u' ');
+    appendIndent(m_out);
     m_out += QString(continuationWidth(), u' ');
 }
 
@@ -223,8 +228,7 @@ void Formatter::continuationLine()
 void Formatter::commentLine(QString& to)
 {
     to += kCrLf;
-    if (m_indent > 0)
-        to += QString(m_indent, u' ');
+    appendIndent(to);
     if (m_set.CommaPos == 0)
         to += u' ';
     to += QString(continuationWidth(), u' ');
@@ -355,10 +359,12 @@ void Formatter::insideComment(QChar c)
 {
     flush();
     m_out += m_word;
+    // a statement that ends inside a comment or literal ends with its text, nothing added
+    if (m_endCompleted)
+        return;
     if (inLiteral()) {
         // a literal keeps its line breaks as they are: they are part of its value
-        if (!m_endCompleted)
-            m_out += c;
+        m_out += c;
         return;
     }
     if (isCrOfCrLf(m_p))
@@ -375,8 +381,7 @@ void Formatter::insideComment(QChar c)
             }
         } else {
             m_out += kCrLf;
-            if (m_indent > 0)
-                m_out += QString(m_indent, u' ');
+            appendIndent(m_out);
             m_out += QString(continuationWidth(), u' ');
             m_p = skipLeadingBlanks(m_p);
         }

@@ -66,8 +66,7 @@ void Formatter::listItem(QChar c)
     case u'(':
         if (m_clause == Clause::InsertCols) {
             m_out += kCrLf;
-            if (m_indent > 0)
-                m_out += QString(m_indent, u' ');
+            appendIndent(m_out);
             m_out += QString(7, u' ');
         }
         m_out += u'(';
@@ -184,8 +183,7 @@ void Formatter::conditionItem(QChar c)
             const CopyResult copied = copyComment(m_p, &keyword);
             if (!copied.lineEnd) {
                 m_out += kCrLf;
-                if (m_indent > 0)
-                    m_out += QString(m_indent, u' ');
+                appendIndent(m_out);
                 m_out += keywordField(itemCase(keyword));
             }
             if (copied.touched)
@@ -258,8 +256,7 @@ Formatter::CopyResult Formatter::copyComment(qsizetype i, const QString* keyword
                 }
                 m_out += kCrLf;
                 m_p = i;
-                if (m_indent > 0)
-                    m_out += QString(m_indent, u' ');
+                appendIndent(m_out);
                 if (keyword) {
                     m_out += keywordField(itemCase(*keyword));
                 } else {
@@ -291,8 +288,7 @@ Formatter::CopyResult Formatter::copyComment(qsizetype i, const QString* keyword
                 if (!clauseStarts(j) && !commentAhead(j) && !(commaAhead(j) && m_set.CommaPos == 0)) {
                     m_out += kCrLf;
                     m_p = j;
-                    if (m_indent > 0)
-                        m_out += QString(m_indent, u' ');
+                    appendIndent(m_out);
                     m_out += QString(continuationWidth(), u' ');
                     m_lineStart = m_indentWritten = false;
                 }

@@ -105,6 +105,7 @@ private:
 
     // writing
     void flush();
+    void appendIndent(QString& to) const;
     void writeIndent();
     void writeKeyword(const QString& text);
     void newLine();

@@ -127,6 +127,7 @@ TEST(FormatSQL, KeepsTheTextOfLiteralsAndCommentsEvenUnclosed)
     const struct { QString in, out; } cases[] = {
         {u"select 'abc from t"_s, u"SELECT 'abc from t"_s},
         {u"select a /* open from t"_s, u"SELECT A /* open from t"_s},
+        {u"select a from t where b = 1 -- last"_s, lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = 1 -- last"_s})},
         {u"select \"a b from t"_s, u"SELECT \"a b from t"_s},
         {u"select [a from t"_s, u"SELECT [A"_s + u"\r\n  FROM T"_s},
         {u"select (a from t"_s, lines({u"SELECT (A "_s, u"  FROM T"_s})},
