@@ -100,20 +100,14 @@ qsizetype afterNext(const QString& s, QChar c, qsizetype from)
 qsizetype afterBlockComment(const QString& s, qsizetype from)
 {
     int depth = 1;
-    qsizetype i = from + 2;
-    while (i < s.size()) {
-        const qsizetype open = s.indexOf(u"/*", i);
-        const qsizetype close = s.indexOf(u"*/", i);
-        if (close < 0)
-            return s.size();
-        if (open >= 0 && open < close) {
+    for (qsizetype i = from + 2; i + 1 < s.size(); ++i) {
+        if (s[i] == u'/' && s[i + 1] == u'*') {
             ++depth;
-            i = open + 2;
-        } else {
-            --depth;
-            i = close + 2;
-            if (depth == 0)
-                return i;
+            ++i;
+        } else if (s[i] == u'*' && s[i + 1] == u'/') {
+            ++i;
+            if (--depth == 0)
+                return i + 1;
         }
     }
     return s.size();
