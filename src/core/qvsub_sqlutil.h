@@ -1,0 +1,37 @@
+#pragma once
+// Small routines on SQL text for the windows: dequoting a name, dropping repeated USE
+// lines of generated scripts, telling a real keyword from text in comments and quotes,
+// showing a UTC time in Japan time, and marking the failed statement in the editor.
+#include <QString>
+#include <QStringList>
+
+// The part of the SQL editor that SelectErrorToken uses; the editor control implements it.
+class MemoSelection {
+public:
+    virtual ~MemoSelection() = default;
+    [[nodiscard]] virtual bool hasSelectedText() const = 0;
+    // Clears the selection and selects the whole rows SP to EP (0-based).
+    virtual void MultiLineSelect(int SP, int EP) = 0;
+};
+
+// Name without its surrounding double quotes, doubled quotes inside read as one; a name
+// that does not start with a double quote comes back unchanged.
+[[nodiscard]] QString DequoteName(const QString& Name);
+
+// Deletes every USE line (and the GO and blank line behind it) that repeats the USE line
+// in force, so that a script switches to a database once until it switches elsewhere.
+void RemoveRepeatedUse(QStringList& Lines);
+
+// Whether Keyword, found at the 0-based position Pos of an upper-cased copy of Source,
+// is a real keyword there: not inside a comment, string literal or quoted name, and for
+// AS and RETURNS written in capitals not part of a longer word.
+[[nodiscard]] bool IsKeywordAt(const QString& Source, const QString& Keyword, qsizetype Pos);
+
+// The expression showing the UTC time column Expr in Japan Standard Time.
+[[nodiscard]] QString UtcToLocalExpr(const QString& Expr);
+
+// After a failed execution: when nothing is selected in the editor, selects the rows
+// FirstLine to LastLine (0-based) so that the failed statement is marked. Schema and
+// ErrorMessage are accepted for the callers; they do not change what is selected.
+void SelectErrorToken(MemoSelection& Memo, const QString& Schema, int FirstLine, int LastLine,
+                      const QString& ErrorMessage);
