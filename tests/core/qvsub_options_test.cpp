@@ -112,6 +112,96 @@ TEST_F(OptionsTest, FirstStartGivesDefaultsAndWritesVersion)
         EXPECT_TRUE(Registry->store().keyExists(kRoot + u'\\' + key)) << key.toStdString();
 }
 
+// The stored names and first-start values, written out independently of the field tables
+// so that a renamed value or a changed default shows up here. Folder values are the
+// start-up folders.
+TEST_F(OptionsTest, FirstStartStoresEveryDocumentedNameWithItsDefault)
+{
+    using V = SettingsValue;
+    const V yes = quint32(1), no = quint32(0), none = QString();
+    const V font = u"ＭＳ ゴシック"_s;
+    const V docs = DocumentDir, data = AppDataDir;
+    struct Stored { const char16_t* name; V value; };
+    struct Key { const char16_t* key; std::vector<Stored> values; };
+    const Key keys[] = {
+        {u"", {
+            {u"Version", quint32(80004)},
+            {u"TreeSort", quint32(0)}, {u"ShowLevel0", yes}, {u"ShowLevel1", yes},
+            {u"TypeTable", yes}, {u"TypeIndex", yes}, {u"TypeView", yes}, {u"TypeProc", yes},
+            {u"TypeFunc", yes}, {u"TypeTrigger", yes}, {u"TypeSeq", yes}, {u"TypeSynonym", yes},
+            {u"TypeConst", yes}, {u"OpenMode", quint32(0)}, {u"UserFirst", no}, {u"TreeData", yes},
+            {u"Progress", yes}, {u"RowSelect", no}, {u"DelErr", no}, {u"Find", yes}, {u"FindAuto", yes},
+            {u"DefaultAutoQuote", no}, {u"ShowSysObj", no}, {u"ShowDDL", no}, {u"CloseDDL", yes},
+            {u"BackupData", yes}, {u"PurgeTable", no}, {u"ShowStorageSource", yes},
+            {u"ShowColumnSource", yes}, {u"SaveBeforeSource", no}, {u"SaveBeforeSrcDialog", no},
+            {u"SaveBeforeSrcRenum", no}, {u"SaveBeforeSrcHead", no}, {u"SaveBeforeSrcDir", data},
+            {u"SaveAfterSource", no}, {u"SaveAfterSrcDialog", no}, {u"SaveAfterSrcRenum", no},
+            {u"SaveAfterSrcHead", no}, {u"SaveAfterSrcDir", data}, {u"ShowFragment", no},
+            {u"DataFontSize", quint32(10)}, {u"DataFontName", font}, {u"DataShowMode", quint32(0)},
+            {u"DataColWidthV", quint32(30)}, {u"DataColWidthH", quint32(20)}, {u"Draw100ColOver", no},
+            {u"ShowWhereGrid", yes}, {u"WhereAutoQuote", yes}, {u"ShowNull", yes},
+            {u"DefTopRecord", quint32(1000)}, {u"DateFormat", u"yyyy/MM/dd"_s},
+            {u"TimeFormat", u"HH:mm:ss"_s}, {u"AddStripe", yes}, {u"CurrecyInNumericFormat", no},
+            {u"SQLBuf", quint32(32)}, {u"UsePartial", yes}, {u"DiagramFontSize", quint32(9)},
+            {u"DiagramFontName", font}, {u"GridFontSize", quint32(9)}, {u"GridFontName", font},
+            {u"PasteTitle", quint32(0)}, {u"PasteColumn", quint32(0)}, {u"PasteDialog", no},
+            {u"FileDir", docs}, {u"ExcelDir", docs}, {u"ScrExecDir", none}, {u"ExcelSheet", none},
+            {u"ExcelForm", none}, {u"ExcelTop", quint32(0)}, {u"ExcelLeft", quint32(0)},
+            {u"ExcelFormMatrix", AppDataDir + u"xlsdef/qvmatrix.xlsx"_s},
+            {u"ExcelMatrixRow", quint32(60)}, {u"ExcelMatrixCol", quint32(30)},
+            {u"ExcelTitle", quint32(0)}, {u"ExcelMode", quint32(0)}, {u"ExcelRefresh", no},
+            {u"ExcelDialog", no}, {u"CrossLevel", quint32(3)}, {u"DataGenCommit", quint32(50)},
+            {u"UpdateMode", yes}, {u"ScriptErrStop", no}, {u"ScriptCompDel", no},
+            {u"UserLowerName", yes}, {u"AutoTran", no}, {u"CodeAssist", yes},
+            {u"TempDir", AppDataDir + u"temp/"_s}, {u"IdxReorganize", quint32(5)},
+            {u"IdxRebuild", quint32(31)}, {u"Encoding", quint32(2)}, {u"DTS_EXE", none},
+            {u"SPF_EXE", none}, {u"MS_EXE", none}, {u"MS_Cooperation", no},
+            {u"SleepTime", quint32(70)}, {u"CheckInternet", no}}},
+        {u"PRINTOPTION", {
+            {u"Orientation", quint32(0)}, {u"LeftMargin", quint32(20)}, {u"TopMargin", quint32(20)},
+            {u"RightMargin", quint32(20)}, {u"BottomMargin", quint32(20)}, {u"FontName", font},
+            {u"FontSize", quint32(10)}}},
+        {u"TEXTOUT", {
+            {u"OneScript", no}, {u"SubDir", no}, {u"SameName", yes}, {u"Path", docs},
+            {u"NameTable", none}, {u"Database", quint32(3)}, {u"Schema", quint32(2)}, {u"Index", no},
+            {u"Insert", no}, {u"InsertMode", quint32(0)}, {u"FileGroup", yes}, {u"ViewCol", yes},
+            {u"Grant", no}, {u"GrantMode", quint32(0)}, {u"NullLine", no}, {u"Drop", no},
+            {u"MaskOutput", yes}}},
+        {u"ATTACH", {{u"Path", none}}},
+        {u"LOADER", {
+            {u"SaveDir", docs}, {u"WriteCtlFile", yes}, {u"WriteDataFile", yes}, {u"LogFile", none},
+            {u"BadFile", none}, {u"Windows", no}, {u"UserID", none}, {u"FirstRow", quint32(0)},
+            {u"LastRow", quint32(0)}, {u"Errors", quint32(50)}, {u"Rows", quint32(0)},
+            {u"BindSize", quint32(4096)}, {u"Quoted", no}, {u"Background", no}, {u"Loader", none},
+            {u"PassInKeyring", no}}},
+        {u"TRACE", {{u"Path", none}}},
+        {u"COMP", {{u"Equrl", yes}, {u"NotEqurl", yes}, {u"Only1", yes}, {u"Only2", yes}}},
+        {u"LOCK", {{u"ShowSysObj", yes}}},
+        {u"FORMAT", {
+            {u"Indent", quint32(4)}, {u"ItemReturn", quint32(0)}, {u"ReservePos", quint32(0)},
+            {u"CommaPos", quint32(0)}, {u"AndPos", quint32(0)}, {u"ReserveTrans", quint32(0)},
+            {u"ItemTrans", quint32(0)}}},
+    };
+    LoadOptions();
+    SaveOptions();
+    restart();
+    const SettingsStore& st = Registry->store();
+    for (const Key& k : keys) {
+        const QString path = k.key[0] ? kRoot + u'\\' + QString::fromUtf16(k.key) : kRoot;
+        SCOPED_TRACE(path.toStdString());
+        QStringList expectedNames;
+        for (const Stored& v : k.values) {
+            const QString name = QString::fromUtf16(v.name);
+            expectedNames << name;
+            EXPECT_EQ(st.value(path, name), std::optional<SettingsValue>(v.value)) << name.toStdString();
+        }
+        QStringList storedNames = st.valueNames(path);
+        storedNames.sort();
+        expectedNames.sort();
+        EXPECT_EQ(storedNames, expectedNames) << "no value beyond the documented ones";
+    }
+}
+
 TEST_F(OptionsTest, OlderVersionDeletesWindowLayoutsOnly)
 {
     struct Case { const char* why; std::optional<quint32> version; bool guiKept; };
@@ -309,16 +399,34 @@ TEST_F(OptionsTest, PasswordStoredEarlierSurvivesASessionWithoutService)
     EXPECT_EQ(LoadOption.Pass, u"kept"_s);
 }
 
+// Each editor step runs with no key open, in its place between the records' keys: SHORTCUT
+// after PRINTOPTION and before TEXTOUT, RESERVE and EDITOR after FORMAT, and on save EDITOR
+// after FORMAT with RESERVE last.
 TEST_F(OptionsTest, EditorStepsRunInTheirPlaces)
 {
+    writeRoot(u"\\PRINTOPTION"_s, u"FontSize"_s, quint32(12));
+    writeRoot(u"\\TEXTOUT"_s, u"OneScript"_s, quint32(1));
+    writeRoot(u"\\FORMAT"_s, u"Indent"_s, quint32(2));
+    PrintOption.FontSize = 0;
+    ScriptOption.OneScript = false;
+    FormatOption.Indent = 0;
     QStringList order;
-    TqvOptionSteps steps;
-    const auto note = [&order](const char* what) {
-        return [&order, what] {
+    const SettingsStore& st = Registry->store();
+    const auto note = [&order, &st](const char* what) {
+        return [&order, &st, what] {
             EXPECT_FALSE(Registry->HasCurrentKey()) << what;
-            order << QString::fromLatin1(what);
+            QStringList written;
+            for (const QString& key : {u"PRINTOPTION"_s, u"TEXTOUT"_s, u"FORMAT"_s})
+                if (st.keyExists(kRoot + u'\\' + key))
+                    written << key;
+            order << u"%1 print=%2 textout=%3 format=%4 keys=%5"_s.arg(QString::fromLatin1(what))
+                         .arg(PrintOption.FontSize)
+                         .arg(ScriptOption.OneScript ? 1 : 0)
+                         .arg(FormatOption.Indent)
+                         .arg(written.join(u','));
         };
     };
+    TqvOptionSteps steps;
     steps.LoadShortcut = note("LoadShortcut");
     steps.LoadReserve = note("LoadReserve");
     steps.LoadEditor = note("LoadEditor");
@@ -327,8 +435,14 @@ TEST_F(OptionsTest, EditorStepsRunInTheirPlaces)
     steps.SaveReserve = note("SaveReserve");
     SetEditorOptionSteps(steps);
     LoadOptions();
+    Registry->store().deleteKey(kRoot);   // the save must show which keys it wrote so far
     SaveOptions();
     SetEditorOptionSteps({});
-    EXPECT_EQ(order, (QStringList{u"LoadShortcut"_s, u"LoadReserve"_s, u"LoadEditor"_s,
-                                  u"SaveShortcut"_s, u"SaveEditor"_s, u"SaveReserve"_s}));
+    const QString all = u"keys=PRINTOPTION,TEXTOUT,FORMAT"_s;
+    EXPECT_EQ(order, (QStringList{u"LoadShortcut print=12 textout=0 format=0 "_s + all,
+                                  u"LoadReserve print=12 textout=1 format=2 "_s + all,
+                                  u"LoadEditor print=12 textout=1 format=2 "_s + all,
+                                  u"SaveShortcut print=12 textout=1 format=2 keys=PRINTOPTION"_s,
+                                  u"SaveEditor print=12 textout=1 format=2 "_s + all,
+                                  u"SaveReserve print=12 textout=1 format=2 "_s + all}));
 }
