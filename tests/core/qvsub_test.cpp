@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +19,9 @@ TEST_F(TempHomeTest, StartUpMakesFoldersAndRegistryOnUserStore)
         EXPECT_TRUE(QFileInfo(AppDataDir).isDir());
         EXPECT_TRUE(SQLLogIndex.isEmpty());
         EXPECT_EQ(ForcedDBVersion, 0);
+        EXPECT_EQ(OSVersionInfo.MajorVersion, QSysInfo::kernelVersion().section(u'.', 0, 0).toInt())
+            << "the version of the system it runs on";
+        EXPECT_GT(OSVersionInfo.MajorVersion, 0);
 
         ASSERT_TRUE(Registry->OpenKey(RegistryPath(), true));
         Registry->WriteInteger(u"Version"_s, kRegistryVersion);

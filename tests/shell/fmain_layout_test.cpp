@@ -117,3 +117,25 @@ TEST_F(MainLayout, ClosingBeforeTheFirstPaintKeepsTheStoredLayout)
     EXPECT_EQ(Registry->GetInteger(u"Width"_s, 0), 777);
     Registry->CloseKey();
 }
+
+TEST_F(MainLayout, MaximisedStateRoundTripsAndKeepsTheNormalBounds)
+{
+    writeMain([](TqvRegistry& reg) {
+        reg.WriteInteger(u"WindowState"_s, 2);
+        reg.WriteInteger(u"Left"_s, 30);
+        reg.WriteInteger(u"Top"_s, 20);
+        reg.WriteInteger(u"Width"_s, 777);
+        reg.WriteInteger(u"Height"_s, 555);
+    });
+    {
+        auto main = shown();
+        EXPECT_TRUE(main->isMaximized());
+        main->SaveLayout();
+    }
+    ASSERT_TRUE(Registry->OpenKey(kMain, false));
+    EXPECT_EQ(Registry->GetInteger(u"WindowState"_s, 0), 2);
+    EXPECT_EQ(Registry->GetInteger(u"Width"_s, 0), 777) << "bounds are written only in the normal state";
+    EXPECT_EQ(Registry->GetInteger(u"Height"_s, 0), 555);
+    EXPECT_EQ(Registry->GetInteger(u"Left"_s, 0), 30);
+    Registry->CloseKey();
+}
