@@ -104,6 +104,10 @@ bool keepLoaderPassword()
         return true;   // unread this session: keep what may be there
     if (s_loaderKept == Kept::Stored && pass == s_loaderKeptPass)
         return true;
+    // Nothing kept and nothing to keep: a close must not wake the keyring (it may prompt
+    // for its unlock password or keep the program waiting for an answer).
+    if (pass.isEmpty() && s_loaderKept == Kept::None)
+        return false;
     SecretStore& secrets = *SecretStore::instance();
     if (pass.isEmpty()) {
         if (secrets.remove(kLoaderSecret) == SecretStore::Status::Unavailable)

@@ -366,6 +366,35 @@ TEST_F(OptionsTest, LoaderPasswordGoesToSecretServiceOnly)
     EXPECT_TRUE(LoadOption.Pass.isEmpty());
 }
 
+// Counts every call, so a test can tell whether the keyring was asked at all.
+class CountingSecretStore final : public SecretStore {
+public:
+    Result read(const QString& key) override { ++calls; return inner.read(key); }
+    Status write(const QString& key, const QString& secret) override { ++calls; return inner.write(key, secret); }
+    Status remove(const QString& key) override { ++calls; return inner.remove(key); }
+    QString problem() const override { return inner.problem(); }
+    MemorySecretStore inner;
+    int calls = 0;
+};
+
+TEST_F(OptionsTest, WithoutALoaderPasswordTheKeyringIsNeverAsked)
+{
+    auto counting = std::make_shared<CountingSecretStore>();
+    SecretStore::setInstance(counting);
+    LoadOptions();
+    SaveOptions();
+    restart();
+    LoadOptions();
+    SaveOptions();
+    EXPECT_EQ(counting->calls, 0);
+
+    LoadOption.Pass = u"p"_s;
+    SaveOptions();
+    LoadOption.Pass.clear();
+    SaveOptions();
+    EXPECT_TRUE(counting->inner.contents().isEmpty()) << "a cleared password is removed";
+}
+
 TEST_F(OptionsTest, WithoutSecretServiceThePasswordIsNotKept)
 {
     secrets = std::make_shared<MemorySecretStore>(false);
