@@ -11,7 +11,24 @@
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 
+#include <exception>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+// A window whose answer failed keeps the program open: closing would drop what it holds.
+bool mayClose(IQvForm& form)
+{
+    try {
+        return form.CloseQuery();
+    } catch (const std::exception& e) {
+        MsgBox(u"ウィンドウを閉じられませんでした。\n"_s + QString::fromUtf8(e.what()), MB_ICONERROR);
+    } catch (...) {
+        MsgBox(u"ウィンドウを閉じられませんでした。"_s, MB_ICONERROR);
+    }
+    return false;
+}
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
@@ -27,7 +44,7 @@ bool TfrmMain::FormCloseQuery()
 {
     // Every window is asked before any closes, so a Cancel anywhere keeps all of them open.
     for (QMdiSubWindow* sub : childWindows()) {
-        if (auto* form = dynamic_cast<IQvForm*>(sub->widget()); form && !form->CloseQuery())
+        if (auto* form = dynamic_cast<IQvForm*>(sub->widget()); form && !mayClose(*form))
             return false;
     }
     m_shuttingDown = true;

@@ -7,11 +7,14 @@
 #include "core/qvsub_options.h"
 #include "core/qvsub_workspace.h"
 #include "core/qvsub_app.h"
+#include "core/widgets/qvsub_msg.h"
 #include "shell/ilogonstep.h"
 
 #include <QApplication>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +130,14 @@ void TfrmMain::FormPaint()
         QCoreApplication::processEvents();
         return;
     }
-    if (m_logon)
+    if (!m_logon)
+        return;
+    // A logon road that fails unexpectedly leaves the window open without a connection.
+    try {
         m_logon->Logon(*this);
+    } catch (const std::exception& e) {
+        MsgBox(u"ログオンできませんでした。\n"_s + QString::fromUtf8(e.what()), MB_ICONERROR);
+    } catch (...) {
+        MsgBox(u"ログオンできませんでした。"_s, MB_ICONERROR);
+    }
 }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <stdexcept>
+
 class FakeForm : public QWidget, public IQvForm {
     Q_OBJECT
 public:
@@ -15,9 +17,12 @@ public:
     bool CloseQuery() override
     {
         ++asked;
+        if (failsToAnswer)
+            throw std::runtime_error("compile failed");
         return mayClose;
     }
     bool mayClose = true;
+    bool failsToAnswer = false;
     int asked = 0;
 };
 

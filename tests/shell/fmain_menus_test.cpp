@@ -50,10 +50,12 @@ TEST_F(TempHomeTest, UserCommandsFollowTheirPositionThenName)
     ASSERT_EQ(names(all).size(), 5);
     EXPECT_EQ(all.back().name, u"a"_s) << "unreadable documents are listed at position 0";
     for (const auto& e : all) {
-        if (e.name == u"0-foreign"_s || e.name == u"newer"_s)
+        if (e.name == u"0-foreign"_s || e.name == u"newer"_s) {
             EXPECT_EQ(e.shortCut, 0) << e.name.toStdString();
-        if (e.name == u"c"_s)
+        }
+        if (e.name == u"c"_s) {
             EXPECT_EQ(TfrmMain::ShortCutToKeySequence(e.shortCut), QKeySequence(u"Ctrl+K"_s));
+        }
     }
 }
 

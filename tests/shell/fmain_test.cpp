@@ -5,6 +5,8 @@
 #include "shell/ilogonstep.h"
 #include "support/qvtest.h"
 #include "fmain_fakes_test.h"
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
 
 #include "platform/db/dbtypes.h"
 #include "platform/settings/settingsstore.h"
@@ -93,6 +95,34 @@ TEST_F(MainWindow, ARefusingChildKeepsEverythingOpenAndUnsaved)
     EXPECT_FALSE(main.ShuttingDown());
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 3);
     EXPECT_EQ(main.cmbDBName()->count(), 1);
+    EXPECT_FALSE(Registry->KeyExists(u"\\Software\\Tolvaris\\QVL3\\GUI\\MAIN"_s));
+}
+
+TEST_F(MainWindow, AFailingAnswerOrLogonIsReportedAndLosesNothing)
+{
+    struct ThrowingLogon : ILogonStep {
+        void Logon(TfrmMain&) override { throw std::runtime_error("driver missing"); }
+    };
+    TfrmMain main;
+    main.SetLogonStep(std::make_shared<ThrowingLogon>());
+    auto* edited = new FakeForm(u"TABLE - master.dbo.t @ srv.master"_s);
+    main.mdiArea()->addSubWindow(edited);
+    QString shown;
+    const auto answer = [&shown](TqvMsgDialog& box) {
+        shown += box.message();
+        box.accept();
+    };
+    whenModal<TqvMsgDialog>(answer);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QTRY_VERIFY(shown.contains(u"driver missing"_s));
+
+    edited->failsToAnswer = true;
+    whenModal<TqvMsgDialog>(answer);
+    EXPECT_FALSE(main.close());
+    EXPECT_TRUE(shown.contains(u"compile failed"_s));
+    EXPECT_FALSE(main.ShuttingDown());
+    EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
     EXPECT_FALSE(Registry->KeyExists(u"\\Software\\Tolvaris\\QVL3\\GUI\\MAIN"_s));
 }
 
