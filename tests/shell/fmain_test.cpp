@@ -67,13 +67,17 @@ TEST_F(MainWindow, FirstPaintLogsOnOnceUnlessTheCommandLineNamesAUser)
         main.SetCommandLine(c.args);
         main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-        QTRY_VERIFY(main.FirstPaintDone());
+        ASSERT_TRUE(QTest::qWaitFor([&main] { return main.FirstPaintDone(); }));
         QCoreApplication::processEvents();
         main.hide();
         main.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(logon->calls, c.logons) << "a later show does not log on again";
     }
+    TfrmMain main;
+    main.SetCommandLine({u"/V=9"_s, u"/u=sa"_s});
+    main.show();
+    EXPECT_TRUE(QTest::qWaitFor([] { return ForcedDBVersion == 9; })) << ForcedDBVersion;
 }
 
 TEST_F(MainWindow, ARefusingChildKeepsEverythingOpenAndUnsaved)
@@ -115,7 +119,8 @@ TEST_F(MainWindow, AFailingAnswerOrLogonIsReportedAndLosesNothing)
     whenModal<TqvMsgDialog>(answer);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    QTRY_VERIFY(shown.contains(u"driver missing"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown.contains(u"driver missing"_s); }))
+        << shown.toStdString();
 
     edited->failsToAnswer = true;
     whenModal<TqvMsgDialog>(answer);
