@@ -37,6 +37,14 @@ QString fold(const QString& name)
     return name.toCaseFolded();
 }
 
+// ASCII digits only: every other character then sorts wholly before or after all numbers,
+// which keeps the name order consistent (a fullwidth digit compared as a number here but as
+// a character elsewhere would make the order go round in circles).
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 // The file could not be used as it is: thrown inside load() only.
 struct DamagedFile {};
 
@@ -379,11 +387,11 @@ bool SettingsStore::nameLess(const QString& a, const QString& b)
 {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
+        if (isAsciiDigit(a[i]) && isAsciiDigit(b[j])) {
             qsizetype ei = i, ej = j;
-            while (ei < a.size() && a[ei].isDigit())
+            while (ei < a.size() && isAsciiDigit(a[ei]))
                 ++ei;
-            while (ej < b.size() && b[ej].isDigit())
+            while (ej < b.size() && isAsciiDigit(b[ej]))
                 ++ej;
             // Compare digit runs as numbers of any length: skip leading zeros, then the
             // longer run is the larger number, else the first differing digit decides.

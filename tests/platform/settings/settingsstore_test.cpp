@@ -98,6 +98,28 @@ TEST_F(SettingsStoreTest, EnumeratesNumericNamesInNumericOrder)
     EXPECT_EQ(s->valueNames(u"R"_s), (QStringList{u"A"_s, u"b"_s, u"c"_s}));
 }
 
+TEST(SettingsStoreOrder, NameOrderIsConsistentBeyondAsciiDigits)
+{
+    // Fullwidth and other digits, letters between them and ASCII digits, runs with zeros.
+    const QStringList names{u"a２"_s, u"a10"_s, u"az"_s, u"a9"_s, u"a٣"_s, u"a01"_s, u"a1"_s,
+                            u"A1"_s, u"a"_s, u"a-"_s, u"a１０"_s, u"b"_s, u"a1b"_s, u"a01a"_s};
+    for (const QString& x : names) {
+        EXPECT_FALSE(SettingsStore::nameLess(x, x)) << x.toStdString();
+        for (const QString& y : names) {
+            if (x != y) {
+                EXPECT_NE(SettingsStore::nameLess(x, y), SettingsStore::nameLess(y, x))
+                    << x.toStdString() << " " << y.toStdString();
+            }
+            for (const QString& z : names) {
+                if (SettingsStore::nameLess(x, y) && SettingsStore::nameLess(y, z)) {
+                    EXPECT_TRUE(SettingsStore::nameLess(x, z))
+                        << x.toStdString() << " < " << y.toStdString() << " < " << z.toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST_F(SettingsStoreTest, DeletesWholeSubtreeOnly)
 {
     auto s = SettingsStore::inMemory();
