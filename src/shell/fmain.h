@@ -40,6 +40,9 @@ public:
     // cmbDBNameChange, as a window does when it becomes active.
     void SelectConnectionText(const QString& text);
 
+    // The object list window of entry index of the connection box (nullptr outside it), for
+    // the windows that copy the box's entries with their windows.
+    [[nodiscard]] QWidget* ConnectionFormAt(int index) const;
     [[nodiscard]] QWidget* CurrentForm() const;
     [[nodiscard]] QWidget* GetDBForm(const QString& ServerName) const;
     // The open child window of that class (or a derived one) with exactly that caption, the

@@ -70,12 +70,16 @@ void TfrmMain::SelectConnectionText(const QString& text)
     m_cmbDBName->setCurrentIndex(m_cmbDBName->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
-QWidget* TfrmMain::CurrentForm() const
+QWidget* TfrmMain::ConnectionFormAt(int index) const
 {
-    const int index = m_cmbDBName->currentIndex();
     if (index < 0 || index >= static_cast<int>(m_dbForms.size()))
         return nullptr;
     return m_dbForms[static_cast<std::size_t>(index)];
+}
+
+QWidget* TfrmMain::CurrentForm() const
+{
+    return ConnectionFormAt(m_cmbDBName->currentIndex());
 }
 
 QWidget* TfrmMain::GetDBForm(const QString& ServerName) const

@@ -64,6 +64,9 @@ TEST_F(MainServices, ConnectionBoxFollowsConnectionsAndGetDBFormPrefersCurrent)
     auto* b = connect(u"sa @ srv.master"_s);
     auto* c = connect(u"dev @ srv.sales"_s);
     EXPECT_EQ(main->CurrentForm(), c) << "a new connection is selected";
+    EXPECT_EQ(main->ConnectionFormAt(0), a);
+    EXPECT_EQ(main->ConnectionFormAt(1), b);
+    EXPECT_EQ(main->ConnectionFormAt(3), nullptr);
 
     EXPECT_EQ(main->GetDBForm(u"sa @ srv.master"_s), b) << "the highest child of that label";
     main->SelectConnectionText(u"sa @ srv.master"_s);
@@ -73,6 +76,7 @@ TEST_F(MainServices, ConnectionBoxFollowsConnectionsAndGetDBFormPrefersCurrent)
 
     main->RemoveConnection(a);
     EXPECT_EQ(main->CurrentForm(), c) << "the last remaining entry is selected";
+    EXPECT_EQ(main->ConnectionFormAt(0), b) << "entries and windows stay paired";
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), c) << "and its window comes to the front";
     main->RemoveConnection(c);
     delete b;   // a window that disappears without leaving the box
