@@ -65,10 +65,11 @@ void TfrmMain::FormClose()
         qApp->removeEventFilter(this);
         m_hookInstalled = false;
     }
-    // One write of the settings file for the whole step; a failure skips what follows it but
-    // is told to the user, whose options would otherwise be lost without a word.
+    // One guarded step: the layout reaches the file with the options' write, and a failure
+    // skips what follows it but is told to the user, whose options would otherwise be lost
+    // without a word.
     try {
-        const TqvRegistry::UpdateScope oneWrite(*Registry);
+        const TqvRegistry::UpdateScope batch(*Registry);
         // Before the stored layout was applied the window shows the design layout, which
         // must not replace the user's.
         if (m_layoutRestored)
