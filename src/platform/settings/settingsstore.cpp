@@ -357,12 +357,16 @@ bool SettingsStore::apply(Key& root, const Change& c)
 bool SettingsStore::change(Change c)
 {
     checkWritable();
-    if (!apply(*m_root, c))
+    const bool changed = apply(*m_root, c);
+    // A delete counts even when this copy had nothing to delete: another running instance
+    // may have saved that key since, and "replace the whole list" must remove it there too.
+    const bool deletes = c.kind == Change::DeleteKey || c.kind == Change::DeleteValue;
+    if (!changed && !(deletes && !m_filePath.isEmpty()))
         return false;
     m_dirty = true;
     if (!m_filePath.isEmpty())
         m_journal.push_back(std::move(c));
-    return true;
+    return changed;
 }
 
 bool SettingsStore::keyExists(const QString& path) const

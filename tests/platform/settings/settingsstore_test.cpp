@@ -215,6 +215,33 @@ TEST_F(SettingsStoreTest, TwoInstancesSavingDoNotUndoEachOther)
     EXPECT_EQ(filesBeside(), QStringList{u"settings.json"_s});
 }
 
+TEST_F(SettingsStoreTest, AListReplacedAfterAnotherInstanceSavedItIsReplacedWhole)
+{
+    auto first = SettingsStore::openFile(file());
+    auto second = SettingsStore::openFile(file());
+    for (const QString& n : {u"0"_s, u"1"_s, u"2"_s})
+        first->setValue(u"R\\WORKSPACE\\"_s + n, u"Title"_s, u"first "_s + n);
+    first->flush();
+
+    // The second instance never saw that list: its save of a one-entry list replaces it.
+    EXPECT_FALSE(second->deleteKey(u"R\\WORKSPACE"_s));
+    second->setValue(u"R\\WORKSPACE\\0"_s, u"Title"_s, u"second 0"_s);
+    second->flush();
+    auto merged = SettingsStore::openFile(file());
+    EXPECT_EQ(merged->keyNames(u"R\\WORKSPACE"_s), QStringList{u"0"_s});
+    EXPECT_EQ(merged->value(u"R\\WORKSPACE\\0"_s, u"Title"_s), SettingsValue(u"second 0"_s));
+
+    // An emptied list and a removed value reach the file as well.
+    first->setValue(u"R"_s, u"Pass"_s, u"x"_s);
+    first->flush();
+    EXPECT_FALSE(second->deleteValue(u"R"_s, u"Pass"_s));
+    second->deleteKey(u"R\\WORKSPACE"_s);
+    second->flush();
+    merged = SettingsStore::openFile(file());
+    EXPECT_FALSE(merged->keyExists(u"R\\WORKSPACE"_s));
+    EXPECT_FALSE(merged->value(u"R"_s, u"Pass"_s).has_value());
+}
+
 TEST_F(SettingsStoreTest, ReadOnlyStoreRefusesWritesAndLeavesDamagedFileAlone)
 {
     writeRaw(file(), "garbage");
