@@ -132,6 +132,7 @@ private:
     void connectSignals();
     void FormCreate();
     void FormPaint();
+    void ReportDamagedSettings();
     bool FormCloseQuery();
     void FormClose();
     void LoadSQLLogIndexes();

@@ -111,11 +111,30 @@ void TfrmMain::SetExcelExt()
                                                            : u"Excelファイル(*.xls)|*.xls"_s;
 }
 
+void TfrmMain::ReportDamagedSettings()
+{
+    // Profiles and options silently back at their defaults would look like lost work: say
+    // where the unreadable file went.
+    const SettingsStore& store = Registry->store();
+    const QString aside = store.damagedFile();
+    if (aside.isEmpty())
+        return;
+    if (aside == store.filePath())
+        MsgBox(u"設定ファイル %1 を読み込めないため、既定の設定で起動しました。"
+               u"このファイルを移動できないため、設定は保存されません。"_s.arg(aside),
+               MB_ICONWARNING);
+    else
+        MsgBox(u"設定ファイル %1 を読み込めないため、既定の設定で起動しました。"
+               u"元のファイルは %2 に残してあります。"_s.arg(store.filePath(), aside),
+               MB_ICONWARNING);
+}
+
 void TfrmMain::FormPaint()
 {
     // A window closed before it was first painted neither logs on nor restores anything.
     if (m_shuttingDown)
         return;
+    ReportDamagedSettings();
     m_layoutRestored = true;
     try {
         LoadLayout();

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -129,6 +130,29 @@ TEST_F(MainWindow, AFailingAnswerOrLogonIsReportedAndLosesNothing)
     EXPECT_FALSE(main.ShuttingDown());
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 1);
     EXPECT_FALSE(Registry->KeyExists(u"\\Software\\Tolvaris\\QVL3\\GUI\\MAIN"_s));
+}
+
+TEST_F(TempHomeTest, AnUnreadableSettingsFileIsReportedWithWhereItWent)
+{
+    const QString file = SettingsStore::defaultUserFile();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"format\":\"Quarvel settings\",\"ver");
+    damaged.close();
+    QvSubScope unit;
+    const QString aside = Registry->store().damagedFile();
+    ASSERT_FALSE(aside.isEmpty());
+    QString shown;
+    whenModal<TqvMsgDialog>([&shown](TqvMsgDialog& box) {
+        shown = box.message();
+        box.accept();
+    });
+    TfrmMain main;
+    main.SetCommandLine({u"/U=tester"_s});
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }));
+    EXPECT_TRUE(shown.contains(aside)) << shown.toStdString();
 }
 
 TEST_F(MainWindow, ClosingClosesConnectionsLastFirstAndWritesTheSettingsFile)
