@@ -18,13 +18,15 @@ class OptionsTest : public TempHomeTest {
 protected:
     void SetUp() override
     {
+        previousSecrets = SecretStore::instance();
         SecretStore::setInstance(secrets);
         startUnit();
     }
     void TearDown() override
     {
         unit.reset();
-        SecretStore::setInstance(nullptr);
+        // Back to the process's in-memory store: a later test must never reach a real keyring.
+        SecretStore::setInstance(previousSecrets);
     }
 
     QString file() const { return home.configDir() + u"/test-settings.json"_s; }
@@ -49,6 +51,7 @@ protected:
     }
 
     std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<SecretStore> previousSecrets;
     std::unique_ptr<QvSubScope> unit;
 };
 
