@@ -188,6 +188,41 @@ TEST_F(Scripted, EditsSendKeyedStatements)
     EXPECT_EQ(db.script().events().last(), u"rollback"_s);
 }
 
+TEST_F(Scripted, EditsQuoteEveryNameAndBindEveryValue)
+{
+    // Names holding "]" are bracketed with it doubled; values, hostile or NULL, are bound.
+    ScriptedSession edits(fixture(u"scripted-edit.json"_s));
+    Query q(&edits);
+    q.setReadOnly(false);
+    q.setSQL(u"select id, [cu]]st], note from [we]]ird].[Or]]ders]"_s);
+    q.open();
+    ASSERT_EQ(q.editTarget(), u"[we]]ird].[Or]]ders]"_s);
+    q.edit();
+    q.fieldByName(u"cu]st"_s).setAsString(u"x'); drop table t --"_s);
+    q.fieldByName(u"note"_s).clear();
+    q.post();
+    q.append();
+    q.fieldByName(u"id"_s).setValue(3);
+    q.fieldByName(u"cu]st"_s).setAsString(u"]]"_s);
+    q.post();
+    q.setRecNo(2);
+    EXPECT_EQ(q.fieldByName(u"id"_s).asInteger(), 2);
+    q.deleteRecord();
+    EXPECT_EQ(q.recordCount(), 2);
+
+    // Without a key every comparable column names the row; large values are left out.
+    Query log(&edits);
+    log.setReadOnly(false);
+    log.setSQL(u"select at, msg, body from dbo.Log"_s);
+    log.open();
+    log.edit();
+    log.fieldByName(u"msg"_s).setAsString(u"seen"_s);
+    log.post();
+
+    EXPECT_TRUE(edits.script().unusedOnceEntries().isEmpty()) << edits.script().unusedOnceEntries().join(u'\n').toStdString();
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
 TEST_F(Scripted, LaterFailureKeepsTheFirstResultBesideTheError)
 {
     Query q(&db);
