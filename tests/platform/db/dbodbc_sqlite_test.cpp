@@ -399,6 +399,23 @@ TEST_F(OdbcSqlite, UnknownDriverFailsWithTheDriverManagersReason)
     }
 }
 
+TEST_F(OdbcSqlite, HostilePasswordAddsNoKeywordForTheDriverManager)
+{
+    // The driver manager reads the string too, and a later Driver= there would load another
+    // library: each value must reach it as one value.
+    const QString hostile[] = {u"a;Driver=/nonexistent/evil.so"_s, u"x};Driver=/nonexistent/evil.so;y={"_s,
+                               u"}}};Driver=/nonexistent/evil.so"_s};
+    for (const QString& pw : hostile) {
+        SCOPED_TRACE(pw.toStdString());
+        auto c = sqlite.connect();
+        c->setParam(u"User_Name"_s, u"u"_s);
+        c->setParam(u"Password"_s, pw);
+        Query q(c.get());
+        q.setSQL(u"select count(*) from t"_s);
+        EXPECT_NO_THROW(q.open());
+    }
+}
+
 TEST_F(OdbcSqlite, TransactionsRollBackAndCommit)
 {
     db->startTransaction();
