@@ -223,6 +223,76 @@ TEST_F(Scripted, EditsQuoteEveryNameAndBindEveryValue)
     EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
 }
 
+TEST_F(Scripted, TypedInTextMustBeAValueOfTheFieldsType)
+{
+    ScriptedSession typed(fixture(u"scripted-types.json"_s));
+    Query q(&typed);
+    q.setReadOnly(false);
+    q.setSQL(u"select i, b, s, l, f, r, d, m, ok, at, name from dbo.Typed"_s);
+    q.open();
+    const QString kNull = u"<null>"_s;
+    const QString kRefused = u"<refused>"_s;
+    const struct {
+        const char* field;
+        QString in;
+        QString stored;
+    } cases[] = {
+        {"i", u" 42 "_s, u"42"_s},
+        {"i", u"-2147483648"_s, u"-2147483648"_s},
+        {"i", u"2147483648"_s, kRefused},
+        {"i", u"abc"_s, kRefused},          // would travel as 0
+        {"i", u"1.5"_s, kRefused},
+        {"i", u""_s, kNull},                // not 0
+        {"b", u"255"_s, u"255"_s},
+        {"b", u"-1"_s, kRefused},
+        {"s", u"32768"_s, kRefused},
+        {"l", u"9223372036854775807"_s, u"9223372036854775807"_s},
+        {"f", u"1e3"_s, u"1000"_s},
+        {"f", u"x"_s, kRefused},
+        {"f", u"  "_s, kNull},
+        {"r", u"0.1"_s, u"0.1"_s},
+        {"d", u"12345678901234567890.123456"_s, u"12345678901234567890.123456"_s},
+        {"d", u"-.5"_s, u"-0.5"_s},
+        {"d", u"1.2.3"_s, kRefused},
+        {"m", u""_s, kNull},
+        {"ok", u"FALSE"_s, u"False"_s},
+        {"ok", u"1"_s, u"True"_s},
+        {"ok", u"maybe"_s, kRefused},       // would travel as False
+        {"ok", u""_s, kNull},
+        {"at", u""_s, kNull},
+        {"at", u"2024-05-06 07:08:09"_s, u"2024/05/06 07:08:09"_s},
+        {"name", u""_s, u""_s},             // an empty string stays a string
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- '" + c.in.toStdString() + "'");
+        q.edit();
+        Field& f = q.fieldByName(QString::fromLatin1(c.field));
+        const QString before = f.asString();
+        if (c.stored == kRefused) {
+            EXPECT_THROW(f.setAsString(c.in), DbError);
+            EXPECT_EQ(f.asString(), before);
+        } else {
+            f.setAsString(c.in);
+            EXPECT_EQ(f.isNull() ? kNull : f.asString(), c.stored);
+        }
+        q.cancel();
+    }
+
+    // Typed values meet the same checks.
+    q.edit();
+    EXPECT_THROW(q.fieldByName(u"i"_s).setValue(1.5), DbError);
+    EXPECT_THROW(q.fieldByName(u"i"_s).setValue(u"abc"_s), DbError);
+    q.fieldByName(u"i"_s).setValue(qint64(7));
+    EXPECT_EQ(q.fieldByName(u"i"_s).asString(), u"7"_s);
+    q.fieldByName(u"ok"_s).setValue(false);
+    EXPECT_EQ(q.fieldByName(u"ok"_s).asString(), u"False"_s);
+    q.fieldByName(u"at"_s).setValue(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)));
+    EXPECT_EQ(q.fieldByName(u"at"_s).asDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)));
+    q.fieldByName(u"d"_s).setValue(QVariant());
+    EXPECT_TRUE(q.fieldByName(u"d"_s).isNull());
+    q.cancel();
+}
+
 TEST_F(Scripted, LaterFailureKeepsTheFirstResultBesideTheError)
 {
     Query q(&db);
