@@ -91,6 +91,17 @@ void Field::setAsString(const QString& text)
 {
     m_owner->checkEditing(*this);
     const FieldType type = m_def.type;
+    if (isBinaryType(type)) {
+        // Binary values are typed as they show, in hex; other text would be read as hex
+        // digits where it happens to hold some and quietly store other bytes.
+        static const QRegularExpression hex(u"^(0[xX])?([0-9A-Fa-f]{2})*$"_s);
+        const QString in = text.trimmed();
+        if (!hex.match(in).hasMatch())
+            throw DbError::client(u"'%1' はフィールド '%2' の値として正しくありません。"_s.arg(text, fieldName()));
+        const QByteArray bytes = bytesFromText(in);
+        m_owner->writeBuffer(m_index, binaryText(bytes.constData(), bytes.size()), false);
+        return;
+    }
     const bool typed = isNumericType(type) || type == FieldType::Boolean || isDateTimeType(type);
     if (!typed) {
         m_owner->writeBuffer(m_index, text, false);

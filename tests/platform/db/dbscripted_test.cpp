@@ -228,7 +228,7 @@ TEST_F(Scripted, TypedInTextMustBeAValueOfTheFieldsType)
     ScriptedSession typed(fixture(u"scripted-types.json"_s));
     Query q(&typed);
     q.setReadOnly(false);
-    q.setSQL(u"select i, b, s, l, f, r, d, m, ok, at, name from dbo.Typed"_s);
+    q.setSQL(u"select i, b, s, l, f, r, d, m, ok, at, name, bin from dbo.Typed"_s);
     q.open();
     const QString kNull = u"<null>"_s;
     const QString kRefused = u"<refused>"_s;
@@ -262,6 +262,11 @@ TEST_F(Scripted, TypedInTextMustBeAValueOfTheFieldsType)
         {"at", u""_s, kNull},
         {"at", u"2024-05-06 07:08:09"_s, u"2024/05/06 07:08:09"_s},
         {"name", u""_s, u""_s},             // an empty string stays a string
+        {"bin", u"0xab01"_s, u"0xAB01"_s},
+        {"bin", u"ff"_s, u"0xFF"_s},
+        {"bin", u""_s, u"0x"_s},
+        {"bin", u"hello"_s, kRefused},      // would store the bytes of its hex-looking letters
+        {"bin", u"0xABC"_s, kRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " <- '" + c.in.toStdString() + "'");
