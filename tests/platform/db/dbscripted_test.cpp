@@ -17,9 +17,11 @@ class Scripted : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ScriptedBackEnd::setFailureHandler([this](const QString& text) { reported << text; });
+        harness = ScriptedBackEnd::setFailureHandler([this](const QString& text) { reported << text; });
     }
-    void TearDown() override { ScriptedBackEnd::setFailureHandler({}); }
+    void TearDown() override { ScriptedBackEnd::setFailureHandler(harness); }
+
+    std::function<void(const QString&)> harness;
 
     ScriptedSession db{fixture(u"scripted-basic.json"_s)};
     QStringList reported;
