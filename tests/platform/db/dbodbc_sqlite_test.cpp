@@ -2,6 +2,7 @@
 #include "support/qvtest.h"
 
 #include "platform/db/dbconnection.h"
+#include "platform/db/dbodbc.h"
 #include "platform/db/dbquery.h"
 #include "platform/db/sqliteodbc.h"
 
@@ -433,6 +434,24 @@ TEST_F(OdbcSqlite, TransactionsRollBackAndCommit)
     q.setSQL(u"select count(*) from t"_s);
     q.open();
     EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+TEST_F(OdbcSqlite, DisconnectEndsAnOpenTransaction)
+{
+    // A session left in a transaction (its rollback failed, or nobody ended it) must still
+    // go: the driver refuses to disconnect it, and its handle would keep the locks.
+    OdbcSession s;
+    s.connect(db->params(), 5);
+    s.setAutoCommit(false);
+    Command cmd;
+    cmd.sql = cmd.driverText = u"insert into t (id) values (77)"_s;
+    s.execute(cmd).reset();
+    const QString journal = sqlite.databaseFile() + u"-journal"_s;
+    ASSERT_TRUE(QFile::exists(journal));   // the write transaction is open
+    s.disconnect();
+    EXPECT_FALSE(s.connected());
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_EQ(count(u"where id = 77"_s), 0);
 }
 
 TEST_F(OdbcSqlite, NestedTransactionRollsBackOnlyItsOwnWork)
