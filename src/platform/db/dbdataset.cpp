@@ -126,7 +126,15 @@ void Field::setValue(const QVariant& v)
 {
     m_owner->checkEditing(*this);
     if (!v.isNull() && (isNumericType(m_def.type) || m_def.type == FieldType::Boolean || isDateTimeType(m_def.type))) {
-        setAsString(valueText(v));   // the same checks as typed-in text: 1.5 is no integer
+        // The same checks as typed-in text (1.5 is no integer); a date-time given to a date
+        // or time field keeps its part, as the server would.
+        const bool dateTime = v.metaType().id() == QMetaType::QDateTime;
+        if (dateTime && m_def.type == FieldType::Date)
+            setAsString(valueText(v.toDateTime().date()));
+        else if (dateTime && m_def.type == FieldType::Time)
+            setAsString(valueText(v.toDateTime().time()));
+        else
+            setAsString(valueText(v));
         return;
     }
     m_owner->writeBuffer(m_index, valueText(v), v.isNull());

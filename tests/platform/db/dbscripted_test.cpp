@@ -230,7 +230,7 @@ TEST_F(Scripted, TypedInTextMustBeAValueOfTheFieldsType)
     ScriptedSession typed(fixture(u"scripted-types.json"_s));
     Query q(&typed);
     q.setReadOnly(false);
-    q.setSQL(u"select i, b, s, l, f, r, d, m, ok, at, name, bin from dbo.Typed"_s);
+    q.setSQL(u"select i, b, s, l, f, r, d, m, ok, at, name, bin, day from dbo.Typed"_s);
     q.open();
     const QString kNull = u"<null>"_s;
     const QString kRefused = u"<refused>"_s;
@@ -295,6 +295,8 @@ TEST_F(Scripted, TypedInTextMustBeAValueOfTheFieldsType)
     EXPECT_EQ(q.fieldByName(u"ok"_s).asString(), u"False"_s);
     q.fieldByName(u"at"_s).setValue(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)));
     EXPECT_EQ(q.fieldByName(u"at"_s).asDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)));
+    q.fieldByName(u"day"_s).setValue(QDateTime(QDate(2024, 5, 6), QTime(7, 8)));   // a date picker's value
+    EXPECT_EQ(q.fieldByName(u"day"_s).asString(), u"2024/05/06"_s);
     q.fieldByName(u"d"_s).setValue(QVariant());
     EXPECT_TRUE(q.fieldByName(u"d"_s).isNull());
     q.cancel();
