@@ -85,6 +85,12 @@ QString storedNumberText(FieldType type, const QString& in)
     }
 }
 
+// Fields whose typed-in text is checked and whose empty text is NULL.
+bool checkedInput(FieldType t)
+{
+    return isNumericType(t) || t == FieldType::Boolean || isDateTimeType(t);
+}
+
 } // namespace
 
 void Field::setAsString(const QString& text)
@@ -102,8 +108,7 @@ void Field::setAsString(const QString& text)
         m_owner->writeBuffer(m_index, binaryText(bytes.constData(), bytes.size()), false);
         return;
     }
-    const bool typed = isNumericType(type) || type == FieldType::Boolean || isDateTimeType(type);
-    if (!typed) {
+    if (!checkedInput(type)) {
         m_owner->writeBuffer(m_index, text, false);
         return;
     }
@@ -125,7 +130,7 @@ void Field::setAsString(const QString& text)
 void Field::setValue(const QVariant& v)
 {
     m_owner->checkEditing(*this);
-    if (!v.isNull() && (isNumericType(m_def.type) || m_def.type == FieldType::Boolean || isDateTimeType(m_def.type))) {
+    if (!v.isNull() && checkedInput(m_def.type)) {
         // The same checks as typed-in text (1.5 is no integer); a date-time given to a date
         // or time field keeps its part, as the server would.
         const bool dateTime = v.metaType().id() == QMetaType::QDateTime;
