@@ -134,6 +134,22 @@ TEST_F(Scripted, FirstResultIsTheQuerysAndLaterOnesAreDrained)
     EXPECT_THROW(ins.open(), DbError);   // no result set to open
 }
 
+TEST_F(Scripted, OutputParametersArriveOnceTheResultsAreRead)
+{
+    Query q(&db);
+    q.setSQL(u"exec :RET = dbo.next_key :TABLE, :KEY output"_s);
+    q.paramByName(u"RET"_s).setKind(ParamKind::Result);
+    q.paramByName(u"TABLE"_s).setAsWideString(u"Orders"_s);
+    q.paramByName(u"KEY"_s).setKind(ParamKind::Out);
+    q.paramByName(u"KEY"_s).setDataType(FieldType::Integer);
+    q.execSQL();
+    EXPECT_EQ(q.paramByName(u"RET"_s).value().toInt(), 0);
+    EXPECT_FALSE(q.paramByName(u"RET"_s).isNull());
+    EXPECT_EQ(q.paramByName(u"KEY"_s).asString(), u"1042"_s);
+    EXPECT_EQ(q.paramByName(u"TABLE"_s).asString(), u"Orders"_s);
+    EXPECT_EQ(q.rowsAffected(), 1);
+}
+
 TEST_F(Scripted, ListenersFollowTheDatasetUnlessControlsAreDisabled)
 {
     Query q(&db);
