@@ -279,6 +279,23 @@ TEST_F(OdbcSqlite, RowByRowClosesEarlyAndYieldsTheSessionToAnotherStatement)
     EXPECT_EQ(count(), 5);
 }
 
+TEST_F(OdbcSqlite, ClosingTheSessionUnderARowReaderKeepsItsRows)
+{
+    exec(u"insert into t (id) values (1), (2), (3), (4)"_s);
+    Query rows(db.get());
+    rows.setFetchMode(Query::FetchMode::RowByRow);
+    rows.setSQL(u"select id from t order by id"_s);
+    rows.open();
+    rows.next();
+    db->close();
+    EXPECT_FALSE(db->connected());
+    std::vector<int> seen{rows.field(0).asInteger()};
+    for (rows.next(); !rows.eof(); rows.next())
+        seen.push_back(rows.field(0).asInteger());
+    EXPECT_EQ(seen, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(count(), 4);   // the next statement reconnects
+}
+
 TEST_F(OdbcSqlite, EditsPostTheRightRows)
 {
     exec(u"insert into t (id, name) values (1, 'one'), (2, 'two'), (3, 'three')"_s);
