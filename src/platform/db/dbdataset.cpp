@@ -2,6 +2,10 @@
 
 #include "platform/db/dberror.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -40,24 +44,104 @@ QVariant Field::value() const
     return typedValue(m_def.type, storedText(), isNull());
 }
 
+namespace {
+
+// The stored text of typed-in text for a numeric or Boolean field; empty when the text is
+// no value of the field's type. Integers travel as integers, so text that is none must be
+// refused here: it would otherwise reach the server as 0.
+QString storedNumberText(FieldType type, const QString& in)
+{
+    bool ok = false;
+    switch (type) {
+    case FieldType::Byte: case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt: {
+        const qint64 v = in.toLongLong(&ok);
+        const auto [low, high] = type == FieldType::Byte       ? std::pair<qint64, qint64>(0, 255)
+                               : type == FieldType::SmallInt   ? std::pair<qint64, qint64>(-32768, 32767)
+                               : type == FieldType::Integer    ? std::pair<qint64, qint64>(INT32_MIN, INT32_MAX)
+                                                               : std::pair<qint64, qint64>(INT64_MIN, INT64_MAX);
+        return ok && v >= low && v <= high ? QString::number(v) : QString();
+    }
+    case FieldType::Float: case FieldType::Single: {
+        const double v = in.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return QString();
+        return type == FieldType::Single ? floatText(double(float(v)), kSingleDigits) : floatText(v);
+    }
+    case FieldType::BCD: case FieldType::FMTBcd: case FieldType::Currency: {
+        // kept as typed: an exact decimal never passes through a double
+        static const QRegularExpression decimal(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"_s);
+        return decimal.match(in).hasMatch() ? decimalText(in) : QString();
+    }
+    case FieldType::Boolean: {
+        const QString l = in.toLower();
+        if (l == u"true"_s || l == u"1"_s || l == u"yes"_s)
+            return boolText(true);
+        if (l == u"false"_s || l == u"0"_s || l == u"no"_s)
+            return boolText(false);
+        return QString();
+    }
+    default:
+        return in;
+    }
+}
+
+// Fields whose typed-in text is checked and whose empty text is NULL.
+bool checkedInput(FieldType t)
+{
+    return isNumericType(t) || t == FieldType::Boolean || isDateTimeType(t);
+}
+
+} // namespace
+
 void Field::setAsString(const QString& text)
 {
     m_owner->checkEditing(*this);
-    QString t = text;
-    if (m_def.type == FieldType::Boolean) {
-        const QString l = text.trimmed().toLower();
-        t = boolText(l == u"true"_s || l == u"1"_s || l == u"yes"_s);
-    } else if (isDateTimeType(m_def.type)) {
-        t = storedDateTimeText(m_def.type, text);
-        if (t.isEmpty())
-            throw DbError::client(u"'%1' は正しい日付または時刻ではありません。"_s.arg(text));
+    const FieldType type = m_def.type;
+    if (isBinaryType(type)) {
+        // Binary values are typed as they show, in hex; other text would be read as hex
+        // digits where it happens to hold some and quietly store other bytes.
+        static const QRegularExpression hex(u"^(0[xX])?([0-9A-Fa-f]{2})*$"_s);
+        const QString in = text.trimmed();
+        if (!hex.match(in).hasMatch())
+            throw DbError::client(u"'%1' はフィールド '%2' の値として正しくありません。"_s.arg(text, fieldName()));
+        const QByteArray bytes = bytesFromText(in);
+        m_owner->writeBuffer(m_index, binaryText(bytes.constData(), bytes.size()), false);
+        return;
     }
-    m_owner->writeBuffer(m_index, t, false);
+    if (!checkedInput(type)) {
+        m_owner->writeBuffer(m_index, text, false);
+        return;
+    }
+    // Empty text in a number, Boolean or date field means no value, not 0 or 1900-01-01.
+    const QString in = text.trimmed();
+    if (in.isEmpty()) {
+        m_owner->writeBuffer(m_index, QString(), true);
+        return;
+    }
+    const QString stored = isDateTimeType(type) ? storedDateTimeText(type, in) : storedNumberText(type, in);
+    if (stored.isEmpty()) {
+        if (isDateTimeType(type))
+            throw DbError::client(u"'%1' は正しい日付または時刻ではありません。"_s.arg(text));
+        throw DbError::client(u"'%1' はフィールド '%2' の値として正しくありません。"_s.arg(text, fieldName()));
+    }
+    m_owner->writeBuffer(m_index, stored, false);
 }
 
 void Field::setValue(const QVariant& v)
 {
     m_owner->checkEditing(*this);
+    if (!v.isNull() && checkedInput(m_def.type)) {
+        // The same checks as typed-in text (1.5 is no integer); a date-time given to a date
+        // or time field keeps its part, as the server would.
+        const bool dateTime = v.metaType().id() == QMetaType::QDateTime;
+        if (dateTime && m_def.type == FieldType::Date)
+            setAsString(valueText(v.toDateTime().date()));
+        else if (dateTime && m_def.type == FieldType::Time)
+            setAsString(valueText(v.toDateTime().time()));
+        else
+            setAsString(valueText(v));
+        return;
+    }
     m_owner->writeBuffer(m_index, valueText(v), v.isNull());
 }
 

@@ -44,7 +44,8 @@ public:
     QDateTime asDateTime() const { return value().toDateTime(); }
 
     // Only in the edit or insert state. Dates and times are read in the application's
-    // formats or as yyyy-MM-dd hh:mm:ss; other text throws DbError.
+    // formats or as yyyy-MM-dd hh:mm:ss, numbers and Booleans must be values of the field's
+    // type (else DbError); empty text in such a field is NULL.
     void setAsString(const QString& text);
     void setValue(const QVariant& v);
     void clear();               // NULL

@@ -212,8 +212,13 @@ QString OdbcSession::infoText(SQLUSMALLINT what) const
 
 void OdbcSession::disconnect()
 {
-    if (m_connected)
+    if (m_connected && !SQL_SUCCEEDED(SQLDisconnect(m_dbc.get()))) {
+        // A driver refuses to leave a session with an open transaction (one whose rollback
+        // failed, or that nobody ended); freeing its handle would then fail as well and keep
+        // the session, with its locks, until the program ends.
+        SQLEndTran(SQL_HANDLE_DBC, m_dbc.get(), SQL_ROLLBACK);
         SQLDisconnect(m_dbc.get());
+    }
     m_connected = false;
     m_dbc.reset();
 }

@@ -479,7 +479,9 @@ void OdbcCursor::appendCell(RowStore& out, const FieldDef& f, SQLSMALLINT cType,
     case SQL_C_DOUBLE: {
         double v;
         std::memcpy(&v, data, 8);
-        out.appendCell(QStringView(floatText(v)));
+        // The driver widens a real to double: its text keeps the real's own precision.
+        out.appendCell(QStringView(f.type == FieldType::Single ? floatText(double(float(v)), kSingleDigits)
+                                                              : floatText(v)));
         return;
     }
     case SQL_C_BIT:

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <utility>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -212,9 +214,9 @@ QStringList ScriptedBackEnd::unusedOnceEntries() const
     return out;
 }
 
-void ScriptedBackEnd::setFailureHandler(std::function<void(const QString&)> handler)
+std::function<void(const QString&)> ScriptedBackEnd::setFailureHandler(std::function<void(const QString&)> handler)
 {
-    failureHandler() = std::move(handler);
+    return std::exchange(failureHandler(), std::move(handler));
 }
 
 void ScriptedBackEnd::connect(const ConnectionParams& params, int)

@@ -45,8 +45,9 @@ public:
     explicit ScriptedBackEnd(const QJsonObject& fixture);
 
     // Called with the full text of every unexpected statement before ScriptMismatch is
-    // thrown; test harnesses report a failure from it.
-    static void setFailureHandler(std::function<void(const QString&)> handler);
+    // thrown; test harnesses report a failure from it. Returns the handler it replaces, so
+    // that a test that installs its own can put the harness's back.
+    static std::function<void(const QString&)> setFailureHandler(std::function<void(const QString&)> handler);
 
     void connect(const ConnectionParams& params, int loginTimeoutSeconds) override;
     void disconnect() override;

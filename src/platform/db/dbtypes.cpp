@@ -130,12 +130,12 @@ FieldType fieldTypeFor(int sqlType, const QString& typeName, int size, int preci
     }
 }
 
-QString floatText(double v)
+QString floatText(double v, int digits)
 {
-    // 15 significant digits; 1e+20 reads as 1E20 and 1e-07 as 1E-7, the way the program
-    // has always shown them. std::to_chars is several times faster than QString::number.
+    // 1e+20 reads as 1E20 and 1e-07 as 1E-7, the way the program has always shown them.
+    // std::to_chars is several times faster than QString::number.
     char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, 15);
+    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, digits);
     QString s;
     s.reserve(res.ptr - buf);
     for (const char* p = buf; p < res.ptr; ++p) {
@@ -202,8 +202,9 @@ QString valueText(const QVariant& v)
         return QString();
     switch (v.metaType().id()) {
     case QMetaType::Bool: return boolText(v.toBool());
-    case QMetaType::Double:
-    case QMetaType::Float: return floatText(v.toDouble());
+    case QMetaType::Double: return floatText(v.toDouble());
+    // a real widened to double would show digits it never had (0.1 as 0.100000001490116)
+    case QMetaType::Float: return floatText(double(v.toFloat()), kSingleDigits);
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         return binaryText(b.constData(), b.size());

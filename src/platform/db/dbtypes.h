@@ -76,9 +76,10 @@ FieldType fieldTypeFor(int sqlType, const QString& typeName, int size, int preci
                        const FormatOptions& fmt);
 
 // Value texts: bit as "True"/"False", integers in decimal, floats with 15 significant
-// digits, exact decimals as the server wrote them, binary as 0x and upper-case hex,
-// dates as yyyy-MM-dd hh:mm:ss[.fff].
-QString floatText(double v);
+// digits (real with 7, its own precision), exact decimals as the server wrote them, binary
+// as 0x and upper-case hex, dates as yyyy-MM-dd hh:mm:ss[.fff].
+QString floatText(double v, int digits = 15);
+constexpr int kSingleDigits = 7;
 QString decimalText(QString driverText);
 QString binaryText(const char* data, qsizetype len);
 QByteArray bytesFromText(const QString& text);   // inverse of binaryText

@@ -2,6 +2,7 @@
 #include "support/qvtest.h"
 
 #include "platform/db/dbconnection.h"
+#include "platform/db/dbodbc.h"
 #include "platform/db/dbquery.h"
 #include "platform/db/sqliteodbc.h"
 
@@ -278,6 +279,23 @@ TEST_F(OdbcSqlite, RowByRowClosesEarlyAndYieldsTheSessionToAnotherStatement)
     EXPECT_EQ(count(), 5);
 }
 
+TEST_F(OdbcSqlite, ClosingTheSessionUnderARowReaderKeepsItsRows)
+{
+    exec(u"insert into t (id) values (1), (2), (3), (4)"_s);
+    Query rows(db.get());
+    rows.setFetchMode(Query::FetchMode::RowByRow);
+    rows.setSQL(u"select id from t order by id"_s);
+    rows.open();
+    rows.next();
+    db->close();
+    EXPECT_FALSE(db->connected());
+    std::vector<int> seen{rows.field(0).asInteger()};
+    for (rows.next(); !rows.eof(); rows.next())
+        seen.push_back(rows.field(0).asInteger());
+    EXPECT_EQ(seen, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(count(), 4);   // the next statement reconnects
+}
+
 TEST_F(OdbcSqlite, EditsPostTheRightRows)
 {
     exec(u"insert into t (id, name) values (1, 'one'), (2, 'two'), (3, 'three')"_s);
@@ -399,6 +417,23 @@ TEST_F(OdbcSqlite, UnknownDriverFailsWithTheDriverManagersReason)
     }
 }
 
+TEST_F(OdbcSqlite, HostilePasswordAddsNoKeywordForTheDriverManager)
+{
+    // The driver manager reads the string too, and a later Driver= there would load another
+    // library: each value must reach it as one value.
+    const QString hostile[] = {u"a;Driver=/nonexistent/evil.so"_s, u"x};Driver=/nonexistent/evil.so;y={"_s,
+                               u"}}};Driver=/nonexistent/evil.so"_s};
+    for (const QString& pw : hostile) {
+        SCOPED_TRACE(pw.toStdString());
+        auto c = sqlite.connect();
+        c->setParam(u"User_Name"_s, u"u"_s);
+        c->setParam(u"Password"_s, pw);
+        Query q(c.get());
+        q.setSQL(u"select count(*) from t"_s);
+        EXPECT_NO_THROW(q.open());
+    }
+}
+
 TEST_F(OdbcSqlite, TransactionsRollBackAndCommit)
 {
     db->startTransaction();
@@ -416,6 +451,24 @@ TEST_F(OdbcSqlite, TransactionsRollBackAndCommit)
     q.setSQL(u"select count(*) from t"_s);
     q.open();
     EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+TEST_F(OdbcSqlite, DisconnectEndsAnOpenTransaction)
+{
+    // A session left in a transaction (its rollback failed, or nobody ended it) must still
+    // go: the driver refuses to disconnect it, and its handle would keep the locks.
+    OdbcSession s;
+    s.connect(db->params(), 5);
+    s.setAutoCommit(false);
+    Command cmd;
+    cmd.sql = cmd.driverText = u"insert into t (id) values (77)"_s;
+    s.execute(cmd).reset();
+    const QString journal = sqlite.databaseFile() + u"-journal"_s;
+    ASSERT_TRUE(QFile::exists(journal));   // the write transaction is open
+    s.disconnect();
+    EXPECT_FALSE(s.connected());
+    EXPECT_FALSE(QFile::exists(journal));
+    EXPECT_EQ(count(u"where id = 77"_s), 0);
 }
 
 TEST_F(OdbcSqlite, NestedTransactionRollsBackOnlyItsOwnWork)

@@ -17,9 +17,11 @@ class Scripted : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ScriptedBackEnd::setFailureHandler([this](const QString& text) { reported << text; });
+        harness = ScriptedBackEnd::setFailureHandler([this](const QString& text) { reported << text; });
     }
-    void TearDown() override { ScriptedBackEnd::setFailureHandler({}); }
+    void TearDown() override { ScriptedBackEnd::setFailureHandler(harness); }
+
+    std::function<void(const QString&)> harness;
 
     ScriptedSession db{fixture(u"scripted-basic.json"_s)};
     QStringList reported;
@@ -132,6 +134,22 @@ TEST_F(Scripted, FirstResultIsTheQuerysAndLaterOnesAreDrained)
     EXPECT_THROW(ins.open(), DbError);   // no result set to open
 }
 
+TEST_F(Scripted, OutputParametersArriveOnceTheResultsAreRead)
+{
+    Query q(&db);
+    q.setSQL(u"exec :RET = dbo.next_key :TABLE, :KEY output"_s);
+    q.paramByName(u"RET"_s).setKind(ParamKind::Result);
+    q.paramByName(u"TABLE"_s).setAsWideString(u"Orders"_s);
+    q.paramByName(u"KEY"_s).setKind(ParamKind::Out);
+    q.paramByName(u"KEY"_s).setDataType(FieldType::Integer);
+    q.execSQL();
+    EXPECT_EQ(q.paramByName(u"RET"_s).value().toInt(), 0);
+    EXPECT_FALSE(q.paramByName(u"RET"_s).isNull());
+    EXPECT_EQ(q.paramByName(u"KEY"_s).asString(), u"1042"_s);
+    EXPECT_EQ(q.paramByName(u"TABLE"_s).asString(), u"Orders"_s);
+    EXPECT_EQ(q.rowsAffected(), 1);
+}
+
 TEST_F(Scripted, ListenersFollowTheDatasetUnlessControlsAreDisabled)
 {
     Query q(&db);
@@ -186,6 +204,118 @@ TEST_F(Scripted, EditsSendKeyedStatements)
     EXPECT_THROW(q.deleteRecord(), DbError);
     EXPECT_EQ(q.recordCount(), 2);
     EXPECT_EQ(db.script().events().last(), u"rollback"_s);
+}
+
+TEST_F(Scripted, EditsQuoteEveryNameAndBindEveryValue)
+{
+    // Names holding "]" are bracketed with it doubled; values, hostile or NULL, are bound.
+    ScriptedSession edits(fixture(u"scripted-edit.json"_s));
+    Query q(&edits);
+    q.setReadOnly(false);
+    q.setSQL(u"select id, [cu]]st], note from [we]]ird].[Or]]ders]"_s);
+    q.open();
+    ASSERT_EQ(q.editTarget(), u"[we]]ird].[Or]]ders]"_s);
+    q.edit();
+    q.fieldByName(u"cu]st"_s).setAsString(u"x'); drop table t --"_s);
+    q.fieldByName(u"note"_s).clear();
+    q.post();
+    q.append();
+    q.fieldByName(u"id"_s).setValue(3);
+    q.fieldByName(u"cu]st"_s).setAsString(u"]]"_s);
+    q.post();
+    q.setRecNo(2);
+    EXPECT_EQ(q.fieldByName(u"id"_s).asInteger(), 2);
+    q.deleteRecord();
+    EXPECT_EQ(q.recordCount(), 2);
+
+    // Without a key every comparable column names the row; large values are left out.
+    Query log(&edits);
+    log.setReadOnly(false);
+    log.setSQL(u"select at, msg, body from dbo.Log"_s);
+    log.open();
+    log.edit();
+    log.fieldByName(u"msg"_s).setAsString(u"seen"_s);
+    log.post();
+
+    EXPECT_TRUE(edits.script().unusedOnceEntries().isEmpty()) << edits.script().unusedOnceEntries().join(u'\n').toStdString();
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(u'\n').toStdString();
+}
+
+TEST_F(Scripted, TypedInTextMustBeAValueOfTheFieldsType)
+{
+    ScriptedSession typed(fixture(u"scripted-types.json"_s));
+    Query q(&typed);
+    q.setReadOnly(false);
+    q.setSQL(u"select i, b, s, l, f, r, d, m, ok, at, name, bin, day from dbo.Typed"_s);
+    q.open();
+    const QString kNull = u"<null>"_s;
+    const QString kRefused = u"<refused>"_s;
+    const struct {
+        const char* field;
+        QString in;
+        QString stored;
+    } cases[] = {
+        {"i", u" 42 "_s, u"42"_s},
+        {"i", u"-2147483648"_s, u"-2147483648"_s},
+        {"i", u"2147483648"_s, kRefused},
+        {"i", u"abc"_s, kRefused},          // would travel as 0
+        {"i", u"1.5"_s, kRefused},
+        {"i", u""_s, kNull},                // not 0
+        {"b", u"255"_s, u"255"_s},
+        {"b", u"-1"_s, kRefused},
+        {"s", u"32768"_s, kRefused},
+        {"l", u"9223372036854775807"_s, u"9223372036854775807"_s},
+        {"f", u"1e3"_s, u"1000"_s},
+        {"f", u"x"_s, kRefused},
+        {"f", u"  "_s, kNull},
+        {"r", u"0.1"_s, u"0.1"_s},
+        {"d", u"12345678901234567890.123456"_s, u"12345678901234567890.123456"_s},
+        {"d", u"-.5"_s, u"-0.5"_s},
+        {"d", u"1.2.3"_s, kRefused},
+        {"m", u""_s, kNull},
+        {"ok", u"FALSE"_s, u"False"_s},
+        {"ok", u"1"_s, u"True"_s},
+        {"ok", u"maybe"_s, kRefused},       // would travel as False
+        {"ok", u""_s, kNull},
+        {"at", u""_s, kNull},
+        {"at", u"2024-05-06 07:08:09"_s, u"2024/05/06 07:08:09"_s},
+        {"name", u""_s, u""_s},             // an empty string stays a string
+        {"bin", u"0xab01"_s, u"0xAB01"_s},
+        {"bin", u"ff"_s, u"0xFF"_s},
+        {"bin", u""_s, u"0x"_s},
+        {"bin", u"hello"_s, kRefused},      // would store the bytes of its hex-looking letters
+        {"bin", u"0xABC"_s, kRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- '" + c.in.toStdString() + "'");
+        q.edit();
+        Field& f = q.fieldByName(QString::fromLatin1(c.field));
+        const QString before = f.asString();
+        if (c.stored == kRefused) {
+            EXPECT_THROW(f.setAsString(c.in), DbError);
+            EXPECT_EQ(f.asString(), before);
+        } else {
+            f.setAsString(c.in);
+            EXPECT_EQ(f.isNull() ? kNull : f.asString(), c.stored);
+        }
+        q.cancel();
+    }
+
+    // Typed values meet the same checks.
+    q.edit();
+    EXPECT_THROW(q.fieldByName(u"i"_s).setValue(1.5), DbError);
+    EXPECT_THROW(q.fieldByName(u"i"_s).setValue(u"abc"_s), DbError);
+    q.fieldByName(u"i"_s).setValue(qint64(7));
+    EXPECT_EQ(q.fieldByName(u"i"_s).asString(), u"7"_s);
+    q.fieldByName(u"ok"_s).setValue(false);
+    EXPECT_EQ(q.fieldByName(u"ok"_s).asString(), u"False"_s);
+    q.fieldByName(u"at"_s).setValue(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)));
+    EXPECT_EQ(q.fieldByName(u"at"_s).asDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)));
+    q.fieldByName(u"day"_s).setValue(QDateTime(QDate(2024, 5, 6), QTime(7, 8)));   // a date picker's value
+    EXPECT_EQ(q.fieldByName(u"day"_s).asString(), u"2024/05/06"_s);
+    q.fieldByName(u"d"_s).setValue(QVariant());
+    EXPECT_TRUE(q.fieldByName(u"d"_s).isNull());
+    q.cancel();
 }
 
 TEST_F(Scripted, LaterFailureKeepsTheFirstResultBesideTheError)

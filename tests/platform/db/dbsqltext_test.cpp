@@ -122,6 +122,15 @@ TEST(ValueTexts, FollowTheProgramsConventions)
                   {123456789012345678.0, u"1.23456789012346E17"_s}, {0.0032831234, u"0.0032831234"_s}};
     for (const auto& c : floats)
         EXPECT_EQ(floatText(c.v), c.text);
+    const struct {
+        float v;
+        QString text;
+    } reals[] = {{0.1f, u"0.1"_s}, {123456.7f, u"123456.7"_s}, {1e20f, u"1E20"_s}, {-3.4028235e38f, u"-3.402823E38"_s}};
+    for (const auto& c : reals) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(floatText(double(c.v), kSingleDigits), c.text);
+        EXPECT_EQ(valueText(QVariant(c.v)), c.text);
+    }
     EXPECT_EQ(decimalText(u".5"_s), u"0.5"_s);
     EXPECT_EQ(decimalText(u"-.25"_s), u"-0.25"_s);
     EXPECT_EQ(decimalText(u"12.50"_s), u"12.50"_s);
