@@ -59,8 +59,30 @@ void BM_WriteOnly(benchmark::State& state)
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 
+// A report form's block (two rows with a merge and bordered cells) repeated once per
+// object, as a report over a large selection does; each copy must not cost more as the
+// sheet grows beyond what reading the sheet's merges takes.
+void BM_CopyFormBlock(benchmark::State& state)
+{
+    const int copies = int(state.range(0));
+    for (auto _ : state) {
+        Workbook book;
+        Worksheet& sheet = book.activeSheet();
+        for (int c = 1; c <= 8; ++c) {
+            sheet.setCell(5, c, u"item %1"_s.arg(c));
+            sheet.setCell(6, c, qint64(c));
+        }
+        sheet.merge({5, 1, 5, 2});
+        for (int i = 1; i < copies; ++i)
+            sheet.copyRange({5, 1, 6, 255}, 5 + 2 * i, 1);
+        benchmark::DoNotOptimize(book.sheetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * copies);
+}
+
 }   // namespace
 
+BENCHMARK(BM_CopyFormBlock)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteAndSave)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

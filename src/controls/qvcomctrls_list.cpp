@@ -1,11 +1,12 @@
 #include "controls/qvcomctrls.h"
 
+#include "controls/qvstdctl.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLocale>
 
 #include <cmath>
 #include <numeric>
@@ -146,14 +147,14 @@ public:
         return m_column - 1 < it.subItems.size() ? it.subItems[m_column - 1] : empty;
     }
 
-    // Thousands separators are dropped; what is still not a number sorts as 0.
+    // Thousands separators are dropped; what is still not a number sorts as 0. The texts
+    // are the program's own, so they read in its number format whatever the user's locale
+    // would take "." for.
     [[nodiscard]] static double number(const QString& s)
     {
         QString plain = s;
         plain.remove(u',');
-        bool ok = false;
-        const double v = QLocale().toDouble(plain, &ok);
-        return ok ? v : 0.0;
+        return StrToFloatDefault(plain, 0.0);
     }
 
     // Values closer than 0.005 are equal: the difference in hundredths, rounded half to

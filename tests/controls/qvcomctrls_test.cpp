@@ -100,6 +100,19 @@ TEST_F(ListViewTest, RightAlignedColumnSortsAsNumbersWithinAHundredth)
                                        u"neg"_s}));
 }
 
+TEST_F(ListViewTest, NumbersReadTheSameUnderAnyUserLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));   // "." groups, "," is decimal
+    add({{u"a"_s, u""_s, u"12.5"_s}, {u"b"_s, u""_s, u"1.200"_s}, {u"c"_s, u""_s, u"9"_s},
+         {u"d"_s, u""_s, u"1,000.75"_s}});
+    list.setSortID(3);
+    list.Sort();
+    const QStringList sorted = captions();
+    QLocale::setDefault(saved);
+    EXPECT_EQ(sorted, (QStringList{u"b"_s, u"c"_s, u"a"_s, u"d"_s}));
+}
+
 TEST_F(ListViewTest, CompareHookDecidesAndSelectionFollowsItsItem)
 {
     add({{u"a"_s, u""_s, u"1"_s}, {u"b"_s, u""_s, u"2"_s}, {u"c"_s, u""_s, u"3"_s}});

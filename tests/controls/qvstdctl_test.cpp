@@ -61,6 +61,23 @@ TEST(TqvStrEdit, TracksChangesAgainstTheSavedText)
     EXPECT_FALSE(e.IsChanged());
 }
 
+TEST(TqvNumEdit, TracksChangesAgainstTheSavedText)
+{
+    TqvNumEdit e;
+    e.setValueInt(12);
+    e.Save();
+    EXPECT_FALSE(e.IsChanged());
+    EXPECT_FALSE(e.IsNull());
+    e.setText(u"12.0"_s);
+    EXPECT_TRUE(e.IsChanged()) << "the text counts, not the value";
+    e.setValueInt(12);
+    EXPECT_FALSE(e.IsChanged());
+    e.clear();
+    EXPECT_TRUE(e.IsChanged());
+    EXPECT_TRUE(e.IsNull());
+    EXPECT_EQ(e.SaveValue(), u"12"_s);
+}
+
 TEST(TqvComboBox, TracksTextInBothStyles)
 {
     TqvComboBox c;

@@ -43,14 +43,20 @@ const ButtonDef& buttonDef(int id)
                          [id](const ButtonDef& b) { return b.id == id; });
 }
 
-QList<int> buttonGroup(int flags)
+QList<int> buttonGroup(int flags, TqvMsgDialog::Style style)
 {
     switch (flags & MB_TYPEMASK) {
     case MB_OKCANCEL: return {IDOK, IDCANCEL};
     case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
     case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
     case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    case MB_RETRYCANCEL:
+        // The check dialog lays its buttons out in one fixed order (Yes, No, OK, Cancel,
+        // Abort, Retry, Ignore), which puts Cancel before Retry; the default-button flags
+        // count in that order.
+        if (style == TqvMsgDialog::Style::CheckDialog)
+            return {IDCANCEL, IDRETRY};
+        return {IDRETRY, IDCANCEL};
     default: return {IDOK};
     }
 }
@@ -102,7 +108,7 @@ TqvMsgDialog::TqvMsgDialog(const QString& text, int flags, Style style, const TC
 
 void TqvMsgDialog::createButtons(int flags, Style style)
 {
-    m_ids = buttonGroup(flags);
+    m_ids = buttonGroup(flags, style);
     for (int id : m_ids) {
         const ButtonDef& def = buttonDef(id);
         auto* b = new QPushButton(QString::fromUtf16(def.caption), this);

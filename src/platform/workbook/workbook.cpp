@@ -303,6 +303,19 @@ void Workbook::checkSheetName(const QString& name, const Worksheet* self) const
         if (QStringView(u":\\/?*[]").contains(c))
             refuse(u"次の使用できない文字が含まれています。\r\n"
                    "コロン(:)、円記号(\\)、スラッシュ(/)、疑問符(?)、アスタリスク(*)、左角かっこ([)、右角かっこ(])"_s);
+    // The name is an attribute of the workbook part: a character XML cannot carry there
+    // would make the whole file unreadable.
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate();
+        if (pair) {
+            ++i;
+            continue;
+        }
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF
+            || QChar::isSurrogate(c))
+            refuse(u"シート名に使用できない文字 (制御文字など) が含まれています。"_s);
+    }
     if (name.startsWith(u'\'') || name.endsWith(u'\''))
         refuse(u"シート名の先頭と末尾にはアポストロフィ(')を使用できません。"_s);
     for (const auto& s : m->sheets)

@@ -107,10 +107,14 @@ bool hasFormula(const SheetData& d, const Cell& c)
            && std::string_view(d.arena.data() + c.offset, c.length).find('<' + d.prefix + 'f') != std::string_view::npos;
 }
 
-SharedMasters sharedMasters(const SheetData& d)
+// A shared formula's master is the first cell of its range, so the masters of the
+// formulas in rows up to `lastRow` stand in those rows too; a block copied many times
+// down a long sheet then reads only the rows above it.
+SharedMasters sharedMasters(const SheetData& d, int lastRow)
 {
     SharedMasters masters;
-    for (const auto& [number, row] : d.rows) {
+    for (auto it = d.rows.begin(); it != d.rows.end() && it->first <= lastRow; ++it) {
+        const auto& [number, row] = *it;
         for (const Cell& c : row.cells) {
             if (c.kind != CellKind::Raw)
                 continue;
@@ -163,28 +167,95 @@ bool moveFormula(SheetData& d, Cell& c, int row, int rows, int columns, const Sh
 
 // Conditional formats and validations that cover part of a copied block cover its copy
 // too: the copy's ranges join theirs, so relative rule formulas apply to the copy alike.
+// Their ranges are read once per sheet, as a block may be copied thousands of times.
 void extendAreas(SheetData& d, const CellRect& from, int rows, int columns)
 {
-    auto extend = [&](pugi::xml_node n) {
-        const QStringList ranges = attrText(n, "sqref").split(u' ', Qt::SkipEmptyParts);
-        QStringList added;
-        for (const QString& text : ranges) {
-            bool ok = false;
-            const CellRect r = parseRange(text, &ok);
-            if (ok && r.top >= from.top && r.bottom <= from.bottom && r.left >= from.left && r.right <= from.right)
-                added << rangeName({r.top + rows, r.left + columns, r.bottom + rows, r.right + columns});
+    if (!d.areaIndexRead) {
+        auto read = [&](pugi::xml_node n) {
+            AreaEntry e{n, {}};
+            const QString sqref = attrText(n, "sqref");
+            for (const QStringView text : QStringView(sqref).tokenize(u' ', Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const CellRect r = parseRange(text, &ok);
+                if (ok)
+                    e.ranges.push_back(r);
+            }
+            d.areaIndex.push_back(std::move(e));
+        };
+        d.areaIndex.clear();
+        for (pugi::xml_node n = d.root().first_child(); n; n = n.next_sibling()) {
+            if (std::strcmp(localName(n), "conditionalFormatting") == 0)
+                read(n);
+            else if (std::strcmp(localName(n), "dataValidations") == 0)
+                for (pugi::xml_node v = n.first_child(); v; v = v.next_sibling())
+                    if (v.type() == pugi::node_element)
+                        read(v);
         }
-        if (!added.isEmpty())
-            setAttr(n, "sqref", (ranges + added).join(u' '));
-    };
-    for (pugi::xml_node n = d.root().first_child(); n; n = n.next_sibling()) {
-        if (std::strcmp(localName(n), "conditionalFormatting") == 0)
-            extend(n);
-        else if (std::strcmp(localName(n), "dataValidations") == 0)
-            for (pugi::xml_node v = n.first_child(); v; v = v.next_sibling())
-                if (v.type() == pugi::node_element)
-                    extend(v);
+        d.areaIndexRead = true;
     }
+    for (AreaEntry& e : d.areaIndex) {
+        std::vector<CellRect> added;
+        for (const CellRect& r : e.ranges)
+            if (r.within(from))
+                added.push_back({r.top + rows, r.left + columns, r.bottom + rows, r.right + columns});
+        if (added.empty())
+            continue;
+        std::string sqref = e.node.attribute("sqref").value();
+        for (const CellRect& r : added)
+            sqref += ' ' + rangeName(r).toStdString();
+        e.node.attribute("sqref").set_value(sqref.c_str());
+        e.ranges.insert(e.ranges.end(), added.begin(), added.end());
+    }
+}
+
+// Merges the destination overlaps go; those inside the source are repeated there. The
+// list is edited in place rather than rebuilt: a form's block may be copied thousands of
+// times, and the merges of every earlier copy would be written again each time.
+void copyMerges(SheetData& d, const CellRect& from, const CellRect& dest)
+{
+    pugi::xml_node list = childNamed(d.root(), "mergeCells");
+    if (!d.mergeIndexRead) {
+        d.mergeIndex.clear();
+        d.unreadMerges = 0;
+        for (pugi::xml_node m = list.first_child(); m; m = m.next_sibling()) {
+            if (m.type() != pugi::node_element)
+                continue;
+            bool ok = false;
+            const CellRect r = parseRange(attrText(m, "ref"), &ok);
+            if (ok)
+                d.mergeIndex.push_back({r, m});
+            else
+                ++d.unreadMerges;
+        }
+        d.mergeIndexRead = true;
+    }
+    std::vector<CellRect> added;
+    for (const MergeEntry& e : d.mergeIndex) {
+        const CellRect& r = e.rect;
+        if (r.within(from))
+            added.push_back({r.top + dest.top - from.top, r.left + dest.left - from.left,
+                             r.bottom + dest.top - from.top, r.right + dest.left - from.left});
+    }
+    const auto removed = std::erase_if(d.mergeIndex, [&](const MergeEntry& e) {
+        if (!e.rect.intersects(dest))
+            return false;
+        list.remove_child(e.node);
+        return true;
+    });
+    if (removed == 0 && added.empty())
+        return;
+    if (!added.empty() && !list)
+        list = sheetChild(d, "mergeCells");
+    for (const CellRect& r : added) {
+        pugi::xml_node m = appendPrefixed(list, "mergeCell");
+        setAttr(m, "ref", rangeName(r));
+        d.mergeIndex.push_back({r, m});
+    }
+    const size_t count = d.mergeIndex.size() + size_t(d.unreadMerges);
+    if (count == 0)
+        d.root().remove_child(list);
+    else
+        setAttr(list, "count", QString::number(count));
 }
 
 }   // namespace
@@ -358,6 +429,7 @@ void Worksheet::setMerges(const QList<CellRect>& merges)
 {
     SheetData& d = data();
     markDirty();
+    d.mergeIndexRead = false;
     pugi::xml_node list = childNamed(d.root(), "mergeCells");
     if (merges.isEmpty()) {
         d.root().remove_child(list);
@@ -414,7 +486,7 @@ void Worksheet::copyRange(const CellRect& from, int destTop, int destLeft)
         }
         sources.push_back(std::move(s));
     }
-    const SharedMasters masters = sharedMasters(d);
+    const SharedMasters masters = sharedMasters(d, from.bottom);
     bool formulasMoved = false;
     for (Source& s : sources) {
         for (Cell& c : s.copy.cells)
@@ -439,17 +511,7 @@ void Worksheet::copyRange(const CellRect& from, int destTop, int destLeft)
     if (formulasMoved)
         m_book->recalculateOnLoad();
     extendAreas(d, from, dr, dc);
-    const CellRect dest{destTop, destLeft, destTop + height - 1, destLeft + width - 1};
-    const QList<CellRect> before = merges();
-    QList<CellRect> after;
-    for (const CellRect& m : before)
-        if (!m.intersects(dest))
-            after << m;
-    for (const CellRect& m : before)
-        if (m.top >= from.top && m.bottom <= from.bottom && m.left >= from.left && m.right <= from.right)
-            after << CellRect{m.top + dr, m.left + dc, m.bottom + dr, m.right + dc};
-    if (after != before)
-        setMerges(after);
+    copyMerges(d, from, {destTop, destLeft, destTop + height - 1, destLeft + width - 1});
 }
 
 // The <col> element of exactly `column`, split out of a range that covers it or created

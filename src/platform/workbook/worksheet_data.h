@@ -1,5 +1,7 @@
 #pragma once
 // The inside of a Worksheet, shared by its editing and its streamed writing.
+#include "platform/workbook/xlsxcell.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -30,6 +32,19 @@ struct Row {
     std::vector<Cell> cells;    // ascending columns
 };
 
+// A merge of the sheet with its element, so that repeated block copies test the merges
+// without reading their references again.
+struct MergeEntry {
+    CellRect rect;
+    pugi::xml_node node;
+};
+
+// A conditional format or validation with its ranges, for the same reason.
+struct AreaEntry {
+    pugi::xml_node node;
+    std::vector<CellRect> ranges;
+};
+
 struct SheetData {
     pugi::xml_document doc;     // the sheet; its sheetData holds only kDataMarker
     std::string prefix;         // namespace prefix of the sheet's elements, "" or "x:"
@@ -39,6 +54,11 @@ struct SheetData {
     bool columnStylesRead = false;
     int cachedRow = 0;
     Row* cachedRowPtr = nullptr;
+    std::vector<MergeEntry> mergeIndex;   // valid merges of <mergeCells>, built on demand
+    int unreadMerges = 0;                 // elements of <mergeCells> not in the index
+    bool mergeIndexRead = false;
+    std::vector<AreaEntry> areaIndex;     // conditional formats and validations, on demand
+    bool areaIndexRead = false;
 
     quint32 store(const QByteArray& payload);
     pugi::xml_node root() const { return doc.document_element(); }

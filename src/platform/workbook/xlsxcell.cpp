@@ -49,16 +49,16 @@ bool parseCell(QStringView ref, int* row, int* column)
 
 }   // namespace
 
-CellRect parseRange(const QString& ref, bool* ok)
+CellRect parseRange(QStringView ref, bool* ok)
 {
     CellRect r;
     const qsizetype colon = ref.indexOf(u':');
-    const QStringView first = colon < 0 ? QStringView(ref) : QStringView(ref).left(colon);
+    const QStringView first = colon < 0 ? ref : ref.left(colon);
     *ok = parseCell(first, &r.top, &r.left);
     r.bottom = r.top;
     r.right = r.left;
     if (*ok && colon >= 0)
-        *ok = parseCell(QStringView(ref).mid(colon + 1), &r.bottom, &r.right);
+        *ok = parseCell(ref.mid(colon + 1), &r.bottom, &r.right);
     return r;
 }
 

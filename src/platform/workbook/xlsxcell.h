@@ -69,6 +69,10 @@ struct CellRect {
     {
         return row >= top && row <= bottom && column >= left && column <= right;
     }
+    bool within(const CellRect& o) const
+    {
+        return top >= o.top && bottom <= o.bottom && left >= o.left && right <= o.right;
+    }
     bool intersects(const CellRect& o) const
     {
         return top <= o.bottom && o.top <= bottom && left <= o.right && o.left <= right;
@@ -81,7 +85,7 @@ QString columnName(int column);
 // "B3" for (3, 2).
 QString cellName(int row, int column);
 // "A1" or "A1:C4"; an empty rect on failure is reported through ok.
-CellRect parseRange(const QString& ref, bool* ok);
+CellRect parseRange(QStringView ref, bool* ok);
 QString rangeName(const CellRect& r);
 
 // Throws WorkbookError::CellRange unless the cell lies on the sheet.

@@ -264,6 +264,34 @@ TEST(MsgDlgCheck, IconAndDefaultWithoutFlags)
     }
 }
 
+TEST(MsgDlgCheck, ButtonsStandInTheDialogsFixedOrder)
+{
+    struct Case { const char* why; int flags; QList<int> buttons; int defaultId; };
+    const Case cases[] = {
+        {"ok", MB_OK, {IDOK}, IDOK},
+        {"ok-cancel", MB_OKCANCEL, {IDOK, IDCANCEL}, IDOK},
+        {"abort-retry-ignore", MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY},
+        {"yes-no-cancel", MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}, IDYES},
+        {"yes-no", MB_YESNO, {IDYES, IDNO}, IDYES},
+        {"retry-cancel shows cancel first", MB_RETRYCANCEL, {IDCANCEL, IDRETRY}, IDRETRY},
+        {"second of retry-cancel is retry", MB_RETRYCANCEL | MB_DEFBUTTON2, {IDCANCEL, IDRETRY}, IDRETRY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QList<int> buttons;
+        int defaultId = 0;
+        whenShown([&](TqvMsgDialog& dlg) {
+            buttons = dlg.buttonIds();
+            defaultId = dlg.defaultButtonId();
+            dlg.button(c.buttons.first())->click();
+        });
+        bool flag = false;
+        EXPECT_EQ(MsgDlgCheck(u"x"_s, c.flags, {{u"a"_s, flag}}), c.buttons.first());
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(defaultId, c.defaultId);
+    }
+}
+
 TEST(MsgDlgCheck, EndedWithoutAButtonAnswersOther)
 {
     bool flag = false;

@@ -129,14 +129,18 @@ TEST_F(WorkbookTest, BlockCopyRepeatsValuesStylesAndMergesAtTheOffset)
     Workbook book(makeTemplate());
     Worksheet& sheet = book.sheet(u"form"_s);
     sheet.setCell(8, 1, u"overwritten by the copy"_s);
+    sheet.merge({8, 3, 8, 4});                         // replaced by the copy's own merges
     sheet.copyRange({5, 1, 6, 255}, 7, 1);
     sheet.copyRange({5, 1, 6, 255}, 9, 1);
     sheet.setCell(9, 1, u"third"_s);
+    sheet.merge({20, 1, 20, 3});                       // between copies
+    sheet.copyRange({5, 1, 6, 255}, 11, 1);
     book.saveAs(path(u"blocks.xlsx"_s));
 
     const QJsonObject back = readBack(path(u"blocks.xlsx"_s));
     const QJsonObject form = sheetOf(back, u"Form"_s);
-    EXPECT_EQ(form["merges"].toArray(), (QJsonArray{u"A1:C1"_s, u"A5:B5"_s, u"A7:B7"_s, u"A9:B9"_s}));
+    EXPECT_EQ(form["merges"].toArray(),
+              (QJsonArray{u"A11:B11"_s, u"A1:C1"_s, u"A20:C20"_s, u"A5:B5"_s, u"A7:B7"_s, u"A9:B9"_s}));
     EXPECT_EQ(cellOf(back, u"Form"_s, u"A7"_s)["v"].toString(), u"ここに名前"_s);
     EXPECT_TRUE(cellOf(back, u"Form"_s, u"A7"_s)["italic"].toBool());
     EXPECT_TRUE(cellOf(back, u"Form"_s, u"A8"_s)["v"].isNull());
@@ -154,8 +158,8 @@ TEST_F(WorkbookTest, BlockCopyRepeatsValuesStylesAndMergesAtTheOffset)
     EXPECT_EQ(cellOf(back, u"Form"_s, u"F10"_s)["v"].toString(), u"=C10*2"_s);
     EXPECT_EQ(cellOf(back, u"Form"_s, u"F6"_s)["v"].toString(), u"=C6*2"_s);
     // Validations and conditional formats extend over the copies.
-    EXPECT_EQ(form["validations"].toArray(), QJsonArray{u"D5:D6 D7:D8 D9:D10"_s});
-    EXPECT_EQ(form["cf"].toArray(), QJsonArray{u"C5:C6 C7:C8 C9:C10"_s});
+    EXPECT_EQ(form["validations"].toArray(), QJsonArray{u"D5:D6 D7:D8 D9:D10 D11:D12"_s});
+    EXPECT_EQ(form["cf"].toArray(), QJsonArray{u"C5:C6 C7:C8 C9:C10 C11:C12"_s});
 }
 
 // A save that fails half-way (here: the file size limit is hit while writing) must leave

@@ -14,7 +14,7 @@ TEST_F(WorkbookTest, SheetNamesFollowTheFormatsRules)
     Worksheet& first = book.sheet(u"Sheet1"_s);
     const QString refused[] = {
         QString(), QString(32, u'x'), u"a:b"_s, u"a\\b"_s, u"a/b"_s, u"a?b"_s, u"a*b"_s, u"[a"_s, u"a]"_s,
-        u"'quoted"_s, u"SHEET2"_s,
+        u"'quoted"_s, u"SHEET2"_s, u"a\u0001b"_s, u"a"_s + QChar(0xFFFE), u"a"_s + QChar(0xD800) + u"b"_s,
     };
     for (const QString& name : refused) {
         SCOPED_TRACE(name.toStdString());
@@ -30,6 +30,9 @@ TEST_F(WorkbookTest, SheetNamesFollowTheFormatsRules)
     first.setName(longest);
     EXPECT_EQ(book.sheet(longest).index(), 1);
     first.setName(longest.toLower());   // its own name in another case is not a duplicate
+    first.setName(u"𠮷野家"_s);
+    book.saveAs(path(u"names.xlsx"_s));
+    EXPECT_EQ(readBack(path(u"names.xlsx"_s))["sheets"].toArray(), (QJsonArray{u"Sheet2"_s, u"𠮷野家"_s}));
 }
 
 TEST_F(WorkbookTest, CopiedSheetCarriesContentsLayoutNamesAndDrawing)
