@@ -411,7 +411,8 @@ bool Formatter::outsideStatement(QChar c)
         m_out += itemCase(m_word);
         m_indentWritten = false;
     }
-    const bool dropSpace = c == u' ' && m_indentWritten;
+    // the keyword field ends in its own blank
+    const bool dropSpace = c == u' ' && (m_indentWritten || m_out.size() == m_keywordFieldEnd);
     const bool leadingBlank = isBlank(c) && m_out.isEmpty();
     if (!dropSpace && !leadingBlank)
         m_out += (c == u'\n' && at(m_p - 1) != u'\r') ? kCrLf : QString(c);

@@ -209,8 +209,11 @@ void Formatter::conditionItem(QChar c)
         return;
     bool space = !m_pending.isEmpty() && !endsWithAny(m_pending, u" (-/<>!") && c != u'(' && c != u')';
     if (andOr) {
+        // The AND of BETWEEN ... AND joins a literal behind it as any word does: after a
+        // literal written on a line ("BETWEEN'a'AND'b'"), a space here would appear only
+        // when the output is formatted again.
         const bool completesComment = (c == u'*' && at(m_p - 1) == u'/') || (c == u'-' && at(m_p - 1) == u'-');
-        space = space && !completesComment;
+        space = space && !completesComment && c != u'\'';
     } else {
         space = space && c != u'\'' && !equals(w, u"N");
     }

@@ -147,6 +147,7 @@ private:
     QString m_pending;      // the SET assignment or condition being collected
     qsizetype m_noBracketCloseBefore = 0;   // no "]" closes a bracket that opens before this
     qsizetype m_lineEndDue = -1;   // output end of a line that must end before more is written
+    qsizetype m_keywordFieldEnd = -1;   // output end of a keyword field written outside a statement
 
     Stmt m_stmt = Stmt::None;
     Clause m_clause = Clause::None;

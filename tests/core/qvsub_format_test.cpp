@@ -179,6 +179,25 @@ TEST(FormatSQL, WordsNeverRunTogetherOrIntoComments)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
 }
 
+// Texts whose first formatting must already be final: a literal behind the AND of BETWEEN,
+// and the WHERE of a filtered index or statistics, which stands outside any statement.
+TEST(FormatSQL, BetweenLiteralsAndFilterClausesFormatOnce)
+{
+    const struct { QString in, out; } cases[] = {
+        {u"select a from t where d between '2020-01-01' and '2020-12-31' and e <> 0"_s,
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE D BETWEEN'2020-01-01'AND'2020-12-31'"_s, u"   AND E <> 0"_s})},
+        {u"create statistics st on t (a) where b = 1 and c = 'x'\r\ngo\r\nselect a from t"_s,
+         lines({u"CREATE STATISTICS ST ON T (A) "_s, u" WHERE B = 1 AND C = 'x'"_s, u"go"_s, u"SELECT A"_s,
+                u"  FROM T"_s})},
+        {u"where a = 1 and b = 2"_s, u" WHERE A = 1 AND B = 2\r"_s},
+    };
+    for (const auto& c : cases) {
+        const QString once = FormatSQL(c.in, TFormatOption{});
+        EXPECT_EQ(once, c.out) << c.in.toStdString();
+        EXPECT_EQ(FormatSQL(once, TFormatOption{}), once) << c.in.toStdString();
+    }
+}
+
 // A bracketed name stays the same name whatever it holds.
 TEST(FormatSQL, BracketedNamesAreOneWord)
 {
