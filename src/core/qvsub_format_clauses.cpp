@@ -281,6 +281,9 @@ Formatter::CopyResult Formatter::copyComment(qsizetype i, const QString* keyword
             return result;
         }
         if (prev == u'*' && c == u'/' && !lineComment && i > 0) {
+            // a "*/" that closes no comment is text, whose "/" the caller writes
+            if (!open)
+                return result;
             open = false;
             result.touched = true;
             qsizetype j = i + 1;

@@ -139,6 +139,8 @@ TEST(FormatSQL, KeepsTheTextOfLiteralsAndCommentsEvenUnclosed)
         {u"print 'a\r\n  b"_s, u"PRINT 'a\r\n  b"_s},
         // a quote inside a comment opens no literal
         {u"select a -- don't\r\nfrom t"_s, lines({u"SELECT A -- don't"_s, u"  FROM T"_s})},
+        // a comment end without its start is text
+        {u"select a, b */ from t"_s, lines({u"SELECT A"_s, u"      ,B */"_s, u"  FROM T"_s})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
