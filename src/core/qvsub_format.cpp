@@ -2,6 +2,8 @@
 
 #include "core/qvsub_keywords.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace qvformat {
@@ -10,8 +12,20 @@ namespace qvformat {
 // Words are runs of non-delimiter characters; each delimiter decides, by the statement
 // and clause the scan is in, what is written for the word before it and for itself.
 
+namespace {
+
+// The indentation step within the two digits the options dialog takes: a damaged stored
+// value must not make one indented line gigabytes long, nor a negative one indent backwards.
+TFormatOption withStepInRange(TFormatOption settings)
+{
+    settings.Indent = std::clamp(settings.Indent, 0, 99);
+    return settings;
+}
+
+} // namespace
+
 Formatter::Formatter(const QString& text, const TFormatOption& settings)
-    : m_set(settings)
+    : m_set(withStepInRange(settings))
 {
     // Lines may end in CR LF or, as texts written on Linux do, in a line feed alone; every
     // line break the formatter writes itself is CR LF.

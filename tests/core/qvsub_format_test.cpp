@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -119,6 +121,20 @@ TEST(FormatSQL, BlocksIndentTheirStatements)
               lines({u"CREATE PROCEDURE P"_s, u"AS"_s, u"BEGIN"_s, u"    DECLARE"_s, u"        @A INT;"_s,
                      u"    DECLARE"_s, u"        @B INT;"_s, u"    DECLARE"_s, u"        @C INT;"_s,
                      u"        SELECT @A = 1;"_s, u"    END"_s, u""_s}));
+}
+
+TEST(FormatSQL, IndentStepStaysWithinTwoDigits)
+{
+    const QString block = lines({u"begin"_s, u"select a from t;"_s, u"end;"_s});
+    const auto withStep = [](int step) {
+        TFormatOption o;
+        o.Indent = step;
+        return o;
+    };
+    EXPECT_EQ(FormatSQL(block, withStep(std::numeric_limits<int>::max())),
+              lines({u"BEGIN"_s, QString(99, u' ') + u"SELECT A"_s, QString(99, u' ') + u"  FROM T;"_s, u"END;"_s}));
+    EXPECT_EQ(FormatSQL(block, withStep(-4)), FormatSQL(block, withStep(0)));
+    EXPECT_EQ(FormatSQL(block, withStep(0)), lines({u"BEGIN"_s, u"SELECT A"_s, u"  FROM T;"_s, u"END;"_s}));
 }
 
 // Unbalanced quotes, brackets and comments never throw and keep their text to the end.
