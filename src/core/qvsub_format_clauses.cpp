@@ -146,11 +146,23 @@ void Formatter::setItem(QChar c)
     if (isBlank(c) || c == u';' || aloneOnLine(m_p))
         return;
     const bool completesComment = (c == u'*' && at(m_p - 1) == u'/') || (c == u'-' && at(m_p - 1) == u'-');
-    // "!" before "=", "<" or ">" is one operator: a blank inside it would break the statement
-    if (!m_pending.isEmpty() && !endsWithAny(m_pending, u" !") && c != u'\'' && c != u'(' && c != u')'
-        && !completesComment && !equals(m_word, u"N"))
+    if (!m_pending.isEmpty() && !endsWithAny(m_pending, u" ") && !continuesOperator(m_pending, c) && c != u'\''
+        && c != u'(' && c != u')' && !completesComment && !equals(m_word, u"N"))
         m_pending += u' ';
     m_pending += c;
+}
+
+// Whether c completes an operator that ends the text: a comparison ("<=", ">=", "<>", "!=",
+// "!<", "!>") in a CASE of an assigned value, or a compound assignment ("+=", "-=", ...). A
+// blank inside it would break the statement.
+bool Formatter::continuesOperator(QStringView text, QChar c)
+{
+    switch (c.unicode()) {
+    case u'=': return endsWithAny(text, u"<>!+-*/%&|^");
+    case u'>': return endsWithAny(text, u"<!");
+    case u'<': return endsWithAny(text, u"!");
+    default: return false;
+    }
 }
 
 void Formatter::conditionItem(QChar c)

@@ -130,6 +130,7 @@ private:
     void listItem(QChar c);
     void breakingComma(bool setListLineStart);
     void setItem(QChar c);
+    static bool continuesOperator(QStringView text, QChar c);
     void conditionItem(QChar c);
     void afterDelimiter(Stmt before);
     CopyResult copyComment(qsizetype i, const QString* keyword = nullptr);

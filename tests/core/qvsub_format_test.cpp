@@ -162,7 +162,7 @@ TEST(FormatSQL, KeepsTheTextOfLiteralsAndCommentsEvenUnclosed)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
 }
 
-// Conditions keep operators and words that belong together joined.
+// Conditions and assigned values keep operators and words that belong together joined.
 TEST(FormatSQL, ConditionsKeepTheStatementValid)
 {
     const struct { QString in, out; } cases[] = {
@@ -174,6 +174,10 @@ TEST(FormatSQL, ConditionsKeepTheStatementValid)
          lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B BETWEEN 1 AND 2"_s, u"   AND C <= 3"_s})},
         {u"select a from t where b = 1 and(c = 2 or d = 3)"_s,
          lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = 1"_s, u"   AND (C = 2 OR D = 3)"_s})},
+        // comparisons inside an assigned value and compound assignments stay one operator
+        {u"update t set a += 1, b = case when c <= 1 then 0 when c <> 2 then 1 end, e -= 1 where d >= 3"_s,
+         lines({u"UPDATE T"_s, u"   SET A += 1"_s, u"      ,B = CASE WHEN C <= 1 THEN 0 WHEN C <>2 THEN 1 END"_s,
+                u"      ,E -= 1"_s, u" WHERE D >= 3"_s})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
