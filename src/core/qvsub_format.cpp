@@ -306,7 +306,7 @@ QString Formatter::run()
             m_endCompleted = true;
         }
         QChar c = m_s[m_p];
-        if (!isDelimiter(c)) {
+        if (!isDelimiter(c) || (c == u'-' && exponentSignFollows())) {
             if (m_word.isEmpty())
                 m_wordStart = m_p;
             const qsizetype end = c == u'[' && !inComment() && !inLiteral() ? bracketEnd(m_p) : m_p + 1;
@@ -329,6 +329,25 @@ QString Formatter::run()
     flush();
     breakDueLine();
     return m_out;
+}
+
+// The "-" of a number's exponent ("1e-5", "2.5E-3") belongs to the number: read as a sign
+// between two words, a condition would get "1E - 5", which is another value.
+bool Formatter::exponentSignFollows() const
+{
+    if (inComment() || inLiteral() || !(at(m_p + 1) >= u'0' && at(m_p + 1) <= u'9'))
+        return false;
+    const QStringView w = m_word;
+    if (w.isEmpty() || (w.back() != u'e' && w.back() != u'E'))
+        return false;
+    qsizetype i = w.size() - 1;
+    bool digit = false;
+    while (i > 0 && ((w[i - 1] >= u'0' && w[i - 1] <= u'9') || w[i - 1] == u'.')) {
+        digit = digit || w[i - 1] != u'.';
+        --i;
+    }
+    // a name such as T1E ends in the same letters: only a number stands alone
+    return digit && (i == 0 || !(w[i - 1].isLetterOrNumber() || QStringView(u"_@#$").contains(w[i - 1])));
 }
 
 // A line that must end before anything follows on it: a line comment whose line end was

@@ -220,15 +220,19 @@ void Formatter::conditionItem(QChar c)
     if (isBlank(c) || c == u';' || (c == u'/' && aloneOnLine(m_p)))
         return;
     bool space = !m_pending.isEmpty() && !endsWithAny(m_pending, u" (-/<>!") && c != u'(' && c != u')';
+    const bool completesComment = (c == u'*' && at(m_p - 1) == u'/') || (c == u'-' && at(m_p - 1) == u'-');
     if (andOr) {
         // The AND of BETWEEN ... AND joins a literal behind it as any word does: after a
         // literal written on a line ("BETWEEN'a'AND'b'"), a space here would appear only
         // when the output is formatted again.
-        const bool completesComment = (c == u'*' && at(m_p - 1) == u'/') || (c == u'-' && at(m_p - 1) == u'-');
         space = space && !completesComment && c != u'\'';
     } else {
         space = space && c != u'\'' && !equals(w, u"N");
     }
+    // Two signs the text kept apart ("- -5", "c - -d") must not meet as a comment start,
+    // which would hide the rest of the line from the statement.
+    if (!completesComment && ((c == u'-' && m_pending.endsWith(u'-')) || (c == u'*' && m_pending.endsWith(u'/'))))
+        space = true;
     if (space)
         m_pending += u' ';
     m_pending += c;

@@ -100,6 +100,7 @@ private:
     bool isCrOfCrLf(qsizetype i) const { return at(i) == u'\r' && at(i + 1) == u'\n'; }
     bool aloneOnLine(qsizetype i) const;
     bool wouldJoinOutput() const;
+    bool exponentSignFollows() const;
     bool inComment() const { return m_inBlock || m_inLine; }
     bool inLiteral() const { return m_inSingle || m_inDouble; }
 
