@@ -143,7 +143,8 @@ void Formatter::setItem(QChar c)
         commentLine(m_pending);
         return;
     }
-    if (isBlank(c) || c == u';' || aloneOnLine(m_p))
+    // A slash alone on its line ends the statement; any other sign there is an operator.
+    if (isBlank(c) || c == u';' || (c == u'/' && aloneOnLine(m_p)))
         return;
     const bool completesComment = (c == u'*' && at(m_p - 1) == u'/') || (c == u'-' && at(m_p - 1) == u'-');
     if (!m_pending.isEmpty() && !endsWithAny(m_pending, u" ") && !continuesOperator(m_pending, c) && c != u'\''
@@ -293,7 +294,9 @@ Formatter::CopyResult Formatter::copyComment(qsizetype i, const QString* keyword
             m_p = i;
         } else if (c == u' ') {
             continue;
-        } else if (c != u'-' && c != u'/') {
+        } else if (!(c == u'-' && at(i + 1) == u'-') && !(c == u'/' && at(i + 1) == u'*')) {
+            // Only the first sign of a comment is passed over: a minus or slash of its own
+            // is an operator, which the caller writes before any comment that follows.
             return result;
         }
         if (prev == u'*' && c == u'/' && !lineComment && i > 0) {

@@ -188,6 +188,19 @@ TEST(FormatSQL, ConditionsKeepTheStatementValid)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
 }
 
+// A minus or slash is an operator unless it starts a comment: one before a comment, or alone
+// on its line, stays in the statement.
+TEST(FormatSQL, OperatorsBeforeCommentsAndOnTheirOwnLineStay)
+{
+    const struct { QString in, out; } cases[] = {
+        {u"select a / -- half\r\nb, c - /* less */ d from t"_s,
+         lines({u"SELECT A / -- half"_s, u"       B"_s, u"      ,C - /* less */ D"_s, u"  FROM T"_s})},
+        {u"update t set a = b\r\n-\r\nc where d = 1"_s, lines({u"UPDATE T"_s, u"   SET A = B -C"_s, u" WHERE D = 1"_s})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
+}
+
 // A clause word looked ahead that starts no clause in this statement (SET in a query) must
 // neither run into the word before it nor land inside a line comment.
 TEST(FormatSQL, WordsNeverRunTogetherOrIntoComments)
