@@ -310,6 +310,142 @@ TEST(FormatSQL, FormattingItsOwnOutputChangesNothing)
     }
 }
 
+namespace {
+
+// The tokens the server reads: words and numbers (case folded), literals, comments (blanks
+// folded), and operators, so that a changed statement shows whatever blanks moved.
+QStringList sqlTokens(const QString& s)
+{
+    const auto isWordChar = [](QChar c) {
+        return c.isLetterOrNumber() || QStringView(u"_@#$.").contains(c) || c.unicode() > 127;
+    };
+    const QStringList twoCharOperators = {u"<="_s, u">="_s, u"<>"_s, u"!="_s, u"!<"_s, u"!>"_s, u"+="_s,
+                                          u"-="_s, u"*="_s, u"/="_s, u"%="_s, u"&="_s, u"|="_s, u"^="_s};
+    QStringList tokens;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const QChar c = s[i];
+        const QStringView two = QStringView(s).mid(i, 2);
+        qsizetype j = i + 1;
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (two == u"--") {
+            while (j < n && s[j] != u'\r' && s[j] != u'\n')
+                ++j;
+            tokens << s.mid(i, j - i).simplified();
+        } else if (two == u"/*") {
+            j = s.indexOf(u"*/"_s, i + 2);
+            j = j < 0 ? n : j + 2;
+            tokens << s.mid(i, j - i).simplified();
+        } else if (c == u'\'' || c == u'"') {
+            while (j < n && !(s[j] == c && !(j + 1 < n && s[j + 1] == c)))
+                j += s[j] == c ? 2 : 1;
+            j = qMin(j + 1, n);
+            tokens << s.mid(i, j - i);
+        } else if (c == u'[') {
+            j = s.indexOf(u']', i) + 1;
+            tokens << s.mid(i, j - i).toUpper();
+        } else if (c.isDigit()) {
+            // a number's exponent sign is part of it: 1e-5
+            while (j < n && (isWordChar(s[j]) || (s[j] == u'-' && (s[j - 1] == u'e' || s[j - 1] == u'E'))))
+                ++j;
+            tokens << s.mid(i, j - i).toUpper();
+        } else if (isWordChar(c)) {
+            while (j < n && isWordChar(s[j]))
+                ++j;
+            tokens << s.mid(i, j - i).toUpper();
+        } else {
+            j = twoCharOperators.contains(two.toString()) ? i + 2 : i + 1;
+            tokens << s.mid(i, j - i);
+        }
+        i = j;
+    }
+    return tokens;
+}
+
+// Statements of every kind built from expressions with operators, literals, numbers,
+// comments and line breaks in random places.
+class StatementMaker {
+public:
+    QString next()
+    {
+        switch (pick(5)) {
+        case 0: return u"select "_s + expr(0) + u" x, "_s + expr(0) + u" from t where "_s + conditions()
+                       + u" order by "_s + expr(0) + u" desc"_s;
+        case 1: return u"update t set a = "_s + expr(0) + u", b "_s + kOperators[pick(8)] + u"= "_s + expr(0)
+                       + u" where "_s + conditions();
+        case 2: return u"insert into t (a, b) values ("_s + expr(0) + u", "_s + expr(0) + u")"_s;
+        case 3: return u"delete from t where "_s + conditions();
+        default: return u"select a from t join u on "_s + conditions() + u" group by a having "_s + conditions();
+        }
+    }
+
+private:
+    inline static const QStringList kAtoms = {u"a"_s, u"t.b"_s, u"[c d]"_s, u"@v"_s, u"1"_s, u"2.5"_s,
+                                              u"1e-5"_s, u"0x1F"_s, u"'x'"_s, u"N'y'"_s, u"'it''s'"_s,
+                                              u"NULL"_s, u"getdate()"_s, u"isnull(a, 0)"_s, u"-1"_s, u"(a + 1)"_s};
+    inline static const QStringList kOperators = {u"+"_s, u"-"_s, u"*"_s, u"/"_s, u"%"_s, u"&"_s, u"|"_s, u"^"_s};
+    inline static const QStringList kComparisons = {u"="_s, u"<>"_s, u"!="_s, u"<"_s, u">"_s,
+                                                    u"<="_s, u">="_s, u"!<"_s, u"!>"_s};
+    inline static const QStringList kGaps = {u" "_s, u""_s, u"\r\n"_s, u" /* c */ "_s, u" -- c\r\n"_s, u"  "_s};
+
+    int pick(int n)
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return int((m_seed >> 8) % quint32(n));
+    }
+    QString gap() { return pick(2) ? u" "_s : kGaps[pick(kGaps.size())]; }
+    QString expr(int depth)
+    {
+        switch (pick(depth > 2 ? 2 : 5)) {
+        case 0:
+        case 1: return kAtoms[pick(kAtoms.size())];
+        case 2: return expr(depth + 1) + gap() + kOperators[pick(8)] + gap() + expr(depth + 1);
+        case 3: return u"case when "_s + expr(depth + 1) + gap() + kComparisons[pick(9)] + gap() + expr(depth + 1)
+                       + u" then "_s + expr(depth + 1) + u" else "_s + expr(depth + 1) + u" end"_s;
+        default: return u"coalesce("_s + expr(depth + 1) + u","_s + gap() + expr(depth + 1) + u")"_s;
+        }
+    }
+    QString condition()
+    {
+        switch (pick(5)) {
+        case 0: return expr(0) + u" between "_s + expr(1) + u" and "_s + expr(1);
+        case 1: return expr(0) + u" in ("_s + expr(1) + u", "_s + expr(1) + u")"_s;
+        case 2: return expr(0) + u" like "_s + kAtoms[8 + pick(3)];
+        case 3: return expr(0) + u" is not null"_s;
+        default: return expr(0) + gap() + kComparisons[pick(9)] + gap() + expr(0);
+        }
+    }
+    QString conditions()
+    {
+        QString s = condition();
+        for (int i = pick(3); i > 0; --i)
+            s += (pick(2) ? u" and "_s : u" or "_s) + condition();
+        return s;
+    }
+
+    quint32 m_seed = 4242;
+};
+
+} // namespace
+
+// Blanks, line breaks and case may change; what the server reads may not.
+TEST(FormatSQL, StatementsKeepEveryTokenUnderEverySetting)
+{
+    const std::vector<TFormatOption> settings = allSettings();
+    StatementMaker maker;
+    for (int round = 0; round < 1500; ++round) {
+        const QString sql = maker.next();
+        const TFormatOption& o = settings[size_t(round) % settings.size()];
+        const QString once = FormatSQL(sql, o);
+        ASSERT_EQ(sqlTokens(once), sqlTokens(sql)) << sql.toStdString() << "\n" << once.toStdString();
+        ASSERT_EQ(FormatSQL(once, o), once) << sql.toStdString();
+    }
+}
+
 TEST(ExtractExecuteSQL, TakesTheFirstLiteral)
 {
     const struct { QString source; bool check; QString out; } cases[] = {
