@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The formatter's option record lives with the other option records, which this target does
+// not build; the calls below pass their settings explicitly.
+TFormatOption FormatOption;
+
 namespace {
 
 // The first byte chooses the settings; the rest is UTF-16 text (odd bytes are dropped),

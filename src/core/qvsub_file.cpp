@@ -83,8 +83,10 @@ QString FitFileName(const QString& path, int reserveBytes)
 
 QString UniqueFileName(const QString& fileName)
 {
-    if (!QFileInfo::exists(fileName))
-        return FitFileName(fileName);
+    // The name as it can be written: a name cut to fit may be one that exists already.
+    const QString whole = FitFileName(fileName);
+    if (!QFileInfo::exists(whole))
+        return whole;
     // Room for three digits: the numbers only pass 99 in a folder that holds them all.
     const QString fitted = FitFileName(fileName, 3);
     const NameParts p = nameParts(fitted);

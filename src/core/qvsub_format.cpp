@@ -2,6 +2,8 @@
 
 #include "core/qvsub_keywords.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace qvformat {
@@ -10,8 +12,20 @@ namespace qvformat {
 // Words are runs of non-delimiter characters; each delimiter decides, by the statement
 // and clause the scan is in, what is written for the word before it and for itself.
 
+namespace {
+
+// The indentation step within the two digits the options dialog takes: a damaged stored
+// value must not make one indented line gigabytes long, nor a negative one indent backwards.
+TFormatOption withStepInRange(TFormatOption settings)
+{
+    settings.Indent = std::clamp(settings.Indent, 0, 99);
+    return settings;
+}
+
+} // namespace
+
 Formatter::Formatter(const QString& text, const TFormatOption& settings)
-    : m_set(settings)
+    : m_set(withStepInRange(settings))
 {
     // Lines may end in CR LF or, as texts written on Linux do, in a line feed alone; every
     // line break the formatter writes itself is CR LF.
@@ -292,7 +306,7 @@ QString Formatter::run()
             m_endCompleted = true;
         }
         QChar c = m_s[m_p];
-        if (!isDelimiter(c)) {
+        if (!isDelimiter(c) || (c == u'-' && exponentSignFollows())) {
             if (m_word.isEmpty())
                 m_wordStart = m_p;
             const qsizetype end = c == u'[' && !inComment() && !inLiteral() ? bracketEnd(m_p) : m_p + 1;
@@ -315,6 +329,25 @@ QString Formatter::run()
     flush();
     breakDueLine();
     return m_out;
+}
+
+// The "-" of a number's exponent ("1e-5", "2.5E-3") belongs to the number: read as a sign
+// between two words, a condition would get "1E - 5", which is another value.
+bool Formatter::exponentSignFollows() const
+{
+    if (inComment() || inLiteral() || !(at(m_p + 1) >= u'0' && at(m_p + 1) <= u'9'))
+        return false;
+    const QStringView w = m_word;
+    if (w.isEmpty() || (w.back() != u'e' && w.back() != u'E'))
+        return false;
+    qsizetype i = w.size() - 1;
+    bool digit = false;
+    while (i > 0 && ((w[i - 1] >= u'0' && w[i - 1] <= u'9') || w[i - 1] == u'.')) {
+        digit = digit || w[i - 1] != u'.';
+        --i;
+    }
+    // a name such as T1E ends in the same letters: only a number stands alone
+    return digit && (i == 0 || !(w[i - 1].isLetterOrNumber() || QStringView(u"_@#$").contains(w[i - 1])));
 }
 
 // A line that must end before anything follows on it: a line comment whose line end was
@@ -411,7 +444,8 @@ bool Formatter::outsideStatement(QChar c)
         m_out += itemCase(m_word);
         m_indentWritten = false;
     }
-    const bool dropSpace = c == u' ' && m_indentWritten;
+    // the keyword field ends in its own blank
+    const bool dropSpace = c == u' ' && (m_indentWritten || m_out.size() == m_keywordFieldEnd);
     const bool leadingBlank = isBlank(c) && m_out.isEmpty();
     if (!dropSpace && !leadingBlank)
         m_out += (c == u'\n' && at(m_p - 1) != u'\r') ? kCrLf : QString(c);

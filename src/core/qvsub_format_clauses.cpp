@@ -143,14 +143,27 @@ void Formatter::setItem(QChar c)
         commentLine(m_pending);
         return;
     }
-    if (isBlank(c) || c == u';' || aloneOnLine(m_p))
+    // A slash alone on its line ends the statement; any other sign there is an operator.
+    if (isBlank(c) || c == u';' || (c == u'/' && aloneOnLine(m_p)))
         return;
     const bool completesComment = (c == u'*' && at(m_p - 1) == u'/') || (c == u'-' && at(m_p - 1) == u'-');
-    // "!" before "=", "<" or ">" is one operator: a blank inside it would break the statement
-    if (!m_pending.isEmpty() && !endsWithAny(m_pending, u" !") && c != u'\'' && c != u'(' && c != u')'
-        && !completesComment && !equals(m_word, u"N"))
+    if (!m_pending.isEmpty() && !endsWithAny(m_pending, u" ") && !continuesOperator(m_pending, c) && c != u'\''
+        && c != u'(' && c != u')' && !completesComment && !equals(m_word, u"N"))
         m_pending += u' ';
     m_pending += c;
+}
+
+// Whether c completes an operator that ends the text: a comparison ("<=", ">=", "<>", "!=",
+// "!<", "!>") in a CASE of an assigned value, or a compound assignment ("+=", "-=", ...). A
+// blank inside it would break the statement.
+bool Formatter::continuesOperator(QStringView text, QChar c)
+{
+    switch (c.unicode()) {
+    case u'=': return endsWithAny(text, u"<>!+-*/%&|^");
+    case u'>': return endsWithAny(text, u"<!");
+    case u'<': return endsWithAny(text, u"!");
+    default: return false;
+    }
 }
 
 void Formatter::conditionItem(QChar c)
@@ -208,12 +221,19 @@ void Formatter::conditionItem(QChar c)
     if (isBlank(c) || c == u';' || (c == u'/' && aloneOnLine(m_p)))
         return;
     bool space = !m_pending.isEmpty() && !endsWithAny(m_pending, u" (-/<>!") && c != u'(' && c != u')';
+    const bool completesComment = (c == u'*' && at(m_p - 1) == u'/') || (c == u'-' && at(m_p - 1) == u'-');
     if (andOr) {
-        const bool completesComment = (c == u'*' && at(m_p - 1) == u'/') || (c == u'-' && at(m_p - 1) == u'-');
-        space = space && !completesComment;
+        // The AND of BETWEEN ... AND joins a literal behind it as any word does: after a
+        // literal written on a line ("BETWEEN'a'AND'b'"), a space here would appear only
+        // when the output is formatted again.
+        space = space && !completesComment && c != u'\'';
     } else {
         space = space && c != u'\'' && !equals(w, u"N");
     }
+    // Two signs the text kept apart ("- -5", "c - -d") must not meet as a comment start,
+    // which would hide the rest of the line from the statement.
+    if (!completesComment && ((c == u'-' && m_pending.endsWith(u'-')) || (c == u'*' && m_pending.endsWith(u'/'))))
+        space = true;
     if (space)
         m_pending += u' ';
     m_pending += c;
@@ -274,10 +294,15 @@ Formatter::CopyResult Formatter::copyComment(qsizetype i, const QString* keyword
             m_p = i;
         } else if (c == u' ') {
             continue;
-        } else if (c != u'-' && c != u'/') {
+        } else if (!(c == u'-' && at(i + 1) == u'-') && !(c == u'/' && at(i + 1) == u'*')) {
+            // Only the first sign of a comment is passed over: a minus or slash of its own
+            // is an operator, which the caller writes before any comment that follows.
             return result;
         }
         if (prev == u'*' && c == u'/' && !lineComment && i > 0) {
+            // a "*/" that closes no comment is text, whose "/" the caller writes
+            if (!open)
+                return result;
             open = false;
             result.touched = true;
             qsizetype j = i + 1;

@@ -215,7 +215,20 @@ void Formatter::statementKeyword()
     } else if (equals(w, u"WHERE")) {
         take();
         m_clause = Clause::Condition;
-        clauseLine(w);
+        if (m_stmt == Stmt::None) {
+            // A WHERE outside a statement (a filtered index, a statistics filter) leaves the
+            // text behind it to be copied as written: its line break and the blank behind its
+            // keyword field must not come on top of the ones already there, or every new
+            // formatting of the output adds a blank line and a space.
+            if (!m_lineStart && !m_out.isEmpty())
+                statementLineBreak();
+            if (!m_indentWritten)
+                writeIndent();
+            writeKeyword(keywordField(keywordCase(w)));
+            m_keywordFieldEnd = m_out.size();
+        } else {
+            clauseLine(w);
+        }
         m_betweenPending = false;
     } else if (equals(w, u"AND")
                || (equals(w, u"OR") && (query || m_stmt == Stmt::Update || m_stmt == Stmt::Delete))) {

@@ -100,6 +100,7 @@ private:
     bool isCrOfCrLf(qsizetype i) const { return at(i) == u'\r' && at(i + 1) == u'\n'; }
     bool aloneOnLine(qsizetype i) const;
     bool wouldJoinOutput() const;
+    bool exponentSignFollows() const;
     bool inComment() const { return m_inBlock || m_inLine; }
     bool inLiteral() const { return m_inSingle || m_inDouble; }
 
@@ -130,6 +131,7 @@ private:
     void listItem(QChar c);
     void breakingComma(bool setListLineStart);
     void setItem(QChar c);
+    static bool continuesOperator(QStringView text, QChar c);
     void conditionItem(QChar c);
     void afterDelimiter(Stmt before);
     CopyResult copyComment(qsizetype i, const QString* keyword = nullptr);
@@ -147,6 +149,7 @@ private:
     QString m_pending;      // the SET assignment or condition being collected
     qsizetype m_noBracketCloseBefore = 0;   // no "]" closes a bracket that opens before this
     qsizetype m_lineEndDue = -1;   // output end of a line that must end before more is written
+    qsizetype m_keywordFieldEnd = -1;   // output end of a keyword field written outside a statement
 
     Stmt m_stmt = Stmt::None;
     Clause m_clause = Clause::None;

@@ -58,6 +58,14 @@ TEST(UniqueFileName, NumbersFromOneAndNeverReturnsAnExistingFile)
     EXPECT_EQ(UniqueFileName(bare), dir.filePath(u"noext01"_s));
 }
 
+TEST(UniqueFileName, ALongNameCutToAnExistingFileGetsANumber)
+{
+    QTemporaryDir dir;
+    const QString tooLong = dir.filePath(QString(300, u'r') + u".xlsx"_s);
+    touch(dir.filePath(QString(250, u'r') + u".xlsx"_s));
+    EXPECT_EQ(UniqueFileName(tooLong), dir.filePath(QString(247, u'r') + u"01.xlsx"_s));
+}
+
 TEST(IsKnownFileExt, ComparesTheLowerCasedExtensionOfTheNamePart)
 {
     struct Case { QString name; bool known; };

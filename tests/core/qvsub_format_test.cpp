@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -121,6 +123,20 @@ TEST(FormatSQL, BlocksIndentTheirStatements)
                      u"        SELECT @A = 1;"_s, u"    END"_s, u""_s}));
 }
 
+TEST(FormatSQL, IndentStepStaysWithinTwoDigits)
+{
+    const QString block = lines({u"begin"_s, u"select a from t;"_s, u"end;"_s});
+    const auto withStep = [](int step) {
+        TFormatOption o;
+        o.Indent = step;
+        return o;
+    };
+    EXPECT_EQ(FormatSQL(block, withStep(std::numeric_limits<int>::max())),
+              lines({u"BEGIN"_s, QString(99, u' ') + u"SELECT A"_s, QString(99, u' ') + u"  FROM T;"_s, u"END;"_s}));
+    EXPECT_EQ(FormatSQL(block, withStep(-4)), FormatSQL(block, withStep(0)));
+    EXPECT_EQ(FormatSQL(block, withStep(0)), lines({u"BEGIN"_s, u"SELECT A"_s, u"  FROM T;"_s, u"END;"_s}));
+}
+
 // Unbalanced quotes, brackets and comments never throw and keep their text to the end.
 TEST(FormatSQL, KeepsTheTextOfLiteralsAndCommentsEvenUnclosed)
 {
@@ -139,12 +155,14 @@ TEST(FormatSQL, KeepsTheTextOfLiteralsAndCommentsEvenUnclosed)
         {u"print 'a\r\n  b"_s, u"PRINT 'a\r\n  b"_s},
         // a quote inside a comment opens no literal
         {u"select a -- don't\r\nfrom t"_s, lines({u"SELECT A -- don't"_s, u"  FROM T"_s})},
+        // a comment end without its start is text
+        {u"select a, b */ from t"_s, lines({u"SELECT A"_s, u"      ,B */"_s, u"  FROM T"_s})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
 }
 
-// Conditions keep operators and words that belong together joined.
+// Conditions and assigned values keep operators and words that belong together joined.
 TEST(FormatSQL, ConditionsKeepTheStatementValid)
 {
     const struct { QString in, out; } cases[] = {
@@ -156,6 +174,28 @@ TEST(FormatSQL, ConditionsKeepTheStatementValid)
          lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B BETWEEN 1 AND 2"_s, u"   AND C <= 3"_s})},
         {u"select a from t where b = 1 and(c = 2 or d = 3)"_s,
          lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = 1"_s, u"   AND (C = 2 OR D = 3)"_s})},
+        // signs kept apart never meet as a comment start, and a number keeps its exponent
+        {u"select a from t where b = - -5 and c = 1e-5"_s,
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = - - 5"_s, u"   AND C = 1E-5"_s})},
+        {u"update t set a = 2.5e-3 where b = c - -d"_s,
+         lines({u"UPDATE T"_s, u"   SET A = 2.5E-3"_s, u" WHERE B = C - - D"_s})},
+        // comparisons inside an assigned value and compound assignments stay one operator
+        {u"update t set a += 1, b = case when c <= 1 then 0 when c <> 2 then 1 end, e -= 1 where d >= 3"_s,
+         lines({u"UPDATE T"_s, u"   SET A += 1"_s, u"      ,B = CASE WHEN C <= 1 THEN 0 WHEN C <>2 THEN 1 END"_s,
+                u"      ,E -= 1"_s, u" WHERE D >= 3"_s})},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
+}
+
+// A minus or slash is an operator unless it starts a comment: one before a comment, or alone
+// on its line, stays in the statement.
+TEST(FormatSQL, OperatorsBeforeCommentsAndOnTheirOwnLineStay)
+{
+    const struct { QString in, out; } cases[] = {
+        {u"select a / -- half\r\nb, c - /* less */ d from t"_s,
+         lines({u"SELECT A / -- half"_s, u"       B"_s, u"      ,C - /* less */ D"_s, u"  FROM T"_s})},
+        {u"update t set a = b\r\n-\r\nc where d = 1"_s, lines({u"UPDATE T"_s, u"   SET A = B -C"_s, u" WHERE D = 1"_s})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
@@ -177,6 +217,25 @@ TEST(FormatSQL, WordsNeverRunTogetherOrIntoComments)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
+}
+
+// Texts whose first formatting must already be final: a literal behind the AND of BETWEEN,
+// and the WHERE of a filtered index or statistics, which stands outside any statement.
+TEST(FormatSQL, BetweenLiteralsAndFilterClausesFormatOnce)
+{
+    const struct { QString in, out; } cases[] = {
+        {u"select a from t where d between '2020-01-01' and '2020-12-31' and e <> 0"_s,
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE D BETWEEN'2020-01-01'AND'2020-12-31'"_s, u"   AND E <> 0"_s})},
+        {u"create statistics st on t (a) where b = 1 and c = 'x'\r\ngo\r\nselect a from t"_s,
+         lines({u"CREATE STATISTICS ST ON T (A) "_s, u" WHERE B = 1 AND C = 'x'"_s, u"go"_s, u"SELECT A"_s,
+                u"  FROM T"_s})},
+        {u"where a = 1 and b = 2"_s, u" WHERE A = 1 AND B = 2\r"_s},
+    };
+    for (const auto& c : cases) {
+        const QString once = FormatSQL(c.in, TFormatOption{});
+        EXPECT_EQ(once, c.out) << c.in.toStdString();
+        EXPECT_EQ(FormatSQL(once, TFormatOption{}), once) << c.in.toStdString();
+    }
 }
 
 // A bracketed name stays the same name whatever it holds.
@@ -248,6 +307,142 @@ TEST(FormatSQL, FormattingItsOwnOutputChangesNothing)
                 << " AndPos " << o.AndPos << " ReserveTrans " << o.ReserveTrans << " ItemTrans " << o.ItemTrans
                 << "\n" << text.left(60).toStdString();
         }
+    }
+}
+
+namespace {
+
+// The tokens the server reads: words and numbers (case folded), literals, comments (blanks
+// folded), and operators, so that a changed statement shows whatever blanks moved.
+QStringList sqlTokens(const QString& s)
+{
+    const auto isWordChar = [](QChar c) {
+        return c.isLetterOrNumber() || QStringView(u"_@#$.").contains(c) || c.unicode() > 127;
+    };
+    const QStringList twoCharOperators = {u"<="_s, u">="_s, u"<>"_s, u"!="_s, u"!<"_s, u"!>"_s, u"+="_s,
+                                          u"-="_s, u"*="_s, u"/="_s, u"%="_s, u"&="_s, u"|="_s, u"^="_s};
+    QStringList tokens;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const QChar c = s[i];
+        const QStringView two = QStringView(s).mid(i, 2);
+        qsizetype j = i + 1;
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (two == u"--") {
+            while (j < n && s[j] != u'\r' && s[j] != u'\n')
+                ++j;
+            tokens << s.mid(i, j - i).simplified();
+        } else if (two == u"/*") {
+            j = s.indexOf(u"*/"_s, i + 2);
+            j = j < 0 ? n : j + 2;
+            tokens << s.mid(i, j - i).simplified();
+        } else if (c == u'\'' || c == u'"') {
+            while (j < n && !(s[j] == c && !(j + 1 < n && s[j + 1] == c)))
+                j += s[j] == c ? 2 : 1;
+            j = qMin(j + 1, n);
+            tokens << s.mid(i, j - i);
+        } else if (c == u'[') {
+            j = s.indexOf(u']', i) + 1;
+            tokens << s.mid(i, j - i).toUpper();
+        } else if (c.isDigit()) {
+            // a number's exponent sign is part of it: 1e-5
+            while (j < n && (isWordChar(s[j]) || (s[j] == u'-' && (s[j - 1] == u'e' || s[j - 1] == u'E'))))
+                ++j;
+            tokens << s.mid(i, j - i).toUpper();
+        } else if (isWordChar(c)) {
+            while (j < n && isWordChar(s[j]))
+                ++j;
+            tokens << s.mid(i, j - i).toUpper();
+        } else {
+            j = twoCharOperators.contains(two.toString()) ? i + 2 : i + 1;
+            tokens << s.mid(i, j - i);
+        }
+        i = j;
+    }
+    return tokens;
+}
+
+// Statements of every kind built from expressions with operators, literals, numbers,
+// comments and line breaks in random places.
+class StatementMaker {
+public:
+    QString next()
+    {
+        switch (pick(5)) {
+        case 0: return u"select "_s + expr(0) + u" x, "_s + expr(0) + u" from t where "_s + conditions()
+                       + u" order by "_s + expr(0) + u" desc"_s;
+        case 1: return u"update t set a = "_s + expr(0) + u", b "_s + kOperators[pick(8)] + u"= "_s + expr(0)
+                       + u" where "_s + conditions();
+        case 2: return u"insert into t (a, b) values ("_s + expr(0) + u", "_s + expr(0) + u")"_s;
+        case 3: return u"delete from t where "_s + conditions();
+        default: return u"select a from t join u on "_s + conditions() + u" group by a having "_s + conditions();
+        }
+    }
+
+private:
+    inline static const QStringList kAtoms = {u"a"_s, u"t.b"_s, u"[c d]"_s, u"@v"_s, u"1"_s, u"2.5"_s,
+                                              u"1e-5"_s, u"0x1F"_s, u"'x'"_s, u"N'y'"_s, u"'it''s'"_s,
+                                              u"NULL"_s, u"getdate()"_s, u"isnull(a, 0)"_s, u"-1"_s, u"(a + 1)"_s};
+    inline static const QStringList kOperators = {u"+"_s, u"-"_s, u"*"_s, u"/"_s, u"%"_s, u"&"_s, u"|"_s, u"^"_s};
+    inline static const QStringList kComparisons = {u"="_s, u"<>"_s, u"!="_s, u"<"_s, u">"_s,
+                                                    u"<="_s, u">="_s, u"!<"_s, u"!>"_s};
+    inline static const QStringList kGaps = {u" "_s, u""_s, u"\r\n"_s, u" /* c */ "_s, u" -- c\r\n"_s, u"  "_s};
+
+    int pick(int n)
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return int((m_seed >> 8) % quint32(n));
+    }
+    QString gap() { return pick(2) ? u" "_s : kGaps[pick(kGaps.size())]; }
+    QString expr(int depth)
+    {
+        switch (pick(depth > 2 ? 2 : 5)) {
+        case 0:
+        case 1: return kAtoms[pick(kAtoms.size())];
+        case 2: return expr(depth + 1) + gap() + kOperators[pick(8)] + gap() + expr(depth + 1);
+        case 3: return u"case when "_s + expr(depth + 1) + gap() + kComparisons[pick(9)] + gap() + expr(depth + 1)
+                       + u" then "_s + expr(depth + 1) + u" else "_s + expr(depth + 1) + u" end"_s;
+        default: return u"coalesce("_s + expr(depth + 1) + u","_s + gap() + expr(depth + 1) + u")"_s;
+        }
+    }
+    QString condition()
+    {
+        switch (pick(5)) {
+        case 0: return expr(0) + u" between "_s + expr(1) + u" and "_s + expr(1);
+        case 1: return expr(0) + u" in ("_s + expr(1) + u", "_s + expr(1) + u")"_s;
+        case 2: return expr(0) + u" like "_s + kAtoms[8 + pick(3)];
+        case 3: return expr(0) + u" is not null"_s;
+        default: return expr(0) + gap() + kComparisons[pick(9)] + gap() + expr(0);
+        }
+    }
+    QString conditions()
+    {
+        QString s = condition();
+        for (int i = pick(3); i > 0; --i)
+            s += (pick(2) ? u" and "_s : u" or "_s) + condition();
+        return s;
+    }
+
+    quint32 m_seed = 4242;
+};
+
+} // namespace
+
+// Blanks, line breaks and case may change; what the server reads may not.
+TEST(FormatSQL, StatementsKeepEveryTokenUnderEverySetting)
+{
+    const std::vector<TFormatOption> settings = allSettings();
+    StatementMaker maker;
+    for (int round = 0; round < 1500; ++round) {
+        const QString sql = maker.next();
+        const TFormatOption& o = settings[size_t(round) % settings.size()];
+        const QString once = FormatSQL(sql, o);
+        ASSERT_EQ(sqlTokens(once), sqlTokens(sql)) << sql.toStdString() << "\n" << once.toStdString();
+        ASSERT_EQ(FormatSQL(once, o), once) << sql.toStdString();
     }
 }
 

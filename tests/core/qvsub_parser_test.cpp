@@ -39,10 +39,13 @@ Parsed parse(const QString& sql, const QString& errorMessage)
     return p;
 }
 
+// The mode a case is parsed in; most statements read the same in both.
+enum Mode { Strict, Lenient, BothModes };
+
 struct ParseCase {
     const char* why;
     QString sql;
-    bool strict;
+    Mode mode;
     TqvSQLType kind;
     bool fails;
     QStringList items, tables, where;
@@ -55,50 +58,51 @@ struct ParseCase {
 const ParseCase kCases[] = {
     {"worked example",
      u"SELECT a.id, b.name n FROM orders a INNER JOIN buyers b ON a.bid = b.id WHERE a.state = 'open' ORDER BY n DESC"_s,
-     true, sqltSelect, false, {u"a.id|"_s, u"b.name|n"_s}, {u"orders|a"_s, u"buyers|b"_s},
+     BothModes, sqltSelect, false, {u"a.id|"_s, u"b.name|n"_s}, {u"orders|a"_s, u"buyers|b"_s},
      {u"a.bid"_s, u"="_s, u"b.id"_s, u"a.state"_s, u"="_s, u"'open'"_s}, {u"n|DESC"_s}},
-    {"star from one table", u"select * from t"_s, true, sqltSelect, false, {u"*|"_s}, {u"t|"_s}, {}},
+    {"star from one table", u"select * from t"_s, BothModes, sqltSelect, false, {u"*|"_s}, {u"t|"_s}, {}},
     {"expression with alias, group and having",
-     u"SELECT a + b total, count(*) FROM t GROUP BY a, b HAVING count(*) > 1"_s, true, sqltSelect, false,
+     u"SELECT a + b total, count(*) FROM t GROUP BY a, b HAVING count(*) > 1"_s, BothModes, sqltSelect, false,
      {u"a + b|total"_s, u"count(*)|"_s}, {u"t|"_s}, {}, {}, {u"a"_s, u"b"_s}, {u"count"_s, u"(*)"_s, u">"_s, u"1"_s}},
-    {"left outer join", u"SELECT x FROM t1 a LEFT OUTER JOIN t2 b ON a.k=b.k"_s, true, sqltSelect, false,
+    {"left outer join", u"SELECT x FROM t1 a LEFT OUTER JOIN t2 b ON a.k=b.k"_s, BothModes, sqltSelect, false,
      {u"x|"_s}, {u"t1|a"_s, u"t2|b"_s}, {u"a.k"_s, u"="_s, u"b.k"_s}},
-    {"insert with columns", u"INSERT INTO t (a, b) VALUES (1, 'x')"_s, true, sqltInsert, false,
+    {"insert with columns", u"INSERT INTO t (a, b) VALUES (1, 'x')"_s, BothModes, sqltInsert, false,
      {u"a|1"_s, u"b|'x'"_s}, {u"t|"_s}, {}},
-    {"insert with too many values", u"INSERT INTO t (a, b) VALUES (1, 'x', 3)"_s, true, sqltInsert, true,
+    {"insert with too many values", u"INSERT INTO t (a, b) VALUES (1, 'x', 3)"_s, BothModes, sqltInsert, true,
      {u"a|"_s, u"b|"_s}, {u"t|"_s}, {}},
-    {"insert without columns", u"INSERT t VALUES (1, 2)"_s, true, sqltInsert, false, {u"|1"_s, u"|2"_s},
+    {"insert without columns", u"INSERT t VALUES (1, 2)"_s, BothModes, sqltInsert, false, {u"|1"_s, u"|2"_s},
      {u"t|"_s}, {}},
-    {"insert with column list touching the name", u"INSERT INTO t(a) VALUES(5)"_s, true, sqltInsert, false,
+    {"insert with column list touching the name", u"INSERT INTO t(a) VALUES(5)"_s, BothModes, sqltInsert, false,
      {u"a|5"_s}, {u"t|"_s}, {}},
-    {"update", u"UPDATE t SET a = 1, b = c + 2 WHERE k = 3"_s, true, sqltUpdate, false,
+    {"update", u"UPDATE t SET a = 1, b = c + 2 WHERE k = 3"_s, BothModes, sqltUpdate, false,
      {u"a|1"_s, u"b|c + 2"_s}, {u"t|"_s}, {u"k"_s, u"="_s, u"3"_s}},
-    {"delete", u"DELETE FROM t WHERE x = 1"_s, true, sqltDelete, false, {}, {u"t|"_s}, {u"x"_s, u"="_s, u"1"_s}},
-    {"create view", u"CREATE VIEW v AS SELECT a FROM t"_s, true, sqltCreateView, false, {u"a|"_s}, {u"t|"_s}, {},
-     {}, {}, {}, u"v"_s},
-    {"union strict", u"SELECT a FROM t UNION SELECT b FROM u"_s, true, sqltSelect, true, {u"a|"_s}, {}, {}},
-    {"union lenient", u"SELECT a FROM t UNION SELECT b FROM u"_s, false, sqltSelect, true, {u"a|"_s}, {}, {}},
-    {"two statements lenient", u"SELECT a FROM t x\nSELECT b FROM u y"_s, false, sqltSelect, false,
+    {"delete", u"DELETE FROM t WHERE x = 1"_s, BothModes, sqltDelete, false, {}, {u"t|"_s}, {u"x"_s, u"="_s, u"1"_s}},
+    {"create view", u"CREATE VIEW v AS SELECT a FROM t"_s, BothModes, sqltCreateView, false, {u"a|"_s},
+     {u"t|"_s}, {}, {}, {}, {}, u"v"_s},
+    {"union strict", u"SELECT a FROM t UNION SELECT b FROM u"_s, Strict, sqltSelect, true, {u"a|"_s}, {}, {}},
+    {"union lenient", u"SELECT a FROM t UNION SELECT b FROM u"_s, Lenient, sqltSelect, true, {u"a|"_s}, {}, {}},
+    {"two statements lenient", u"SELECT a FROM t x\nSELECT b FROM u y"_s, Lenient, sqltSelect, false,
      {u"a|"_s, u"b|"_s}, {u"t|x"_s, u"u|y"_s}, {}},
-    {"two statements strict", u"SELECT a FROM t x\nSELECT b FROM u y"_s, true, sqltSelect, false,
+    {"two statements strict", u"SELECT a FROM t x\nSELECT b FROM u y"_s, Strict, sqltSelect, false,
      {u"a|"_s}, {u"u|y"_s}, {}},
-    {"insert after a select, lenient", u"SELECT a FROM t\nINSERT INTO u (x) VALUES (1)"_s, false, sqltSelect,
+    {"insert after a select, lenient", u"SELECT a FROM t\nINSERT INTO u (x) VALUES (1)"_s, Lenient, sqltSelect,
      false, {u"a|"_s, u"x|1"_s}, {u"t|"_s, u"u|"_s}, {}},
-    {"semicolon stays in the alias", u"SELECT a FROM t x;"_s, true, sqltSelect, false, {u"a|"_s}, {u"t|x;"_s}, {}},
-    {"comma in parentheses of a condition, lenient", u"SELECT a FROM t WHERE k IN (1, 2)"_s, false, sqltSelect,
+    {"semicolon stays in the alias", u"SELECT a FROM t x;"_s, BothModes, sqltSelect, false, {u"a|"_s},
+     {u"t|x;"_s}, {}},
+    {"comma in parentheses of a condition, lenient", u"SELECT a FROM t WHERE k IN (1, 2)"_s, Lenient, sqltSelect,
      true, {u"a|"_s}, {u"t|"_s}, {u"k"_s, u"IN"_s}},
-    {"open parenthesis strict", u"SELECT x FROM t WHERE (a = 1"_s, true, sqltSelect, true, {u"x|"_s}, {u"t|"_s}, {}},
-    {"open parenthesis lenient", u"SELECT x FROM t WHERE (a = 1"_s, false, sqltSelect, false, {u"x|"_s},
+    {"open parenthesis strict", u"SELECT x FROM t WHERE (a = 1"_s, Strict, sqltSelect, true, {u"x|"_s}, {u"t|"_s}, {}},
+    {"open parenthesis lenient", u"SELECT x FROM t WHERE (a = 1"_s, Lenient, sqltSelect, false, {u"x|"_s},
      {u"t|"_s}, {u"(a"_s, u"="_s, u"1"_s}},
-    {"closing parenthesis without opening", u"SELECT a) FROM t"_s, false, sqltSelect, true, {}, {}, {}},
-    {"literal left open", u"SELECT 'a FROM t"_s, false, sqltSelect, true, {u"'a FROM t|"_s}, {}, {}},
-    {"where right after the select list", u"SELECT a WHERE b = 1"_s, true, sqltSelect, true, {}, {}, {}},
-    {"having after order by", u"SELECT a FROM t ORDER BY a HAVING a > 1"_s, true, sqltSelect, true,
+    {"closing parenthesis without opening", u"SELECT a) FROM t"_s, BothModes, sqltSelect, true, {}, {}, {}},
+    {"literal left open", u"SELECT 'a FROM t"_s, BothModes, sqltSelect, true, {u"'a FROM t|"_s}, {}, {}},
+    {"where right after the select list", u"SELECT a WHERE b = 1"_s, BothModes, sqltSelect, true, {}, {}, {}},
+    {"having after order by", u"SELECT a FROM t ORDER BY a HAVING a > 1"_s, BothModes, sqltSelect, true,
      {u"a|"_s}, {u"t|"_s}, {}},
-    {"for browse", u"SELECT a FROM t FOR BROWSE"_s, true, sqltSelect, true, {u"a|"_s}, {}, {}},
-    {"exec reads as update", u"EXEC sp_updatestats"_s, true, sqltUpdate, false, {}, {u"stats|"_s}, {}},
-    {"no statement word", u"DROP TABLE t"_s, true, sqltNone, false, {}, {}, {}},
-    {"sub-query stays whole in strict mode", u"SELECT a FROM (SELECT b FROM u) q"_s, true, sqltSelect, false,
+    {"for browse", u"SELECT a FROM t FOR BROWSE"_s, BothModes, sqltSelect, true, {u"a|"_s}, {}, {}},
+    {"exec reads as update", u"EXEC sp_updatestats"_s, BothModes, sqltUpdate, false, {}, {u"stats|"_s}, {}},
+    {"no statement word", u"DROP TABLE t"_s, BothModes, sqltNone, false, {}, {}, {}},
+    {"sub-query stays whole in strict mode", u"SELECT a FROM (SELECT b FROM u) q"_s, Strict, sqltSelect, false,
      {u"a|"_s}, {u"(SELECT b FROM u)|q"_s}, {}},
 };
 
@@ -108,16 +112,21 @@ TEST(ParseSQL, CasesInBothModes)
 {
     for (const ParseCase& c : kCases) {
         SCOPED_TRACE(c.why);
-        const Parsed p = parse(c.sql, c.strict ? kStrict : QString());
-        EXPECT_EQ(p.failed, c.fails);
-        EXPECT_EQ(p.kind, c.fails ? sqltNone : c.kind);
-        EXPECT_EQ(p.items, c.items);
-        EXPECT_EQ(p.tables, c.tables);
-        EXPECT_EQ(p.where, c.where);
-        EXPECT_EQ(p.orderBy, c.orderBy);
-        EXPECT_EQ(p.groupBy, c.groupBy);
-        EXPECT_EQ(p.having, c.having);
-        EXPECT_EQ(p.viewName, c.viewName);
+        for (const Mode mode : {Strict, Lenient}) {
+            if (c.mode != BothModes && c.mode != mode)
+                continue;
+            SCOPED_TRACE(mode == Strict ? "strict" : "lenient");
+            const Parsed p = parse(c.sql, mode == Strict ? kStrict : QString());
+            EXPECT_EQ(p.failed, c.fails);
+            EXPECT_EQ(p.kind, c.fails ? sqltNone : c.kind);
+            EXPECT_EQ(p.items, c.items);
+            EXPECT_EQ(p.tables, c.tables);
+            EXPECT_EQ(p.where, c.where);
+            EXPECT_EQ(p.orderBy, c.orderBy);
+            EXPECT_EQ(p.groupBy, c.groupBy);
+            EXPECT_EQ(p.having, c.having);
+            EXPECT_EQ(p.viewName, c.viewName);
+        }
     }
 }
 

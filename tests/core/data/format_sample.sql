@@ -77,3 +77,9 @@ BEGIN
   WHERE ID = @ID
 END
 GO
+CREATE NONCLUSTERED INDEX IX_Orders_Open ON dbo.Orders (OrderDate) INCLUDE (CustomerID) WHERE Status = 'O';
+GO
+CREATE STATISTICS ST_Orders_Region ON dbo.Orders (Region) WHERE Region <> N'東京'
+GO
+select OrderID from dbo.Orders where OrderDate between '20240101' and '20241231' and Status <> 'X';
+GO
