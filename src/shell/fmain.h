@@ -63,6 +63,10 @@ public:
     void cmbDBNameChange();
     void MenuUpdate();
 
+    // Finds the program files of the external SQL Server tools below SQLToolsDir and keeps
+    // those that exist in the options, once: with MS_Cooperation on it changes nothing.
+    void GetProgramPath();
+
     // Rebuild the user-command and report menus from their documents and hand them on to
     // every object list window.
     void SetCommandList();

@@ -11,6 +11,7 @@
 #include "shell/ilogonstep.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -20,20 +21,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // Client tools are looked up in the read-only machine-level settings.
+ToolsLookup machineLookup(TqvRegistry& machine)
+{
+    return ToolsLookup{[&machine](const QString& key) { return machine.KeyExists(key); },
+                       [&machine](const QString& key, const QString& name) {
+                           if (!machine.OpenKeyReadOnly(key))
+                               return QString();
+                           const QString value = machine.GetString(name, QString());
+                           machine.CloseKey();
+                           return value;
+                       }};
+}
+
 QString findSQLToolsDir()
 {
     try {
         TqvRegistry machine(TqvRootKey::LocalMachine);
-        const ToolsLookup lookup{
-            [&machine](const QString& key) { return machine.KeyExists(key); },
-            [&machine](const QString& key, const QString& name) {
-                if (!machine.OpenKeyReadOnly(key))
-                    return QString();
-                const QString value = machine.GetString(name, QString());
-                machine.CloseKey();
-                return value;
-            }};
-        return DiscoverSQLToolsDir(lookup);
+        return DiscoverSQLToolsDir(machineLookup(machine));
     } catch (...) {
         return QString();
     }
@@ -86,8 +90,34 @@ void TfrmMain::FormCreate()
 
     cmbDBNameChange();
     statusBar()->clearMessage();
+    if (!SQLToolsDir.isEmpty())
+        GetProgramPath();
     if (Option.CheckInternet)
         QMetaObject::invokeMethod(this, &TfrmMain::prcCheckQVInfoUpdated, Qt::QueuedConnection);
+}
+
+void TfrmMain::GetProgramPath()
+{
+    // The discovery runs once; after it the paths are the user's to change in the options.
+    if (Option.MS_Cooperation)
+        return;
+    ToolProgramFiles found;
+    try {
+        TqvRegistry machine(TqvRootKey::LocalMachine);
+        found = FindToolProgramFiles(SQLToolsDir, machineLookup(machine));
+    } catch (...) {
+        // Without readable machine settings no tool path is known; the options stay.
+    }
+    // A path is only ever replaced by a program that is really there, so a path the user
+    // set by hand survives a tools folder that lacks that program.
+    const auto take = [](QString& option, const QString& file) {
+        if (!file.isEmpty() && QFileInfo(file).isFile())
+            option = file;
+    };
+    take(Option.MS_EXE, found.managementStudio);
+    take(Option.DTS_EXE, found.importExport);
+    take(Option.SPF_EXE, found.profiler);
+    Option.MS_Cooperation = true;
 }
 
 void TfrmMain::LoadSQLLogIndexes()

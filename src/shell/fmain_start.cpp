@@ -29,9 +29,14 @@ CommandLineArgs ParseCommandLine(const QStringList& args)
     return result;
 }
 
+namespace {
+// The machine settings key below which each SQL Server version records its folders.
+const QString kToolsRoot = u"\\SOFTWARE\\Microsoft\\Microsoft SQL Server\\"_s;
+}
+
 QString DiscoverSQLToolsDir(const ToolsLookup& lookup)
 {
-    const QString root = u"\\SOFTWARE\\Microsoft\\Microsoft SQL Server\\"_s;
+    const QString& root = kToolsRoot;
     try {
         // Newest first: a machine with several client generations uses the newest tools.
         for (int version = 110; version >= 10; version -= 10) {
@@ -56,6 +61,72 @@ QString DiscoverSQLToolsDir(const ToolsLookup& lookup)
         // Tools discovery is a convenience; the program runs without external tools.
     }
     return QString();
+}
+
+int ToolsGeneration(const QString& toolsDir)
+{
+    // The settings may hold the folder with either separator, with or without a final one.
+    QString dir = QString(toolsDir).replace(u'\\', u'/');
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    for (const int generation : {110, 100, 90, 80}) {
+        if (dir.contains(u'/' + QString::number(generation) + u'/'))
+            return generation;
+    }
+    return 0;
+}
+
+namespace {
+// A folder read from the machine settings, ready to have a relative path appended; empty
+// stays empty so that a missing folder never turns into a path below the file-system root.
+QString toolsFolder(const ToolsLookup& lookup, const QString& key, const QString& name)
+{
+    QString folder = lookup.readString(key, name).replace(u'\\', u'/');
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString underFolder(const QString& folder, const QString& file)
+{
+    return folder.isEmpty() ? QString() : folder + file;
+}
+}
+
+ToolProgramFiles FindToolProgramFiles(const QString& toolsDir, const ToolsLookup& lookup)
+{
+    const int generation = ToolsGeneration(toolsDir);
+    if (generation == 0)
+        return {};
+    const QString versionKey = kToolsRoot + QString::number(generation);
+    QString clientFolder;
+    QString importFolder;
+    try {
+        clientFolder = toolsFolder(lookup, versionKey + u"\\Tools\\ClientSetup"_s, u"SQLPath"_s);
+        importFolder = generation == 90
+            ? toolsFolder(lookup, versionKey, u"VerSpecificRootDir"_s)
+            : toolsFolder(lookup, versionKey + u"\\DTS\\Setup"_s, u"SQLPath"_s);
+    } catch (...) {
+        // An unreadable machine setting only means that tool is not offered.
+    }
+    switch (generation) {
+    case 80:
+        return {underFolder(clientFolder, u"Binn/SQL Server Enterprise Manager.MSC"_s),
+                underFolder(clientFolder, u"Binn/profiler.exe"_s),
+                underFolder(clientFolder, u"Binn/dtswiz.exe"_s)};
+    case 90:
+        return {underFolder(clientFolder, u"Binn/VSShell/Common7/IDE/SqlWb.exe"_s),
+                underFolder(clientFolder, u"Binn/PROFILER90.EXE"_s),
+                underFolder(importFolder, u"DTS/Binn/DTSWizard.exe"_s)};
+    case 100:
+        return {underFolder(clientFolder, u"Binn/VSShell/Common7/IDE/Ssms.exe"_s),
+                underFolder(clientFolder, u"Binn/PROFILER.EXE"_s),
+                underFolder(importFolder, u"Binn/DTSWizard.exe"_s)};
+    default:
+        return {underFolder(clientFolder, u"Binn/ManagementStudio/Ssms.exe"_s),
+                underFolder(clientFolder, u"Binn/PROFILER.EXE"_s),
+                underFolder(importFolder, u"Binn/DTSWizard.exe"_s)};
+    }
 }
 
 IndexLoad LoadIndexFile(const QString& path, QStringList& lines,

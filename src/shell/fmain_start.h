@@ -29,6 +29,20 @@ struct ToolsLookup {
 // a failing lookup ends the search with what was found so far.
 [[nodiscard]] QString DiscoverSQLToolsDir(const ToolsLookup& lookup);
 
+// The SQL Server tool generation of a client-tools folder: 110, 100, 90 or 80 when the
+// folder has a path element of that number, else 0 (no tools are known for it).
+[[nodiscard]] int ToolsGeneration(const QString& toolsDir);
+
+// Where the external tools of a client-tools folder would be: each path is empty when the
+// generation is unknown or the machine settings do not record the folder it lies in. The
+// caller decides whether the files exist.
+struct ToolProgramFiles {
+    QString managementStudio;
+    QString profiler;
+    QString importExport;
+};
+[[nodiscard]] ToolProgramFiles FindToolProgramFiles(const QString& toolsDir, const ToolsLookup& lookup);
+
 enum class IndexLoad { Loaded, Missing, Failed };
 
 // Reads one SQL history index file into lines. A missing file is an empty index; a file that
