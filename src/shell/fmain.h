@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/qvimagelist.h"
 #include "shell/fmain_start.h"
 
 #include <QDateTime>
@@ -31,6 +32,12 @@ public:
     ~TfrmMain() override;
 
     QMdiArea* mdiArea() const { return m_mdi; }
+
+    // The pictures of the program, indexed by object type code and command image index:
+    // imgMain at 16 x 16 for trees, lists and window icons, imgButton at 20 x 20 for menus
+    // and tool buttons, holding the same pictures at the same indexes.
+    const TqvImageList& imgMain() const { return m_imgMain; }
+    const TqvImageList& imgButton() const { return m_imgButton; }
 
     // Connection box: one entry per object list window, in the order they connected.
     QComboBox* cmbDBName() const { return m_cmbDBName; }
@@ -152,6 +159,8 @@ private:
     [[nodiscard]] std::vector<QMdiSubWindow*> childWindows() const;
     [[nodiscard]] static IObjectListWindow* objectList(QWidget* w);
 
+    TqvImageList m_imgMain{QSize(16, 16)};
+    TqvImageList m_imgButton{QSize(20, 20)};
     QMdiArea* m_mdi = nullptr;
     QSplitter* m_splWorkSpace = nullptr;
     QListWidget* m_lstWorkSpace = nullptr;

@@ -57,7 +57,10 @@ QString decodeOptionText(const QByteArray& bytes)
 
 void TfrmMain::FormCreate()
 {
+    m_imgMain = ObjectImages();
+    m_imgButton.addImages(m_imgMain);
     setWindowTitle(ApplicationTitle());
+    setWindowIcon(m_imgMain.icon(0));
 
     L_bQvInfoInitCheck = true;
     L_bCheckingQvInfo = false;

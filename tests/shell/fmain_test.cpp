@@ -1,5 +1,6 @@
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
+#include "core/qvsub_objtype.h"
 #include "core/qvsub_workspace.h"
 #include "shell/fmain.h"
 #include "shell/ilogonstep.h"
@@ -282,4 +283,26 @@ TEST_F(MainWindow, StoredDateAndTimeFormatsApplyToDataFields)
                   u"09/03/2024 13:14:15.250"_s);
     }
     setDateTimeFormats(u"yyyy/MM/dd"_s, u"HH:mm:ss"_s);
+}
+
+TEST_F(MainWindow, PicturesAreSharedAtBothSizesAndTheWindowShowsPictureZero)
+{
+    TfrmMain main;
+    const TqvImageList& small = main.imgMain();
+    const TqvImageList& buttons = main.imgButton();
+    ASSERT_EQ(small.count(), kObjectImageCount);
+    EXPECT_EQ(small.size(), QSize(16, 16));
+    ASSERT_EQ(buttons.count(), small.count()) << "every picture is copied to the button list";
+    EXPECT_EQ(buttons.size(), QSize(20, 20));
+    for (const int index : {0, kObjDatabase, kObjTable, 98, 166}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(buttons.image(index).size(), QSize(20, 20));
+        EXPECT_EQ(small.image(index), ObjectImages().image(index));
+    }
+    const auto asImage = [](const QIcon& icon) {
+        return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage shown = asImage(main.windowIcon());
+    EXPECT_EQ(shown, small.image(0).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_NE(shown, asImage(small.icon(kObjDatabase)));
 }
