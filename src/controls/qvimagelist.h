@@ -60,5 +60,6 @@ private:
 inline constexpr int kObjectImageCount = 167;
 
 // The program's picture set at 16 x 16, drawn on first use and shared afterwards. Index 0
-// is the program's window icon; object type codes index their kind's picture.
+// is the program's window icon; object type codes index their kind's picture. Some pictures
+// carry letters, so the GUI application must exist before the first call.
 [[nodiscard]] const TqvImageList& ObjectImages();
