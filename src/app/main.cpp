@@ -1,5 +1,6 @@
 #include "core/qvsub.h"
 #include "core/qvsub_app.h"
+#include "controls/qvimagelist.h"
 #include "shell/fmain.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setOrganizationName(QStringLiteral("Tolvaris"));
+    // Dialogs opened before or without the main window carry the program's icon too.
+    QApplication::setWindowIcon(ObjectImages().icon(0));
     // Globals and settings exist before the main window and outlive it.
     const QvSubScope unit;
     int result = 0;
