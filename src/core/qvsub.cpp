@@ -1,15 +1,14 @@
 #include "core/qvsub.h"
 
 #include "core/qvsub_options.h"
+#include "core/qvsub_sysinfo.h"
 #include "core/qvsub_workspace.h"
 #include "platform/settings/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QSysInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -41,20 +40,6 @@ QString programFolder()
     return QFileInfo(u"/proc/self/exe"_s).canonicalPath();
 }
 
-TOSVersionInfo readOSVersion()
-{
-    TOSVersionInfo info;
-    info.Description = QSysInfo::kernelVersion();
-    static const QRegularExpression re(u"^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"_s);
-    const auto m = re.match(info.Description);
-    if (m.hasMatch()) {
-        info.MajorVersion = m.captured(1).toInt();
-        info.MinorVersion = m.captured(2).toInt();
-        info.BuildNumber = m.captured(3).toInt();
-    }
-    return info;
-}
-
 // A folder from the system, or fallback when there is none; created with its parents when
 // missing. A folder that cannot be created is left to the code that writes files in it.
 QString startFolder(const QString& found, const QString& suffix, const QString& fallback)
@@ -79,14 +64,11 @@ QString RegistryPath(const QString& subKey)
     return subKey.isEmpty() ? root : root + u'\\' + subKey;
 }
 
-bool IsWinVista(bool OrLater, const TOSVersionInfo& info)
+bool IsWinVista(bool)
 {
-    return OrLater ? info.MajorVersion > 5 : info.MajorVersion == 6;
-}
-
-bool IsWinVista(bool OrLater)
-{
-    return IsWinVista(OrLater, OSVersionInfo);
+    // Callers ask in order to work around quirks of that system's controls, which Qt's do not
+    // share; the kernel's version numbers say nothing about them.
+    return false;
 }
 
 bool QvSubInitialized()
@@ -116,7 +98,7 @@ void InitializeQvSub(const QvSubStartup& startup)
     AppDataDir = startFolder(
         startup.appDataFolder.value_or(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)),
         u"QVL3/"_s, ExeDir);
-    OSVersionInfo = readOSVersion();
+    OSVersionInfo = ReadOSVersion();
 }
 
 void FinalizeQvSub()

@@ -46,9 +46,8 @@ extern QString SQLToolsDir;       // the SQL Server client-tools folder, set by 
 extern QString ExcelFilter;       // save-dialog filter for workbooks, set by the main window
 extern int ForcedDBVersion;       // server major version forced on the command line; 0 asks the server
 
-// True from major version 6 on with OrLater; exactly major 6 without it.
+// Whether the system is that version of Windows (exactly, or it or later): never on Linux.
 bool IsWinVista(bool OrLater);
-bool IsWinVista(bool OrLater, const TOSVersionInfo& info);
 
 // What start-up may be told instead of asking the system (tests, portable installs).
 struct QvSubStartup {

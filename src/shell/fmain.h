@@ -22,6 +22,7 @@ class QMenu;
 class QSplitter;
 class QToolBar;
 class QUrl;
+class THTMLHelp;
 
 // The multiple-document frame of the program: one child per connection and tool window.
 // It owns the connection box, finds open windows by caption and keeps the status line.
@@ -32,6 +33,8 @@ public:
     ~TfrmMain() override;
 
     QMdiArea* mdiArea() const { return m_mdi; }
+    // The program's help; F1 anywhere asks it for the focused control's topic.
+    THTMLHelp* hlpMain() const { return m_hlpMain; }
 
     // The pictures of the program, indexed by object type code and command image index:
     // imgMain at 16 x 16 for trees, lists and window icons, imgButton at 20 x 20 for menus
@@ -85,11 +88,11 @@ public:
 
     // News check: when the news file named in the settings is newer than the news last
     // read, the news item is marked. The answer comes asynchronously.
-    using NewsProbe = std::function<void(const QUrl&, std::function<void(const QDateTime&, qint64)>)>;
-    void SetNewsProbe(NewsProbe probe);   // replaces the network request (tests)
+    void SetInternetCheck(std::function<bool()> check);   // replaces the system's answer (tests)
     void prcCheckQVInfoUpdated();
     void mnuQvInfoClick();
     [[nodiscard]] bool NewsMarked() const;
+    [[nodiscard]] bool NewsCheckRunning() const { return L_bCheckingQvInfo; }
     // A text value at the root of the program's settings ("" when missing); the web
     // addresses of the home page, FAQ and news live there.
     [[nodiscard]] static QString RootSetting(const QString& name);
@@ -152,6 +155,8 @@ private:
     void mnuReportClick(const QString& caption, int outputType);
     void forEachObjectList(const std::function<void(IObjectListWindow&)>& visit) const;
     void SetExcelExt();
+    [[nodiscard]] bool InternetConnected() const;
+    void MarkNews(bool newer);
     void SetWorkSpaceAlign(int align);
     void SetWorkSpaceStyle(int style);
     void SetWorkSpaceSize(int size);
@@ -162,6 +167,7 @@ private:
     TqvImageList m_imgMain{QSize(16, 16)};
     TqvImageList m_imgButton{QSize(20, 20)};
     QMdiArea* m_mdi = nullptr;
+    THTMLHelp* m_hlpMain = nullptr;
     QSplitter* m_splWorkSpace = nullptr;
     QListWidget* m_lstWorkSpace = nullptr;
     QToolBar* m_tolTask = nullptr;
@@ -180,8 +186,7 @@ private:
     QPointer<QWidget> m_dialog;                  // the registered modeless dialog
     std::shared_ptr<ILogonStep> m_logon;
     std::function<int(const QString&)> m_reportTypeIndex;
-    NewsProbe m_newsProbe;
-    QDateTime m_newsTime;   // Last-Modified of the news file at the last check
+    std::function<bool()> m_internetCheck;
     std::optional<QStringList> m_commandLine;
     int m_workSpaceAlign = kAlignBottom;
     int m_workSpaceStyle = 1;

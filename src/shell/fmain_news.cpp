@@ -1,13 +1,11 @@
 #include "shell/fmain.h"
 
 #include "core/qvsub.h"
+#include "core/qvsub_net.h"
 #include "core/widgets/qvsub_msg.h"
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QNetworkAccessManager>
-#include <QNetworkInformation>
-#include <QNetworkReply>
 #include <QStyle>
 #include <QUrl>
 
@@ -18,47 +16,43 @@ const QDateTime kNoNewsSeen(QDate(2000, 1, 1), QTime(0, 0));
 
 QDateTime storedNewsTime()
 {
-    if (!Registry->OpenKey(QString::fromUtf16(kRegistryKey), true))
+    try {
+        if (!Registry->OpenKey(QString::fromUtf16(kRegistryKey), true))
+            return kNoNewsSeen;
+        const QDateTime seen = Registry->GetDateTime(u"NewQvInfoTime"_s, kNoNewsSeen);
+        Registry->CloseKey();
+        return seen;
+    } catch (const std::exception&) {
         return kNoNewsSeen;
-    const QDateTime seen = Registry->GetDateTime(u"NewQvInfoTime"_s, kNoNewsSeen);
-    Registry->CloseKey();
-    return seen;
+    }
 }
 
-// Only a backend that knows the machine is offline says no; without one we simply try.
-bool IsInternetConnected()
+bool isNewer(const TUrlFileInfo& news, const QDateTime& seen)
 {
-    if (!QNetworkInformation::instance()
-        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        return true;
-    return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
+    return seen == kNoNewsSeen || news.LastModified > seen;
 }
 
-// Asks the news file's Last-Modified time and length without fetching it; both 0 on failure.
-void probeNewsFile(QObject* context, const QUrl& url, const std::function<void(const QDateTime&, qint64)>& done)
+// A page that sent neither a time nor a size is taken for missing.
+bool pagePresent(const TUrlFileInfo& news)
 {
-    auto* manager = new QNetworkAccessManager(context);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(15000);
-    QNetworkReply* reply = manager->head(request);
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, manager, done] {
-        QDateTime modified;
-        qint64 length = 0;
-        if (reply->error() == QNetworkReply::NoError) {
-            modified = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime().toLocalTime();
-            length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        }
-        reply->deleteLater();
-        manager->deleteLater();
-        done(modified, length);
-    });
+    return news.LastModified.isValid() || news.Size != 0;
 }
 }
 
-void TfrmMain::SetNewsProbe(NewsProbe probe)
+void TfrmMain::SetInternetCheck(std::function<bool()> check)
 {
-    m_newsProbe = std::move(probe);
+    m_internetCheck = std::move(check);
+}
+
+bool TfrmMain::InternetConnected() const
+{
+    return m_internetCheck ? m_internetCheck() : IsInternetConnected();
+}
+
+void TfrmMain::MarkNews(bool newer)
+{
+    L_bExistNewQvInfo = newer;
+    m_mnuQvInfo->setIcon(newer ? style()->standardIcon(QStyle::SP_MessageBoxInformation) : QIcon());
 }
 
 void TfrmMain::prcCheckQVInfoUpdated()
@@ -70,7 +64,7 @@ void TfrmMain::prcCheckQVInfoUpdated()
     L_bCheckingQvInfo = true;
     L_bQvInfoInitCheck = false;
     L_bExistNewQvInfo = false;
-    L_bInternetConnected = m_newsProbe ? true : IsInternetConnected();
+    L_bInternetConnected = InternetConnected();
     if (!L_bInternetConnected) {
         L_bCheckingQvInfo = false;
         MsgBox(u"インターネットに繋がりませんでした。\r\n現在、インターネットに接続できない環境でご利用の場合は\r\n"
@@ -80,42 +74,38 @@ void TfrmMain::prcCheckQVInfoUpdated()
         return;
     }
     const QDateTime seen = storedNewsTime();
-    const auto done = [this, seen](const QDateTime& modified, qint64 length) {
-        L_bCheckingQvInfo = false;
-        if (!modified.isValid() && length == 0) {
-            L_bExistQvInfoUpFlg = false;
-            return;
-        }
-        L_bExistQvInfoUpFlg = true;
-        L_bExistNewQvInfo = seen == kNoNewsSeen || (modified.isValid() && modified > seen);
-        m_newsTime = modified;
-        m_mnuQvInfo->setIcon(L_bExistNewQvInfo ? style()->standardIcon(QStyle::SP_MessageBoxInformation) : QIcon());
-    };
-    const QUrl address(RootSetting(u"QvInfoFileUrl"_s));
-    if (!address.isValid() || address.isEmpty()) {
-        done(QDateTime(), 0);
-        return;
-    }
     // The answer arrives later: start-up never waits for the network.
-    if (m_newsProbe)
-        m_newsProbe(address, done);
-    else
-        probeNewsFile(this, address, done);
+    GetUrlFileInfo(RootSetting(u"QvInfoFileUrl"_s), this, [this, seen](const TUrlFileInfo& news) {
+        L_bCheckingQvInfo = false;
+        L_bExistQvInfoUpFlg = pagePresent(news);
+        if (L_bExistQvInfoUpFlg)
+            MarkNews(isNewer(news, seen));
+    });
 }
 
 void TfrmMain::mnuQvInfoClick()
 {
-    if (L_bExistNewQvInfo && m_newsTime.isValid()) {
+    L_bInternetConnected = InternetConnected();
+    if (!L_bInternetConnected) {
+        MsgBox(u"インターネットに接続できませんでした。"_s, MB_ICONWARNING);
+        return;
+    }
+    const QDateTime seen = storedNewsTime();
+    // The user reads the news now; the time of what was read is recorded when the server
+    // answers, so the browser never waits for that answer.
+    GetUrlFileInfo(RootSetting(u"QvInfoFileUrl"_s), this, [this, seen](const TUrlFileInfo& news) {
+        L_bExistQvInfoUpFlg = pagePresent(news);
+        if (!L_bExistQvInfoUpFlg || !isNewer(news, seen))
+            return;
         try {
             if (Registry->OpenKey(QString::fromUtf16(kRegistryKey), true)) {
-                Registry->WriteDateTime(u"NewQvInfoTime"_s, m_newsTime);
+                Registry->WriteDateTime(u"NewQvInfoTime"_s, news.LastModified);
                 Registry->CloseKey();
             }
-        } catch (const SettingsError&) {
+        } catch (const std::exception&) {
         }
-        L_bExistNewQvInfo = false;
-        m_mnuQvInfo->setIcon(QIcon());
-    }
+        MarkNews(false);
+    });
     const QString page = RootSetting(u"QvInfoPageUrl"_s);
     if (!page.isEmpty())
         QDesktopServices::openUrl(QUrl(page));

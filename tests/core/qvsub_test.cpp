@@ -65,16 +65,3 @@ TEST_F(TempHomeTest, SystemFoldersGetOneTrailingSlashAndAreCreated)
     EXPECT_TRUE(QFileInfo(DocumentDir).isDir());
     EXPECT_TRUE(QFileInfo(AppDataDir).isDir());
 }
-
-TEST(IsWinVista, AnswersFromMajorVersion)
-{
-    struct Case { int major; bool orLater; bool want; };
-    const Case cases[] = {{5, true, false}, {6, true, true}, {10, true, true},
-                          {5, false, false}, {6, false, true}, {10, false, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "major " << c.major << " orLater " << c.orLater);
-        TOSVersionInfo info;
-        info.MajorVersion = c.major;
-        EXPECT_EQ(IsWinVista(c.orLater, info), c.want);
-    }
-}

@@ -4,6 +4,7 @@
 #include "core/qvsub_workspace.h"
 #include "shell/fmain.h"
 #include "shell/ilogonstep.h"
+#include "support/loopbackhttp.h"
 #include "support/qvtest.h"
 #include "fmain_fakes_test.h"
 #include "core/widgets/qvmsgdlg.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -215,34 +217,33 @@ TEST_F(MainWindow, CreationLoadsEachHistoryIndexOnItsOwnAndDecidesTheWorkbookTyp
 
 TEST_F(MainWindow, NewsItemIsMarkedOnlyForNewsNewerThanLastRead)
 {
-    ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), true));
-    Registry->WriteString(u"QvInfoFileUrl"_s, u"https://news.invalid/news.txt"_s);
-    Registry->CloseKey();
     const QDateTime published(QDate(2026, 3, 1), QTime(9, 0));
-    struct Case { const char* why; std::optional<QDateTime> lastRead; QDateTime modified; qint64 length; bool marked; };
+    const QByteArray lastModified = "Last-Modified: "
+        + QLocale::c().toString(published.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss 'GMT'"_s).toLatin1();
+    struct Case { const char* why; std::optional<QDateTime> lastRead; QList<QByteArray> headers; bool marked; };
     const Case cases[] = {
-        {"nothing read yet", std::nullopt, published, 120, true},
-        {"newer news", published.addDays(-1), published, 120, true},
-        {"already read", published, published, 120, false},
-        {"site unreachable", std::nullopt, QDateTime(), 0, false},
+        {"nothing read yet", std::nullopt, {lastModified, "Content-Length: 120"}, true},
+        {"newer news", published.addDays(-1), {lastModified, "Content-Length: 120"}, true},
+        {"already read", published, {lastModified, "Content-Length: 120"}, false},
+        {"time without size", std::nullopt, {lastModified}, false},
+        {"site unreachable", std::nullopt, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        LoopbackHttpServer server(c.headers);
         ASSERT_TRUE(Registry->OpenKey(QString::fromUtf16(kRegistryKey), true));
+        Registry->WriteString(u"QvInfoFileUrl"_s, c.headers.isEmpty() ? closedLoopbackUrl() : server.url());
         if (c.lastRead)
             Registry->WriteDateTime(u"NewQvInfoTime"_s, *c.lastRead);
         else
             Registry->DeleteValue(u"NewQvInfoTime"_s);
         Registry->CloseKey();
         TfrmMain main;
-        QUrl asked;
-        main.SetNewsProbe([&](const QUrl& url, std::function<void(const QDateTime&, qint64)> done) {
-            asked = url;
-            done(c.modified, c.length);
-        });
+        main.SetInternetCheck([] { return true; });
         main.prcCheckQVInfoUpdated();
-        EXPECT_EQ(asked, QUrl(u"https://news.invalid/news.txt"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&main] { return !main.NewsCheckRunning(); }, 20000));
         EXPECT_EQ(main.NewsMarked(), c.marked);
+        EXPECT_EQ(server.requests().size(), c.headers.isEmpty() ? 0 : 1);
     }
 }
 
