@@ -1,11 +1,13 @@
 #include "shell/fmain.h"
 
 #include "core/qvsub_app.h"
+#include "core/widgets/qvhhelp.h"
 #include "shell/ilogonstep.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -136,6 +138,9 @@ void TfrmMain::createLayout()
     sts->addWidget(m_pnlMessage, 1);
 
     resize(1024, 720);
+
+    m_hlpMain = new THTMLHelp(this);
+    SetHelpContext(this, 100);
 }
 
 void TfrmMain::connectSignals()
@@ -225,6 +230,18 @@ void TfrmMain::UnregisterDialog(QWidget* dialog)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // F1 is the help key in every window of the program, dialogs included.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            // A key reaches the window system's window first, then the focused control.
+            QWidget* target = qobject_cast<QWidget*>(watched);
+            if (!target)
+                target = QApplication::focusWidget();
+            ShowWidgetHelp(target ? target : QApplication::activeWindow());
+            return true;
+        }
+    }
     // While a registered modeless dialog is active its keys are its own: an application-wide
     // shortcut of the frame must not fire from inside it.
     if (event->type() == QEvent::Shortcut && m_dialog && m_dialog->isActiveWindow()) {

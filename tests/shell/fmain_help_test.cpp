@@ -1,0 +1,67 @@
+#include "core/qvsub.h"
+#include "core/widgets/qvhhelp.h"
+#include "shell/fmain.h"
+#include "support/qvtest.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+class RecordingOpener : public IHelpOpener {
+public:
+    explicit RecordingOpener(std::shared_ptr<QStringList> topics) : m_topics(std::move(topics)) {}
+    void OpenTopic(const QString& file) override { m_topics->append(QFileInfo(file).fileName()); }
+    void OpenPopup(const QString&, const QPoint&) override {}
+
+private:
+    std::shared_ptr<QStringList> m_topics;
+};
+
+class MainWindowHelp : public TempHomeTest {
+protected:
+    QvSubScope unit;
+};
+}
+
+TEST_F(MainWindowHelp, F1OpensTheTopicOfTheFocusedControlsWindow)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"index.html", "100.html", "20400.html"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TfrmMain main;
+    main.SetCommandLine({u"/U=tester"_s});
+    auto topics = std::make_shared<QStringList>();
+    main.hlpMain()->SetOpener(std::make_unique<RecordingOpener>(topics));
+    main.hlpMain()->SetHelpFolder(dir.path());
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    QDialog print(&main);
+    SetHelpContext(&print, 20400);
+    auto* edit = new QLineEdit;
+    (new QVBoxLayout(&print))->addWidget(edit);
+    print.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&print));
+    print.activateWindow();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_EQ(edit->text(), QString()) << "F1 is not typed into the control";
+    print.hide();
+
+    main.activateWindow();
+    main.setFocus();
+    QTest::keyClick(&main, Qt::Key_F1);
+    EXPECT_EQ(*topics, (QStringList{u"20400.html"_s, u"100.html"_s}));
+}
