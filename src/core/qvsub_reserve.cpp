@@ -3,6 +3,8 @@
 #include "core/qvsub.h"
 #include "core/qvsub_keywords.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -26,8 +28,40 @@ void LoadReserveWords()
     SortReserveWords(ReserveWordList);
 }
 
+namespace {
+
+// True when the key already holds one empty text per word, named as the first of the
+// words that differ only in case, and nothing else.
+bool storedAsListed(const QString& key)
+{
+    const SettingsStore& store = Registry->store();
+    if (!store.keyExists(key))
+        return false;
+    QSet<QString> folded;
+    QSet<QString> names;
+    for (const QString& word : std::as_const(ReserveWordList)) {
+        if (!word.isEmpty() && !folded.contains(word.toCaseFolded())) {
+            folded.insert(word.toCaseFolded());
+            names.insert(word);
+        }
+    }
+    const QStringList stored = store.valueNames(key);
+    if (stored.size() != names.size())
+        return false;
+    const SettingsValue empty{QString()};
+    return std::ranges::all_of(stored, [&](const QString& name) {
+        return names.contains(name) && store.value(key, name) == empty;
+    });
+}
+
+} // namespace
+
 void SaveReserveWords()
 {
+    // The list rarely changes between start and close; rewriting 1,300 values each time
+    // would make every close write them again.
+    if (storedAsListed(RegistryPath(u"RESERVE"_s)))
+        return;
     Registry->OpenKey(RegistryPath(), true);
     Registry->DeleteKey(u"RESERVE"_s);
     Registry->CloseKey();

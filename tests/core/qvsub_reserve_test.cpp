@@ -67,9 +67,11 @@ TEST_F(ReserveStepTest, StoredWordsReplaceTheBuiltInListAndSurviveASave)
 {
     store().setValue(key(u"RESERVE"_s), u"select"_s, QString());
     store().setValue(key(u"RESERVE"_s), u"MyWord"_s, QString());
-    store().setValue(key(u"RESERVE"_s), u"ALTER"_s, QString());
+    store().setValue(key(u"RESERVE"_s), u"ALTER"_s, u"data an older save left"_s);
     LoadOptions();
     EXPECT_EQ(ReserveWordList, (QStringList{u"ALTER"_s, u"MyWord"_s, u"select"_s}));
+    SaveOptions();
+    EXPECT_EQ(store().value(key(u"RESERVE"_s), u"ALTER"_s), SettingsValue(QString()));
     ReserveWordList = {u"GROUPING"_s, u"grouping"_s, u"zeta"_s};
     SaveOptions();
     restart();
