@@ -171,6 +171,16 @@ void SetEditorOptionSteps(TqvOptionSteps steps)
     s_steps = std::move(steps);
 }
 
+void ReadEditorOption(const TqvRegistry& reg)
+{
+    readOptionFields(reg, editorOptionFields(), TEditorOption{}, EditorOption);
+}
+
+void WriteEditorOption(TqvRegistry& reg)
+{
+    writeOptionFields(reg, editorOptionFields(), EditorOption);
+}
+
 void LoadOptions()
 {
     TqvRegistry::UpdateScope batch(*Registry);

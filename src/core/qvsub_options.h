@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class TqvRegistry;
+
 // The page a definition window opens on.
 enum TOpenMode : quint8 { omDefine = 0, omSource = 1, omData = 2, omCross = 3, omGrant = 4 };
 // What heads the columns of clipboard and workbook output.
@@ -260,6 +262,10 @@ struct TqvOptionSteps {
     std::function<void()> SaveReserve;
 };
 void SetEditorOptionSteps(TqvOptionSteps steps);
+// The EditorOption values of the EDITOR key, for its steps: read from and written to the
+// registry's current key.
+void ReadEditorOption(const TqvRegistry& reg);
+void WriteEditorOption(TqvRegistry& reg);
 
 // Empties every record back to its built-in defaults (the shared unit's shut-down).
 void ResetOptions();

@@ -186,6 +186,14 @@ const TqvOptionField<F> kFormat[] = {
     {u"ItemTrans", &F::ItemTrans, 0, 2},
 };
 
+using E = TEditorOption;
+const TqvOptionField<E> kEditor[] = {
+    {u"CodeAssistCallOfDot", &E::CodeAssistCallOfDot},
+    {u"CodeAssistDelayShow", &E::CodeAssistDelayShow},
+    {u"CodeAssistDelayTime", &E::CodeAssistDelayTime},
+    {u"ShowToolPalette", &E::ShowToolPalette},
+};
+
 } // namespace
 
 std::span<const TqvOptionField<TqvOption>> optionFields() { return kOption; }
@@ -197,6 +205,7 @@ std::span<const TqvOptionField<TTrcOption>> trcOptionFields() { return kTrace; }
 std::span<const TqvOptionField<TCompOption>> compOptionFields() { return kComp; }
 std::span<const TqvOptionField<TLockOption>> lockOptionFields() { return kLock; }
 std::span<const TqvOptionField<TFormatOption>> formatOptionFields() { return kFormat; }
+std::span<const TqvOptionField<TEditorOption>> editorOptionFields() { return kEditor; }
 
 QString joinOptionLines(const QStringList& lines)
 {

@@ -28,6 +28,7 @@ std::span<const TqvOptionField<TTrcOption>> trcOptionFields();
 std::span<const TqvOptionField<TCompOption>> compOptionFields();
 std::span<const TqvOptionField<TLockOption>> lockOptionFields();
 std::span<const TqvOptionField<TFormatOption>> formatOptionFields();
+std::span<const TqvOptionField<TEditorOption>> editorOptionFields();
 
 // A string list as one text of lines, each ended by CR LF, and back.
 QString joinOptionLines(const QStringList& lines);

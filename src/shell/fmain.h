@@ -1,5 +1,6 @@
 #pragma once
 #include "controls/qvimagelist.h"
+#include "controls/qvmemo_prop.h"
 #include "shell/fmain_start.h"
 
 #include <QDateTime>
@@ -41,6 +42,9 @@ public:
     // and tool buttons, holding the same pictures at the same indexes.
     const TqvImageList& imgMain() const { return m_imgMain; }
     const TqvImageList& imgButton() const { return m_imgButton; }
+
+    // The settings every SQL editor takes, loaded and saved with the options.
+    TqvMemoProp& prpEditor() const { return SharedEditorProp(); }
 
     // Connection box: one entry per object list window, in the order they connected.
     QComboBox* cmbDBName() const { return m_cmbDBName; }

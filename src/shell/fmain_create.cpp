@@ -1,5 +1,6 @@
 #include "shell/fmain.h"
 
+#include "controls/qvsub_editor.h"
 #include "core/qvsub.h"
 #include "core/qvsub_file.h"
 #include "platform/db/dbtypes.h"
@@ -72,6 +73,7 @@ void TfrmMain::FormCreate()
     m_hookInstalled = true;
 
     SQLToolsDir = findSQLToolsDir();
+    InstallEditorOptionSteps();
     LoadOptions();
     LoadRecentObjects();
     // The option patterns are Qt patterns already; every date and time field shows with them.

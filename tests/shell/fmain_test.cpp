@@ -55,6 +55,22 @@ TEST_F(MainWindow, StartsTitledAndClosesCleanly)
     EXPECT_TRUE(alive.isNull());
 }
 
+TEST_F(MainWindow, ClosingLeavesTheEditorSettingsInTheFile)
+{
+    {
+        TfrmMain main;
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        EXPECT_EQ(main.prpEditor().Font.Name, u"ＭＳ ゴシック"_s);
+        EXPECT_FALSE(main.prpEditor().ReserveWordList.isEmpty());
+        EXPECT_TRUE(main.close());
+    }
+    const SettingsStore& st = Registry->store();
+    EXPECT_EQ(st.value(RegistryPath(u"EDITOR"_s), u"CodeAssistCallOfDot"_s), std::optional(SettingsValue(quint32(1))));
+    EXPECT_GT(st.valueNames(RegistryPath(u"RESERVE"_s)).size(), 1000);
+    EXPECT_FALSE(st.isDirty()) << "written to the file";
+}
+
 TEST_F(MainWindow, FirstPaintLogsOnOnceUnlessTheCommandLineNamesAUser)
 {
     struct Case { const char* why; QStringList args; int logons; };
