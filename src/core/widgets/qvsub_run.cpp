@@ -27,20 +27,24 @@ public:
     {
         if (bytes.isEmpty())
             return;
-        if (m_pending.isEmpty())
-            m_pending = m_decoder.decode(bytes);
-        else
-            m_pending += m_decoder.decode(bytes);
+        // Lines are handed on as views of the decoded piece; only the unfinished line at its
+        // end is kept, so each character is copied once however long the output is.
+        const QString text = m_decoder.decode(bytes);
+        const QStringView view(text);
         qsizetype start = 0;
-        for (;;) {
-            const qsizetype lf = m_pending.indexOf(u'\n', start);
-            if (lf < 0)
-                break;
-            emitLine(QStringView(m_pending).sliced(start, lf - start));
+        qsizetype lf = view.indexOf(u'\n');
+        if (lf >= 0 && !m_pending.isEmpty()) {
+            m_pending += view.first(lf);
+            emitLine(m_pending);
+            m_pending.clear();
+            start = lf + 1;
+            lf = view.indexOf(u'\n', start);
+        }
+        for (; lf >= 0; lf = view.indexOf(u'\n', start)) {
+            emitLine(view.sliced(start, lf - start));
             start = lf + 1;
         }
-        if (start > 0)
-            m_pending.remove(0, start);
+        m_pending += view.sliced(start);
     }
 
     void finish()

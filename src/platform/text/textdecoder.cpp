@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <langinfo.h>
 #include <stdexcept>
@@ -72,9 +73,22 @@ QString TextDecoder::decode(QByteArrayView bytes)
 {
     if (m_pending.isEmpty())
         return m_utf8 ? decodeUtf8(bytes) : decodeIconv(bytes);
-    QByteArray joined = m_pending + bytes.toByteArray();
+    if (!m_utf8) {
+        const QByteArray joined = m_pending + bytes.toByteArray();
+        m_pending.clear();
+        return decodeIconv(joined);
+    }
+    // Finish the held character from the first bytes alone, so a large piece is not copied
+    // just to put a few bytes in front of it.
+    const int need = std::max(utf8Length(uchar(m_pending[0])), 1) - int(m_pending.size());
+    const qsizetype take = std::min<qsizetype>(std::max(need, 0), bytes.size());
+    QByteArray head = m_pending + bytes.first(take).toByteArray();
     m_pending.clear();
-    return m_utf8 ? decodeUtf8(joined) : decodeIconv(joined);
+    QString text = decodeUtf8(head);
+    if (!m_pending.isEmpty())
+        return text;   // the piece was too short to finish it
+    text += decodeUtf8(bytes.sliced(take));
+    return text;
 }
 
 QString TextDecoder::finish()
