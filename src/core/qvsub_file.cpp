@@ -112,3 +112,14 @@ const TextCodec& OptionEncoding()
 {
     return TextCodec::fromCode(Option.Encoding);
 }
+
+QString ShortPathWithBackslash(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return {};
+    qsizetype end = path.size();
+    while (end > 1 && path[end - 1] == u'/')
+        --end;
+    const QString trimmed = path.left(end);
+    return trimmed.endsWith(u'/') ? trimmed : trimmed + u'/';
+}

@@ -29,3 +29,8 @@ inline constexpr int kMaxFileNameBytes = 255;
 // The shared codec of the option Encoding: 0 (and any unknown value) CP932, 1 UTF-7,
 // 2 UTF-8, 3 UTF-16LE, 4 UTF-16BE. Never freed by callers.
 [[nodiscard]] const TextCodec& OptionEncoding();
+
+// Path with exactly one trailing "/" when it names an existing file or folder, else "".
+// Linux has no short names, and program arguments travel as a list, so blanks in the path
+// need no shortening.
+[[nodiscard]] QString ShortPathWithBackslash(const QString& path);

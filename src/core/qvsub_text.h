@@ -23,6 +23,11 @@
 // without parentheses is kept.
 [[nodiscard]] QString QuoteName(const QString& name);
 
+// The line that makes the following statement run in database: "use " + the name through
+// BracketName (not forced) + CR LF; empty for an empty name, so the statement runs in the
+// session's current database. The session stays in that database afterwards.
+[[nodiscard]] QString Use(const QString& database);
+
 // An SQL string literal: single quotes around the text, inner single quotes doubled.
 [[nodiscard]] QString QuoteSQLString(QStringView s);
 

@@ -100,3 +100,10 @@ QString QuoteName(const QString& name)
         return wrap(name, u'"', u'"');
     return name;
 }
+
+QString Use(const QString& database)
+{
+    if (database.isEmpty())
+        return {};
+    return u"use "_s + BracketName(database) + u"\r\n"_s;
+}

@@ -1,6 +1,7 @@
 #include "core/qvsub_file.h"
 #include "support/qvtest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -77,5 +78,28 @@ TEST(IsKnownFileExt, ComparesTheLowerCasedExtensionOfTheNamePart)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         EXPECT_EQ(IsKnownFileExt(c.name), c.known);
+    }
+}
+
+TEST(ShortPathWithBackslash, ExistingPathsGetExactlyOneSlash)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"a b;c"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* why;
+        QString in;
+        QString out;
+    } cases[] = {
+        {"folder without slash", folder, folder + u'/'},
+        {"folder with slash", folder + u'/', folder + u'/'},
+        {"folder with doubled slash", folder + u"//"_s, folder + u'/'},
+        {"root", u"/"_s, u"/"_s},
+        {"empty", u""_s, u""_s},
+        {"missing", dir.filePath(u"missing"_s), u""_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(ShortPathWithBackslash(c.in), c.out);
     }
 }

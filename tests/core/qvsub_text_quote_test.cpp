@@ -70,6 +70,26 @@ TEST_F(BracketNameTest, ForceOrOptionAlwaysBrackets)
     EXPECT_EQ(BracketName(u" [x]"_s), u" [x]"_s);
 }
 
+using UseTest = OptionTest;
+
+TEST_F(UseTest, WritesTheUseLineBracketingOnlyWhereNeeded)
+{
+    Option.UseLowerName = false;
+    const NameCase cases[] = {
+        {"empty name: no line", u""_s, u""_s},
+        {"plain name stays bare", u"Sales"_s, u"use Sales\r\n"_s},
+        {"name with a dot", u"a.b"_s, u"use [a.b]\r\n"_s},
+        {"inner ] doubled", u"a]b"_s, u"use [a]]b]\r\n"_s},
+        {"already bracketed", u"[Sales DB]"_s, u"use [Sales DB]\r\n"_s},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(Use(c.in), c.out);
+    }
+    Option.UseLowerName = true;
+    EXPECT_EQ(Use(u"Sales"_s), u"use [Sales]\r\n"_s);
+}
+
 using QuoteNameTest = OptionTest;
 
 TEST_F(QuoteNameTest, QuotesWhatUpperCaseWordsCannotHold)

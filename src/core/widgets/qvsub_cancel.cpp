@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -57,6 +58,19 @@ public:
         m_lastPump.start();
     }
 
+    void busyLoop(QEventLoop& loop, const std::function<void()>& onCancel)
+    {
+        const bool wasPumping = m_pumping;
+        const QPointer<QWidget> outerModal = m_modalAtPump;
+        std::function<void()> outerOnCancel = std::exchange(m_onCancel, onCancel);
+        m_pumping = true;
+        m_modalAtPump = QApplication::activeModalWidget();
+        loop.exec();
+        m_pumping = wasPumping;
+        m_modalAtPump = outerModal;
+        m_onCancel = std::move(outerOnCancel);
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
@@ -65,8 +79,11 @@ protected:
         // A box opened while pumping owns the input; Qt keeps it from the other windows.
         if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_modalAtPump)
             return false;
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
             m_cancel = true;
+            if (m_onCancel)
+                m_onCancel();
+        }
         // Accepted input goes no further (an accepted override also keeps a key from firing a
         // shortcut); a refused close leaves the window open.
         e->setAccepted(e->type() != QEvent::Close);
@@ -125,6 +142,7 @@ private:
     bool m_pumping = false;
     QPointer<QWidget> m_modalAtPump;
     QElapsedTimer m_lastPump;
+    std::function<void()> m_onCancel;   // of the innermost busy loop
 };
 
 }   // namespace
@@ -167,4 +185,9 @@ void processPendingEvents()
         service.pump();
     else
         QCoreApplication::processEvents();
+}
+
+void runBusyLoop(QEventLoop& loop, const std::function<void()>& onCancel)
+{
+    CancelService::instance().busyLoop(loop, onCancel);
 }

@@ -3,7 +3,11 @@
 // it with Esc: a loop holds a CancelScope and calls pollCancel() once per item.
 #include <Qt>
 
+#include <functional>
+
 #include <optional>
+
+class QEventLoop;
 
 // Shows a cursor over the whole program for its lifetime; nested ones stack and each
 // restores what was before, also when an exception passes.
@@ -57,3 +61,9 @@ inline bool EscPressed()
 
 // Runs the pending events now; inside a CancelScope input is swallowed as in pollCancel().
 void processPendingEvents();
+
+// Waits on loop (until its exit()) with the program busy as under pollCancel(): events and
+// timers run, input to the program's windows is swallowed, and Esc sets the cancel flag and
+// calls onCancel. For waits that end on a signal rather than in a loop over items;
+// use it inside a CancelScope.
+void runBusyLoop(QEventLoop& loop, const std::function<void()>& onCancel = {});

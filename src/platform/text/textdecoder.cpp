@@ -1,0 +1,149 @@
+#include "platform/text/textdecoder.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <langinfo.h>
+#include <stdexcept>
+
+#include <iconv.h>
+
+namespace {
+
+iconv_t toIconv(void* p)
+{
+    return static_cast<iconv_t>(p);
+}
+
+bool isUtf8Name(const QByteArray& charset)
+{
+    const QByteArray n = charset.toUpper();
+    return n == "UTF-8" || n == "UTF8";
+}
+
+// Length of the UTF-8 sequence a lead byte starts; 0 for a byte that cannot start one.
+int utf8Length(uchar lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// Bytes at the end of s that start a UTF-8 sequence the end cuts off.
+qsizetype unfinishedUtf8Tail(QByteArrayView s)
+{
+    const qsizetype n = s.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const uchar c = uchar(s[n - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;   // a continuation byte: its lead is further back
+        const int length = utf8Length(c);
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+TextDecoder::TextDecoder(const QByteArray& charset)
+    : m_utf8(isUtf8Name(charset))
+{
+    if (m_utf8)
+        return;
+    const iconv_t cd = iconv_open("UTF-16LE", charset.constData());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv does not know the encoding " + charset.toStdString());
+    m_iconv = cd;
+}
+
+TextDecoder::~TextDecoder()
+{
+    if (m_iconv)
+        iconv_close(toIconv(m_iconv));
+}
+
+QString TextDecoder::decode(QByteArrayView bytes)
+{
+    if (m_pending.isEmpty())
+        return m_utf8 ? decodeUtf8(bytes) : decodeIconv(bytes);
+    if (!m_utf8) {
+        const QByteArray joined = m_pending + bytes.toByteArray();
+        m_pending.clear();
+        return decodeIconv(joined);
+    }
+    // Finish the held character from the first bytes alone, so a large piece is not copied
+    // just to put a few bytes in front of it.
+    const int need = std::max(utf8Length(uchar(m_pending[0])), 1) - int(m_pending.size());
+    const qsizetype take = std::min<qsizetype>(std::max(need, 0), bytes.size());
+    QByteArray head = m_pending + bytes.first(take).toByteArray();
+    m_pending.clear();
+    QString text = decodeUtf8(head);
+    if (!m_pending.isEmpty())
+        return text;   // the piece was too short to finish it
+    text += decodeUtf8(bytes.sliced(take));
+    return text;
+}
+
+QString TextDecoder::finish()
+{
+    const bool unfinished = !m_pending.isEmpty();
+    m_pending.clear();
+    if (m_iconv)
+        iconv(toIconv(m_iconv), nullptr, nullptr, nullptr, nullptr);
+    return unfinished ? QString(QChar::ReplacementCharacter) : QString();
+}
+
+QString TextDecoder::decodeUtf8(QByteArrayView bytes)
+{
+    const qsizetype tail = unfinishedUtf8Tail(bytes);
+    m_pending = bytes.last(tail).toByteArray();
+    return QString::fromUtf8(bytes.first(bytes.size() - tail));
+}
+
+QString TextDecoder::decodeIconv(QByteArrayView bytes)
+{
+    QByteArray out;
+    out.resize(bytes.size() * 2 + 16);
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = size_t(bytes.size());
+    qsizetype used = 0;
+    while (inLeft > 0) {
+        char* dst = out.data() + used;
+        size_t dstLeft = size_t(out.size() - used);
+        const size_t r = iconv(toIconv(m_iconv), &in, &inLeft, &dst, &dstLeft);
+        used = dst - out.data();
+        if (r != size_t(-1))
+            break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+        } else if (errno == EINVAL) {
+            m_pending = QByteArray(in, qsizetype(inLeft));   // the next piece completes it
+            break;
+        } else {
+            if (out.size() - used < 2)
+                out.resize(out.size() + 16);
+            qToLittleEndian<char16_t>(QChar::ReplacementCharacter, out.data() + used);
+            used += 2;
+            ++in;
+            --inLeft;
+        }
+    }
+    QString text(used / 2, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(out.constData(), text.size(), text.data());
+    return text;
+}
+
+QByteArray TextDecoder::localeCharset()
+{
+    const QByteArray codeset(nl_langinfo(CODESET));
+    if (codeset.isEmpty() || codeset == "ANSI_X3.4-1968" || codeset.toUpper() == "ASCII")
+        return "UTF-8";
+    return codeset;
+}
