@@ -160,6 +160,13 @@ void TBookmarkList::SelectAll()
     currentBookmark();   // the message while closed
     ds->disableControls();
     const auto enable = qScopeGuard([ds] { ds->enableControls(); });
+    // Every record ends up selected, and a walk meets them in bookmark order: the list is
+    // simply the walk's bookmarks.
+    m_list.clear();
+    changed();
+    m_list.reserve(size_t(ds->recordCount()));
     for (ds->first(); !ds->eof(); ds->next())
-        SetCurrentRowSelected(true);
+        m_list.push_back(ds->bookmark());
+    if (m_grid)
+        m_grid->InvalidateGrid();
 }

@@ -233,7 +233,11 @@ void TGridDataLink::resetFromDataSet()
         else if (!m_grid)
             ClearMapping();
     } catch (...) {
+        // The views must not read a layout that failed half way: they see nothing.
         m_resetting = false;
+        m_fieldCount = 0;
+        m_rows = 0;
+        m_insertRow = m_editRow = m_current = -1;
         endResetModel();
         throw;
     }
@@ -426,11 +430,15 @@ QVariant TGridDataLink::data(const QModelIndex& ix, int role) const
         const int row = storeRow(ix.row());
         if (row < 0 || (ix.row() == m_editRow && m_ds->state() == DataSet::State::Edit))
             return bufferText(f);
-        if (row >= m_ds->loadedCount() || m_ds->cellIsNull(row, f))
+        if (row >= m_ds->loadedCount())
+            return {};
+        const QStringView text = m_ds->cellText(row, f);
+        // Only an empty text can be NULL: most cells skip the second look-up.
+        if (text.isEmpty() && m_ds->cellIsNull(row, f))
             return {};
         if (m_dateField[size_t(f)])
-            return displayText(m_ds->field(f).dataType(), m_ds->cellText(row, f).toString());
-        return m_ds->cellText(row, f).toString();
+            return displayText(m_ds->field(f).dataType(), text.toString());
+        return text.toString();
     }
     case NullRole: {
         const int row = storeRow(ix.row());

@@ -63,6 +63,13 @@ public:
 
     QAbstractItemModel* transposed();
 
+    // Without the base's two virtual count calls per index: views ask for every cell.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
+    {
+        if (row < 0 || column < 0 || row >= m_rows || column >= m_fieldCount || parent.isValid())
+            return {};
+        return createIndex(row, column);
+    }
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& ix, int role = Qt::DisplayRole) const override;
