@@ -3,7 +3,8 @@
 // - select-all (every record marked, walking first to last) against the walk alone;
 //   goal: at most 3x the walk;
 // - data() over every cell against building each cell's text from RowStore::text, which is
-//   what any reader must return; goal: data() at half that rate or better.
+//   what any reader must return; goal: data() at half that rate or better. The link's
+//   cellText(), which the grids' painting uses, is measured beside it.
 #include "controls/qvdbgrid_bookmarks.h"
 #include "controls/qvdbgrid_link.h"
 #include "platform/db/dbdataset.h"
@@ -127,12 +128,27 @@ void BM_ModelData(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
 
+// The road the grids' own painting takes: the same text without the item model's variant.
+void BM_LinkCellText(benchmark::State& state)
+{
+    const TGridDataLink& link = g->link;
+    timed(state, "cell", [&] {
+        qsizetype chars = 0;
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                chars += link.cellText(r, c).size();
+        benchmark::DoNotOptimize(chars);
+    });
+    state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+
 } // namespace
 
 BENCHMARK(BM_WalkFirstToLast)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RowStoreText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ModelData)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LinkCellText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
@@ -146,13 +162,15 @@ int main(int argc, char** argv)
     bench.link.setDataSet(&bench.ds);
     benchmark::RunSpecifiedBenchmarks();
     auto& s = bench.secondsPerIteration;
-    const double walk = s["walk"], select = s["select"], text = s["text"], data = s["data"];
+    const double walk = s["walk"], select = s["select"], text = s["text"], data = s["data"], cell = s["cell"];
     if (walk > 0 && select > 0)
         std::printf("\nselect-all over %d records: %.1f ms, walk %.1f ms, ratio %.2f (goal <= 3)\n",
                     kRows, select * 1e3, walk * 1e3, select / walk);
     if (text > 0 && data > 0)
         std::printf("data() over %d x %d cells: %.0f cells/s, RowStore::text %.0f cells/s, rate %.2f (goal >= 0.5)\n",
                     kRows, kColumns, kRows * kColumns / data, kRows * kColumns / text, text / data);
+    if (text > 0 && cell > 0)
+        std::printf("cellText() over the same cells: %.0f cells/s, rate %.2f\n", kRows * kColumns / cell, text / cell);
     benchmark::Shutdown();
     return 0;
 }

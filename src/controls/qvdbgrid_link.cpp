@@ -405,49 +405,54 @@ int TGridDataLink::storeRow(int modelRow) const
     return modelRow == m_insertRow ? -1 : modelRow - 1;
 }
 
-QVariant TGridDataLink::bufferText(int fieldIndex) const
+QString TGridDataLink::cellText(int row, int col, bool* isNull) const
 {
-    const DataSet::State st = m_ds->state();
-    if (st != DataSet::State::Edit && st != DataSet::State::Insert)
-        return {};   // the views have not heard yet that the edit ended
-    const Field& f = m_ds->field(fieldIndex);
-    return f.isNull() ? QVariant() : QVariant(f.asString());
+    bool null = true;
+    QString text;
+    const int f = GetMappedIndex(col);
+    if (f >= 0 && size_t(f) < m_dateField.size() && row >= 0 && row < m_rows) {
+        const int at = storeRow(row);
+        const DataSet::State st = m_ds->state();
+        if (at < 0 || (row == m_editRow && st == DataSet::State::Edit)) {
+            if (st == DataSet::State::Edit || st == DataSet::State::Insert) {
+                const Field& fld = m_ds->field(f);
+                null = fld.isNull();
+                text = fld.asString();
+            }
+        } else if (at < m_ds->loadedCount()) {
+            const QStringView stored = m_ds->cellText(at, f);
+            // Only an empty text can be NULL: most cells skip the second look-up.
+            null = stored.isEmpty() && m_ds->cellIsNull(at, f);
+            if (!null)
+                text = m_dateField[size_t(f)] ? displayText(m_ds->field(f).dataType(), stored.toString())
+                                              : stored.toString();
+        }
+    }
+    if (isNull)
+        *isNull = null;
+    return text;
 }
 
 // Runs for every painted cell of results up to millions of rows: reads the dataset's row
 // blocks in place and allocates nothing but the returned text.
 QVariant TGridDataLink::data(const QModelIndex& ix, int role) const
 {
-    const int col = ix.column();
-    if (col < 0 || col >= m_fieldCount)
-        return {};
-    const int f = m_fieldMap[size_t(col)];
-    if (f < 0 || size_t(f) >= m_dateField.size())
-        return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        const int row = storeRow(ix.row());
-        if (row < 0 || (ix.row() == m_editRow && m_ds->state() == DataSet::State::Edit))
-            return bufferText(f);
-        if (row >= m_ds->loadedCount())
-            return {};
-        const QStringView text = m_ds->cellText(row, f);
-        // Only an empty text can be NULL: most cells skip the second look-up.
-        if (text.isEmpty() && m_ds->cellIsNull(row, f))
-            return {};
-        if (m_dateField[size_t(f)])
-            return displayText(m_ds->field(f).dataType(), text.toString());
-        return text.toString();
+        bool null = true;
+        QString text = cellText(ix.row(), ix.column(), &null);
+        return null ? QVariant() : QVariant(text);
     }
     case NullRole: {
-        const int row = storeRow(ix.row());
-        if (row < 0 || (ix.row() == m_editRow && m_ds->state() == DataSet::State::Edit))
-            return m_ds->field(f).isNull();
-        return row >= m_ds->loadedCount() || m_ds->cellIsNull(row, f);
+        bool null = true;
+        (void)cellText(ix.row(), ix.column(), &null);
+        return null;
     }
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(m_ds->field(f).alignment() | Qt::AlignVCenter);
+        if (const Field* f = Fields(ix.column()))
+            return QVariant::fromValue(f->alignment() | Qt::AlignVCenter);
+        return {};
     default:
         return {};
     }

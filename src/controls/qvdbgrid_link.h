@@ -63,6 +63,10 @@ public:
 
     QAbstractItemModel* transposed();
 
+    // What data() shows for a model cell, without the variant: the grids' own painting and
+    // the exports read cells here. isNull tells NULL (its text is empty) from "".
+    QString cellText(int row, int col, bool* isNull = nullptr) const;
+
     // Without the base's two virtual count calls per index: views ask for every cell.
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
     {
@@ -94,7 +98,6 @@ private:
     void resetFromDataSet();
     void cacheFieldKinds();
     int storeRow(int modelRow) const;
-    QVariant bufferText(int fieldIndex) const;
     void repaintRecord(int row);
     void repaintIndicator(int row);
     int currentPosition() const;

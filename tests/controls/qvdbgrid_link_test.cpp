@@ -65,6 +65,12 @@ TEST_F(GridLink, ShowsTypedCellsNullsAndLabels)
     EXPECT_FALSE(link.data(link.index(1, 1), TGridDataLink::NullRole).toBool());
     EXPECT_TRUE(link.data(link.index(2, 1), TGridDataLink::NullRole).toBool());
     EXPECT_FALSE(link.data(link.index(1, 3)).isValid());
+    bool isNull = false;
+    EXPECT_EQ(link.cellText(2, 1, &isNull), QString());   // the grids' painting road
+    EXPECT_TRUE(isNull);
+    EXPECT_EQ(link.cellText(1, 1, &isNull), QString());
+    EXPECT_FALSE(isNull);
+    EXPECT_EQ(link.cellText(0, 3), u"2024/01/02 03:04:05"_s);
 
     // Display widths by type: a string its size; a date-time 18, which the grid widens.
     EXPECT_EQ(q.fieldByName(u"name"_s).displayWidth(), 20);
