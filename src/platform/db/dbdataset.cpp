@@ -14,6 +14,13 @@ constexpr quint32 kGone = std::numeric_limits<quint32>::max();
 
 // ---- Field ----------------------------------------------------------------------------
 
+QString Field::displayLabel() const
+{
+    if (!m_displayLabel.isEmpty())
+        return m_displayLabel;
+    return m_def.label.isEmpty() ? m_def.name : m_def.label;
+}
+
 bool Field::isNull() const
 {
     const DataSet& ds = *m_owner;
@@ -172,12 +179,22 @@ void DataSet::enableControls()
 
 void DataSet::notify(Event e, int row)
 {
-    if (m_disabled > 0)
-        return;
+    if (m_disabled == 0)
+        notifyAll(e, row);
+}
+
+void DataSet::notifyAll(Event e, int row)
+{
     // A copy: a listener may remove itself.
     const auto listeners = m_listeners;
     for (const auto& [id, l] : listeners)
         l(e, row);
+}
+
+void DataSet::updateRecord()
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        notifyAll(Event::UpdateRecord, m_state == State::Insert ? m_insertPos : m_cur);
 }
 
 Field* DataSet::findField(const QString& name)
@@ -459,6 +476,7 @@ void DataSet::checkBrowseMode()
 {
     if (m_state != State::Edit && m_state != State::Insert)
         return;
+    updateRecord();
     bool assigned = false;
     for (char a : m_buf.assigned)
         assigned = assigned || a;
@@ -524,6 +542,7 @@ void DataSet::storeRow(const RowValues& v)
 
 void DataSet::post()
 {
+    updateRecord();
     if (m_state == State::Edit) {
         const RowValues before = currentValues();
         bool changed = false;

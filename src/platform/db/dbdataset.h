@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -28,8 +29,19 @@ public:
     const FieldDef& def() const { return m_def; }
     int index() const { return m_index; }
     QString fieldName() const { return m_def.name; }
-    QString displayLabel() const { return m_def.label.isEmpty() ? m_def.name : m_def.label; }
     FieldType dataType() const { return m_def.type; }
+
+    // How grids and exports present the field. Each starts from the definition and can be
+    // changed by the program (a grid's default column writes through to its field).
+    QString displayLabel() const;
+    void setDisplayLabel(const QString& label) { m_displayLabel = label; }   // "" restores the default
+    // In characters; the default comes from the type (defaultDisplayWidth).
+    int displayWidth() const { return m_displayWidth >= 0 ? m_displayWidth : defaultDisplayWidth(m_def); }
+    void setDisplayWidth(int chars) { m_displayWidth = std::max(0, chars); }
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment a) { m_alignment = a; }
+    bool visible() const { return m_visible; }
+    void setVisible(bool on) { m_visible = on; }
 
     // Values of the current record (of the edit buffer while editing).
     bool isNull() const;
@@ -60,6 +72,10 @@ private:
     int m_index;
     FieldDef m_def;
     bool m_readOnly = false;
+    QString m_displayLabel;
+    int m_displayWidth = -1;
+    Qt::Alignment m_alignment = isNumericType(m_def.type) ? Qt::AlignRight : Qt::AlignLeft;
+    bool m_visible = true;
 };
 
 class DataSet {
@@ -77,6 +93,10 @@ public:
         RecordInserted,  // a record was inserted at `row`
         RecordDeleted,   // the record at `row` went
         Changed,         // anything may have changed (controls enabled again, rows dropped)
+        // The edited record is about to be posted or left: a control holding typed text
+        // that it has not yet written to a field writes it now. Sent even while controls
+        // are disabled, since otherwise the text would be lost.
+        UpdateRecord,
     };
     using Listener = std::function<void(Event, int row)>;
 
@@ -96,6 +116,9 @@ public:
 
     // Records fetched so far (all of them once a fetch-all open returned).
     int recordCount() const { return m_recBase + int(m_order.size()); }
+    // Records held in memory: the positions cellText reads and listeners' rows count from
+    // the first of them. Fewer than recordCount() once row-by-row reading dropped some.
+    int loadedCount() const { return int(m_order.size()); }
     int recNo() const;            // 1-based; 0 when empty
     void setRecNo(int recNo);
     bool isEmpty() const { return m_order.empty(); }
@@ -135,6 +158,8 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // Position of the record being inserted (it is not in the rows yet); -1 when none is.
+    int insertPosition() const { return m_state == State::Insert ? m_insertPos : -1; }
 
 protected:
     struct RowValues {
@@ -169,6 +194,8 @@ private:
     int positionOf(quint32 id) const;
     void storeRow(const RowValues& v);
     void notify(Event e, int row = -1);
+    void notifyAll(Event e, int row);
+    void updateRecord();
     void moved() { notify(Event::RecordMoved, m_cur); }
 
     std::vector<std::unique_ptr<Field>> m_fields;

@@ -379,3 +379,28 @@ QVariant typedValue(FieldType t, const QString& text, bool isNull)
     default: return text;   // strings, exact decimals, GUIDs, variants
     }
 }
+
+int defaultDisplayWidth(const FieldDef& def)
+{
+    constexpr int kOther = 10;
+    switch (def.type) {
+    case FieldType::String: case FieldType::WideString:
+    case FieldType::FixedChar: case FieldType::FixedWideChar:
+        return def.size > 0 ? def.size : kOther;
+    case FieldType::Byte: return 3;
+    case FieldType::SmallInt: return 6;
+    case FieldType::Integer: return 11;
+    case FieldType::LargeInt: return 20;
+    case FieldType::Boolean: return 5;
+    case FieldType::BCD: case FieldType::FMTBcd:
+        return def.precision > 0 ? def.precision + 2 : kOther;
+    case FieldType::Date: return 10;
+    case FieldType::Time: return 8;
+    case FieldType::DateTime: case FieldType::TimeStamp: return 18;
+    case FieldType::Bytes: case FieldType::VarBytes:
+        return def.size > 0 ? 2 + 2 * def.size : kOther;
+    case FieldType::Guid: return 38;
+    default:
+        return kOther;
+    }
+}

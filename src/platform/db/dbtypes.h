@@ -57,6 +57,16 @@ struct FieldDef {
     QString baseColumn;
 };
 
+// Characters a field of this definition shows by default:
+//   text kinds                 their size (10 when the driver gives none)
+//   tinyint 3, smallint 6, int 11, bigint 20, bit 5 ("False")
+//   real, float, money         10
+//   decimal, numeric           precision + 2 (sign and point), 10 without a precision
+//   date 10, time 8, date-time 18 (a grid widens 18 to the application's own format)
+//   binary kinds               2 + 2 per byte ("0x" and hex), 10 without a size
+//   uniqueidentifier 38, memo, blob, sql_variant and unknown kinds 10
+int defaultDisplayWidth(const FieldDef& def);
+
 // How a result's texts and types are shaped while it is fetched.
 struct FormatOptions {
     bool strsTrim = false;       // drop trailing blanks of character values
