@@ -464,8 +464,12 @@ TEST_F(FreeTdsServer, CancelEndsALongBatchOnTheServer)
     const SQLHSTMT stmt = raw.stmt;
     QElapsedTimer clock;
     clock.start();
-    std::thread canceller([stmt] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Cancels once the server holds the statement, however slow the machine is.
+    std::thread canceller([stmt, this] {
+        QElapsedTimer wait;
+        wait.start();
+        while (!server->statements().contains(u"waitfor delay '00:00:30'"_s) && wait.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         SQLCancel(stmt);
     });
     const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)"waitfor delay '00:00:30'", SQL_NTS);
@@ -475,7 +479,7 @@ TEST_F(FreeTdsServer, CancelEndsALongBatchOnTheServer)
     SQLINTEGER native = 0;
     SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, nullptr, 0, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(state), "HY008");   // operation cancelled
-    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_LT(clock.elapsed(), 25000);   // well before the 30 s delay ends
     SQLFreeStmt(stmt, SQL_CLOSE);
     EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)"select 1 as ok", SQL_NTS)));
     SQLINTEGER ok = 0;
