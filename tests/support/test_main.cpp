@@ -5,6 +5,7 @@
 
 #include "platform/db/dbscripted.h"
 #include "platform/secrets/secretstore.h"
+#include "support/tdsserver/tdstestserver.h"
 
 #include <QApplication>
 
@@ -17,9 +18,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const auto home = std::make_unique<TempHome>();
     SecretStore::setInstance(std::make_shared<MemorySecretStore>());
-    // A statement the scripted session does not expect fails the test even where the
-    // code under test catches every exception.
+    // A statement the scripted session or the TDS test server does not expect fails the
+    // test even where the code under test catches every exception.
     ScriptedBackEnd::setFailureHandler([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    TdsTestServer::setFailureHandler([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
     ::testing::InitGoogleMock(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarvel"));

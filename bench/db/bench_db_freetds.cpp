@@ -1,0 +1,147 @@
+// Fetching 1M rows x 10 columns through FreeTDS from the loopback TDS test server: the layer
+// against a raw ODBC loop on the same server in the same run. The server makes the rows as
+// it sends them, so its own speed bounds both figures: read the ratio, not the rates.
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbodbc.h"
+#include "platform/db/dbquery.h"
+#include "support/tdsserver/tdstestserver.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kFetchRows = 1'000'000;
+constexpr int kColumns = 10;
+
+const QString kSelect = u"select id, big, code, name, f, amount, at, flag, note, k from big"_s;
+
+struct Bench {
+    std::unique_ptr<TdsTestServer> server;
+    std::unique_ptr<Connection> db;
+    double rawBytes = 0;
+    double datasetBytes = 0;
+    std::map<std::string, double> secondsPerIteration;
+};
+
+Bench* g = nullptr;
+
+// The raw loop: every column bound as UTF-16 text in blocks of 256 rows, values only
+// looked at, not kept.
+void BM_FreeTdsRawFetch(benchmark::State& state)
+{
+    OdbcHandle dbc(SQL_HANDLE_DBC, odbcEnvironment());
+    const std::u16string cs = g->server->odbcConnectionString().toStdU16String();
+    if (!SQL_SUCCEEDED(SQLDriverConnectW(dbc.get(), nullptr, (SQLWCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr,
+                                         SQL_DRIVER_NOPROMPT))) {
+        state.SkipWithError("cannot connect to the TDS test server");
+        return;
+    }
+    const std::u16string sql = kSelect.toStdU16String();
+    constexpr SQLULEN kBlock = 256;
+    constexpr SQLLEN kWidth = 64 * 2;
+    double bytes = 0;
+    for (auto _ : state) {
+        OdbcHandle stmt(SQL_HANDLE_STMT, dbc.get());
+        SQLExecDirectW(stmt.get(), (SQLWCHAR*)sql.c_str(), SQL_NTS);
+        SQLULEN fetched = 0;
+        SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlock), 0);
+        SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        std::vector<std::vector<SQLWCHAR>> buf(kColumns, std::vector<SQLWCHAR>(kBlock * kWidth / 2));
+        std::vector<std::vector<SQLLEN>> ind(kColumns, std::vector<SQLLEN>(kBlock));
+        for (int c = 0; c < kColumns; ++c)
+            SQLBindCol(stmt.get(), SQLUSMALLINT(c + 1), SQL_C_WCHAR, buf[size_t(c)].data(), kWidth, ind[size_t(c)].data());
+        bytes = 0;
+        qint64 rows = 0;
+        while (SQL_SUCCEEDED(SQLFetchScroll(stmt.get(), SQL_FETCH_NEXT, 0))) {
+            for (SQLULEN r = 0; r < fetched; ++r)
+                for (int c = 0; c < kColumns; ++c)
+                    if (ind[size_t(c)][r] > 0)
+                        bytes += double(ind[size_t(c)][r]);
+            rows += qint64(fetched);
+        }
+        benchmark::DoNotOptimize(bytes);
+        if (rows != kFetchRows)
+            state.SkipWithError("raw loop read a wrong number of rows");
+    }
+    g->rawBytes = bytes;
+    state.SetItemsProcessed(state.iterations() * kFetchRows);
+    SQLDisconnect(dbc.get());
+}
+
+void BM_FreeTdsLayerFetchAll(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Query q(g->db.get());
+        q.setSQL(kSelect);
+        q.open();
+        if (q.recordCount() != kFetchRows)
+            state.SkipWithError("the layer read a wrong number of rows");
+        g->datasetBytes = double(q.rows().memoryBytes());
+    }
+    state.SetItemsProcessed(state.iterations() * kFetchRows);
+    state.counters["dataset_MB"] = g->datasetBytes / 1e6;
+}
+
+BENCHMARK(BM_FreeTdsRawFetch)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FreeTdsLayerFetchAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            g->secondsPerIteration[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+    }
+};
+
+double seconds(const char* prefix)
+{
+    for (const auto& [name, s] : g->secondsPerIteration)
+        if (name.rfind(prefix, 0) == 0)
+            return s;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);   // a UTF-8 locale for the driver manager's conversions
+    benchmark::Initialize(&argc, argv);
+    QString why;
+    if (!TdsTestServer::available(&why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    Bench bench;
+    g = &bench;
+    bench.server = std::make_unique<TdsTestServer>(QStringLiteral(QV_BENCH_DIR) + u"/freetds-fetch.json"_s);
+    if (!bench.server->running()) {
+        std::fprintf(stderr, "%s\n", qPrintable(bench.server->error()));
+        return 1;
+    }
+    bench.db = bench.server->connection();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double raw = seconds("BM_FreeTdsRawFetch"), layer = seconds("BM_FreeTdsLayerFetchAll");
+    if (raw > 0 && layer > 0) {
+        std::printf("\nFreeTDS fetch %d rows x %d columns from the TDS test server: raw loop %.0f rows/s, "
+                    "layer %.0f rows/s, layer/raw %.0f%%\n",
+                    kFetchRows, kColumns, kFetchRows / raw, kFetchRows / layer, 100.0 * raw / layer);
+        std::printf("dataset memory %.1f MB, raw UTF-16 values %.1f MB, ratio %.2fx\n",
+                    bench.datasetBytes / 1e6, bench.rawBytes / 1e6, bench.datasetBytes / bench.rawBytes);
+    }
+    benchmark::Shutdown();
+    bench.db.reset();
+    bench.server.reset();
+    return 0;
+}
