@@ -190,8 +190,8 @@ OdbcTarget odbcTarget(const ConnectionParams& p, const QStringList& installed, c
         addPair(s, u"Server"_s, server, t.kind);
     }
     const QString database = p.value(u"Database"_s);
-    if (t.kind == OdbcDriverKind::FreeTDS)
-        t.catalog = database;   // FreeTDS logs on with the catalog set beforehand: any name travels
+    if (t.kind == OdbcDriverKind::FreeTDS && !connStringValue(database, t.kind))
+        t.catalog = database;   // FreeTDS moves there itself with a quoted "use" once connected
     else if (!database.isEmpty())
         addPair(s, u"Database"_s, database, t.kind);
     if (integrated) {

@@ -20,7 +20,7 @@ struct OdbcTarget {
     QString driver;             // the name or library the string's Driver= names
     OdbcDriverKind kind = OdbcDriverKind::Other;
     QString connectionString;
-    QString catalog;            // the database, set as the current catalog before connecting
+    QString catalog;            // the database, set as the current catalog once connected
 };
 
 // One value as the connection string of a driver of `kind` carries it, read back exactly by

@@ -187,10 +187,6 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
     if (loginTimeoutSeconds > 0)
         SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
                            reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds)), 0);
-    if (!target.catalog.isEmpty())
-        odbcCheck(SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_CURRENT_CATALOG,
-                                     const_cast<SQLWCHAR*>(wide(target.catalog)), SQL_NTS),
-                  m_dbc, m_onMessage);
     const QString cs = target.connectionString;
     SQLWCHAR out[1024];
     SQLSMALLINT outLen = 0;
@@ -198,6 +194,18 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
                                            out, 1024, &outLen, SQL_DRIVER_NOPROMPT);
     try {
         odbcCheck(rc, m_dbc, m_onMessage);
+        // A database name the driver's connection string cannot carry: the driver moves to it
+        // with a quoted "use", with the session's character set in place.
+        if (!target.catalog.isEmpty()) {
+            const SQLRETURN use = SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_CURRENT_CATALOG,
+                                                     const_cast<SQLWCHAR*>(wide(target.catalog)), SQL_NTS);
+            try {
+                odbcCheck(use, m_dbc, m_onMessage);
+            } catch (const DbError&) {
+                SQLDisconnect(m_dbc.get());
+                throw;
+            }
+        }
     } catch (const DbError& e) {
         m_dbc.reset();
         DbError::Info info = e.info();

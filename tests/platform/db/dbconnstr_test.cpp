@@ -180,7 +180,8 @@ TEST(ConnectionString, HostileValuesArriveExactlyOrAreRefusedPerDriver)
                 // Blanks around a host or driver name are not part of it.
                 const bool trimmed = param == u"Server"_s || param == u"ODBCDriver"_s;
                 const QString expected = trimmed ? p.value(param).trimmed() : p.value(param);
-                const bool viaCatalog = d.kind == OdbcDriverKind::FreeTDS && param == u"Database"_s;
+                // FreeTDS moves to a database its string cannot carry once connected.
+                const bool viaCatalog = d.kind == OdbcDriverKind::FreeTDS && param == u"Database"_s && !h.viaFreeTds;
                 if (!viaCatalog && d.travels && !(h.*d.travels)) {
                     try {
                         odbcTarget(p, {}, u"FreeTDS"_s);
@@ -194,7 +195,10 @@ TEST(ConnectionString, HostileValuesArriveExactlyOrAreRefusedPerDriver)
                 EXPECT_EQ(t.kind, d.kind);
                 const Pairs byDriver = d.parse(t.connectionString);
                 const Pairs byManager = parseStandard(t.connectionString);
-                EXPECT_EQ(keysOf(byDriver), keysOf(d.parse(harmless.connectionString)));
+                QStringList keys = keysOf(d.parse(harmless.connectionString));
+                if (viaCatalog)
+                    keys.removeOne(u"Database"_s);
+                EXPECT_EQ(keysOf(byDriver), keys);
                 EXPECT_EQ(keysOf(byManager), keysOf(byDriver)) << "the driver manager reads other attributes";
                 // The manager loads the driver it reads; the driver reads every other value.
                 EXPECT_EQ(valueOf(byManager, u"Driver"_s), key == u"Driver"_s ? expected : QString::fromUtf8(d.name));
@@ -216,8 +220,7 @@ TEST(ConnectionString, MapsServerFormsAndLoginPerDriver)
                                                {u"ApplicationName"_s, u"quarvel"_s}}), installed, u"FreeTDS"_s);
     EXPECT_EQ(port.kind, OdbcDriverKind::FreeTDS);
     EXPECT_EQ(port.connectionString,
-              u"Driver=FreeTDS;Server=host;Port=1533;TDS_Version=auto;ClientCharset=UTF-8;UID=;PWD=;APP=quarvel;"_s);
-    EXPECT_EQ(port.catalog, u"db"_s);
+              u"Driver=FreeTDS;Server=host;Port=1533;TDS_Version=auto;ClientCharset=UTF-8;Database=db;UID=;PWD=;APP=quarvel;"_s);
 
     const auto inst = parseStandard(odbcTarget(params({{u"Server"_s, u"host\\SQL1"_s}}), installed, u"FreeTDS"_s).connectionString);
     EXPECT_EQ(valueOf(inst, u"Server"_s), u"host\\SQL1"_s);
