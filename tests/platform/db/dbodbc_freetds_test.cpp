@@ -221,6 +221,56 @@ TEST_F(FreeTdsServer, ErrorsCarryTheServersFieldsAndTheSessionGoesOn)
     EXPECT_EQ(select(u"select 1 as ok"_s), std::vector<QStringList>{QStringList{u"1"_s}});
 }
 
+// An error is an error on every statement of a batch, the last one's included.
+TEST_F(FreeTdsServer, ErrorOfALaterStatementFailsTheBatch)
+{
+    Query q(db.get());
+    q.setSQL(u"insert into dbo.Keys (id) values (1); insert into dbo.Keys (id) values (1)"_s);
+    try {
+        q.execSQL();
+        FAIL() << "the duplicate key raised nothing";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.native(), 2627);
+        EXPECT_TRUE(e.message().startsWith(u"Violation of PRIMARY KEY constraint"_s)) << e.message().toStdString();
+    }
+    EXPECT_EQ(select(u"select 1 as ok"_s), std::vector<QStringList>{QStringList{u"1"_s}});
+}
+
+// The server's side of info messages: PRINT before and between result sets reaches the
+// driver in order when it reads one row per fetch.
+TEST_F(FreeTdsServer, MessagesBetweenResultSetsReachTheDriver)
+{
+    const RawOdbc raw(server->odbcConnectionString());
+    ASSERT_TRUE(raw.connected);
+    QStringList messages;
+    auto collect = [&](SQLRETURN rc) {
+        if (rc != SQL_SUCCESS_WITH_INFO)
+            return;
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR text[512] = {};
+        SQLSMALLINT len = 0;
+        for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, raw.stmt, i, state, &native, text,
+                                                             sizeof(text), &len));
+             ++i) {
+            const QString t = QString::fromUtf8(reinterpret_cast<const char*>(text), len);
+            messages << t.mid(t.lastIndexOf(u']') + 1);
+        }
+    };
+    SQLRETURN rc = SQLExecDirect(raw.stmt, (SQLCHAR*)"print 'a'; select 1 as x; print 'b'; select 2 as y", SQL_NTS);
+    collect(rc);
+    int results = 0;
+    while (SQL_SUCCEEDED(rc)) {
+        ++results;
+        while (SQL_SUCCEEDED(rc = SQLFetch(raw.stmt)))
+            collect(rc);
+        collect(rc = SQLMoreResults(raw.stmt));
+    }
+    EXPECT_EQ(rc, SQL_NO_DATA);
+    EXPECT_EQ(results, 2);
+    EXPECT_EQ(messages, (QStringList{u"a"_s, u"b"_s}));
+}
+
 TEST_F(FreeTdsServer, UnexpectedStatementFailsWithItsFullText)
 {
     Query q(db.get());
@@ -375,6 +425,13 @@ TEST_F(FreeTdsServer, ParameterArraysRunEverySet)
     EXPECT_EQ(sent.back(), u"行 9"_s);
 }
 
+TEST_F(FreeTdsServer, PrimaryKeysComeFromTheFixture)
+{
+    db->open();
+    EXPECT_EQ(db->session().primaryKey(QString(), u"dbo"_s, u"Orders"_s), (QStringList{u"id"_s, u"line"_s}));
+    EXPECT_TRUE(db->session().primaryKey(QString(), u"dbo"_s, u"Lines"_s).isEmpty());
+}
+
 TEST_F(FreeTdsServer, FetchesAHundredThousandRows)
 {
     Query q(db.get());
@@ -407,8 +464,12 @@ TEST_F(FreeTdsServer, CancelEndsALongBatchOnTheServer)
     const SQLHSTMT stmt = raw.stmt;
     QElapsedTimer clock;
     clock.start();
-    std::thread canceller([stmt] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Cancels once the server holds the statement, however slow the machine is.
+    std::thread canceller([stmt, this] {
+        QElapsedTimer wait;
+        wait.start();
+        while (!server->statements().contains(u"waitfor delay '00:00:30'"_s) && wait.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         SQLCancel(stmt);
     });
     const SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)"waitfor delay '00:00:30'", SQL_NTS);
@@ -418,7 +479,7 @@ TEST_F(FreeTdsServer, CancelEndsALongBatchOnTheServer)
     SQLINTEGER native = 0;
     SQLGetDiagRec(SQL_HANDLE_STMT, stmt, 1, state, &native, nullptr, 0, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(state), "HY008");   // operation cancelled
-    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_LT(clock.elapsed(), 25000);   // well before the 30 s delay ends
     SQLFreeStmt(stmt, SQL_CLOSE);
     EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)"select 1 as ok", SQL_NTS)));
     SQLINTEGER ok = 0;

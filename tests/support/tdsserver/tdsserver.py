@@ -9,12 +9,21 @@ that the server does not support it.
 Every request is appended to the record file as one JSON object a line:
   {"kind": "login", "user", "password", "database", "app", "host", "server", "library",
    "language", "tdsVersion", "packetSize", "clientPid", "lcid", ...}
-  {"kind": "batch", "sql": ...}
-  {"kind": "rpc", "proc": "sp_executesql", "sql": ..., "params": [{"name", "value", "type", "output"}]}
+  {"kind": "batch", "sql": ..., "database": ..., "trancount": N}
+  {"kind": "rpc", "proc": "sp_executesql", "sql": ..., "database": ..., "trancount": N,
+   "params": [{"name", "value", "type", "output"}]}
   {"kind": "tm", "request": "begin" | "commit" | "rollback" | "save", ...}
   {"kind": "tran", "event": "begin" | "commit" | "rollback" | "save NAME" | "rollback to NAME"}
   {"kind": "attention"}
   {"kind": "unexpected", "text": ...}   a statement no fixture entry answers: the test fails
+
+Entries match by whitespace-normalised text whose :NAME markers stand for the driver's @P1,
+@P2, ... and by their "params", "database" and "once" as in the scripted session; entries
+without "sql" (a query id alone) are the scripted session's only. Answered without an entry:
+SET statements, the layer's and the driver's transaction statements and requests, "use"
+lines, a few "select @@..." queries and the driver's primary-key call (from "primaryKeys").
+An argument passed for output whose declaration lacks OUTPUT fails with error 8162, as on
+SQL Server.
 
 Fixture additions to the scripted session's format (see dbscripted.h):
   "login": {"fail": true} or {"user": "sa", "password": "pw"}: refuse other logins (18456)
@@ -34,7 +43,6 @@ import collections
 import datetime
 import decimal
 import json
-import os
 import re
 import select
 import socket
@@ -993,6 +1001,12 @@ class Session:
                "timeZone": tz, "lcid": lcid, "clientId": client_id.hex()}
         self.fx.record(rec)
         conf = self.fx.doc.get("login", {})
+        if tds < 0x72000000:
+            # before 7.2 requests have no headers and counts are narrower: not served here
+            self.emit(message_token(TOK_ERROR, 50000, "TDS version %08X is not served; use 7.2 or later" % tds, 1, 16))
+            self.emit_done(TOK_DONE, DONE_ERROR)
+            self.send_packets(True)
+            return False
         refused = conf.get("fail") or ("user" in conf and conf["user"] != rec["user"]) or (
             "password" in conf and conf["password"] != rec["password"])
         if refused:
@@ -1011,7 +1025,7 @@ class Session:
         self.emit(envchange(2, b_varchar("us_english"), b_varchar("")))
         self.emit(message_token(TOK_INFO, 5703, "Changed language setting to us_english.", 1, 0, 1))
         major, minor, build = self.fx.version
-        ack = bytes([1]) + b"\x74\x00\x00\x04" + b_varchar("Microsoft SQL Server") + bytes(
+        ack = bytes([1]) + struct.pack(">I", min(tds, 0x74000004)) + b_varchar("Microsoft SQL Server") + bytes(
             [major, minor, build >> 8 & 0xFF, build & 0xFF])
         self.emit(bytes([TOK_LOGINACK]) + struct.pack("<H", len(ack)) + ack)
         self.emit(envchange(4, b_varchar(str(self.packet_size)), b_varchar("4096")))
@@ -1167,7 +1181,7 @@ class Session:
     def batch(self, text):
         self.fx.record({"kind": "batch", "sql": text, "database": self.database, "trancount": self.trancount})
         rest = self.use_lines(text)
-        self.answer(rest, [], [], TOK_DONE, TOK_DONE)
+        self.answer(rest, [], TOK_DONE)
         self.finish(TOK_DONE)
 
     def emit_done(self, token, status, count=0, curcmd=0):
@@ -1183,7 +1197,7 @@ class Session:
         # The layer's savepoint batch is two statements on two lines.
         return [p for p in re.split(r";\s*\n|\n", text) if p.strip()] if ";" in text or "\n" in text else [text]
 
-    def answer(self, text, params, param_infos, inner_done, outer_done, rpc_outputs=None):
+    def answer(self, text, params, inner_done, rpc_outputs=None):
         """Answers one statement (a batch's text or an RPC's statement) from the fixture."""
         if not normalize(text):
             return
@@ -1315,7 +1329,7 @@ class Session:
             if self.output_not_declared(params[1]["value"] if len(params) > 1 else "", args):
                 ret_values, values = [], {}
             else:
-                self.answer(rest, [a["value"] for a in args], args, TOK_DONEINPROC, TOK_DONEPROC, outputs)
+                self.answer(rest, [a["value"] for a in args], TOK_DONEINPROC, outputs)
                 ret_values = [(i + 2, a) for i, a in enumerate(args) if a["output"]]
                 values = {i + 2: outputs.get(i) for i in range(len(args))}
         elif lname in ("sp_prepare", "sp_prepexec"):
@@ -1328,7 +1342,7 @@ class Session:
             if lname == "sp_prepexec" and not self.output_not_declared(decl, params[3:]):
                 args = params[3:]
                 rest = self.use_lines(text)
-                self.answer(rest, [a["value"] for a in args], args, TOK_DONEINPROC, TOK_DONEPROC, outputs)
+                self.answer(rest, [a["value"] for a in args], TOK_DONEINPROC, outputs)
                 ret_values += [(i + 3, a) for i, a in enumerate(args) if a["output"]]
                 values.update({i + 3: outputs.get(i) for i in range(len(args))})
         elif lname == "sp_execute":
@@ -1338,7 +1352,7 @@ class Session:
             if text is None:
                 self.unexpected("sp_execute of unknown handle %s" % handle, [], TOK_DONEINPROC)
             else:
-                self.answer(text, [a["value"] for a in args], args, TOK_DONEINPROC, TOK_DONEPROC, outputs)
+                self.answer(text, [a["value"] for a in args], TOK_DONEINPROC, outputs)
             ret_values = [(i + 1, a) for i, a in enumerate(args) if a["output"]]
             values = {i + 1: outputs.get(i) for i in range(len(args))}
         elif lname == "sp_pkeys":
@@ -1351,7 +1365,7 @@ class Session:
             # A stored procedure called by name: answered by an entry "exec NAME :P1, ..."
             text = "exec " + name + " " + ", ".join("@P%d" % (i + 1) + (" output" if p["output"] else "")
                                                       for i, p in enumerate(params))
-            self.answer(text.strip(), [p["value"] for p in params], params, TOK_DONEINPROC, TOK_DONEPROC, outputs)
+            self.answer(text.strip(), [p["value"] for p in params], TOK_DONEINPROC, outputs)
             ret_values = [(i, p) for i, p in enumerate(params) if p["output"]]
             values = {i: outputs.get(i) for i in range(len(params))}
         self.emit(bytes([TOK_RETURNSTATUS]) + struct.pack("<i", self.return_status))
