@@ -1,8 +1,8 @@
 // Fetching a big result and inserting with parameter arrays through the data-access layer,
 // each measured against a raw ODBC loop on the same statement in the same run.
 //
-// Figures: rows per second of both, their ratio (goal: the layer at 80% of the raw loop or
-// better) and the dataset's memory against the raw UTF-16 size of the values (goal: 2x).
+// Figures: rows per second of both, their ratio (goal: the layer at 90% of the raw loop or
+// better) and the dataset's memory against the raw UTF-16 size of the values (goal: 1.5x).
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbodbc.h"
 #include "platform/db/dbquery.h"
@@ -232,9 +232,9 @@ int main(int argc, char** argv)
     const double raw = seconds("BM_RawOdbcFetch"), layer = seconds("BM_LayerFetchAll");
     const double rawIns = seconds("BM_RawPreparedInsert"), layerIns = seconds("BM_LayerArrayInsert");
     if (raw > 0 && layer > 0) {
-        std::printf("\nfetch %d rows x %d columns: raw loop %.0f rows/s, layer %.0f rows/s, layer/raw %.0f%% (goal >= 80%%)\n",
-                    kFetchRows, kColumns, kFetchRows / raw, kFetchRows / layer, 100.0 * raw / layer);
-        std::printf("dataset memory %.1f MB, raw UTF-16 values %.1f MB, ratio %.2fx (goal <= 2x)\n",
+        std::printf("\nfetch %d rows x %d columns: raw loop %.0f rows/s, layer %.0f rows/s, layer/raw %.2f (goal >= 0.90)\n",
+                    kFetchRows, kColumns, kFetchRows / raw, kFetchRows / layer, raw / layer);
+        std::printf("dataset memory %.1f MB, raw UTF-16 values %.1f MB, ratio %.2fx (goal <= 1.5x)\n",
                     bench.datasetBytes / 1e6, bench.rawBytes / 1e6, bench.datasetBytes / bench.rawBytes);
     }
     if (rawIns > 0 && layerIns > 0)

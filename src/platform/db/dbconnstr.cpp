@@ -31,9 +31,37 @@ bool needsBraces(const QString& v)
     return false;
 }
 
-void addPair(QString& out, const QString& key, const QString& value)
+// Read the same way by every parser we meet: up to the next ";", no braces.
+bool travelsBare(const QString& v)
 {
-    out += key + u'=' + connStringValue(value) + u';';
+    return !v.contains(u';') && !v.startsWith(u'{');
+}
+
+// The user-facing name of a parameter, for messages that must not show its value.
+QString paramCaption(const QString& key)
+{
+    static const std::pair<QString, QString> captions[] = {
+        {u"UID"_s, u"ユーザー名"_s},         {u"PWD"_s, u"パスワード"_s},
+        {u"Database"_s, u"データベース名"_s}, {u"Driver"_s, u"ドライバー名"_s},
+        {u"APP"_s, u"アプリケーション名"_s},  {u"Port"_s, u"ポート番号"_s},
+        {u"TDS_Version"_s, u"TDS バージョン"_s}};
+    for (const auto& [k, caption] : captions)
+        if (k == key)
+            return caption;
+    return u"サーバー名"_s;
+}
+
+void addPair(QString& out, const QString& key, const QString& value, OdbcDriverKind kind)
+{
+    const std::optional<QString> v = connStringValue(value, kind);
+    if (!v) {
+        const QString what = paramCaption(key);
+        const QString driver = kind == OdbcDriverKind::FreeTDS ? u"FreeTDS"_s : u"この ODBC"_s;
+        throw DbError::client(
+            u"%1に、%2 ドライバーの接続文字列では正しく渡せない文字 (\";\"、先頭の \"{\" と \"}\" の組み合わせ、"
+            u"ASCII 以外の文字など) が含まれています。%1を確かめるか、別のドライバーを使用してください。"_s.arg(what, driver));
+    }
+    out += key + u'=' + *v + u';';
 }
 
 QString pickMicrosoftDriver(const QStringList& installed)
@@ -86,13 +114,31 @@ QString sqlServerDriverChoice()
     return driverChoiceSetting();
 }
 
-QString connStringValue(const QString& value)
+std::optional<QString> connStringValue(const QString& value, OdbcDriverKind kind)
 {
-    if (!needsBraces(value))
-        return value;
-    QString v = value;
-    v.replace(u"}"_s, u"}}"_s);
-    return u'{' + v + u'}';
+    switch (kind) {
+    case OdbcDriverKind::Microsoft: {
+        if (!needsBraces(value))
+            return value;
+        QString v = value;
+        v.replace(u"}"_s, u"}}"_s);
+        return u'{' + v + u'}';
+    }
+    case OdbcDriverKind::FreeTDS:
+        if (travelsBare(value))
+            return value;
+        if (!value.contains(u'}'))
+            return u'{' + value + u'}';
+        return std::nullopt;
+    case OdbcDriverKind::Other:
+        break;
+    }
+    // The driver manager narrows the string for a driver without wide functions (the SQLite
+    // driver) before it knows any character set, which garbles every non-ASCII character.
+    for (QChar c : value)
+        if (c.unicode() >= 0x80)
+            return std::nullopt;
+    return travelsBare(value) ? std::optional<QString>(value) : std::nullopt;
 }
 
 OdbcTarget odbcTarget(const ConnectionParams& p, const QStringList& installed, const QString& choice)
@@ -121,7 +167,7 @@ OdbcTarget odbcTarget(const ConnectionParams& p, const QStringList& installed, c
         t.kind = OdbcDriverKind::Microsoft;   // another vendor-compatible SQL Server driver
 
     QString& s = t.connectionString;
-    addPair(s, u"Driver"_s, driver);
+    addPair(s, u"Driver"_s, driver, t.kind);
     const QString server = p.value(u"Server"_s).trimmed();
     const bool integrated = yes(p.value(u"OSAuthent"_s));
     if (t.kind == OdbcDriverKind::FreeTDS) {
@@ -132,33 +178,35 @@ OdbcTarget odbcTarget(const ConnectionParams& p, const QStringList& installed, c
             static const QRegularExpression digits(u"^\\d{1,5}$"_s);
             if (!digits.match(port).hasMatch())
                 throw DbError::client(u"サーバー名のポート番号 \"%1\" が正しくありません。"_s.arg(port));
-            addPair(s, u"Server"_s, server.left(comma).trimmed());
-            addPair(s, u"Port"_s, port);
+            addPair(s, u"Server"_s, server.left(comma).trimmed(), t.kind);
+            addPair(s, u"Port"_s, port, t.kind);
         } else {
-            addPair(s, u"Server"_s, server);
+            addPair(s, u"Server"_s, server, t.kind);
         }
         const QString tds = p.value(u"TDSVersion"_s).trimmed();
-        addPair(s, u"TDS_Version"_s, tds.isEmpty() ? u"auto"_s : tds);
-        addPair(s, u"ClientCharset"_s, u"UTF-8"_s);
+        addPair(s, u"TDS_Version"_s, tds.isEmpty() ? u"auto"_s : tds, t.kind);
+        addPair(s, u"ClientCharset"_s, u"UTF-8"_s, t.kind);
     } else if (t.kind == OdbcDriverKind::Microsoft) {
-        addPair(s, u"Server"_s, server);
+        addPair(s, u"Server"_s, server, t.kind);
     }
     const QString database = p.value(u"Database"_s);
-    if (!database.isEmpty())
-        addPair(s, u"Database"_s, database);
+    if (t.kind == OdbcDriverKind::FreeTDS && !connStringValue(database, t.kind))
+        t.catalog = database;   // FreeTDS moves there itself with a quoted "use" once connected
+    else if (!database.isEmpty())
+        addPair(s, u"Database"_s, database, t.kind);
     if (integrated) {
         if (t.kind == OdbcDriverKind::Other)
             throw DbError::client(u"このドライバーでは Windows 認証 (Kerberos) を使用できません。"_s);
-        addPair(s, u"Trusted_Connection"_s, u"Yes"_s);
+        addPair(s, u"Trusted_Connection"_s, u"Yes"_s, t.kind);
     } else {
         const QString user = p.value(u"User_Name"_s);
         if (!user.isEmpty() || t.kind != OdbcDriverKind::Other) {
-            addPair(s, u"UID"_s, user);
-            addPair(s, u"PWD"_s, p.value(u"Password"_s));
+            addPair(s, u"UID"_s, user, t.kind);
+            addPair(s, u"PWD"_s, p.value(u"Password"_s), t.kind);
         }
     }
     const QString app = p.value(u"ApplicationName"_s);
     if (!app.isEmpty() && t.kind != OdbcDriverKind::Other)
-        addPair(s, u"APP"_s, app);
+        addPair(s, u"APP"_s, app, t.kind);
     return t;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Which ODBC driver serves "DriverID" MSSQL: "FreeTDS" (the default), "Microsoft" (the
 // newest installed "ODBC Driver NN for SQL Server", else FreeTDS), or a driver name.
 void setSqlServerDriverChoice(const QString& choice);
@@ -18,13 +20,19 @@ struct OdbcTarget {
     QString driver;             // the name or library the string's Driver= names
     OdbcDriverKind kind = OdbcDriverKind::Other;
     QString connectionString;
+    QString catalog;            // the database, set as the current catalog once connected
 };
 
-// One value as the connection string carries it: in braces with "}" doubled when it holds
-// a character that would end or open a value, so no value can add keywords.
-QString connStringValue(const QString& value);
+// One value as the connection string of a driver of `kind` carries it, read back exactly by
+// that driver and by the driver manager alike; nothing when it cannot travel there unaltered.
+// The standard form (braces, "}" doubled) serves the Microsoft driver. FreeTDS ends a braced
+// value at the first "};" and keeps "}}", and the SQLite driver knows no braces at all, so
+// for those a value goes bare when it holds no ";" and starts with no "{", and FreeTDS takes
+// any other value without "}" in braces. Other drivers get ASCII only.
+std::optional<QString> connStringValue(const QString& value, OdbcDriverKind kind);
 
 // Throws DbError when the parameters cannot be expressed (integrated login on a driver
-// without it, a malformed port, a NUL character).
+// without it, a malformed port, a NUL character, a value the driver's connection string
+// would read otherwise than it was typed).
 OdbcTarget odbcTarget(const ConnectionParams& params, const QStringList& installedDrivers,
                       const QString& driverChoice);

@@ -121,31 +121,40 @@ SQLHENV odbcEnvironment()
     return env.get();
 }
 
+// Class 01 is a warning and 00 success; SQL Server files every message of severity 10 or
+// less (PRINT, RAISERROR ... 10, "Changed database context") under 01000, and anything
+// graver under another class.
+static bool isErrorClass(const DiagRecord& r)
+{
+    return !r.state.startsWith(u"01"_s) && !r.state.startsWith(u"00"_s);
+}
+
 void odbcCheck(SQLRETURN rc, const OdbcHandle& h, const DbMessageCallback& onMessage)
 {
-    if (rc == SQL_SUCCESS || rc == SQL_NO_DATA || rc == SQL_NEED_DATA)
+    if (rc == SQL_SUCCESS || rc == SQL_NEED_DATA)
         return;
+    // A driver may leave messages with SQL_NO_DATA as well (the last PRINT of a batch).
     const std::vector<DiagRecord> recs = readDiagnostics(h);
+    const bool failed = !SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA;
+    // On a statement an error of the server is an error whatever the return code says: a
+    // driver reports a failed statement of a batch, or a failed set of a parameter array, as
+    // a success with information. (A connection's warnings stay warnings: the driver manager
+    // reports an attribute a driver ignored under class IM.)
+    const bool errorsRaise = failed || h.type() == SQL_HANDLE_STMT;
     const DiagRecord* error = nullptr;
-    if (rc != SQL_SUCCESS_WITH_INFO) {
-        for (const DiagRecord& r : recs)
-            if (!error && !r.state.startsWith(u"01"_s))
-                error = &r;
-        // The driver manager files some of its own failures under class 01.
-        if (!error && !recs.empty())
-            error = &recs.back();
-    }
-    for (const DiagRecord& r : recs) {
-        if (&r == error)
-            break;
-        if (onMessage)
+    for (const DiagRecord& r : recs)
+        if (!error && errorsRaise && isErrorClass(r))
+            error = &r;
+    // The driver manager files some of its own failures under class 01.
+    if (failed && !error && !recs.empty())
+        error = &recs.back();
+    for (const DiagRecord& r : recs)
+        if (&r != error && !(errorsRaise && isErrorClass(r)) && onMessage)
             onMessage(DbMessage{r.native, r.state, r.message, r.line});
-    }
-    if (rc == SQL_SUCCESS_WITH_INFO)
-        return;
-    if (!error)
+    if (error)
+        throw DbError(DbError::Info{error->native, error->state, error->message, error->line, fromServer(*error)});
+    if (failed)
         throw DbError(DbError::Info{0, QString(), u"ODBC の呼び出しが失敗しました (戻り値 %1)。"_s.arg(rc), 0, false});
-    throw DbError(DbError::Info{error->native, error->state, error->message, error->line, fromServer(*error)});
 }
 
 QStringList installedOdbcDrivers()
@@ -185,6 +194,18 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
                                            out, 1024, &outLen, SQL_DRIVER_NOPROMPT);
     try {
         odbcCheck(rc, m_dbc, m_onMessage);
+        // A database name the driver's connection string cannot carry: the driver moves to it
+        // with a quoted "use", with the session's character set in place.
+        if (!target.catalog.isEmpty()) {
+            const SQLRETURN use = SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_CURRENT_CATALOG,
+                                                     const_cast<SQLWCHAR*>(wide(target.catalog)), SQL_NTS);
+            try {
+                odbcCheck(use, m_dbc, m_onMessage);
+            } catch (const DbError&) {
+                SQLDisconnect(m_dbc.get());
+                throw;
+            }
+        }
     } catch (const DbError& e) {
         m_dbc.reset();
         DbError::Info info = e.info();
@@ -193,11 +214,19 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
     }
     m_connected = true;
     m_transactSql = target.kind != OdbcDriverKind::Other;
+    SQLUINTEGER getData = 0;
+    SQLUSMALLINT setPos = SQL_FALSE;
+    m_blockReread = SQL_SUCCEEDED(SQLGetInfoW(m_dbc.get(), SQL_GETDATA_EXTENSIONS, &getData, sizeof(getData), nullptr))
+        && (getData & SQL_GD_BLOCK) && (getData & SQL_GD_BOUND)
+        && SQL_SUCCEEDED(SQLGetFunctions(m_dbc.get(), SQL_API_SQLSETPOS, &setPos)) && setPos == SQL_TRUE;
     m_driverName = infoText(SQL_DRIVER_NAME);
     m_serverVersion = infoText(SQL_DBMS_VER);
     // "ParamArrays" = "No" runs parameter arrays one set at a time, for a driver that takes
-    // arrays but executes them wrongly.
-    m_paramArrays = params.value(u"ParamArrays"_s).compare(u"No"_s, Qt::CaseInsensitive) != 0;
+    // arrays but executes them wrongly. Other drivers than SQL Server's always do: the SQLite
+    // driver leaves the status of each set unset and counts the sets it ran in its own way,
+    // so a failed run could not tell which sets were applied.
+    m_paramArrays = target.kind != OdbcDriverKind::Other
+        && params.value(u"ParamArrays"_s).compare(u"No"_s, Qt::CaseInsensitive) != 0;
 }
 
 QString OdbcSession::infoText(SQLUSMALLINT what) const
@@ -227,7 +256,7 @@ std::unique_ptr<DbCursor> OdbcSession::execute(const Command& cmd)
 {
     if (!m_connected)
         throw DbError::client(u"データベースに接続していません。"_s);
-    auto cursor = std::make_unique<OdbcCursor>(m_dbc, cmd, m_paramArrays, m_transactSql);
+    auto cursor = std::make_unique<OdbcCursor>(m_dbc, cmd, m_paramArrays, m_transactSql || m_blockReread);
     if (!cursor->usedParamArrays() && cmd.arraySize > 1)
         m_paramArrays = false;
     return cursor;

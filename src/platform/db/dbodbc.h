@@ -60,6 +60,7 @@ private:
     bool m_connected = false;
     bool m_paramArrays = true;
     bool m_transactSql = true;   // SQL Server dialect for savepoints
+    bool m_blockReread = false;  // SQLGetData works on any row of a block (after SQLSetPos)
     QString m_driverName;
     QString m_serverVersion;
 };

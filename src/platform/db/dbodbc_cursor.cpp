@@ -92,9 +92,9 @@ ParamRowStatus statusOf(SQLUSMALLINT s)
 
 } // namespace
 
-OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool trustSizes)
+OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch)
     : m_stmt(SQL_HANDLE_STMT, dbc.get()), m_onMessage(cmd.onMessage), m_format(cmd.format),
-      m_direct(cmd.direct), m_trustSizes(trustSizes), m_statusOut(cmd.rowStatus)
+      m_direct(cmd.direct), m_blockFetch(blockFetch), m_statusOut(cmd.rowStatus)
 {
     // No {fn} or {d} expansion: the text reaches the server as written.
     SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_NOSCAN_ON)), 0);
@@ -287,29 +287,33 @@ void OdbcCursor::runArray(const Command& cmd)
 {
     const int n = cmd.arraySize;
     std::vector<ParamRowStatus> statuses(size_t(n), ParamRowStatus::Unused);
-    auto publish = [&] {
+    const auto publish = [&] {
         if (m_statusOut)
             *m_statusOut = statuses;
     };
     check(SQLPrepareW(m_stmt.get(), const_cast<SQLWCHAR*>(wide(cmd.driverText)), SQL_NTS));
     if (m_usedArrays) {
-        m_paramStatus.assign(size_t(n), SQL_PARAM_DIAG_UNAVAILABLE);
-        m_processed = 0;
+        // Marks what the driver leaves untouched: some fill neither the statuses nor the count.
+        m_paramStatus.assign(size_t(n), kStatusUnset);
+        m_processed = kProcessedUnset;
         SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAM_STATUS_PTR, m_paramStatus.data(), 0);
         SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, &m_processed, 0);
         bindParams(cmd, cmd.arrayOffset, n);
         const SQLRETURN rc = SQLExecute(m_stmt.get());
-        const bool ok = SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
-        // Some drivers leave the status array or the processed count untouched; a
-        // successful execution then means every set ran.
-        const SQLULEN processed = ok && m_processed == 0 ? SQLULEN(n) : m_processed;
-        for (int i = 0; i < n && i < int(processed); ++i) {
-            const SQLUSMALLINT st = m_paramStatus[size_t(i)];
-            statuses[size_t(i)] = st == SQL_PARAM_DIAG_UNAVAILABLE
-                ? (ok ? ParamRowStatus::Success : ParamRowStatus::Unused) : statusOf(st);
+        try {
+            check(rc);
+        } catch (...) {
+            statuses = arrayStatuses(false);
+            publish();
+            throw;
         }
+        statuses = arrayStatuses(true);
         publish();
-        check(rc);
+        // A failed set is a failure of the run even when the driver sent no error for it;
+        // the statuses tell the caller which sets were applied.
+        for (int i = 0; i < n; ++i)
+            if (statuses[size_t(i)] == ParamRowStatus::Error)
+                throw DbError::client(u"パラメータセット %1 の実行が失敗しました。"_s.arg(i + 1));
         describe();
         return;
     }
@@ -318,21 +322,22 @@ void OdbcCursor::runArray(const Command& cmd)
     qint64 total = 0;
     for (int i = 0; i < n; ++i) {
         bindParams(cmd, cmd.arrayOffset + i, 1);
-        const SQLRETURN rc = SQLExecute(m_stmt.get());
-        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        try {
+            const SQLRETURN rc = SQLExecute(m_stmt.get());
+            check(rc);
+            statuses[size_t(i)] = rc == SQL_SUCCESS_WITH_INFO ? ParamRowStatus::SuccessWithInfo : ParamRowStatus::Success;
+            SQLRETURN more = SQL_SUCCESS;
+            while (SQL_SUCCEEDED(more)) {
+                SQLLEN count = -1;
+                if (SQL_SUCCEEDED(SQLRowCount(m_stmt.get(), &count)) && count > 0)
+                    total += count;
+                more = SQLMoreResults(m_stmt.get());
+                check(more);
+            }
+        } catch (...) {
             statuses[size_t(i)] = ParamRowStatus::Error;
             publish();
-            check(rc);
-        }
-        statuses[size_t(i)] = rc == SQL_SUCCESS_WITH_INFO ? ParamRowStatus::SuccessWithInfo : ParamRowStatus::Success;
-        SQLRETURN more = SQL_SUCCESS;
-        while (SQL_SUCCEEDED(more)) {
-            SQLLEN count = -1;
-            if (SQL_SUCCEEDED(SQLRowCount(m_stmt.get(), &count)) && count > 0)
-                total += count;
-            more = SQLMoreResults(m_stmt.get());
-            if (more != SQL_NO_DATA)
-                check(more);
+            throw;
         }
         SQLFreeStmt(m_stmt.get(), SQL_CLOSE);
     }
@@ -342,6 +347,27 @@ void OdbcCursor::runArray(const Command& cmd)
     m_fields.clear();
     m_rowCount = total;
     m_done = true;
+}
+
+// What became of each set of an array execution. Where the driver left a status unset, its
+// processed count tells: a run stops at its first failing set, so every set before the last
+// one processed was applied, and the last one failed when the run did. A driver that set
+// neither ran every set of a successful run.
+std::vector<ParamRowStatus> OdbcCursor::arrayStatuses(bool succeeded) const
+{
+    const size_t n = m_paramStatus.size();
+    const size_t processed = m_processed == kProcessedUnset ? (succeeded ? n : 0) : std::min<size_t>(m_processed, n);
+    std::vector<ParamRowStatus> out(n, ParamRowStatus::Unused);
+    for (size_t i = 0; i < n; ++i) {
+        const SQLUSMALLINT st = m_paramStatus[i];
+        if (st != kStatusUnset && st != SQL_PARAM_DIAG_UNAVAILABLE)
+            out[i] = statusOf(st);
+        else if (i + 1 < processed || (i + 1 == processed && succeeded))
+            out[i] = ParamRowStatus::Success;
+        else if (i + 1 == processed)
+            out[i] = ParamRowStatus::Error;
+    }
+    return out;
 }
 
 // ---- results --------------------------------------------------------------------------
@@ -405,6 +431,7 @@ void OdbcCursor::describe()
 void OdbcCursor::setupFetch(int maxRows)
 {
     m_fetchReady = true;
+    m_resultEnded = false;
     m_cols.assign(m_fields.size(), ColBuf{});
     bool bounded = true;
     for (size_t i = 0; i < m_fields.size(); ++i) {
@@ -447,9 +474,9 @@ void OdbcCursor::setupFetch(int maxRows)
         m_rowArray = 1;
         return;
     }
-    // A driver that may under-state column sizes reads one row per fetch, so that a value
-    // longer than its buffer can still be read whole from the current row.
-    m_rowArray = m_trustSizes ? std::clamp<SQLULEN>(SQLULEN(maxRows), 1, kMaxRowArray) : 1;
+    // A driver that may under-state column sizes and cannot position within a block reads one
+    // row per fetch, so that a value longer than its buffer can still be read whole.
+    m_rowArray = m_blockFetch ? std::clamp<SQLULEN>(SQLULEN(maxRows), 1, kMaxRowArray) : 1;
     check(SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_rowArray), 0));
     m_rowStatus.assign(m_rowArray, SQL_ROW_NOROW);
     SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0);
@@ -514,10 +541,18 @@ void OdbcCursor::appendCell(RowStore& out, const FieldDef& f, SQLSMALLINT cType,
 
 int OdbcCursor::fetchBound(RowStore& out)
 {
-    const SQLRETURN rc = SQLFetchScroll(m_stmt.get(), SQL_FETCH_NEXT, 0);
-    if (rc == SQL_NO_DATA)
+    if (m_resultEnded)
         return 0;
+    const SQLRETURN rc = SQLFetchScroll(m_stmt.get(), SQL_FETCH_NEXT, 0);
     check(rc);
+    if (rc == SQL_NO_DATA) {
+        m_resultEnded = true;
+        return 0;
+    }
+    // A short block is the end of the result. Asking once more would make FreeTDS read on
+    // into the next result and drop the messages it meets there (a PRINT after a SELECT).
+    if (m_fetched < m_rowArray)
+        m_resultEnded = true;
     int rows = 0;
     for (SQLULEN r = 0; r < m_fetched; ++r) {
         if (m_rowStatus[r] == SQL_ROW_NOROW || m_rowStatus[r] == SQL_ROW_ERROR)
@@ -586,9 +621,9 @@ int OdbcCursor::fetchByGetData(RowStore& out)
     char small[16] = {};
     std::vector<char> value;
     const SQLRETURN rc = SQLFetch(m_stmt.get());
+    check(rc);
     if (rc == SQL_NO_DATA)
         return 0;
-    check(rc);
     for (size_t c = 0; c < m_cols.size(); ++c) {
         const SQLSMALLINT cType = m_cols[c].cType;
         const SQLUSMALLINT col = SQLUSMALLINT(c + 1);
@@ -637,15 +672,15 @@ bool OdbcCursor::nextResult()
     SQLFreeStmt(m_stmt.get(), SQL_UNBIND);
     m_fetchReady = false;
     const SQLRETURN rc = SQLMoreResults(m_stmt.get());
-    if (rc == SQL_NO_DATA) {
-        finished();
-        return false;
-    }
     try {
         check(rc);
     } catch (...) {
         m_done = true;
         throw;
+    }
+    if (rc == SQL_NO_DATA) {
+        finished();
+        return false;
     }
     describe();
     return true;

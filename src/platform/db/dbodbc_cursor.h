@@ -7,9 +7,10 @@
 class OdbcCursor final : public DbCursor {
 public:
     // Executes at once; throws DbError. Parameter arrays fall back to one execution per set
-    // when the driver refuses them or `arraysAllowed` is false. `trustSizes`: the driver's
-    // column sizes bound every value (SQL Server drivers), so rows come in blocks.
-    OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool trustSizes);
+    // when the driver refuses them or `arraysAllowed` is false. `blockFetch`: rows may come in
+    // blocks, since the driver's column sizes bound every value (SQL Server drivers) or it can
+    // read a value longer than its buffer again from any row of a block.
+    OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch);
     ~OdbcCursor() override;
 
     bool usedParamArrays() const { return m_usedArrays; }
@@ -54,12 +55,16 @@ private:
     bool readPieces(SQLUSMALLINT col, SQLSMALLINT cType, std::vector<char>& value, SQLLEN& ind);
     bool readWhole(SQLULEN row, size_t col, RowStore& out);
     void finished();
+    std::vector<ParamRowStatus> arrayStatuses(bool succeeded) const;
+
+    static constexpr SQLUSMALLINT kStatusUnset = 0xFFFF;
+    static constexpr SQLULEN kProcessedUnset = ~SQLULEN(0);
 
     OdbcHandle m_stmt;
     DbMessageCallback m_onMessage;
     FormatOptions m_format;
     bool m_direct = false;
-    bool m_trustSizes = true;
+    bool m_blockFetch = true;
     bool m_usedArrays = false;
     bool m_done = false;
     std::vector<ParamBuf> m_params;
@@ -71,6 +76,7 @@ private:
     // fetch state of the current result
     bool m_fetchReady = false;
     bool m_blockMode = false;
+    bool m_resultEnded = false;   // the last block came short: no row is left
     SQLULEN m_rowArray = 1;
     SQLULEN m_fetched = 0;
     std::vector<SQLUSMALLINT> m_rowStatus;

@@ -1,34 +1,114 @@
 #include "platform/db/dbrowstore.h"
 
+#include <sys/mman.h>
+
+#include <cstring>
+#include <new>
+
+namespace {
+constexpr size_t kFirstSlabChars = 1024;
+constexpr size_t kMaxSlabChars = size_t(4) << 20;   // 8 MB
+constexpr size_t kHugeSlabBytes = size_t(2) << 20;  // the size of one huge page
+}
+
+TextSlab::TextSlab(size_t chars) : m_chars(chars)
+{
+    const size_t bytes = chars * sizeof(char16_t);
+    if (bytes >= kHugeSlabBytes) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(p, bytes, MADV_HUGEPAGE);   // a hint: without huge pages the slab still works
+        m_data = static_cast<char16_t*>(p);
+        m_mapped = true;
+    } else {
+        m_data = new char16_t[chars];
+    }
+}
+
+TextSlab::~TextSlab()
+{
+    release();
+}
+
+TextSlab::TextSlab(TextSlab&& o) noexcept : m_data(o.m_data), m_chars(o.m_chars), m_mapped(o.m_mapped)
+{
+    o.m_data = nullptr;
+}
+
+TextSlab& TextSlab::operator=(TextSlab&& o) noexcept
+{
+    if (this != &o) {
+        release();
+        m_data = o.m_data;
+        m_chars = o.m_chars;
+        m_mapped = o.m_mapped;
+        o.m_data = nullptr;
+    }
+    return *this;
+}
+
+void TextSlab::release()
+{
+    if (!m_data)
+        return;
+    if (m_mapped)
+        munmap(m_data, m_chars * sizeof(char16_t));
+    else
+        delete[] m_data;
+    m_data = nullptr;
+}
+
 void RowStore::reset(int columns)
 {
     m_columns = columns;
     m_rows = 0;
     m_openCells = 0;
     m_blocks.clear();
+    m_slabs.clear();
+    m_slabUsed = 0;
 }
 
 RowBlock& RowStore::openBlock()
 {
     if (m_openCells == 0 && m_rows % kBlockRows == 0 && size_t(m_rows / kBlockRows) == m_blocks.size()) {
+        if (!m_blocks.empty())
+            m_slabUsed += textLength(m_blocks.back());
         RowBlock b;
         const size_t cells = size_t(kBlockRows) * size_t(m_columns);
         b.end.reserve(cells);
         b.null.assign((cells + 63) / 64, 0);
-        // The previous block is the best guess of this one's size; a full block is trimmed
-        // in endRow(), so growth never leaves a block at twice its text.
-        if (!m_blocks.empty())
-            b.text.reserve(m_blocks.back().text.size() + m_blocks.back().text.size() / 16);
+        if (!m_slabs.empty())
+            b.text = m_slabs.back().data() + m_slabUsed;
         m_blocks.push_back(std::move(b));
     }
     return m_blocks.back();
 }
 
+void RowStore::reserveText(RowBlock& b, size_t chars)
+{
+    if (!m_slabs.empty() && m_slabUsed + chars <= m_slabs.back().capacity())
+        return;
+    // Slabs double up to a limit, so a small result stays small and a big one takes few.
+    size_t size = m_slabs.empty() ? kFirstSlabChars : std::min(m_slabs.back().capacity() * 2, kMaxSlabChars);
+    size = std::max(size, chars * 2);
+    TextSlab slab(size);
+    const size_t have = textLength(b);
+    if (have)
+        std::memcpy(slab.data(), b.text, have * sizeof(char16_t));
+    b.text = slab.data();
+    m_slabs.push_back(std::move(slab));
+    m_slabUsed = 0;
+}
+
 void RowStore::appendCell(const char16_t* text, qsizetype len)
 {
     RowBlock& b = openBlock();
-    b.text.insert(b.text.end(), text, text + len);
-    b.end.push_back(quint32(b.text.size()));
+    const size_t from = textLength(b);
+    reserveText(b, from + size_t(len));
+    if (len)
+        std::memcpy(const_cast<char16_t*>(b.text) + from, text, size_t(len) * sizeof(char16_t));
+    b.end.push_back(quint32(from + size_t(len)));
     ++m_openCells;
 }
 
@@ -37,7 +117,7 @@ void RowStore::appendNull()
     RowBlock& b = openBlock();
     const size_t i = b.end.size();
     b.null[i >> 6] |= quint64(1) << (i & 63);
-    b.end.push_back(quint32(b.text.size()));
+    b.end.push_back(quint32(textLength(b)));
     ++m_openCells;
 }
 
@@ -47,31 +127,28 @@ void RowStore::endRow()
         openBlock();
     m_openCells = 0;
     ++m_rows;
-    if (m_rows % kBlockRows == 0 && !m_blocks.empty())
-        m_blocks.back().text.shrink_to_fit();
 }
 
 void RowStore::dropOpenRow()
 {
     if (m_openCells == 0)
         return;
+    // An emptied block stays: the next row fills it again.
     RowBlock& b = m_blocks.back();
     for (int k = 0; k < m_openCells; ++k) {
         const size_t i = b.end.size() - 1;
         b.null[i >> 6] &= ~(quint64(1) << (i & 63));
         b.end.pop_back();
     }
-    b.text.resize(b.end.empty() ? 0 : b.end.back());
     m_openCells = 0;
-    if (b.end.empty() && m_rows % kBlockRows == 0)
-        m_blocks.pop_back();
 }
 
 size_t RowStore::memoryBytes() const
 {
-    size_t n = m_blocks.capacity() * sizeof(RowBlock);
+    size_t n = m_blocks.capacity() * sizeof(RowBlock) + m_slabs.capacity() * sizeof(TextSlab);
     for (const RowBlock& b : m_blocks)
-        n += b.text.capacity() * sizeof(char16_t) + b.end.capacity() * sizeof(quint32)
-            + b.null.capacity() * sizeof(quint64);
+        n += b.end.capacity() * sizeof(quint32) + b.null.capacity() * sizeof(quint64);
+    for (const TextSlab& s : m_slabs)
+        n += s.capacity() * sizeof(char16_t);
     return n;
 }

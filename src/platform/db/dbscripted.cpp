@@ -101,8 +101,9 @@ DbError scriptedError(const QJsonObject& err)
 
 class ScriptedCursor final : public DbCursor {
 public:
-    ScriptedCursor(std::vector<QJsonObject> results, FormatOptions fmt, std::vector<std::pair<int, QVariant>> outputs)
-        : m_results(std::move(results)), m_fmt(fmt), m_outputs(std::move(outputs))
+    ScriptedCursor(std::vector<QJsonObject> results, FormatOptions fmt, std::vector<std::pair<int, QVariant>> outputs,
+                   DbMessageCallback onMessage)
+        : m_results(std::move(results)), m_fmt(fmt), m_outputs(std::move(outputs)), m_onMessage(std::move(onMessage))
     {
         load();
     }
@@ -142,6 +143,7 @@ public:
         }
         const QJsonObject r = m_results[m_index];
         if (r.contains(u"error"_s)) {
+            sendMessages(r);
             // a later statement of the batch fails after the earlier results were read
             m_done = true;
             m_fields.clear();
@@ -154,6 +156,14 @@ public:
     void cancel() override { m_done = true; }
 
 private:
+    // Messages of one result (a PRINT between two SELECTs) arrive as the cursor reaches it.
+    void sendMessages(const QJsonObject& r) const
+    {
+        if (m_onMessage)
+            for (const QJsonValue& m : r.value(u"messages"_s).toArray())
+                m_onMessage(DbMessage{0, u"01000"_s, m.toString(), 0});
+    }
+
     void load()
     {
         m_fields.clear();
@@ -163,6 +173,7 @@ private:
         if (m_index >= m_results.size())
             return;
         const QJsonObject r = m_results[m_index];
+        sendMessages(r);
         for (const QJsonValue& c : r.value(u"columns"_s).toArray())
             m_fields.push_back(fieldFromJson(c, m_fmt));
         m_rows = r.value(u"rows"_s).toArray();
@@ -173,6 +184,7 @@ private:
     std::vector<QJsonObject> m_results;
     FormatOptions m_fmt;
     std::vector<std::pair<int, QVariant>> m_outputs;
+    DbMessageCallback m_onMessage;
     size_t m_index = 0;
     std::vector<FieldDef> m_fields;
     QJsonArray m_rows;
@@ -395,7 +407,9 @@ std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)
             for (const QJsonValue& r : e->value(u"results"_s).toArray())
                 results.push_back(r.toObject());
         } else {
-            results.push_back(*e);
+            QJsonObject only = *e;
+            only.remove(u"messages"_s);   // sent already, before the result
+            results.push_back(only);
         }
         const QJsonObject outs = e->value(u"outputs"_s).toObject();
         for (auto it = outs.begin(); it != outs.end(); ++it) {
@@ -406,7 +420,7 @@ std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)
     }
     if (sets > 1)
         results.push_back(QJsonObject{{u"rowsAffected"_s, arrayCount}});
-    return std::make_unique<ScriptedCursor>(std::move(results), cmd.format, std::move(outputs));
+    return std::make_unique<ScriptedCursor>(std::move(results), cmd.format, std::move(outputs), cmd.onMessage);
 }
 
 ScriptedSession::ScriptedSession(const QString& fixturePath)

@@ -15,6 +15,7 @@
 //         "rowsAffected": 1, "messages": ["..."],
 //         "error": {"number": 208, "state": "42S02", "message": "...", "line": 1},
 //         "results": [ {"columns": [...], "rows": [...]}, {"rowsAffected": 2}, {"error": {...}} ],
+//                                                       (a result's own "messages" arrive as it is reached)
 //         "outputs": {"RET": 0} } ] }
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbsession.h"

@@ -106,6 +106,19 @@ TEST_F(OdbcSqlite, LongValuesComeWholeWhateverSizeTheDriverStates)
     ins.params()[2].setValue(QByteArray("\x01", 1));
     ins.execSQL();
 
+    // A declared size SQLite does not keep: long values deep inside a block are read whole.
+    exec(u"create table narrow (id int, code varchar(5))"_s);
+    exec(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 700) "
+         u"insert into narrow select x, case when x % 97 = 0 then replace(hex(zeroblob(300 + x)), '00', 'w') else 'c' || x end from c"_s);
+    Query n(db.get());
+    n.setSQL(u"select id, code from narrow order by id"_s);
+    n.open();
+    ASSERT_EQ(n.recordCount(), 700);
+    for (int r : {0, 96, 193, 290, 679}) {
+        const int id = r + 1;
+        EXPECT_EQ(n.cellText(r, 1), id % 97 == 0 ? QString(300 + id, u'w') : u"c%1"_s.arg(id)) << id;
+    }
+
     Query q(db.get());
     q.setSQL(u"select memo from big order by id"_s);
     q.open();
@@ -157,7 +170,8 @@ TEST_F(OdbcSqlite, ParametersBindByPositionAndRepeatedNamesShareAValue)
 
 TEST_F(OdbcSqlite, ParameterArraysInsertEveryRowAndReportStatus)
 {
-    // Once as arrays, once one set at a time (the loop taken for drivers without arrays).
+    // The SQLite driver counts the sets it ran but leaves their statuses unset, so its
+    // arrays run one set at a time whatever the setting asks.
     for (const QString& arrays : {u"Yes"_s, u"No"_s}) {
         SCOPED_TRACE(arrays.toStdString());
         exec(u"delete from t"_s);
@@ -190,16 +204,21 @@ TEST_F(OdbcSqlite, ParameterArraysInsertEveryRowAndReportStatus)
         EXPECT_EQ(count(u"where id = 900 and name = 'abc'"_s), 1);
         EXPECT_EQ(count(u"where id = 901 and name is null"_s), 1);
 
-        // A failing set stops the run; the sets before it stay written.
+        // A failing set stops the run with its error; the caller learns which sets were
+        // applied (the driver counts the sets it processed but leaves their statuses unset).
         Query dup(db.get());
         dup.setSQL(u"insert into t (id) values (:ID)"_s);
-        dup.params().setArraySize(3);
-        dup.params()[0].setValueAt(0, 500);
-        dup.params()[0].setValueAt(1, 1);   // duplicate key
-        dup.params()[0].setValueAt(2, 501);
-        EXPECT_THROW(dup.execute(3), DbError);
-        EXPECT_EQ(count(u"where id = 500"_s), 1);
-        EXPECT_EQ(count(u"where id = 501"_s), 0);
+        dup.params().setArraySize(10);
+        for (int i = 0; i < 10; ++i)
+            dup.params()[0].setValueAt(i, 500 + i);
+        dup.params()[0].setValueAt(4, 1);   // duplicate key
+        EXPECT_THROW(dup.execute(10), DbError);
+        using S = ParamRowStatus;
+        EXPECT_EQ(dup.rowStatus(), (std::vector<S>{S::Success, S::Success, S::Success, S::Success, S::Error,
+                                                   S::Unused, S::Unused, S::Unused, S::Unused, S::Unused}));
+        EXPECT_EQ(dup.rowsAffected(), 4);
+        EXPECT_EQ(count(u"where id between 500 and 503"_s), 4);
+        EXPECT_EQ(count(u"where id between 504 and 509"_s), 0);
     }
 }
 
@@ -420,7 +439,8 @@ TEST_F(OdbcSqlite, UnknownDriverFailsWithTheDriverManagersReason)
 TEST_F(OdbcSqlite, HostilePasswordAddsNoKeywordForTheDriverManager)
 {
     // The driver manager reads the string too, and a later Driver= there would load another
-    // library: each value must reach it as one value.
+    // library. The SQLite driver cannot take such a value whole: it is refused, and the
+    // session keeps working with a harmless one.
     const QString hostile[] = {u"a;Driver=/nonexistent/evil.so"_s, u"x};Driver=/nonexistent/evil.so;y={"_s,
                                u"}}};Driver=/nonexistent/evil.so"_s};
     for (const QString& pw : hostile) {
@@ -430,8 +450,42 @@ TEST_F(OdbcSqlite, HostilePasswordAddsNoKeywordForTheDriverManager)
         c->setParam(u"Password"_s, pw);
         Query q(c.get());
         q.setSQL(u"select count(*) from t"_s);
+        try {
+            q.open();
+            ADD_FAILURE() << "connected";
+        } catch (const DbError& e) {
+            EXPECT_FALSE(e.fromServer());
+            EXPECT_FALSE(e.message().contains(pw));
+        }
+        c->setParam(u"Password"_s, u"a}b=c"_s);
         EXPECT_NO_THROW(q.open());
     }
+}
+
+TEST_F(OdbcSqlite, DatabaseFileNameReachesTheDriverAsTyped)
+{
+    // The SQLite driver reads a value up to the next ";" and knows no quoting, and the driver
+    // manager garbles non-ASCII text for it: a name it can read whole is used as typed, one
+    // it cannot is refused before anything is opened.
+    const QString names[] = {u"a}b=c.db"_s, u" blank at both ends "_s, u"x{y}.db"_s, u"{lead"_s};
+    QTemporaryDir dir;
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        auto c = sqlite.connect();
+        c->setParam(u"Database"_s, path);
+        Query q(c.get());
+        q.setParamCreation(false);
+        q.setSQL(u"create table marker (x int)"_s);
+        q.execSQL();
+        EXPECT_TRUE(QFile::exists(path));
+    }
+    for (const QString& name : {u"a;b.db"_s, u"日本語.db"_s}) {
+        auto c = sqlite.connect();
+        c->setParam(u"Database"_s, dir.filePath(name));
+        EXPECT_THROW(c->open(), DbError);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), std::size(names));
 }
 
 TEST_F(OdbcSqlite, TransactionsRollBackAndCommit)

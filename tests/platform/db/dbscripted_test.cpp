@@ -332,6 +332,38 @@ TEST_F(Scripted, LaterFailureKeepsTheFirstResultBesideTheError)
     EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
+TEST_F(Scripted, EveryMessageOfABatchArrivesInOrder)
+{
+    struct Case { const char* sql; QStringList messages; bool fails; };
+    const Case cases[] = {
+        {"print 'a'; select 1 as x; print 'b'; select 2 as y", {u"a"_s, u"b"_s}, false},
+        {"raiserror('n', 10, 1) with nowait; select 1 as x; print 'tail'", {u"n"_s, u"tail"_s}, false},
+        {"print 'before'; insert into log (msg) values ('x'); select * from missing; print 'never'", {u"before"_s}, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool open : {true, false}) {
+            SCOPED_TRACE(std::string(c.sql) + (open ? " (open)" : " (exec)"));
+            Query q(&db);
+            QStringList heard;
+            q.setMessageCallback([&](const DbMessage& m) { heard << m.text; });
+            q.setSQL(QString::fromUtf8(c.sql));
+            try {
+                open ? q.openOrExecute() : (q.execSQL(), false);
+                EXPECT_FALSE(c.fails);
+            } catch (const DbError& e) {
+                EXPECT_TRUE(c.fails);
+                EXPECT_EQ(e.native(), 208);   // the second statement's error, after the first one's count
+                EXPECT_EQ(q.rowsAffected(), 1);
+            }
+            QStringList kept;
+            for (const DbMessage& m : q.messages())
+                kept << m.text;
+            EXPECT_EQ(kept, c.messages);
+            EXPECT_EQ(heard, c.messages);
+        }
+    }
+}
+
 TEST_F(Scripted, UpdateTableNameServesResultsWithoutABaseTable)
 {
     Query q(&db);

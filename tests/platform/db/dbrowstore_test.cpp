@@ -1,0 +1,58 @@
+// Fetched rows kept compactly: texts, NULLs and taken-back rows across blocks and slabs.
+#include "support/qvtest.h"
+
+#include "platform/db/dbrowstore.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString cellFor(int row, int col)
+{
+    // Lengths that vary from empty to a few thousand characters, so the text of a block
+    // moves to a new slab in the middle of a row more than once.
+    const int len = (row * 7 + col * 13) % 23 == 0 ? 3000 + row % 50 : (row + col) % 9;
+    return QString(len, QChar(u'a' + (row + col) % 26));
+}
+
+TEST(RowStore, KeepsEveryCellAcrossBlocksAndSlabs)
+{
+    RowStore s;
+    s.reset(3);
+    const int rows = RowStore::kBlockRows * 5 + 17;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if ((r + c) % 11 == 0)
+                s.appendNull();
+            else
+                s.appendCell(QStringView(cellFor(r, c)));
+        }
+        if (r % 100 == 50) {
+            // a row given up half way leaves nothing behind
+            s.endRow();
+            s.appendCell(u"half"_s);
+            s.appendNull();
+            s.dropOpenRow();
+            continue;
+        }
+        s.endRow();
+    }
+    ASSERT_EQ(s.rowCount(), rows);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(r * 10 + c);
+            const bool null = (r + c) % 11 == 0;
+            ASSERT_EQ(s.isNull(r, c), null);
+            ASSERT_EQ(s.text(r, c).toString(), null ? QString() : cellFor(r, c));
+        }
+    }
+    EXPECT_GT(s.memoryBytes(), 0u);
+    s.reset(1);
+    EXPECT_EQ(s.rowCount(), 0);
+    s.appendCell(u""_s);
+    s.endRow();
+    EXPECT_FALSE(s.isNull(0, 0));   // empty text is not NULL
+    EXPECT_TRUE(s.text(0, 0).isEmpty());
+}
+
+} // namespace
