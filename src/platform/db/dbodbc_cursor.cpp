@@ -594,9 +594,12 @@ bool OdbcCursor::readPieces(SQLUSMALLINT col, SQLSMALLINT cType, std::vector<cha
         }
         if (ind == SQL_NULL_DATA)
             return true;
-        const SQLLEN piece = (ind == SQL_NO_TOTAL || ind > kChunk - terminator) ? kChunk - terminator : ind;
+        const bool whole = ind != SQL_NO_TOTAL && ind <= kChunk - terminator;
+        const SQLLEN piece = whole ? ind : kChunk - terminator;
         value.insert(value.end(), buf.data(), buf.data() + piece);
-        if (r == SQL_SUCCESS)
+        // A piece that held the rest of the value ends it whatever the return code: FreeTDS
+        // answers sql_variant columns with SQL_SUCCESS_WITH_INFO and the same piece forever.
+        if (r == SQL_SUCCESS || whole)
             break;
     }
     ind = SQLLEN(value.size());

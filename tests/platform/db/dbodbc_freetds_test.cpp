@@ -185,8 +185,8 @@ TEST_F(FreeTdsServer, DatesAndTimesInEveryPrecision)
 }
 
 // FreeTDS answers SQLGetData on a sql_variant column with SQL_SUCCESS_WITH_INFO and the same
-// piece again and again, and readPieces loops forever on it.
-TEST_F(FreeTdsServer, DISABLED_VariantsCarryTheirValues)
+// piece again and again: the read must stop once it has the whole value.
+TEST_F(FreeTdsServer, VariantsCarryTheirValues)
 {
     const std::vector<QStringList> rows = select(u"select v from dbo.Variants"_s);
     ASSERT_EQ(rows.size(), 3u);
