@@ -45,11 +45,6 @@ TfrmMain::TfrmMain(QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
-    // The connection windows die with this frame; their last signals must not reach it.
-    for (const QPointer<QWidget>& w : m_dbForms) {
-        if (w)
-            disconnect(w, nullptr, this, nullptr);
-    }
     if (m_hookInstalled)
         qApp->removeEventFilter(this);
 }

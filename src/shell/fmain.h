@@ -207,4 +207,9 @@ private:
     bool L_bExistNewQvInfo = false;
     bool L_bInternetConnected = false;
     bool L_bExistQvInfoUpFlg = false;
+
+    // Receives the connection windows' destroyed signals. Declared last, so it is destroyed
+    // first: the windows still open die with this frame's QWidget base, after every member
+    // here is gone, and their last signals must find no receiver.
+    QObject m_connectionWatch;
 };

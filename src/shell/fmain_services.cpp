@@ -26,13 +26,16 @@ void TfrmMain::AddConnection(QWidget* objectWindow, const QString& text)
     m_dbForms.emplace_back(objectWindow);
     m_cmbDBName->addItem(text);
     // A window that vanishes without leaving the box must not stay selectable.
-    connect(objectWindow, &QObject::destroyed, this, [this](QObject* gone) { purgeClosedConnections(gone); });
+    connect(objectWindow, &QObject::destroyed, &m_connectionWatch,
+            [this](QObject* gone) { purgeClosedConnections(gone); });
     m_cmbDBName->setCurrentIndex(m_cmbDBName->count() - 1);
     cmbDBNameChange();
 }
 
 void TfrmMain::RemoveConnection(QWidget* objectWindow)
 {
+    // A window can stay open after leaving the box: its end is no longer this frame's concern.
+    disconnect(objectWindow, nullptr, &m_connectionWatch, nullptr);
     for (std::size_t i = m_dbForms.size(); i-- > 0;) {
         if (m_dbForms[i] == objectWindow) {
             m_dbForms.erase(m_dbForms.begin() + static_cast<std::ptrdiff_t>(i));

@@ -85,6 +85,20 @@ TEST_F(MainServices, ConnectionBoxFollowsConnectionsAndGetDBFormPrefersCurrent)
     EXPECT_EQ(main->cmbDBName()->toolTip(), QString());
 }
 
+TEST_F(MainServices, WindowsLeftOpenDieWithTheFrameWithoutReachingIt)
+{
+    // The sanitizers of the test run report any last signal that reaches the frame while it
+    // is being destroyed.
+    auto* removed = connect(u"sa @ srv.master"_s);
+    QPointer<QWidget> kept = connect(u"dev @ srv.sales"_s);
+    main->RemoveConnection(removed);
+    QPointer<QWidget> stillOpen = removed;
+    EXPECT_EQ(main->cmbDBName()->count(), 1);
+    main.reset();
+    EXPECT_TRUE(stillOpen.isNull());
+    EXPECT_TRUE(kept.isNull());
+}
+
 TEST_F(MainServices, StatusLineTexts)
 {
     main->SetDefMessage();

@@ -1,20 +1,25 @@
 #include "platform/settings/settingsstore.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +65,130 @@ std::shared_ptr<SettingsStore>& machineSlot()
     return s;
 }
 
+// A temporary file older than the process cannot be a save of this process in progress.
+const QDateTime kSessionStart = QDateTime::currentDateTimeUtc();
+
+// An advisory lock on "<file>.lock" that the kernel drops when its holder dies, so a crash
+// can never leave the store locked: the file is only something to lock, its content and
+// its mere presence mean nothing.
+class SaveLock {
+public:
+    explicit SaveLock(const QString& filePath) : m_path(QFile::encodeName(filePath + u".lock"_s)) {}
+    ~SaveLock()
+    {
+        if (m_fd < 0)
+            return;
+        // Removed while still held: a waiter that then wins the lock on the removed file
+        // sees that it is gone and locks the next one (see tryLock()).
+        ::unlink(m_path.constData());
+        ::close(m_fd);
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    // Waits up to timeoutMs; an empty text when locked, else why not.
+    QString tryLock(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            const int fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return QString::fromLocal8Bit(std::strerror(errno));
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                struct stat held {}, named {};
+                if (::fstat(fd, &held) == 0 && ::stat(m_path.constData(), &named) == 0
+                    && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                    m_fd = fd;
+                    return QString();
+                }
+                ::close(fd);   // its holder removed it meanwhile: lock the new one
+                continue;
+            }
+            const int err = errno;
+            ::close(fd);
+            if (err != EWOULDBLOCK && err != EINTR)
+                return QString::fromLocal8Bit(std::strerror(err));
+            if (deadline.hasExpired())
+                return u"別のプログラムがロックしています。"_s;
+            QThread::msleep(10);
+        }
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
+
+// Appends s as a JSON string in UTF-8. Unpaired surrogates are escaped, which the JSON
+// reader reads back as they were, so every string the store holds survives a save.
+void appendJsonString(std::string& out, QStringView s)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto put = [&out](char32_t c) { out += static_cast<char>(c); };
+    out += '"';
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = s[i].unicode();
+        if (c == u'"' || c == u'\\') {
+            out += '\\';
+            put(c);
+        } else if (c < 0x20 || QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(char16_t(c), s[++i].unicode());
+                put(0xF0 | (c >> 18));
+                put(0x80 | ((c >> 12) & 0x3F));
+                put(0x80 | ((c >> 6) & 0x3F));
+                put(0x80 | (c & 0x3F));
+                continue;
+            }
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHex[(c >> shift) & 0xF];
+        } else if (c < 0x80) {
+            put(c);
+        } else if (c < 0x800) {
+            put(0xC0 | (c >> 6));
+            put(0x80 | (c & 0x3F));
+        } else {
+            put(0xE0 | (c >> 12));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
+        }
+    }
+    out += '"';
+}
+
+// The file's text, handed to the device in blocks as it grows, so that saving a large store
+// needs no second copy of it in memory.
+class JsonOut {
+public:
+    explicit JsonOut(QIODevice& device) : m_device(device) { text.reserve(kBlock + 4096); }
+    std::string text;
+
+    void spill()
+    {
+        if (text.size() >= kBlock)
+            writeOut();
+    }
+    // False when the device refused some of the text.
+    bool finish()
+    {
+        writeOut();
+        return m_ok;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 20;
+    void writeOut()
+    {
+        if (m_ok && !text.empty())
+            m_ok = m_device.write(text.data(), qint64(text.size())) == qint64(text.size());
+        text.clear();
+    }
+    QIODevice& m_device;
+    bool m_ok = true;
+};
+
 void syncFolder(const QString& folder)
 {
     // The rename is only durable once the folder entry itself reaches the disk.
@@ -92,37 +221,64 @@ struct SettingsStore::Key {
         SettingsValue value;
     };
     QString name;
-    std::map<QString, std::unique_ptr<Key>> keys;   // by folded name
-    QHash<QString, NamedValue> values;           // by folded name
+    // Both by folded name: ordered, so that a save writes the same text for the same tree.
+    std::map<QString, std::unique_ptr<Key>> keys;
+    std::map<QString, NamedValue> values;
 
-    QJsonObject toJson() const
+    // Writes the key's JSON object straight into out: building QJsonObjects would insert
+    // each value into a sorted array, which makes a key of many values quadratic to save.
+    void write(JsonOut& json, int indent) const
     {
-        QJsonObject vals;
-        for (const auto& v : values) {
-            QJsonObject one;
-            switch (settingsValueType(v.value)) {
-            case SettingsValueType::Dword:
-                one.insert(u"dword"_s, static_cast<qint64>(std::get<quint32>(v.value)));
-                break;
-            case SettingsValueType::String:
-                one.insert(u"string"_s, std::get<QString>(v.value));
-                break;
-            case SettingsValueType::Binary:
-                one.insert(u"binary"_s,
-                           QString::fromLatin1(std::get<QByteArray>(v.value).toBase64()));
-                break;
+        std::string& out = json.text;
+        const std::string pad(indent + 4, ' ');
+        const std::string inner(indent + 8, ' ');
+        out += '{';
+        if (!values.empty()) {
+            out += "\n" + pad + "\"values\": {";
+            const char* sep = "\n";
+            for (const auto& [folded, v] : values) {
+                out += sep;
+                out += inner;
+                appendJsonString(out, v.name);
+                switch (settingsValueType(v.value)) {
+                case SettingsValueType::Dword:
+                    out += ": {\"dword\": ";
+                    out += std::to_string(std::get<quint32>(v.value));
+                    out += '}';
+                    break;
+                case SettingsValueType::String:
+                    out += ": {\"string\": ";
+                    appendJsonString(out, std::get<QString>(v.value));
+                    out += '}';
+                    break;
+                case SettingsValueType::Binary:
+                    out += ": {\"binary\": \"";
+                    out += std::get<QByteArray>(v.value).toBase64().toStdString();
+                    out += "\"}";
+                    break;
+                }
+                sep = ",\n";
+                json.spill();
             }
-            vals.insert(v.name, one);
+            out += "\n" + pad + '}';
         }
-        QJsonObject subs;
-        for (const auto& [folded, k] : keys)
-            subs.insert(k->name, k->toJson());
-        QJsonObject o;
-        if (!vals.isEmpty())
-            o.insert(u"values"_s, vals);
-        if (!subs.isEmpty())
-            o.insert(u"keys"_s, subs);
-        return o;
+        if (!keys.empty()) {
+            out += values.empty() ? "\n" : ",\n";
+            out += pad + "\"keys\": {";
+            const char* sep = "\n";
+            for (const auto& [folded, k] : keys) {
+                out += sep;
+                out += inner;
+                appendJsonString(out, k->name);
+                out += ": ";
+                k->write(json, indent + 8);
+                sep = ",\n";
+            }
+            out += "\n" + pad + '}';
+        }
+        if (!values.empty() || !keys.empty())
+            out += '\n' + std::string(indent, ' ');
+        out += '}';
     }
 
     static SettingsValue valueFromJson(const QJsonValue& j)
@@ -163,7 +319,7 @@ struct SettingsStore::Key {
                     throw DamagedFile{};
                 const QJsonObject vals = it.value().toObject();
                 for (auto v = vals.begin(); v != vals.end(); ++v)
-                    values.insert(fold(v.key()), {v.key(), valueFromJson(v.value())});
+                    values[fold(v.key())] = {v.key(), valueFromJson(v.value())};
             } else if (it.key() == u"keys"_s) {
                 if (!it.value().isObject())
                     throw DamagedFile{};
@@ -277,10 +433,38 @@ void SettingsStore::moveDamagedAside()
     m_damagedFile = QFile::rename(m_filePath, aside) ? aside : m_filePath;
 }
 
+void SettingsStore::removeLeftovers() const
+{
+    // A crash between writing and renaming leaves QSaveFile's temporary copy
+    // ("<file>.XXXXXX") behind, and one in the lock handling of earlier versions a
+    // "<file>.lock.rmlock".
+    const QFileInfo target(m_filePath);
+    const QRegularExpression own(u"^%1\\.([A-Za-z0-9]{6}|lock\\.rmlock)$"_s
+                                     .arg(QRegularExpression::escape(target.fileName())));
+    QStringList leftovers;
+    const QDir dir = target.absoluteDir();
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (own.match(f.fileName()).hasMatch() && f.lastModified() < kSessionStart)
+            leftovers.append(f.absoluteFilePath());
+    }
+    if (leftovers.isEmpty())
+        return;
+    // Saves write their temporary copy only while holding the lock: with the lock taken
+    // here, none of these is being written. When another instance is saving, the next
+    // start cleans up instead.
+    SaveLock lock(m_filePath);
+    if (!lock.tryLock(0).isEmpty())
+        return;
+    for (const QString& f : leftovers)
+        QFile::remove(f);
+}
+
 void SettingsStore::load()
 {
     if (m_filePath.isEmpty())
         return;
+    if (m_access == Access::ReadWrite)
+        removeLeftovers();
     m_diskStamp = stampOf(m_filePath);
     if (!QFileInfo::exists(m_filePath))
         return;
@@ -328,7 +512,7 @@ bool SettingsStore::apply(Key& root, const Change& c)
     }
     if (c.kind == Change::DeleteValue) {
         Key* k = const_cast<Key*>(findKey(root, c.path));
-        return k && k->values.remove(fold(c.name)) > 0;
+        return k && k->values.erase(fold(c.name)) > 0;
     }
     bool changed = false;
     Key* k = &root;
@@ -342,12 +526,11 @@ bool SettingsStore::apply(Key& root, const Change& c)
         k = slot.get();
     }
     if (c.kind == Change::SetValue) {
-        auto it = k->values.find(fold(c.name));
-        if (it == k->values.end()) {
-            k->values.insert(fold(c.name), {c.name, c.value});
+        const auto [it, added] = k->values.try_emplace(fold(c.name), Key::NamedValue{c.name, c.value});
+        if (added) {
             changed = true;
-        } else if (it->value != c.value) {
-            it->value = c.value;
+        } else if (it->second.value != c.value) {
+            it->second.value = c.value;
             changed = true;
         }
     }
@@ -357,6 +540,11 @@ bool SettingsStore::apply(Key& root, const Change& c)
 bool SettingsStore::change(Change c)
 {
     checkWritable();
+    const bool adds = c.kind == Change::CreateKey || c.kind == Change::SetValue;
+    if (adds && splitPath(c.path).size() > kMaxKeyDepth) {
+        throw SettingsError(SettingsError::Kind::BadPath,
+                            u"キーの階層が深すぎます (最大 %1 階層): %2"_s.arg(kMaxKeyDepth).arg(c.path.left(200)));
+    }
     const bool changed = apply(*m_root, c);
     // A delete counts even when this copy had nothing to delete: another running instance
     // may have saved that key since, and "replace the whole list" must remove it there too.
@@ -443,7 +631,7 @@ QStringList SettingsStore::valueNames(const QString& path) const
     QStringList names;
     if (const Key* k = findKey(path)) {
         names.reserve(k->values.size());
-        for (const auto& v : k->values)
+        for (const auto& [folded, v] : k->values)
             names.append(v.name);
     }
     std::sort(names.begin(), names.end(), nameLess);
@@ -455,10 +643,10 @@ std::optional<SettingsValue> SettingsStore::value(const QString& path, const QSt
     const Key* k = findKey(path);
     if (!k)
         return std::nullopt;
-    const auto it = k->values.constFind(fold(name));
-    if (it == k->values.cend())
+    const auto it = k->values.find(fold(name));
+    if (it == k->values.end())
         return std::nullopt;
-    return it->value;
+    return it->second.value;
 }
 
 void SettingsStore::setValue(const QString& path, const QString& name, const SettingsValue& value)
@@ -487,10 +675,9 @@ void SettingsStore::flush()
         fail(u"フォルダーを作成できません。"_s);
     // Another running instance may have saved since this one read the file: lay this
     // session's changes over what is there now instead of writing back an old picture.
-    QLockFile lock(m_filePath + u".lock"_s);
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(5000))
-        fail(u"別のプログラムがロックしています。"_s);
+    SaveLock lock(m_filePath);
+    if (const QString why = lock.tryLock(5000); !why.isEmpty())
+        fail(why);
     if (stampOf(m_filePath) != m_diskStamp && QFileInfo::exists(m_filePath)) {
         try {
             auto current = parse(m_filePath);
@@ -503,16 +690,17 @@ void SettingsStore::flush()
                 fail(u"壊れた設定ファイルを退避できません。"_s);
         }
     }
-    QJsonObject top;
-    top.insert(u"format"_s, kFormatTag);
-    top.insert(u"version"_s, kFormatVersion);
-    top.insert(u"root"_s, m_root->toJson());
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))
         fail(file.errorString());
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray data = QJsonDocument(top).toJson(QJsonDocument::Indented);
-    if (file.write(data) != data.size())
+    JsonOut json(file);
+    json.text = "{\n    \"format\": ";
+    appendJsonString(json.text, kFormatTag);
+    json.text += ",\n    \"version\": " + std::to_string(kFormatVersion) + ",\n    \"root\": ";
+    m_root->write(json, 4);
+    json.text += "\n}\n";
+    if (!json.finish())
         fail(file.errorString());
     if (!file.commit())   // syncs the temporary file before renaming it over the old one
         fail(file.errorString());

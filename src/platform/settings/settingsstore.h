@@ -37,10 +37,15 @@ private:
 class SettingsStore {
 public:
     enum class Access { ReadWrite, ReadOnly };
+    // The JSON reader refuses documents nested deeper than 1024 levels, and each key costs
+    // two (its object and its "keys" object) plus four around the deepest value: 510 keys
+    // is the most that still loads. No setting of the program comes near this.
+    static constexpr int kMaxKeyDepth = 500;
 
     // Loads filePath (a missing file is an empty store). A file that cannot be read as a
     // settings file is renamed aside (see damagedFile()) and the store starts empty, so
-    // the next save cannot overwrite what the user may still want to recover.
+    // the next save cannot overwrite what the user may still want to recover. A writable
+    // store first removes the temporary copies a crashed save left beside the file.
     static std::shared_ptr<SettingsStore> openFile(const QString& filePath,
                                                    Access access = Access::ReadWrite);
     // A store that is never written to disk.
@@ -76,7 +81,8 @@ public:
     QStringList valueNames(const QString& path) const;
 
     std::optional<SettingsValue> value(const QString& path, const QString& name) const;
-    // Creates the key when missing.
+    // Creates the key when missing. A key deeper than kMaxKeyDepth is refused (BadPath) here
+    // and in createKey(), so that every saved file can be read back.
     void setValue(const QString& path, const QString& name, const SettingsValue& value);
     bool deleteValue(const QString& path, const QString& name);
 
@@ -84,8 +90,10 @@ public:
     // target, synced, then renamed over it. When another process saved the file since this
     // store read it, this store's changes are laid over the file's new content (the last
     // change of a value or key wins), so two running instances do not undo each other.
-    // On failure the previous file stays whole, the changes stay in memory for the next
-    // attempt, and SettingsError is thrown.
+    // Saves exclude each other through a lock on "<file>.lock" that the system drops when
+    // its holder dies, so a crash never blocks later saves; a save waits up to 5 s for
+    // another one. On failure the previous file stays whole, the changes stay in memory for
+    // the next attempt, and SettingsError is thrown.
     void flush();
     bool isDirty() const { return m_dirty; }
     bool isReadOnly() const { return m_access == Access::ReadOnly; }
@@ -118,6 +126,7 @@ private:
     static const Key* findKey(const Key& root, const QString& path);
     static bool apply(Key& root, const Change& c);
     void load();
+    void removeLeftovers() const;
     void moveDamagedAside();
     void checkWritable() const;
     const Key* findKey(const QString& path) const;

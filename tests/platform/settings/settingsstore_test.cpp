@@ -6,9 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <csignal>
+#include <QThread>
 
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +50,9 @@ protected:
 
     QStringList filesBeside() const
     {
-        return QDir(home.configDir() + u"/store"_s).entryList(QDir::Files, QDir::Name);
+        QStringList names = QDir(home.configDir() + u"/store"_s).entryList(QDir::Files);
+        names.sort();
+        return names;
     }
 
     static void writeRaw(const QString& path, const QByteArray& data)
@@ -52,6 +62,30 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(data);
     }
+
+    static void makeOld(const QString& path)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                  QFileDevice::FileModificationTime));
+    }
+
+    // Holds the save lock the way another running instance does while it saves.
+    class OtherSave {
+    public:
+        explicit OtherSave(const QString& storeFile)
+            : m_fd(::open(QFile::encodeName(storeFile + u".lock"_s).constData(), O_RDWR | O_CREAT, 0600))
+        {
+            EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0);
+        }
+        ~OtherSave() { ::close(m_fd); }
+        OtherSave(const OtherSave&) = delete;
+        OtherSave& operator=(const OtherSave&) = delete;
+
+    private:
+        int m_fd;
+    };
 
     static QByteArray readRaw(const QString& path)
     {
@@ -140,7 +174,7 @@ TEST_F(SettingsStoreTest, DamagedFileLoadsEmptyAndIsKeptAside)
 {
     struct Case { const char* why; QByteArray data; };
     const Case cases[] = {
-        {"garbage", QByteArray("\x01\x02 not a settings file \xff", 26)},
+        {"garbage", QByteArray("\x01\x02 not a settings file \xff\x00", 26)},
         {"cut mid-write", QByteArray(R"({"format":"Quarvel settings","version":1,"root":{"values":{"A":{"dwo)")},
         {"wrong value type", QByteArray(R"({"format":"Quarvel settings","version":1,"root":{"values":{"A":{"dword":"x"}}}})")},
         {"other document", QByteArray(R"({"hello":1})")},
@@ -263,4 +297,181 @@ TEST(SettingsStoreMachine, EmptyByDefaultAndConfigurable)
     EXPECT_TRUE(SettingsStore::localMachine()->isReadOnly());
     EXPECT_TRUE(SettingsStore::localMachine()->keyNames(QString()).isEmpty());
     SettingsStore::setLocalMachine(nullptr);
+}
+
+TEST_F(SettingsStoreTest, WhatACrashLeavesNeitherBlocksSavesNorStays)
+{
+    const auto killedWhileLocking = [this] {
+        // A process that dies while holding the lock, with its name in the lock file.
+        const QByteArray lockFile = QFile::encodeName(file() + u".lock"_s);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT, 0600);
+            ::flock(fd, LOCK_EX);
+            const char info[] = "4194000\nquarvel\nhost\n";
+            [[maybe_unused]] const auto written = ::write(fd, info, sizeof info - 1);
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    };
+    struct Case {
+        const char* why;
+        std::function<void()> leave;
+        QStringList keptAtStart;   // beside settings.json, once the store is open
+    };
+    const auto besides = [](QStringList names) {
+        names.append(u"settings.json"_s);
+        names.sort();
+        return names;
+    };
+    const Case cases[] = {
+        {"empty lock file", [this] { writeRaw(file() + u".lock"_s, {}); }, {u"settings.json.lock"_s}},
+        {"lock of a killed process", killedWhileLocking, {u"settings.json.lock"_s}},
+        {"temporary copies from before this session",
+         [this] {
+             for (const QString& name : {u".AbCdEf"_s, u".lock.rmlock"_s}) {
+                 writeRaw(file() + name, "{}");
+                 makeOld(file() + name);
+             }
+         },
+         {}},
+        {"files that are not its leftovers, or are newer than this session",
+         [this] {
+             writeRaw(file() + u".damaged-20250101-000000-000"_s, "x");
+             makeOld(file() + u".damaged-20250101-000000-000"_s);
+             writeRaw(file() + u".XyZabc"_s, "{}");
+             writeRaw(file() + u".AbCdEfG"_s, "x");
+             makeOld(file() + u".AbCdEfG"_s);
+             writeRaw(home.configDir() + u"/store/other.json.AbCdEf"_s, "x");
+             makeOld(home.configDir() + u"/store/other.json.AbCdEf"_s);
+         },
+         {u"other.json.AbCdEf"_s, u"settings.json.AbCdEfG"_s, u"settings.json.XyZabc"_s,
+          u"settings.json.damaged-20250101-000000-000"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(home.configDir() + u"/store"_s).removeRecursively();
+        {
+            auto s = SettingsStore::openFile(file());
+            s->setValue(u"R"_s, u"A"_s, quint32(1));
+            s->flush();
+        }
+        c.leave();
+        auto s = SettingsStore::openFile(file());
+        EXPECT_EQ(filesBeside(), besides(c.keptAtStart));
+        s->setValue(u"R"_s, u"A"_s, quint32(2));
+        s->flush();
+        EXPECT_EQ(SettingsStore::openFile(file())->value(u"R"_s, u"A"_s), SettingsValue(quint32(2)));
+        QStringList kept = c.keptAtStart;
+        kept.removeAll(u"settings.json.lock"_s);
+        EXPECT_EQ(filesBeside(), besides(kept));
+    }
+}
+
+TEST_F(SettingsStoreTest, TemporaryCopiesStayWhileAnotherInstanceSaves)
+{
+    writeRaw(file() + u".AbCdEf"_s, "{}");
+    makeOld(file() + u".AbCdEf"_s);
+    {
+        const OtherSave other(file());
+        SettingsStore::openFile(file());
+        EXPECT_TRUE(QFileInfo::exists(file() + u".AbCdEf"_s));
+    }
+    SettingsStore::openFile(file());
+    EXPECT_FALSE(QFileInfo::exists(file() + u".AbCdEf"_s));
+}
+
+TEST_F(SettingsStoreTest, SaveWaitsForAnotherInstancesSaveAndKeepsItsChanges)
+{
+    auto s = SettingsStore::openFile(file());
+    s->setValue(u"R"_s, u"Mine"_s, quint32(1));
+    s->flush();
+
+    s->setValue(u"R"_s, u"Mine"_s, quint32(3));
+    auto held = std::make_unique<OtherSave>(file());
+    std::thread other([&] {
+        // Another instance saves its own change while this one is waiting for the lock.
+        QThread::msleep(300);
+        writeRaw(file(), R"({"format":"Quarvel settings","version":1,"root":{"keys":{"R":{"values":)"
+                         R"({"Mine":{"dword":1},"Theirs":{"dword":2}}}}}})");
+        held.reset();
+    });
+    s->flush();
+    other.join();
+    auto merged = SettingsStore::openFile(file());
+    EXPECT_EQ(merged->value(u"R"_s, u"Theirs"_s), SettingsValue(quint32(2)));
+    EXPECT_EQ(merged->value(u"R"_s, u"Mine"_s), SettingsValue(quint32(3)));
+}
+
+TEST_F(SettingsStoreTest, TooDeepKeyIsRefusedSoEverySavedFileLoads)
+{
+    QStringList parts;
+    for (int i = 0; i < SettingsStore::kMaxKeyDepth; ++i)
+        parts.append(u"K%1"_s.arg(i));
+    const QString deepest = parts.join(u'\\');
+    {
+        auto s = SettingsStore::openFile(file());
+        s->setValue(deepest, u"V"_s, quint32(7));
+        for (const QString& tooDeep : {deepest + u"\\X"_s, u"/"_s + parts.join(u"//"_s) + u"/X/"_s}) {
+            try {
+                s->setValue(tooDeep, u"V"_s, quint32(1));
+                ADD_FAILURE() << "a key deeper than the limit was accepted";
+            } catch (const SettingsError& e) {
+                EXPECT_EQ(e.kind(), SettingsError::Kind::BadPath);
+            }
+            EXPECT_THROW(s->createKey(tooDeep), SettingsError);
+            EXPECT_FALSE(s->deleteKey(tooDeep)) << "deleting what cannot exist is no error";
+        }
+        s->flush();
+    }
+    auto s = SettingsStore::openFile(file());
+    EXPECT_TRUE(s->damagedFile().isEmpty());
+    EXPECT_EQ(s->value(deepest, u"V"_s), SettingsValue(quint32(7)));
+}
+
+TEST_F(SettingsStoreTest, EveryNameAndStringSurvivesASave)
+{
+    const QString loneHigh(QChar(0xD800)), loneLow(QChar(0xDC00));
+    const QString texts[] = {
+        u""_s, u"quote \" backslash \\ slash /"_s, u"tab\tline\nreturn\r"_s,
+        QString(QChar(0)) + u"\x01\x1f\x7f"_s, u"日本語 ＡＢＣ ｶﾅ"_s, u"😀 outside the BMP"_s,
+        loneHigh + u"a"_s, u"a"_s + loneLow, loneLow + loneHigh, u"\\u0041 is not A"_s,
+    };
+    {
+        auto s = SettingsStore::openFile(file());
+        int i = 0;
+        for (const QString& t : texts) {
+            s->setValue(u"R\\K%1 "_s.arg(i) + t, t.isEmpty() ? u"empty"_s : t, t);
+            ++i;
+        }
+        s->flush();
+    }
+    auto s = SettingsStore::openFile(file());
+    ASSERT_TRUE(s->damagedFile().isEmpty());
+    int i = 0;
+    for (const QString& t : texts) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s->value(u"R\\K%1 "_s.arg(i) + t, t.isEmpty() ? u"empty"_s : t), SettingsValue(t));
+        ++i;
+    }
+}
+
+TEST_F(SettingsStoreTest, KeyWithManyValuesSavesAndLoads)
+{
+    // Speed lives in bench/settings; this shows the size works at all.
+    constexpr int kValues = 100000;
+    {
+        auto s = SettingsStore::openFile(file());
+        for (int i = 0; i < kValues; ++i)
+            s->setValue(u"R\\Big"_s, u"V%1"_s.arg(i), quint32(i));
+        s->flush();
+    }
+    auto s = SettingsStore::openFile(file());
+    ASSERT_TRUE(s->damagedFile().isEmpty());
+    int wrong = 0;
+    for (int i = 0; i < kValues; ++i)
+        wrong += s->value(u"R\\Big"_s, u"V%1"_s.arg(i)) != SettingsValue(quint32(i));
+    EXPECT_EQ(wrong, 0);
 }
