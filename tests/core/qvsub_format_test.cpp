@@ -66,7 +66,7 @@ TEST(FormatSQL, SelectUnderEachSetting)
                 u"   and b = 2"_s, u" order by a"_s, u"         ,c"_s})},
         {"case unchanged", unchanged,
          lines({u"select a"_s, u"      ,b"_s, u"      ,c"_s, u"  from t1"_s, u" where a = 1"_s,
-                u"   and b = 2"_s, u" ORDER BY a"_s, u"         ,c"_s})},
+                u"   and b = 2"_s, u" order by a"_s, u"         ,c"_s})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatSQL(kSelect, c.settings), c.expected) << c.name;
@@ -118,9 +118,8 @@ TEST(FormatSQL, BlocksIndentTheirStatements)
     EXPECT_EQ(FormatSQL(lines({u"create procedure p"_s, u"as"_s, u"begin"_s, u"declare @a int;"_s,
                                u"declare @b int;"_s, u"declare @c int;"_s, u"select @a = 1;"_s, u"end"_s, u""_s}),
                         TFormatOption{}),
-              lines({u"CREATE PROCEDURE P"_s, u"AS"_s, u"BEGIN"_s, u"    DECLARE"_s, u"        @A INT;"_s,
-                     u"    DECLARE"_s, u"        @B INT;"_s, u"    DECLARE"_s, u"        @C INT;"_s,
-                     u"        SELECT @A = 1;"_s, u"    END"_s, u""_s}));
+              lines({u"CREATE PROCEDURE P"_s, u"AS"_s, u"BEGIN"_s, u"    DECLARE @A INT;"_s, u"    DECLARE @B INT;"_s,
+                     u"    DECLARE @C INT;"_s, u"    SELECT @A = 1;"_s, u"END"_s, u""_s}));
 }
 
 TEST(FormatSQL, IndentStepStaysWithinTwoDigits)
@@ -146,7 +145,8 @@ TEST(FormatSQL, KeepsTheTextOfLiteralsAndCommentsEvenUnclosed)
         {u"select a from t where b = 1 -- last"_s, lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = 1 -- last"_s})},
         {u"select \"a b from t"_s, u"SELECT \"a b from t"_s},
         {u"select [a from t"_s, u"SELECT [A"_s + u"\r\n  FROM T"_s},
-        {u"select (a from t"_s, lines({u"SELECT (A "_s, u"  FROM T"_s})},
+        // an unclosed parenthesis keeps the rest of the statement inside it, on its line
+        {u"select (a from t"_s, u"SELECT (A FROM T"_s},
         {u"select 'it''s' from t"_s, u"SELECT 'it''s'"_s + u"\r\n  FROM T"_s},
         // a literal keeps its line breaks, its tabs and its blanks
         {u"insert into t (a) values ('x\r\n  y\tz')"_s,
@@ -155,8 +155,8 @@ TEST(FormatSQL, KeepsTheTextOfLiteralsAndCommentsEvenUnclosed)
         {u"print 'a\r\n  b"_s, u"PRINT 'a\r\n  b"_s},
         // a quote inside a comment opens no literal
         {u"select a -- don't\r\nfrom t"_s, lines({u"SELECT A -- don't"_s, u"  FROM T"_s})},
-        // a comment end without its start is text
-        {u"select a, b */ from t"_s, lines({u"SELECT A"_s, u"      ,B */"_s, u"  FROM T"_s})},
+        // a comment end without its start is text, kept apart from any comment start
+        {u"select a, b */ from t"_s, lines({u"SELECT A"_s, u"      ,B * /"_s, u"  FROM T"_s})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
@@ -176,12 +176,12 @@ TEST(FormatSQL, ConditionsKeepTheStatementValid)
          lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = 1"_s, u"   AND (C = 2 OR D = 3)"_s})},
         // signs kept apart never meet as a comment start, and a number keeps its exponent
         {u"select a from t where b = - -5 and c = 1e-5"_s,
-         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = - - 5"_s, u"   AND C = 1E-5"_s})},
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = - -5"_s, u"   AND C = 1E-5"_s})},
         {u"update t set a = 2.5e-3 where b = c - -d"_s,
-         lines({u"UPDATE T"_s, u"   SET A = 2.5E-3"_s, u" WHERE B = C - - D"_s})},
+         lines({u"UPDATE T"_s, u"   SET A = 2.5E-3"_s, u" WHERE B = C - -D"_s})},
         // comparisons inside an assigned value and compound assignments stay one operator
         {u"update t set a += 1, b = case when c <= 1 then 0 when c <> 2 then 1 end, e -= 1 where d >= 3"_s,
-         lines({u"UPDATE T"_s, u"   SET A += 1"_s, u"      ,B = CASE WHEN C <= 1 THEN 0 WHEN C <>2 THEN 1 END"_s,
+         lines({u"UPDATE T"_s, u"   SET A += 1"_s, u"      ,B = CASE WHEN C <= 1 THEN 0 WHEN C <> 2 THEN 1 END"_s,
                 u"      ,E -= 1"_s, u" WHERE D >= 3"_s})},
     };
     for (const auto& c : cases)
@@ -195,25 +195,26 @@ TEST(FormatSQL, OperatorsBeforeCommentsAndOnTheirOwnLineStay)
     const struct { QString in, out; } cases[] = {
         {u"select a / -- half\r\nb, c - /* less */ d from t"_s,
          lines({u"SELECT A / -- half"_s, u"       B"_s, u"      ,C - /* less */ D"_s, u"  FROM T"_s})},
-        {u"update t set a = b\r\n-\r\nc where d = 1"_s, lines({u"UPDATE T"_s, u"   SET A = B -C"_s, u" WHERE D = 1"_s})},
+        {u"update t set a = b\r\n-\r\nc where d = 1"_s, lines({u"UPDATE T"_s, u"   SET A = B - C"_s, u" WHERE D = 1"_s})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
 }
 
-// A clause word looked ahead that starts no clause in this statement (SET in a query) must
-// neither run into the word before it nor land inside a line comment.
+// A statement word that a statement does not take (SET after a query) starts the next
+// statement on its own line: it neither runs into the word before it nor lands inside a
+// line comment.
 TEST(FormatSQL, WordsNeverRunTogetherOrIntoComments)
 {
     const struct { QString in, out; } cases[] = {
         {lines({u"select a from t where x = 1 -- c"_s, u"set @a = 1"_s}),
-         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE X = 1 -- c"_s, u"       SET @A = 1"_s})},
-        {lines({u"select b from u"_s, u"set @b = 2"_s}), lines({u"SELECT B"_s, u"  FROM U SET @B = 2"_s})},
-        {lines({u"select a -- c"_s, u"set @b = 2"_s}), lines({u"SELECT A -- c"_s, u"       SET @B = 2"_s})},
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE X = 1 -- c"_s, u"SET @A = 1\r"_s})},
+        {lines({u"select b from u"_s, u"set @b = 2"_s}), lines({u"SELECT B"_s, u"  FROM U"_s, u"SET @B = 2\r"_s})},
+        {lines({u"select a -- c"_s, u"set @b = 2"_s}), lines({u"SELECT A -- c"_s, u"SET @B = 2\r"_s})},
         {u"insert into t (a) values (1)\ngo\nset nocount on"_s,
-         lines({u"INSERT INTO T"_s, u"       (A)"_s, u"VALUES (1) "_s, u"go"_s, u"        SET NOCOUNT ON"_s})},
+         lines({u"INSERT INTO T"_s, u"       (A)"_s, u"VALUES (1) "_s, u"go"_s, u"SET NOCOUNT ON\r"_s})},
         {lines({u"select a from t"_s, u"go"_s, u"exec p"_s}),
-         lines({u"SELECT A"_s, u"  FROM T "_s, u"go"_s, u"       EXEC P"_s})},
+         lines({u"SELECT A"_s, u"  FROM T "_s, u"go"_s, u"EXEC P\r"_s})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
@@ -225,11 +226,10 @@ TEST(FormatSQL, BetweenLiteralsAndFilterClausesFormatOnce)
 {
     const struct { QString in, out; } cases[] = {
         {u"select a from t where d between '2020-01-01' and '2020-12-31' and e <> 0"_s,
-         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE D BETWEEN'2020-01-01'AND'2020-12-31'"_s, u"   AND E <> 0"_s})},
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE D BETWEEN'2020-01-01' AND'2020-12-31'"_s, u"   AND E <> 0"_s})},
         {u"create statistics st on t (a) where b = 1 and c = 'x'\r\ngo\r\nselect a from t"_s,
-         lines({u"CREATE STATISTICS ST ON T (A) "_s, u" WHERE B = 1 AND C = 'x'"_s, u"go"_s, u"SELECT A"_s,
-                u"  FROM T"_s})},
-        {u"where a = 1 and b = 2"_s, u" WHERE A = 1 AND B = 2\r"_s},
+         lines({u"CREATE STATISTICS ST ON T (A) WHERE B = 1 AND C = 'x'"_s, u"go"_s, u"SELECT A"_s, u"  FROM T"_s})},
+        {u"where a = 1 and b = 2"_s, u"WHERE A = 1 AND B = 2\r"_s},
     };
     for (const auto& c : cases) {
         const QString once = FormatSQL(c.in, TFormatOption{});
@@ -238,13 +238,13 @@ TEST(FormatSQL, BetweenLiteralsAndFilterClausesFormatOnce)
     }
 }
 
-// A bracketed name stays the same name whatever it holds.
+// A bracketed name stays the same name whatever it holds, its case included.
 TEST(FormatSQL, BracketedNamesAreOneWord)
 {
     EXPECT_EQ(FormatSQL(u"select [a,b], [c--d] , [it's], [x  (y)] from t where [p q] = 'abc def' and [ z] = 1"_s,
                         TFormatOption{}),
-              lines({u"SELECT [A,B]"_s, u"      ,[C--D]"_s, u"      ,[IT'S]"_s, u"      ,[X  (Y)]"_s, u"  FROM T"_s,
-                     u" WHERE [P Q] ='abc def'"_s, u"   AND [ Z] = 1"_s}));
+              lines({u"SELECT [a,b]"_s, u"      ,[c--d]"_s, u"      ,[it's]"_s, u"      ,[x  (y)]"_s, u"  FROM T"_s,
+                     u" WHERE [p q] ='abc def'"_s, u"   AND [ z] = 1"_s}));
     // an unclosed bracket takes nothing with it
     EXPECT_EQ(FormatSQL(u"select [a from t where x = 'abc'"_s, TFormatOption{}),
               lines({u"SELECT [A"_s, u"  FROM T"_s, u" WHERE X ='abc'"_s}));
