@@ -63,6 +63,7 @@ size_t Formatter::handle(size_t i)
     }
     const Kw k = kw(i);
     size_t next = i + 1;
+    const bool lone = isPunct(i, u";") && (!m_open || m_t[i].lines > 0);
     if (m_frames.size() == 1 && startsStatement(i, k)) {
         next = startStatement(i, k);
     } else if (!m_open) {
@@ -77,6 +78,7 @@ size_t Formatter::handle(size_t i)
     }
     m_prev2 = m_prev;
     m_prev = next - 1;
+    m_loneSemicolon = lone;
     return next;
 }
 
@@ -177,7 +179,11 @@ size_t Formatter::startStatement(size_t i, Kw k)
     m_open = true;
     m_first = k;
 
-    const Gap gap = m_out.isEmpty() ? Gap{G::None} : Gap{G::Line, std::max<int>(1, m_t[i].lines), column};
+    // ";WITH": a semicolon standing alone before a statement stays where the text has it
+    const bool afterLoneSemicolon = m_loneSemicolon;
+    Gap gap = m_out.isEmpty() ? Gap{G::None} : Gap{G::Line, std::max<int>(1, m_t[i].lines), column};
+    if (afterLoneSemicolon && !m_out.isEmpty())
+        gap = Gap{G::Verbatim, 1, column};
     if (k == Kw::Select || k == Kw::Insert || k == Kw::Update || k == Kw::Delete || k == Kw::With)
         return startFormatted(i, k, gap);
     put(i, gap);

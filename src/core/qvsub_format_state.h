@@ -130,6 +130,7 @@ private:
     std::vector<Frame> m_frames;
     bool m_open = false;         // a statement is open
     Kw m_first = Kw::None;       // its first word
+    bool m_loneSemicolon = false;   // the last statement was a ";" alone
     bool m_asSeen = false;       // its AS at its own level (the body of a module follows)
     size_t m_prev = size_t(-1);  // the last token that is not a comment
     size_t m_prev2 = size_t(-1); // the one before it

@@ -217,6 +217,24 @@ TEST(StripSQLComments, RemovesRemarksAndComments)
     }
 }
 
+// The parser sees the statement the server sees: comment marks inside a bracketed name
+// are part of the name, and a comment between two words keeps them apart.
+TEST(StripSQLComments, ParserSeesTheServersStatement)
+{
+    QStringList lines{u"select [a--b], c from t/*x*/u -- tail"_s};
+    StripSQLComments(lines, true);
+    TqvParseList items, tables, orderBy;
+    QStringList where, groupBy, having;
+    QString viewName;
+    EXPECT_EQ(ParseSQL(lines.join(u'\n'), items, tables, orderBy, where, groupBy, having, QString(), viewName),
+              sqltSelect);
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.ObjectName(0), u"[a--b]"_s);
+    ASSERT_EQ(tables.Count(), 1);
+    EXPECT_EQ(tables.ObjectName(0), u"t"_s);
+    EXPECT_EQ(tables.Alias(0), u"u"_s);
+}
+
 TEST(StripSQLComments, LongLineFullOfBlockCommentsStaysLinear)
 {
     QString line;
