@@ -307,11 +307,12 @@ void Formatter::put(size_t i, Gap gap, const QString* as)
         gap = Gap{G::None};
     if (!lineGap && m_forceSpace)
         gap = Gap{G::Space};
-    if (!lineGap && (m_breakAfter || (m_breakIfInputBroke && t.lines > 0)))
-        gap = Gap{G::Line, 1, m_breakIndent >= 0 ? m_breakIndent : commentIndent()};
-    else if (!lineGap && m_continuation && !(comment && t.lines == 0)) {
+    // a continuation line owed by a comma or AND comes first, whatever broke the line
+    if (!lineGap && m_continuation && !(comment && t.lines == 0)) {
         const Frame& f = m_frames.back();
         gap = Gap{G::Line, 1, m_lineIndent + continuationWidth(f.clause)};
+    } else if (!lineGap && (m_breakAfter || (m_breakIfInputBroke && t.lines > 0))) {
+        gap = Gap{G::Line, 1, m_breakIndent >= 0 ? m_breakIndent : commentIndent()};
     }
     if (m_spaceAfterParen) {
         if (gap.kind == G::None)
@@ -322,7 +323,10 @@ void Formatter::put(size_t i, Gap gap, const QString* as)
     if (gap.kind == G::None && m_last < m_t.size() && !m_out.isEmpty() && m_out.back() != u' '
         && needsSpace(m_t[m_last], t))
         gap = Gap{G::Space};
-    if (m_out.isEmpty())
+    // After an unclosed "[", the "]]" pairs behind it stay pairs: parted, one of them
+    // would close that bracket and swallow the tokens between.
+    if (m_out.isEmpty() || (!t.blank && t.kind == Tok::Punct && text(t) == u"]" && m_last < m_t.size()
+                            && m_t[m_last].kind == Tok::Punct && text(m_last) == u"]"))
         gap = Gap{G::None};
     writeGap(i, gap);
     if (as)

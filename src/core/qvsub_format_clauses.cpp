@@ -38,7 +38,8 @@ QString Formatter::run()
     // if one followed it.
     const qsizetype end = m_t.empty() ? 0 : m_t.back().start + m_t.back().len;
     const QStringView tail = m_s.mid(end);
-    if (tail == u"\r" || (tail.isEmpty() && !m_t.empty() && m_t.back().kind == Tok::Word
+    const bool noLineEnd = !tail.contains(u'\r') && !tail.contains(u'\n');
+    if (tail == u"\r" || (noLineEnd && !m_t.empty() && m_t.back().kind == Tok::Word
                           && m_frames.front().mode == Mode::Verbatim && m_frames.back().mode == Mode::Verbatim)) {
         m_out += u'\r';
     } else {
@@ -48,6 +49,15 @@ QString Formatter::run()
         }
     }
     return m_out;
+}
+
+// Whether the token written last is the first on its line.
+bool Formatter::startsOutputLine() const
+{
+    qsizetype k = m_out.size() - 1;
+    while (k > 0 && m_out[k - 1] == u' ')
+        --k;
+    return k <= 0 || m_out[k - 1] == u'\n';
 }
 
 size_t Formatter::handle(size_t i)
@@ -63,7 +73,8 @@ size_t Formatter::handle(size_t i)
     }
     const Kw k = kw(i);
     size_t next = i + 1;
-    const bool lone = isPunct(i, u";") && (!m_open || m_t[i].lines > 0);
+    const bool semicolon = isPunct(i, u";");
+    const bool wasOpen = m_open;
     if (m_frames.size() == 1 && startsStatement(i, k)) {
         next = startStatement(i, k);
     } else if (!m_open) {
@@ -78,7 +89,8 @@ size_t Formatter::handle(size_t i)
     }
     m_prev2 = m_prev;
     m_prev = next - 1;
-    m_loneSemicolon = lone;
+    // a ";" that opened no statement or starts its line
+    m_loneSemicolon = semicolon && (!wasOpen || startsOutputLine());
     return next;
 }
 

@@ -40,7 +40,7 @@ bool isTwoCharOperator(QChar a, QChar b)
 
 class Lexer {
 public:
-    explicit Lexer(QStringView s) : m_s(s), m_n(s.size()) {}
+    Lexer(QStringView s, bool batchLines) : m_s(s), m_n(s.size()), m_batchLines(batchLines) {}
 
     std::vector<Token> run()
     {
@@ -64,7 +64,7 @@ public:
             t.lines = std::uint8_t(std::min(lines, 255));
             if (i >= m_n)
                 break;
-            if (lineStart && (m_s[i] == u'g' || m_s[i] == u'G') && (at(i + 1) == u'o' || at(i + 1) == u'O')) {
+            if (m_batchLines && lineStart && (m_s[i] == u'g' || m_s[i] == u'G') && (at(i + 1) == u'o' || at(i + 1) == u'O')) {
                 qsizetype end = i;
                 while (end < m_n && m_s[end] != u'\r' && m_s[end] != u'\n')
                     ++end;
@@ -242,6 +242,7 @@ private:
     QStringView m_s;
     qsizetype m_n;
     qsizetype m_noCloseFrom = std::numeric_limits<qsizetype>::max();
+    bool m_batchLines;
 };
 
 } // namespace
@@ -261,9 +262,9 @@ bool isWordChar(QChar c)
     }
 }
 
-std::vector<Token> lexSql(QStringView s)
+std::vector<Token> lexSql(QStringView s, bool batchLines)
 {
-    return Lexer(s).run();
+    return Lexer(s, batchLines).run();
 }
 
 } // namespace qvformat

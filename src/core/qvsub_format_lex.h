@@ -27,7 +27,8 @@ struct Token {
     std::uint8_t lines = 0;    // line breaks among them (at most 255 counted)
 };
 
-[[nodiscard]] std::vector<Token> lexSql(QStringView s);
+// With batchLines false, "go" lines are read as ordinary tokens (for text that is one batch).
+[[nodiscard]] std::vector<Token> lexSql(QStringView s, bool batchLines = true);
 
 [[nodiscard]] bool isWordChar(QChar c);
 

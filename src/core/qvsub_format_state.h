@@ -90,6 +90,7 @@ private:
     [[nodiscard]] bool isPunct(size_t i, QStringView p) const;
     [[nodiscard]] bool needsSpace(const Token& before, const Token& t) const;
     [[nodiscard]] bool looksLikeSeparator() const;
+    [[nodiscard]] bool startsOutputLine() const;
 
     // writing
     void put(size_t i, Gap gap, const QString* as = nullptr);
