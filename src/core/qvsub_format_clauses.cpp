@@ -108,7 +108,7 @@ void Formatter::comment(size_t i)
     if (!m_open || f.mode == Mode::Verbatim)
         gap = Gap{G::Verbatim, 1, m_open ? m_lineIndent : m_indent};
     else if (t.lines > 0)
-        gap = Gap{G::Line, 1, commentIndent()};
+        gap = Gap{G::Line, 1, m_breakAfter && m_breakIndent >= 0 ? m_breakIndent : commentIndent()};
     else
         gap = Gap{t.blank ? G::Space : G::None};
     put(i, gap);
