@@ -1,6 +1,9 @@
 // Feeds arbitrary text to the formatter and the sp_executesql extraction under every
-// layout setting: neither may crash, read out of bounds or drop literal text.
+// layout setting: neither may crash or read out of bounds, the formatted text holds the
+// same tokens (words compared without case where the settings change it, batch separator
+// lines whole), and formatting it again changes nothing.
 #include "core/qvsub_format.h"
+#include "core/qvsub_format_lex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +29,24 @@ TFormatOption settingsOf(std::uint8_t b)
     return o;
 }
 
+bool sameTokens(const QString& a, const QString& b, bool caseChanges)
+{
+    const std::vector<qvformat::Token> x = qvformat::lexSql(a);
+    const std::vector<qvformat::Token> y = qvformat::lexSql(b);
+    if (x.size() != y.size())
+        return false;
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (x[i].kind != y[i].kind)
+            return false;
+        const QStringView s = QStringView(a).mid(x[i].start, x[i].len);
+        const QStringView t = QStringView(b).mid(y[i].start, y[i].len);
+        const bool cased = caseChanges && (x[i].kind == qvformat::Tok::Word || x[i].kind == qvformat::Tok::Literal);
+        if (s.compare(t, cased ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -36,9 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data + 1),
                                             qsizetype((size - 1) / 2));
     const QString formatted = FormatSQL(text, option);
-    if (!text.trimmed().isEmpty() && formatted.isEmpty())
-        __builtin_trap();   // something was lost: non-blank text never formats to nothing
-    (void)FormatSQL(formatted, option);
+    if (!sameTokens(text, formatted, option.ReserveTrans != 2 || option.ItemTrans != 2))
+        __builtin_trap();   // a token was lost, split, joined or changed
+    if (FormatSQL(formatted, option) != formatted)
+        __builtin_trap();   // a second formatting changed the first one's result
     (void)ExtractExecuteSQL(text, true);
     (void)ExtractExecuteSQL(text, false);
     return 0;

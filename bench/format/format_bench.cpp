@@ -51,7 +51,7 @@ void BM_FormatCommaEndLowerCase(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_FormatDefaults)->RangeMultiplier(2)->Range(1 << 20, 16 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FormatCommaEndLowerCase)->RangeMultiplier(2)->Range(1 << 20, 16 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatDefaults)->RangeMultiplier(2)->Range(1 << 20, 64 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatCommaEndLowerCase)->RangeMultiplier(2)->Range(1 << 20, 64 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,177 +1,155 @@
 #pragma once
-// The formatter's scanner state, shared by the files that hold its steps.
+// The formatter's state, shared by the files that hold its steps.
 #include "core/qvsub_format.h"
-#include "core/qvsub_text.h"
+#include "core/qvsub_format_lex.h"
 
 #include <QString>
 #include <QStringView>
 
-#include <initializer_list>
+#include <vector>
 
 namespace qvformat {
 
+// The words the layout and the statement boundaries look at.
+enum class Kw : std::uint8_t {
+    None,
+    // statement words
+    Select, Insert, Update, Delete, Merge, Set, Declare, If, Else, While, Begin, End, Exec, Execute,
+    Print, Raiserror, Throw, Return, Fetch, Open, Close, Deallocate, Goto, Waitfor, Use, Create,
+    Alter, Drop, Grant, Deny, Revoke, Truncate, Backup, Restore, With, Break, Continue, Commit,
+    Rollback, Save, Dbcc, Checkpoint, Kill, Reconfigure, Revert, Shutdown, Enable, Disable, Bulk,
+    Readtext, Writetext, Updatetext, Setuser, Receive, Send,
+    StatementWordsEnd,
+    // clause and other words
+    From, Where, And, Or, Between, Group, Order, By, Having, Right, Left, Inner, Outer, Full, Cross,
+    Join, On, Values, Into, Union, Except, Intersect, For, Case, As, All, Default, Tran, Transaction,
+    Distributed, Dialog, Conversation, Of, After, Then, Row, Rows, Xmlnamespaces, Not, Option,
+};
 
-inline const QString kCrLf = QStringLiteral("\r\n");
+[[nodiscard]] Kw keywordOf(QStringView word);
 
-enum class Stmt { None, Query, Insert, Update, Delete };
-
-enum class Clause { None, SelectList, SetList, InsertCols, ValuesList, TableList, Condition, GroupBy, Having, OrderBy };
-
-constexpr bool isDelimiter(QChar c)
+[[nodiscard]] inline bool isStatementWord(Kw k)
 {
-    switch (c.unicode()) {
-    case u'\t': case u'\n': case u'\r': case u' ': case u'"': case u'\'': case u'(': case u')':
-    case u'*': case u',': case u'-': case u'/': case u';': case u'<': case u'=': case u'>':
-        return true;
-    default:
-        return false;
-    }
+    return k != Kw::None && k < Kw::StatementWordsEnd;
 }
 
-inline bool isBlank(QChar c)
-{
-    return IsBlankChar(c);
-}
+enum class Stmt : std::uint8_t { None, Query, Insert, Update, Delete, With };
 
-inline bool isBlankText(QStringView s)
-{
-    for (QChar c : s) {
-        if (c != u' ')
-            return false;
-    }
-    return true;
-}
+enum class Clause : std::uint8_t { None, SelectList, SetList, InsertCols, ValuesList, TableList, Condition, GroupBy, Having, OrderBy };
 
-inline bool equals(QStringView word, QStringView keyword)
-{
-    return word.size() == keyword.size() && word.compare(keyword, Qt::CaseInsensitive) == 0;
-}
+enum class Mode : std::uint8_t {
+    Verbatim,     // statements the formatter does not lay out: their blanks are kept
+    Statement,    // a SELECT, INSERT, UPDATE, DELETE or WITH laid out by clause, or a subquery
+    Inline,       // parentheses inside a laid-out statement: one line
+    InsertList,   // the column list or first VALUES row of an INSERT: one item a line
+};
 
-inline bool equalsAny(QStringView word, std::initializer_list<QStringView> keywords)
-{
-    for (QStringView k : keywords) {
-        if (equals(word, k))
-            return true;
-    }
-    return false;
-}
+struct Frame {
+    Mode mode = Mode::Verbatim;
+    Stmt stmt = Stmt::None;
+    Clause clause = Clause::None;
+    int caseDepth = 0;
+    int joinWords = 0;          // join words written since the clause line of the first
+    bool between = false;       // BETWEEN waits for its AND
+    bool insertParen = false;   // the column list or first VALUES row was opened
+    bool source = false;        // an INSERT has its rows (VALUES, SELECT, EXEC)
+    bool setSeen = false;       // an UPDATE has its SET
+    bool fromSeen = false;
+};
 
-inline bool endsWithAny(QStringView s, QStringView chars)
-{
-    return !s.isEmpty() && chars.contains(s.back());
-}
+enum class G : std::uint8_t { None, Space, Line, Verbatim };
 
-inline QStringView trimmedRight(QStringView s)
-{
-    qsizetype end = s.size();
-    while (end > 0 && isBlank(s[end - 1]))
-        --end;
-    return s.left(end);
-}
+struct Gap {
+    G kind = G::None;
+    int lines = 1;
+    int indent = 0;
+};
 
-// One call's scanner: created afresh for each text, so nothing carries over between calls.
+struct Block {
+    int beginColumn = 0;
+    int indentBefore = 0;
+};
+
 class Formatter {
 public:
-    Formatter(const QString& text, const TFormatOption& settings);
+    Formatter(QStringView text, const TFormatOption& settings);
     QString run();
 
 private:
-    struct CopyResult {
-        bool lineEnd = false;   // met the end of a line
-        bool touched = false;   // copied or closed a comment
-    };
-
     // measures
-    QString keywordCase(const QString& w) const;
-    QString itemCase(const QString& w) const;
-    QString keywordField(const QString& w) const;
-    int continuationWidth() const;
-
-    // look-ahead
-    QChar at(qsizetype i) const { return i >= 0 && i < m_n ? m_s[i] : QChar(); }
-    qsizetype skipBlanks(qsizetype i) const;
-    bool clauseStarts(qsizetype i);
-    bool nextWordIs(qsizetype i, QStringView w) const;
-    bool commentAhead(qsizetype i) const;
-    bool commaAhead(qsizetype i) const;
-    bool restOfLineBlank(qsizetype i) const;
-    bool spaceNeeded(qsizetype i);
-    bool isLineFeed(qsizetype i) const { return at(i) == u'\n'; }
-    bool isCrOfCrLf(qsizetype i) const { return at(i) == u'\r' && at(i + 1) == u'\n'; }
-    bool aloneOnLine(qsizetype i) const;
-    bool wouldJoinOutput() const;
-    bool exponentSignFollows() const;
-    bool inComment() const { return m_inBlock || m_inLine; }
-    bool inLiteral() const { return m_inSingle || m_inDouble; }
+    void appendCased(QStringView w, int code);
+    void appendItem(const Token& t);
+    [[nodiscard]] int caseCode(QStringView w) const;
+    [[nodiscard]] QString keywordField(const QString& w, Clause clause) const;
+    [[nodiscard]] QString caseKeyword(QStringView w) const;
+    [[nodiscard]] int continuationWidth(Clause clause) const;
+    [[nodiscard]] int commentIndent() const;
+    [[nodiscard]] QStringView text(const Token& t) const { return m_s.mid(t.start, t.len); }
+    [[nodiscard]] QStringView text(size_t i) const { return text(m_t[i]); }
+    [[nodiscard]] Kw kw(size_t i) const;
+    [[nodiscard]] bool isPunct(size_t i, QStringView p) const;
+    [[nodiscard]] bool needsSpace(const Token& before, const Token& t) const;
+    [[nodiscard]] bool looksLikeSeparator() const;
+    [[nodiscard]] bool startsOutputLine() const;
 
     // writing
-    void flush();
-    void appendIndent(QString& to) const;
-    void writeIndent();
-    void writeKeyword(const QString& text);
-    void newLine();
-    void statementLineBreak();
-    void clauseLine(const QString& keyword);
-    void continuationLine();
-    void commentLine(QString& to);
-    void lower() { m_indent -= m_set.Indent; }
-    void raise() { m_indent += m_set.Indent; }
-    qsizetype skipLeadingBlanks(qsizetype i) const;
-    void skipToLineEnd();
-    qsizetype bracketEnd(qsizetype i);
-    void breakDueLine();
+    void put(size_t i, Gap gap, const QString* as = nullptr);
+    void writeGap(size_t i, const Gap& gap);
+    void lineBreaks(int count, int indent);
+    Gap statementLine() const;
+    Gap clauseLine() const;
 
-    // steps
-    bool step(QChar c);
-    void insideComment(QChar c);
-    bool outsideStatement(QChar c);
-    void blockKeyword();
-    void statementKeyword();
-    void clauseHandling(QChar c);
-    void listItem(QChar c);
-    void breakingComma(bool setListLineStart);
-    void setItem(QChar c);
-    static bool continuesOperator(QStringView text, QChar c);
-    void conditionItem(QChar c);
-    void afterDelimiter(Stmt before);
-    CopyResult copyComment(qsizetype i, const QString* keyword = nullptr);
+    // statements
+    [[nodiscard]] bool startsStatement(size_t i, Kw k) const;
+    [[nodiscard]] bool startsCte(size_t i) const;
+    [[nodiscard]] bool isLabel(size_t i) const;
+    [[nodiscard]] bool takenByPrevious(Kw k) const;
+    size_t startStatement(size_t i, Kw k);
+    size_t startFormatted(size_t i, Kw k, Gap gap);
+    void endStatement();
+    void resetBatch();
+
+    // tokens
+    size_t handle(size_t i);
+    void comment(size_t i);
+    void goLine(size_t i);
+    void verbatimToken(size_t i, Kw k);
+    size_t formattedToken(size_t i, Kw k);
+    size_t formattedWord(size_t i, Kw k, Frame& f);
+    void formattedPunct(size_t i, Frame& f);
+    void breakingComma(size_t i, Frame& f);
+    void andOr(size_t i, Frame& f);
+    [[nodiscard]] Gap spacing(size_t i, const Frame& f) const;
+    void pushFrame(Mode mode);
 
     const TFormatOption m_set;
-    QString m_s;            // working copy; single characters are overwritten in a few cases
-    qsizetype m_n = 0;
-    qsizetype m_p = 0;      // current position (0-based)
-    bool m_endCompleted = false;   // the last character was replaced to complete the last word
-    mutable qsizetype m_blankFrom = 0;   // [m_blankFrom, m_blankEnd): the last blank run read
-    mutable qsizetype m_blankEnd = 0;
-    QString m_word;
-    qsizetype m_wordStart = 0;
+    QStringView m_s;
+    std::vector<Token> m_t;
+    std::vector<size_t> m_nextSig;   // the next token that is not a comment
     QString m_out;
-    QString m_pending;      // the SET assignment or condition being collected
-    qsizetype m_noBracketCloseBefore = 0;   // no "]" closes a bracket that opens before this
-    qsizetype m_lineEndDue = -1;   // output end of a line that must end before more is written
-    qsizetype m_keywordFieldEnd = -1;   // output end of a keyword field written outside a statement
 
-    Stmt m_stmt = Stmt::None;
-    Clause m_clause = Clause::None;
-    int m_indent = 0;
+    std::vector<Frame> m_frames;
+    bool m_open = false;         // a statement is open
+    Kw m_first = Kw::None;       // its first word
+    bool m_loneSemicolon = false;   // the last statement was a ";" alone
+    bool m_asSeen = false;       // its AS at its own level (the body of a module follows)
+    size_t m_prev = size_t(-1);  // the last token that is not a comment
+    size_t m_prev2 = size_t(-1); // the one before it
+    size_t m_last = size_t(-1);  // the last token written
 
-    bool m_lineStart = true;
-    bool m_indentWritten = false;
-    bool m_inBlock = false;
-    bool m_inLine = false;
-    bool m_inSingle = false;
-    bool m_inDouble = false;
-    bool m_inParen = false;
-    bool m_firstParen = false;
-    bool m_betweenPending = false;
-    bool m_joinOpen = false;
-    bool m_beforeFirstBegin = true;
-    bool m_inException = false;
-    bool m_firstWhenPending = true;
-    bool m_forSeen = false;
-    bool m_whileSeen = false;
-    bool m_cursorSeen = false;
-    bool m_declareSeen = false;
+    int m_indent = 0;            // block indentation
+    int m_lineIndent = 0;        // the current statement's indentation
+    int m_extra = 0;             // what an IF, WHILE or ELSE adds for its body statement
+    bool m_bodyPending = false;
+    std::vector<Block> m_blocks;
+
+    bool m_breakAfter = false;           // the next token goes on a new line
+    int m_breakIndent = -1;              // ... at this indentation (-1: where a comment goes on)
+    bool m_breakIfInputBroke = false;    // ... when the text had one there
+    bool m_continuation = false;         // the next token (comments aside) opens a continuation line
+    bool m_spaceAfterParen = false;      // a list item closed by ")"
+    bool m_forceSpace = false;           // the next token stands after one space
+    bool m_forceJoin = false;            // ... or right behind (a keyword field ends in its blank)
 };
 
 } // namespace qvformat

@@ -19,47 +19,67 @@ bool isRemarkLine(const QString& line)
 
 struct StripState {
     bool inLiteral = false;
-    bool inName = false;
-    bool inComment = false;
-    bool stop = false;   // a ";" ended the text
+    bool inName = false;       // "double-quoted"
+    bool inBracket = false;    // [bracketed], "]]" inside
+    int commentDepth = 0;      // block comments nest
+    bool stop = false;         // a ";" ended the text
 };
 
-// Copies the line without its comments. A comment is never copied, so removing one costs
-// nothing however many a line holds. Two-character marks are recognised against the text
-// already kept: "-/* */-" becomes "--" and starts a line comment, as it would in the text
-// that remains once the comment is gone.
+// Copies the line without its comments, reading literals and quoted names as the server
+// does. A comment that stood between two tokens leaves one blank, so that "a/*x*/b" stays
+// two words and "-/* */-" does not become the start of a line comment. A comment is never
+// copied, so removing one costs nothing however many a line holds.
 QString stripLine(QStringView line, bool cutAtSemicolon, StripState& st)
 {
     QString out;
     out.reserve(line.size());
-    for (qsizetype i = 0; i < line.size(); ++i) {
+    const qsizetype n = line.size();
+    const auto next = [&](qsizetype i) { return i + 1 < n ? line[i + 1] : QChar(); };
+    const auto blankStands = [&] {
+        if (!out.isEmpty() && !IsBlankChar(out.back()))
+            out += u' ';
+    };
+    for (qsizetype i = 0; i < n; ++i) {
         const QChar c = line[i];
-        if (st.inComment) {
-            if (c == u'*' && i + 1 < line.size() && line[i + 1] == u'/') {
-                st.inComment = false;
+        if (st.commentDepth > 0) {
+            if (c == u'/' && next(i) == u'*') {
+                ++st.commentDepth;
                 ++i;
+            } else if (c == u'*' && next(i) == u'/') {
+                ++i;
+                if (--st.commentDepth == 0)
+                    blankStands();
             }
             continue;
         }
-        if (c == u'"' && !st.inLiteral) {
-            st.inName = !st.inName;
-        } else if (c == u'\'' && !st.inName) {
-            st.inLiteral = !st.inLiteral;
-        } else if (!st.inLiteral && !st.inName) {
-            const QChar last = out.isEmpty() ? QChar() : out.back();
-            if (c == u'*' && last == u'/') {
-                out.chop(1);
-                st.inComment = true;
-                continue;
+        if (st.inLiteral) {
+            st.inLiteral = c != u'\'';
+        } else if (st.inName) {
+            st.inName = c != u'"';
+        } else if (st.inBracket) {
+            if (c == u']') {
+                if (next(i) == u']') {
+                    out += c;
+                    ++i;
+                } else {
+                    st.inBracket = false;
+                }
             }
-            if (c == u'-' && last == u'-') {
-                out.chop(1);
-                return out;
-            }
-            if (c == u';' && cutAtSemicolon) {
-                st.stop = true;
-                return out;
-            }
+        } else if (c == u'\'') {
+            st.inLiteral = true;
+        } else if (c == u'"') {
+            st.inName = true;
+        } else if (c == u'[') {
+            st.inBracket = true;
+        } else if (c == u'/' && next(i) == u'*') {
+            st.commentDepth = 1;
+            ++i;
+            continue;
+        } else if (c == u'-' && next(i) == u'-') {
+            return out;
+        } else if (c == u';' && cutAtSemicolon) {
+            st.stop = true;
+            return out;
         }
         out += c;
     }

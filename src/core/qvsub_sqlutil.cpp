@@ -1,5 +1,6 @@
 #include "core/qvsub_sqlutil.h"
 
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -147,6 +148,46 @@ bool IsKeywordAt(const QString& Source, const QString& Keyword, qsizetype Pos)
             return false;
         i = after;
     }
+    return true;
+}
+
+bool IsBatchSeparator(QStringView Line, int* Count)
+{
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    qsizetype i = 0;
+    const qsizetype n = Line.size();
+    while (i < n && blank(Line[i]))
+        ++i;
+    if (i + 2 > n || Line.mid(i, 2).compare(u"go", Qt::CaseInsensitive) != 0)
+        return false;
+    i += 2;
+    const qsizetype afterGo = i;
+    while (i < n && blank(Line[i]))
+        ++i;
+    qint64 count = 1;
+    if (i < n && Line[i] >= u'0' && Line[i] <= u'9') {
+        // "go5" is a word, not "go" with a count
+        if (i == afterGo)
+            return false;
+        count = 0;
+        while (i < n && Line[i] >= u'0' && Line[i] <= u'9') {
+            count = count * 10 + (Line[i].unicode() - u'0');
+            if (count > std::numeric_limits<int>::max())
+                return false;
+            ++i;
+        }
+        if (count == 0)
+            return false;
+        const qsizetype afterCount = i;
+        while (i < n && blank(Line[i]))
+            ++i;
+        if (i < n && i == afterCount && Line[i] != u'-')
+            return false;
+    }
+    if (i < n && !(i + 1 < n && Line[i] == u'-' && Line[i + 1] == u'-'))
+        return false;
+    if (Count)
+        *Count = int(count);
     return true;
 }
 

@@ -27,6 +27,13 @@ void RemoveRepeatedUse(QStringList& Lines);
 // AS and RETURNS written in capitals not part of a longer word.
 [[nodiscard]] bool IsKeywordAt(const QString& Source, const QString& Keyword, qsizetype Pos);
 
+// Whether Line is a batch separator: "go" in any case alone on its line, optionally after
+// blanks and followed by blanks, a repeat count and/or a "--" comment. Count receives how
+// many times the batch before it runs (1 without a count). Every batch splitter and the
+// formatter decide with this one rule, so that "go -- done" or "go 5" never becomes part
+// of a statement. A count of 0 or one past the int range makes no separator.
+[[nodiscard]] bool IsBatchSeparator(QStringView Line, int* Count = nullptr);
+
 // The expression showing the UTC time column Expr in Japan Standard Time.
 [[nodiscard]] QString UtcToLocalExpr(const QString& Expr);
 

@@ -1,4 +1,5 @@
 #include "core/qvsub_format.h"
+#include "core/qvsub_sqlutil.h"
 
 #include "support/qvtest.h"
 
@@ -66,7 +67,7 @@ TEST(FormatSQL, SelectUnderEachSetting)
                 u"   and b = 2"_s, u" order by a"_s, u"         ,c"_s})},
         {"case unchanged", unchanged,
          lines({u"select a"_s, u"      ,b"_s, u"      ,c"_s, u"  from t1"_s, u" where a = 1"_s,
-                u"   and b = 2"_s, u" ORDER BY a"_s, u"         ,c"_s})},
+                u"   and b = 2"_s, u" order by a"_s, u"         ,c"_s})},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatSQL(kSelect, c.settings), c.expected) << c.name;
@@ -118,9 +119,8 @@ TEST(FormatSQL, BlocksIndentTheirStatements)
     EXPECT_EQ(FormatSQL(lines({u"create procedure p"_s, u"as"_s, u"begin"_s, u"declare @a int;"_s,
                                u"declare @b int;"_s, u"declare @c int;"_s, u"select @a = 1;"_s, u"end"_s, u""_s}),
                         TFormatOption{}),
-              lines({u"CREATE PROCEDURE P"_s, u"AS"_s, u"BEGIN"_s, u"    DECLARE"_s, u"        @A INT;"_s,
-                     u"    DECLARE"_s, u"        @B INT;"_s, u"    DECLARE"_s, u"        @C INT;"_s,
-                     u"        SELECT @A = 1;"_s, u"    END"_s, u""_s}));
+              lines({u"CREATE PROCEDURE P"_s, u"AS"_s, u"BEGIN"_s, u"    DECLARE @A INT;"_s, u"    DECLARE @B INT;"_s,
+                     u"    DECLARE @C INT;"_s, u"    SELECT @A = 1;"_s, u"END"_s, u""_s}));
 }
 
 TEST(FormatSQL, IndentStepStaysWithinTwoDigits)
@@ -146,7 +146,8 @@ TEST(FormatSQL, KeepsTheTextOfLiteralsAndCommentsEvenUnclosed)
         {u"select a from t where b = 1 -- last"_s, lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = 1 -- last"_s})},
         {u"select \"a b from t"_s, u"SELECT \"a b from t"_s},
         {u"select [a from t"_s, u"SELECT [A"_s + u"\r\n  FROM T"_s},
-        {u"select (a from t"_s, lines({u"SELECT (A "_s, u"  FROM T"_s})},
+        // an unclosed parenthesis keeps the rest of the statement inside it, on its line
+        {u"select (a from t"_s, u"SELECT (A FROM T"_s},
         {u"select 'it''s' from t"_s, u"SELECT 'it''s'"_s + u"\r\n  FROM T"_s},
         // a literal keeps its line breaks, its tabs and its blanks
         {u"insert into t (a) values ('x\r\n  y\tz')"_s,
@@ -155,8 +156,8 @@ TEST(FormatSQL, KeepsTheTextOfLiteralsAndCommentsEvenUnclosed)
         {u"print 'a\r\n  b"_s, u"PRINT 'a\r\n  b"_s},
         // a quote inside a comment opens no literal
         {u"select a -- don't\r\nfrom t"_s, lines({u"SELECT A -- don't"_s, u"  FROM T"_s})},
-        // a comment end without its start is text
-        {u"select a, b */ from t"_s, lines({u"SELECT A"_s, u"      ,B */"_s, u"  FROM T"_s})},
+        // a comment end without its start is text, kept apart from any comment start
+        {u"select a, b */ from t"_s, lines({u"SELECT A"_s, u"      ,B * /"_s, u"  FROM T"_s})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
@@ -176,12 +177,12 @@ TEST(FormatSQL, ConditionsKeepTheStatementValid)
          lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = 1"_s, u"   AND (C = 2 OR D = 3)"_s})},
         // signs kept apart never meet as a comment start, and a number keeps its exponent
         {u"select a from t where b = - -5 and c = 1e-5"_s,
-         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = - - 5"_s, u"   AND C = 1E-5"_s})},
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = - -5"_s, u"   AND C = 1E-5"_s})},
         {u"update t set a = 2.5e-3 where b = c - -d"_s,
-         lines({u"UPDATE T"_s, u"   SET A = 2.5E-3"_s, u" WHERE B = C - - D"_s})},
+         lines({u"UPDATE T"_s, u"   SET A = 2.5E-3"_s, u" WHERE B = C - -D"_s})},
         // comparisons inside an assigned value and compound assignments stay one operator
         {u"update t set a += 1, b = case when c <= 1 then 0 when c <> 2 then 1 end, e -= 1 where d >= 3"_s,
-         lines({u"UPDATE T"_s, u"   SET A += 1"_s, u"      ,B = CASE WHEN C <= 1 THEN 0 WHEN C <>2 THEN 1 END"_s,
+         lines({u"UPDATE T"_s, u"   SET A += 1"_s, u"      ,B = CASE WHEN C <= 1 THEN 0 WHEN C <> 2 THEN 1 END"_s,
                 u"      ,E -= 1"_s, u" WHERE D >= 3"_s})},
     };
     for (const auto& c : cases)
@@ -195,25 +196,26 @@ TEST(FormatSQL, OperatorsBeforeCommentsAndOnTheirOwnLineStay)
     const struct { QString in, out; } cases[] = {
         {u"select a / -- half\r\nb, c - /* less */ d from t"_s,
          lines({u"SELECT A / -- half"_s, u"       B"_s, u"      ,C - /* less */ D"_s, u"  FROM T"_s})},
-        {u"update t set a = b\r\n-\r\nc where d = 1"_s, lines({u"UPDATE T"_s, u"   SET A = B -C"_s, u" WHERE D = 1"_s})},
+        {u"update t set a = b\r\n-\r\nc where d = 1"_s, lines({u"UPDATE T"_s, u"   SET A = B - C"_s, u" WHERE D = 1"_s})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
 }
 
-// A clause word looked ahead that starts no clause in this statement (SET in a query) must
-// neither run into the word before it nor land inside a line comment.
+// A statement word that a statement does not take (SET after a query) starts the next
+// statement on its own line: it neither runs into the word before it nor lands inside a
+// line comment.
 TEST(FormatSQL, WordsNeverRunTogetherOrIntoComments)
 {
     const struct { QString in, out; } cases[] = {
         {lines({u"select a from t where x = 1 -- c"_s, u"set @a = 1"_s}),
-         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE X = 1 -- c"_s, u"       SET @A = 1"_s})},
-        {lines({u"select b from u"_s, u"set @b = 2"_s}), lines({u"SELECT B"_s, u"  FROM U SET @B = 2"_s})},
-        {lines({u"select a -- c"_s, u"set @b = 2"_s}), lines({u"SELECT A -- c"_s, u"       SET @B = 2"_s})},
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE X = 1 -- c"_s, u"SET @A = 1\r"_s})},
+        {lines({u"select b from u"_s, u"set @b = 2"_s}), lines({u"SELECT B"_s, u"  FROM U"_s, u"SET @B = 2\r"_s})},
+        {lines({u"select a -- c"_s, u"set @b = 2"_s}), lines({u"SELECT A -- c"_s, u"SET @B = 2\r"_s})},
         {u"insert into t (a) values (1)\ngo\nset nocount on"_s,
-         lines({u"INSERT INTO T"_s, u"       (A)"_s, u"VALUES (1) "_s, u"go"_s, u"        SET NOCOUNT ON"_s})},
+         lines({u"INSERT INTO T"_s, u"       (A)"_s, u"VALUES (1) "_s, u"go"_s, u"SET NOCOUNT ON\r"_s})},
         {lines({u"select a from t"_s, u"go"_s, u"exec p"_s}),
-         lines({u"SELECT A"_s, u"  FROM T "_s, u"go"_s, u"       EXEC P"_s})},
+         lines({u"SELECT A"_s, u"  FROM T "_s, u"go"_s, u"EXEC P\r"_s})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQL(c.in, TFormatOption{}), c.out) << c.in.toStdString();
@@ -225,11 +227,10 @@ TEST(FormatSQL, BetweenLiteralsAndFilterClausesFormatOnce)
 {
     const struct { QString in, out; } cases[] = {
         {u"select a from t where d between '2020-01-01' and '2020-12-31' and e <> 0"_s,
-         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE D BETWEEN'2020-01-01'AND'2020-12-31'"_s, u"   AND E <> 0"_s})},
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE D BETWEEN'2020-01-01' AND'2020-12-31'"_s, u"   AND E <> 0"_s})},
         {u"create statistics st on t (a) where b = 1 and c = 'x'\r\ngo\r\nselect a from t"_s,
-         lines({u"CREATE STATISTICS ST ON T (A) "_s, u" WHERE B = 1 AND C = 'x'"_s, u"go"_s, u"SELECT A"_s,
-                u"  FROM T"_s})},
-        {u"where a = 1 and b = 2"_s, u" WHERE A = 1 AND B = 2\r"_s},
+         lines({u"CREATE STATISTICS ST ON T (A) WHERE B = 1 AND C = 'x'"_s, u"go"_s, u"SELECT A"_s, u"  FROM T"_s})},
+        {u"where a = 1 and b = 2"_s, u"WHERE A = 1 AND B = 2\r"_s},
     };
     for (const auto& c : cases) {
         const QString once = FormatSQL(c.in, TFormatOption{});
@@ -238,13 +239,13 @@ TEST(FormatSQL, BetweenLiteralsAndFilterClausesFormatOnce)
     }
 }
 
-// A bracketed name stays the same name whatever it holds.
+// A bracketed name stays the same name whatever it holds, its case included.
 TEST(FormatSQL, BracketedNamesAreOneWord)
 {
     EXPECT_EQ(FormatSQL(u"select [a,b], [c--d] , [it's], [x  (y)] from t where [p q] = 'abc def' and [ z] = 1"_s,
                         TFormatOption{}),
-              lines({u"SELECT [A,B]"_s, u"      ,[C--D]"_s, u"      ,[IT'S]"_s, u"      ,[X  (Y)]"_s, u"  FROM T"_s,
-                     u" WHERE [P Q] ='abc def'"_s, u"   AND [ Z] = 1"_s}));
+              lines({u"SELECT [a,b]"_s, u"      ,[c--d]"_s, u"      ,[it's]"_s, u"      ,[x  (y)]"_s, u"  FROM T"_s,
+                     u" WHERE [p q] ='abc def'"_s, u"   AND [ z] = 1"_s}));
     // an unclosed bracket takes nothing with it
     EXPECT_EQ(FormatSQL(u"select [a from t where x = 'abc'"_s, TFormatOption{}),
               lines({u"SELECT [A"_s, u"  FROM T"_s, u" WHERE X ='abc'"_s}));
@@ -312,51 +313,74 @@ TEST(FormatSQL, FormattingItsOwnOutputChangesNothing)
 
 namespace {
 
-// The tokens the server reads: words and numbers (case folded), literals, comments (blanks
-// folded), and operators, so that a changed statement shows whatever blanks moved.
-QStringList sqlTokens(const QString& s)
+// The tokens the server reads: words and numbers (case folded unless exactCase), literals,
+// comments (nested), bracketed and quoted names exactly, batch separator lines whole, and
+// operators, so that a changed statement shows whatever blanks moved.
+QStringList sqlTokens(const QString& s, bool exactCase = false)
 {
     const auto isWordChar = [](QChar c) {
         return c.isLetterOrNumber() || QStringView(u"_@#$.").contains(c) || c.unicode() > 127;
     };
     const QStringList twoCharOperators = {u"<="_s, u">="_s, u"<>"_s, u"!="_s, u"!<"_s, u"!>"_s, u"+="_s,
-                                          u"-="_s, u"*="_s, u"/="_s, u"%="_s, u"&="_s, u"|="_s, u"^="_s};
+                                          u"-="_s, u"*="_s, u"/="_s, u"%="_s, u"&="_s, u"|="_s, u"^="_s,
+                                          u"||"_s, u"::"_s};
+    const auto word = [exactCase](const QString& w) { return exactCase ? w : w.toUpper(); };
     QStringList tokens;
     qsizetype i = 0;
     const qsizetype n = s.size();
+    bool lineStart = true;
     while (i < n) {
         const QChar c = s[i];
         const QStringView two = QStringView(s).mid(i, 2);
         qsizetype j = i + 1;
         if (c.isSpace()) {
+            if (c == u'\n' || c == u'\r')
+                lineStart = true;
             ++i;
             continue;
+        }
+        if (lineStart) {
+            lineStart = false;
+            qsizetype end = i;
+            while (end < n && s[end] != u'\r' && s[end] != u'\n')
+                ++end;
+            if (IsBatchSeparator(QStringView(s).mid(i, end - i))) {
+                tokens << u"GO-LINE "_s + s.mid(i, end - i);
+                i = end;
+                continue;
+            }
         }
         if (two == u"--") {
             while (j < n && s[j] != u'\r' && s[j] != u'\n')
                 ++j;
-            tokens << s.mid(i, j - i).simplified();
+            tokens << s.mid(i, j - i);
         } else if (two == u"/*") {
-            j = s.indexOf(u"*/"_s, i + 2);
-            j = j < 0 ? n : j + 2;
-            tokens << s.mid(i, j - i).simplified();
+            int depth = 1;
+            for (j = i + 2; j < n && depth > 0;) {
+                const QStringView m = QStringView(s).mid(j, 2);
+                depth += m == u"/*" ? 1 : m == u"*/" ? -1 : 0;
+                j += m == u"/*" || m == u"*/" ? 2 : 1;
+            }
+            tokens << s.mid(i, j - i);
         } else if (c == u'\'' || c == u'"') {
             while (j < n && !(s[j] == c && !(j + 1 < n && s[j + 1] == c)))
                 j += s[j] == c ? 2 : 1;
             j = qMin(j + 1, n);
             tokens << s.mid(i, j - i);
-        } else if (c == u'[') {
-            j = s.indexOf(u']', i) + 1;
-            tokens << s.mid(i, j - i).toUpper();
+        } else if (c == u'[' && s.indexOf(u']', i) > 0) {
+            while (j < n && !(s[j] == u']' && !(j + 1 < n && s[j + 1] == u']')))
+                j += s[j] == u']' ? 2 : 1;
+            j = qMin(j + 1, n);
+            tokens << s.mid(i, j - i);
         } else if (c.isDigit()) {
             // a number's exponent sign is part of it: 1e-5
-            while (j < n && (isWordChar(s[j]) || (s[j] == u'-' && (s[j - 1] == u'e' || s[j - 1] == u'E'))))
+            while (j < n && (isWordChar(s[j]) || (QStringView(u"+-").contains(s[j]) && (s[j - 1] == u'e' || s[j - 1] == u'E'))))
                 ++j;
             tokens << s.mid(i, j - i).toUpper();
         } else if (isWordChar(c)) {
             while (j < n && isWordChar(s[j]))
                 ++j;
-            tokens << s.mid(i, j - i).toUpper();
+            tokens << word(s.mid(i, j - i));
         } else {
             j = twoCharOperators.contains(two.toString()) ? i + 2 : i + 1;
             tokens << s.mid(i, j - i);
@@ -444,6 +468,111 @@ TEST(FormatSQL, StatementsKeepEveryTokenUnderEverySetting)
         ASSERT_EQ(sqlTokens(once), sqlTokens(sql)) << sql.toStdString() << "\n" << once.toStdString();
         ASSERT_EQ(FormatSQL(once, o), once) << sql.toStdString();
     }
+}
+
+namespace {
+
+std::string settingsName(const TFormatOption& o)
+{
+    return "ItemReturn " + std::to_string(o.ItemReturn) + " ReservePos " + std::to_string(o.ReservePos)
+        + " CommaPos " + std::to_string(o.CommaPos) + " AndPos " + std::to_string(o.AndPos) + " ReserveTrans "
+        + std::to_string(o.ReserveTrans) + " ItemTrans " + std::to_string(o.ItemTrans);
+}
+
+QString readData(const char* name)
+{
+    QFile f(QStringLiteral(QV_TEST_DATA_DIR "/data/") + QLatin1StringView(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return QString::fromUtf8(f.readAll());
+}
+
+// Tokens kept (words exactly when neither case option changes them), and a second
+// formatting changes nothing.
+void expectMeaningKept(const QString& sql, const TFormatOption& o, const QString& once)
+{
+    const bool exact = o.ReserveTrans == 2 && o.ItemTrans == 2;
+    ASSERT_EQ(sqlTokens(once, exact), sqlTokens(sql, exact)) << settingsName(o) << "\n" << once.toStdString();
+    ASSERT_EQ(FormatSQL(once, o), once) << settingsName(o) << "\n" << once.toStdString();
+}
+
+} // namespace
+
+// Scripts as they are written, without semicolons: each case once changed what the
+// statement meant. Every token stays, and the layout is the one a reader expects.
+TEST(FormatSQL, RealWorldScriptsKeepTheirMeaning)
+{
+    TFormatOption unchanged;
+    unchanged.ReserveTrans = 2;
+    unchanged.ItemTrans = 2;
+    const struct { const char* why; QString in; QString out; TFormatOption settings = {}; } cases[] = {
+        {"GO ends the statement and stays alone",
+         u"select a from t where k = 1\ngo\nset ansi_nulls on\ngo\n"_s,
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE K = 1"_s, u"go"_s, u"SET ANSI_NULLS ON"_s, u"go"_s, u""_s})},
+        {"INSERT ... EXEC, then the next statement",
+         u"insert into t (c)\nexec p\nselect d from u"_s,
+         lines({u"INSERT INTO T"_s, u"       (C)"_s, u"EXEC P"_s, u"SELECT D"_s, u"  FROM U"_s})},
+        {"compound assignments stay one operator",
+         u"select @n = count(*) from t where k = 1\nset @s += 'x'\nset @a *= 2 set @b %= 3 set @c &= 1 set @d |= 2 set @e ^= 4"_s,
+         lines({u"SELECT @N = COUNT(*) "_s, u"  FROM T"_s, u" WHERE K = 1"_s, u"SET @S += 'x'"_s, u"SET @A *= 2"_s,
+                u"SET @B %= 3"_s, u"SET @C &= 1"_s, u"SET @D |= 2"_s, u"SET @E ^= 4\r"_s})},
+        {"BY stays in OVER clauses",
+         u"select a, row_number() over (order by a) as r, sum(b) over (partition by c) as s from t order by a"_s,
+         lines({u"SELECT A"_s, u"      ,ROW_NUMBER() OVER (ORDER BY A) AS R"_s, u"      ,SUM(B) OVER (PARTITION BY C) AS S"_s,
+                u"  FROM T"_s, u" ORDER BY A"_s})},
+        {"GROUP without BY is a word",
+         u"select percentile_cont(0.5) within group (order by a) over () from t option (hash group)"_s,
+         lines({u"SELECT PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY A) OVER () "_s, u"  FROM T OPTION (HASH GROUP)"_s})},
+        {"INTO stays outside INSERT INTO",
+         u"insert into t (c) exec p\nfetch next from cur into @v"_s,
+         lines({u"INSERT INTO T"_s, u"       (C)"_s, u"EXEC P"_s, u"FETCH NEXT FROM CUR INTO @V\r"_s})},
+        {"AND before a comment that ends the line",
+         u"select a from t where b > 1 and /* note */\nd < 2"_s,
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B > 1"_s, u"   AND /* note */"_s, u"       D < 2"_s})},
+        {"a comment line starting with a clause word is comment",
+         u"select a /* note\nfrom here on it's fine */, b from t where c = 'x'"_s,
+         lines({u"SELECT A /* note\nfrom here on it's fine */"_s, u"      ,B"_s, u"  FROM T"_s, u" WHERE C ='x'"_s})},
+        {"/*/ opens a comment only",
+         u"select a /*/ don't */, b from t where c = 'x'"_s,
+         lines({u"SELECT A /*/ don't */"_s, u"      ,B"_s, u"  FROM T"_s, u" WHERE C ='x'"_s})},
+        {"block comments nest",
+         u"select a /* outer /* inner */ don't */, b from t where c = 'x'"_s,
+         lines({u"SELECT A /* outer /* inner */ don't */"_s, u"      ,B"_s, u"  FROM T"_s, u" WHERE C ='x'"_s})},
+        {"blanks inside comments stay",
+         u"select a /*  x\n\t  aligned   text\n      here */ from t"_s,
+         lines({u"SELECT A /*  x\n\t  aligned   text\n      here */"_s, u"  FROM T"_s})},
+        {"GO with a count stays whole",
+         u"select a from t\ngo 5\nselect b from u"_s,
+         lines({u"SELECT A"_s, u"  FROM T "_s, u"go 5"_s, u"SELECT B"_s, u"  FROM U"_s})},
+        {"no blank left at a line end",
+         u"select a from t where c = 1 and d = case when e = 1 then 'x' else 'y' end\nselect b from u"_s,
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE C = 1"_s, u"   AND D = CASE WHEN E = 1 THEN'x' ELSE'y' END"_s,
+                u"SELECT B"_s, u"  FROM U"_s})},
+        {"keywords unchanged stay as written",
+         u"select a from t group by a order by a"_s,
+         lines({u"select a"_s, u"  from t"_s, u" group by a"_s, u" order by a"_s}), unchanged},
+        {"comment marks inside brackets are names",
+         u"select [a--b], c from t where [x/*y] = 1"_s,
+         lines({u"SELECT [a--b]"_s, u"      ,C"_s, u"  FROM T"_s, u" WHERE [x/*y] = 1"_s})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString once = FormatSQL(c.in, c.settings);
+        EXPECT_EQ(once, c.out);
+        for (const TFormatOption& o : allSettings())
+            expectMeaningKept(c.in, o, FormatSQL(c.in, o));
+    }
+}
+
+// A script of our own with what real scripts hold: procedures without semicolons, GO with
+// counts and comments, nested comments, IF EXISTS, INSERT ... EXEC, compound assignments,
+// window functions, WITHIN GROUP, OPTION, CTEs, MERGE, TRY/CATCH, cursors, dynamic SQL in
+// literals, Japanese text, lines ending in CR LF and in LF.
+TEST(FormatSQL, ScriptKeepsItsTokensUnderEverySetting)
+{
+    const QString script = readData("tsql_body.sql");
+    ASSERT_TRUE(script.count(u"\r\n"_s) > 0 && script.count(u"\r\n"_s) < script.count(u'\n'));
+    for (const TFormatOption& o : allSettings())
+        expectMeaningKept(script, o, FormatSQL(script, o));
 }
 
 TEST(ExtractExecuteSQL, TakesTheFirstLiteral)

@@ -201,8 +201,10 @@ TEST(StripSQLComments, RemovesRemarksAndComments)
         {"marks inside literals and names", {u"select '--;/*', \"a--b\" from t"_s}, true,
          {u"select '--;/*', \"a--b\" from t"_s}},
         {"literal over two lines", {u"select 'a"_s, u"-- b' from t"_s}, true, {u"select 'a"_s, u"-- b' from t"_s}},
-        {"comment ending joins a line comment", {u"a -/* x */- b"_s}, true, {u"a "_s}},
-        {"comments do not nest", {u"a /* /* x */ b */ c"_s}, true, {u"a  b */ c"_s}},
+        {"a removed comment leaves a blank", {u"a -/* x */- b/**/c"_s}, true, {u"a - - b c"_s}},
+        {"comments nest", {u"a /* /* x */ b */ c /*/ d */ e"_s}, true, {u"a  c  e"_s}},
+        {"marks inside brackets", {u"select [a--b], [c/*]]d], e -- f"_s}, true, {u"select [a--b], [c/*]]d], e "_s}},
+        {"bracket over two lines", {u"select [a"_s, u"--b] from t"_s}, true, {u"select [a"_s, u"--b] from t"_s}},
         {"quote before a comment on a continued literal", {u"'x"_s, u"y' /* c */ 'z' -- end"_s}, true,
          {u"'x"_s, u"y'  'z' "_s}},
         {"only remarks", {u"rem"_s, u" "_s}, true, {}},
@@ -215,6 +217,24 @@ TEST(StripSQLComments, RemovesRemarksAndComments)
     }
 }
 
+// The parser sees the statement the server sees: comment marks inside a bracketed name
+// are part of the name, and a comment between two words keeps them apart.
+TEST(StripSQLComments, ParserSeesTheServersStatement)
+{
+    QStringList lines{u"select [a--b], c from t/*x*/u -- tail"_s};
+    StripSQLComments(lines, true);
+    TqvParseList items, tables, orderBy;
+    QStringList where, groupBy, having;
+    QString viewName;
+    EXPECT_EQ(ParseSQL(lines.join(u'\n'), items, tables, orderBy, where, groupBy, having, QString(), viewName),
+              sqltSelect);
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.ObjectName(0), u"[a--b]"_s);
+    ASSERT_EQ(tables.Count(), 1);
+    EXPECT_EQ(tables.ObjectName(0), u"t"_s);
+    EXPECT_EQ(tables.Alias(0), u"u"_s);
+}
+
 TEST(StripSQLComments, LongLineFullOfBlockCommentsStaysLinear)
 {
     QString line;
@@ -222,7 +242,7 @@ TEST(StripSQLComments, LongLineFullOfBlockCommentsStaysLinear)
         line += u"a/*c*/"_s;
     QStringList lines{line};
     StripSQLComments(lines, true);
-    EXPECT_EQ(lines, QStringList{QString(200000, u'a')});
+    EXPECT_EQ(lines, QStringList{QStringList(200000, u"a"_s).join(u' ') + u' '});
 }
 
 TEST(ParseSQL, AnyTextEitherParsesOrRaisesTheParseError)

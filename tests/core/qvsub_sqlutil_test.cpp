@@ -138,3 +138,35 @@ TEST(SelectErrorToken, MarksTheBatchOnlyWithoutASelection)
     SelectErrorToken(selected, u"dbo"_s, 3, 7, u"Incorrect syntax"_s);
     EXPECT_EQ(selected.from, -1);
 }
+
+// One rule for every batch splitter and the formatter: "go" alone on its line, with blanks,
+// a repeat count and a line comment allowed behind it.
+TEST(IsBatchSeparator, GoAloneWithCountAndComment)
+{
+    const struct { QString line; bool separator; int count; } cases[] = {
+        {u"go"_s, true, 1},
+        {u"GO"_s, true, 1},
+        {u"  Go  "_s, true, 1},
+        {u"go 5"_s, true, 5},
+        {u"go\t12  "_s, true, 12},
+        {u"go -- done"_s, true, 1},
+        {u"go--done"_s, true, 1},
+        {u"go 3 -- three times"_s, true, 3},
+        {u"go\r"_s, true, 1},
+        {u"go5"_s, false, 0},
+        {u"go 0"_s, false, 0},
+        {u"go 99999999999"_s, false, 0},
+        {u"go x"_s, false, 0},
+        {u"go 5 x"_s, false, 0},
+        {u"go /* c */"_s, false, 0},
+        {u"gone"_s, false, 0},
+        {u"select 1 go"_s, false, 0},
+        {u""_s, false, 0},
+    };
+    for (const auto& c : cases) {
+        int count = 0;
+        EXPECT_EQ(IsBatchSeparator(c.line, &count), c.separator) << c.line.toStdString();
+        if (c.separator)
+            EXPECT_EQ(count, c.count) << c.line.toStdString();
+    }
+}
