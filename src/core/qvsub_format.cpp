@@ -96,6 +96,12 @@ void Formatter::appendItem(const Token& t)
         m_out += w;
         return;
     }
+    // Numbers keep their letters as written: "0x1f" and "1e5" are read by the server exactly
+    // as typed, and nothing in a number is ours to change.
+    if (w.front().isDigit() || (w.size() > 1 && w.front() == u'.' && w[1].isDigit())) {
+        m_out += w;
+        return;
+    }
     if (!w.contains(u'[') && !w.contains(u'"')) {
         appendCased(w, caseCode(w));
         return;

@@ -175,11 +175,12 @@ TEST(FormatSQL, ConditionsKeepTheStatementValid)
          lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B BETWEEN 1 AND 2"_s, u"   AND C <= 3"_s})},
         {u"select a from t where b = 1 and(c = 2 or d = 3)"_s,
          lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = 1"_s, u"   AND (C = 2 OR D = 3)"_s})},
-        // signs kept apart never meet as a comment start, and a number keeps its exponent
-        {u"select a from t where b = - -5 and c = 1e-5"_s,
-         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = - -5"_s, u"   AND C = 1E-5"_s})},
+        // signs kept apart never meet as a comment start, and a number keeps its exponent and
+        // its letters as written
+        {u"select a from t where b = - -5 and c = 1e-5 and d = 0x1f"_s,
+         lines({u"SELECT A"_s, u"  FROM T"_s, u" WHERE B = - -5"_s, u"   AND C = 1e-5"_s, u"   AND D = 0x1f"_s})},
         {u"update t set a = 2.5e-3 where b = c - -d"_s,
-         lines({u"UPDATE T"_s, u"   SET A = 2.5E-3"_s, u" WHERE B = C - -D"_s})},
+         lines({u"UPDATE T"_s, u"   SET A = 2.5e-3"_s, u" WHERE B = C - -D"_s})},
         // comparisons inside an assigned value and compound assignments stay one operator
         {u"update t set a += 1, b = case when c <= 1 then 0 when c <> 2 then 1 end, e -= 1 where d >= 3"_s,
          lines({u"UPDATE T"_s, u"   SET A += 1"_s, u"      ,B = CASE WHEN C <= 1 THEN 0 WHEN C <> 2 THEN 1 END"_s,
