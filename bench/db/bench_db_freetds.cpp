@@ -4,6 +4,7 @@
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbodbc.h"
 #include "platform/db/dbquery.h"
+#include "bench_rawfetch.h"
 #include "support/tdsserver/tdstestserver.h"
 
 #include <QCoreApplication>
@@ -44,34 +45,7 @@ void BM_FreeTdsRawFetch(benchmark::State& state)
         state.SkipWithError("cannot connect to the TDS test server");
         return;
     }
-    const std::u16string sql = kSelect.toStdU16String();
-    constexpr SQLULEN kBlock = 256;
-    constexpr SQLLEN kWidth = 64 * 2;
-    double bytes = 0;
-    for (auto _ : state) {
-        OdbcHandle stmt(SQL_HANDLE_STMT, dbc.get());
-        SQLExecDirectW(stmt.get(), (SQLWCHAR*)sql.c_str(), SQL_NTS);
-        SQLULEN fetched = 0;
-        SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlock), 0);
-        SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-        std::vector<std::vector<SQLWCHAR>> buf(kColumns, std::vector<SQLWCHAR>(kBlock * kWidth / 2));
-        std::vector<std::vector<SQLLEN>> ind(kColumns, std::vector<SQLLEN>(kBlock));
-        for (int c = 0; c < kColumns; ++c)
-            SQLBindCol(stmt.get(), SQLUSMALLINT(c + 1), SQL_C_WCHAR, buf[size_t(c)].data(), kWidth, ind[size_t(c)].data());
-        bytes = 0;
-        qint64 rows = 0;
-        while (SQL_SUCCEEDED(SQLFetchScroll(stmt.get(), SQL_FETCH_NEXT, 0))) {
-            for (SQLULEN r = 0; r < fetched; ++r)
-                for (int c = 0; c < kColumns; ++c)
-                    if (ind[size_t(c)][r] > 0)
-                        bytes += double(ind[size_t(c)][r]);
-            rows += qint64(fetched);
-        }
-        benchmark::DoNotOptimize(bytes);
-        if (rows != kFetchRows)
-            state.SkipWithError("raw loop read a wrong number of rows");
-    }
-    g->rawBytes = bytes;
+    g->rawBytes = rawOdbcFetch(state, dbc.get(), kSelect, kColumns, kFetchRows);
     state.SetItemsProcessed(state.iterations() * kFetchRows);
     SQLDisconnect(dbc.get());
 }
