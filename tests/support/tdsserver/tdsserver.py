@@ -181,21 +181,21 @@ def truthy(v):
 class Column:
     """One result column: its TYPE_INFO and how a fixture value is written."""
 
-    def __init__(self, spec):
-        if not isinstance(spec, dict):
-            spec = {"name": str(spec)}
-        self.name = spec.get("name", "")
-        self.type = spec.get("type", "nvarchar").lower()
-        self.nullable = spec.get("nullable", True)
-        self.identity = spec.get("identity", False)
-        size = spec.get("size")
+    def __init__(self, fixture_column):
+        if not isinstance(fixture_column, dict):
+            fixture_column = {"name": str(fixture_column)}
+        self.name = fixture_column.get("name", "")
+        self.type = fixture_column.get("type", "nvarchar").lower()
+        self.nullable = fixture_column.get("nullable", True)
+        self.identity = fixture_column.get("identity", False)
+        size = fixture_column.get("size")
         self.max = size in ("max", -1) or (size == 0 and self.type in ("varchar", "nvarchar", "varbinary"))
-        coll = str(spec.get("collation", DEFAULT_COLLATION)).lower()
+        coll = str(fixture_column.get("collation", DEFAULT_COLLATION)).lower()
         self.collation, self.codepage = COLLATIONS.get(coll, COLLATIONS[DEFAULT_COLLATION])
         t = self.type
-        self.scale = int(spec.get("scale", 7 if t in ("time", "datetime2", "datetimeoffset") else 0))
+        self.scale = int(fixture_column.get("scale", 7 if t in ("time", "datetime2", "datetimeoffset") else 0))
         if t in ("decimal", "numeric"):
-            self.precision = int(spec.get("precision", 18))
+            self.precision = int(fixture_column.get("precision", 18))
             self.width = 5 if self.precision <= 9 else 9 if self.precision <= 19 else 13 if self.precision <= 28 else 17
         if t in ("sysname",):
             self.type, size = "nvarchar", 128
@@ -659,18 +659,18 @@ def read_value(r, info):
 def typeinfo_to_column(info, name):
     """A column description that writes values back in the type a parameter came in."""
     t = info["type"]
-    spec = {"name": name, "type": {"ntext": "nvarchar", "text": "varchar", "image": "varbinary",
-                                   "null": "int"}.get(t, t)}
+    column = {"name": name, "type": {"ntext": "nvarchar", "text": "varchar", "image": "varbinary",
+                                     "null": "int"}.get(t, t)}
     if info.get("plp") or t in ("ntext", "text", "image"):
-        spec["size"] = "max"
+        column["size"] = "max"
     elif "len" in info and t in ("nvarchar", "nchar"):
-        spec["size"] = max(info["len"] // 2, 1)
+        column["size"] = max(info["len"] // 2, 1)
     elif "len" in info and t in ("varchar", "char", "varbinary", "binary"):
-        spec["size"] = max(info["len"], 1)
+        column["size"] = max(info["len"], 1)
     for k in ("precision", "scale"):
         if k in info:
-            spec[k] = info[k]
-    return Column(spec)
+            column[k] = info[k]
+    return Column(column)
 
 
 # ---- fixture text ---------------------------------------------------------------------------
