@@ -35,7 +35,6 @@ struct Bench {
     std::unique_ptr<Connection> db;
     double rawBytes = 0;      // UTF-16 bytes of every value the raw loop read
     double datasetBytes = 0;  // bytes the layer's dataset held
-    std::map<std::string, double> secondsPerIteration;
 };
 
 Bench* g = nullptr;
@@ -169,25 +168,6 @@ BENCHMARK(BM_LayerFetchAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawPreparedInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LayerArrayInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Prints the runs as usual and keeps their times for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            g->secondsPerIteration[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    }
-};
-
-double seconds(const char* prefix)
-{
-    for (const auto& [name, s] : g->secondsPerIteration)
-        if (name.rfind(prefix, 0) == 0)
-            return s;
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -203,8 +183,8 @@ int main(int argc, char** argv)
     setUp();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double raw = seconds("BM_RawOdbcFetch"), layer = seconds("BM_LayerFetchAll");
-    const double rawIns = seconds("BM_RawPreparedInsert"), layerIns = seconds("BM_LayerArrayInsert");
+    const double raw = reporter.seconds("BM_RawOdbcFetch"), layer = reporter.seconds("BM_LayerFetchAll");
+    const double rawIns = reporter.seconds("BM_RawPreparedInsert"), layerIns = reporter.seconds("BM_LayerArrayInsert");
     if (raw > 0 && layer > 0) {
         std::printf("\nfetch %d rows x %d columns: raw loop %.0f rows/s, layer %.0f rows/s, layer/raw %.2f (goal >= 0.90)\n",
                     kFetchRows, kColumns, kFetchRows / raw, kFetchRows / layer, raw / layer);

@@ -29,7 +29,6 @@ struct Bench {
     std::unique_ptr<Connection> db;
     double rawBytes = 0;
     double datasetBytes = 0;
-    std::map<std::string, double> secondsPerIteration;
 };
 
 Bench* g = nullptr;
@@ -67,24 +66,6 @@ void BM_FreeTdsLayerFetchAll(benchmark::State& state)
 BENCHMARK(BM_FreeTdsRawFetch)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FreeTdsLayerFetchAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            g->secondsPerIteration[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    }
-};
-
-double seconds(const char* prefix)
-{
-    for (const auto& [name, s] : g->secondsPerIteration)
-        if (name.rfind(prefix, 0) == 0)
-            return s;
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,7 +87,7 @@ int main(int argc, char** argv)
     bench.db = bench.server->connection();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double raw = seconds("BM_FreeTdsRawFetch"), layer = seconds("BM_FreeTdsLayerFetchAll");
+    const double raw = reporter.seconds("BM_FreeTdsRawFetch"), layer = reporter.seconds("BM_FreeTdsLayerFetchAll");
     if (raw > 0 && layer > 0) {
         std::printf("\nFreeTDS fetch %d rows x %d columns from the TDS test server: raw loop %.0f rows/s, "
                     "layer %.0f rows/s, layer/raw %.0f%%\n",

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,3 +45,27 @@ inline double rawOdbcFetch(benchmark::State& state, SQLHDBC dbc, const QString& 
     }
     return bytes;
 }
+
+// Prints the runs as usual and keeps each one's seconds per iteration for the ratios printed
+// at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            m_seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+    }
+
+    // Seconds per iteration of the first run whose name starts with prefix; 0 if none ran.
+    double seconds(const char* prefix) const
+    {
+        for (const auto& [name, s] : m_seconds)
+            if (name.rfind(prefix, 0) == 0)
+                return s;
+        return 0;
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
