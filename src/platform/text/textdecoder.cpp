@@ -85,9 +85,16 @@ QString TextDecoder::decode(QByteArrayView bytes)
     QByteArray head = m_pending + bytes.first(take).toByteArray();
     m_pending.clear();
     QString text = decodeUtf8(head);
-    if (!m_pending.isEmpty())
-        return text;   // the piece was too short to finish it
-    text += decodeUtf8(bytes.sliced(take));
+    qsizetype from = take;
+    if (!m_pending.isEmpty()) {
+        if (take == bytes.size())
+            return text;   // the piece was too short to finish it
+        // The held bytes were no character and the bytes taken after them start one: that
+        // one is decoded again with the rest of the piece.
+        from = std::max<qsizetype>(take - m_pending.size(), 0);
+        m_pending.clear();
+    }
+    text += decodeUtf8(bytes.sliced(from));
     return text;
 }
 
@@ -95,6 +102,7 @@ QString TextDecoder::finish()
 {
     const bool unfinished = !m_pending.isEmpty();
     m_pending.clear();
+    m_started = false;
     if (m_iconv)
         iconv(toIconv(m_iconv), nullptr, nullptr, nullptr, nullptr);
     return unfinished ? QString(QChar::ReplacementCharacter) : QString();
@@ -104,7 +112,17 @@ QString TextDecoder::decodeUtf8(QByteArrayView bytes)
 {
     const qsizetype tail = unfinishedUtf8Tail(bytes);
     m_pending = bytes.last(tail).toByteArray();
-    return QString::fromUtf8(bytes.first(bytes.size() - tail));
+    const QByteArrayView body = bytes.first(bytes.size() - tail);
+    if (body.isEmpty())
+        return {};
+    // Qt drops a byte order mark wherever a piece starts; it is dropped where the stream
+    // starts only, and is text anywhere else.
+    const bool markAsText = m_started && body.startsWith("\xEF\xBB\xBF");
+    m_started = true;
+    QString text = QString::fromUtf8(body);
+    if (markAsText)
+        text.prepend(QChar(0xFEFF));
+    return text;
 }
 
 QString TextDecoder::decodeIconv(QByteArrayView bytes)

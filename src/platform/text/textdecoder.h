@@ -16,7 +16,7 @@ public:
 
     // The text of every complete character in bytes and in what an earlier call held back;
     // an unfinished character at the end waits for the next piece. Invalid bytes become
-    // U+FFFD.
+    // U+FFFD. A UTF-8 byte order mark is dropped at the start of the stream only.
     QString decode(QByteArrayView bytes);
     // The end of the stream: a character still unfinished becomes U+FFFD.
     QString finish();
@@ -32,4 +32,5 @@ private:
     bool m_utf8;
     void* m_iconv = nullptr;   // iconv_t
     QByteArray m_pending;      // bytes of an unfinished character
+    bool m_started = false;    // text was decoded since the stream started
 };

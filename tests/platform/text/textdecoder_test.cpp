@@ -47,3 +47,53 @@ TEST(TextDecoder, InvalidAndUnfinishedBytesBecomeReplacementCharacters)
     EXPECT_EQ(sjis.finish(), u"\uFFFD"_s);
     EXPECT_THROW(TextDecoder("NO-SUCH-CHARSET"), std::runtime_error);
 }
+
+// Pieces decode as Qt decodes the whole, valid or not.
+TEST(TextDecoder, Utf8MatchesQtsDecoderOnValidAndBrokenBytes)
+{
+    const QByteArray cases[] = {
+        "plain ascii longer than eight bytes\n",
+        u"日本語のテキスト ABC データ\r\n"_s.toUtf8(),
+        u"é ß ¢ 😀 𠮷 \uFEFFbom"_s.toUtf8(),
+        "\xef\xbb\xbf" "leading bom",
+        "overlong \xc0\xaf \xe0\x80\xaf \xf0\x80\x80\xaf end",
+        "surrogates \xed\xa0\x80 \xed\xbf\xbf end",
+        "beyond \xf4\x90\x80\x80 \xf5\x80\x80\x80 end",
+        "stray \x80\xbf continuation, cut \xe3\x81" "a and \xe3" "b",
+        QByteArray("nul \0 inside", 12),
+    };
+    for (const QByteArray& bytes : cases) {
+        TextDecoder d("UTF-8");
+        EXPECT_EQ(d.decode(bytes) + d.finish(), QString::fromUtf8(bytes)) << bytes.toHex().constData();
+    }
+    // Only the stream's first bytes can be a byte order mark; later it is text.
+    TextDecoder marks("UTF-8");
+    QString marked = marks.decode("\xef\xbb");
+    marked += marks.decode("\xbf" "a");
+    marked += marks.decode("\xef\xbb\xbf" "b");
+    EXPECT_EQ(marked, u"a\uFEFFb"_s);
+    // A held character that turns out broken loses nothing of the piece after it.
+    TextDecoder broken("UTF-8");
+    QString rest = broken.decode("x\xe3\x83");
+    rest += broken.decode("\xe6\x97\xa5 ok");
+    EXPECT_EQ(rest, QString::fromUtf8("x\xe3\x83\xe6\x97\xa5 ok"));
+    // Random mixes of the pieces above, cut anywhere, against the whole decoded at once.
+    // A closing "." keeps the end out of the held-back tail, which ends as one U+FFFD.
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 200; ++round) {
+        QByteArray bytes;
+        for (int k = 0; k < 12; ++k)
+            bytes += cases[next() % std::size(cases)].left(int(next() % 40));
+        bytes += '.';
+        const qsizetype cut = qsizetype(next() % quint32(bytes.size() + 1));
+        TextDecoder d("UTF-8");
+        QString got = d.decode(bytes.first(cut));
+        got += d.decode(bytes.sliced(cut));
+        got += d.finish();
+        TextDecoder whole("UTF-8");
+        const QString expected = whole.decode(bytes) + whole.finish();
+        ASSERT_EQ(expected, QString::fromUtf8(bytes)) << bytes.toHex().constData();
+        ASSERT_EQ(got, expected) << bytes.toHex().constData() << " cut at " << cut;
+    }
+}
