@@ -442,7 +442,14 @@ QVariant TGridDataLink::data(const QModelIndex& ix, int role) const
     case Qt::EditRole: {
         bool null = true;
         QString text = cellText(ix.row(), ix.column(), &null);
-        return null ? QVariant() : QVariant(text);
+        if (null)
+            return {};
+        // The text is moved into the variant: copying it would cost two atomic reference
+        // counts per cell (Qt 6.4 has no variant constructor that takes a string by move).
+        // An empty string shares no block, so the variant made from it is this call's own.
+        QVariant v{QString()};
+        static_cast<QString*>(const_cast<void*>(v.constData()))->swap(text);
+        return v;
     }
     case NullRole: {
         bool null = true;
