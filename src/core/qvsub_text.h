@@ -24,9 +24,9 @@
 [[nodiscard]] QString QuoteName(const QString& name);
 
 // The line that makes the following statement run in database: "use " + the name through
-// BracketName (not forced) + CR LF; empty for an empty name, so the statement runs in the
-// session's current database. The session stays in that database afterwards.
-[[nodiscard]] QString Use(const QString& database);
+// BracketName (forced when `force`) + CR LF; empty for an empty name, so the statement runs
+// in the session's current database. The session stays in that database afterwards.
+[[nodiscard]] QString Use(const QString& database, bool force = false);
 
 // An SQL string literal: single quotes around the text, inner single quotes doubled.
 [[nodiscard]] QString QuoteSQLString(QStringView s);

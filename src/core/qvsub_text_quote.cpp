@@ -101,9 +101,9 @@ QString QuoteName(const QString& name)
     return name;
 }
 
-QString Use(const QString& database)
+QString Use(const QString& database, bool force)
 {
     if (database.isEmpty())
         return {};
-    return u"use "_s + BracketName(database) + u"\r\n"_s;
+    return u"use "_s + BracketName(database, force) + u"\r\n"_s;
 }
