@@ -335,9 +335,13 @@ void TfrmMain::createMenus()
     checkItem(u"mnuTaskBar"_s, u"タスクバー"_s, &TfrmMain::mnuTaskBarClick);
     checkItem(u"mnuStsbar"_s, u"ステータスバー"_s, &TfrmMain::mnuStsbarClick);
     view->addSeparator();
+    // Radio items that show the style last chosen here; none is marked before a choice.
     auto* styles = new QActionGroup(view);
-    checkItem(u"mnuDispList"_s, u"一覧(&L)"_s, &TfrmMain::mnuDispListClick)->setActionGroup(styles);
-    checkItem(u"mnuDispReport"_s, u"詳細(&D)"_s, &TfrmMain::mnuDispReportClick)->setActionGroup(styles);
+    for (QAction* style : {checkItem(u"mnuDispList"_s, u"一覧(&L)"_s, &TfrmMain::mnuDispListClick),
+                           checkItem(u"mnuDispReport"_s, u"詳細(&D)"_s, &TfrmMain::mnuDispReportClick)}) {
+        style->setChecked(false);
+        style->setActionGroup(styles);
+    }
     view->addSeparator();
     QAction* reload = view->addAction(u"最新の情報に更新(&R)"_s);
     reload->setObjectName(u"mnuReload"_s);

@@ -12,10 +12,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -384,4 +386,44 @@ TEST_F(MainView, ViewItemsToggleWorkspaceTaskBarAndStatusBar)
         EXPECT_FALSE(main.Item(QString::fromLatin1(item))->isChecked()) << item;
     main.Item(u"mnuWorkSpace"_s)->trigger();
     EXPECT_FALSE(main.lstWorkSpace()->isHidden());
+}
+
+TEST_F(MainView, CtrlOInAnSqlEditorJumpsToTheDefinitionOnlyThere)
+{
+    TfrmMain main;
+    int jumps = 0;
+    QObject::connect(main.Action(u"actEditJumpDefine"_s), &QAction::triggered, [&jumps] { ++jumps; });
+    auto* window = new FakeEditorWindow(u"SQL"_s);
+    auto* plain = new QLineEdit;
+    window->layout()->addWidget(plain);
+    QMdiSubWindow* sub = addChild(main, window);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.mdiArea()->setActiveSubWindow(sub);
+    window->editor->setFocus();
+    QTest::keyClick(window->editor, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(jumps, 1);
+    plain->setFocus();
+    QTest::keyClick(plain, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(jumps, 1) << "outside an SQL editor the key is not the popup item's";
+}
+
+TEST_F(MainView, WindowMenuListsTheChildWindowsWithTheCurrentOneChecked)
+{
+    TfrmMain main;
+    addChild(main, new FakeForm(u"first"_s));
+    QMdiSubWindow* second = addChild(main, new FakeForm(u"a & b"_s));
+    main.mdiArea()->setActiveSubWindow(second);
+    auto* menu = main.menuBar()->findChild<QMenu*>(u"mnuWindow"_s, Qt::FindDirectChildrenOnly);
+    for (int opening = 0; opening < 2; ++opening) {
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        const QList<QAction*> items = menu->actions();
+        ASSERT_EQ(items.size(), 9) << "six commands, two separators and the windows, made once";
+        EXPECT_EQ(items[7]->text(), u"&1 first"_s);
+        EXPECT_EQ(items[8]->text(), u"&2 a && b"_s);
+        EXPECT_FALSE(items[7]->isChecked());
+        EXPECT_TRUE(items[8]->isChecked());
+    }
+    menu->actions()[7]->trigger();
+    EXPECT_EQ(main.mdiArea()->currentSubWindow(), main.mdiArea()->subWindowList().first());
 }
