@@ -49,37 +49,6 @@ TfrmMain::~TfrmMain()
         qApp->removeEventFilter(this);
 }
 
-void TfrmMain::createActions()
-{
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(u"mnuMain"_s);
-
-    QMenu* file = bar->addMenu(u"ファイル(&F)"_s);
-    file->setObjectName(u"mnuFile"_s);
-    QAction* exitAction = file->addAction(u"終了(&X)"_s, this, &QWidget::close);
-    exitAction->setObjectName(u"mnuFileExit"_s);
-    exitAction->setStatusTip(u"アプリケーションを終了します。"_s);
-
-    QMenu* tool = bar->addMenu(u"ツール(&T)"_s);
-    tool->setObjectName(u"mnuTool"_s);
-    m_mnuCommandMenu = tool->addMenu(u"ユーザー定義コマンド"_s);
-    m_mnuCommandMenu->setObjectName(u"mnuCommandMenu"_s);
-    m_mnuTB1 = m_mnuCommandMenu->addSeparator();
-    m_mnuTB1->setObjectName(u"mnuTB1"_s);
-    m_mnuReportMenu = tool->addMenu(u"レポート出力"_s);
-    m_mnuReportMenu->setObjectName(u"mnuReportMenu"_s);
-    m_mnuTB2 = m_mnuReportMenu->addSeparator();
-    m_mnuTB2->setObjectName(u"mnuTB2"_s);
-
-    QMenu* help = bar->addMenu(u"ヘルプ(&H)"_s);
-    help->setObjectName(u"mnuHelp"_s);
-    m_mnuHelpHomePage = help->addMenu(u"ホームページを開く"_s);
-    m_mnuHelpHomePage->setObjectName(u"mnuHelpHomePage"_s);
-
-    m_mnuQvInfo = bar->addAction(u"Pelmora(&I)"_s);
-    m_mnuQvInfo->setObjectName(u"mnuQvInfo"_s);
-}
-
 void TfrmMain::createLayout()
 {
     m_mdi = new QMdiArea;
@@ -112,6 +81,8 @@ void TfrmMain::createLayout()
     m_cmbDBName->setMaxVisibleItems(20);
     m_cmbDBName->setToolTip(u"現行データベース"_s);
     m_bars.front()->addWidget(m_cmbDBName);
+    createToolBarButtons();
+    ResetToolBars();
 
     m_tolTask = new QToolBar(u"タスクバー"_s, this);
     m_tolTask->setObjectName(u"tolTask"_s);
@@ -142,6 +113,11 @@ void TfrmMain::connectSignals()
 {
     connect(m_mnuQvInfo, &QAction::triggered, this, &TfrmMain::mnuQvInfoClick);
     connect(m_cmbDBName, &QComboBox::activated, this, [this] { cmbDBNameChange(); });
+    m_tolTask->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tolTask, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        popTaskPopup(pos);
+        m_popTask->popup(m_tolTask->mapToGlobal(pos));
+    });
 }
 
 void TfrmMain::SetWorkSpaceAlign(int align)
@@ -246,5 +222,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         if (!owner)
             return true;
     }
+    if (handleEditorKey(watched, event))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }

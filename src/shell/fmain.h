@@ -4,6 +4,7 @@
 #include "shell/fmain_start.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
@@ -14,6 +15,7 @@
 
 class ILogonStep;
 class IObjectListWindow;
+class QAction;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -76,6 +78,46 @@ public:
 
     void cmbDBNameChange();
     void MenuUpdate();
+
+    // The commands: every action by its name ("actEditCopy"), and the items of the menus and
+    // tool bars by theirs ("mnuReload", "btnNewTable"). An item that carries a key of its own
+    // is an action of its own that runs its command.
+    [[nodiscard]] QAction* Action(const QString& name) const;
+    [[nodiscard]] QAction* Item(const QString& name) const;
+    // The popup menu of every SQL editor, and that of the task bar's buttons.
+    QMenu* popEditor() const { return m_popEditor; }
+    QMenu* popTask() const { return m_popTask; }
+
+    // Windows of higher libraries open through these, registered at program start: with
+    // the current connection's object list window, or nullptr for windows that need none.
+    // An action whose opener is missing stays disabled.
+    using WindowOpener = std::function<void(QWidget* currentForm)>;
+    void SetWindowOpener(const QString& actionName, WindowOpener opener);
+    [[nodiscard]] bool HasWindowOpener(const QString& actionName) const;
+
+    // Every object list window copies the keys of the command holders into its commands.
+    void SetShortCut();
+    // Asks the current object list window for an empty definition window of that type.
+    void btnNewClick(int objType);
+    void mnuDisplayClick();
+    // 1 to 6 show or hide pnlDB, pnlEdit, pnlTool, pnlAdmin, pnlNewObj, pnlTool2; 7 asks
+    // and puts every bar back at its design place.
+    void mnuToolClick(int tag);
+    void ResetToolBars();
+    void mnuWorkSpaceClick();
+    void mnuTaskBarClick();
+    void mnuStsbarClick();
+    void mnuDispListClick();
+    void mnuDispReportClick();
+    // F5 and "最新の情報に更新(&R)": f5Key when the F5 key chose it. In an SQL editor the key
+    // runs its window's execute (or compile) command; otherwise the active window reloads.
+    void mnuReloadClick(bool f5Key);
+    // The task bar's popup at pos (task bar coordinates): the button there activates its
+    // window first; false when the popup was not shown.
+    bool popTaskPopup(const QPoint& pos);
+    void mnuCloseWindowClick();
+    // A right click on the tool bars offers the "ツールバー" submenu.
+    QMenu* createPopupMenu() override;
 
     // Finds the program files of the external SQL Server tools below SQLToolsDir and keeps
     // those that exist in the options, once: with MS_Cooperation on it changes nothing.
@@ -146,6 +188,19 @@ protected:
 
 private:
     void createActions();
+    void createCommands();
+    void createMenus();
+    void createToolBarButtons();
+    void createPopups();
+    void SetActionImages();
+    void runOpener(const QString& actionName);
+    void enableCommand(const QString& actionName, bool enabled);
+    [[nodiscard]] QAction* addItem(QMenu* menu, const QString& itemName, const QString& actionName);
+    [[nodiscard]] QAction* proxyItem(const QString& itemName, QAction* command, const QKeySequence& key,
+                                     const QString& caption = QString());
+    [[nodiscard]] QToolBar* bar(const QString& name) const;
+    void updateWindowList();
+    bool handleEditorKey(QObject* watched, QEvent* event);
     void createLayout();
     void connectSignals();
     void FormCreate();
@@ -157,7 +212,8 @@ private:
     void SetHomePage();
     void mnuUserCommandClick(const QString& caption);
     void mnuReportClick(const QString& caption, int outputType);
-    void forEachObjectList(const std::function<void(IObjectListWindow&)>& visit) const;
+    void forEachObjectList(const std::function<void(IObjectListWindow&)>& visit) const;   // last first
+    void forEachObjectListInOrder(const std::function<void(IObjectListWindow&)>& visit) const;
     void SetExcelExt();
     [[nodiscard]] bool InternetConnected() const;
     void MarkNews(bool newer);
@@ -185,6 +241,15 @@ private:
     QAction* m_mnuTB1 = nullptr;
     QAction* m_mnuTB2 = nullptr;
     QAction* m_mnuQvInfo = nullptr;
+    QMenu* m_mnuToolbar = nullptr;
+    QMenu* m_mnuWindow = nullptr;
+    QMenu* m_popEditor = nullptr;
+    QMenu* m_popTask = nullptr;
+    QAction* m_windowListStart = nullptr;        // separator before the list of child windows
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QAction*> m_items;
+    QHash<QString, WindowOpener> m_openers;
+    bool m_reloadByF5 = false;                   // the reload item's key event is being handled
     std::vector<QToolBar*> m_bars;               // pnlDB, pnlEdit, pnlTool, pnlTool2, pnlAdmin, pnlNewObj
     std::vector<QPointer<QWidget>> m_dbForms;    // the window of each connection box entry
     QPointer<QWidget> m_dialog;                  // the registered modeless dialog

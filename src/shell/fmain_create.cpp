@@ -60,6 +60,7 @@ void TfrmMain::FormCreate()
 {
     m_imgMain = ObjectImages();
     m_imgButton.addImages(m_imgMain);
+    SetActionImages();
     setWindowTitle(ApplicationTitle());
     setWindowIcon(m_imgMain.icon(0));
 

@@ -3,10 +3,8 @@
 #include "core/qvsub.h"
 #include "shell/iobjectlistwindow.h"
 
-#include <QDesktopServices>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -136,25 +134,20 @@ void TfrmMain::mnuReportClick(const QString& caption, int outputType)
 
 void TfrmMain::SetHomePage()
 {
-    for (QAction* item : m_mnuHelpHomePage->actions()) {
-        m_mnuHelpHomePage->removeAction(item);
-        item->deleteLater();
-    }
+    // The items are the page commands themselves: clearing never deletes them.
+    m_mnuHelpHomePage->clear();
     const struct {
-        const char16_t* caption;
-        const char16_t* status;
+        const char16_t* item;
+        const char16_t* action;
         const char16_t* setting;
     } pages[] = {
-        {u"Quarvel ホームページ(&P)", u"Quarvel ホームページを開きます。", u"HomePageUrl"},
-        {u"Quarvel FAQ(&F)", u"Quarvel FAQページを開きます。", u"FAQPageUrl"},
+        {u"mnuHelpHomePageTop", u"actHelpHomePageTop", u"HomePageUrl"},
+        {u"QuarvelFAQ", u"actHelpHomePageFAQ", u"FAQPageUrl"},
     };
     for (const auto& page : pages) {
-        const QString address = RootSetting(QString::fromUtf16(page.setting));
-        if (address.isEmpty())
-            continue;
-        QAction* item = m_mnuHelpHomePage->addAction(QString::fromUtf16(page.caption));
-        item->setStatusTip(QString::fromUtf16(page.status));
-        connect(item, &QAction::triggered, this, [address] { QDesktopServices::openUrl(QUrl(address)); });
+        m_items.remove(QString::fromUtf16(page.item));
+        if (!RootSetting(QString::fromUtf16(page.setting)).isEmpty())
+            (void)addItem(m_mnuHelpHomePage, QString::fromUtf16(page.item), QString::fromUtf16(page.action));
     }
     m_mnuHelpHomePage->menuAction()->setVisible(!m_mnuHelpHomePage->actions().isEmpty());
 }

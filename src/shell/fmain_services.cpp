@@ -169,8 +169,3 @@ void TfrmMain::cmbDBNameChange()
         }
     }
 }
-
-void TfrmMain::MenuUpdate()
-{
-    m_cmbDBName->setToolTip(m_cmbDBName->currentIndex() >= 0 ? m_cmbDBName->currentText() : QString());
-}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 
 // What the main window needs of the object list window of one connection: its label, the
 // counts shown in the status line and the server facts that decide which commands apply.
@@ -22,4 +23,13 @@ public:
     // Run a user command, or write a report, by its menu caption on the selected objects.
     virtual void UserCommandClick(const QString& caption) = 0;
     virtual void ReportClick(const QString& caption, int outputType) = 0;
+
+    // The main window's calls that windows without the command may leave alone.
+    // Copy the keys of the main window's object-list command holders into the own commands.
+    virtual void SetShortCut() {}
+    // Open an empty definition window of that object type in the current database and schema.
+    virtual void NewObject(int ObjType) { Q_UNUSED(ObjType); }
+    // Show the object list as a list of names or as a table with details.
+    enum class ListStyle { List, Report };
+    virtual void SetListStyle(ListStyle style) { Q_UNUSED(style); }
 };

@@ -1,10 +1,13 @@
 #pragma once
 
-// What the main window asks of a child window before the program ends. A window that holds
-// unsaved changes offers to compile them here; false keeps the whole program open. An
-// object list window answers for the windows it owns as well.
+// What the main window asks of a child window. Before the program ends: a window that holds
+// unsaved changes offers to compile them in CloseQuery; false keeps the whole program open.
+// An object list window answers for the windows it owns as well.
 class IQvForm {
 public:
     virtual ~IQvForm() = default;
     virtual bool CloseQuery() = 0;
+    // The reload request the main window sends to the active window (F5 outside an editor):
+    // a definition window reads its object again, an object list window refills its list.
+    virtual void ReloadRequest() {}
 };

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
 #include <stdexcept>
 
 class FakeForm : public QWidget, public IQvForm {
@@ -39,9 +40,18 @@ public:
     QString GetConnectInfo(const QString&, const QString&, bool) const override { return m_label; }
     int ObjectCount() const override { return count; }
     int SelectedObjectCount() const override { return selected; }
-    bool IsAzure() const override { return false; }
-    int DBVer() const override { return 13; }
+    bool IsAzure() const override { return azure; }
+    int DBVer() const override { return version; }
     bool CloseQuery() override { return true; }
+    void ReloadRequest() override { ++reloads; }
+    void SetShortCut() override { ++shortcutCopies; }
+    void NewObject(int ObjType) override
+    {
+        if (newObjectFails)
+            throw std::runtime_error("no window for that type");
+        newObjects.append(ObjType);
+    }
+    void SetListStyle(ListStyle style) override { listStyle = style; }
     void SetCommandList() override { ++commandListCopies; }
     void SetReportList() override {}
     void UserCommandClick(const QString& caption) override { ran.append(caption); }
@@ -50,6 +60,13 @@ public:
         ran.append(caption + u'#' + QString::number(outputType));
     }
     int commandListCopies = 0;
+    bool azure = false;
+    int version = 13;
+    int reloads = 0;
+    int shortcutCopies = 0;
+    QList<int> newObjects;
+    bool newObjectFails = false;
+    std::optional<ListStyle> listStyle;
     QStringList ran;   // user commands and reports run, in order
     int count = 0;
     int selected = 0;

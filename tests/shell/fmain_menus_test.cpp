@@ -99,7 +99,8 @@ TEST_F(TempHomeTest, UserCommandMenuIsRebuiltAboveItsSeparatorAndHandedOn)
     QStringList captions;
     for (QAction* a : main.mnuCommandMenu()->actions())
         captions.append(a->isSeparator() ? u"-"_s : a->text());
-    EXPECT_EQ(captions, (QStringList{u"count rows"_s, u"list users"_s, u"-"_s}));
+    EXPECT_EQ(captions,
+              (QStringList{u"count rows"_s, u"list users"_s, u"-"_s, u"ユーザー定義コマンドの登録(&M)"_s}));
     EXPECT_EQ(list->commandListCopies, 2);
 
     main.mnuCommandMenu()->actions()[1]->trigger();
