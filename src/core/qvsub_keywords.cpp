@@ -50,17 +50,20 @@ public:
         }
     }
 
-    bool contains(QStringView word) const
+    bool contains(QStringView word) const { return indexOf(word) >= 0; }
+
+    // The first position of the word in the table, -1 when it is not there.
+    int indexOf(QStringView word) const
     {
         if (word.isEmpty() || word.size() > m_maxLength)
-            return false;
+            return -1;
         std::uint32_t slot = foldedHash(word) & (kSlots - 1);
         while (m_slots[slot] >= 0) {
             if (equalsFolded(wordAt(m_slots[slot]), word))
-                return true;
+                return m_slots[slot];
             slot = (slot + 1) & (kSlots - 1);
         }
-        return false;
+        return -1;
     }
 
 private:
@@ -90,8 +93,21 @@ const QStringList& SqlKeywordList()
     return list;
 }
 
-bool IsSqlKeyword(QStringView Word)
+namespace {
+const KeywordSet& keywordSet()
 {
     static const KeywordSet set;
-    return set.contains(Word);
+    return set;
+}
+}
+
+bool IsSqlKeyword(QStringView Word)
+{
+    return keywordSet().contains(Word);
+}
+
+bool IsReservedWord(QStringView Word)
+{
+    const int at = keywordSet().indexOf(Word);
+    return at >= 0 && at < kReservedWordCount;
 }

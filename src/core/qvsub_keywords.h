@@ -6,6 +6,8 @@
 #include <QStringView>
 
 inline constexpr int kSqlKeywordCount = 1334;
+// The table's first group: the words the server reserves, which a bare name cannot be.
+inline constexpr int kReservedWordCount = 417;
 
 namespace qvkeywords {
 // Generated table, in the list's order, duplicates included.
@@ -21,3 +23,6 @@ void AddSQLKeywords(QStringList& List);
 // True when Word is one of the list's words, compared without regard to ASCII case.
 // A set built once answers it without allocating, so it can run for every scanned word.
 [[nodiscard]] bool IsSqlKeyword(QStringView Word);
+
+// True when Word, ignoring ASCII case, is one of the reserved words (the first group).
+[[nodiscard]] bool IsReservedWord(QStringView Word);

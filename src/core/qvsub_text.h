@@ -12,9 +12,9 @@
 // Square brackets for an SQL Server identifier. A name whose first non-blank character is
 // "[" is taken as already quoted when it is a well-formed bracketed name (parts may be
 // joined by "."); otherwise brackets are added when `force` or the option UseLowerName is
-// on, when the name holds one of . , ? / \ : ; { } @ ! " # $ % & ( ) = ^ |, or when it is
+// on, when the name holds one of . , ? / \ : ; { } @ ! " # $ % & ( ) = ^ |, when it is
 // not a plain word of letters, digits and "_" (a blank, quote or "-" could change the
-// statement). Every "]" inside the brackets is doubled.
+// statement), or when it is a reserved word (IsReservedWord). Every "]" inside the brackets is doubled.
 [[nodiscard]] QString BracketName(const QString& name, bool force = false);
 
 // Double quotes for an identifier, inner quotes doubled, when it holds lower-case letters,

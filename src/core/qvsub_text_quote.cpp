@@ -2,6 +2,7 @@
 // the user, so whatever they hold must stay one name in the statement.
 #include "core/qvsub_text.h"
 
+#include "core/qvsub_keywords.h"
 #include "core/qvsub_options.h"
 
 using namespace Qt::StringLiterals;
@@ -83,7 +84,8 @@ QString BracketName(const QString& name, bool force)
     const QStringView trimmed = TrimBlankView(name);
     if (trimmed.startsWith(u'[') && isQuotedName(trimmed, u'[', u']'))
         return name;
-    if (force || Option.UseLowerName || !isPlainWord(name, {}))
+    // A reserved word written bare ("use Order") is a syntax error, not a name.
+    if (force || Option.UseLowerName || !isPlainWord(name, {}) || IsReservedWord(name))
         return wrap(name, u'[', u']');
     return name;
 }

@@ -72,6 +72,8 @@ public:
 
     void SetDefMessage();
     void SetLoopMessage(int NowCount, int MaxCount);
+    // Any text on the message panel ("" clears it), shown at once.
+    void SetMessage(const QString& text);
     [[nodiscard]] QString MessageText() const;
     [[nodiscard]] static QString DefMessageText(int count, int selected);
     [[nodiscard]] static QString LoopMessageText(int NowCount, int MaxCount);

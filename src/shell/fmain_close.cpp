@@ -43,8 +43,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 bool TfrmMain::FormCloseQuery()
 {
     // Every window is asked before any closes, so a Cancel anywhere keeps all of them open.
+    // A window that an object list window owns is asked by that window, once.
     for (QMdiSubWindow* sub : childWindows()) {
-        if (auto* form = dynamic_cast<IQvForm*>(sub->widget()); form && !mayClose(*form))
+        auto* form = dynamic_cast<IQvForm*>(sub->widget());
+        if (form && (!form->OwnerForm() || !objectList(form->OwnerForm())) && !mayClose(*form))
             return false;
     }
     m_shuttingDown = true;

@@ -150,6 +150,12 @@ void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)
     statusBar()->repaint();
 }
 
+void TfrmMain::SetMessage(const QString& text)
+{
+    m_pnlMessage->setText(text);
+    statusBar()->repaint();
+}
+
 QString TfrmMain::MessageText() const
 {
     return m_pnlMessage->text();

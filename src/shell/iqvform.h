@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 // What the main window asks of a child window. Before the program ends: a window that holds
 // unsaved changes offers to compile them in CloseQuery; false keeps the whole program open.
 // An object list window answers for the windows it owns as well.
@@ -10,4 +12,8 @@ public:
     // The reload request the main window sends to the active window (F5 outside an editor):
     // a definition window reads its object again, an object list window refills its list.
     virtual void ReloadRequest() {}
+    // The object list window whose connection the window works on; nullptr for none.
+    virtual QWidget* OwnerForm() const { return nullptr; }
+    // The set of open connections changed (a connection window opened or closed).
+    virtual void DBChange() {}
 };

@@ -52,6 +52,10 @@ TEST_F(BracketNameTest, AddsBracketsOnlyWhereNeededWithTheOptionOff)
         {"already bracketed with doubled ]", u"[a]]b]"_s, u"[a]]b]"_s},
         {"bracket then more text is one name", u"[x] drop table y --"_s, u"[[x]] drop table y --]"_s},
         {"unclosed bracket", u"[abc"_s, u"[[abc]"_s},
+        {"reserved word in any case", u"Order"_s, u"[Order]"_s},
+        {"reserved word user", u"user"_s, u"[user]"_s},
+        {"function name is no reserved word", u"Count1"_s, u"Count1"_s},
+        {"built-in function name stays bare", u"getdate"_s, u"getdate"_s},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -81,6 +85,7 @@ TEST_F(UseTest, WritesTheUseLineBracketingOnlyWhereNeeded)
         {"name with a dot", u"a.b"_s, u"use [a.b]\r\n"_s},
         {"inner ] doubled", u"a]b"_s, u"use [a]]b]\r\n"_s},
         {"already bracketed", u"[Sales DB]"_s, u"use [Sales DB]\r\n"_s},
+        {"reserved word", u"Order"_s, u"use [Order]\r\n"_s},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.why);

@@ -137,6 +137,15 @@ void Connection::connectNow()
     m_session->connect(m_params, m_loginTimeout);
     m_inTransaction = false;
     m_depth = 0;
+    if (m_postConnect) {
+        try {
+            m_postConnect(*this);
+        } catch (...) {
+            // A session without its set-up would run statements under other rules.
+            m_session->disconnect();
+            throw;
+        }
+    }
 }
 
 void Connection::open()
@@ -278,6 +287,7 @@ std::unique_ptr<Connection> Connection::cloneParams() const
     for (const QString& name : m_params.names())
         c->m_params.setValue(name, m_params.value(name));
     c->m_loginTimeout = m_loginTimeout;
+    c->m_postConnect = m_postConnect;   // a second session needs the same set-up
     return c;
 }
 

@@ -56,11 +56,18 @@ public:
     // Lines "name = value" describing the session, among them "Driver name = ...".
     QStringList infoReport() const;
 
-    // A new, closed connection with the same parameters (a second session).
+    // A new, closed connection with the same parameters and post-connect hook (a second
+    // session).
     std::unique_ptr<Connection> cloneParams() const;
 
     // Info messages of the session that no query collects (the logon's own).
     void setMessageCallback(DbMessageCallback cb);
+
+    // Runs after every physical connect, reconnects included, before the statement that
+    // caused it: set-up that must hold for the whole life of a session. When it throws, the
+    // session is closed again and the connect fails with that error.
+    using PostConnectHook = std::function<void(Connection&)>;
+    void setPostConnectHook(PostConnectHook hook) { m_postConnect = std::move(hook); }
 
     // For Query: the connected back end. A row-by-row query still reading is first fetched
     // to its client side, since a session serves one active statement.
@@ -88,6 +95,7 @@ private:
     Query* m_streaming = nullptr;
     std::vector<Query*> m_queries;
     DbMessageCallback m_onMessage;
+    PostConnectHook m_postConnect;
 };
 
 // The back end for a set of parameters: ODBC, or the scripted session for a server named

@@ -1,0 +1,146 @@
+#include "shell/dsqlserver.h"
+
+#include "shell/shell_sql.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isSqlServer(const ::Connection& c)
+{
+    const QString driverId = c.param(u"DriverID"_s).trimmed();
+    return driverId.isEmpty() || driverId.compare(u"MSSQL"_s, Qt::CaseInsensitive) == 0;
+}
+
+void setUpSession(::Connection& c)
+{
+    if (!isSqlServer(c))
+        return;
+    Query set(&c);
+    set.setParamCreation(false);
+    set.setSQL(SessionSetupSql());
+    set.execSQL();
+}
+
+} // namespace
+
+void InstallSqlWaitCursor()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    setBusyHook([](bool busy) {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;
+        if (busy)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
+}
+
+std::optional<QString> ReadFirstValue(Query& query, const QString& sql)
+{
+    struct Closer {
+        Query& q;
+        ~Closer() { q.close(); }
+    } closer{query};
+    query.close();
+    query.params().clear();
+    query.setSQL(sql);
+    query.open();
+    if (query.isEmpty() || query.fieldCount() == 0)
+        return std::nullopt;
+    query.first();
+    return query.field(0).asString();
+}
+
+TdmSQLServer::TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connection)
+    : QObject(owner),
+      m_connection(connection ? std::move(connection) : std::make_unique<::Connection>()),
+      m_qryGeneral(std::make_unique<Query>(m_connection.get()))
+{
+    InstallSqlWaitCursor();
+    m_connection->setPostConnectHook(setUpSession);
+}
+
+TdmSQLServer::~TdmSQLServer()
+{
+    // The query goes first: it is bound to the connection.
+    m_qryGeneral.reset();
+}
+
+QString TdmSQLServer::firstValue(const QString& sql)
+{
+    if (m_qryGeneral->connection() != m_connection.get())
+        m_qryGeneral->setConnection(m_connection.get());
+    return ReadFirstValue(*m_qryGeneral, sql).value_or(QString());
+}
+
+int TdmSQLServer::GetDBVersion(int FixedVer)
+{
+    Q_UNUSED(FixedVer);
+    try {
+        return MajorVersionOf(firstValue(ProductVersionSql()));
+    } catch (const DbError&) {
+        return 99;
+    }
+}
+
+QString TdmSQLServer::GetLoginUser()
+{
+    try {
+        return firstValue(LoginUserSql());
+    } catch (const DbError&) {
+        return u"dbo"_s;
+    }
+}
+
+QString TdmSQLServer::GetDefSchema()
+{
+    try {
+        return firstValue(DefaultSchemaSql(GetLoginUser()));
+    } catch (const DbError&) {
+        return u"dbo"_s;
+    }
+}
+
+QString TdmSQLServer::GetSQLDriverName() const
+{
+    if (!m_connection->connected())
+        return QString();
+    const QString key = u"Driver name = "_s;
+    try {
+        for (const QString& line : m_connection->infoReport()) {
+            if (line.contains(key))
+                return QString(line).remove(key);
+        }
+    } catch (const std::exception&) {
+        // The name is for display; a report that fails leaves it unknown.
+    }
+    return QString();
+}
+
+QString TdmSQLServer::Login() const
+{
+    return m_connection->param(u"User_Name"_s);
+}
+
+QString TdmSQLServer::Password() const
+{
+    return m_connection->param(u"Password"_s);
+}
+
+QString TdmSQLServer::Server() const
+{
+    return m_connection->param(u"Server"_s);
+}
+
+QString TdmSQLServer::DataBase() const
+{
+    return m_connection->param(u"Database"_s);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The connection module of one server connection: the session, its general query and the
+// few facts read from it that every window of the connection asks for.
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbquery.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+// Owned by the main window, so it outlives its object list window, which disconnects it.
+class TdmSQLServer : public QObject {
+    Q_OBJECT
+public:
+    // Without a connection a new ODBC one is made ("DriverID" MSSQL); tests hand in a
+    // scripted one. Every physical connect of a SQL Server connection is followed by the
+    // session set-up statement (SessionSetupSql).
+    explicit TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connection = nullptr);
+    ~TdmSQLServer() override;
+
+    ::Connection& Connection() const { return *m_connection; }
+    // Shared by every user of the connection: a result is valid until the next call.
+    Query& qryGeneral() const { return *m_qryGeneral; }
+
+    // The server's major version; 99 on any failure. FixedVer has no effect.
+    [[nodiscard]] int GetDBVersion(int FixedVer = 0);
+    // The database user of the session; "dbo" when it cannot be read.
+    [[nodiscard]] QString GetLoginUser();
+    // The default schema of that user; "" when the user has no row, "dbo" on an error.
+    [[nodiscard]] QString GetDefSchema();
+    // The ODBC driver of the open session; "" when closed (never connects).
+    [[nodiscard]] QString GetSQLDriverName() const;
+
+    [[nodiscard]] QString Login() const;
+    [[nodiscard]] QString Password() const;
+    [[nodiscard]] QString Server() const;
+    [[nodiscard]] QString DataBase() const;
+
+private:
+    // The first column of the first row as text ("" for no row or NULL); throws.
+    QString firstValue(const QString& sql);
+
+    std::unique_ptr<::Connection> m_connection;
+    std::unique_ptr<Query> m_qryGeneral;
+};
+
+// Shows the wait cursor while the data layer waits on a server. Installed once for the
+// program by the first connection module.
+void InstallSqlWaitCursor();
+
+// Runs sql on query (closing whatever it held) and returns the first column of the first
+// row as text ("" for NULL), nullopt when no row came. The query is closed again in every
+// case; errors reach the caller.
+[[nodiscard]] std::optional<QString> ReadFirstValue(Query& query, const QString& sql);

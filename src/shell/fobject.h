@@ -1,0 +1,190 @@
+#pragma once
+// The object list window: one per server connection. It owns the connection (through its
+// TdmSQLServer), reads what the other windows need to know about the session, registers
+// the connection in the main window and offers the shared SQL helpers of the connection.
+#include "shell/iobjectlistwindow.h"
+#include "shell/iqvform.h"
+#include "shell/fobject_model.h"
+
+#include <QAction>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Connection;
+class Query;
+class QComboBox;
+class QMdiSubWindow;
+class QMenu;
+class QSplitter;
+class QStringListModel;
+class QToolBar;
+class QToolButton;
+class TdmSQLServer;
+class TfrmMain;
+class TqvListView;
+class TqvTreeView;
+
+class TfrmObject : public QWidget, public IObjectListWindow, public IQvForm {
+    Q_OBJECT
+public:
+    // Opens the connection of a logon and returns the window, shown in the main window and
+    // entered in its connection box. SID is the database to start in ("" for the login's
+    // default), UserID the login ("" for Windows authentication). Throws DbError when the
+    // connection cannot be opened, and whatever a later step throws; nothing of the
+    // window, its connection or its connection-box entry stays behind then. Without a
+    // connection a new ODBC one is made; tests hand in a scripted one.
+    static TfrmObject* Create(TfrmMain& main, const QString& SID, const QString& UserID, const QString& Password,
+                              const QString& Server, std::unique_ptr<Connection> connection = nullptr);
+    ~TfrmObject() override;
+
+    TdmSQLServer* dmSQLServer() const { return m_dm; }
+    TfrmMain& mainForm() const { return m_main; }
+
+    // ---- what the windows of the connection read --------------------------------------
+    int DBVer() const override { return m_dbVer; }
+    int g_DBVer() const { return m_dbVer; }
+    bool IsAzure() const override { return m_isAzure; }
+    QString g_UserID;        // the login as the server names it
+    QString g_Password;
+    QString g_Server;
+    QString g_DataBase;      // the database the session works in
+    QString g_User;          // the database user of the session there
+    QString g_Schema;        // that user's default schema
+    bool g_Win_Attest = false;
+    int MYSID = 0;           // the session id, 0 when unknown
+    int Disp = 0;            // tree display mode: 0 all databases, 1 the logon database, 2 chosen
+    QString FViewType;       // prefix of the stored list column widths (set by the list filling)
+    QPointer<QWidget> FieldWindow;
+    bool Fragment_flg = false;
+    bool Fragment_Gflg = false;
+
+    // ---- IObjectListWindow --------------------------------------------------------------
+    QString GetConnectInfo(const QString& Schema, const QString& ObjectName, bool IsAddDB) const override;
+    int ObjectCount() const override;
+    int SelectedObjectCount() const override;
+    void SetCommandList() override;
+    void SetReportList() override;
+    void UserCommandClick(const QString& caption) override;
+    void ReportClick(const QString& caption, int outputType) override;
+
+    // ---- IQvForm ------------------------------------------------------------------------
+    // Asks the windows this one owns, the last opened first; the first refusal keeps all open.
+    bool CloseQuery() override;
+
+    // ---- shared SQL helpers ------------------------------------------------------------
+    // Runs one batch as written (no parameters: colons and braces go to the server as they
+    // stand). Server errors reach the caller.
+    void ExecuteSQL(const QString& SQLText);
+    // Runs a script batch by batch at its "go" lines (a repeat count runs a batch that many
+    // times). Without IgnoreError the first failing batch ends the script with its error;
+    // batches already run stay done. With IgnoreError every error is dropped.
+    void ExecuteSQL(const QStringList& SQLText, bool IgnoreError);
+    // The shared general query, open on the result; valid until its next user.
+    Query& OpenSQL(const QString& SQLText);
+    // The same with the :NAME markers bound by position to ParamData, as wide strings.
+    // More values than markers is an error.
+    Query& OpenSQL(const QString& SQLText, const QStringList& ParamData);
+    [[nodiscard]] QString Use(const QString& DataBase) const;
+    [[nodiscard]] QString VerStr(int Version, const QString& S1, const QString& S2) const;
+    [[nodiscard]] QString GetCurrentSchema() const { return g_Schema; }
+    // The list fillers: ListData is emptied and filled; server errors reach the caller.
+    void GetDatabase(QStringList& ListData);
+    void GetUser(QStringList& ListData, const QString& Database, bool IsGrant);
+    void GetObject(QStringList& ListData, const QString& Database, const QString& Schema, const QString& ObjectType);
+    void GetFileGroup(QStringList& ListData);
+    void GetDataType(QStringList& ListData, int ObjType);
+    void GetCollationType(QStringList& ListData);
+
+    // Refills the list (the main window's reload command).
+    void Reload();
+
+    // The window's parts, for the tree, list and workspace code and for tests.
+    TqvTreeView* lstTree() const { return m_lstTree; }
+    TqvListView* lstObject() const { return m_lstObject; }
+    QComboBox* cmbTree() const { return m_cmbTree; }
+    QComboBox* cmbFind() const { return m_cmbFind; }
+    QWidget* pnlFind() const { return m_pnlFind; }
+    QToolButton* btnTree1() const { return m_btnTree1; }
+    QToolButton* btnTree2() const { return m_btnTree2; }
+    QToolButton* btnLevel0() const { return m_btnLevel0; }
+    QToolButton* btnLevel1() const { return m_btnLevel1; }
+    QToolButton* btnShowFragment() const { return m_btnShowFragment; }
+    QToolButton* FTaskButton() const;
+    QMenu* mnuCommand() const { return m_mnuCommand; }
+    QMenu* mnuReport() const { return m_mnuReport; }
+
+protected:
+    TfrmObject(TfrmMain& main, std::unique_ptr<Connection> connection);
+
+    // Steps that the tree, list and workspace code fill in; empty here.
+    virtual void ShowTree() {}
+    virtual void ShowObject(bool IsGrep) { Q_UNUSED(IsGrep); }
+    virtual void LoadLayout() {}
+    virtual void SaveLayout() {}
+    virtual void ShowWorkSpace(bool ignoreThis) { Q_UNUSED(ignoreThis); }
+    virtual void SetShortCut() {}
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createLayout();
+    void createToolBar();
+    void createFindPanel();
+    void Connect(QString SID, QString UserID, const QString& Password, const QString& Server);
+    void SetConnectionParams(const QString& SID, const QString& UserID, const QString& Password,
+                             const QString& Server);
+    void ReadSessionFacts(QString& SID, QString& UserID, const QString& Server);
+    void MoveToSessionDatabase(QString& SID, const QString& UserID);
+    void ApplyViewOptions();
+    void CreateTaskButton(const QString& UserID, const QString& Server);
+    void Abandon();
+    void FormActivate();
+    void FormClose();
+    void CommitOnClose();
+    void WriteCloseSettings();
+    void CloseOwnedWindows();
+    // The first column of the first row of sql; nullopt for no row or a server error.
+    std::optional<QString> sessionValue(const QString& sql);
+    void fillSorted(QStringList& ListData, const std::function<void(QStringList&)>& read);
+    void fillInOrder(QStringList& ListData, const QString& sql);
+
+    TfrmMain& m_main;
+    TdmSQLServer* m_dm = nullptr;                 // owned by the main window
+    std::unique_ptr<Query> m_qryObject;
+    std::unique_ptr<Query> m_qryExec;
+    std::unique_ptr<Query> m_qryIdxFragment;
+    std::unique_ptr<Query> m_qryIdxCol;
+    std::unique_ptr<Query> m_qryFragmentPerms;
+    int m_dbVer = 99;
+    bool m_isAzure = false;
+    bool m_inConnectionBox = false;
+    bool m_closed = false;
+    QPointer<QMdiSubWindow> m_sub;
+    QPointer<QAction> m_taskAction;               // the task button, held by the task bar
+
+    QToolBar* m_pnlTool = nullptr;
+    QToolButton* m_btnTree1 = nullptr;
+    QToolButton* m_btnTree2 = nullptr;
+    QToolButton* m_btnLevel0 = nullptr;
+    QToolButton* m_btnLevel1 = nullptr;
+    QComboBox* m_cmbTree = nullptr;
+    TqvTreeView* m_lstTree = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_pnlFind = nullptr;
+    QToolButton* m_btnWhere = nullptr;
+    QToolButton* m_btnGrep = nullptr;
+    QComboBox* m_cmbFind = nullptr;
+    QToolButton* m_btnShowFragment = nullptr;
+    TqvListView* m_lstObject = nullptr;
+    QMenu* m_mnuCommand = nullptr;
+    QMenu* m_mnuReport = nullptr;
+};
+
+// Tells every child window of the main window, in its child order, that the set of open
+// connections changed.
+void BroadcastDBChange(TfrmMain& main);
