@@ -102,6 +102,10 @@ public:
 
     // Refills the list (the main window's reload command).
     void Reload();
+    void ReloadRequest() override { Reload(); }
+    // Copies the main window's command-holder keys onto the window's own commands; the
+    // object commands fill it in.
+    void SetShortCut() override {}
 
     // The window's parts, for the tree, list and workspace code and for tests.
     TqvTreeView* lstTree() const { return m_lstTree; }
@@ -127,7 +131,6 @@ protected:
     virtual void LoadLayout() {}
     virtual void SaveLayout() {}
     virtual void ShowWorkSpace(bool ignoreThis) { Q_UNUSED(ignoreThis); }
-    virtual void SetShortCut() {}
 
     void closeEvent(QCloseEvent* event) override;
 
