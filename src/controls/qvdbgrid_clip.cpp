@@ -13,6 +13,12 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr int kSampleRecords = 256;
+
+}   // namespace
+
 QString GridClipboardValue(const QString& value)
 {
     const bool needsQuotes = std::ranges::any_of(value, [](QChar c) {
@@ -120,6 +126,10 @@ QString TqvDBGridV::selectionText()
     const bool lineEnds = m_bookmarks.Count() > 1;
     QString out;
     for (int i = 0; i < m_bookmarks.Count(); ++i) {
+        // The first records tell how long a line is: the buffer is sized once instead of
+        // being copied every time it doubles.
+        if (i == kSampleRecords && m_bookmarks.Count() > 2 * kSampleRecords)
+            out.reserve(qsizetype(double(out.size()) / kSampleRecords * m_bookmarks.Count() * 1.1));
         ds->gotoBookmark(m_bookmarks.Items(i));
         for (size_t k = 0; k < fields.size(); ++k) {
             if (k > 0)
