@@ -81,8 +81,12 @@ bool TBookmarkList::CurrentRowSelected() const
 
 void TBookmarkList::SetCurrentRowSelected(bool value)
 {
-    const Bookmark b = currentBookmark();
-    if (b.isNull())
+    SetSelected(currentBookmark(), value);
+}
+
+void TBookmarkList::SetSelected(const Bookmark& b, bool value)
+{
+    if (b.isNull() || !dataSet())
         return;
     int index = 0;
     // A walk from first to last selects in bookmark order: appending after the last entry

@@ -26,6 +26,8 @@ public:
     // Throw EInvalidGridOperation while the link is inactive.
     bool CurrentRowSelected() const;
     void SetCurrentRowSelected(bool value);
+    // The same for any record; a null bookmark changes nothing.
+    void SetSelected(const Bookmark& item, bool value);
 
     void Clear();
     // Deletes every selected record from the dataset, last to first, controls disabled. A

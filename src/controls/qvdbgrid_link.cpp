@@ -379,6 +379,13 @@ void TGridDataLink::UpdateData()
     m_inUpdateData = false;
 }
 
+Bookmark TGridDataLink::bookmarkOf(int row) const
+{
+    if (!Active() || row < 0 || row >= m_rows)
+        return {};
+    return m_ds->bookmarkAt(storeRow(row));
+}
+
 void TGridDataLink::repaintRecord(int row)
 {
     if (row >= 0 && row < m_rows && m_fieldCount > 0)

@@ -57,6 +57,11 @@ public:
     bool inUpdateData() const { return m_inUpdateData; }
     // The user cancelled: the editor re-reads its field, or the record's edit is cancelled.
     void Reset();
+    // Stores the grid's pending editor text into its field (the dataset asks for it before
+    // a record is posted or left; a grid also does before it moves to another cell).
+    void UpdateData();
+    // The record shown at a model row; null for the record being inserted and outside.
+    Bookmark bookmarkOf(int row) const;
 
     // A field's label, alignment or visibility changed: headers and cells repaint.
     void fieldAttributesChanged(int fieldIndex);
@@ -93,7 +98,6 @@ private:
     void RecordInserted(int row);
     void RecordDeleted(int row);
     void RecordPosted(int row);
-    void UpdateData();
     void moveCurrent(int row);
     void resetFromDataSet();
     void cacheFieldKinds();

@@ -377,6 +377,13 @@ Bookmark DataSet::bookmark() const
     return Bookmark{m_order[size_t(m_cur)]};
 }
 
+Bookmark DataSet::bookmarkAt(int row) const
+{
+    if (row < 0 || row >= int(m_order.size()))
+        return {};
+    return Bookmark{m_order[size_t(row)]};
+}
+
 int DataSet::positionOf(quint32 id) const
 {
     if (m_posDirty) {
@@ -568,6 +575,13 @@ void DataSet::post()
     }
     m_bof = m_eof = false;
     m_buf = RowValues{};
+}
+
+bool DataSet::modified() const
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return false;
+    return std::ranges::any_of(m_buf.assigned, [](char a) { return a != 0; });
 }
 
 void DataSet::cancel()

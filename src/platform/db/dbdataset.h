@@ -131,6 +131,8 @@ public:
     int moveBy(int distance);     // returns how far it moved
 
     Bookmark bookmark() const;
+    // The record at a 0-based position as cellText counts them, without moving; null outside.
+    Bookmark bookmarkAt(int row) const;
     void gotoBookmark(const Bookmark& b);   // throws DbError when the record is gone
     bool bookmarkValid(const Bookmark& b) const;
     int compareBookmarks(const Bookmark& a, const Bookmark& b) const;   // -1, 0, 1 by position
@@ -160,6 +162,8 @@ public:
     void deleteRecord();
     // Position of the record being inserted (it is not in the rows yet); -1 when none is.
     int insertPosition() const { return m_state == State::Insert ? m_insertPos : -1; }
+    // A field of the record being edited or inserted was assigned since the edit began.
+    bool modified() const;
 
 protected:
     struct RowValues {

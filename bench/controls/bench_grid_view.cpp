@@ -1,0 +1,104 @@
+// Painting the record-per-row grid: one viewport painted at 100 random scroll positions of a
+// 1,000,000 x 50 result, against the same over a 1,000-record result in the same run. The
+// cost of a viewport must not grow with the number of records; goal: ratio <= 1.5.
+#include "controls/qvdbgrid.h"
+#include "platform/db/dbdataset.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kColumns = 50;
+constexpr int kPositions = 100;
+
+class BenchDataSet : public DataSet {
+public:
+    void fill(int rows)
+    {
+        std::vector<FieldDef> defs;
+        for (int c = 0; c < kColumns; ++c) {
+            FieldDef d;
+            d.name = u"c%1"_s.arg(c);
+            d.type = c % 5 == 0 ? FieldType::Integer : FieldType::String;
+            d.size = 8;
+            defs.push_back(d);
+        }
+        openWith(std::move(defs));
+        const QString texts[] = {u"1"_s, u"ab"_s, u"xyz"_s, u"4242"_s};
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < kColumns; ++c)
+                store().appendCell(QStringView(texts[(r + c) % 4]));
+            store().endRow();
+        }
+        addStoredRows(0);
+        resetPosition();
+    }
+};
+
+std::map<std::string, double> g_seconds;
+
+void paintPositions(benchmark::State& state, int rows, const char* name)
+{
+    BenchDataSet ds;
+    ds.fill(rows);
+    TqvDBGridV grid;
+    grid.resize(1200, 800);
+    grid.setDataSet(&ds);
+    grid.show();
+    QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> pick(0, rows - 1);
+    double total = 0;
+    for (auto _ : state) {
+        const auto from = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPositions; ++i) {
+            grid.verticalScrollBar()->setValue(pick(random));
+            grid.viewport()->render(&image);
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    }
+    g_seconds[name] = total / double(state.iterations());
+    grid.setDataSet(nullptr);
+}
+
+void BM_PaintMillion(benchmark::State& state)
+{
+    paintPositions(state, 1'000'000, "million");
+}
+
+void BM_PaintThousand(benchmark::State& state)
+{
+    paintPositions(state, 1'000, "thousand");
+}
+
+}   // namespace
+
+BENCHMARK(BM_PaintThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PaintMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const double big = g_seconds["million"], small = g_seconds["thousand"];
+    if (big > 0 && small > 0)
+        std::printf("\nviewport paint: 1M records %.2f ms, 1k records %.2f ms, ratio %.2f (goal <= 1.5)\n",
+                    big * 1e3 / kPositions, small * 1e3 / kPositions, big / small);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,213 @@
+// The record-per-row grid's clipboard: copy of the selection, paste of records, delete of
+// the selected records.
+#include "controls/qvdbgrid.h"
+
+#include "controls/qvdbgrid_edit.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbquery.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSampleRecords = 256;
+
+}   // namespace
+
+QString GridClipboardValue(const QString& value)
+{
+    const bool needsQuotes = std::ranges::any_of(value, [](QChar c) {
+        return c == u'\t' || c == u'\n' || c == u'\r' || c == u'"';
+    });
+    if (!needsQuotes)
+        return value;
+    QString v = value;
+    v.replace(u"\r\n"_s, u"\n"_s);
+    v.replace(u'\r', u'\n');
+    v.replace(u"\""_s, u"\"\""_s);
+    return u'"' + v + u'"';
+}
+
+std::vector<QStringList> SplitGridText(const QString& text)
+{
+    std::vector<QStringList> lines;
+    QStringList values;
+    QString value;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    // A value ends at a tab; a record at LF, with a CR before it dropped.
+    const auto atSeparator = [&](qsizetype at) {
+        return at >= n || text[at] == u'\t' || text[at] == u'\n' || (text[at] == u'\r' && at + 1 < n && text[at + 1] == u'\n');
+    };
+    const auto endValue = [&](qsizetype at) {
+        values << value;
+        value.clear();
+        if (at >= n)
+            return at;
+        if (text[at] == u'\t')
+            return at + 1;
+        lines.push_back(values);
+        values.clear();
+        return text[at] == u'\r' ? at + 2 : at + 1;
+    };
+    while (i < n) {
+        if (text[i] == u'"') {
+            // Inside quotes a doubled quote is one quote; only a quote followed by a
+            // separator or the end closes the value, so tabs and line ends stay in it.
+            qsizetype j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (text[j] == u'"') {
+                    if (j + 1 < n && text[j + 1] == u'"') {
+                        value += u'"';
+                        j += 2;
+                        continue;
+                    }
+                    if (atSeparator(j + 1)) {
+                        closed = true;
+                        ++j;
+                        break;
+                    }
+                }
+                value += text[j++];
+            }
+            if (!closed) {
+                // An opening quote that never closes is text like any other.
+                value = text.mid(i, j - i);
+            }
+            i = endValue(j);
+            continue;
+        }
+        qsizetype j = i;
+        while (!atSeparator(j))
+            ++j;
+        value = text.mid(i, j - i);
+        i = endValue(j);
+    }
+    if (!values.isEmpty())
+        lines.push_back(values);
+    return lines;
+}
+
+// ---- copy -------------------------------------------------------------------------------
+
+QString TqvDBGridV::selectionText()
+{
+    if (!m_link->Active())
+        return {};
+    if (m_bookmarks.Count() == 0) {
+        const Field* f = SelectedField();
+        return f ? f->asString() : QString();
+    }
+    DataSet* ds = dataSet();
+    const WaitCursor wait;
+    ds->disableControls();
+    const Bookmark current = ds->bookmark();
+    const bool inserting = ds->state() == DataSet::State::Insert;
+    const auto restore = qScopeGuard([ds, current, inserting] {
+        if (!inserting && !current.isNull() && ds->bookmarkValid(current))
+            ds->gotoBookmark(current);
+        ds->enableControls();
+    });
+    // What is copied is what shows selected: the showing columns inside the range.
+    const int lo = std::min(m_colStart, m_colEnd);
+    const int hi = std::max(m_colStart, m_colEnd);
+    std::vector<Field*> fields;
+    for (int c = 0; c < m_columns.Count(); ++c) {
+        Field* f = m_columns[c]->field();
+        if (f && m_columns[c]->Showing() && (AllColumnsSelected || (c >= lo && c <= hi)))
+            fields.push_back(f);
+    }
+    const bool lineEnds = m_bookmarks.Count() > 1;
+    QString out;
+    for (int i = 0; i < m_bookmarks.Count(); ++i) {
+        // The first records tell how long a line is: the buffer is sized once instead of
+        // being copied every time it doubles.
+        if (i == kSampleRecords && m_bookmarks.Count() > 2 * kSampleRecords)
+            out.reserve(qsizetype(double(out.size()) / kSampleRecords * m_bookmarks.Count() * 1.1));
+        ds->gotoBookmark(m_bookmarks.Items(i));
+        for (size_t k = 0; k < fields.size(); ++k) {
+            if (k > 0)
+                out += u'\t';
+            out += GridClipboardValue(fields[k]->asString());
+        }
+        if (lineEnds)
+            out += u"\r\n"_s;
+    }
+    return out;
+}
+
+void TqvDBGridV::copy()
+{
+    try {
+        if (m_bookmarks.Count() == 0 && !SelectedField())
+            return;
+        QApplication::clipboard()->setText(selectionText());
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+// ---- paste ------------------------------------------------------------------------------
+
+void TqvDBGridV::pasteRecords(const QString& text)
+{
+    DataSet* ds = dataSet();
+    if (!ds || !ds->canModify())
+        return;
+    const std::vector<QStringList> lines = SplitGridText(text);
+    const WaitCursor wait;
+    ds->disableControls();
+    const auto enable = qScopeGuard([ds] { ds->enableControls(); });
+    // The records stay in a transaction the user ends with commit or rollback.
+    if (auto* q = dynamic_cast<Query*>(ds); q && q->connection() && !q->connection()->inTransaction())
+        q->connection()->startTransaction();
+    ds->insert();
+    for (const QStringList& values : lines) {
+        const int n = std::min(int(values.size()), ds->fieldCount());
+        for (int f = 0; f < n; ++f)
+            ds->field(f).setAsString(values[f]);
+        // Each record goes after the one before it, so the lines keep their order.
+        ds->post();
+        if (ds->recNo() >= ds->recordCount()) {
+            ds->append();
+        } else {
+            ds->next();
+            ds->insert();
+        }
+    }
+}
+
+void TqvDBGridV::paste()
+{
+    ShowEditor();
+    if (m_editorShowing)
+        m_editor->paste();
+}
+
+// ---- delete -----------------------------------------------------------------------------
+
+void TqvDBGridV::deleteSelectedRecords()
+{
+    try {
+        const WaitCursor wait;
+        m_bookmarks.Delete();
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+void TqvDBGridV::clear()
+{
+    if (m_editorShowing) {
+        m_editor->clear();
+        return;
+    }
+    if (m_bookmarks.Count() > 0 && canModifyCell())
+        deleteSelectedRecords();
+}
