@@ -109,6 +109,18 @@ TEST_F(ScriptedEdits, DateKeyAndDateValueAreBoundAsDatesNotText)
     EXPECT_EQ(bound[1].toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 123), Qt::UTC));
 }
 
+// Bound dates match a fixture's text by what they say, as on the TDS test server.
+TEST_F(ScriptedEdits, FixtureDatesMatchBoundDatesWhateverTheirForm)
+{
+    ScriptedSession db(fixture(u"edit-v13.json"_s));
+    Query q(&db);
+    q.setSQL(u"select :D as d, :T as t"_s);
+    q.paramByName(u"D"_s).setValue(QDate(2024, 3, 4));
+    q.paramByName(u"T"_s).setValue(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+}
+
 TEST_F(ScriptedEdits, TableOfAnotherDatabaseGetsItsKeyFromThatCatalog)
 {
     for (const char* name : {"edit-v13.json", "edit-v8.json"}) {
