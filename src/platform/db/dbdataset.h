@@ -172,10 +172,11 @@ protected:
         std::vector<char> assigned;   // set by the edit: the columns an UPDATE or INSERT writes
     };
 
-    // Hooks a query overrides to apply an edit on the server before it is kept here.
+    // Hooks a query overrides to apply an edit on the server before it is kept here. An
+    // insert may fill in values the server generated (an identity) before the row is kept.
     virtual bool modifiable() const { return true; }
     virtual void applyUpdate(const RowValues& before, const RowValues& after) {}
-    virtual void applyInsert(const RowValues& row) {}
+    virtual void applyInsert(RowValues& row) {}
     virtual void applyDelete(const RowValues& before) {}
     // Row-by-row reading: appends further rows to the store and returns true, or false at
     // the end. May drop the rows before them first (dropFetchedRows).

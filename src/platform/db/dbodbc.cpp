@@ -239,6 +239,19 @@ QString OdbcSession::infoText(SQLUSMALLINT what) const
                               std::min<qsizetype>(len / qsizetype(sizeof(SQLWCHAR)), 255));
 }
 
+QString OdbcSession::currentDatabase() const
+{
+    if (!m_connected)
+        return QString();
+    // SQL Server's drivers answer from the database changes the server reported: no round trip.
+    SQLWCHAR buf[256] = {};
+    SQLINTEGER len = 0;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttrW(m_dbc.get(), SQL_ATTR_CURRENT_CATALOG, buf, sizeof(buf), &len)) || len < 0)
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buf),
+                              std::min<qsizetype>(len / qsizetype(sizeof(SQLWCHAR)), 255));
+}
+
 void OdbcSession::disconnect()
 {
     if (m_connected && !SQL_SUCCEEDED(SQLDisconnect(m_dbc.get()))) {

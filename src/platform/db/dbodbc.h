@@ -51,6 +51,8 @@ public:
     QString serverVersion() const override { return m_serverVersion; }
     QStringList primaryKey(const QString& catalog, const QString& schema, const QString& table) override;
     bool supportsParamArrays() const override { return m_paramArrays; }
+    bool transactSql() const override { return m_transactSql; }
+    QString currentDatabase() const override;
 
 private:
     QString infoText(SQLUSMALLINT what) const;
@@ -59,7 +61,7 @@ private:
     OdbcHandle m_dbc;
     bool m_connected = false;
     bool m_paramArrays = true;
-    bool m_transactSql = true;   // SQL Server dialect for savepoints
+    bool m_transactSql = true;   // SQL Server's dialect: savepoints, generated statements
     bool m_blockReread = false;  // SQLGetData works on any row of a block (after SQLSetPos)
     QString m_driverName;
     QString m_serverVersion;

@@ -6,6 +6,7 @@
 #include "platform/db/dbsession.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Connection;
@@ -85,7 +86,7 @@ public:
 protected:
     bool modifiable() const override;
     void applyUpdate(const RowValues& before, const RowValues& after) override;
-    void applyInsert(const RowValues& row) override;
+    void applyInsert(RowValues& row) override;
     void applyDelete(const RowValues& before) override;
     bool fetchMore() override;
 
@@ -100,11 +101,19 @@ private:
     void onMessage(const DbMessage& m);
     void rebuildParams();
     QStringList keyColumns(const QString& target);
+    QStringList catalogKeyColumns(const QString& catalog, const QString& target);
     // The WHERE condition naming the row `before`; its values are appended to `values`.
     QString rowCondition(const QString& target, const RowValues& before, std::vector<QVariant>& values);
-    void runEdit(const QString& sql, const std::vector<QVariant>& values);
+    // Runs one generated statement in a transaction of its own when none is open; a
+    // statement that changes other than one row is rolled back. With `readBack`, the first
+    // value of the first result (of the statement's own batch, or of readBack run after it
+    // in the same transaction) is returned.
+    enum class ReadBack { None, InBatch, After };
+    std::optional<QString> runEdit(const QString& sql, const std::vector<QVariant>& values,
+                                   ReadBack readBack = ReadBack::None, const QString& after = QString());
     QVariant bindValue(int col, const RowValues& row) const;
     bool writable(int col) const;
+    bool transactSql() const;
 
     Connection* m_conn = nullptr;
     QString m_sql;

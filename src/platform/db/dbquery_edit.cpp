@@ -4,6 +4,8 @@
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbsqltext.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -118,12 +120,19 @@ QStringList Query::keyColumns(const QString& target)
     if (m_keyCacheFor == target)
         return m_keyCache;
     QStringList parts = splitMultipartName(target);
+    const bool threeParts = parts.size() == 3;
     while (parts.size() < 3)
         parts.prepend(QString());
     const QString table = parts.takeLast();
     const QString schema = parts.takeLast();
     const QString catalog = parts.takeLast();
-    const QStringList keys = m_conn->session(this).primaryKey(catalog, schema, table);
+    DbSession& session = m_conn->session(this);
+    // SQL Server answers the driver's primary-key call for the current database only.
+    const QString current = session.currentDatabase();
+    const bool elsewhere = threeParts && !catalog.isEmpty() && session.transactSql() && !current.isEmpty()
+        && current.compare(catalog, Qt::CaseInsensitive) != 0;
+    const QStringList keys = elsewhere ? catalogKeyColumns(catalog, target)
+                                       : session.primaryKey(catalog, schema, table);
     // A key is usable only when every key column is in the result.
     QStringList present;
     for (const QString& k : keys) {
@@ -141,6 +150,65 @@ QStringList Query::keyColumns(const QString& target)
     return present;
 }
 
+QStringList Query::catalogKeyColumns(const QString& catalog, const QString& target)
+{
+    QStringList quoted;
+    for (const QString& part : splitMultipartName(target))
+        quoted << (part.isEmpty() ? QString() : bracketIdent(part));
+    Query q(m_conn);
+    q.setSQL(keyColumnsSql(catalog, serverMajorVersion(m_conn->serverVersion())));
+    q.paramByName(u"TABLE"_s).setAsWideString(quoted.join(u'.'));
+    q.open();
+    QStringList keys;
+    for (int r = 0; r < q.recordCount(); ++r)
+        if (!q.cellIsNull(r, 0))
+            keys << q.cellText(r, 0).toString();
+    return keys;
+}
+
+namespace {
+
+// A stored date or date-time as a typed value, so that the server never reads it through
+// DATEFORMAT or the session's language (a datetime column takes "2024-01-02" as 1 February
+// under dmy). Invalid for text that is no plain date or date-time, and for text with more of
+// a second than milliseconds (datetime2 to 100 ns) or a zone offset: those types read such
+// text the same way under every setting, so it stays text and keeps every digit.
+QVariant typedDateValue(FieldType t, const QString& text)
+{
+    static const QRegularExpression re(
+        u"^(\\d{4})-(\\d{2})-(\\d{2})(?: (\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d+))?)?$"_s);
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return QVariant();
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return QVariant();
+    if (t == FieldType::Date)
+        return m.capturedLength(4) == 0 ? QVariant(d) : QVariant();
+    QString frac = m.captured(7);
+    for (qsizetype i = 3; i < frac.size(); ++i)
+        if (frac[i] != u'0')
+            return QVariant();
+    frac = frac.left(3).leftJustified(3, u'0');
+    const QTime tm(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), frac.toInt());
+    if (!tm.isValid())
+        return QVariant();
+    // UTC: server values carry no zone, and local time would move one that falls in a DST gap.
+    return QDateTime(d, tm, Qt::UTC);
+}
+
+bool isSqlite(const QString& driverName)
+{
+    return driverName.contains(u"sqlite"_s, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool Query::transactSql() const
+{
+    return m_conn && m_conn->session(this).transactSql();
+}
+
 QVariant Query::bindValue(int col, const RowValues& row) const
 {
     const FieldType t = field(col).dataType();
@@ -153,30 +221,60 @@ QVariant Query::bindValue(int col, const RowValues& row) const
                       : QVariant(row.text[size_t(col)].toLongLong());
     case FieldType::Bytes: case FieldType::VarBytes: case FieldType::Blob:
         return isNull ? QVariant(QMetaType::fromType<QByteArray>()) : typedValue(t, row.text[size_t(col)], false);
+    case FieldType::Date: case FieldType::DateTime: case FieldType::TimeStamp:
+        // Other servers compare dates as the text they stored, so that goes back unchanged.
+        if (transactSql()) {
+            if (isNull)
+                return QVariant(t == FieldType::Date ? QMetaType::fromType<QDate>() : QMetaType::fromType<QDateTime>());
+            const QVariant v = typedDateValue(t, row.text[size_t(col)]);
+            if (v.isValid())
+                return v;
+        }
+        [[fallthrough]];
     default:
         return isNull ? QVariant(QMetaType::fromType<QString>()) : QVariant(row.text[size_t(col)]);
     }
 }
 
-void Query::runEdit(const QString& sql, const std::vector<QVariant>& values)
+std::optional<QString> Query::runEdit(const QString& sql, const std::vector<QVariant>& values, ReadBack readBack,
+                                      const QString& after)
 {
     Query q(m_conn);
     q.setSQL(sql);
     for (size_t i = 0; i < values.size(); ++i)
         q.params()[int(i)].setValue(values[i]);
+    const auto firstValue = [](Query& r) -> std::optional<QString> {
+        if (!r.isOpen() || r.fieldCount() == 0 || r.recordCount() == 0 || r.cellIsNull(0, 0))
+            return std::nullopt;
+        return r.cellText(0, 0).toString();
+    };
     // Our own transaction when none is open, so that a statement that would change the
     // wrong number of rows changes none.
     const bool ownTransaction = !m_conn->inTransaction();
     if (ownTransaction)
         m_conn->startTransaction();
     try {
-        q.execSQL();
+        std::optional<QString> generated;
+        if (readBack == ReadBack::InBatch) {
+            q.openOrExecute();
+            generated = firstValue(q);
+        } else {
+            q.execSQL();
+        }
         const qint64 n = q.rowsAffected();
         if (n >= 0 && n != 1)
             throw DbError::client(n == 0 ? u"対象のレコードが見つかりません。他のユーザーが変更した可能性があります。"_s
                                          : u"%1 件のレコードが対象になったため更新を取り消しました。"_s.arg(n));
+        if (readBack == ReadBack::After) {
+            Query r(m_conn);
+            r.setParamCreation(false);
+            r.setSQL(after);
+            r.openOrExecute();
+            generated = firstValue(r);
+        }
         if (ownTransaction)
             m_conn->commit();
+        return generated;
     } catch (...) {
         if (ownTransaction && m_conn->inTransaction()) {
             try {
@@ -190,23 +288,40 @@ void Query::runEdit(const QString& sql, const std::vector<QVariant>& values)
 }
 
 namespace {
+
+// datetime and smalldatetime keep their own steps (1/300 s, minutes); a typed parameter
+// arrives as datetime2, to which SQL Server widens such a column exactly before comparing,
+// so that 05.123 (stored as 05.1233333) would never equal it. The parameter is cast down.
+bool castsToColumnType(const FieldDef& d)
+{
+    const QString tn = d.typeName.toLower();
+    return tn == u"datetime"_s || tn == u"smalldatetime"_s;
+}
+
 // "[a] = :P1 AND [b] IS NULL ..." over the given columns, values appended to `values`.
 QString whereClause(const Query& q, const std::vector<int>& cols, const std::vector<QVariant>& old,
                     std::vector<QVariant>& values)
 {
     QStringList terms;
     for (int c : cols) {
-        const QString name = bracketIdent(columnName(q.field(c).def()));
-        if (old[size_t(c)].isNull()) {
+        const FieldDef& d = q.field(c).def();
+        const QString name = bracketIdent(columnName(d));
+        const QVariant& v = old[size_t(c)];
+        if (v.isNull()) {
             terms << name + u" IS NULL"_s;
-        } else {
-            values.push_back(old[size_t(c)]);
-            terms << name + u" = :P"_s + QString::number(values.size());
+            continue;
         }
+        values.push_back(v);
+        const QString marker = u":P"_s + QString::number(values.size());
+        if (v.metaType().id() == QMetaType::QDateTime && castsToColumnType(d))
+            terms << name + u" = CAST("_s + marker + u" AS "_s + d.typeName.toLower() + u')';
+        else
+            terms << name + u" = "_s + marker;
     }
     return terms.join(u" AND "_s);
 }
-}
+
+} // namespace
 
 // Columns that identify a row: the table's key, or every comparable column when it has none.
 static std::vector<int> identifyingColumns(const Query& q, const QStringList& keys)
@@ -256,22 +371,48 @@ void Query::applyUpdate(const RowValues& before, const RowValues& after)
     runEdit(sql, values);
 }
 
-void Query::applyInsert(const RowValues& row)
+void Query::applyInsert(RowValues& row)
 {
     const QString target = editTarget();
     std::vector<QVariant> values;
     QStringList cols, marks;
+    std::vector<int> generatedCols;
     for (int c = 0; c < fieldCount(); ++c) {
+        if (field(c).def().autoIncrement)
+            generatedCols.push_back(c);
         if (!row.assigned[size_t(c)] || !writable(c))
             continue;
         values.push_back(bindValue(c, row));
         cols << bracketIdent(columnName(field(c).def()));
         marks << u":P"_s + QString::number(values.size());
     }
-    const QString sql = cols.isEmpty()
+    QString sql = cols.isEmpty()
         ? u"INSERT INTO "_s + target + u" DEFAULT VALUES"_s
         : u"INSERT INTO "_s + target + u" ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')';
-    runEdit(sql, values);
+    if (generatedCols.empty()) {
+        runEdit(sql, values);
+        return;
+    }
+    // The new record keeps the value the server generated, so that its next edit or delete
+    // finds it. SCOPE_IDENTITY in the INSERT's own batch: an identity made by a trigger
+    // does not replace it. SQLite's rowid is the session's last one; other drivers have no
+    // common way and leave the field as it was.
+    std::optional<QString> generated;
+    if (transactSql()) {
+        sql += u";\nSELECT SCOPE_IDENTITY()"_s;
+        generated = runEdit(sql, values, ReadBack::InBatch);
+    } else if (isSqlite(m_conn->driverName())) {
+        generated = runEdit(sql, values, ReadBack::After, u"SELECT last_insert_rowid()"_s);
+    } else {
+        runEdit(sql, values);
+    }
+    if (!generated)
+        return;
+    // SCOPE_IDENTITY is numeric(38, 0): its text is the integer as an int column shows it.
+    for (int c : generatedCols) {
+        row.text[size_t(c)] = *generated;
+        row.null[size_t(c)] = 0;
+    }
 }
 
 void Query::applyDelete(const RowValues& before)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -86,6 +87,32 @@ std::optional<QString> cellText(const QJsonValue& v, FieldType type)
         return floatText(d);
     }
     return v.toString();
+}
+
+// A date or date-time text in the form both a fixture and a bound value reduce to, as the
+// TDS test server compares them: no trailing zeros of a fraction, no midnight time.
+QString dateKey(QString t)
+{
+    static const QRegularExpression re(u"^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}:\\d{2})(?:\\.(\\d*))?)?$"_s);
+    const QRegularExpressionMatch m = re.match(t.trimmed());
+    if (!m.hasMatch())
+        return t;
+    QString frac = m.captured(3);
+    while (frac.endsWith(u'0'))
+        frac.chop(1);
+    QString time = m.captured(2);
+    if (!frac.isEmpty())
+        time += u'.' + frac;
+    return time.isEmpty() || time == u"00:00:00"_s ? m.captured(1) : m.captured(1) + u' ' + time;
+}
+
+// A bound value equals a fixture value; dates and times compare by what they say.
+bool sameValue(const QVariant& v, const QString& fixtureText)
+{
+    const int id = v.metaType().id();
+    if (id == QMetaType::QDate || id == QMetaType::QDateTime)
+        return dateKey(valueText(v)) == dateKey(fixtureText);
+    return valueText(v) == fixtureText;
 }
 
 QString boundText(const QVariant& v)
@@ -333,7 +360,7 @@ const QJsonObject* ScriptedBackEnd::match(const QString& rest, const Command& cm
             for (int p = 0; same && p < bound; ++p) {
                 const QVariant v = (*cmd.params)[p].valueAt(element);
                 const std::optional<QString> w = cellText(want.at(p), FieldType::Unknown);
-                same = w ? (!v.isNull() && *w == valueText(v)) : v.isNull();
+                same = w ? (!v.isNull() && sameValue(v, *w)) : v.isNull();
             }
             if (!same)
                 continue;

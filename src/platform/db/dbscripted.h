@@ -66,7 +66,7 @@ public:
     bool supportsParamArrays() const override { return true; }
 
     const std::vector<ScriptedCall>& calls() const { return m_calls; }
-    QString currentDatabase() const { return m_database; }
+    QString currentDatabase() const override { return m_database; }
     QStringList failures() const { return m_failures; }
     // Texts (or ids) of "once" entries no statement has used yet: what a test expected to
     // be sent and was not.

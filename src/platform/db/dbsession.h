@@ -81,6 +81,11 @@ public:
     virtual QStringList primaryKey(const QString& catalog, const QString& schema,
                                    const QString& table) = 0;
     virtual bool supportsParamArrays() const { return false; }
+    // The server speaks T-SQL (SQL Server through any of its drivers, and the scripted
+    // session, which stands for one); generated statements may then use its functions.
+    virtual bool transactSql() const { return true; }
+    // The session's current database as the driver last heard it; empty when unknown.
+    virtual QString currentDatabase() const { return QString(); }
     virtual void setMessageCallback(DbMessageCallback cb) { m_onMessage = std::move(cb); }
 
 protected:

@@ -343,3 +343,40 @@ UseSplit splitUseLines(const QString& sql)
     out.rest = rest;
     return out;
 }
+
+QString keyColumnsSqlV9(const QString& database)
+{
+    const QString db = bracketIdent(database);
+    return u"SELECT c.name\n"
+           u"FROM %1.sys.indexes AS i\n"
+           u"JOIN %1.sys.index_columns AS ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id\n"
+           u"JOIN %1.sys.columns AS c ON c.object_id = ic.object_id AND c.column_id = ic.column_id\n"
+           u"WHERE i.object_id = OBJECT_ID(:TABLE) AND i.is_primary_key = 1\n"
+           u"ORDER BY ic.key_ordinal"_s.arg(db);
+}
+
+QString keyColumnsSqlV8(const QString& database)
+{
+    // Status bit 2048: the index of a PRIMARY KEY constraint.
+    const QString db = bracketIdent(database);
+    return u"SELECT c.name\n"
+           u"FROM %1.dbo.sysindexes AS i\n"
+           u"JOIN %1.dbo.sysindexkeys AS k ON k.id = i.id AND k.indid = i.indid\n"
+           u"JOIN %1.dbo.syscolumns AS c ON c.id = k.id AND c.colid = k.colid\n"
+           u"WHERE i.id = OBJECT_ID(:TABLE) AND (i.status & 2048) <> 0\n"
+           u"ORDER BY k.keyno"_s.arg(db);
+}
+
+QString keyColumnsSql(const QString& database, int majorVersion)
+{
+    return majorVersion >= 9 ? keyColumnsSqlV9(database) : keyColumnsSqlV8(database);
+}
+
+int serverMajorVersion(const QString& versionText)
+{
+    const QString t = versionText.trimmed();
+    qsizetype n = 0;
+    while (n < t.size() && t[n].isDigit())
+        ++n;
+    return t.left(n).toInt();
+}

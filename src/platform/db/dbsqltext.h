@@ -28,6 +28,16 @@ QString singleTableOf(const QString& sql);
 // An identifier in brackets, "]" doubled: the only way this layer writes a name into SQL.
 QString bracketIdent(const QString& name);
 
+// Primary-key columns, in key order, of the table whose bracketed name (with its database) is
+// bound to :TABLE, read from the catalog of `database`: for a table outside the session's
+// current database, which the driver's primary-key call does not reach. Version 9 on reads
+// sys.indexes and sys.index_columns, older servers sysindexes and sysindexkeys.
+QString keyColumnsSqlV9(const QString& database);
+QString keyColumnsSqlV8(const QString& database);
+QString keyColumnsSql(const QString& database, int majorVersion);
+// The major version of a server's version text ("13.00.4001" gives 13); 0 when none.
+int serverMajorVersion(const QString& versionText);
+
 // Runs of white space become one blank; leading and trailing white space goes.
 QString normalizeSql(const QString& sql);
 

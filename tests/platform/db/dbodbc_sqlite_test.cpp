@@ -363,6 +363,49 @@ TEST_F(OdbcSqlite, EditsPostTheRightRows)
     EXPECT_EQ(rows, (QStringList{u"2:二"_s, u"3:THREE"_s, u"4:four"_s}));
 }
 
+// The driver reports an AUTOINCREMENT key as generated: its value is read back with SQLite's
+// own last_insert_rowid(). A plain INTEGER PRIMARY KEY is a column the user fills.
+TEST_F(OdbcSqlite, InsertedRowKeepsItsRowidAndADateEditReadsBackTheSame)
+{
+    for (const char* key : {"integer primary key autoincrement", "integer primary key"}) {
+        SCOPED_TRACE(key);
+        exec(u"drop table if exists s"_s);
+        exec(u"create table s (id %1, name nvarchar(20), day date)"_s.arg(QString::fromLatin1(key)));
+        exec(u"insert into s (id, name, day) values (7, 'seven', '2024-01-02')"_s);
+        Query q(db.get());
+        q.setReadOnly(false);
+        q.setSQL(u"select id, name, day from s order by id"_s);
+        q.open();
+        ASSERT_TRUE(q.canModify());
+        const bool generated = q.fieldByName(u"id"_s).def().autoIncrement;
+        EXPECT_EQ(generated, QByteArray(key).contains("autoincrement"));
+        q.append();
+        if (!generated)
+            q.fieldByName(u"id"_s).setValue(8);
+        q.fieldByName(u"name"_s).setAsString(u"eight"_s);
+        q.post();
+        EXPECT_EQ(q.fieldByName(u"id"_s).asInteger(), 8);
+        // The new record is found again by its key.
+        q.edit();
+        q.fieldByName(u"name"_s).setAsString(u"八"_s);
+        q.post();
+
+        q.first();
+        q.edit();
+        q.fieldByName(u"day"_s).setAsString(u"2024/03/04"_s);
+        q.post();
+        EXPECT_EQ(q.fieldByName(u"day"_s).value().toDate(), QDate(2024, 3, 4));
+
+        Query check(db.get());
+        check.setSQL(u"select id || ':' || name || ':' || ifnull(day, '-') from s order by id"_s);
+        check.open();
+        QStringList rows;
+        for (; !check.eof(); check.next())
+            rows << check.field(0).asString();
+        EXPECT_EQ(rows, (QStringList{u"7:seven:2024-03-04"_s, u"8:八:-"_s}));
+    }
+}
+
 TEST_F(OdbcSqlite, FetchCanBeStoppedBetweenBlocks)
 {
     exec(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 1500) "

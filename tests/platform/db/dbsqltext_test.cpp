@@ -98,6 +98,28 @@ TEST(SingleTable, NamedOnlyForPlainSelects)
     }
 }
 
+TEST(KeyColumnsSql, ReadsTheOtherDatabasesCatalogByVersion)
+{
+    EXPECT_EQ(keyColumnsSql(u"D]B"_s, 13),
+              u"SELECT c.name\n"
+              u"FROM [D]]B].sys.indexes AS i\n"
+              u"JOIN [D]]B].sys.index_columns AS ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id\n"
+              u"JOIN [D]]B].sys.columns AS c ON c.object_id = ic.object_id AND c.column_id = ic.column_id\n"
+              u"WHERE i.object_id = OBJECT_ID(:TABLE) AND i.is_primary_key = 1\n"
+              u"ORDER BY ic.key_ordinal"_s);
+    EXPECT_EQ(keyColumnsSql(u"D]B"_s, 9), keyColumnsSqlV9(u"D]B"_s));
+    EXPECT_EQ(keyColumnsSql(u"%1"_s, 8),
+              u"SELECT c.name\n"
+              u"FROM [%1].dbo.sysindexes AS i\n"
+              u"JOIN [%1].dbo.sysindexkeys AS k ON k.id = i.id AND k.indid = i.indid\n"
+              u"JOIN [%1].dbo.syscolumns AS c ON c.id = k.id AND c.colid = k.colid\n"
+              u"WHERE i.id = OBJECT_ID(:TABLE) AND (i.status & 2048) <> 0\n"
+              u"ORDER BY k.keyno"_s);
+    EXPECT_EQ(serverMajorVersion(u"08.00.2039"_s), 8);
+    EXPECT_EQ(serverMajorVersion(u"13.00.4001"_s), 13);
+    EXPECT_EQ(serverMajorVersion(QString()), 0);
+}
+
 TEST(UseLines, SplitFromTheStatement)
 {
     const UseSplit a = splitUseLines(u"use [My]]Db]\r\nselect 1"_s);
