@@ -188,3 +188,12 @@ struct TqvMemoPropField {
 // its sub-keys first, so every value starts from its default.
 void LoadEditorOptions(TqvMemoProp& prop);
 void SaveEditorOptions(const TqvMemoProp& prop);
+
+class TqvMemo;
+// Puts every property of the set on the editor: fonts and colour classes on its colouring,
+// bars, caret behaviour, marks, wrapping, selection and hit colours. What the editor
+// component cannot show is kept in the set and left inert: the end-of-file and line-end
+// marks, the wrap width (text wraps at the window's edge), the caret-row underline, the
+// character spacing, the caret inside tabs, the caret's stop at line ends and the
+// dragging of the selection (the component always drags).
+void MapMemoProp(const TqvMemoProp& prop, TqvMemo& memo);

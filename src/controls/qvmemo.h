@@ -1,0 +1,210 @@
+#pragma once
+// TqvMemo: the SQL editor of every window. On top of the editor component it adds search
+// and replace with the shared dialogs, ten numbered row marks, a jump to a line with
+// context, SQL word selection, block indentation, the "--" comment toggle, box selection
+// with Alt, and the hooks of code assist and key macros.
+#include "controls/qvmemo_find.h"
+#include "controls/qvmemo_prop.h"
+#include "controls/qvsub_editor.h"
+#include "core/qvsub_sqlutil.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QPoint>
+#include <QPointer>
+#include <QVector>
+
+#include <array>
+#include <functional>
+
+class QStatusBar;
+class TqvMemoLexer;
+class TqvMemoRulerBar;
+
+enum TEditorSelectionMode { smLine, smBox };
+
+class TqvMemo : public QsciScintilla, public IMemoOptions, public MemoSelection {
+    Q_OBJECT
+public:
+    // Indicators of the highlighted hits (background and text colour) and of full-width
+    // blanks, set on the lines shown.
+    static constexpr int kHitBackIndicator = 8;
+    static constexpr int kHitForeIndicator = 9;
+    static constexpr int kSemiSpaceIndicator = 10;
+
+    explicit TqvMemo(QWidget* parent = nullptr);
+    ~TqvMemo() override;
+
+    // IMemoOptions: what ApplyOptionFont sets.
+    void AssignProp(const TqvMemoProp& prop) override;
+    void SetEditorPopupMenu(QMenu* menu) override;
+    void SetMacroList(TqvMacroList* list) override { FMacroList = list; }
+    void SetWriteBOM(bool writeBOM) override { m_writeBOM = writeBOM; }
+    [[nodiscard]] bool CaretFreeCaret() const override { return m_prop.Caret.FreeCaret; }
+    void SetDefaultCaretFreeCaret(bool freeCaret) override { FDefaultCaretFreeCaret = freeCaret; }
+    void SetCodeAssist(bool callOfDot, bool delayShow, int delayTime) override;
+    void SetKeyDownAltKey(bool down) override { FKeyDownAltKey = down; }
+
+    // MemoSelection
+    [[nodiscard]] bool hasSelectedText() const override { return QsciScintilla::hasSelectedText(); }
+    // Clears the selection and selects the whole rows SP to EP (0-based).
+    void MultiLineSelect(int SP, int EP) override;
+
+    // What an edit did to one row, in characters: at -1 when it left the row alone.
+    struct RowEdit {
+        int at = -1;
+        int inserted = 0;
+        int removed = 0;
+    };
+
+    [[nodiscard]] const TqvMemoProp& Prop() const { return m_prop; }
+    [[nodiscard]] TqvMemoLexer* Lexer() const { return m_lexer; }
+    [[nodiscard]] bool WriteBOM() const { return m_writeBOM; }
+
+    // The caret at character SelIndex of the line that begins at row StartRow.
+    void SetSelIndex(int StartRow, int SelIndex);
+    // Line as the line-number bar shows it; the caret goes there with about ten lines of
+    // context on the side it was approached from.
+    void Jump(int Line);
+
+    // Search and replace through the dialogs; the search state belongs to this editor.
+    void ShowSearchDialog();
+    void ShowReplaceDialog();
+    // 6 found, 7 not found.
+    int NextSearch();
+    int PrevSearch();
+    void ClearSearch(bool i_bSearchValCrear);
+    // Selects the next match of value from the selection (downward: after it; upward:
+    // before it). False when there is none; the editor is then left as it was.
+    bool Search(const QString& value, TSearchOptions options);
+    // Every occurrence of the text is highlighted (empty: none).
+    void SetHitText(const QString& text);
+    [[nodiscard]] QString HitText() const { return m_hitText; }
+    // Byte ranges of the highlighted occurrences currently on screen.
+    [[nodiscard]] QVector<TextMatch> ShownHits() const;
+
+    // Row marks 0 to 9.
+    void SetRowMark();
+    void NextRowMark();
+    void PrevRowMark();
+    [[nodiscard]] bool UsingRowMark() const;
+    [[nodiscard]] unsigned RowMarks(int row) const;   // bit n: mark n
+
+    // The word before the character boundary col of row, by the SQL delimiters; selects it
+    // and returns true, or selects nothing.
+    bool SelectWordFromPos(int row, int col);
+    bool SelectWordFromCaret();
+
+    // "--" at the start of the selected rows, or the first "--" of each removed when all
+    // of them are commented; one undo step.
+    void SelCommentOut();
+    // Replaces every match of SearchValue by ReplaceValue from the top, as one undo step;
+    // the number of replacements.
+    int ReplaceAll();
+    void SelTabIndent();
+    void SelTabUnIndent();
+
+    // 1 redoes, anything else undoes (the edit menu's Redo sends 1).
+    void UndoMessage(int wParam);
+
+    void SetSelectionMode(TEditorSelectionMode mode);
+    [[nodiscard]] TEditorSelectionMode SelectionMode() const;
+    // The box-selection action: switches the mode and arms Alt for the next selection.
+    void ToggleBoxSelection();
+
+    // The code-assist popup (built by code assist), closed by a click and by losing focus.
+    virtual void CloseCodeAssist();
+    // Key macros: recording and replay through the shared list.
+    virtual void BeginMacroRec() {}
+    virtual void EndMacroRec() {}
+    virtual void ExecMacro() {}
+    virtual void CancelMacroExec() {}
+    virtual void SaveMacroFile(const QString& fileName) { Q_UNUSED(fileName); }
+    virtual void LoadMacroFile(const QString& fileName) { Q_UNUSED(fileName); }
+
+    [[nodiscard]] bool LockScrollCaret() const { return FLockScrollCaret; }
+    void SetLockScrollCaret(bool lock) { FLockScrollCaret = lock; }
+
+    // Search state.
+    QString SearchValue;
+    QString ReplaceValue;
+    TSearchOptions SearchOptions = 0;
+    bool NotFindMsg = false;
+    bool Research = false;
+
+    QWidget* CaretPosPanel = nullptr;      // for the owner's use only
+    QStatusBar* CaretPosBar = nullptr;
+    TqvMacroList* FMacroList = nullptr;
+    std::array<bool, 10> FwUseRowMark{};
+    QPointer<QWidget> CodeAssist;
+    QPoint CASize{400, 200};
+    QVector<int> CAColWidths{250, 120};
+
+    bool FCodeAssistCallOfDot = false;
+    bool FCodeAssistDelayShow = false;
+    int FCodeAssistDelayTime = 0;
+    TEditorSelectionMode FDefaultSelectMode = smLine;
+    bool FDefaultCaretFreeCaret = false;
+    bool FKeyDownAltKey = false;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // The rows a row command works on: those of the selection (or the caret's row); a
+    // selection ending at the start of a row leaves that row out.
+    struct RowRange {
+        int first = 0, last = 0;
+        bool box = false;
+        int leftColumn = 0;
+        int anchorLine = 0, caretLine = 0, anchorColumn = 0, caretColumn = 0;
+    };
+    [[nodiscard]] RowRange selectedRows() const;
+    // The character index of the visual column in line, -1 when the line ends before it.
+    [[nodiscard]] int boxEdgeIndex(int line, int column) const;
+    // Rewrites the rows in one replacement; edit gets each row (line end removed) and the
+    // index where a box starts on it (0 without a box). The selection keeps its rows.
+    void rewriteRows(const RowRange& rows, const std::function<RowEdit(QString& row, int edge)>& edit);
+    [[nodiscard]] bool selectionIsMatch() const;
+    void restoreDefaultSelection();
+    [[nodiscard]] bool boxSelectionNext() const;
+    void showNotFound() const;
+    bool wrapTest(const QString& value, TSearchOptions options) const;
+    void replaceSelection();
+    void caretToEnd();
+    void updateShownMarks();
+    void updateRowMarkMargin();
+    void updateLineNumberWidth();
+    void placeRuler();
+    [[nodiscard]] long position(int line, int index) const;   // index in characters
+    [[nodiscard]] int lineLength(int line) const;                     // characters, line end excluded
+    [[nodiscard]] QString lineString(int line) const;                 // line end excluded
+
+    TqvMemoProp m_prop;
+    TqvMemoLexer* m_lexer = nullptr;
+    TqvMemoRulerBar* m_ruler = nullptr;
+    bool m_writeBOM = true;
+    bool FLockScrollCaret = false;
+    bool m_boxMode = false;
+    QString m_hitText;
+    TSearchOptions m_hitOptions = 0;
+    // What the on-screen indicators were last computed for.
+    struct ShownKey {
+        int first = -1, last = -1;
+        quint64 changes = 0;
+        bool operator==(const ShownKey&) const = default;
+    } m_shown;
+    quint64 m_changes = 0;
+    bool m_bulkEdit = false;   // replace-all: the shown marks wait for its end
+};
