@@ -3,6 +3,7 @@
 #include "controls/fprint.h"
 #include "controls/fpreview.h"
 #include "controls/qvstdctl.h"
+#include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "print_testsupport.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -316,6 +318,7 @@ TEST_F(PrintDialogTest, PreviewHidesTheMainWindowAndItsPrintReopensTheDialog)
         whenModal<TfrmPreview>([&](TfrmPreview& p) {
             hostHidden = !host.isVisible();
             EXPECT_EQ(p.windowTitle(), u"印刷プレビュー"_s);
+            EXPECT_EQ(HelpContextOf(&p), 20500);
             state(p);
             trigger(p, u"actNextPage");
             state(p);
@@ -366,6 +369,26 @@ TEST_F(PrintDialogTest, PreviewShowsTheSheetItsShadowAndThePageAtTheMargins)
     EXPECT_EQ(at(20, 20).alpha(), 0);
     EXPECT_EQ(RenderPreviewPage(PrinterInfo, recorder.Pages(0), 2.0, 25, 25).width(),
               qRound((paper.width() + 150) * s * 2));
+}
+
+TEST_F(PrintDialogTest, HelpContextsAndThePageSetupOfThePrinter)
+{
+    int dialogHelp = 0;
+    bool setupShown = false;
+    whenModal<TfrmPrint>([&](TfrmPrint& dlg) {
+        dialogHelp = HelpContextOf(&dlg);
+        whenModal<QPageSetupDialog>([&](QPageSetupDialog& setup) {
+            setupShown = setup.printer() == &PrinterInfo.printer();
+            setup.reject();
+            whenModal<TfrmPrint>([](TfrmPrint& again) { again.reject(); });
+        });
+        namedChild<QRadioButton>(dlg, u"rdoRangeSelect"_s)->click();
+        EXPECT_TRUE(namedChild<TqvNumEdit>(dlg, u"txtRangeFrom"_s)->isEnabled());
+        namedChild<QPushButton>(dlg, u"btnProperty"_s)->click();
+    });
+    TfrmPrint::ShowWindow(u"T"_s, [] {});
+    EXPECT_EQ(dialogHelp, 20400);
+    EXPECT_TRUE(setupShown);
 }
 
 }   // namespace
