@@ -24,8 +24,11 @@ bool FirstPagePending = false;
 // One source line laid out at the body's width, with the running height of its rows, so a
 // page break is found by a binary search instead of measuring the page again.
 struct Paragraph {
-    std::unique_ptr<QTextLayout> layout;
-    std::vector<double> bottoms;   // bottoms[i]: height of rows 0..i
+    // A long line is laid out in pieces, each starting where a row starts, so Qt's layout
+    // never works on more than a piece at a time.
+    std::vector<std::unique_ptr<QTextLayout>> pieces;
+    std::vector<std::pair<int, int>> rowAt;   // piece and row within it; none for an empty line
+    std::vector<double> bottoms;              // bottoms[i]: height of rows 0..i
 
     [[nodiscard]] int rows() const { return int(bottoms.size()); }
     [[nodiscard]] double heightOf(int from, int to) const
@@ -94,20 +97,39 @@ public:
 private:
     std::shared_ptr<const Paragraph> layOut(const QString& line) const
     {
+        // Rows of a piece are those of the whole line except the last, which the piece's end
+        // may have cut short: the next piece starts at that row.
+        constexpr qsizetype kPiece = 4096;
         auto p = std::make_shared<Paragraph>();
-        p->layout = std::make_unique<QTextLayout>(line, m_font);
-        p->layout->setTextOption(m_option);
-        p->layout->setCacheEnabled(true);
-        p->layout->beginLayout();
         double y = 0;
-        for (QTextLine row = p->layout->createLine(); row.isValid(); row = p->layout->createLine()) {
-            row.setLeadingIncluded(true);
-            row.setLineWidth(m_body.width());
-            row.setPosition(QPointF(0, y));
-            y += row.height();
-            p->bottoms.push_back(y);
-        }
-        p->layout->endLayout();
+        qsizetype start = 0;
+        qsizetype pieceSize = kPiece;
+        do {
+            const bool lastPiece = line.size() - start <= pieceSize;
+            auto layout = std::make_unique<QTextLayout>(line.mid(start, pieceSize), m_font);
+            layout->setTextOption(m_option);
+            layout->setCacheEnabled(true);
+            layout->beginLayout();
+            for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
+                row.setLeadingIncluded(true);
+                row.setLineWidth(m_body.width());
+            }
+            layout->endLayout();
+            const int kept = lastPiece ? layout->lineCount() : layout->lineCount() - 1;
+            if (kept <= 0 && !lastPiece) {
+                pieceSize *= 2;   // one row wider than a piece: try a larger piece
+                continue;
+            }
+            const int piece = int(p->pieces.size());
+            for (int i = 0; i < kept; ++i) {
+                y += layout->lineAt(i).height();
+                p->bottoms.push_back(y);
+                p->rowAt.emplace_back(piece, i);
+            }
+            start = lastPiece ? line.size() : start + layout->lineAt(kept).textStart();
+            pieceSize = kPiece;
+            p->pieces.push_back(std::move(layout));
+        } while (start < line.size());
         if (p->bottoms.empty())
             p->bottoms.push_back(QFontMetricsF(m_font).lineSpacing());
         return p;
@@ -129,13 +151,14 @@ private:
                         QString::number(m_recorder.PageCount() - m_pageBase));
         double y = 0;
         for (const Slice& s : m_slices) {
-            for (int i = s.from; i < s.to && i < s.paragraph->layout->lineCount(); ++i) {
-                const QTextLine row = s.paragraph->layout->lineAt(i);
-                row.draw(&canvas, QPointF(0, y - row.y()));
-                y += row.height();
+            double rowTop = y;
+            for (int i = s.from; i < s.to && i < int(s.paragraph->rowAt.size()); ++i) {
+                const auto [piece, index] = s.paragraph->rowAt[size_t(i)];
+                const QTextLine row = s.paragraph->pieces[size_t(piece)]->lineAt(index);
+                row.draw(&canvas, QPointF(0, rowTop - row.y()));
+                rowTop += row.height();
             }
-            if (s.paragraph->layout->lineCount() == 0)
-                y += s.paragraph->heightOf(s.from, s.to);
+            y += s.paragraph->heightOf(s.from, s.to);
         }
         m_slices.clear();
         m_height = 0;

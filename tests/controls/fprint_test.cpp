@@ -109,9 +109,9 @@ TEST_F(LayoutTest, WithoutResetPagesCarryTheirPlaceInTheDocument)
 
 TEST_F(LayoutTest, ALineLongerThanAPageGoesOnOnTheNextPages)
 {
-    PrintOption.FontSize = 48;
+    PrintOption.FontSize = 20;
     QString line;
-    for (int i = 0; i < 120; ++i)
+    for (int i = 0; i < 500; ++i)
         line += u"abcdefghij"_s;   // no break opportunity: rows end mid-word
     TfrmPrint::BeginPrint();
     TfrmPrint::PrintSource(u"T"_s, {u"before"_s, line, u"after"_s}, true);
