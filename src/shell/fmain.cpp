@@ -1,5 +1,6 @@
 #include "shell/fmain.h"
 
+#include "controls/qvprinter.h"
 #include "core/qvsub_app.h"
 #include "core/widgets/qvhhelp.h"
 #include "shell/ilogonstep.h"
@@ -37,6 +38,8 @@ TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(u"frmMain"_s);
+    m_prtData = new TqvPrintdata(this);
+    SetPrintHost(this, m_prtData);
     createActions();
     createLayout();
     connectSignals();

@@ -26,6 +26,7 @@ class QSplitter;
 class QToolBar;
 class QUrl;
 class THTMLHelp;
+class TqvPrintdata;
 
 // The multiple-document frame of the program: one child per connection and tool window.
 // It owns the connection box, finds open windows by caption and keeps the status line.
@@ -47,6 +48,9 @@ public:
 
     // The settings every SQL editor takes, loaded and saved with the options.
     TqvMemoProp& prpEditor() const { return SharedEditorProp(); }
+    // The program's one page recorder: the print dialog records into it, printouts and
+    // the preview read it.
+    TqvPrintdata* prtData() const { return m_prtData; }
 
     // Connection box: one entry per object list window, in the order they connected.
     QComboBox* cmbDBName() const { return m_cmbDBName; }
@@ -230,6 +234,7 @@ private:
     TqvImageList m_imgButton{QSize(20, 20)};
     QMdiArea* m_mdi = nullptr;
     THTMLHelp* m_hlpMain = nullptr;
+    TqvPrintdata* m_prtData = nullptr;
     QSplitter* m_splWorkSpace = nullptr;
     QListWidget* m_lstWorkSpace = nullptr;
     QToolBar* m_tolTask = nullptr;

@@ -15,14 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <class W>
-W* child(QDialog& dlg, const QString& name)
-{
-    W* w = dlg.findChild<W*>(name);
-    EXPECT_NE(w, nullptr) << name.toStdString();
-    return w;
-}
-
 // Every control lies wholly inside the dialog, and none covers another.
 void expectLaidOut(QDialog& dlg)
 {
@@ -49,15 +41,15 @@ TEST(InputCopyOwner, OkTakesEveryValue)
     QString ownerShown;
     whenModal<QDialog>([&](QDialog& dlg) {
         title = dlg.windowTitle();
-        ownerShown = child<QComboBox>(dlg, u"Owner"_s)->currentText();
+        ownerShown = namedChild<QComboBox>(dlg, u"Owner"_s)->currentText();
         expectLaidOut(dlg);
-        auto* edit = child<QLineEdit>(dlg, u"Value"_s);
+        auto* edit = namedChild<QLineEdit>(dlg, u"Value"_s);
         EXPECT_EQ(edit->selectedText(), u"Orders"_s);
         QTest::keyClicks(edit, u"Orders2"_s);
-        child<QComboBox>(dlg, u"Owner"_s)->setCurrentIndex(1);
-        child<QCheckBox>(dlg, u"Check0"_s)->click();
-        child<QCheckBox>(dlg, u"Check1"_s)->click();
-        child<QPushButton>(dlg, u"OK"_s)->click();
+        namedChild<QComboBox>(dlg, u"Owner"_s)->setCurrentIndex(1);
+        namedChild<QCheckBox>(dlg, u"Check0"_s)->click();
+        namedChild<QCheckBox>(dlg, u"Check1"_s)->click();
+        namedChild<QPushButton>(dlg, u"OK"_s)->click();
     });
     EXPECT_TRUE(InputCopyOwner(u"コピー"_s, u"新しい名前"_s, value,
                                {{u"データもコピーする"_s, withData}, {u"インデックス"_s, withIndexes}},
@@ -78,13 +70,13 @@ TEST(InputCopyOwner, CancelLeavesEveryArgumentUntouched)
         QString owner = u"dbo"_s;
         bool flag = false;
         whenModal<QDialog>([&](QDialog& dlg) {
-            child<QLineEdit>(dlg, u"Value"_s)->setText(u"x"_s);
-            child<QComboBox>(dlg, u"Owner"_s)->setCurrentIndex(1);
-            child<QCheckBox>(dlg, u"Check0"_s)->click();
+            namedChild<QLineEdit>(dlg, u"Value"_s)->setText(u"x"_s);
+            namedChild<QComboBox>(dlg, u"Owner"_s)->setCurrentIndex(1);
+            namedChild<QCheckBox>(dlg, u"Check0"_s)->click();
             if (byEsc)
                 QTest::keyClick(&dlg, Qt::Key_Escape);
             else
-                child<QPushButton>(dlg, u"Cancel"_s)->click();
+                namedChild<QPushButton>(dlg, u"Cancel"_s)->click();
         });
         EXPECT_FALSE(InputCopyOwner(u"c"_s, u"p"_s, value, {{u"a"_s, flag}}, {u"dbo"_s, u"guest"_s},
                                     owner, true));
@@ -100,8 +92,8 @@ TEST(InputCopyOwner, OwnerMissingFromTheListStartsEmpty)
     QString owner = u"sales"_s;
     QString shown = u"?"_s;
     whenModal<QDialog>([&](QDialog& dlg) {
-        shown = child<QComboBox>(dlg, u"Owner"_s)->currentText();
-        child<QPushButton>(dlg, u"OK"_s)->click();
+        shown = namedChild<QComboBox>(dlg, u"Owner"_s)->currentText();
+        namedChild<QPushButton>(dlg, u"OK"_s)->click();
     });
     EXPECT_TRUE(InputCopyOwner(u"c"_s, u"p"_s, value, {}, {u"dbo"_s, u"guest"_s}, owner, false));
     EXPECT_EQ(shown, u""_s);
@@ -116,7 +108,7 @@ TEST(InputCopyOwner, WithoutOwnersNoOwnerBoxAndOwnerKept)
     whenModal<QDialog>([&](QDialog& dlg) {
         hasOwnerBox = dlg.findChild<QComboBox*>() != nullptr;
         expectLaidOut(dlg);
-        child<QPushButton>(dlg, u"OK"_s)->click();
+        namedChild<QPushButton>(dlg, u"OK"_s)->click();
     });
     EXPECT_TRUE(InputCopyOwner(u"c"_s, u"p"_s, value, {}, {}, owner, false));
     EXPECT_FALSE(hasOwnerBox);
@@ -135,7 +127,7 @@ TEST(InputCopyOwner, NumberOnlyTakesNineDigitsAndEnterAnswers)
         QString value;
         QString owner;
         whenModal<QDialog>([&](QDialog& dlg) {
-            auto* edit = child<QLineEdit>(dlg, u"Value"_s);
+            auto* edit = namedChild<QLineEdit>(dlg, u"Value"_s);
             QTest::keyClicks(edit, c.typed);
             QTest::keyClick(edit, Qt::Key_Return);
         });
@@ -152,7 +144,7 @@ TEST(InputCopyOwner, LongPromptWrapsInsideTheDialog)
     bool flag = false;
     whenModal<QDialog>([&](QDialog& dlg) {
         expectLaidOut(dlg);
-        EXPECT_GT(child<QLabel>(dlg, u"Prompt"_s)->height(), dlg.fontMetrics().height());
+        EXPECT_GT(namedChild<QLabel>(dlg, u"Prompt"_s)->height(), dlg.fontMetrics().height());
         dlg.reject();
     });
     InputCopyOwner(u"c"_s, QString(200, u'名'), value, {{u"a"_s, flag}}, {u"dbo"_s}, owner, false);
@@ -166,11 +158,11 @@ TEST(InputCopyDatabases, OkTakesBothNamesCancelNone)
         QString dest = u"db2"_s;
         whenModal<QDialog>([&](QDialog& dlg) {
             expectLaidOut(dlg);
-            EXPECT_EQ(child<QLabel>(dlg, u"SourceLabel"_s)->text(), u"コピー元DB"_s);
-            EXPECT_EQ(child<QLabel>(dlg, u"DestLabel"_s)->text(), u"コピー先DB"_s);
-            child<QLineEdit>(dlg, u"Source"_s)->setText(u"sales"_s);
-            child<QLineEdit>(dlg, u"Dest"_s)->setText(u"sales_copy"_s);
-            child<QPushButton>(dlg, ok ? u"OK"_s : u"Cancel"_s)->click();
+            EXPECT_EQ(namedChild<QLabel>(dlg, u"SourceLabel"_s)->text(), u"コピー元DB"_s);
+            EXPECT_EQ(namedChild<QLabel>(dlg, u"DestLabel"_s)->text(), u"コピー先DB"_s);
+            namedChild<QLineEdit>(dlg, u"Source"_s)->setText(u"sales"_s);
+            namedChild<QLineEdit>(dlg, u"Dest"_s)->setText(u"sales_copy"_s);
+            namedChild<QPushButton>(dlg, ok ? u"OK"_s : u"Cancel"_s)->click();
         });
         EXPECT_EQ(InputCopyDatabases(u"DBコピー"_s, u"コピーするDB"_s, source, dest), ok);
         EXPECT_EQ(source, ok ? u"sales"_s : u"db1"_s);

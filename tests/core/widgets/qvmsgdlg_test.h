@@ -21,3 +21,12 @@ void whenModal(std::function<void(Dialog&)> act, int triesLeft = 2000)
             ADD_FAILURE() << "no modal dialog was shown";
     });
 }
+
+// The child widget of that class and object name; a test failure when there is none.
+template <class W>
+W* namedChild(QWidget& parent, const QString& name)
+{
+    W* found = parent.findChild<W*>(name);
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
