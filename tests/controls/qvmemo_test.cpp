@@ -241,6 +241,9 @@ TEST_F(MemoTest, NextAndPreviousWrapOrSayNotFound)
 TEST_F(MemoTest, ReplaceAllContinuesAfterEachReplacementAndIsOneUndoStep)
 {
     setText(u"a a"_s);
+    int changes = 0, lineChanges = 0;
+    QObject::connect(memo.get(), &QsciScintilla::textChanged, [&changes] { ++changes; });
+    QObject::connect(memo.get(), &QsciScintilla::linesChanged, [&lineChanges] { ++lineChanges; });
     whenModal<TfrmEditReplace>([](TfrmEditReplace& dlg) {
         dlg.cmbSearch->setEditText(u"a"_s);
         dlg.cmbReplace->setEditText(u"aa"_s);
@@ -248,8 +251,16 @@ TEST_F(MemoTest, ReplaceAllContinuesAfterEachReplacementAndIsOneUndoStep)
     });
     memo->ShowReplaceDialog();
     EXPECT_EQ(memo->text(), u"aa aa"_s);
+    EXPECT_EQ(changes, 1) << "the change is announced once, after the last hit";
+    EXPECT_EQ(lineChanges, 0);
     memo->undo();
     EXPECT_EQ(memo->text(), u"a a"_s);
+    // Edits after it are announced again, each as it happens.
+    changes = 0;
+    memo->insert(u"x\ny"_s);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(lineChanges, 1);
+    memo->undo();
 
     memo->NotFindMsg = true;
     int messages = 0;
