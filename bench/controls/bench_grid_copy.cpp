@@ -1,6 +1,7 @@
 // Copy of selected records from the record-per-row grid: 100,000 records x 20 columns
 // against 10,000 in the same run; goals: time ratio <= 11 (linear) and peak memory of the
 // copy at most 3x the text it builds.
+#include "bench_dataset.h"
 #include "controls/qvdbgrid.h"
 #include "platform/db/dbdataset.h"
 
@@ -19,29 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kColumns = 20;
-
-class BenchDataSet : public DataSet {
-public:
-    void fill(int rows)
-    {
-        std::vector<FieldDef> defs;
-        for (int c = 0; c < kColumns; ++c) {
-            FieldDef d;
-            d.name = u"c%1"_s.arg(c);
-            d.type = FieldType::String;
-            d.size = 20;
-            defs.push_back(d);
-        }
-        openWith(std::move(defs));
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < kColumns; ++c)
-                store().appendCell(QStringView(c == 3 ? u"with\ttab"_s : u"v%1_%2"_s.arg(r).arg(c)));
-            store().endRow();
-        }
-        addStoredRows(0);
-        resetPosition();
-    }
-};
 
 // Resident memory now and its peak since the last reset, in bytes.
 qint64 statusBytes(const char* key)
@@ -72,7 +50,8 @@ std::map<std::string, Result> g_results;
 void copyRecords(benchmark::State& state, int rows, const char* name)
 {
     BenchDataSet ds;
-    ds.fill(rows);
+    ds.fill(rows, kColumns, 20, [](int) { return FieldType::String; },
+            [](int r, int c) -> std::optional<QString> { return c == 3 ? u"with\ttab"_s : u"v%1_%2"_s.arg(r).arg(c); });
     TqvDBGridV grid;
     grid.setDataSet(&ds);
     grid.SetOptions(grid.Options() | dgMultiSelect);

@@ -7,6 +7,7 @@
 //   cellText(), which the grids' painting uses, is measured beside it.
 #include "controls/qvdbgrid_bookmarks.h"
 #include "controls/qvdbgrid_link.h"
+#include "bench_dataset.h"
 #include "platform/db/dbdataset.h"
 
 #include <QApplication>
@@ -24,37 +25,6 @@ namespace {
 
 constexpr int kRows = 1'000'000;
 constexpr int kColumns = 10;
-
-class BenchDataSet : public DataSet {
-public:
-    void fill()
-    {
-        std::vector<FieldDef> defs;
-        const FieldType types[kColumns] = {FieldType::Integer, FieldType::LargeInt, FieldType::String,
-                                           FieldType::WideString, FieldType::Float, FieldType::BCD,
-                                           FieldType::String, FieldType::Boolean, FieldType::String,
-                                           FieldType::Integer};
-        for (int c = 0; c < kColumns; ++c) {
-            FieldDef d;
-            d.name = u"c%1"_s.arg(c);
-            d.type = types[c];
-            d.size = 30;
-            defs.push_back(d);
-        }
-        openWith(std::move(defs));
-        for (int r = 0; r < kRows; ++r) {
-            for (int c = 0; c < kColumns; ++c) {
-                if (c == 8 && r % 10 == 0)
-                    store().appendNull();
-                else
-                    store().appendCell(QStringView(u"v%1_%2"_s.arg(r).arg(c)));
-            }
-            store().endRow();
-        }
-        addStoredRows(0);
-        resetPosition();
-    }
-};
 
 struct Bench {
     BenchDataSet ds;
@@ -158,7 +128,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Bench bench;
     g = &bench;
-    bench.ds.fill();
+    const FieldType types[kColumns] = {FieldType::Integer, FieldType::LargeInt, FieldType::String,
+                                       FieldType::WideString, FieldType::Float, FieldType::BCD,
+                                       FieldType::String, FieldType::Boolean, FieldType::String,
+                                       FieldType::Integer};
+    bench.ds.fill(kRows, kColumns, 30, [&types](int c) { return types[c]; },
+                  [](int r, int c) -> std::optional<QString> {
+                      if (c == 8 && r % 10 == 0)
+                          return std::nullopt;
+                      return u"v%1_%2"_s.arg(r).arg(c);
+                  });
     bench.link.setDataSet(&bench.ds);
     benchmark::RunSpecifiedBenchmarks();
     auto& s = bench.secondsPerIteration;

@@ -1,6 +1,7 @@
 // Painting the record-per-row grid: one viewport painted at 100 random scroll positions of a
 // 1,000,000 x 50 result, against the same over a 1,000-record result in the same run. The
 // cost of a viewport must not grow with the number of records; goal: ratio <= 1.5.
+#include "bench_dataset.h"
 #include "controls/qvdbgrid.h"
 #include "platform/db/dbdataset.h"
 
@@ -23,36 +24,14 @@ namespace {
 constexpr int kColumns = 50;
 constexpr int kPositions = 100;
 
-class BenchDataSet : public DataSet {
-public:
-    void fill(int rows)
-    {
-        std::vector<FieldDef> defs;
-        for (int c = 0; c < kColumns; ++c) {
-            FieldDef d;
-            d.name = u"c%1"_s.arg(c);
-            d.type = c % 5 == 0 ? FieldType::Integer : FieldType::String;
-            d.size = 8;
-            defs.push_back(d);
-        }
-        openWith(std::move(defs));
-        const QString texts[] = {u"1"_s, u"ab"_s, u"xyz"_s, u"4242"_s};
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < kColumns; ++c)
-                store().appendCell(QStringView(texts[(r + c) % 4]));
-            store().endRow();
-        }
-        addStoredRows(0);
-        resetPosition();
-    }
-};
-
 std::map<std::string, double> g_seconds;
 
 void paintPositions(benchmark::State& state, int rows, const char* name)
 {
     BenchDataSet ds;
-    ds.fill(rows);
+    const QString texts[] = {u"1"_s, u"ab"_s, u"xyz"_s, u"4242"_s};
+    ds.fill(rows, kColumns, 8, [](int c) { return c % 5 == 0 ? FieldType::Integer : FieldType::String; },
+            [&texts](int r, int c) -> std::optional<QString> { return texts[(r + c) % 4]; });
     TqvDBGridV grid;
     grid.resize(1200, 800);
     grid.setDataSet(&ds);
