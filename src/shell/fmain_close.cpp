@@ -15,21 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-// A window whose answer failed keeps the program open: closing would drop what it holds.
-bool mayClose(IQvForm& form)
-{
-    try {
-        return form.CloseQuery();
-    } catch (const std::exception& e) {
-        MsgBox(u"ウィンドウを閉じられませんでした。\n"_s + QString::fromUtf8(e.what()), MB_ICONERROR);
-    } catch (...) {
-        MsgBox(u"ウィンドウを閉じられませんでした。"_s, MB_ICONERROR);
-    }
-    return false;
-}
-}
-
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     if (!FormCloseQuery()) {
@@ -46,7 +31,7 @@ bool TfrmMain::FormCloseQuery()
     // A window that an object list window owns is asked by that window, once.
     for (QMdiSubWindow* sub : childWindows()) {
         auto* form = dynamic_cast<IQvForm*>(sub->widget());
-        if (form && (!form->OwnerForm() || !objectList(form->OwnerForm())) && !mayClose(*form))
+        if (form && (!form->OwnerForm() || !objectList(form->OwnerForm())) && !AskCloseQuery(*form))
             return false;
     }
     m_shuttingDown = true;

@@ -51,13 +51,7 @@ void TfrmObject::closeEvent(QCloseEvent* event)
     }
     // At shut-down the main window has asked every window already.
     if (!m_main.ShuttingDown()) {
-        bool mayClose = false;
-        try {
-            mayClose = CloseQuery();
-        } catch (const std::exception& e) {
-            MsgBox(u"ウィンドウを閉じられませんでした。\n"_s + QString::fromUtf8(e.what()), MB_ICONERROR);
-        }
-        if (!mayClose) {
+        if (!AskCloseQuery(*this)) {
             event->ignore();
             return;
         }

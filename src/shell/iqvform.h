@@ -17,3 +17,7 @@ public:
     // The set of open connections changed (a connection window opened or closed).
     virtual void DBChange() {}
 };
+
+// Asks form whether it may close. A failure while it answers is told to the user and keeps
+// the window open: closing would drop what it holds.
+bool AskCloseQuery(IQvForm& form);

@@ -1,0 +1,357 @@
+#include "shell/qvforms.h"
+
+#include "controls/qvmemo.h"
+#include "controls/qvstdctl.h"
+#include "controls/qvsub_editor.h"
+#include "core/qvsub_options.h"
+#include "core/widgets/qvsub_msg.h"
+#include "platform/db/dbquery.h"
+#include "shell/dsqlserver.h"
+#include "shell/fmain.h"
+#include "shell/shell_sql.h"
+#include "shell/taskbutton.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWidgetAction>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TfrmObject* currentConnectionWindow(const TfrmMain& main)
+{
+    return qobject_cast<TfrmObject*>(main.CurrentForm());
+}
+
+bool isPageKey(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)
+        && key->modifiers().testFlag(Qt::ControlModifier);
+}
+
+} // namespace
+
+TqvForm::TqvForm(TfrmObject& AOwner) : TqvForm(AOwner.mainForm(), &AOwner) {}
+
+TqvForm::TqvForm(TfrmMain& AOwner) : TqvForm(AOwner, currentConnectionWindow(AOwner)) {}
+
+TqvForm::TqvForm(TqvForm* AOwner) : TqvForm(AOwner->m_main, AOwner->OwnerForm()) {}
+
+TqvForm::TqvForm(TfrmMain& main, TfrmObject* owner)
+    : m_main(main), FOwnerForm(owner), FUseLowerName(Option.UseLowerName)
+{
+    // A closed window frees itself, whatever its descendant decides when it closes.
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Like a form that previews keys: the window sees them before its focused control.
+    qApp->installEventFilter(this);
+}
+
+TqvForm::~TqvForm()
+{
+    qApp->removeEventFilter(this);
+    // Frames die after this body, while the base class deletes its children: their
+    // registrations must not call back into a window that is already gone.
+    for (const RegisteredQuery& r : m_queries)
+        disconnect(r.watch);
+    delete m_taskAction;
+}
+
+void TqvForm::FormCreate()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (auto* memo = qobject_cast<TqvMemo*>(child))
+            ApplyOptionFont(memo);
+        if (auto* combo = qobject_cast<TqvComboBox*>(child); combo && Option.UseLowerName)
+            combo->setCharCase(TEditCharCase::ecNormal);
+        if (auto* pages = qobject_cast<QTabWidget*>(child); pages && !FPageControl)
+            FPageControl = pages;
+    }
+    LoadWindowSize();
+}
+
+QMdiSubWindow* TqvForm::subWindow() const
+{
+    return m_sub;
+}
+
+QTabWidget* TqvForm::PageControl() const
+{
+    return FPageControl;
+}
+
+void TqvForm::ShowChild()
+{
+    FormCreate();
+    if (!m_sub) {
+        QMdiArea* area = m_main.mdiArea();
+        m_sub = area->addSubWindow(this);
+        m_sub->setWindowIcon(windowIcon());
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+            if (sub && sub == m_sub)
+                FormActivate();
+        });
+    }
+    if (m_sub->isMinimized())
+        m_sub->showNormal();
+    else
+        m_sub->show();
+    m_main.mdiArea()->setActiveSubWindow(m_sub);
+}
+
+// ---- owner and queries -------------------------------------------------------------------
+
+void TqvForm::SetOwnerForm(TfrmObject* Value)
+{
+    if (Value == FOwnerForm.data())
+        return;
+    FOwnerForm = Value;
+    for (const RegisteredQuery& r : m_queries)
+        bindQuery(*r.query);
+}
+
+void TqvForm::bindQuery(Query& query) const
+{
+    TdmSQLServer* dm = FOwnerForm ? FOwnerForm->dmSQLServer() : nullptr;
+    // Closed first: rows fetched on the old session must not be edited on the new one.
+    query.close();
+    query.setConnection(dm ? &dm->Connection() : nullptr);
+}
+
+void TqvForm::RegisterQuery(Query& query, QObject* holder)
+{
+    RegisteredQuery r{&query, holder ? holder : this, {}};
+    if (r.holder != this) {
+        r.watch = connect(r.holder, &QObject::destroyed, this, [this](QObject* gone) { unregisterHolder(gone); });
+    }
+    m_queries.push_back(r);
+    bindQuery(query);
+}
+
+void TqvForm::unregisterHolder(QObject* holder)
+{
+    std::erase_if(m_queries, [holder](const RegisteredQuery& r) { return r.holder == holder; });
+}
+
+// ---- state -------------------------------------------------------------------------------
+
+void TqvForm::SetObjType(int Value)
+{
+    if (Value == FObjType)
+        return;
+    FObjType = Value;
+    SetObjectIcon(Value);
+}
+
+void TqvForm::SetIsNew(bool Value)
+{
+    FIsNew = Value;
+    ChangedIsNew();
+}
+
+void TqvForm::SetObjectIcon(int ImageIndex)
+{
+    const QIcon icon = m_main.imgMain().icon(ImageIndex);
+    setWindowIcon(icon);
+    if (m_sub)
+        m_sub->setWindowIcon(icon);
+    if (QToolButton* button = FTaskButton())
+        button->setIcon(icon);
+}
+
+// ---- task button -------------------------------------------------------------------------
+
+void TqvForm::CreateTaskButton()
+{
+    if (!m_taskAction)
+        ::CreateTaskButton(m_main, this, FObjType, m_taskAction);
+}
+
+QToolButton* TqvForm::FTaskButton() const
+{
+    auto* action = qobject_cast<QWidgetAction*>(m_taskAction.data());
+    return action ? qobject_cast<QToolButton*>(action->defaultWidget()) : nullptr;
+}
+
+QString TqvForm::TaskCaption() const
+{
+    const QToolButton* button = FTaskButton();
+    return button ? button->text() : QString();
+}
+
+void TqvForm::SetTaskCaption(const QString& Value)
+{
+    if (QToolButton* button = FTaskButton())
+        button->setText(TaskButtonCaption(Value, 12));
+}
+
+// ---- activation and closing --------------------------------------------------------------
+
+void TqvForm::FormActivate()
+{
+    if (FOwnerForm) {
+        const TdmSQLServer* dm = FOwnerForm->dmSQLServer();
+        m_main.SelectConnectionText(FOwnerForm->GetConnectInfo(QString(), QString(), true));
+        // The entry of an Azure connection names the login as the server reports it; the
+        // connection's user name carries the server after it.
+        if (FOwnerForm->IsAzure()) {
+            m_main.SelectConnectionText((FOwnerForm->g_UserID + u" @ "_s + dm->Server()).trimmed() + u'.'
+                                        + dm->DataBase().trimmed());
+        }
+        m_main.MenuUpdate();
+    }
+    if (QToolButton* button = FTaskButton())
+        button->setChecked(true);
+}
+
+bool TqvForm::CloseQuery()
+{
+    bool result = FormCloseQuery();
+    if (FModified) {
+        switch (MsgBox(u"情報が変更されています。コンパイルしますか？"_s, MB_ICONQUESTION | MB_YESNOCANCEL)) {
+        case IDCANCEL:
+            result = false;
+            break;
+        case IDYES:
+            Compile(this);
+            // A compile that failed or was stopped leaves the changes unsaved.
+            if (FModified)
+                result = false;
+            break;
+        default:
+            break;
+        }
+    }
+    if (result)
+        SaveWindowSize();
+    return result;
+}
+
+void TqvForm::closeEvent(QCloseEvent* event)
+{
+    // At shut-down the main window has asked every window already.
+    if (!m_main.ShuttingDown() && !AskCloseQuery(*this)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+// ---- keys --------------------------------------------------------------------------------
+
+bool TqvForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return QWidget::eventFilter(watched, event);
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || (target != this && !isAncestorOf(target)))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // Claimed here, so no application shortcut takes the key before its key press.
+        if (!isPageKey(key))
+            return false;
+        event->accept();
+        return true;
+    }
+    return type == QEvent::KeyPress ? FormKeyDown(key) : FormKeyUp(key);
+}
+
+namespace {
+TqvMemo* focusedMemo()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto* memo = qobject_cast<TqvMemo*>(w))
+            return memo;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool TqvForm::FormKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Alt) {
+        if (TqvMemo* memo = focusedMemo())
+            memo->SetKeyDownAltKey(true);
+        return false;
+    }
+    if (!isPageKey(event))
+        return false;
+    selectAdjacentPage(event->key() == Qt::Key_PageUp ? -1 : 1);
+    return true;
+}
+
+bool TqvForm::FormKeyUp(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Alt) {
+        if (TqvMemo* memo = focusedMemo())
+            memo->SetKeyDownAltKey(false);
+    }
+    return false;
+}
+
+bool TqvForm::selectAdjacentPage(int step)
+{
+    if (!FPageControl || FPageControl->count() <= 1)
+        return false;
+    FPageControl->setFocus();
+    const int next = FPageControl->currentIndex() + step;
+    if (next < 0 || next >= FPageControl->count())
+        return false;
+    FPageControl->setCurrentIndex(next);
+    return true;
+}
+
+// ---- name prefixes -----------------------------------------------------------------------
+
+NamePrefixContext TqvForm::namePrefixContext() const
+{
+    NamePrefixContext context;
+    context.sourceMode = SourceMode;
+    context.ownerOption = ScriptOption.Owner;
+    context.databaseOption = ScriptOption.Database;
+    if (FOwnerForm) {
+        context.azure = FOwnerForm->IsAzure();
+        context.currentSchema = FOwnerForm->GetCurrentSchema();
+        if (const TdmSQLServer* dm = FOwnerForm->dmSQLServer())
+            context.currentDatabase = dm->DataBase();
+    }
+    return context;
+}
+
+QString TqvForm::GetSchemaPrefix(const QString& Schema) const
+{
+    return GetSchemaPrefixEx(Schema, Schema);
+}
+
+QString TqvForm::GetSchemaPrefixEx(const QString& Schema, const QString& CompareName) const
+{
+    return SchemaPrefix(Schema, CompareName, namePrefixContext());
+}
+
+QString TqvForm::GetDatabasePrefix(const QString& Database) const
+{
+    return GetDatabasePrefixEx(Database, Database);
+}
+
+QString TqvForm::GetDatabasePrefixEx(const QString& Database, const QString& CompareName) const
+{
+    return DatabasePrefix(Database, CompareName, namePrefixContext());
+}
+
+QString TqvForm::GetNamePrefix(const QString& Name) const
+{
+    return NamePrefix(Name);
+}
