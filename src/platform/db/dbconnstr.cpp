@@ -2,7 +2,11 @@
 
 #include "platform/db/dberror.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <dlfcn.h>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -10,8 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kFreeTdsLibrary = u"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"_s;
 
 QString& driverChoiceSetting()
 {
@@ -64,9 +66,15 @@ void addPair(QString& out, const QString& key, const QString& value, OdbcDriverK
     out += key + u'=' + *v + u';';
 }
 
-QString pickMicrosoftDriver(const QStringList& installed)
+const QRegularExpression& microsoftDriverName()
 {
     static const QRegularExpression re(u"^ODBC Driver (\\d+) for SQL Server$"_s);
+    return re;
+}
+
+QString pickMicrosoftDriver(const QStringList& installed)
+{
+    const QRegularExpression& re = microsoftDriverName();
     QString best;
     int bestVersion = -1;
     for (const QString& d : installed) {
@@ -84,7 +92,7 @@ QString pickFreeTdsDriver(const QStringList& installed)
     for (const QString& d : installed)
         if (d.compare(u"FreeTDS"_s, Qt::CaseInsensitive) == 0)
             return d;
-    return kFreeTdsLibrary;
+    return freeTdsLibraryPath();
 }
 
 OdbcDriverKind kindOf(const QString& driver)
@@ -103,6 +111,30 @@ bool yes(const QString& v)
 }
 
 } // namespace
+
+QStringList sqlServerDrivers(const QStringList& installedDrivers)
+{
+    QStringList out{u"FreeTDS"_s};
+    for (const QString& d : installedDrivers)
+        if (microsoftDriverName().match(d).hasMatch())
+            out << d;
+    return out;
+}
+
+QString freeTdsLibraryPath()
+{
+    // Debian's FreeTDS driver lives in the "odbc" folder beside the driver manager of the same
+    // architecture (/usr/lib/<multiarch>/odbc); the driver manager itself tells where that is.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&SQLDriversW), &info) && info.dli_fname) {
+        const QString dir = QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+        for (const QString& candidate : {dir + u"/odbc/libtdsodbc.so"_s, dir + u"/libtdsodbc.so"_s})
+            if (QFileInfo::exists(candidate))
+                return candidate;
+        return dir + u"/odbc/libtdsodbc.so"_s;
+    }
+    return u"libtdsodbc.so"_s;
+}
 
 void setSqlServerDriverChoice(const QString& choice)
 {

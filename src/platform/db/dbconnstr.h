@@ -14,6 +14,14 @@ QString sqlServerDriverChoice();
 
 QStringList installedOdbcDrivers();
 
+// The drivers a SQL Server logon can choose: "FreeTDS" first, then every installed
+// "ODBC Driver NN for SQL Server" in the driver manager's order.
+QStringList sqlServerDrivers(const QStringList& installedDrivers);
+
+// The FreeTDS driver library beside the running driver manager, for a FreeTDS that is not
+// registered by name.
+QString freeTdsLibraryPath();
+
 enum class OdbcDriverKind { FreeTDS, Microsoft, Other };
 
 struct OdbcTarget {

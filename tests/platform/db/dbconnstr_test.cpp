@@ -240,9 +240,29 @@ TEST(ConnectionString, MapsServerFormsAndLoginPerDriver)
     EXPECT_THROW(odbcTarget(generic, installed, u"FreeTDS"_s), DbError);
 }
 
+TEST(ConnectionString, OffersFreeTdsThenTheInstalledSqlServerDrivers)
+{
+    EXPECT_EQ(sqlServerDrivers({u"SQLite3"_s, u"ODBC Driver 18 for SQL Server"_s, u"FreeTDS"_s,
+                                u"ODBC Driver 17 for SQL Server"_s, u"ODBC Driver 18 for SQL Server (old)"_s}),
+              (QStringList{u"FreeTDS"_s, u"ODBC Driver 18 for SQL Server"_s, u"ODBC Driver 17 for SQL Server"_s}));
+    EXPECT_EQ(sqlServerDrivers({}), QStringList{u"FreeTDS"_s});
+}
+
+TEST(ConnectionString, UnregisteredFreeTdsIsTheLibraryOfThisArchitecture)
+{
+    // tdsodbc is one of the build's packages: its library lies beside this process's driver
+    // manager, whatever the architecture.
+    const QString library = freeTdsLibraryPath();
+    EXPECT_TRUE(QFile::exists(library)) << library.toStdString();
+    EXPECT_TRUE(library.endsWith(u"/libtdsodbc.so"_s));
+    const OdbcTarget t = odbcTarget(params({{u"Server"_s, u"h"_s}}), {u"SQLite3"_s}, u"FreeTDS"_s);
+    EXPECT_EQ(t.driver, library);
+    EXPECT_EQ(t.kind, OdbcDriverKind::FreeTDS);
+}
+
 TEST(FreeTds, RefusedLoginFailsWithinTheTimeoutWithAClearMessage)
 {
-    if (!QFile::exists(u"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"_s))
+    if (!QFile::exists(freeTdsLibraryPath()))
         GTEST_SKIP() << "FreeTDS ODBC driver (tdsodbc) not installed";
     // A port that was free a moment ago: nothing listens on it.
     quint16 port = 0;
