@@ -1,0 +1,54 @@
+#include "shell/ddlroad.h"
+
+#include "core/widgets/qvsub_abort.h"
+#include "shell/fddlexec.h"
+#include "shell/fddlpreview.h"
+#include "shell/fobject.h"
+
+namespace {
+
+class ProgramServices final : public IShellServices {
+public:
+    DdlOutcome runDdl(TfrmObject& owner, DdlRequest request) override { return RunDdl(owner, std::move(request)); }
+};
+
+ProgramServices& programServices()
+{
+    static ProgramServices services;
+    return services;
+}
+
+IShellServices* installed = nullptr;
+
+} // namespace
+
+IShellServices& services()
+{
+    return installed ? *installed : programServices();
+}
+
+void SetServices(IShellServices* replacement)
+{
+    installed = replacement;
+}
+
+DdlOutcome RunDdl(TfrmObject& owner, DdlRequest request)
+{
+    if (!TfrmDDLPreview::ShowWindow(owner.mainForm(), request.script, request.database, request.schema,
+                                    request.objName))
+        return DdlOutcome::NotRun;
+    if (request.beforeRun)
+        request.beforeRun();
+    // The caller continues only once the log window is gone, whatever the run ended with.
+    DdlOutcome outcome = DdlOutcome::Done;
+    try {
+        TfrmDDLExec::ShowWindow(owner, request.script);
+    } catch (const SilentAbort&) {
+        outcome = DdlOutcome::Stopped;
+    } catch (...) {
+        TfrmDDLExec::WaitProc();
+        throw;
+    }
+    TfrmDDLExec::WaitProc();
+    return outcome;
+}

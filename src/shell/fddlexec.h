@@ -1,0 +1,83 @@
+#pragma once
+// The log window that runs a DDL script batch by batch on a connection: each batch is shown
+// with its outcome, the run can stop at the first error and be continued, and the
+// connection's transaction is committed at the end of a run that was not stopped.
+#include "core/qvsub_batch.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+class QCheckBox;
+class QPushButton;
+class TfrmMain;
+class TfrmObject;
+class TqvMemo;
+
+class TfrmDDLExec final : public QWidget {
+    Q_OBJECT
+public:
+    // Runs ASQL on the connection of AOwner in a new log window, while the main window is
+    // disabled, and returns once the run is complete, with the transaction committed. Throws
+    // SilentAbort when the caller must not go on: the run stopped at an error, the user
+    // aborted it, or the commit failed (the failure has been shown). The window may outlive
+    // the call; WaitProc waits for it.
+    static void ShowWindow(TfrmObject& AOwner, const QStringList& ASQL);
+    // Returns once no log window is open; the program stays responsive meanwhile.
+    static void WaitProc();
+    // The open log window, if any.
+    [[nodiscard]] static TfrmDDLExec* Current();
+
+    ~TfrmDDLExec() override;
+
+    TqvMemo* txtLog() const { return m_txtLog; }
+    QCheckBox* chkErrorStop() const { return m_chkErrorStop; }
+    QPushButton* btnOK() const { return m_btnOK; }
+    QPushButton* btnCancel() const { return m_btnCancel; }
+    // The log's lines.
+    [[nodiscard]] QStringList LogLines() const;
+    // Errors of the run, continued parts included.
+    [[nodiscard]] int ErrorCount() const { return m_errorCount; }
+    // The run is complete, or the user confirmed ending it.
+    [[nodiscard]] bool FEndProc() const { return m_endProc; }
+
+signals:
+    // The window closed: the main window is enabled again.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TfrmDDLExec(TfrmObject& owner, const QStringList& ASQL);
+    void createLayout();
+    void makeOneColoured();
+    // Runs the batches left; throws SilentAbort when it stops at an error or is aborted.
+    void RunScript();
+    // Runs one batch and logs its outcome; false when it failed.
+    bool runBatch(const SqlBatch& batch);
+    void btnOKClick();
+    void appendLine(const QString& line);
+    void appendLines(const QStringList& lines);
+    void finishRun();
+    void release();
+
+    TfrmObject& FOwner;
+    QPointer<TfrmMain> m_main;
+    QStringList FSQL;                     // the script, one line per line
+    std::vector<SqlBatch> m_batches;
+    std::size_t m_next = 0;               // the first batch not yet taken
+    int m_errorCount = 0;
+    bool m_endProc = false;
+    bool m_running = false;               // inside RunScript, which pumps events per line
+    bool m_closeWhenIdle = false;         // a close came while running
+    bool m_released = false;
+    bool m_logEmpty = true;
+
+    TqvMemo* m_txtLog = nullptr;
+    QCheckBox* m_chkErrorStop = nullptr;
+    QPushButton* m_btnOK = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+};

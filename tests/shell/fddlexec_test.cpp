@@ -1,0 +1,334 @@
+// The DDL log window and the road around it, against the scripted session and, for the
+// server's own errors and transactions, through FreeTDS against the loopback TDS server.
+#include "controls/qvmemo.h"
+#include "core/qvsub_options.h"
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
+#include "core/widgets/qvsub_abort.h"
+#include "platform/db/dbscripted.h"
+#include "shell/ddlroad.h"
+#include "shell/dsqlserver.h"
+#include "shell/fddlexec.h"
+#include "shell/fddlpreview.h"
+#include "shell/fobject.h"
+#include "support/tdsserver/tdstestserver.h"
+#include "fobject_fakes_test.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ScriptedConnection final : public Connection {
+public:
+    explicit ScriptedConnection(const QJsonObject& fixture, ScriptedBackEnd*& backEnd)
+        : Connection(std::make_unique<ScriptedBackEnd>(fixture))
+    {
+        backEnd = static_cast<ScriptedBackEnd*>(Connection::backEnd());
+    }
+};
+
+const QString kBatchA = u"create table a (x int)"_s;
+const QString kBatchB = u"create table b (x int)"_s;
+const QString kBatchC = u"create table c (x int)"_s;
+const QStringList kThreeBatches{kBatchA, u"go"_s, kBatchB, u"go"_s, kBatchC};
+const QString kErrorText = u"There is already an object named 'b' in the database."_s;
+
+// The logon statements of the object list window, then the statements of a script.
+QJsonObject withStatements(QJsonObject fixture, const QJsonArray& more)
+{
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    for (const QJsonValue& entry : more)
+        statements.append(entry);
+    fixture.insert(u"statements"_s, statements);
+    return fixture;
+}
+
+QJsonObject threeBatches(const QString& base)
+{
+    const QJsonObject error{{u"number"_s, 2714}, {u"state"_s, u"42S01"_s},
+                            {u"message"_s, kErrorText + u"\nSecond line."_s}, {u"line"_s, 1}};
+    return withStatements(readFixture(base), {QJsonObject{{u"sql"_s, kBatchA}},
+                                              QJsonObject{{u"sql"_s, kBatchB}, {u"error"_s, error}},
+                                              QJsonObject{{u"sql"_s, kBatchC}}});
+}
+
+// Acts on the log window once it exists and test holds for it. The log lets events run
+// after every line it shows, and each of those runs checks once, so a test knows which
+// line the user acted after.
+void whenLog(std::function<bool(TfrmDDLExec&)> test, std::function<void(TfrmDDLExec&)> act, int triesLeft = 100000)
+{
+    QTimer::singleShot(0, [=] {
+        TfrmDDLExec* log = TfrmDDLExec::Current();
+        if (log && test(*log))
+            act(*log);
+        else if (triesLeft > 0)
+            whenLog(test, act, triesLeft - 1);
+        else
+            ADD_FAILURE() << "the log window never reached the expected state";
+    });
+}
+
+void answer(int id, QString* message = nullptr, int* defaultId = nullptr)
+{
+    whenModal<TqvMsgDialog>([=](TqvMsgDialog& box) {
+        if (message)
+            *message = box.message();
+        if (defaultId)
+            *defaultId = box.defaultButtonId();
+        box.button(id)->click();
+    });
+}
+
+class DdlExecTest : public WindowTest {
+protected:
+    void TearDown() override
+    {
+        if (TfrmDDLExec* log = TfrmDDLExec::Current()) {
+            ADD_FAILURE() << "a log window was left open";
+            delete log;
+        }
+        WindowTest::TearDown();
+    }
+    TfrmObject* open(const QJsonObject& fixture)
+    {
+        return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                  std::make_unique<ScriptedConnection>(fixture, script));
+    }
+    // The statements the script sent: everything after the logon's.
+    QStringList sent() const
+    {
+        QStringList texts;
+        for (const ScriptedCall& call : script->calls()) {
+            if (call.sql.startsWith(u"create"_s) || call.sql.startsWith(u"print"_s))
+                texts << call.sql;
+        }
+        return texts;
+    }
+    ::Connection& connection(TfrmObject& w) const { return w.dmSQLServer()->Connection(); }
+
+    ScriptedBackEnd* script = nullptr;
+};
+
+} // namespace
+
+TEST_F(DdlExecTest, StopsAtTheFailingBatchAndContinuesWithoutCommitting)
+{
+    Option.CloseDDL = true;
+    TfrmObject* w = open(threeBatches(u"fobject-v13.json"_s));
+    connection(*w).startTransaction();
+
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(*w, kThreeBatches), SilentAbort) << "the caller's road ends";
+    TfrmDDLExec* log = TfrmDDLExec::Current();
+    ASSERT_NE(log, nullptr);
+    EXPECT_FALSE(main->isEnabled());
+    EXPECT_EQ(log->LogLines(), (QStringList{kBatchA, u"《正常終了》"_s, QString(), kBatchB, u"《エラー》"_s, kErrorText,
+                                            u"Second line."_s, QString()}));
+    EXPECT_TRUE(log->btnOK()->isEnabled());
+    EXPECT_EQ(log->focusWidget(), log->btnOK());
+    EXPECT_EQ(sent(), (QStringList{kBatchA, kBatchB})) << "the third waits for the user";
+    EXPECT_FALSE(script->events().contains(u"commit"_s));
+
+    log->btnOK()->click();
+    EXPECT_EQ(sent(), (QStringList{kBatchA, kBatchB, kBatchC})) << "the failed batch is not retried";
+    EXPECT_EQ(log->LogLines().mid(8), (QStringList{kBatchC, u"《正常終了》"_s, QString(),
+                                                   u"スクリプト実行が完了しました。"_s, u"エラー: 1 件"_s}));
+    EXPECT_EQ(TfrmDDLExec::Current(), log) << "a run with errors does not close itself";
+    EXPECT_EQ(log->btnCancel()->text(), u"終了(&X)"_s);
+    EXPECT_FALSE(log->btnOK()->isEnabled());
+    EXPECT_FALSE(script->events().contains(u"commit"_s)) << "a continued run leaves the transaction to the user";
+    EXPECT_TRUE(connection(*w).inTransaction());
+
+    log->btnCancel()->click();   // ended: no question
+    EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
+    EXPECT_TRUE(main->isEnabled());
+    TfrmDDLExec::WaitProc();
+}
+
+TEST_F(DdlExecTest, WithoutStoppingRunsEveryBatchCommitsAndLetsTheCallerGoOn)
+{
+    TfrmObject* w = open(threeBatches(u"fobject-v13.json"_s));
+    connection(*w).startTransaction();
+    whenLog([](TfrmDDLExec&) { return true; }, [](TfrmDDLExec& log) { log.chkErrorStop()->setChecked(false); });
+    QStringList finalLines;
+    whenLog([](TfrmDDLExec& log) { return log.FEndProc(); },
+            [&](TfrmDDLExec& log) {
+                EXPECT_FALSE(main->isEnabled()) << "disabled while the log exists";
+                finalLines = log.LogLines();
+                log.btnCancel()->click();
+            });
+
+    bool beforeImage = false;
+    const DdlOutcome outcome =
+        services().runDdl(*w, DdlRequest{kThreeBatches, u"Sales"_s, u"dbo"_s, u"t"_s, [&] { beforeImage = true; }});
+    EXPECT_EQ(outcome, DdlOutcome::Done);
+    EXPECT_TRUE(beforeImage);
+    EXPECT_EQ(sent(), (QStringList{kBatchA, kBatchB, kBatchC}));
+    EXPECT_EQ(finalLines.mid(finalLines.size() - 2), (QStringList{u"スクリプト実行が完了しました。"_s, u"エラー: 1 件"_s}));
+    EXPECT_TRUE(script->events().contains(u"commit"_s));
+    EXPECT_FALSE(connection(*w).inTransaction());
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(DdlExecTest, OnlyALineThatIsExactlyGoInAnyCaseSeparates)
+{
+    Option.CloseDDL = true;
+    const QJsonArray entries{QJsonObject{{u"sql"_s, u"print 1"_s}}, QJsonObject{{u"sql"_s, u"print 2\ngo \nprint 3"_s}},
+                             QJsonObject{{u"sql"_s, u"print 4"_s}}, QJsonObject{{u"sql"_s, u"print 5"_s}}};
+    TfrmObject* w = open(withStatements(readFixture(u"fobject-v13.json"_s), entries));
+    const QStringList script{u"print 1"_s, u"GO"_s, u"print 2"_s, u"go "_s, u"print 3"_s, u"go"_s,
+                             u"go"_s,      u"print 4\r\nGo\r\nprint 5"_s};
+
+    TfrmDDLExec::ShowWindow(*w, script);
+    EXPECT_EQ(sent(), (QStringList{u"print 1"_s, u"print 2\r\ngo \r\nprint 3"_s, u"print 4"_s, u"print 5"_s}))
+        << "two separators in a row make no batch; a line holding CR LF is two lines";
+    EXPECT_EQ(TfrmDDLExec::Current(), nullptr) << "no errors: the window closed itself";
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(DdlExecTest, AutoTranStartsTheNextTransactionAndAFailedCommitStopsTheCaller)
+{
+    Option.AutoTran = true;
+    auto trace = std::make_shared<SessionTrace>();
+    const QJsonObject fx = withStatements(readFixture(u"fobject-v13.json"_s), {QJsonObject{{u"sql"_s, kBatchA}}});
+    auto* w = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                 std::make_unique<TracingConnection>(fx, trace));
+    ASSERT_TRUE(connection(*w).inTransaction()) << "the window opened one";
+    TfrmDDLExec::ShowWindow(*w, {kBatchA});
+    EXPECT_TRUE(connection(*w).inTransaction());
+    EXPECT_EQ(trace->steps.mid(trace->steps.indexOf(kBatchA)), (QStringList{kBatchA, u"commit"_s, u"begin"_s}));
+
+    trace->failCommit = true;
+    QString message;
+    answer(IDOK, &message);
+    EXPECT_EQ(services().runDdl(*w, DdlRequest{{kBatchA}, {}, {}, u"t"_s, {}}), DdlOutcome::Stopped)
+        << "no after-image, no reload";
+    EXPECT_TRUE(message.contains(u"commit refused"_s)) << message.toStdString();
+    EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
+    trace->failCommit = false;
+}
+
+TEST_F(DdlExecTest, ClosingAStoppedWindowAsksAndWaitProcReturnsOnceItIsGone)
+{
+    TfrmObject* w = open(threeBatches(u"fobject-v13.json"_s));
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(*w, kThreeBatches), SilentAbort);
+    TfrmDDLExec* log = TfrmDDLExec::Current();
+    ASSERT_NE(log, nullptr);
+
+    QString message;
+    int defaultId = 0;
+    answer(IDNO, &message, &defaultId);
+    log->close();
+    EXPECT_EQ(message, u"処理を中断しますか？"_s);
+    EXPECT_EQ(defaultId, IDNO);
+    EXPECT_EQ(TfrmDDLExec::Current(), log) << "No keeps the window";
+
+    QTimer::singleShot(0, [log] {
+        answer(IDYES);
+        log->btnCancel()->click();
+    });
+    TfrmDDLExec::WaitProc();
+    EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(sent(), (QStringList{kBatchA, kBatchB}));
+}
+
+TEST_F(DdlExecTest, AbortDuringTheRunEndsItBeforeTheNextBatchAndKeepsTheTransaction)
+{
+    TfrmObject* w = open(threeBatches(u"fobject-v13.json"_s));
+    connection(*w).startTransaction();
+    whenLog([](TfrmDDLExec& log) { return log.LogLines().contains(u"《正常終了》"_s); },
+            [](TfrmDDLExec& log) {
+                answer(IDYES);
+                log.close();
+            });
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(*w, kThreeBatches), SilentAbort);
+    EXPECT_EQ(sent(), QStringList{kBatchA});
+    EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(script->events().contains(u"commit"_s));
+    EXPECT_TRUE(connection(*w).inTransaction()) << "what ran stays for the user to commit or roll back";
+}
+
+TEST_F(DdlExecTest, TheLogShowsInOneColourAndCannotBeEdited)
+{
+    TfrmObject* w = open(threeBatches(u"fobject-v13.json"_s));
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(*w, kThreeBatches), SilentAbort);
+    TfrmDDLExec* log = TfrmDDLExec::Current();
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(log->txtLog()->isReadOnly());
+    const TqvMemoProp& prop = log->txtLog()->Prop();
+    for (const int kind : {ccComment, ccStr, ccSymbol, ccInt, ccReserve})
+        EXPECT_EQ(prop.View.Colors[std::size_t(kind)].Color, prop.Font.Color) << kind;
+    EXPECT_TRUE(prop.View.Brackets.empty());
+    EXPECT_EQ(log->windowTitle(), u"スクリプト実行"_s);
+    EXPECT_FALSE(log->windowFlags() & Qt::WindowMinimizeButtonHint);
+    answer(IDYES);
+    log->close();
+}
+
+TEST_F(DdlExecTest, OnFreeTdsAFailingBatchIsLoggedWithTheServersMessageAndTheRunCommits)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString fixture = QDir(home.path()).filePath(u"ddl-tds.json"_s);
+    {
+        QFile f(fixture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(threeBatches(u"fobject-tds.json"_s)).toJson());
+    }
+    TdsTestServer server(fixture);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    Option.AutoTran = true;
+    auto* w = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
+    whenLog([](TfrmDDLExec&) { return true; }, [](TfrmDDLExec& log) { log.chkErrorStop()->setChecked(false); });
+    QStringList lines;
+    whenLog([](TfrmDDLExec& log) { return log.FEndProc(); },
+            [&](TfrmDDLExec& log) {
+                lines = log.LogLines();
+                log.btnCancel()->click();
+            });
+
+    EXPECT_EQ(services().runDdl(*w, DdlRequest{kThreeBatches, {}, {}, u"t"_s, {}}), DdlOutcome::Done);
+    // FreeTDS's commit begins again at once and ends that empty transaction when automatic
+    // commit returns, so the road's own begin comes last.
+    const QStringList tran = server.transactionEvents();
+    EXPECT_EQ(tran.mid(0, 2), (QStringList{u"begin"_s, u"commit"_s})) << tran.join(u", "_s).toStdString();
+    EXPECT_EQ(tran.value(tran.size() - 1), u"begin"_s) << tran.join(u", "_s).toStdString();
+    const qsizetype error = lines.indexOf(u"《エラー》"_s);
+    ASSERT_GT(error, 0) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[error - 1], kBatchB) << "the failing batch stands above its error";
+    EXPECT_TRUE(lines[error + 1].contains(kErrorText)) << lines[error + 1].toStdString();
+    EXPECT_TRUE(lines.contains(u"エラー: 1 件"_s));
+    const QStringList statements = server.statements();
+    EXPECT_TRUE(statements.contains(kBatchC));
+    EXPECT_TRUE(connection(*w).inTransaction());
+    connection(*w).close();
+}
+
+TEST_F(DdlExecTest, ThePreviewDecidesWhetherAndWhatRuns)
+{
+    Option.ShowDDL = true;
+    Option.UseLowerName = false;
+    TfrmObject* w = open(withStatements(readFixture(u"fobject-v13.json"_s), {QJsonObject{{u"sql"_s, kBatchA}}}));
+    int beforeImages = 0;
+    const DdlRequest request{{kBatchA}, u"Sales"_s, u"dbo"_s, u"a"_s, [&] { ++beforeImages; }};
+
+    whenModal<TfrmDDLPreview>([](TfrmDDLPreview& preview) { preview.btnCancel()->click(); });
+    EXPECT_EQ(services().runDdl(*w, request), DdlOutcome::NotRun);
+    EXPECT_EQ(beforeImages, 0);
+    EXPECT_TRUE(sent().isEmpty());
+
+    whenModal<TfrmDDLPreview>([](TfrmDDLPreview& preview) { preview.btnOK()->click(); });
+    EXPECT_EQ(services().runDdl(*w, request), DdlOutcome::Done);
+    EXPECT_EQ(beforeImages, 1);
+    ASSERT_GE(script->calls().size(), 2u);
+    const auto last = script->calls().end();
+    EXPECT_EQ((last - 2)->sql, u"use Sales"_s) << "the previewed use line runs first";
+    EXPECT_EQ((last - 1)->sql, kBatchA);
+}
