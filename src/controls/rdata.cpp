@@ -23,8 +23,7 @@ TfraData::TfraData(QWidget* parent, IDataFrameHost* host)
     createLayout();
     connectSignals();
     ApplyOptionFont(grdData1);
-    if (grdData2)
-        ApplyOptionFont(grid2Widget());
+    ApplyOptionFont(grid2Widget());
     btnUpdate->setEnabled(true);
     btnUpdate->setChecked(Option.UpdateMode);
     btnGridTypeClick();
@@ -124,8 +123,7 @@ void TfraData::createLayout()
     tolLeft->setFixedWidth(24);
     layout->addWidget(tolLeft);
     layout->addWidget(grdData1, 1);
-    if (grdData2)
-        layout->addWidget(grid2Widget(), 1);
+    layout->addWidget(grid2Widget(), 1);
 }
 
 void TfraData::connectSignals()
@@ -162,7 +160,7 @@ bool TfraData::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     auto* w = static_cast<QWidget*>(watched);
     QWidget* grid = w->parentWidget();
-    while (grid && grid != grdData1 && (!grdData2 || grid != grid2Widget()))
+    while (grid && grid != grdData1 && grid != grid2Widget())
         grid = grid->parentWidget();
     if (!grid)
         return false;
@@ -204,19 +202,14 @@ void TfraData::SetGridType(bool rows)
 
 QWidget* TfraData::VisibleGrid() const
 {
-    if (FGridType || !grdData2)
-        return grdData1;
-    return grid2Widget();
+    return FGridType ? static_cast<QWidget*>(grdData1) : grid2Widget();
 }
 
 void TfraData::btnGridTypeClick()
 {
     FGridType = !FGridType;
-    if (!grdData2)
-        FGridType = true;
     grdData1->setVisible(FGridType);
-    if (grdData2)
-        grid2Widget()->setVisible(!FGridType);
+    grid2Widget()->setVisible(!FGridType);
     grdData1->setDataSet(&qryData);
     bindGrid2();
     SetButtonStyles();

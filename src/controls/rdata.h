@@ -96,7 +96,7 @@ public:
 
     Query qryData;
     TqvDBGridV* grdData1 = nullptr;
-    TqvDBGridH* grdData2 = nullptr;   // null where the record-per-column grid is not built
+    TqvDBGridH* grdData2 = nullptr;
 
     QToolBar* tolLeft = nullptr;
     QAction* btnUpdate = nullptr;

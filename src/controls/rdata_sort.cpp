@@ -26,7 +26,7 @@ void TfraData::grdData1TitleClick(TColumn* column)
 
 void TfraData::mnuSortClick()
 {
-    if (FGridType || !grdData2)
+    if (FGridType)
         grdData1TitleClick(SelectedColumn);
     else
         grdData2TitleClick(SelectedRow);
@@ -70,7 +70,7 @@ void TfraData::keepParamsAcross(const std::function<void()>& prepare)
 
 void TfraData::clearVisibleSelection()
 {
-    if (FGridType || !grdData2)
+    if (FGridType)
         grdData1->SelectedRows().Clear();
     else
         grid2ClearSelection();

@@ -87,11 +87,9 @@ void TfraData::readColumnWidths(const IniFile& ini, int cap)
         const int stored = ini.ReadInteger(kSectionV, c->Title()->Caption(), 0);
         c->SetWidth(stored < 1 ? std::min(c->Width(), cap) : stored);
     }
-    if (grdData2) {
-        const int all = ini.ReadInteger(kSectionH, kAllKey, 0);
-        if (all > 0)
-            setGrid2DefaultColWidth(all);
-    }
+    const int all = ini.ReadInteger(kSectionH, kAllKey, 0);
+    if (all > 0)
+        setGrid2DefaultColWidth(all);
 }
 
 void TfraData::qryDataBeforeClose()

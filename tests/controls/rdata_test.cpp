@@ -2,6 +2,7 @@
 // width file, the state after an open, a failure and AutoTran, and the tool bar, against the
 // scripted session.
 #include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_h.h"
 #include "controls/qvstatusline.h"
 #include "controls/rdata.h"
 #include "controls/rdata_draw.h"
@@ -324,11 +325,8 @@ TEST_F(DataFrameTest, TableWidthsAreWrittenAtCloseAndReadAtTheNextOpen)
     ini.close();
 
     // Stored widths come back, 0 and negative ones cap at W.
-    QByteArray edited = bytes;
-    edited.replace("a=77", "a=0");
-    edited.replace("b=5000", "b=-4");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(edited);
+    ini.write("\xEF\xBB\xBF[COLWIDTH_V]\na=0\nb=-4\n[COLWIDTH_H]\n(ALL)=99\n");
     ini.close();
     auto g = frame(db, TDataHostKind::Table);
     g->SetDBName(u"SRV\\INST.DB1"_s);
@@ -340,6 +338,7 @@ TEST_F(DataFrameTest, TableWidthsAreWrittenAtCloseAndReadAtTheNextOpen)
     const int cap = g->ColumnWidthCap();
     EXPECT_EQ(g->grdData1->Columns()[0]->Width(), cap);
     EXPECT_EQ(g->grdData1->Columns()[1]->Width(), cap);
+    EXPECT_EQ(g->grdData2->DefaultColWidth(), 99);
     g->qryDataBeforeClose();
     g->grdData1->Columns()[1]->SetWidth(123);
     g->Prepare();
@@ -533,6 +532,38 @@ TEST_F(DataFrameTest, ToolBarOrderHintsAndMenus)
         EXPECT_FALSE(a->isEnabled());
     EXPECT_TRUE(f.GridType());
     EXPECT_EQ(f.grdData1->dataSet(), &f.qryData);
+    EXPECT_EQ(f.grdData2->dataSet(), &f.qryData);
+}
+
+TEST_F(DataFrameTest, GridTypeShowsOneGridAndTheOtherSortsByItsRowTitles)
+{
+    ScriptedSession& db = session({answer(u"select a, b from t"_s, kAB, kABRows),
+                                   answer(u"select a, b from t\r\n ORDER BY 2"_s, kAB, kABRows),
+                                   QJsonObject{{u"sql"_s, u"select a, b from missing\r\n ORDER BY 1"_s},
+                                               {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"message"_s, u"Invalid object"_s}}}}});
+    auto f = frame(db);
+    f->show();
+    EXPECT_TRUE(f->grdData1->isVisible());
+    EXPECT_FALSE(f->grdData2->isVisible());
+    f->btnGridType->trigger();
+    EXPECT_FALSE(f->GridType());
+    EXPECT_FALSE(f->grdData1->isVisible());
+    EXPECT_TRUE(f->grdData2->isVisible());
+    EXPECT_EQ(f->VisibleGrid(), f->grdData2);
+    f->SetSQL(u"select a, b from t"_s);
+    f->Prepare();
+    f->Open();
+    EXPECT_EQ(f->grdData2->Rows().Count(), 2);
+    EXPECT_EQ(f->grdData1->Columns().Count(), 2) << "both grids on the one dataset";
+    f->SelectedRow = f->grdData2->Rows()[1];
+    f->mnuSortClick();
+    EXPECT_EQ(f->qryData.sql(), u"select a, b from t\r\n ORDER BY 2"_s);
+    // The record-per-column grid's sort fails silently.
+    f->SetSQL(u"select a, b from missing"_s);
+    f->grdData2TitleClick(f->grdData2->Rows()[0]);
+    EXPECT_FALSE(f->qryData.isOpen());
+    f->SetGridType(true);
+    EXPECT_TRUE(f->grdData1->isVisible());
 }
 
 TEST_F(DataFrameTest, TheRecordMenuOverTheIndicatorAndTheColumnMenuOverTheTitles)
