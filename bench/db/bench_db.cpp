@@ -7,6 +7,7 @@
 #include "platform/db/dbodbc.h"
 #include "platform/db/dbquery.h"
 #include "bench_rawfetch.h"
+#include "bench_sqlitebig.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,12 +24,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kFetchRows = 1'000'000;
-constexpr int kColumns = 10;
+constexpr int kColumns = kBigColumns;
 constexpr int kInsertRows = 100'000;
 constexpr int kArraySize = 1000;
-const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+const char* const kDriver = kSqliteOdbcDriver;
 
-const QString kSelect = u"select id, big, code, name, f, amount, at, flag, note, k from big"_s;
+const QString kSelect = kBigSelect;
 
 struct Bench {
     QTemporaryDir dir;
@@ -39,42 +40,10 @@ struct Bench {
 
 Bench* g = nullptr;
 
-std::unique_ptr<Connection> connectSqlite(const QString& file)
-{
-    auto c = std::make_unique<Connection>();
-    c->setParam(u"DriverID"_s, u"ODBC"_s);
-    c->setParam(u"ODBCDriver"_s, u"SQLite3"_s);
-    c->setParam(u"Database"_s, file);
-    return c;
-}
-
-void run(Connection& db, const QString& sql)
-{
-    Query q(&db);
-    q.setParamCreation(false);
-    q.setSQL(sql);
-    q.execSQL();
-}
-
 void setUp()
 {
-    {
-        QFile ini(g->dir.filePath(u"odbcinst.ini"_s));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(QByteArray("[SQLite3]\nDriver=") + kDriver + "\n");
-        QFile(g->dir.filePath(u"odbc.ini"_s)).open(QIODevice::WriteOnly);
-    }
-    qputenv("ODBCSYSINI", QFile::encodeName(g->dir.path()));
-    qputenv("ODBCINI", QFile::encodeName(g->dir.filePath(u"odbc.ini"_s)));
-    g->db = connectSqlite(g->dir.filePath(u"bench.db"_s));
-    run(*g->db, u"create table big (id integer primary key, big bigint, code varchar(10), name nvarchar(20), "
-                u"f float, amount decimal(18,4), at datetime, flag bit, note varchar(30), k int)"_s);
-    run(*g->db, u"with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) "
-                u"insert into big select x, x * 1000003, 'C' || (x % 1000), '名前' || x, x * 1.25, "
-                u"cast(x % 100000 as text) || '.' || substr('0000' || (x % 10000), -4), "
-                u"'2024-01-' || substr('0' || (1 + x % 28), -2) || ' 12:34:56.789', x % 2, "
-                u"case when x % 10 = 0 then null else 'note ' || x end, x % 7 from c"_s.arg(kFetchRows));
-    run(*g->db, u"create table ins (id integer, name nvarchar(20), f float)"_s);
+    g->db = createBigTable(g->dir, kFetchRows);
+    runSql(*g->db, u"create table ins (id integer, name nvarchar(20), f float)"_s);
 }
 
 std::u16string wide(const QString& s)
@@ -88,8 +57,7 @@ void BM_RawOdbcFetch(benchmark::State& state)
 {
     g->db->open();
     OdbcHandle dbc(SQL_HANDLE_DBC, odbcEnvironment());
-    const std::u16string cs = wide(u"Driver=SQLite3;Database="_s + g->dir.filePath(u"bench.db"_s) + u';');
-    SQLDriverConnectW(dbc.get(), nullptr, (SQLWCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    connectRaw(dbc, g->dir);
     g->rawBytes = rawOdbcFetch(state, dbc.get(), kSelect, kColumns, kFetchRows);
     state.SetItemsProcessed(state.iterations() * kFetchRows);
     SQLDisconnect(dbc.get());
@@ -112,8 +80,7 @@ void BM_LayerFetchAll(benchmark::State& state)
 void BM_RawPreparedInsert(benchmark::State& state)
 {
     OdbcHandle dbc(SQL_HANDLE_DBC, odbcEnvironment());
-    const std::u16string cs = wide(u"Driver=SQLite3;Database="_s + g->dir.filePath(u"bench.db"_s) + u';');
-    SQLDriverConnectW(dbc.get(), nullptr, (SQLWCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    connectRaw(dbc, g->dir);
     const std::u16string sql = wide(u"insert into ins (id, name, f) values (?, ?, ?)"_s);
     for (auto _ : state) {
         SQLSetConnectAttr(dbc.get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);

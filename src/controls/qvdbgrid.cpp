@@ -25,10 +25,12 @@ public:
     {
         setSectionsClickable(false);
         setHighlightSections(false);
-        connect(this, &QHeaderView::sectionResized, this, [this](int index, int, int) {
+        connect(this, &QHeaderView::sectionResized, this, [this](int index, int, int size) {
             m_sized = true;
             if (m_titles)
                 m_grid->SetItemWidthFromHeader(index);
+            else
+                m_grid->RecordSized(index, size);
         });
         connect(this, &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
             m_sized = true;
@@ -63,7 +65,7 @@ protected:
             m_grid->indicatorPressed(e, logicalIndexAt(e->position().toPoint()));
             return;
         }
-        m_grid->titlePressed();
+        m_grid->titlePressed(logicalIndexAt(e->position().toPoint()));
         QHeaderView::mousePressEvent(e);
     }
 
@@ -88,12 +90,14 @@ private:
     bool m_sized = false;
 };
 
-TqvDBGridV::TqvDBGridV(QWidget* parent) : TqvDBGridV(parent, false) {}
+TqvDBGridV::TqvDBGridV(QWidget* parent) : TqvDBGridV(parent, false, &AllColumnsSelected) {}
 
-TqvDBGridV::TqvDBGridV(QWidget* parent, bool transposed)
+TqvDBGridV::TqvDBGridV(QWidget* parent, bool transposed, bool* allSelected)
     : QTableView(parent),
       m_link(new TGridDataLink(this, this)),
-      m_columns(this),
+      m_items(transposed ? std::unique_ptr<TDBGridItems>(std::make_unique<TDBGridRows>(this))
+                         : std::make_unique<TDBGridColumns>(this)),
+      m_allSelected(allSelected),
       m_bookmarks(m_link, this),
       m_delegate(new TDBGridDelegate(this)),
       m_transposed(transposed)
@@ -111,8 +115,11 @@ TqvDBGridV::TqvDBGridV(QWidget* parent, bool transposed)
     connect(m_link, &TGridDataLink::currentRecordChanged, this, [this] { SyncCurrentRow(); });
     // A reset gives the headers default section sizes: the columns' own widths come back.
     connect(model(), &QAbstractItemModel::modelReset, this, [this] {
-        for (int i = 0; i < m_columns.Count(); ++i)
-            SetItemWidth(i, m_columns[i]->Width());
+        if (!m_transposed)
+            for (int i = 0; i < m_items->Count(); ++i)
+                SetItemWidth(i, Columns()[i]->Width());
+        else
+            ComputeRowHeights();
         SyncCurrentRow();
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -146,7 +153,22 @@ void TqvDBGridV::createHeaders()
     m_indicator->setMinimumSectionSize(1);
     m_titles->setMinimumSectionSize(0);
     m_titles->setStretchLastSection(false);
-    m_titles->setSectionResizeMode(QHeaderView::Interactive);
+    applyResizeModes();
+}
+
+void TqvDBGridV::applyResizeModes()
+{
+    const bool resize = m_options & dgColumnResize;
+    if (m_transposed) {
+        // Field rows have the one row height; record columns share one width that any of
+        // them sets. Rows are never dragged into another order.
+        m_titles->setSectionResizeMode(QHeaderView::Fixed);
+        m_titles->setSectionsMovable(false);
+        m_indicator->setSectionResizeMode(resize ? QHeaderView::Interactive : QHeaderView::Fixed);
+        return;
+    }
+    m_titles->setSectionResizeMode(resize ? QHeaderView::Interactive : QHeaderView::Fixed);
+    m_titles->setSectionsMovable(resize && m_items->State() == TDBGridColumnsState::csCustomized);
 }
 
 QModelIndex TqvDBGridV::cellIndex(int record, int dataCol) const
@@ -162,6 +184,27 @@ int TqvDBGridV::recordOf(const QModelIndex& index) const
 int TqvDBGridV::dataColOf(const QModelIndex& index) const
 {
     return m_transposed ? index.row() : index.column();
+}
+
+int TqvDBGridV::recordAt(const QPoint& p) const
+{
+    return m_transposed ? columnAt(p.x()) : rowAt(p.y());
+}
+
+int TqvDBGridV::dataColAt(const QPoint& p) const
+{
+    return m_transposed ? rowAt(p.y()) : columnAt(p.x());
+}
+
+QPoint TqvDBGridV::rawCell(int rawItem, int record) const
+{
+    const int rawRecord = record < 0 ? -1 : record + m_titleOffset;
+    return m_transposed ? QPoint(rawRecord, rawItem) : QPoint(rawItem, rawRecord);
+}
+
+TDBGridItem* TqvDBGridV::itemAt(int dataCol) const
+{
+    return dataCol >= 0 && dataCol < m_items->Count() ? m_items->item(dataCol) : nullptr;
 }
 
 QHeaderView* TqvDBGridV::titleHeader() const
@@ -201,8 +244,7 @@ void TqvDBGridV::SetOptions(TDBGridOptions value)
     const bool relayout = ((m_options ^ value) & layoutOptions) != 0;
     const bool multiSelectOff = (m_options & dgMultiSelect) && !(value & dgMultiSelect);
     m_options = value;
-    m_titles->setSectionResizeMode(value & dgColumnResize ? QHeaderView::Interactive : QHeaderView::Fixed);
-    m_titles->setSectionsMovable((value & dgColumnResize) && m_columns.State() == TDBGridColumnsState::csCustomized);
+    applyResizeModes();
     if (multiSelectOff)
         m_bookmarks.Clear();
     if (relayout)
@@ -258,17 +300,17 @@ void TqvDBGridV::SetSelectedIndex(int dataCol)
 
 Field* TqvDBGridV::SelectedField() const
 {
-    if (m_dataCol < 0 || m_dataCol >= m_columns.Count())
+    if (m_dataCol < 0 || m_dataCol >= m_items->Count())
         return nullptr;
-    return m_columns[m_dataCol]->field();
+    return m_items->item(m_dataCol)->field();
 }
 
 void TqvDBGridV::SetSelectedField(Field* field)
 {
     if (!field)
         return;
-    for (int i = 0; i < m_columns.Count(); ++i)
-        if (m_columns[i]->field() == field)
+    for (int i = 0; i < m_items->Count(); ++i)
+        if (m_items->item(i)->field() == field)
             GoToColumn(DataColumnToRaw(i), 0);
 }
 
@@ -286,17 +328,23 @@ void TqvDBGridV::SetColEnd(int dataCol)
 
 QRect TqvDBGridV::GetCellRect(int rawCol, int rawRow) const
 {
-    const int dataCol = RawToDataColumn(rawCol);
-    const int record = rawRow - m_titleOffset;
-    const QPoint origin = viewport()->geometry().topLeft();
-    QRect across;   // along the data columns
-    if (dataCol < 0)
-        across = QRect(m_indicator->geometry().left(), 0, kIndicatorWidth, 0);
-    else
-        across = QRect(origin.x() + columnViewportPosition(dataCol), 0, columnWidth(dataCol), 0);
-    if (record < 0)
-        return QRect(across.left(), m_titles->geometry().top(), across.width(), m_titleHeight);
-    return QRect(across.left(), origin.y() + rowViewportPosition(record), across.width(), rowHeight(record));
+    const int dataCol = (m_transposed ? rawRow : rawCol) - m_indicatorOffset;
+    const int record = (m_transposed ? rawCol : rawRow) - m_titleOffset;
+    // Start and size along one axis: a section of one header, or below zero the fixed band
+    // that the other header makes before it.
+    const auto along = [](const QHeaderView* sections, const QHeaderView* band, int index) {
+        const bool horizontal = sections->orientation() == Qt::Horizontal;
+        if (index < 0) {
+            const QRect g = band->geometry();
+            return horizontal ? std::pair(g.left(), g.width()) : std::pair(g.top(), g.height());
+        }
+        const QRect g = sections->geometry();
+        return std::pair((horizontal ? g.left() : g.top()) + sections->sectionViewportPosition(index),
+                         sections->sectionSize(index));
+    };
+    const auto [itemAt, itemSize] = along(m_titles, m_indicator, dataCol);
+    const auto [recordAt, recordSize] = along(m_indicator, m_titles, record);
+    return m_transposed ? QRect(recordAt, itemAt, recordSize, itemSize) : QRect(itemAt, recordAt, itemSize, recordSize);
 }
 
 // ---- layout -----------------------------------------------------------------------------
@@ -305,7 +353,7 @@ void TqvDBGridV::LockLayout()
 {
     LockUpdates();
     if (m_layoutLock == 0)
-        m_columns.BeginUpdate();
+        m_items->BeginUpdate();
     ++m_layoutLock;
 }
 
@@ -329,7 +377,7 @@ void TqvDBGridV::UnlockLayout()
         const auto end = qScopeGuard([this] {
             // The collection must not relayout from inside its own EndUpdate.
             ++m_updateLock;
-            m_columns.EndUpdate();
+            m_items->EndUpdate();
             --m_updateLock;
         });
         RebuildLayout();
@@ -351,19 +399,18 @@ void TqvDBGridV::RefreshLayout()
 void TqvDBGridV::RebuildLayout()
 {
     m_indicatorOffset = (m_options & dgIndicator) ? 1 : 0;
-    m_columns.BuildFieldMap(*m_link);
-    if (m_columns.Count() == 0) {
+    m_items->BuildFieldMap(*m_link);
+    if (m_items->Count() == 0) {
         // An empty grid still shows one empty column under its title.
-        m_columns.AddDefault();
+        m_items->AddDefault();
         m_link->SetSparseMap(true);
         m_link->AddMapping(QString());
     }
     m_titleOffset = (m_options & dgTitles) ? 1 : 0;
     m_titles->setVisible(m_options & dgTitles);
     m_indicator->setVisible(m_options & dgIndicator);
-    m_titles->setSectionsMovable((m_options & dgColumnResize)
-                                 && m_columns.State() == TDBGridColumnsState::csCustomized);
-    m_dataCol = std::clamp(m_dataCol, 0, m_columns.Count() - 1);
+    applyResizeModes();
+    m_dataCol = std::clamp(m_dataCol, 0, m_items->Count() - 1);
     ComputeRowHeights();
     ApplyColumnAttributes();
     SyncCurrentRow();
@@ -375,32 +422,56 @@ void TqvDBGridV::RebuildLayout()
 void TqvDBGridV::ComputeRowHeights()
 {
     m_rowHeight = QFontMetrics(font()).height() + 3 + ((m_options & dgRowLines) ? 1 : 0);
-    m_indicator->setDefaultSectionSize(m_rowHeight);
     int title = 0;
-    for (int i = 0; i < m_columns.Count(); ++i)
-        title = std::max(title, QFontMetrics(m_columns[i]->Title()->Font()).height() + 4);
+    for (int i = 0; i < m_items->Count(); ++i)
+        title = std::max(title, QFontMetrics(m_items->item(i)->Title()->Font()).height() + 4);
     if (title == 0)
         title = QFontMetrics(TitleFont()).height() + 4;
     m_titleHeight = title;
-    if (m_transposed)
-        m_titles->setDefaultSectionSize(m_titleHeight);
-    else
+    if (!m_transposed) {
+        m_indicator->setDefaultSectionSize(m_rowHeight);
         m_titles->setFixedHeight(m_titleHeight);
-    if (m_transposed)
-        m_indicator->setFixedHeight(kIndicatorWidth);
-    else
         m_indicator->setFixedWidth(kIndicatorWidth);
+        return;
+    }
+    // The title height goes to the first grid row: the indicator row, or without it the
+    // first field row.
+    const QSignalBlocker block(m_indicator);
+    m_indicator->setDefaultSectionSize(std::max(1, DefaultColWidth()));
+    m_titles->setDefaultSectionSize(m_rowHeight);
+    const bool titles = m_options & dgTitles;
+    m_indicator->setFixedHeight(titles ? m_titleHeight : m_rowHeight);
+    if (titles && !(m_options & dgIndicator) && m_titles->count() > 0)
+        m_titles->resizeSection(0, m_titleHeight);
+    ComputeTitleColumnWidth();
+}
+
+// The title column is 64 pixels, widened to the widest caption and 4 pixels; a width
+// dragged onto it does not stay.
+void TqvDBGridV::ComputeTitleColumnWidth()
+{
+    int width = 64;
+    for (int i = 0; i < m_items->Count(); ++i) {
+        const TDBGridItemTitle* t = m_items->item(i)->Title();
+        width = std::max(width, QFontMetrics(t->Font()).horizontalAdvance(t->Caption()) + 4);
+    }
+    m_titles->setFixedWidth(width);
 }
 
 void TqvDBGridV::ApplyColumnAttributes()
 {
     const bool active = m_link->Active();
-    m_tabStops.assign(size_t(m_columns.Count()), 0);
+    m_tabStops.assign(size_t(m_items->Count()), 0);
     // The application's own date and time formats are wider than the 18 characters a
     // date-time field starts with.
     const int dateTimeWidth = int((dateFormat() + u' ' + timeFormat()).size());
-    for (int i = 0; i < m_columns.Count(); ++i) {
-        TColumn* col = m_columns[i];
+    if (m_transposed) {
+        // Every field row is a tab stop, and rows have no widths of their own.
+        m_tabStops.assign(size_t(m_items->Count()), 1);
+        return;
+    }
+    for (int i = 0; i < m_items->Count(); ++i) {
+        TColumn* col = Columns()[i];
         Field* f = col->field();
         m_tabStops[size_t(i)] = col->Showing() && !col->ReadOnly() && active && f && !IsFieldReadOnly(f);
         if (f && (f->dataType() == FieldType::DateTime || f->dataType() == FieldType::TimeStamp)
@@ -414,6 +485,8 @@ void TqvDBGridV::SetItemWidth(int index, int width)
 {
     if (index < 0 || index >= m_titles->count())
         return;
+    if (m_transposed)
+        return;
     ++m_updateLock;   // a width the grid sets is no user's resize
     const auto unlock = qScopeGuard([this] { --m_updateLock; });
     if (width < 0) {
@@ -426,12 +499,20 @@ void TqvDBGridV::SetItemWidth(int index, int width)
 
 void TqvDBGridV::SetItemWidthFromHeader(int index)
 {
-    if (!(m_link->Active() || m_columns.State() == TDBGridColumnsState::csCustomized) || !TryLayoutLock())
+    if (m_transposed)
+        return;
+    if (!(m_link->Active() || m_items->State() == TDBGridColumnsState::csCustomized) || !TryLayoutLock())
         return;
     const auto unlock = qScopeGuard([this] { UnlockLayout(); });
-    if (index >= 0 && index < m_columns.Count() && !m_titles->isSectionHidden(index))
-        m_columns[index]->SetWidth(m_titles->sectionSize(index));
+    if (index >= 0 && index < m_items->Count() && !m_titles->isSectionHidden(index))
+        Columns()[index]->SetWidth(m_titles->sectionSize(index));
     placeEditor();
+}
+
+void TqvDBGridV::RecordSized(int record, int size)
+{
+    Q_UNUSED(record);
+    Q_UNUSED(size);
 }
 
 void TqvDBGridV::headerSectionMoved(int fromVisual, int toVisual)
@@ -445,9 +526,9 @@ void TqvDBGridV::headerSectionMoved(int fromVisual, int toVisual)
 
 void TqvDBGridV::ColumnMoved(int fromIndex, int toIndex)
 {
-    if (fromIndex < 0 || fromIndex >= m_columns.Count())
+    if (fromIndex < 0 || fromIndex >= m_items->Count())
         return;
-    m_columns[fromIndex]->SetIndex(toIndex);
+    m_items->item(fromIndex)->SetIndex(toIndex);
     if (OnColumnMoved)
         OnColumnMoved(this, fromIndex, toIndex);
 }
@@ -592,15 +673,15 @@ bool TqvDBGridV::IsCellSelected(int dataCol, int record, TGridDrawState state) c
 {
     if (!IsCellHighlighted(dataCol, record, state))
         return false;
-    return AllColumnsSelected
+    return *m_allSelected
         || (dataCol >= std::min(m_colStart, m_colEnd) && dataCol <= std::max(m_colStart, m_colEnd));
 }
 
 void TqvDBGridV::paintCell(QPainter* painter, const QRect& rect, int record, int dataCol)
 {
-    if (dataCol < 0 || dataCol >= m_columns.Count())
+    if (dataCol < 0 || dataCol >= m_items->Count())
         return;
-    TColumn* col = m_columns[dataCol];
+    TDBGridItem* col = m_items->item(dataCol);
     if (!col->Showing())
         return;
     QRect cell = rect;
@@ -641,10 +722,9 @@ void TqvDBGridV::paintCell(QPainter* painter, const QRect& rect, int record, int
         painter->setPen(palette().color(QPalette::Disabled, QPalette::Text));
     if (m_defaultDrawing)
         DrawCellText(painter, cell, 2, 2, value, col->Alignment());
-    if (m_columns.State() == TDBGridColumnsState::csDefault && OnDrawDataCell)
+    if (m_items->State() == TDBGridColumnsState::csDefault && OnDrawDataCell)
         OnDrawDataCell(this, painter, cell, col->field(), state);
-    if (OnDrawColumnCell)
-        OnDrawColumnCell(this, painter, cell, dataCol, col, state);
+    PaintItemCell(painter, cell, dataCol, col, state);
     if (m_defaultDrawing && (state & gdSelected) && ((m_options & dgAlwaysShowSelection) || focusWithin())
         && !(m_options & dgRowSelect) && m_updateLock == 0 && focusWithin()) {
         painter->setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
@@ -653,14 +733,26 @@ void TqvDBGridV::paintCell(QPainter* painter, const QRect& rect, int record, int
     }
 }
 
+void TqvDBGridV::PaintItemCell(QPainter* canvas, const QRect& rect, int dataCol, TDBGridItem* item,
+                               TGridDrawState state)
+{
+    if (OnDrawColumnCell)
+        OnDrawColumnCell(this, canvas, rect, dataCol, static_cast<TColumn*>(item), state);
+}
+
 // The record comes from the cell being painted: hosts call these from the drawing events.
+void TqvDBGridV::drawItemText(QPainter* canvas, const QRect& rect, int dataCol, const TDBGridItem* item)
+{
+    const Field* f = item ? item->field() : nullptr;
+    const QString value = f ? m_link->cellText(m_paintRecord, dataCol) : QString();
+    DrawCellText(canvas, rect, 2, 2, value, item ? item->Alignment() : Qt::AlignLeft);
+}
+
 void TqvDBGridV::DefaultDrawColumnCell(QPainter* canvas, const QRect& rect, int dataCol, TColumn* column,
                                        TGridDrawState state)
 {
     Q_UNUSED(state);
-    Field* f = column ? column->field() : nullptr;
-    const QString value = f ? m_link->cellText(m_paintRecord, dataCol) : QString();
-    DrawCellText(canvas, rect, 2, 2, value, column ? column->Alignment() : Qt::AlignLeft);
+    drawItemText(canvas, rect, dataCol, column);
 }
 
 void TqvDBGridV::DefaultDrawDataCell(QPainter* canvas, const QRect& rect, Field* field, TGridDrawState state)
@@ -681,7 +773,7 @@ void TqvDBGridV::paintTitle(QPainter* painter, const QRect& rect, int dataCol)
 {
     painter->save();
     const auto restore = qScopeGuard([painter] { painter->restore(); });
-    TColumn* col = dataCol >= 0 && dataCol < m_columns.Count() ? m_columns[dataCol] : nullptr;
+    const TDBGridItem* col = itemAt(dataCol);
     const bool lines = (m_options & dgRowLines) && (m_options & dgColLines);
     if (!col) {
         painter->fillRect(rect, FixedColor());
@@ -712,8 +804,10 @@ void TqvDBGridV::paintIndicator(QPainter* painter, const QRect& rect, int record
     const QRect r = lines ? rect.adjusted(1, 1, -1, -1) : rect;
     const int glyph = IndicatorIndex(record);
     if (glyph >= 0) {
-        const QImage& img = IndicatorGlyph(glyph);
-        const int x = r.x() + r.width() - img.width() - frame;
+        const QImage& img = m_transposed ? IndicatorGlyphH(glyph) : IndicatorGlyph(glyph);
+        // Across a record column the glyph sits at the left; beside a record row, at the
+        // right of the narrow indicator.
+        const int x = m_transposed ? r.x() - frame + 2 : r.x() + r.width() - img.width() - frame;
         const int y = (r.top() + r.y() + r.height() - img.height()) / 2;
         painter->drawImage(x, y, img);
     }

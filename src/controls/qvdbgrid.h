@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QHeaderView;
@@ -90,9 +91,9 @@ public:
     [[nodiscard]] bool DefaultDrawing() const { return m_defaultDrawing; }
     void SetDefaultDrawing(bool on) { m_defaultDrawing = on; }
 
-    [[nodiscard]] TDBGridColumns& Columns() { return m_columns; }
-    [[nodiscard]] const TDBGridColumns& Columns() const { return m_columns; }
-    void SetColumns(const TDBGridColumns& columns) { m_columns.Assign(columns); }
+    [[nodiscard]] TDBGridColumns& Columns() { return static_cast<TDBGridColumns&>(*m_items); }
+    [[nodiscard]] const TDBGridColumns& Columns() const { return static_cast<const TDBGridColumns&>(*m_items); }
+    void SetColumns(const TDBGridColumns& columns) { Columns().Assign(columns); }
     [[nodiscard]] int FieldCount() const { return m_link->FieldCount(); }
     [[nodiscard]] Field* Fields(int fieldIndex) const { return m_link->Fields(fieldIndex); }
     [[nodiscard]] bool ValidFieldIndex(int fieldIndex) const { return Fields(fieldIndex) != nullptr; }
@@ -102,7 +103,7 @@ public:
     [[nodiscard]] int TitleOffset() const { return m_titleOffset; }
     [[nodiscard]] int RawToDataColumn(int rawCol) const { return rawCol - m_indicatorOffset; }
     [[nodiscard]] int DataColumnToRaw(int dataCol) const { return dataCol + m_indicatorOffset; }
-    [[nodiscard]] int ColCount() const { return m_columns.Count() + m_indicatorOffset; }
+    [[nodiscard]] int ColCount() const { return rawItemCount(); }
     [[nodiscard]] int Col() const { return DataColumnToRaw(m_dataCol); }
     [[nodiscard]] int SelectedIndex() const { return m_dataCol; }
     void SetSelectedIndex(int dataCol);
@@ -116,7 +117,7 @@ public:
     // Raw column and raw row (title rows counted) under the last mouse press.
     [[nodiscard]] QPoint SelectedCell() const { return m_selectedCell; }
     // The rectangle of a raw cell in the grid's coordinates (titles and indicator included).
-    [[nodiscard]] QRect GetCellRect(int rawCol, int rawRow) const;
+    [[nodiscard]] virtual QRect GetCellRect(int rawCol, int rawRow) const;
     [[nodiscard]] TDBGridInplaceEdit* InplaceEditor() const;
     [[nodiscard]] bool EditorMode() const;
     void SetEditorMode(bool on);
@@ -215,13 +216,54 @@ public slots:
     void selectAll() override;
 
 protected:
-    // The record-per-column grid shows the link transposed.
-    TqvDBGridV(QWidget* parent, bool transposed);
+    // The record-per-column grid shows the link transposed; allSelected is the flag its
+    // selection shares with the other grids of its kind.
+    TqvDBGridV(QWidget* parent, bool transposed, bool* allSelected);
     [[nodiscard]] QModelIndex cellIndex(int record, int dataCol) const;
     [[nodiscard]] int recordOf(const QModelIndex& index) const;
     [[nodiscard]] int dataColOf(const QModelIndex& index) const;
+    // Under a point of the viewport; -1 outside the records or the data items.
+    [[nodiscard]] int recordAt(const QPoint& p) const;
+    [[nodiscard]] int dataColAt(const QPoint& p) const;
+    // Raw coordinates (column, row) of a cell given by its raw data item and its record.
+    [[nodiscard]] QPoint rawCell(int rawItem, int record) const;
     [[nodiscard]] QHeaderView* titleHeader() const;
     [[nodiscard]] QHeaderView* recordHeader() const;
+
+    // Both orientations' items; columns here, rows in the record-per-column grid.
+    [[nodiscard]] TDBGridItems& items() const { return *m_items; }
+    [[nodiscard]] TDBGridItem* itemAt(int dataCol) const;
+    // Data items plus the indicator offset.
+    [[nodiscard]] int rawItemCount() const { return m_items->Count() + m_indicatorOffset; }
+    int visibleRecordCount() const;
+    int firstShownRecord() const;
+    int lastShownRecord() const;
+    void moveToRecord(int record);
+    void ClearRecordSelection();
+    void StepToNextRecord(bool select);
+    void StepToPriorRecord(bool select);
+    void TabToColumn(bool forward);
+    bool canAppend() const;
+    void storePendingEdit();
+    void showError(const std::exception& e);
+    [[nodiscard]] int& itemRangeStart() { return m_colStart; }
+    [[nodiscard]] int& itemRangeEnd() { return m_colEnd; }
+
+    // What the two orientations do differently: their key tables, the record marking when
+    // the current item changes, their events and cell drawing event.
+    virtual bool KeyDownCtrl(int key);
+    virtual bool KeyDownPlain(int key, Qt::KeyboardModifiers shift);
+    virtual void markCurrentAfterItemMove(Qt::KeyboardModifiers held);
+    virtual void ItemEntered();
+    virtual void ItemExited();
+    virtual void CellClicked(TDBGridItem* item);
+    virtual void TitleClicked(TDBGridItem* item);
+    virtual void PaintItemCell(QPainter* canvas, const QRect& rect, int dataCol, TDBGridItem* item,
+                               TGridDrawState state);
+    // A record column was sized by the user (record-per-column grid only).
+    virtual void RecordSized(int record, int size);
+    // The text of a cell of the record being painted, for the default drawing of the events.
+    void drawItemText(QPainter* canvas, const QRect& rect, int dataCol, const TDBGridItem* item);
 
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -242,16 +284,17 @@ private:
     friend class TDBGridHeader;
     friend class TDBGridDelegate;
 
-    void init(bool transposed);
     void createHeaders();
+    void applyResizeModes();
     bool TryLayoutLock();
     void RebuildLayout();
     void ComputeRowHeights();
+    void ComputeTitleColumnWidth();
     void ApplyColumnAttributes();
     void SyncCurrentRow();
     void SetItemWidthFromHeader(int index);
     void headerSectionMoved(int fromVisual, int toVisual);
-    void titlePressed();
+    void titlePressed(int dataCol);
     void titleClicked(int dataCol);
     void indicatorPressed(QMouseEvent* event, int record);
     void updateEditorVisibility();
@@ -259,7 +302,6 @@ private:
     void drawRaisedEdge(QPainter* painter, const QRect& rect) const;
     QString GetEditTextOf(const Field* f) const;
     int rawColumnWidth(int rawCol) const;
-    int visibleRecordCount() const;
     void LockUpdates() { ++m_updateLock; }
     void UnlockUpdates();
     void ColumnMoved(int fromIndex, int toIndex);
@@ -269,28 +311,17 @@ private:
     void HideEditor();
     void InvalidateEditor();
     void placeEditor();
-    void storePendingEdit();
-    void moveToRecord(int record);
-    void showError(const std::exception& e);
     bool ownsWidget(const QWidget* w) const;
 
     // Keys, selection and mouse.
-    void ClearRecordSelection();
     void StepSelection(bool select, int direction);
-    void StepToNextRecord(bool select);
-    void StepToPriorRecord(bool select);
-    void TabToColumn(bool forward);
-    bool KeyDownCtrl(int key);
-    bool KeyDownPlain(int key, Qt::KeyboardModifiers shift);
     bool untouchedInsert() const;
-    bool canAppend() const;
-    int firstShownRecord() const;
-    int lastShownRecord() const;
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int rawCol, int record);
     void selectPressedRows(int fromRecord, int toRecord);
 
     TGridDataLink* m_link;
-    TDBGridColumns m_columns;
+    std::unique_ptr<TDBGridItems> m_items;
+    bool* m_allSelected = &AllColumnsSelected;
     TBookmarkList m_bookmarks;
     TDBGridDelegate* m_delegate;
     TDBGridHeader* m_titles = nullptr;

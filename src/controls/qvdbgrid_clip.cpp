@@ -118,9 +118,9 @@ QString TqvDBGridV::selectionText()
     const int lo = std::min(m_colStart, m_colEnd);
     const int hi = std::max(m_colStart, m_colEnd);
     std::vector<Field*> fields;
-    for (int c = 0; c < m_columns.Count(); ++c) {
-        Field* f = m_columns[c]->field();
-        if (f && m_columns[c]->Showing() && (AllColumnsSelected || (c >= lo && c <= hi)))
+    for (int c = 0; c < m_items->Count(); ++c) {
+        Field* f = m_items->item(c)->field();
+        if (f && m_items->item(c)->Showing() && (*m_allSelected || (c >= lo && c <= hi)))
             fields.push_back(f);
     }
     const bool lineEnds = m_bookmarks.Count() > 1;

@@ -199,6 +199,8 @@ public:
     void SetState(TDBGridColumnsState state);
     void RestoreDefaults();
     void Clear();
+    // A default item, as the layout makes them.
+    TDBGridItem* AddDefault() { return addItem(false); }
     void BeginUpdate() { ++m_updates; }
     void EndUpdate();
 

@@ -70,25 +70,48 @@ const Glyph kGlyphs[kIndicatorGlyphCount] = {
     {"      ", "#     ", "##    ", " ##   ", "  ##  ", "   ## ", "  ##  ", " ##   ", "##    ", "#     ", "      "},
 };
 
-std::array<QImage, kIndicatorGlyphCount> makeGlyphs()
+// The indicator row's glyphs, 'X' for ink.
+using GlyphH = std::array<const char*, 6>;
+const GlyphH kGlyphsH[kIndicatorGlyphCount] = {
+    {"XXXXXXXXXXX", ".XXXXXXXXX.", "..XXXXXXX..", "...XXXXX...", "....XXX....", ".....X....."},
+    {"X.........X", "X.........X", ".XXXXXXXXX.", ".XXXXXXXXX.", "X.........X", "X.........X"},
+    {".....X.....", "...X.X.X...", "....XXX....", "....XXX....", "...X.X.X...", ".....X....."},
+    {"...........", "....XXX....", "...XXXXX...", "...XXXXX...", "....XXX....", "..........."},
+    {"XX..XXX..XX", ".XX.XXX.XX.", "..XX...XX..", "...XX.XX...", "....XXX....", ".....X....."},
+};
+
+template <size_t Rows>
+QImage glyphImage(const std::array<const char*, Rows>& rows, int width, char ink)
 {
-    std::array<QImage, kIndicatorGlyphCount> out;
-    for (int i = 0; i < kIndicatorGlyphCount; ++i) {
-        QImage img(6, 11, QImage::Format_ARGB32);
-        img.fill(Qt::transparent);
-        for (int y = 0; y < 11; ++y)
-            for (int x = 0; x < 6 && kGlyphs[i][size_t(y)][x]; ++x)
-                if (kGlyphs[i][size_t(y)][x] == '#')
-                    img.setPixelColor(x, y, Qt::black);
-        out[size_t(i)] = img;
-    }
-    return out;
+    QImage img(width, int(Rows), QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    for (int y = 0; y < int(Rows); ++y)
+        for (int x = 0; x < width && rows[size_t(y)][x]; ++x)
+            if (rows[size_t(y)][x] == ink)
+                img.setPixelColor(x, y, Qt::black);
+    return img;
 }
 
 }   // namespace
 
 const QImage& IndicatorGlyph(int index)
 {
-    static const std::array<QImage, kIndicatorGlyphCount> glyphs = makeGlyphs();
+    static const std::array<QImage, kIndicatorGlyphCount> glyphs = [] {
+        std::array<QImage, kIndicatorGlyphCount> out;
+        for (int i = 0; i < kIndicatorGlyphCount; ++i)
+            out[size_t(i)] = glyphImage(kGlyphs[i], 6, '#');
+        return out;
+    }();
+    return glyphs.at(size_t(index));
+}
+
+const QImage& IndicatorGlyphH(int index)
+{
+    static const std::array<QImage, kIndicatorGlyphCount> glyphs = [] {
+        std::array<QImage, kIndicatorGlyphCount> out;
+        for (int i = 0; i < kIndicatorGlyphCount; ++i)
+            out[size_t(i)] = glyphImage(kGlyphsH[i], 11, 'X');
+        return out;
+    }();
     return glyphs.at(size_t(index));
 }

@@ -40,3 +40,5 @@ void DrawCellText(QPainter* canvas, const QRect& rect, int dx, int dy, const QSt
 inline constexpr int kIndicatorGlyphCount = 5;
 inline constexpr int kIndicatorWidth = 11;
 [[nodiscard]] const QImage& IndicatorGlyph(int index);
+// The same glyphs for the indicator row of the record-per-column grid, 11 x 6, pointing down.
+[[nodiscard]] const QImage& IndicatorGlyphH(int index);

@@ -31,9 +31,9 @@ bool binaryField(const Field* f)
 
 TDBGridItem* TqvDBGridV::currentItem() const
 {
-    if (m_dataCol < 0 || m_dataCol >= m_columns.Count())
+    if (m_dataCol < 0 || m_dataCol >= m_items->Count())
         return nullptr;
-    return m_columns[m_dataCol];
+    return m_items->item(m_dataCol);
 }
 
 bool TqvDBGridV::canModifyCell() const
@@ -74,7 +74,7 @@ bool TqvDBGridV::CanEditShow() const
 
 QString TqvDBGridV::GetEditTextOf(const Field* f) const
 {
-    if (!f || m_link->ActiveRecord() < 0)
+    if (!f || m_link->ActiveRecord() < 0 || f->isNull())
         return {};
     if (f->dataType() == FieldType::Blob)
         return f->asString().left(2 + 2 * kBlobEditBytes);   // "0x" and two digits a byte
@@ -83,7 +83,7 @@ QString TqvDBGridV::GetEditTextOf(const Field* f) const
 
 QString TqvDBGridV::GetEditText(int dataCol)
 {
-    const Field* f = m_link->Active() && dataCol >= 0 && dataCol < m_columns.Count() ? m_columns[dataCol]->field()
+    const Field* f = m_link->Active() && dataCol >= 0 && dataCol < m_items->Count() ? m_items->item(dataCol)->field()
                                                                                        : nullptr;
     m_editText = GetEditTextOf(f);
     return m_editText;
@@ -104,9 +104,9 @@ int TqvDBGridV::GetEditLimit() const
 
 TEditStyle TqvDBGridV::GetEditStyle(int dataCol) const
 {
-    if (dataCol < 0 || dataCol >= m_columns.Count())
+    if (dataCol < 0 || dataCol >= m_items->Count())
         return TEditStyle::esSimple;
-    TColumn* col = m_columns[dataCol];
+    TDBGridItem* col = m_items->item(dataCol);
     switch (col->ButtonStyle()) {
     case TColumnButtonStyle::cbsEllipsis: return TEditStyle::esEllipsis;
     case TColumnButtonStyle::cbsNone: return TEditStyle::esSimple;

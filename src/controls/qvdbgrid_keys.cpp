@@ -29,7 +29,7 @@ Qt::KeyboardModifiers heldModifiers()
 int TqvDBGridV::rawColumnWidth(int rawCol) const
 {
     const int dataCol = RawToDataColumn(rawCol);
-    if (dataCol < 0 || dataCol >= m_columns.Count() || titleHeader()->isSectionHidden(dataCol))
+    if (dataCol < 0 || dataCol >= m_items->Count() || titleHeader()->isSectionHidden(dataCol))
         return 0;
     return titleHeader()->sectionSize(dataCol);
 }
@@ -38,7 +38,7 @@ void TqvDBGridV::GoToColumn(int rawCol, int direction)
 {
     storePendingEdit();
     const int first = m_indicatorOffset;
-    const int last = ColCount() - 1;
+    const int last = rawItemCount() - 1;
     rawCol = std::clamp(rawCol, first, std::max(first, last));
     if (direction != 0) {
         while (rawCol >= first && rawCol <= last && rawColumnWidth(rawCol) <= 0)
@@ -46,16 +46,15 @@ void TqvDBGridV::GoToColumn(int rawCol, int direction)
         if (rawCol < first || rawCol > last)
             return;
     }
-    if (rawCol != Col()) {
+    if (rawCol != DataColumnToRaw(m_dataCol)) {
         if (!m_inColExit) {
-            const int before = Col();
+            const int before = m_dataCol;
             m_inColExit = true;
             {
                 const auto done = qScopeGuard([this] { m_inColExit = false; });
-                if (OnColExit)
-                    OnColExit(this);
+                ItemExited();
             }
-            if (Col() != before)
+            if (m_dataCol != before)
                 return;
         }
         if (!(m_options & dgAlwaysShowEditor))
@@ -64,19 +63,35 @@ void TqvDBGridV::GoToColumn(int rawCol, int direction)
         SyncCurrentRow();
         if (const QModelIndex ix = currentIndex(); ix.isValid())
             scrollTo(ix);
-        if (OnColEnter)
-            OnColEnter(this);
+        ItemEntered();
     }
     const Qt::KeyboardModifiers held = heldModifiers();
     if ((held & Qt::ShiftModifier) && !m_tabKey)
         m_colEnd = m_dataCol;
     else
         m_colStart = m_colEnd = m_dataCol;
-    AllColumnsSelected = held & Qt::ControlModifier;
+    *m_allSelected = held & Qt::ControlModifier;
     if ((m_options & dgMultiSelect) && m_link->Active() && !dataSet()->bookmark().isNull()
         && dataSet()->state() != DataSet::State::Insert)
-        m_bookmarks.SetCurrentRowSelected(!(held & Qt::ControlModifier));
+        markCurrentAfterItemMove(held);
     viewport()->update();
+}
+
+void TqvDBGridV::markCurrentAfterItemMove(Qt::KeyboardModifiers held)
+{
+    m_bookmarks.SetCurrentRowSelected(!(held & Qt::ControlModifier));
+}
+
+void TqvDBGridV::ItemEntered()
+{
+    if (OnColEnter)
+        OnColEnter(this);
+}
+
+void TqvDBGridV::ItemExited()
+{
+    if (OnColExit)
+        OnColExit(this);
 }
 
 // ---- records ----------------------------------------------------------------------------
@@ -90,19 +105,21 @@ void TqvDBGridV::moveToRecord(int record)
 
 int TqvDBGridV::firstShownRecord() const
 {
-    const int r = rowAt(0);
+    const int r = recordAt(QPoint(0, 0));
     return r >= 0 ? r : 0;
 }
 
 int TqvDBGridV::lastShownRecord() const
 {
-    const int r = rowAt(viewport()->height() - 1);
-    return r >= 0 ? r : model()->rowCount() - 1;
+    const int r = recordAt(QPoint(viewport()->width() - 1, viewport()->height() - 1));
+    return r >= 0 ? r : m_link->rowCount() - 1;
 }
 
+// Records wholly in view.
 int TqvDBGridV::visibleRecordCount() const
 {
-    return std::max(1, viewport()->height() / std::max(1, m_rowHeight));
+    const int extent = m_transposed ? viewport()->width() : viewport()->height();
+    return std::max(1, extent / std::max(1, recordHeader()->defaultSectionSize()));
 }
 
 void TqvDBGridV::ClearRecordSelection()
@@ -176,16 +193,16 @@ void TqvDBGridV::TabToColumn(bool forward)
 {
     LockUpdates();
     const auto unlock = qScopeGuard([this] { UnlockUpdates(); });
-    const int start = Col();
+    const int start = DataColumnToRaw(m_dataCol);
     int c = start;
     for (;;) {
         c += forward ? 1 : -1;
-        if (c >= ColCount()) {
+        if (c >= rawItemCount()) {
             StepToNextRecord(false);
             c = m_indicatorOffset;
         } else if (c < m_indicatorOffset) {
             StepToPriorRecord(false);
-            c = ColCount() - 1;
+            c = rawItemCount() - 1;
         }
         if (c == start)
             return;
@@ -248,7 +265,7 @@ bool TqvDBGridV::KeyDownCtrl(int key)
     case Qt::Key_Home: ds->first(); return true;
     case Qt::Key_End: ds->last(); return true;
     case Qt::Key_Left: GoToColumn(m_indicatorOffset, +1); return true;
-    case Qt::Key_Right: GoToColumn(ColCount() - 1, -1); return true;
+    case Qt::Key_Right: GoToColumn(rawItemCount() - 1, -1); return true;
     case Qt::Key_Delete:
         if (!m_readOnly && !ds->isEmpty() && ds->canModify() && ConfirmDelete()) {
             if (m_bookmarks.Count() > 0)
@@ -266,7 +283,7 @@ bool TqvDBGridV::KeyDownPlain(int key, Qt::KeyboardModifiers shift)
 {
     DataSet* ds = dataSet();
     const bool rowSelect = m_options & dgRowSelect;
-    const bool singleColumn = m_columns.Count() <= 1;
+    const bool singleColumn = m_items->Count() <= 1;
     switch (key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab: {
@@ -313,7 +330,7 @@ bool TqvDBGridV::KeyDownPlain(int key, Qt::KeyboardModifiers shift)
         } else if (key == Qt::Key_Home) {
             GoToColumn(m_indicatorOffset, +1);
         } else {
-            GoToColumn(ColCount() - 1, -1);
+            GoToColumn(rawItemCount() - 1, -1);
         }
         return true;
     case Qt::Key_Up: StepToPriorRecord(true); return true;
@@ -381,8 +398,8 @@ bool TqvDBGridV::viewportEvent(QEvent* event)
 void TqvDBGridV::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    const int dataCol = columnAt(p.x());
-    const int record = rowAt(p.y());
+    const int dataCol = dataColAt(p);
+    const int record = recordAt(p);
     MouseDown(event->button(), event->modifiers(), dataCol < 0 ? -1 : DataColumnToRaw(dataCol), record);
 }
 
@@ -399,7 +416,7 @@ void TqvDBGridV::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
     if (focusPolicy() != Qt::NoFocus && !focusWithin())
         setFocus(Qt::MouseFocusReason);
     m_pressedCell = false;
-    m_selectedCell = QPoint(rawCol, record < 0 ? -1 : record + m_titleOffset);
+    m_selectedCell = rawCell(rawCol, record);
     if ((rawCol < 0 && record < 0) || !m_link->Active())
         return;
     m_pressedCell = true;
@@ -409,7 +426,7 @@ void TqvDBGridV::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
         storePendingEdit();
         HideEditor();
         const int oldRecord = m_link->ActiveRecord();
-        const int oldCol = Col();
+        const int oldCol = DataColumnToRaw(m_dataCol);
         if (record >= 0 && record != oldRecord)
             moveToRecord(record);
         if (rawCol >= m_indicatorOffset)
@@ -426,7 +443,7 @@ void TqvDBGridV::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
                 } else if (onIndicator) {
                     m_bookmarks.SetCurrentRowSelected(true);
                 }
-                AllColumnsSelected = onIndicator;
+                *m_allSelected = onIndicator;
             }
         }
         const bool oldCell = record == oldRecord && rawCol == oldCol;
@@ -456,10 +473,21 @@ void TqvDBGridV::mouseReleaseEvent(QMouseEvent* event)
     if (!pressed || event->button() != Qt::LeftButton || !m_link->Active())
         return;
     const QPoint p = event->position().toPoint();
-    if (columnAt(p.x()) < 0 || rowAt(p.y()) < 0)
+    if (dataColAt(p) < 0 || recordAt(p) < 0)
         return;
+    CellClicked(itemAt(m_dataCol));
+}
+
+void TqvDBGridV::CellClicked(TDBGridItem* item)
+{
     if (OnCellClick)
-        OnCellClick(m_dataCol < m_columns.Count() ? m_columns[m_dataCol] : nullptr);
+        OnCellClick(static_cast<TColumn*>(item));
+}
+
+void TqvDBGridV::TitleClicked(TDBGridItem* item)
+{
+    if (OnTitleClick)
+        OnTitleClick(static_cast<TColumn*>(item));
 }
 
 void TqvDBGridV::mouseMoveEvent(QMouseEvent* event)
@@ -495,9 +523,9 @@ void TqvDBGridV::wheelEvent(QWheelEvent* event)
 
 void TqvDBGridV::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int dataCol = columnAt(event->pos().x());
-    if (rowAt(event->pos().y()) >= 0 && dataCol >= 0 && dataCol < m_columns.Count()) {
-        if (QMenu* menu = m_columns[dataCol]->PopupMenu()) {
+    const int dataCol = dataColAt(event->pos());
+    if (recordAt(event->pos()) >= 0 && dataCol >= 0 && dataCol < m_items->Count()) {
+        if (QMenu* menu = m_items->item(dataCol)->PopupMenu()) {
             menu->popup(event->globalPos());
             event->accept();
             return;
@@ -506,8 +534,11 @@ void TqvDBGridV::contextMenuEvent(QContextMenuEvent* event)
     event->ignore();
 }
 
-void TqvDBGridV::titlePressed()
+void TqvDBGridV::titlePressed(int dataCol)
 {
+    // The title band is raw row (column) 0 whenever it shows.
+    const int rawItem = dataCol < 0 ? -1 : DataColumnToRaw(dataCol);
+    m_selectedCell = m_transposed ? QPoint(0, rawItem) : QPoint(rawItem, 0);
     try {
         storePendingEdit();
     } catch (const std::exception& e) {
@@ -517,8 +548,8 @@ void TqvDBGridV::titlePressed()
 
 void TqvDBGridV::titleClicked(int dataCol)
 {
-    if (dataCol >= 0 && dataCol < m_columns.Count() && OnTitleClick)
-        OnTitleClick(m_columns[dataCol]);
+    if (TDBGridItem* item = itemAt(dataCol))
+        TitleClicked(item);
 }
 
 void TqvDBGridV::selectAll()
@@ -532,6 +563,6 @@ void TqvDBGridV::selectAll()
         return;
     }
     m_colStart = 0;
-    m_colEnd = m_columns.Count();
+    m_colEnd = m_items->Count();
     viewport()->update();
 }

@@ -192,6 +192,8 @@ void TGridDataLink::onEvent(DataSet::Event e, int row)
     case E::UpdateRecord:
         UpdateData();
         break;
+    case E::BeforeClose:
+        break;
     }
 }
 

@@ -43,11 +43,14 @@ TfrmMain::TfrmMain(QWidget* parent)
     createActions();
     createLayout();
     connectSignals();
+    SetStatusLine(this);
     FormCreate();
 }
 
 TfrmMain::~TfrmMain()
 {
+    if (StatusLine() == this)
+        SetStatusLine(nullptr);
     if (m_hookInstalled)
         qApp->removeEventFilter(this);
 }

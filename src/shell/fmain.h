@@ -1,6 +1,7 @@
 #pragma once
 #include "controls/qvimagelist.h"
 #include "controls/qvmemo_prop.h"
+#include "controls/qvstatusline.h"
 #include "shell/fmain_start.h"
 
 #include <QDateTime>
@@ -30,7 +31,7 @@ class TqvPrintdata;
 
 // The multiple-document frame of the program: one child per connection and tool window.
 // It owns the connection box, finds open windows by caption and keeps the status line.
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public IStatusLine {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -74,10 +75,10 @@ public:
         return qobject_cast<T*>(FindWindow(T::staticMetaObject, ACaption, ShowWindow));
     }
 
-    void SetDefMessage();
-    void SetLoopMessage(int NowCount, int MaxCount);
+    void SetDefMessage() override;
+    void SetLoopMessage(int NowCount, int MaxCount) override;
     // Any text on the message panel ("" clears it), shown at once.
-    void SetMessage(const QString& text);
+    void SetMessage(const QString& text) override;
     [[nodiscard]] QString MessageText() const;
     [[nodiscard]] static QString DefMessageText(int count, int selected);
     [[nodiscard]] static QString LoopMessageText(int NowCount, int MaxCount);

@@ -229,6 +229,8 @@ void DataSet::openWith(std::vector<FieldDef> defs)
 
 void DataSet::closeData()
 {
+    if (active())
+        notifyAll(Event::BeforeClose, -1);
     m_fields.clear();
     m_store.reset(0);
     m_order.clear();

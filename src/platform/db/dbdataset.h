@@ -97,6 +97,10 @@ public:
         // that it has not yet written to a field writes it now. Sent even while controls
         // are disabled, since otherwise the text would be lost.
         UpdateRecord,
+        // The dataset is about to close, its fields and rows still readable: what a holder
+        // keeps about the result (column widths) is saved now. Sent even while controls
+        // are disabled.
+        BeforeClose,
     };
     using Listener = std::function<void(Event, int row)>;
 

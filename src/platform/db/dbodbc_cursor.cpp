@@ -523,7 +523,9 @@ void OdbcCursor::appendCell(RowStore& out, const FieldDef& f, SQLSMALLINT cType,
     const auto* p = reinterpret_cast<const char16_t*>(data);
     qsizetype len = ind / 2;
     if (isStringType(f.type)) {
-        if (m_format.strsTrim)
+        // Only fixed-length values carry padding; a blank a user stored in a varchar is data
+        // that an export or a posted edit must give back unchanged.
+        if (m_format.strsTrim && (f.type == FieldType::FixedChar || f.type == FieldType::FixedWideChar))
             while (len > 0 && p[len - 1] == u' ')
                 --len;
         if (len == 0 && m_format.strsEmpty2Null) {

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <charconv>
+#include <optional>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -86,16 +87,37 @@ bool isLargeType(FieldType t)
         || t == FieldType::Variant;
 }
 
+namespace {
+
+// Drivers without fixed-length strings of their own (SQLite's) report a column declared char
+// or nchar as varchar: the declared name decides, so padding rules read the same everywhere.
+std::optional<FieldType> declaredFixedChar(const QString& typeName)
+{
+    if (typeName == u"char"_s)
+        return FieldType::FixedChar;
+    if (typeName == u"nchar"_s)
+        return FieldType::FixedWideChar;
+    return std::nullopt;
+}
+
+} // namespace
+
 FieldType fieldTypeFor(int sqlType, const QString& typeName, int size, int precision, int scale,
                        const FormatOptions& fmt)
 {
     const QString tn = typeName.toLower();
     switch (sqlType) {
     case SQL_CHAR: return FieldType::FixedChar;
-    case SQL_VARCHAR: return size <= 0 ? FieldType::Memo : FieldType::String;
+    case SQL_VARCHAR:
+        if (const auto fixed = declaredFixedChar(tn))
+            return *fixed;
+        return size <= 0 ? FieldType::Memo : FieldType::String;
     case SQL_LONGVARCHAR: return FieldType::Memo;
     case SQL_WCHAR: return FieldType::FixedWideChar;
-    case SQL_WVARCHAR: return size <= 0 ? FieldType::WideMemo : FieldType::WideString;
+    case SQL_WVARCHAR:
+        if (const auto fixed = declaredFixedChar(tn))
+            return *fixed;
+        return size <= 0 ? FieldType::WideMemo : FieldType::WideString;
     case SQL_WLONGVARCHAR: return FieldType::WideMemo;
     case kSsXml: return FieldType::WideMemo;
     case SQL_TINYINT: return FieldType::Byte;

@@ -69,7 +69,7 @@ int defaultDisplayWidth(const FieldDef& def);
 
 // How a result's texts and types are shaped while it is fetched.
 struct FormatOptions {
-    bool strsTrim = false;       // drop trailing blanks of character values
+    bool strsTrim = false;       // drop trailing blanks of fixed-length char and nchar values
     bool strsEmpty2Null = false; // an empty character value reads as NULL
     int maxBcdPrecision = 18;    // decimals beyond these limits are FMTBcd
     int maxBcdScale = 4;

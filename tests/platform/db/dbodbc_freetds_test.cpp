@@ -159,6 +159,22 @@ TEST_F(FreeTdsServer, TextsInEveryWidthWithJapaneseAndNulls)
     EXPECT_EQ(rows[2], QStringList(7, u"<null>"_s));
 }
 
+// Trimming takes the server's padding off char and nchar values; blanks a user stored in a
+// varchar or nvarchar value are data and stay.
+TEST_F(FreeTdsServer, TrimTakesOnlyThePaddingOfFixedLengthValues)
+{
+    for (const bool trim : {true, false}) {
+        SCOPED_TRACE(trim);
+        Query q(db.get());
+        q.formatOptions().strsTrim = trim;
+        q.setSQL(u"select c, nc, vc, nv from dbo.Padded"_s);
+        q.open();
+        const QStringList padded{u"ab   "_s, u"日本 "_s, u"ab  "_s, u"日本  "_s};
+        const QStringList trimmed{u"ab"_s, u"日本"_s, u"ab  "_s, u"日本  "_s};
+        EXPECT_EQ(cells(q).at(0), trim ? trimmed : padded);
+    }
+}
+
 TEST_F(FreeTdsServer, BytesAndGuids)
 {
     const std::vector<QStringList> rows = select(u"select bin, vb, vbm, g from dbo.Bytes"_s);

@@ -617,3 +617,28 @@ TEST_F(OdbcSqlite, WaitHookBracketsEveryCall)
 }
 
 } // namespace
+
+namespace {
+
+// Trimming is for the padding of fixed-length values only: a blank stored in a variable
+// length value is data that exports and posted edits must give back.
+TEST_F(OdbcSqlite, TrimDropsOnlyThePaddingOfFixedLengthValues)
+{
+    exec(u"create table pad (c char(6), nc nchar(6), v varchar(6), nv nvarchar(6))"_s);
+    exec(u"insert into pad values ('ab  ', 'cd  ', 'ab  ', 'cd  ')"_s);
+    for (const bool trim : {true, false}) {
+        SCOPED_TRACE(trim);
+        Query q(db.get());
+        q.formatOptions().strsTrim = trim;
+        q.setSQL(u"select c, nc, v, nv from pad"_s);
+        q.open();
+        ASSERT_EQ(q.field(0).dataType(), FieldType::FixedChar);
+        ASSERT_EQ(q.field(1).dataType(), FieldType::FixedWideChar);
+        EXPECT_EQ(q.field(0).asString(), trim ? u"ab"_s : u"ab  "_s);
+        EXPECT_EQ(q.field(1).asString(), trim ? u"cd"_s : u"cd  "_s);
+        EXPECT_EQ(q.field(2).asString(), u"ab  "_s);
+        EXPECT_EQ(q.field(3).asString(), u"cd  "_s);
+    }
+}
+
+} // namespace

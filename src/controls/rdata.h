@@ -1,0 +1,193 @@
+#pragma once
+// The data frame: one result set of a host window's query, shown in one of two grids on the
+// same dataset, with a tool bar and two menus for its commands. It opens the host's SELECT,
+// sorts it on the server by a title click, keeps a table's column widths in a file, and
+// draws stripes, NULLs and numbers over the grids' own cell drawing.
+#include "controls/rdata_host.h"
+#include "controls/qvdbgrid_draw.h"
+#include "controls/qvdbgrid_types.h"
+#include "controls/rdata_sql.h"
+#include "platform/db/dbquery.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+
+class IniFile;
+class QAction;
+class QMenu;
+class QPainter;
+class QToolBar;
+class TColumn;
+class TRow;
+class TqvDBGridV;
+class TqvDBGridH;
+
+class TfraData : public QWidget {
+    Q_OBJECT
+public:
+    // The host decides what the frame does differently per kind of window; none is "other".
+    explicit TfraData(QWidget* parent = nullptr, IDataFrameHost* host = nullptr);
+    ~TfraData() override;
+
+    [[nodiscard]] IDataFrameHost* Host() const { return m_host; }
+    [[nodiscard]] TDataHostKind HostKind() const { return DataHostKindOf(m_host); }
+
+    // The statement as the host gave it; writing it clears the sort, not the query.
+    [[nodiscard]] QString SQL() const { return FSQL; }
+    void SetSQL(const QString& sql);
+    [[nodiscard]] QString TableName() const { return FTableName; }
+    void SetTableName(const QString& name) { FTableName = name; }
+    [[nodiscard]] QString DBName() const { return FDBName; }
+    void SetDBName(const QString& name) { FDBName = name; }
+    // True while the record-per-row grid is the one shown.
+    [[nodiscard]] bool GridType() const { return FGridType; }
+    void SetGridType(bool rows);
+    // Select-list position of the sort as decimal text ("" for none), and its direction.
+    [[nodiscard]] QString Sort() const { return FSort; }
+    [[nodiscard]] bool Desc() const { return FDesc; }
+
+    // Closes the query and gives it the statement (sorted when a sort is set) and the
+    // read-only state of btnUpdate; both grids' editing options follow.
+    void Prepare();
+    // Prepares and opens the query with the wait cursor, every record fetched; blocks of
+    // rows show as they arrive and Esc ends the fetch keeping what came. A failure reaches
+    // the caller after the cursor and the frame's state are restored.
+    void Open();
+    // What follows every open and close: the commands' enabling, the transaction of
+    // AutoTran, read-only binary fields, column widths and edit buttons.
+    void qryDataAfterOpenClose();
+    // Writes a table's or view's column widths to its file (also called by hosts that close
+    // without closing the query).
+    void qryDataBeforeClose();
+
+    // Sorting by a title: the same position again toggles DESC. The record-per-row grid's
+    // failure passes on; the record-per-column grid's is ignored.
+    void grdData1TitleClick(TColumn* column);
+    void grdData2TitleClick(TRow* row);
+    void mnuSortClick();
+    void btnGridTypeClick();
+    void btnFirstClick();
+    void btnPrevClick();
+    void btnNextClick();
+    void btnLastClick();
+
+    // The pop-up menu for a point of a grid (in the grid's coordinates): popRecord over the
+    // indicator strip, popColumn over the title strip, none elsewhere or while btnUpdate is
+    // hidden.
+    [[nodiscard]] QMenu* PopupMenuAt(QWidget* grid, QPoint pos) const;
+    // Remembers the column (or row) under pos for the column menu; the first on failure.
+    void popColumnPopup(QWidget* grid, QPoint pos);
+
+    // The column-width file of this result ("" when the host keeps no widths).
+    [[nodiscard]] QString ColumnWidthFile() const;
+    // W: DataColWidthV letters "A" in the record-per-row grid's font, in pixels.
+    [[nodiscard]] int ColumnWidthCap() const;
+
+    // Connects a command whose work lives elsewhere (exports, editing, aggregates). Until
+    // one is connected its item stays disabled whatever the query's state.
+    void SetCommandHandler(QAction* item, std::function<void()> handler);
+
+    // The grid shown now.
+    [[nodiscard]] QWidget* VisibleGrid() const;
+
+    Query qryData;
+    TqvDBGridV* grdData1 = nullptr;
+    TqvDBGridH* grdData2 = nullptr;
+
+    QToolBar* tolLeft = nullptr;
+    QAction* btnUpdate = nullptr;
+    QAction* btnGridType = nullptr;
+    QAction* btnExcel = nullptr;
+    QAction* btnInsert = nullptr;
+    QAction* btnCopy = nullptr;
+    QAction* btnS1 = nullptr;
+    QAction* btnIns = nullptr;
+    QAction* btnDel = nullptr;
+    QAction* btnS2 = nullptr;
+    QAction* btnFirst = nullptr;
+    QAction* btnPrev = nullptr;
+    QAction* btnNext = nullptr;
+    QAction* btnLast = nullptr;
+
+    QMenu* popRecord = nullptr;
+    QAction* mnuIns = nullptr;
+    QAction* mnuCopy = nullptr;
+    QAction* mnuPaste = nullptr;
+    QAction* mnuDel = nullptr;
+    QMenu* popColumn = nullptr;
+    QAction* mnuSort = nullptr;
+    QMenu* mnugroup = nullptr;
+    QAction* mnuCount = nullptr;
+    QAction* mnuSum = nullptr;
+    QAction* mnuAverage = nullptr;
+    QAction* mnuMax = nullptr;
+    QAction* mnuMin = nullptr;
+
+    TColumn* SelectedColumn = nullptr;
+    TRow* SelectedRow = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createLayout();
+    void connectSignals();
+    QAction* addButton(const QString& name, int image, const QString& hint);
+    void watchGrid(QWidget* grid);
+    void onDataSetEvent(DataSet::Event e);
+    void setEnabledIfHandled(QAction* item, bool on);
+    void openQuery();
+    void applyReadOnly(bool readOnly);
+    // Editing options off (and the editor ended) or on; both grids' options move together.
+    static void SetGridReadOnly(TqvDBGridV* grid, bool readOnly);
+    void readOnlyBlobs();
+    void SetButtonStyles();
+    // Text and time stamps open the frame's cell editors through the ellipsis.
+    static TColumnButtonStyle EditButtonStyle(FieldType type);
+    void applyColumnWidths();
+    void readColumnWidths(const IniFile& ini, int cap);
+    void writeColumnWidths();
+    bool columnWidthsHandled() const;
+    void sortBy(int index, bool showFailure);
+    void keepParamsAcross(const std::function<void()>& prepare);
+    void moveTo(const std::function<void()>& step);
+    void clearVisibleSelection();
+    void grdData1DrawColumnCell(TqvDBGridV* sender, QPainter* canvas, const QRect& rect, int dataCol,
+                                TColumn* column, TGridDrawState state);
+    // Stripes, NULLs and aligned numbers over the grid's own drawing of a cell.
+    void drawLook(TqvDBGridV* grid, QPainter* canvas, const QRect& rect, int record, int dataCol,
+                  bool horizontal, const std::function<void()>& defaultDraw);
+
+    // The record-per-column grid's side (rdata_grid2.cpp).
+    void createGrid2();
+    [[nodiscard]] QWidget* grid2Widget() const;
+    void bindGrid2();
+    void unbindGrid2();
+    void grid2ButtonStyles();
+    void grid2ReadOnly(bool readOnly);
+    [[nodiscard]] int grid2DefaultColWidth() const;
+    void setGrid2DefaultColWidth(int pixels);
+    [[nodiscard]] QMenu* grid2PopupAt(QPoint pos) const;
+    void grid2RememberRow(QPoint pos);
+    void grid2ClearSelection();
+
+    IDataFrameHost* m_host;
+    QString FSQL;
+    QString FTableName;
+    QString FDBName;
+    QString FSort;
+    bool FDesc = false;
+    bool FGridType = false;
+    bool FTitleClicked = false;
+    // The widths of this result were read (or capped) at its open: only then are they the
+    // user's and worth writing back, never those of a result whose fetch failed half-way.
+    bool m_widthsApplied = false;
+    QSet<QAction*> m_handled;
+    int m_listener = 0;
+};

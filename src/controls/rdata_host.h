@@ -1,0 +1,57 @@
+#pragma once
+// What the data frame asks of the window that hosts it. Hosts implement this instead of the
+// frame knowing their classes: the frame's behaviour differs by the kind of host (column
+// widths, binary fields, refresh before an export, the INSERT target, the cell editor).
+#include <QString>
+
+enum class TDataHostKind {
+    Table,              // a table window's data page: widths kept, binary values editable
+    View,               // a view window's data page: widths kept
+    SQLWindow,          // the SQL window's result
+    ObjectListResult,   // a further result tab, owned by the connection's object list window
+    DataGenerator,      // the test-data generator's table
+    Other,
+};
+
+class IDataFrameHost {
+public:
+    virtual ~IDataFrameHost() = default;
+    [[nodiscard]] virtual TDataHostKind DataHostKind() const = 0;
+    // The comment of the result's field i, for comment titles ("" when the host has none):
+    // a table window's column grid, column 8, row i + 1; a view window's, column 5.
+    [[nodiscard]] virtual QString FieldComment(int fieldIndex) const
+    {
+        Q_UNUSED(fieldIndex);
+        return {};
+    }
+    // Fresh data before an export, done when it returns: the SQL window runs its statement
+    // again into the frame; every other host reloads (an object list window refreshes its
+    // list and leaves the result alone, the generator re-reads nothing).
+    virtual void RefreshBeforeExport() {}
+    // The table an INSERT script of the result writes into, when the host decides it (the
+    // generator: its schema box + "." + its name box); "" otherwise.
+    [[nodiscard]] virtual QString InsertTargetTable() const { return {}; }
+};
+
+[[nodiscard]] inline TDataHostKind DataHostKindOf(const IDataFrameHost* host)
+{
+    return host ? host->DataHostKind() : TDataHostKind::Other;
+}
+
+// Table and view results keep their users' column widths in a file per object.
+[[nodiscard]] inline bool KeepsColumnWidths(TDataHostKind kind)
+{
+    return kind == TDataHostKind::Table || kind == TDataHostKind::View;
+}
+
+// Only a table's own data page edits binary large-object values.
+[[nodiscard]] inline bool EditsBlobs(TDataHostKind kind)
+{
+    return kind == TDataHostKind::Table;
+}
+
+// The generator's table is filled by the generator: its cells open no editor.
+[[nodiscard]] inline bool OpensCellEditor(TDataHostKind kind)
+{
+    return kind != TDataHostKind::DataGenerator;
+}

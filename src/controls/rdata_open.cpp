@@ -1,0 +1,144 @@
+#include "controls/rdata.h"
+
+#include "controls/qvdbgrid.h"
+#include "controls/qvstatusline.h"
+#include "core/qvsub_options.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "platform/db/dbconnection.h"
+
+#include <QMenu>
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr TDBGridOptions kEditOptions{dgEditing, dgAlwaysShowEditor};
+
+// The status line while rows arrive and after Esc ended the fetch.
+QString fetchStoppedText(int records)
+{
+    return QString::number(records) + u"件を読み込んだところで中断しました。"_s;
+}
+
+} // namespace
+
+void TfraData::Prepare()
+{
+    const WaitCursor wait;
+    qryData.close();
+    qryData.setSQL(SortedSQL(FSQL, FSort, FDesc));
+    const bool readOnly = !btnUpdate->isChecked();
+    qryData.setReadOnly(readOnly);
+    applyReadOnly(readOnly);
+}
+
+void TfraData::applyReadOnly(bool readOnly)
+{
+    SetGridReadOnly(grdData1, readOnly);
+    grid2ReadOnly(readOnly);
+}
+
+void TfraData::SetGridReadOnly(TqvDBGridV* grid, bool readOnly)
+{
+    if (readOnly) {
+        grid->SetOptions(grid->Options() & ~kEditOptions);
+        grid->SetEditorMode(false);
+    } else {
+        grid->SetOptions(grid->Options() | kEditOptions);
+    }
+}
+
+void TfraData::Open()
+{
+    try {
+        openQuery();
+    } catch (...) {
+        qryDataAfterOpenClose();
+        throw;
+    }
+    qryDataAfterOpenClose();
+}
+
+void TfraData::openQuery()
+{
+    const CancelScope busy;
+    qryData.prepare();
+    FormatOptions& fmt = qryData.formatOptions();
+    fmt.strsEmpty2Null = false;
+    fmt.strsTrim = true;
+    fmt.maxBcdPrecision = 15;
+    fmt.maxBcdScale = 4;
+    fmt.currencyAsBcd = Option.CurrecyInNumericFormat;
+    IStatusLine* status = StatusLine();
+    qryData.setFetchProgress([status](int records) {
+        if (status)
+            status->SetLoopMessage(records, 0);
+        return !pollCancel();
+    });
+    const auto noProgress = qScopeGuard([this] { qryData.setFetchProgress({}); });
+    qryData.open();
+    if (status) {
+        if (qryData.fetchCancelled())
+            status->SetMessage(fetchStoppedText(qryData.recordCount()));
+        else
+            status->SetDefMessage();
+    }
+}
+
+void TfraData::onDataSetEvent(DataSet::Event e)
+{
+    if (e == DataSet::Event::BeforeClose)
+        qryDataBeforeClose();
+    else if (e == DataSet::Event::Closed) {
+        m_widthsApplied = false;
+        qryDataAfterOpenClose();
+    }
+}
+
+void TfraData::qryDataAfterOpenClose()
+{
+    const bool open = qryData.isOpen();
+    for (QAction* a : {btnExcel, btnInsert, btnCopy, btnFirst, btnPrev, btnNext, btnLast, mnuSort,
+                       mnugroup->menuAction(), mnuCopy})
+        setEnabledIfHandled(a, open);
+    const bool editable = open && !qryData.readOnly();
+    setEnabledIfHandled(btnIns, editable);
+    setEnabledIfHandled(btnDel, editable);
+    setEnabledIfHandled(mnuIns, btnIns->isEnabled());
+    setEnabledIfHandled(mnuDel, btnDel->isEnabled());
+    setEnabledIfHandled(mnuPaste, btnDel->isEnabled());
+    if (!open)
+        return;
+    if (Option.AutoTran && qryData.connection() && !qryData.connection()->inTransaction())
+        qryData.connection()->startTransaction();
+    readOnlyBlobs();
+    applyColumnWidths();
+    SetButtonStyles();
+}
+
+void TfraData::readOnlyBlobs()
+{
+    if (EditsBlobs(HostKind()))
+        return;
+    for (int i = 0; i < qryData.fieldCount(); ++i)
+        if (qryData.field(i).dataType() == FieldType::Blob)
+            qryData.field(i).setReadOnly(true);
+}
+
+void TfraData::SetButtonStyles()
+{
+    if (!qryData.isOpen())
+        return;
+    TDBGridColumns& columns = grdData1->Columns();
+    for (int i = 0; i < qryData.fieldCount() && i < columns.Count(); ++i)
+        columns[i]->SetButtonStyle(EditButtonStyle(qryData.field(i).dataType()));
+    grid2ButtonStyles();
+}
+
+TColumnButtonStyle TfraData::EditButtonStyle(FieldType t)
+{
+    const bool ellipsis = t == FieldType::String || t == FieldType::Memo || t == FieldType::WideString
+                       || t == FieldType::WideMemo || t == FieldType::TimeStamp;
+    return ellipsis ? TColumnButtonStyle::cbsEllipsis : TColumnButtonStyle::cbsNone;
+}

@@ -1,0 +1,136 @@
+#include "controls/rdata.h"
+
+#include "controls/qvdbgrid.h"
+
+#include <QHeaderView>
+#include <QMenu>
+
+namespace {
+
+struct SavedParam {
+    FieldType type;
+    QVariant value;
+    ParamKind kind;
+    int size;
+};
+
+} // namespace
+
+void TfraData::grdData1TitleClick(TColumn* column)
+{
+    FTitleClicked = true;
+    if (!qryData.isOpen() || !column)
+        return;
+    sortBy(grdData1->Columns().indexOf(column), true);
+}
+
+void TfraData::mnuSortClick()
+{
+    if (FGridType)
+        grdData1TitleClick(SelectedColumn);
+    else
+        grdData2TitleClick(SelectedRow);
+}
+
+void TfraData::sortBy(int index, bool showFailure)
+{
+    const QString n = QString::number(index + 1);
+    if (FSort != n) {
+        FSort = n;
+        FDesc = false;
+    } else {
+        FDesc = !FDesc;
+    }
+    try {
+        keepParamsAcross([this] { Prepare(); });
+        Open();
+    } catch (const std::exception& e) {
+        if (showFailure)
+            TqvDBGridV::showErrorBox(e);
+    }
+}
+
+// Preparing sets the text again, which makes the parameters anew: their types, values,
+// kinds and sizes come back by position.
+void TfraData::keepParamsAcross(const std::function<void()>& prepare)
+{
+    std::vector<SavedParam> saved;
+    for (const Param& p : qryData.params())
+        saved.push_back({p.dataType(), p.value(), p.kind(), p.size()});
+    prepare();
+    Params& params = qryData.params();
+    for (int i = 0; i < params.count() && i < int(saved.size()); ++i) {
+        const SavedParam& s = saved[size_t(i)];
+        params[i].setDataType(s.type);
+        params[i].setValue(s.value);
+        params[i].setKind(s.kind);
+        params[i].setSize(s.size);
+    }
+}
+
+void TfraData::clearVisibleSelection()
+{
+    if (FGridType)
+        grdData1->SelectedRows().Clear();
+    else
+        grid2ClearSelection();
+}
+
+void TfraData::moveTo(const std::function<void()>& step)
+{
+    if (!qryData.isOpen())
+        return;
+    clearVisibleSelection();
+    step();
+}
+
+void TfraData::btnFirstClick()
+{
+    moveTo([this] { qryData.first(); });
+}
+
+void TfraData::btnPrevClick()
+{
+    moveTo([this] { qryData.prior(); });
+}
+
+void TfraData::btnNextClick()
+{
+    moveTo([this] { qryData.next(); });
+}
+
+void TfraData::btnLastClick()
+{
+    moveTo([this] { qryData.last(); });
+}
+
+QMenu* TfraData::PopupMenuAt(QWidget* grid, QPoint pos) const
+{
+    // A host that hides btnUpdate shows a result without the frame's commands.
+    if (!btnUpdate->isVisible())
+        return nullptr;
+    if (grid != grdData1)
+        return grid2PopupAt(pos);
+    const QHeaderView* indicator = grdData1->verticalHeader();
+    const QHeaderView* titles = grdData1->horizontalHeader();
+    if (indicator->isVisible() && pos.x() <= indicator->geometry().right())
+        return popRecord;
+    if (titles->isVisible() && pos.y() <= titles->geometry().bottom())
+        return popColumn;
+    return nullptr;
+}
+
+void TfraData::popColumnPopup(QWidget* grid, QPoint pos)
+{
+    if (grid != grdData1) {
+        grid2RememberRow(pos);
+        return;
+    }
+    TDBGridColumns& columns = grdData1->Columns();
+    const QHeaderView* titles = grdData1->horizontalHeader();
+    const int dataCol = titles->logicalIndexAt(pos.x() - titles->geometry().x());
+    if (dataCol >= 0 && dataCol < columns.Count())
+        SelectedColumn = columns[dataCol];
+    else
+        SelectedColumn = columns.Count() > 0 ? columns[0] : nullptr;
+}

@@ -1,0 +1,37 @@
+#include "controls/rdata_sql.h"
+
+#include "core/qvsub_file.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qsizetype rightTrimmedLength(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return n;
+}
+
+} // namespace
+
+QString SortedSQL(const QString& sql, const QString& sort, bool desc)
+{
+    if (sort.isEmpty() || sql.toUpper().contains(u"ORDER BY"_s))
+        return sql;
+    QString text = sql;
+    for (qsizetype n = rightTrimmedLength(text); n > 0 && text.at(n - 1) == u';'; n = rightTrimmedLength(text))
+        text.truncate(n - 1);
+    if (!text.endsWith(u'\n'))
+        text += u"\r\n"_s;
+    text += u" ORDER BY "_s + sort;
+    if (desc)
+        text += u" DESC"_s;
+    return text;
+}
+
+QString ColumnWidthFileName(const QString& folder, const QString& dbName, const QString& tableName)
+{
+    return FitFileName(folder + ValidFileName(dbName + u'.' + tableName) + u".ini"_s);
+}

@@ -1,0 +1,251 @@
+// The record-per-column grid as a user drives it: keys, clicks, the wheel and copy, over an
+// editable SQLite result through the real ODBC layer.
+#include "support/qvtest.h"
+
+#include "controls/qvdbgrid_edit.h"
+#include "controls/qvdbgrid_h.h"
+#include "controls/qvdbgrid_testdata.h"
+#include "platform/db/dbconnection.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class GridHKeys : public SqliteGridTest {
+protected:
+    void SetUp() override
+    {
+        AllRowsSelected = false;
+        SqliteGridTest::SetUp();
+        if (IsSkipped())
+            return;
+        exec(u"create table t (id integer primary key, a nvarchar(20), b nvarchar(20), c nvarchar(20), "
+             u"d nvarchar(20))"_s);
+        for (int i = 1; i <= 4; ++i)
+            exec(u"insert into t values (%1, 'a%1', 'b%1', 'c%1', 'd%1')"_s.arg(i));
+        reopen();
+        grid.SetOptions(grid.Options() | dgMultiSelect);
+        grid.resize(600, 300);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        grid.setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    }
+    void TearDown() override
+    {
+        grid.setDataSet(nullptr);
+        AllRowsSelected = false;
+        SqliteGridTest::TearDown();
+    }
+
+    void reopen()
+    {
+        grid.setDataSet(nullptr);
+        q.close();
+        q.setConnection(db.get());
+        q.setReadOnly(false);
+        q.setSQL(u"select id, a, b, c, d from t order by id"_s);
+        q.open();
+        grid.setDataSet(&q);
+    }
+
+    QPoint cell(int record, int field) const
+    {
+        return grid.visualRect(grid.model()->index(field, record)).center();
+    }
+    void click(int record, int field, Qt::KeyboardModifiers mods = {}, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(grid.viewport(), button, mods, cell(record, field));
+    }
+    void pressIndicator(int record, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {})
+    {
+        QHeaderView* h = grid.horizontalHeader();
+        const QPoint at(h->sectionViewportPosition(record) + h->sectionSize(record) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), button, mods, at);
+    }
+    void key(int k, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(&grid, Qt::Key(k), mods);
+    }
+    void wheel(int delta)
+    {
+        const QPoint at = cell(0, 0);
+        QWheelEvent e(at, grid.viewport()->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &e);
+    }
+    int current() const { return grid.DataLink()->ActiveRecord(); }
+    QList<int> selectedRecords()
+    {
+        QList<int> out;
+        for (int r = 0; r < grid.DataLink()->rowCount(); ++r) {
+            const Bookmark b = grid.DataLink()->bookmarkOf(r);
+            if (!b.isNull() && grid.SelectedCols().IndexOf(b) >= 0)
+                out << r;
+        }
+        return out;
+    }
+
+    Query q;
+    TqvDBGridH grid;
+};
+
+TEST_F(GridHKeys, UpAndDownMoveFieldsAndStopAtTheEnds)
+{
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid.SelectedIndex(), 2);
+    EXPECT_EQ(current(), 0);
+    key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(grid.SelectedIndex(), 4);
+    key(Qt::Key_Down);   // the last field row stays
+    EXPECT_EQ(grid.SelectedIndex(), 4);
+    EXPECT_EQ(current(), 0);
+    key(Qt::Key_Up);
+    EXPECT_EQ(grid.SelectedIndex(), 3);
+    key(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(grid.SelectedIndex(), 0);
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid.SelectedIndex(), 1);
+    // Every field move marks the current record.
+    EXPECT_EQ(selectedRecords(), QList<int>{0});
+}
+
+TEST_F(GridHKeys, TabWrapsToTheNextRecordAndAppendsAtTheEnd)
+{
+    key(Qt::Key_Down, Qt::ControlModifier);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(grid.SelectedIndex(), 0);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(grid.SelectedIndex(), 4);
+
+    key(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(current(), 3);
+    key(Qt::Key_Down, Qt::ControlModifier);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(q.state(), DataSet::State::Insert);
+    EXPECT_EQ(grid.model()->columnCount(), 5);
+    EXPECT_EQ(grid.SelectedIndex(), 0);
+}
+
+TEST_F(GridHKeys, RightOnTheLastRecordAppendsAndLeftCancels)
+{
+    key(Qt::Key_Right);
+    EXPECT_EQ(current(), 1);
+    key(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(current(), 3);
+    key(Qt::Key_Right);
+    EXPECT_EQ(q.state(), DataSet::State::Insert);
+    EXPECT_EQ(grid.model()->columnCount(), 5);
+    key(Qt::Key_Left);
+    EXPECT_EQ(q.state(), DataSet::State::Browse);
+    EXPECT_EQ(grid.model()->columnCount(), 4);
+    EXPECT_EQ(current(), 3);
+    EXPECT_EQ(column(u"select count(*) from t"_s), QStringList{u"4"_s});
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(current(), 0);
+}
+
+TEST_F(GridHKeys, ShiftRightSelectsRecordsAndShiftDownStretchesTheFields)
+{
+    exec(u"update t set b = 'p' || char(13) || char(10) || 'q' where id = 2"_s);
+    reopen();
+    grid.SetSelectedIndex(1);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(selectedRecords(), (QList<int>{0, 1}));
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(grid.RowStart(), 1);
+    EXPECT_EQ(grid.RowEnd(), 3);
+    EXPECT_FALSE(AllRowsSelected);
+    grid.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"a1\tb1\tc1\r\na2\t\"p\nq\"\tc2\r\n"_s);
+    // Ctrl+Left and Ctrl+Right move records and keep the selection.
+    key(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(current(), 0);
+    key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(current(), 3);
+    EXPECT_EQ(selectedRecords(), (QList<int>{0, 1}));
+    key(Qt::Key_Down);   // a plain key clears the range
+    EXPECT_EQ(grid.RowStart(), 4);
+    EXPECT_EQ(grid.RowEnd(), 4);
+}
+
+TEST_F(GridHKeys, Clicks)
+{
+    // The indicator cell selects its record with every field.
+    pressIndicator(2);
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(selectedRecords(), QList<int>{2});
+    EXPECT_TRUE(AllRowsSelected);
+    grid.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"3\ta3\tb3\tc3\td3"_s);
+    EXPECT_EQ(grid.SelectedCell(), QPoint(3, 0));
+
+    // A right press on the indicator row keeps the selection.
+    pressIndicator(0, Qt::RightButton);
+    EXPECT_EQ(current(), 2);
+    EXPECT_EQ(selectedRecords(), QList<int>{2});
+
+    pressIndicator(0, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(selectedRecords(), (QList<int>{0, 2}));
+
+    // A plain click on a data cell clears the selection and marks nothing.
+    click(1, 3);
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(grid.SelectedIndex(), 3);
+    EXPECT_EQ(selectedRecords(), QList<int>{});
+    EXPECT_FALSE(AllRowsSelected);
+    EXPECT_EQ(grid.SelectedCell(), QPoint(2, 4));
+
+    click(3, 2, Qt::ShiftModifier);
+    EXPECT_EQ(selectedRecords(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(grid.RowStart(), 3);
+    EXPECT_EQ(grid.RowEnd(), 2);
+}
+
+TEST_F(GridHKeys, TitleAndCellClicksReachTheirEvents)
+{
+    QStringList seen;
+    grid.OnTitleClick = [&](TRow* r) { seen << u"title "_s + r->FieldName(); };
+    grid.OnCellClick = [&](TRow* r) { seen << u"cell "_s + r->FieldName(); };
+    click(2, 3);
+    QHeaderView* h = grid.verticalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->width() / 2, h->sectionViewportPosition(1) + h->sectionSize(1) / 2));
+    EXPECT_EQ(seen, (QStringList{u"cell c"_s, u"title a"_s}));
+    EXPECT_EQ(grid.SelectedCell(), QPoint(0, 2));
+}
+
+TEST_F(GridHKeys, OneWheelNotchMovesOneFieldRow)
+{
+    click(2, 1);
+    wheel(-120);
+    EXPECT_EQ(grid.SelectedIndex(), 2);
+    EXPECT_EQ(current(), 2);
+    wheel(120);
+    wheel(120);
+    wheel(120);   // not above the first field row
+    EXPECT_EQ(grid.SelectedIndex(), 0);
+    EXPECT_EQ(current(), 2);
+}
+
+TEST_F(GridHKeys, SelectAllMarksEveryRecordAndField)
+{
+    grid.selectAll();
+    EXPECT_EQ(selectedRecords(), (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(grid.RowStart(), 0);
+    EXPECT_EQ(grid.RowEnd(), 5);
+    EXPECT_EQ(grid.selectionText(),
+              u"1\ta1\tb1\tc1\td1\r\n2\ta2\tb2\tc2\td2\r\n3\ta3\tb3\tc3\td3\r\n4\ta4\tb4\tc4\td4\r\n"_s);
+}
+
+}   // namespace

@@ -1,0 +1,594 @@
+// The data frame: sorted statements and their parameters, the cell drawing table, the column
+// width file, the state after an open, a failure and AutoTran, and the tool bar, against the
+// scripted session.
+#include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_h.h"
+#include "controls/qvstatusline.h"
+#include "controls/rdata.h"
+#include "controls/rdata_draw.h"
+#include "controls/rdata_sql.h"
+#include "core/qvsub_options.h"
+#include "platform/db/dbscripted.h"
+#include "platform/db/sqliteodbc.h"
+#include "support/qvtest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Host final : IDataFrameHost {
+    explicit Host(TDataHostKind k) : kind(k) {}
+    TDataHostKind DataHostKind() const override { return kind; }
+    TDataHostKind kind;
+};
+
+struct RecordingStatus final : IStatusLine {
+    QStringList lines;
+    void SetLoopMessage(int now, int max) override { lines << u"loop %1/%2"_s.arg(now).arg(max); }
+    void SetDefMessage() override { lines << u"default"_s; }
+    void SetMessage(const QString& text) override { lines << text; }
+};
+
+QJsonObject column(const QString& name, const QString& type)
+{
+    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
+}
+
+QJsonObject answer(const QString& sql, const QJsonArray& columns, const QJsonArray& rows)
+{
+    return QJsonObject{{u"sql"_s, sql}, {u"columns"_s, columns}, {u"rows"_s, rows}};
+}
+
+const QJsonArray kAB{column(u"a"_s, u"int"_s), column(u"b"_s, u"varchar"_s)};
+const QJsonArray kABRows{QJsonArray{1, u"x"_s}, QJsonArray{2, u"y"_s}};
+
+// Options, the status line and a folder for width files, each restored afterwards.
+class DataFrameTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        Option.TempDir = home.path() + u"/temp/"_s;
+        Option.Encoding = 2;
+        Option.AutoTran = false;
+        Option.Draw100ColOver = false;
+        SetStatusLine(&status);
+    }
+    void TearDown() override
+    {
+        SetStatusLine(nullptr);
+        Option = m_saved;
+    }
+
+    // A session answering the statements, written to a fixture file of this test.
+    ScriptedSession& session(const QJsonArray& statements)
+    {
+        const QString path = home.path() + u"/fixture%1.json"_s.arg(m_sessions.size());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonObject{{u"statements"_s, statements}}).toJson());
+        f.close();
+        m_sessions.push_back(std::make_unique<ScriptedSession>(path));
+        return *m_sessions.back();
+    }
+
+    std::unique_ptr<TfraData> frame(Connection& db, TDataHostKind kind = TDataHostKind::Other)
+    {
+        hosts.push_back(std::make_unique<Host>(kind));
+        auto f = std::make_unique<TfraData>(nullptr, hosts.back().get());
+        f->qryData.setConnection(&db);
+        return f;
+    }
+
+    static QStringList sent(ScriptedSession& db)
+    {
+        QStringList out;
+        for (const ScriptedCall& c : db.calls())
+            out << c.sql;
+        return out;
+    }
+
+    RecordingStatus status;
+    std::vector<std::unique_ptr<Host>> hosts;
+
+private:
+    TqvOption m_saved = Option;
+    std::vector<std::unique_ptr<ScriptedSession>> m_sessions;
+};
+
+// ---- the statement ---------------------------------------------------------------------
+
+struct SortCase {
+    const char* why;
+    QString sql;
+    QString sort;
+    bool desc;
+    QString out;
+};
+
+TEST(SortedSQL, ClauseOnItsOwnLineUnlessTheTextSortsAlready)
+{
+    const SortCase cases[] = {
+        {"no sort keeps the text", u"select a from t;"_s, QString(), false, u"select a from t;"_s},
+        {"semicolons and blanks go", u"select a, b from t;; "_s, u"2"_s, false, u"select a, b from t\r\n ORDER BY 2"_s},
+        {"descending", u"select a from t"_s, u"1"_s, true, u"select a from t\r\n ORDER BY 1 DESC"_s},
+        {"a line comment cannot swallow it", u"select a from t -- all"_s, u"1"_s, false,
+         u"select a from t -- all\r\n ORDER BY 1"_s},
+        {"a final line end is the clause's line", u"select a from t\r\n"_s, u"1"_s, false,
+         u"select a from t\r\n ORDER BY 1"_s},
+        {"blanks without a semicolon stay", u"select a from t  "_s, u"1"_s, false, u"select a from t  \r\n ORDER BY 1"_s},
+        {"order by in any case", u"select a from t order by a"_s, u"1"_s, false, u"select a from t order by a"_s},
+        {"order by in a comment", u"select a from t /* Order By */"_s, u"2"_s, true, u"select a from t /* Order By */"_s},
+        {"order by in a subquery", u"select * from (select top 5 a from t ORDER by a) x"_s, u"1"_s, false,
+         u"select * from (select top 5 a from t ORDER by a) x"_s},
+    };
+    for (const SortCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(SortedSQL(c.sql, c.sort, c.desc), c.out);
+    }
+}
+
+TEST_F(DataFrameTest, TitleClicksSortAscendingThenDescendingThenAscending)
+{
+    ScriptedSession& db = session({answer(u"select a, b from t;; "_s, kAB, kABRows),
+                                   answer(u"select a, b from t\r\n ORDER BY 2"_s, kAB, kABRows),
+                                   answer(u"select a, b from t\r\n ORDER BY 2 DESC"_s, kAB, kABRows),
+                                   answer(u"select a, b from t\r\n ORDER BY 1"_s, kAB, kABRows)});
+    auto f = frame(db);
+    f->SetSQL(u"select a, b from t;; "_s);
+    f->Prepare();
+    f->Open();
+    f->grdData1TitleClick(f->grdData1->Columns()[1]);
+    f->grdData1TitleClick(f->grdData1->Columns()[1]);
+    f->grdData1TitleClick(f->grdData1->Columns()[1]);
+    f->SelectedColumn = f->grdData1->Columns()[0];
+    f->mnuSortClick();
+    EXPECT_EQ(sent(db), (QStringList{u"select a, b from t;; "_s, u"select a, b from t\r\n ORDER BY 2"_s,
+                                     u"select a, b from t\r\n ORDER BY 2 DESC"_s, u"select a, b from t\r\n ORDER BY 2"_s,
+                                     u"select a, b from t\r\n ORDER BY 1"_s}));
+    EXPECT_EQ(f->Sort(), u"1"_s);
+    EXPECT_FALSE(f->Desc());
+
+    // A new statement starts unsorted.
+    f->SetSQL(u"select a, b from t;; "_s);
+    f->Prepare();
+    EXPECT_EQ(f->qryData.sql(), u"select a, b from t;; "_s);
+    EXPECT_TRUE(f->Sort().isEmpty());
+}
+
+TEST_F(DataFrameTest, AStatementThatSortsIsRunAgainUnchanged)
+{
+    const QString sql = u"select a, b from t -- order by nothing\r\n"_s;
+    ScriptedSession& db = session({answer(sql, kAB, kABRows)});
+    auto f = frame(db);
+    f->SetSQL(sql);
+    f->Prepare();
+    f->Open();
+    f->grdData1TitleClick(f->grdData1->Columns()[0]);
+    EXPECT_EQ(sent(db), (QStringList{sql, sql}));
+}
+
+TEST_F(DataFrameTest, ParametersSurviveATitleClick)
+{
+    QJsonObject sorted = answer(u"select a, b from t where a = :A and b = :B\r\n ORDER BY 1"_s, kAB, kABRows);
+    sorted.insert(u"params"_s, QJsonArray{7, u"x"_s});
+    ScriptedSession& db = session({answer(u"select a, b from t where a = :A and b = :B"_s, kAB, kABRows), sorted});
+    auto f = frame(db);
+    f->SetSQL(u"select a, b from t where a = :A and b = :B"_s);
+    f->Prepare();
+    Params& p = f->qryData.params();
+    ASSERT_EQ(p.count(), 2);
+    p[0].setValue(7);
+    p[0].setDataType(FieldType::Integer);
+    p[1].setAsWideString(u"x"_s);
+    p[1].setKind(ParamKind::InOut);
+    p[1].setSize(30);
+    f->Open();
+    f->grdData1TitleClick(f->grdData1->Columns()[0]);
+    ASSERT_EQ(db.calls().size(), 2u);
+    const Params& after = f->qryData.params();
+    EXPECT_EQ(after[0].value(), QVariant(7));
+    EXPECT_EQ(after[0].dataType(), FieldType::Integer);
+    EXPECT_EQ(after[1].asString(), u"x"_s);
+    EXPECT_EQ(after[1].dataType(), p[1].dataType());
+    EXPECT_EQ(after[1].kind(), ParamKind::InOut);
+    EXPECT_EQ(after[1].size(), 30);
+}
+
+// ---- cell drawing ----------------------------------------------------------------------
+
+struct DrawCase {
+    const char* why;
+    TDataCell in;
+    TDataCellLook out;
+};
+
+TDataCell cell(FieldType type, const QString& text, int recNo = 2, bool isNull = false)
+{
+    TDataCell c;
+    c.type = type;
+    c.text = text;
+    c.recNo = recNo;
+    c.isNull = isNull;
+    c.addStripe = true;
+    c.showNull = true;
+    return c;
+}
+
+TDataCell with(TDataCell c, const std::function<void(TDataCell&)>& change)
+{
+    change(c);
+    return c;
+}
+
+TEST(DataCellLook, Table)
+{
+    const auto horizontal = [](int mode) {
+        return [mode](TDataCell& c) {
+            c.horizontal = true;
+            c.dataShowMode = mode;
+        };
+    };
+    const DrawCase cases[] = {
+        {"odd record striped", cell(FieldType::String, u"a"_s, 1), {true, false, {}, false, false}},
+        {"even record plain", cell(FieldType::String, u"a"_s, 2), {false, false, {}, false, false}},
+        {"a selected record is never striped", with(cell(FieldType::String, u"a"_s, 1), [](TDataCell& c) { c.selected = true; }),
+         {false, false, {}, false, false}},
+        {"stripes off", with(cell(FieldType::String, u"a"_s, 1), [](TDataCell& c) { c.addStripe = false; }),
+         {false, false, {}, false, false}},
+        {"NULL in blue", cell(FieldType::String, QString(), 2, true), {false, true, u"(NULL)"_s, false, true}},
+        {"NULL without ShowNull stays default",
+         with(cell(FieldType::String, QString(), 2, true), [](TDataCell& c) { c.showNull = false; }),
+         {false, false, {}, false, false}},
+        {"float .5 gets its zero, right", cell(FieldType::Float, u".5"_s), {false, true, u"0.5"_s, true, false}},
+        {"BCD right", cell(FieldType::BCD, u"-1.25"_s), {false, true, u"-1.25"_s, true, false}},
+        {"integer right", cell(FieldType::Integer, u"12"_s), {false, true, u"12"_s, true, false}},
+        {"bigint left to the grid", cell(FieldType::LargeInt, u"12"_s), {false, false, {}, false, false}},
+        {"memo left", cell(FieldType::Memo, u"m"_s), {false, true, u"m"_s, false, false}},
+        {"blob upper-cased", cell(FieldType::Blob, u"0xab"_s), {false, true, u"0XAB"_s, false, false}},
+        {"NULL blob is a blob", cell(FieldType::Blob, QString(), 2, true), {false, true, QString(), false, false}},
+        {"rows grid ignores DataShowMode", with(cell(FieldType::String, u"s"_s), [](TDataCell& c) { c.dataShowMode = 2; }),
+         {false, false, {}, false, false}},
+        {"columns grid mode 0 as rows", with(cell(FieldType::Float, u".5"_s), horizontal(0)),
+         {false, true, u"0.5"_s, true, false}},
+        {"mode 1 draws every text left", with(cell(FieldType::Integer, u"7"_s), horizontal(1)),
+         {false, true, u"7"_s, false, false}},
+        {"mode 1 NULL as rows", with(cell(FieldType::Integer, QString(), 2, true), horizontal(1)),
+         {false, true, u"(NULL)"_s, false, true}},
+        {"mode 2 right without the zero", with(cell(FieldType::Float, u".5"_s), horizontal(2)),
+         {false, true, u".5"_s, true, false}},
+        {"mode 2 NULL right in blue", with(cell(FieldType::String, QString(), 2, true), horizontal(2)),
+         {false, true, u"(NULL)"_s, true, true}},
+        {"mode 2 blob right", with(cell(FieldType::Blob, u"0xab"_s), horizontal(2)),
+         {false, true, u"0XAB"_s, true, false}},
+        {"other mode draws nothing more", with(cell(FieldType::String, u"s"_s, 1), horizontal(3)),
+         {true, false, {}, false, false}},
+    };
+    for (const DrawCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const TDataCellLook look = DataCellLook(c.in);
+        EXPECT_EQ(look.stripe, c.out.stripe);
+        EXPECT_EQ(look.draw, c.out.draw);
+        EXPECT_EQ(look.text, c.out.text);
+        EXPECT_EQ(look.rightAligned, c.out.rightAligned);
+        EXPECT_EQ(look.nullColor, c.out.nullColor);
+    }
+}
+
+// ---- column widths ---------------------------------------------------------------------
+
+QJsonArray manyColumns(int n)
+{
+    QJsonArray cols;
+    QJsonArray row;
+    for (int i = 0; i < n; ++i) {
+        cols.append(column(u"c%1"_s.arg(i), u"varchar"_s));
+        row.append(u"v"_s);
+    }
+    return QJsonArray{answer(u"select * from t%1"_s.arg(n), cols, QJsonArray{row})};
+}
+
+TEST_F(DataFrameTest, TableWidthsAreWrittenAtCloseAndReadAtTheNextOpen)
+{
+    ScriptedSession& db = session({answer(u"select a, b from T1"_s, kAB, kABRows)});
+    Option.DataColWidthV = 1;
+    auto f = frame(db, TDataHostKind::Table);
+    f->SetDBName(u"SRV\\INST.DB1"_s);
+    f->SetTableName(u"dbo.T1"_s);
+    const QString file = Option.TempDir + u"SRVINST.DB1.dbo.T1.ini"_s;
+    EXPECT_EQ(f->ColumnWidthFile(), file);
+    f->SetSQL(u"select a, b from T1"_s);
+    f->Prepare();
+    f->Open();
+    f->grdData1->Columns()[0]->SetWidth(77);
+    f->grdData1->Columns()[1]->SetWidth(5000);
+    f->Prepare();   // closes: the widths go to the file
+
+    QFile ini(file);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray bytes = ini.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(bytes.contains("[COLWIDTH_V]")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("a=77"));
+    EXPECT_TRUE(bytes.contains("b=5000"));
+    EXPECT_TRUE(bytes.contains("[COLWIDTH_H]"));
+    EXPECT_TRUE(bytes.contains("(ALL)="));
+    ini.close();
+
+    // Stored widths come back, 0 and negative ones cap at W.
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("\xEF\xBB\xBF[COLWIDTH_V]\na=0\nb=-4\n[COLWIDTH_H]\n(ALL)=99\n");
+    ini.close();
+    auto g = frame(db, TDataHostKind::Table);
+    g->SetDBName(u"SRV\\INST.DB1"_s);
+    g->SetTableName(u"dbo.T1"_s);
+    g->SetSQL(u"select a, b from T1"_s);
+    f.reset();
+    g->Prepare();
+    g->Open();
+    const int cap = g->ColumnWidthCap();
+    EXPECT_EQ(g->grdData1->Columns()[0]->Width(), cap);
+    EXPECT_EQ(g->grdData1->Columns()[1]->Width(), cap);
+    EXPECT_EQ(g->grdData2->DefaultColWidth(), 99);
+    g->qryDataBeforeClose();
+    g->grdData1->Columns()[1]->SetWidth(123);
+    g->Prepare();
+    g->Open();
+    EXPECT_EQ(g->grdData1->Columns()[1]->Width(), 123);
+}
+
+TEST_F(DataFrameTest, OtherHostsKeepNoWidthsAndCapAtW)
+{
+    Option.DataColWidthV = 2;
+    ScriptedSession& db = session({answer(u"select a, b from T1"_s,
+                                          QJsonArray{QJsonObject{{u"name"_s, u"a"_s}, {u"type"_s, u"varchar"_s}, {u"size"_s, 200}},
+                                                     column(u"b"_s, u"int"_s)},
+                                          kABRows)});
+    auto f = frame(db, TDataHostKind::SQLWindow);
+    f->SetDBName(u"SRV.DB1"_s);
+    f->SetTableName(u"SQL"_s);
+    EXPECT_TRUE(f->ColumnWidthFile().isEmpty());
+    f->SetSQL(u"select a, b from T1"_s);
+    f->Prepare();
+    f->Open();
+    EXPECT_EQ(f->grdData1->Columns()[0]->Width(), f->ColumnWidthCap());
+    f->Prepare();
+    EXPECT_FALSE(QDir(Option.TempDir).exists() && !QDir(Option.TempDir).isEmpty());
+}
+
+TEST_F(DataFrameTest, HundredColumnsNeedDraw100ColOver)
+{
+    for (const int n : {99, 100}) {
+        SCOPED_TRACE(n);
+        ScriptedSession& db = session(manyColumns(n));
+        auto f = frame(db, TDataHostKind::View);
+        f->SetDBName(u"SRV.DB1"_s);
+        f->SetTableName(u"dbo.V%1"_s.arg(n));
+        const QString file = f->ColumnWidthFile();
+        QFile ini(file);
+        QDir().mkpath(Option.TempDir);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[COLWIDTH_V]\nc0=211\n");
+        ini.close();
+        f->SetSQL(u"select * from t%1"_s.arg(n));
+        f->Prepare();
+        f->Open();
+        EXPECT_EQ(f->grdData1->Columns()[0]->Width() == 211, n == 99);
+        f->Prepare();
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll().contains("COLWIDTH_H"), n == 99);
+    }
+}
+
+TEST_F(DataFrameTest, AnEmptyFirstCaptionSavesNoWidths)
+{
+    ScriptedSession& db = session({answer(u"select 1, b from T1"_s, QJsonArray{column(QString(), u"int"_s), column(u"b"_s, u"int"_s)},
+                                          QJsonArray{QJsonArray{1, 2}})});
+    auto f = frame(db, TDataHostKind::Table);
+    f->SetDBName(u"SRV.DB1"_s);
+    f->SetTableName(u"dbo.T1"_s);
+    f->SetSQL(u"select 1, b from T1"_s);
+    f->Prepare();
+    f->Open();
+    f->Prepare();
+    EXPECT_FALSE(QFile::exists(f->ColumnWidthFile()));
+}
+
+// ---- state -----------------------------------------------------------------------------
+
+TEST_F(DataFrameTest, AFailingStatementLeavesTheFrameClosedAndTheErrorWithTheCaller)
+{
+    ScriptedSession& db = session({QJsonObject{
+        {u"sql"_s, u"select x from nowhere"_s},
+        {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"state"_s, u"42S02"_s}, {u"message"_s, u"Invalid object name"_s}}}}});
+    auto f = frame(db);
+    f->SetCommandHandler(f->btnExcel, [] {});
+    f->SetSQL(u"select x from nowhere"_s);
+    f->Prepare();
+    try {
+        f->Open();
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.native(), 208);
+    }
+    EXPECT_FALSE(f->qryData.isOpen());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (QAction* a : {f->btnExcel, f->btnFirst, f->btnPrev, f->btnNext, f->btnLast, f->mnuSort})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(f->btnUpdate->isEnabled());
+    EXPECT_TRUE(f->btnGridType->isEnabled());
+}
+
+TEST_F(DataFrameTest, OpenEnablesWhatHasAHandlerAndAutoTranStartsOneTransaction)
+{
+    Option.AutoTran = true;
+    ScriptedSession& db = session({answer(u"select a, b from t"_s, kAB, kABRows)});
+    auto f = frame(db);
+    f->SetCommandHandler(f->btnCopy, [] {});
+    f->SetCommandHandler(f->btnIns, [] {});
+    f->SetSQL(u"select a, b from t"_s);
+    f->btnUpdate->setChecked(false);
+    f->Prepare();
+    f->Open();
+    EXPECT_TRUE(f->btnCopy->isEnabled());
+    EXPECT_FALSE(f->btnExcel->isEnabled()) << "no handler yet";
+    EXPECT_TRUE(f->btnNext->isEnabled());
+    EXPECT_FALSE(f->btnIns->isEnabled()) << "read-only result";
+    EXPECT_FALSE(f->grdData1->Options() & dgEditing);
+    EXPECT_TRUE(db.inTransaction());
+    f->Prepare();
+    f->Open();
+    EXPECT_EQ(db.script().events().count(u"begin"_s), 1);
+    EXPECT_TRUE(status.lines.contains(u"default"_s));
+
+    f->btnNextClick();
+    EXPECT_EQ(f->qryData.recNo(), 2);
+    f->btnFirstClick();
+    EXPECT_EQ(f->qryData.recNo(), 1);
+    f->btnLastClick();
+    EXPECT_EQ(f->qryData.recNo(), 2);
+    f->btnPrevClick();
+    EXPECT_EQ(f->qryData.recNo(), 1);
+}
+
+TEST_F(DataFrameTest, BlobsAreEditableOnlyInATableAndTextGetsTheEllipsis)
+{
+    const QJsonArray cols{column(u"img"_s, u"image"_s), column(u"s"_s, u"varchar"_s), column(u"at"_s, u"datetime"_s),
+                          column(u"n"_s, u"int"_s)};
+    ScriptedSession& db = session({answer(u"select * from T"_s, cols, QJsonArray{QJsonArray{u"0x01"_s, u"s"_s, u"2024-01-01"_s, 1}})});
+    for (const TDataHostKind kind : {TDataHostKind::View, TDataHostKind::Table}) {
+        auto f = frame(db, kind);
+        f->SetSQL(u"select * from T"_s);
+        f->Prepare();
+        f->Open();
+        EXPECT_EQ(f->qryData.field(0).readOnly(), kind == TDataHostKind::View);
+        EXPECT_FALSE(f->qryData.field(1).readOnly());
+        const TDBGridColumns& c = f->grdData1->Columns();
+        EXPECT_EQ(c[0]->ButtonStyle(), TColumnButtonStyle::cbsNone);
+        EXPECT_EQ(c[1]->ButtonStyle(), TColumnButtonStyle::cbsEllipsis);
+        EXPECT_EQ(c[2]->ButtonStyle(), TColumnButtonStyle::cbsEllipsis);
+        EXPECT_EQ(c[3]->ButtonStyle(), TColumnButtonStyle::cbsNone);
+    }
+}
+
+TEST_F(DataFrameTest, OpenTrimsFixedLengthValuesOnlyThroughTheRealDriver)
+{
+    if (!SqliteOdbc::driverInstalled())
+        GTEST_SKIP() << "SQLite ODBC driver (libsqliteodbc) not installed";
+    SqliteOdbc sqlite;
+    auto db = sqlite.connect();
+    for (const QString& sql : {u"create table pad (c char(6), v varchar(6))"_s, u"insert into pad values ('ab  ', 'ab  ')"_s}) {
+        Query q(db.get());
+        q.setSQL(sql);
+        q.execSQL();
+    }
+    auto f = frame(*db);
+    f->SetSQL(u"select c, v from pad"_s);
+    f->Prepare();
+    f->Open();
+    EXPECT_EQ(f->qryData.field(0).asString(), u"ab"_s);
+    EXPECT_EQ(f->qryData.field(1).asString(), u"ab  "_s);
+}
+
+// ---- the frame as a user sees it -------------------------------------------------------
+
+TEST_F(DataFrameTest, ToolBarOrderHintsAndMenus)
+{
+    TfraData f;
+    QStringList names, hints;
+    for (QAction* a : f.tolLeft->actions()) {
+        names << a->objectName();
+        hints << (a->isSeparator() ? u"-"_s : a->toolTip());
+    }
+    EXPECT_EQ(names, (QStringList{u"btnUpdate"_s, u"btnGridType"_s, u"btnExcel"_s, u"btnInsert"_s, u"btnCopy"_s,
+                                  u"btnS1"_s, u"btnIns"_s, u"btnDel"_s, u"btnS2"_s, u"btnFirst"_s, u"btnPrev"_s,
+                                  u"btnNext"_s, u"btnLast"_s}));
+    EXPECT_EQ(hints, (QStringList{u"結果を編集可能にする"_s, u"出力方向変更"_s, u"結果をExcelファイルに出力する"_s,
+                                  u"結果のINSERT文を出力する"_s, u"結果をクリップボードに出力する"_s, u"-"_s,
+                                  u"レコードの挿入"_s, u"レコードの削除"_s, u"-"_s, QString(), QString(), QString(),
+                                  QString()}));
+    EXPECT_TRUE(f.btnUpdate->isCheckable());
+    EXPECT_EQ(f.btnUpdate->isChecked(), Option.UpdateMode);
+    QStringList items;
+    for (QAction* a : f.popRecord->actions())
+        items << a->text();
+    for (QAction* a : f.popColumn->actions())
+        items << a->text();
+    for (QAction* a : f.mnugroup->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{u"レコードの挿入(&I)"_s, u"レコードのコピー(&C)"_s, u"レコードの貼り付け(&V)"_s,
+                                  u"レコードの削除(&D)"_s, u"並び替え(&S)"_s, u"集計情報を表示(&T)"_s, u"件数(&C)"_s,
+                                  u"合計(&S)"_s, u"平均(&A)"_s, u"最大(&M)"_s, u"最小(&N)"_s}));
+    for (QAction* a : f.mnugroup->actions())
+        EXPECT_FALSE(a->isEnabled());
+    EXPECT_TRUE(f.GridType());
+    EXPECT_EQ(f.grdData1->dataSet(), &f.qryData);
+    EXPECT_EQ(f.grdData2->dataSet(), &f.qryData);
+}
+
+TEST_F(DataFrameTest, GridTypeShowsOneGridAndTheOtherSortsByItsRowTitles)
+{
+    ScriptedSession& db = session({answer(u"select a, b from t"_s, kAB, kABRows),
+                                   answer(u"select a, b from t\r\n ORDER BY 2"_s, kAB, kABRows),
+                                   QJsonObject{{u"sql"_s, u"select a, b from missing\r\n ORDER BY 1"_s},
+                                               {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"message"_s, u"Invalid object"_s}}}}});
+    auto f = frame(db);
+    f->show();
+    EXPECT_TRUE(f->grdData1->isVisible());
+    EXPECT_FALSE(f->grdData2->isVisible());
+    f->btnGridType->trigger();
+    EXPECT_FALSE(f->GridType());
+    EXPECT_FALSE(f->grdData1->isVisible());
+    EXPECT_TRUE(f->grdData2->isVisible());
+    EXPECT_EQ(f->VisibleGrid(), f->grdData2);
+    f->SetSQL(u"select a, b from t"_s);
+    f->Prepare();
+    f->Open();
+    EXPECT_EQ(f->grdData2->Rows().Count(), 2);
+    EXPECT_EQ(f->grdData1->Columns().Count(), 2) << "both grids on the one dataset";
+    f->SelectedRow = f->grdData2->Rows()[1];
+    f->mnuSortClick();
+    EXPECT_EQ(f->qryData.sql(), u"select a, b from t\r\n ORDER BY 2"_s);
+    // The record-per-column grid's sort fails silently.
+    f->SetSQL(u"select a, b from missing"_s);
+    f->grdData2TitleClick(f->grdData2->Rows()[0]);
+    EXPECT_FALSE(f->qryData.isOpen());
+    f->SetGridType(true);
+    EXPECT_TRUE(f->grdData1->isVisible());
+}
+
+TEST_F(DataFrameTest, TheRecordMenuOverTheIndicatorAndTheColumnMenuOverTheTitles)
+{
+    ScriptedSession& db = session({answer(u"select a, b from t"_s, kAB, kABRows)});
+    auto f = frame(db);
+    f->resize(400, 300);
+    f->show();
+    f->SetSQL(u"select a, b from t"_s);
+    f->Prepare();
+    f->Open();
+    QApplication::processEvents();
+    TqvDBGridV* g = f->grdData1;
+    const QRect indicator = g->verticalHeader()->geometry();
+    const QRect titles = g->horizontalHeader()->geometry();
+    EXPECT_EQ(f->PopupMenuAt(g, indicator.center()), f->popRecord);
+    const QPoint overB(titles.x() + g->columnViewportPosition(1) + 3, titles.center().y());
+    EXPECT_EQ(f->PopupMenuAt(g, overB), f->popColumn);
+    EXPECT_EQ(f->PopupMenuAt(g, g->viewport()->geometry().center()), nullptr);
+    f->popColumnPopup(g, overB);
+    EXPECT_EQ(f->SelectedColumn, g->Columns()[1]);
+    f->popColumnPopup(g, QPoint(-50, -50));
+    EXPECT_EQ(f->SelectedColumn, g->Columns()[0]);
+    f->btnUpdate->setVisible(false);
+    EXPECT_EQ(f->PopupMenuAt(g, indicator.center()), nullptr);
+}
+
+} // namespace
