@@ -84,6 +84,15 @@ protected:
             m_grid->titleClicked(logicalIndexAt(e->position().toPoint()));
     }
 
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        // The title column of the record-per-column grid offers its field row's menu.
+        if (m_titles && m_grid->m_transposed && m_grid->popupItemMenu(logicalIndexAt(e->pos()), e->globalPos()))
+            e->accept();
+        else
+            QHeaderView::contextMenuEvent(e);
+    }
+
 private:
     TqvDBGridV* m_grid;
     bool m_titles;
@@ -574,10 +583,14 @@ void TqvDBGridV::SyncCurrentRow()
 {
     const int record = m_link->ActiveRecord();
     const QModelIndex want = record >= 0 ? cellIndex(record, m_dataCol) : QModelIndex();
-    if (want != currentIndex()) {
+    if (const QModelIndex before = currentIndex(); want != before) {
         if (!(m_options & dgAlwaysShowEditor))
             HideEditor();
         selectionModel()->setCurrentIndex(want, QItemSelectionModel::NoUpdate);
+        // The view follows the dataset to another record (its own auto-scroll is off, so a
+        // drag does not scroll).
+        if (want.isValid() && (!before.isValid() || recordOf(before) != record))
+            scrollTo(want);
         InvalidateEditor();
     } else if (Field* f = SelectedField();
                f && m_editorShowing && !m_link->isModified() && GetEditTextOf(f) != m_editText) {

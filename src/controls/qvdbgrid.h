@@ -240,6 +240,8 @@ protected:
     int lastShownRecord() const;
     void moveToRecord(int record);
     void ClearRecordSelection();
+    // The keys that clear the record selection before their Ctrl move.
+    void ClearSelectionForCtrlKey(int key);
     void StepToNextRecord(bool select);
     void StepToPriorRecord(bool select);
     void TabToColumn(bool forward);
@@ -295,6 +297,7 @@ private:
     void SetItemWidthFromHeader(int index);
     void headerSectionMoved(int fromVisual, int toVisual);
     void titlePressed(int dataCol);
+    bool popupItemMenu(int dataCol, const QPoint& globalPos);
     void titleClicked(int dataCol);
     void indicatorPressed(QMouseEvent* event, int record);
     void updateEditorVisibility();

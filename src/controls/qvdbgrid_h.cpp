@@ -57,18 +57,8 @@ int TqvDBGridH::GetColWidth(int index) const
 bool TqvDBGridH::KeyDownCtrl(int key)
 {
     DataSet* ds = dataSet();
-    switch (key) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_End:
-    case Qt::Key_Home:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        ClearRecordSelection();
-        break;
-    default:
-        break;
-    }
+    // Ctrl+Left and Ctrl+Right move records here and keep the selection.
+    ClearSelectionForCtrlKey(key);
     switch (key) {
     case Qt::Key_Left: moveToRecord(firstShownRecord()); return true;
     case Qt::Key_Right: moveToRecord(lastShownRecord()); return true;
@@ -78,7 +68,8 @@ bool TqvDBGridH::KeyDownCtrl(int key)
     case Qt::Key_Down: GoToRow(RowCount() - 1, -1); return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: return true;
-    default: return TqvDBGridV::KeyDownCtrl(key);   // Ctrl+Delete
+    case Qt::Key_Delete: return TqvDBGridV::KeyDownCtrl(key);
+    default: return false;
     }
 }
 

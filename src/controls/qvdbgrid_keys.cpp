@@ -242,9 +242,8 @@ bool TqvDBGridV::KeyDown(int& key, Qt::KeyboardModifiers shift)
     return KeyDownPlain(key, shift);
 }
 
-bool TqvDBGridV::KeyDownCtrl(int key)
+void TqvDBGridV::ClearSelectionForCtrlKey(int key)
 {
-    DataSet* ds = dataSet();
     switch (key) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -257,6 +256,12 @@ bool TqvDBGridV::KeyDownCtrl(int key)
     default:
         break;
     }
+}
+
+bool TqvDBGridV::KeyDownCtrl(int key)
+{
+    DataSet* ds = dataSet();
+    ClearSelectionForCtrlKey(key);
     switch (key) {
     case Qt::Key_Up:
     case Qt::Key_PageUp: moveToRecord(firstShownRecord()); return true;
@@ -523,15 +528,22 @@ void TqvDBGridV::wheelEvent(QWheelEvent* event)
 
 void TqvDBGridV::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int dataCol = dataColAt(event->pos());
-    if (recordAt(event->pos()) >= 0 && dataCol >= 0 && dataCol < m_items->Count()) {
-        if (QMenu* menu = m_items->item(dataCol)->PopupMenu()) {
-            menu->popup(event->globalPos());
-            event->accept();
-            return;
-        }
-    }
-    event->ignore();
+    // A field row's menu serves every record column; a column's menu only its records.
+    const bool onRecord = m_transposed || recordAt(event->pos()) >= 0;
+    if (onRecord && popupItemMenu(dataColAt(event->pos()), event->globalPos()))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TqvDBGridV::popupItemMenu(int dataCol, const QPoint& globalPos)
+{
+    const TDBGridItem* item = itemAt(dataCol);
+    QMenu* menu = item ? item->PopupMenu() : nullptr;
+    if (!menu)
+        return false;
+    menu->popup(globalPos);
+    return true;
 }
 
 void TqvDBGridV::titlePressed(int dataCol)

@@ -5,11 +5,15 @@
 #include "controls/qvdbgrid_edit.h"
 #include "controls/qvdbgrid_h.h"
 #include "controls/qvdbgrid_testdata.h"
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
 #include "platform/db/dbconnection.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -17,42 +21,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class GridHKeys : public SqliteGridTest {
+class GridHKeys : public SqliteGridTable<TqvDBGridH> {
 protected:
+    GridHKeys() : SqliteGridTable(AllRowsSelected, 4) {}
     void SetUp() override
     {
-        AllRowsSelected = false;
-        SqliteGridTest::SetUp();
+        SqliteGridTable::SetUp();
         if (IsSkipped())
             return;
-        exec(u"create table t (id integer primary key, a nvarchar(20), b nvarchar(20), c nvarchar(20), "
-             u"d nvarchar(20))"_s);
-        for (int i = 1; i <= 4; ++i)
-            exec(u"insert into t values (%1, 'a%1', 'b%1', 'c%1', 'd%1')"_s.arg(i));
         reopen();
         grid.SetOptions(grid.Options() | dgMultiSelect);
         grid.resize(600, 300);
-        grid.show();
-        QApplication::setActiveWindow(&grid);
-        grid.setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
-    }
-    void TearDown() override
-    {
-        grid.setDataSet(nullptr);
-        AllRowsSelected = false;
-        SqliteGridTest::TearDown();
-    }
-
-    void reopen()
-    {
-        grid.setDataSet(nullptr);
-        q.close();
-        q.setConnection(db.get());
-        q.setReadOnly(false);
-        q.setSQL(u"select id, a, b, c, d from t order by id"_s);
-        q.open();
-        grid.setDataSet(&q);
+        showActive();
     }
 
     QPoint cell(int record, int field) const
@@ -80,7 +60,6 @@ protected:
                       Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid.viewport(), &e);
     }
-    int current() const { return grid.DataLink()->ActiveRecord(); }
     QList<int> selectedRecords()
     {
         QList<int> out;
@@ -91,9 +70,6 @@ protected:
         }
         return out;
     }
-
-    Query q;
-    TqvDBGridH grid;
 };
 
 TEST_F(GridHKeys, UpAndDownMoveFieldsAndStopAtTheEnds)
@@ -246,6 +222,61 @@ TEST_F(GridHKeys, SelectAllMarksEveryRecordAndField)
     EXPECT_EQ(grid.RowEnd(), 5);
     EXPECT_EQ(grid.selectionText(),
               u"1\ta1\tb1\tc1\td1\r\n2\ta2\tb2\tc2\td2\r\n3\ta3\tb3\tc3\td3\r\n4\ta4\tb4\tc4\td4\r\n"_s);
+}
+
+TEST_F(GridHKeys, TheCurrentRecordScrollsIntoView)
+{
+    for (int i = 5; i <= 40; ++i)
+        exec(u"insert into t values (%1, 'a%1', 'b%1', 'c%1', 'd%1')"_s.arg(i));
+    reopen();
+    const auto shown = [this] {
+        return grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex()).center());
+    };
+    key(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(current(), 39);
+    EXPECT_TRUE(shown());
+    // A page is the record columns wholly in view.
+    const int page = grid.viewport()->width() / grid.DefaultColWidth();
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(current(), 39 - page);
+    EXPECT_TRUE(shown());
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(current(), 0);
+    EXPECT_TRUE(shown());
+}
+
+TEST_F(GridHKeys, CtrlDeleteAsksAndDeletesTheSelectedRecords)
+{
+    pressIndicator(1);
+    pressIndicator(2, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(selectedRecords(), (QList<int>{1, 2}));
+    QString asked;
+    whenModal<TqvMsgDialog>([&](TqvMsgDialog& box) {
+        asked = box.message();
+        box.button(IDOK)->click();
+    });
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked, u"選択されたレコードをすべて削除してよいですか？"_s);
+    EXPECT_EQ(column(u"select id from t order by id"_s), (QStringList{u"1"_s, u"4"_s}));
+}
+
+TEST_F(GridHKeys, AFieldRowsMenuOpensOverAnyRecordAndOverItsTitle)
+{
+    QMenu menu;
+    menu.addAction(u"x"_s);
+    grid.Rows()[2]->SetPopupMenu(&menu);
+    const QPoint onCell = cell(3, 2);
+    QContextMenuEvent cellMenu(QContextMenuEvent::Mouse, onCell, grid.viewport()->mapToGlobal(onCell));
+    QApplication::sendEvent(grid.viewport(), &cellMenu);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+
+    QHeaderView* titles = grid.verticalHeader();
+    const QPoint onTitle(titles->width() / 2, titles->sectionViewportPosition(2) + titles->sectionSize(2) / 2);
+    QContextMenuEvent titleMenu(QContextMenuEvent::Mouse, onTitle, titles->viewport()->mapToGlobal(onTitle));
+    QApplication::sendEvent(titles->viewport(), &titleMenu);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
 }
 
 }   // namespace

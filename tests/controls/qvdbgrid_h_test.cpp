@@ -17,53 +17,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class GridH : public SqliteGridTest {
+class GridH : public SqliteGridTable<TqvDBGridH> {
 protected:
+    GridH() : SqliteGridTable(AllRowsSelected, 4) {}
     void SetUp() override
     {
-        AllRowsSelected = false;
-        SqliteGridTest::SetUp();
-        if (IsSkipped())
-            return;
-        exec(u"create table t (id integer primary key, a nvarchar(20), b nvarchar(20), c nvarchar(20), "
-             u"d nvarchar(20))"_s);
-        for (int i = 1; i <= 4; ++i)
-            exec(u"insert into t values (%1, 'a%1', 'b%1', 'c%1', 'd%1')"_s.arg(i));
+        SqliteGridTable::SetUp();
         grid.resize(600, 300);
     }
-    void TearDown() override
-    {
-        grid.setDataSet(nullptr);
-        AllRowsSelected = false;
-        SqliteGridTest::TearDown();
-    }
-
-    void open(const QString& sql = u"select id, a, b, c, d from t order by id"_s)
-    {
-        grid.setDataSet(nullptr);
-        q.close();
-        q.setConnection(db.get());
-        q.setReadOnly(false);
-        q.setSQL(sql);
-        q.open();
-        grid.setDataSet(&q);
-    }
-    void show()
-    {
-        grid.show();
-        QApplication::setActiveWindow(&grid);
-        grid.setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
-    }
-    int current() const { return grid.DataLink()->ActiveRecord(); }
-
-    Query q;
-    TqvDBGridH grid;
 };
 
 TEST_F(GridH, RecordsRunAcrossAndFieldsDown)
 {
-    open();
+    reopen();
     EXPECT_EQ(grid.model()->columnCount(), 4);   // records
     EXPECT_EQ(grid.model()->rowCount(), 5);      // fields
     EXPECT_EQ(grid.Rows().Count(), 5);
@@ -90,8 +56,8 @@ TEST_F(GridH, RecordsRunAcrossAndFieldsDown)
 
 TEST_F(GridH, SizingOneRecordColumnSizesThemAll)
 {
-    open();
-    show();
+    reopen();
+    showActive();
     const int titleWidth = grid.verticalHeader()->width();
     grid.horizontalHeader()->resizeSection(1, 100);
     EXPECT_EQ(grid.DefaultColWidth(), 100);
@@ -106,7 +72,7 @@ TEST_F(GridH, SizingOneRecordColumnSizesThemAll)
 
 TEST_F(GridH, AWideCaptionWidensTheTitleColumn)
 {
-    open(u"select id, a as \"a caption wider than sixty pixels\" from t"_s);
+    reopen(u"select id, a as \"a caption wider than sixty pixels\" from t"_s);
     const QString caption = u"a caption wider than sixty pixels"_s;
     const int wide = QFontMetrics(grid.TitleFont()).horizontalAdvance(caption) + 4;
     ASSERT_GT(wide, 64);
@@ -116,7 +82,7 @@ TEST_F(GridH, AWideCaptionWidensTheTitleColumn)
 
 TEST_F(GridH, WithoutTitlesOrIndicator)
 {
-    open();
+    reopen();
     grid.SetOptions(grid.Options() & ~dgTitles);
     EXPECT_EQ(grid.TitleOffset(), 0);
     EXPECT_TRUE(grid.verticalHeader()->isHidden());
@@ -137,7 +103,7 @@ TEST_F(GridH, WithoutTitlesOrIndicator)
 
 TEST_F(GridH, TheDataFontSetsTheRecordColumnWidth)
 {
-    open();
+    reopen();
     const int saved = Option.DataColWidthH;
     Option.DataColWidthH = 20;
     ApplyOptionFont(&grid);
@@ -160,8 +126,8 @@ TEST_F(GridH, IndicatorGlyphsPointDown)
 
 TEST_F(GridH, AHostRecoloursARowCellAndDrawsItAgain)
 {
-    open();
-    show();
+    reopen();
+    showActive();
     QStringList seen;
     grid.OnDrawRowCell = [&](TqvDBGridH* g, QPainter* canvas, const QRect& rect, int dataRow, TRow* row,
                              TGridDrawState state) {
@@ -178,8 +144,8 @@ TEST_F(GridH, AHostRecoloursARowCellAndDrawsItAgain)
 TEST_F(GridH, ANullFieldOpensTheEditorEmpty)
 {
     exec(u"update t set b = null where id = 2"_s);
-    open();
-    show();
+    reopen();
+    showActive();
     q.setRecNo(2);
     grid.SetSelectedIndex(2);
     grid.SetEditorMode(true);

@@ -20,42 +20,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class GridKeys : public SqliteGridTest {
+class GridKeys : public SqliteGridTable<TqvDBGridV> {
 protected:
+    GridKeys() : SqliteGridTable(AllColumnsSelected, 6) {}
     void SetUp() override
     {
-        AllColumnsSelected = false;
-        SqliteGridTest::SetUp();
+        SqliteGridTable::SetUp();
         if (IsSkipped())
             return;
-        exec(u"create table t (id integer primary key, a nvarchar(20), b nvarchar(20), c nvarchar(20), "
-             u"d nvarchar(20))"_s);
-        for (int i = 1; i <= 6; ++i)
-            exec(u"insert into t values (%1, 'a%1', 'b%1', 'c%1', 'd%1')"_s.arg(i));
         reopen();
         grid.SetOptions(grid.Options() | dgMultiSelect);
         grid.resize(600, 400);
-        grid.show();
-        QApplication::setActiveWindow(&grid);
-        grid.setFocus();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
-    }
-    void TearDown() override
-    {
-        grid.setDataSet(nullptr);
-        AllColumnsSelected = false;
-        SqliteGridTest::TearDown();
-    }
-
-    void reopen()
-    {
-        grid.setDataSet(nullptr);
-        q.close();
-        q.setConnection(db.get());
-        q.setReadOnly(false);
-        q.setSQL(u"select id, a, b, c, d from t order by id"_s);
-        q.open();
-        grid.setDataSet(&q);
+        showActive();
     }
 
     QPoint cell(int record, int dataCol) const
@@ -76,7 +52,6 @@ protected:
     {
         QTest::keyClick(&grid, Qt::Key(k), mods);
     }
-    int current() const { return grid.DataLink()->ActiveRecord(); }
     QList<int> selectedRecords()
     {
         QList<int> out;
@@ -92,9 +67,6 @@ protected:
         for (int r : records)
             grid.SelectedRows().SetSelected(grid.DataLink()->bookmarkOf(r), true);
     }
-
-    Query q;
-    TqvDBGridV grid;
 };
 
 TEST_F(GridKeys, Clicks)

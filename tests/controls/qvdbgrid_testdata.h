@@ -7,7 +7,9 @@
 #include "platform/db/dbquery.h"
 #include "platform/db/sqliteodbc.h"
 
+#include <QApplication>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -120,4 +122,57 @@ protected:
 
     SqliteOdbc sqlite;
     std::unique_ptr<Connection> db;
+};
+
+// A grid over an editable query on table t (id, a, b, c, d) holding `records` rows
+// (i, 'a<i>', 'b<i>', 'c<i>', 'd<i>'), and the selection flag the grid shares kept clear.
+template <class Grid>
+class SqliteGridTable : public SqliteGridTest {
+protected:
+    SqliteGridTable(bool& allSelected, int records) : m_allSelected(allSelected), m_records(records) {}
+
+    void SetUp() override
+    {
+        m_allSelected = false;
+        SqliteGridTest::SetUp();
+        if (IsSkipped())
+            return;
+        exec(QStringLiteral("create table t (id integer primary key, a nvarchar(20), b nvarchar(20), "
+                            "c nvarchar(20), d nvarchar(20))"));
+        for (int i = 1; i <= m_records; ++i)
+            exec(QStringLiteral("insert into t values (%1, 'a%1', 'b%1', 'c%1', 'd%1')").arg(i));
+    }
+    void TearDown() override
+    {
+        grid.setDataSet(nullptr);
+        m_allSelected = false;
+        SqliteGridTest::TearDown();
+    }
+
+    void reopen(const QString& sql = QStringLiteral("select id, a, b, c, d from t order by id"))
+    {
+        grid.setDataSet(nullptr);
+        q.close();
+        q.setConnection(db.get());
+        q.setReadOnly(false);
+        q.setSQL(sql);
+        q.open();
+        grid.setDataSet(&q);
+    }
+    // Shown, active and focused, as a user finds it.
+    void showActive()
+    {
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        grid.setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    }
+    int current() const { return grid.DataLink()->ActiveRecord(); }
+
+    Query q;
+    Grid grid;
+
+private:
+    bool& m_allSelected;
+    int m_records;
 };
