@@ -1,6 +1,7 @@
 // The logon dialog: its boxes and checks, the profile list, and the logon through the real
 // connection road (the scripted demo session and FreeTDS against the loopback TDS server).
 #include "core/qvsub.h"
+#include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "platform/secrets/secretstore.h"
@@ -20,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -239,6 +241,39 @@ TEST_F(LogonDialog, DemoFixtureLogsOnAndStoresTheProfile)
     EXPECT_EQ(stored[0].Driver, u"FreeTDS"_s);
     EXPECT_EQ(secrets->contents().value(u"DATABASE/DB000"_s), u"pw"_s);
     EXPECT_EQ(ReadLastLogon()->UserID, u"sa"_s);
+}
+
+TEST_F(LogonDialog, WithoutASecretServiceTheUserIsToldOnceAndNoPasswordKept)
+{
+    SecretStore::setInstance(std::make_shared<MemorySecretStore>(false));
+    const QByteArray oldAllow = qgetenv("QV_ALLOW_SCRIPTED");
+    const QByteArray oldDir = qgetenv("QV_SCRIPTED_DIR");
+    qputenv("QV_ALLOW_SCRIPTED", "1");
+    qputenv("QV_SCRIPTED_DIR", QV_SOURCE_DIR "/demo");
+    // Whatever message box comes up is noted and closed.
+    QStringList told;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&told] {
+        if (auto* box = qobject_cast<TqvMsgDialog*>(QApplication::activeModalWidget())) {
+            told << box->message();
+            box->button(IDOK)->click();
+        }
+    });
+    closer.start(5);
+    for (int run = 0; run < 2; ++run) {
+        whenModal<TfrmLogon>([](TfrmLogon& dlg) {
+            fill(dlg, u"sa"_s, u"pw"_s, u"scripted:demo-v13"_s);
+            check(dlg, u"chkSave"_s)->setChecked(true);
+            namedChild<QPushButton>(dlg, u"btnOk"_s)->click();
+        });
+        EXPECT_TRUE(TfrmLogon::ShowWindow(*main, QString(), QString(), QString(), QString(), false));
+    }
+    qputenv("QV_ALLOW_SCRIPTED", oldAllow);
+    qputenv("QV_SCRIPTED_DIR", oldDir);
+    EXPECT_EQ(told, QStringList{PasswordStorageProblem()});
+    const QList<TLogonProfile> stored = LoadLogonProfiles();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_FALSE(stored[0].PasswordKept);
 }
 
 TEST_F(LogonDialog, FailedConnectShowsTheErrorAndReopensWithEverythingEntered)
