@@ -2,8 +2,11 @@
 // session that answers at once. Each batch shows four log lines, so the time per batch
 // staying flat from the smallest script to the largest says that the run grows linearly
 // and that a line appended to a long log costs what one appended to a short log does.
+// Then the CPU that WaitProc uses in one second of waiting on a stopped log window
+// (goal: near idle).
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvsub_abort.h"
 #include "platform/db/dbscripted.h"
 #include "shell/fddlexec.h"
 #include "shell/fmain.h"
@@ -12,12 +15,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -60,8 +66,37 @@ void BM_DdlRun(benchmark::State& state)
     owner->close();
 }
 
+double g_waitCpuMs = -1;
+
+void BM_WaitProcIdle(benchmark::State& state)
+{
+    TfrmMain main;
+    main.show();
+    TfrmObject* owner = TfrmObject::Create(main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                           std::make_unique<ScriptedConnection>(fixture()));
+    for (auto _ : state) {
+        try {
+            TfrmDDLExec::ShowWindow(*owner, {u"print 2"_s, u"go"_s, u"print 1"_s});
+        } catch (const SilentAbort&) {
+            // stopped at the error: the window stays and the caller waits
+        }
+        QTimer::singleShot(1000, [] {
+            if (TfrmDDLExec* log = TfrmDDLExec::Current())
+                log->btnOK()->click();   // continue to the end, which closes nothing: an error was counted
+            if (TfrmDDLExec* log = TfrmDDLExec::Current())
+                log->close();
+        });
+        const std::clock_t from = std::clock();
+        TfrmDDLExec::WaitProc();
+        g_waitCpuMs = 1000.0 * double(std::clock() - from) / CLOCKS_PER_SEC;
+    }
+    QApplication::processEvents();
+    owner->close();
+}
+
 } // namespace
 
+BENCHMARK(BM_WaitProcIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DdlRun)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
@@ -79,6 +114,7 @@ int main(int argc, char** argv)
     std::printf("\nms per batch (goal: the same for every size, i.e. linear):\n");
     for (const auto& [batches, ms] : g_msPerBatch)
         std::printf("  %6d batches: %.3f ms\n", batches, ms);
+    std::printf("CPU used by one second of WaitProc: %.1f ms (goal: near idle)\n", g_waitCpuMs);
     benchmark::Shutdown();
     return 0;
 }
