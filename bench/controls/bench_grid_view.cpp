@@ -73,10 +73,16 @@ void BM_PaintMillionRecordPerColumn(benchmark::State& state)
     paintPositions<TqvDBGridH>(state, 1'000'000, "million-h");
 }
 
+void BM_PaintThousandRecordPerColumn(benchmark::State& state)
+{
+    paintPositions<TqvDBGridH>(state, 1'000, "thousand-h");
+}
+
 }   // namespace
 
 BENCHMARK(BM_PaintThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PaintMillion)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PaintThousandRecordPerColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PaintMillionRecordPerColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
