@@ -1,6 +1,7 @@
 #include "controls/rdata.h"
 
 #include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_h.h"
 #include "controls/qvstatusline.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_cancel.h"
@@ -77,6 +78,11 @@ void TfraData::openQuery()
         return !pollCancel();
     });
     const auto noProgress = qScopeGuard([this] { qryData.setFetchProgress({}); });
+    // The hidden grid would lay itself out again for every block that arrives (its headers
+    // measure every section): it takes the result whole once the fetch has ended.
+    TqvDBGridV* hidden = FGridType ? static_cast<TqvDBGridV*>(grdData2) : grdData1;
+    hidden->setDataSet(nullptr);
+    const auto rebind = qScopeGuard([this, hidden] { hidden->setDataSet(&qryData); });
     qryData.open();
     if (status) {
         if (qryData.fetchCancelled())
