@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -51,18 +52,48 @@ QStringList keywords(bool extended)
     return words;
 }
 
-std::map<std::string, double> g_ms;
+// Wall and CPU milliseconds per step: on a shared machine the wall time also counts the
+// waits for a core. The first run is kept apart too: it alone gets its memory fresh from
+// the system, whose page faults cost far more on a loaded virtual machine.
+struct Ms {
+    double wall = 0, cpu = 0;
+};
+std::map<std::string, Ms> g_ms;
+std::map<std::string, Ms> g_first;
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Times body after prepare, which is left out of the figures.
+template <class Prepare, class Body>
+void timed(benchmark::State& state, const std::string& name, Prepare prepare, Body body)
+{
+    Ms total;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+        const auto from = std::chrono::steady_clock::now();
+        const double cpuFrom = cpuMs();
+        body();
+        const Ms one{std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count(),
+                     cpuMs() - cpuFrom};
+        if (!g_first.contains(name))
+            g_first[name] = one;
+        total.cpu += one.cpu;
+        total.wall += one.wall;
+    }
+    g_ms[name] = {total.wall / double(state.iterations()), total.cpu / double(state.iterations())};
+}
 
 template <class Body>
 void timed(benchmark::State& state, const std::string& name, Body body)
 {
-    double total = 0;
-    for (auto _ : state) {
-        const auto from = std::chrono::steady_clock::now();
-        body();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-    }
-    g_ms[name] = total / double(state.iterations());
+    timed(state, name, [] {}, body);
 }
 
 struct Editor {
@@ -77,6 +108,8 @@ struct Editor {
     }
     void paint()
     {
+        // What the event loop runs before the next paint (posted notifications) counts too.
+        QApplication::processEvents();
         // A window of the offscreen platform is never exposed; rendering it paints the same.
         benchmark::DoNotOptimize(memo.grab());
     }
@@ -100,15 +133,17 @@ void BM_JumpToEnd(benchmark::State& state)
     Editor e(extended);
     e.memo.setText(script());
     e.paint();
-    timed(state, extended ? "jump QVLTS" : "jump", [&] {
-        state.PauseTiming();
-        e.memo.Jump(1);
-        e.memo.setText(e.memo.text());   // forget what was styled
-        e.paint();
-        state.ResumeTiming();
-        e.memo.Jump(e.memo.lines());
-        e.paint();
-    });
+    timed(
+        state, extended ? "jump QVLTS" : "jump",
+        [&] {
+            e.memo.Jump(1);
+            e.memo.setText(e.memo.text());   // forget what was styled
+            e.paint();
+        },
+        [&] {
+            e.memo.Jump(e.memo.lines());
+            e.paint();
+        });
 }
 
 void BM_KeystrokeAtEnd(benchmark::State& state)
@@ -131,16 +166,18 @@ void BM_ReplaceAll(benchmark::State& state)
     QString text;
     for (int i = 0; i < kHits; ++i)
         text += u"select col_a from t where x = 1;\n"_s;
-    timed(state, "replace", [&] {
-        state.PauseTiming();
-        e.memo.setText(text);
-        e.memo.SearchValue = u"col_a"_s;
-        e.memo.ReplaceValue = u"column_b"_s;
-        state.ResumeTiming();
-        if (e.memo.ReplaceAll() != kHits)
-            state.SkipWithError("not every hit replaced");
-        e.paint();
-    });
+    timed(
+        state, "replace",
+        [&] {
+            e.memo.setText(text);
+            e.memo.SearchValue = u"col_a"_s;
+            e.memo.ReplaceValue = u"column_b"_s;
+        },
+        [&] {
+            if (e.memo.ReplaceAll() != kHits)
+                state.SkipWithError("not every hit replaced");
+            e.paint();
+        });
 }
 
 void BM_CommentToggle(benchmark::State& state)
@@ -176,13 +213,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\n10 MB script, per step (goal: load, jump <= 100 ms; keystroke <= 16 ms):\n");
+    std::printf("\n10 MB script, per step, wall/CPU ms (goal: load, jump <= 100 ms; keystroke <= 16 ms):\n");
     for (const char* mode : {"", " QVLTS"}) {
-        std::printf("  %-6s load+paint %.1f ms, jump to end %.1f ms, keystroke %.1f ms\n", *mode ? "QVLTS" : "normal",
-                    g_ms["load"s + mode], g_ms["jump"s + mode], g_ms["key"s + mode]);
+        const auto ms = [&](const std::map<std::string, Ms>& from, const char* step) {
+            const Ms& m = from.at(step + std::string(mode));
+            return std::to_string(int(m.wall + 0.5)) + "/" + std::to_string(int(m.cpu + 0.5));
+        };
+        if (!g_ms.contains("load"s + mode) || !g_ms.contains("jump"s + mode) || !g_ms.contains("key"s + mode))
+            continue;   // left out by a filter
+        std::printf("  %-6s load+paint %s (first %s), jump to end %s, keystroke %s\n", *mode ? "QVLTS" : "normal",
+                    ms(g_ms, "load").c_str(), ms(g_first, "load").c_str(), ms(g_ms, "jump").c_str(),
+                    ms(g_ms, "key").c_str());
     }
-    std::printf("replace-all of %d hits: %.0f ms; comment toggle over %d rows: %.0f ms\n", kHits, g_ms["replace"], kHits,
-                g_ms["comment"]);
+    std::printf("replace-all of %d hits: %.0f/%.0f ms; comment toggle over %d rows: %.0f/%.0f ms\n", kHits,
+                g_ms["replace"].wall, g_ms["replace"].cpu, kHits, g_ms["comment"].wall, g_ms["comment"].cpu);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "controls/qvmemo_lexer.h"
 #include "controls/qvmemo_ruler.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -25,6 +27,19 @@ bool isDelimiter(QChar c)
     return kDelimiters.contains(c);
 }
 
+// The component's own accessible for an editor counts the characters from the start of the
+// text to the caret at every caret move and every paint after an edit: at the end of a large
+// script that is a pass over all of it, and Qt creates an editor's accessible even when no
+// assistive technology listens. Unless one does (accessibility active), the editor gets a
+// plain accessible widget instead; with one listening, the component's full text support
+// stays, at its cost.
+QAccessibleInterface* plainMemoAccessible(const QString& className, QObject* object)
+{
+    if (className != u"TqvMemo"_s || !object->isWidgetType() || QAccessible::isActive())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+}
+
 constexpr int kRowMarkMargin = 1;
 constexpr int kRowMarkMask = 0x3FF;
 
@@ -32,16 +47,28 @@ constexpr int kRowMarkMask = 0x3FF;
 
 TqvMemo::TqvMemo(QWidget* parent) : QsciScintilla(parent)
 {
+    [[maybe_unused]] static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(plainMemoAccessible);
+        return true;
+    }();
     m_lexer = new TqvMemoLexer(this);
     setUtf8(true);
     setEolMode(EolWindows);
     SendScintilla(SCI_SETRECTANGULARSELECTIONMODIFIER, SCMOD_ALT);
     // Line layouts are cached for the page shown, not for the whole of a large script.
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
-    // Styling and line states change with every paint of a large script; only the text
-    // changes and the marks are worth a notification.
-    SendScintilla(SCI_SETMODEVENTMASK,
-                  SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT | SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEMARKER);
+    // Styling and line states change with every paint of a large script; only the edits
+    // and the marks are worth a notification, and of the edits only the notice before each.
+    // The notice after an insert or delete makes the component's accessibility support
+    // convert the text concerned and count the characters from the start of the text: a
+    // pass over the whole script for every keystroke, two more conversions of all of it for
+    // a load. Edits are counted as they begin and announced once, after the event that made
+    // them (see noteEdit).
+    SendScintilla(SCI_SETMODEVENTMASK, SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE | SC_MOD_CHANGEMARKER);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, [this](int, int type) {
+        if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
+            noteEdit();
+    });
     for (int n = 0; n < 10; ++n) {
         SendScintilla(SCI_MARKERDEFINE, n, SC_MARK_CHARACTER + '0' + n);
     }
@@ -49,7 +76,6 @@ TqvMemo::TqvMemo(QWidget* parent) : QsciScintilla(parent)
     setMarginMarkerMask(kRowMarkMargin, kRowMarkMask);
     setMarginMarkerMask(0, 0);
     m_ruler = new TqvMemoRulerBar(this);
-    connect(this, &QsciScintilla::textChanged, this, [this] { ++m_changes; });
     connect(this, &QsciScintilla::linesChanged, this, [this] { updateLineNumberWidth(); });
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
         updateShownMarks();
@@ -78,6 +104,39 @@ void TqvMemo::AssignProp(const TqvMemoProp& prop)
     placeRuler();
     m_shown = {};
     updateShownMarks();
+}
+
+void TqvMemo::setText(const QString& text)
+{
+    // The component's own version records the old and the new text for undo, a copy of each,
+    // and then drops the record; for a large script those copies are most of the load.
+    const bool readOnly = isReadOnly();
+    setReadOnly(false);
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_SETTEXT, text.toUtf8().constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setReadOnly(readOnly);
+}
+
+void TqvMemo::noteEdit()
+{
+    ++m_changes;
+    if (m_editsPending)
+        return;
+    m_editsPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_editsPending = false;
+            emit textChanged();
+            if (const int count = lines(); count != m_announcedLines) {
+                m_announcedLines = count;
+                emit linesChanged();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TqvMemo::updateLineNumberWidth()

@@ -23,6 +23,8 @@ class TqvMemoRulerBar;
 
 enum TEditorSelectionMode { smLine, smBox };
 
+// textChanged and linesChanged come once after the event that edited the text (posted,
+// not from inside the edit): a listener connected right after setText still hears of it.
 class TqvMemo : public QsciScintilla, public IMemoOptions, public MemoSelection {
     Q_OBJECT
 public:
@@ -56,6 +58,9 @@ public:
         int inserted = 0;
         int removed = 0;
     };
+
+    // Replaces the whole text, leaving nothing to undo and the text unmodified.
+    void setText(const QString& text) override;
 
     [[nodiscard]] const TqvMemoProp& Prop() const { return m_prop; }
     [[nodiscard]] TqvMemoLexer* Lexer() const { return m_lexer; }
@@ -183,6 +188,9 @@ private:
     bool wrapTest(const QString& value, TSearchOptions options) const;
     void replaceSelection();
     void caretToEnd();
+    // Before every insert and delete: counts it, and posts the one announcement of the
+    // edits (textChanged, and linesChanged when the number of lines differs from the last).
+    void noteEdit();
     void updateShownMarks();
     void updateRowMarkMargin();
     void updateLineNumberWidth();
@@ -206,5 +214,7 @@ private:
         bool operator==(const ShownKey&) const = default;
     } m_shown;
     quint64 m_changes = 0;
+    bool m_editsPending = false;
+    int m_announcedLines = 1;
     bool m_bulkEdit = false;   // replace-all: the shown marks wait for its end
 };

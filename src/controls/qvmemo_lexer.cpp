@@ -39,7 +39,9 @@ int blankLength(std::string_view s, qsizetype i)
 
 bool startsAt(std::string_view s, qsizetype i, const QByteArray& what)
 {
-    return !what.isEmpty() && s.substr(size_t(i), size_t(what.size())) == std::string_view(what.constData(), size_t(what.size()));
+    // The first byte alone rules out nearly every position.
+    return !what.isEmpty() && s[size_t(i)] == what[0] &&
+           s.substr(size_t(i), size_t(what.size())) == std::string_view(what.constData(), size_t(what.size()));
 }
 
 // What the extended rule takes after a word.
@@ -74,7 +76,10 @@ std::string_view lineText(QsciScintilla* ed, int line, qsizetype* startOut = nul
 
 }   // namespace
 
-TqvMemoLexer::TqvMemoLexer(QObject* parent) : QsciLexerCustom(parent) {}
+TqvMemoLexer::TqvMemoLexer(QObject* parent) : QsciLexerCustom(parent)
+{
+    setRules(u"--"_s, u'\'', u'\'', u"/*"_s, u"*/"_s);
+}
 
 QString TqvMemoLexer::description(int style) const
 {
@@ -99,6 +104,21 @@ void TqvMemoLexer::setRules(const QString& lineComment, QChar quotation, QChar d
     m_doubleQuote = doubleQuotation.unicode() < 0x80 ? char(doubleQuotation.unicode()) : m_quote;
     m_blockOpen = blockOpen.toUtf8();
     m_blockClose = blockClose.toUtf8();
+    m_markStarts.fill(false);
+    m_quickPass = true;
+    const auto mark = [this](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        m_markStarts[b] = true;
+        // A mark that could hide inside a token: passing over reads every token.
+        if (b >= 0x80 || isWordByte(b) || b == '.' || isBlank(b))
+            m_quickPass = false;
+    };
+    for (const QByteArray& text : {m_lineComment, m_blockOpen}) {
+        if (!text.isEmpty())
+            mark(text[0]);
+    }
+    mark(m_quote);
+    mark(m_doubleQuote);
 }
 
 QByteArray TqvMemoLexer::extendedToken(std::string_view line, qsizetype wordStart, qsizetype wordEnd)
@@ -198,6 +218,46 @@ int TqvMemoLexer::scanLine(std::string_view s, int state, Emit&& out) const
     return state;
 }
 
+int TqvMemoLexer::endState(std::string_view s, int state) const
+{
+    if (!m_quickPass)
+        return scanLine(s, state, [](qsizetype, qsizetype, int) {});
+    // No mark starts inside a token, so outside strings and comments every byte that can
+    // begin one begins a token: the bytes between are skipped without reading tokens.
+    const std::string_view close(m_blockClose.constData(), size_t(m_blockClose.size()));
+    size_t i = 0;
+    while (i < s.size()) {
+        if (state != lsNormal) {
+            const char q = state == lsQuote ? m_quote : m_doubleQuote;
+            const std::string_view end = state == lsBlock ? close : std::string_view(&q, 1);
+            const size_t at = end.empty() ? std::string_view::npos : s.find(end, i);
+            if (at == std::string_view::npos)
+                return state;
+            i = at + end.size();
+            state = lsNormal;
+            continue;
+        }
+        while (i < s.size() && !m_markStarts[static_cast<unsigned char>(s[i])])
+            ++i;
+        if (i == s.size())
+            break;
+        const auto at = qsizetype(i);
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (startsAt(s, at, m_lineComment))
+            return lsNormal;
+        if (startsAt(s, at, m_blockOpen)) {
+            i += size_t(m_blockOpen.size());
+            state = lsBlock;
+        } else if (c == static_cast<unsigned char>(m_quote) || c == static_cast<unsigned char>(m_doubleQuote)) {
+            ++i;
+            state = c == static_cast<unsigned char>(m_quote) ? lsQuote : lsDoubleQuote;
+        } else {
+            ++i;   // a symbol
+        }
+    }
+    return state;
+}
+
 void TqvMemoLexer::setLineState(int line, int state)
 {
     if (size_t(line) >= m_lineStates.size())
@@ -228,7 +288,7 @@ void TqvMemoLexer::scanStates(int fromLine, int toLine, int state)
             ++end;
         end = std::min(all.size(), end + 1);
         setLineState(line, state);
-        state = scanLine(all.substr(start, end - start), state, [](qsizetype, qsizetype, int) {});
+        state = endState(all.substr(start, end - start), state);
         start = end;
     }
     setLineState(toLine, state);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     int scanLine(std::string_view line, int state, Emit&& out) const;
 
 private:
+    // The state the next line starts in, for a line only passed over.
+    int endState(std::string_view line, int state) const;
     bool isReserved(std::string_view line, qsizetype start, qsizetype end) const;
     void scanStates(int fromLine, int toLine, int state);
     int styleLines(int fromLine, int toLine, int state);
@@ -64,4 +67,8 @@ private:
     char m_doubleQuote = '\'';
     QByteArray m_blockOpen = "/*";
     QByteArray m_blockClose = "*/";
+    // The first bytes of the comment, block and quote marks; m_quickPass when none of them
+    // can occur inside a word, a number or a run of blanks (see endState).
+    std::array<bool, 256> m_markStarts{};
+    bool m_quickPass = false;
 };

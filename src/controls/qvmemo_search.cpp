@@ -177,15 +177,10 @@ int TqvMemo::ReplaceAll()
     int count = 0;
     qsizetype caret = 0;
     {
-        // One undo step; the shown marks and the painting wait for the end. The component
-        // answers every insert and delete notification by counting the characters from the
-        // start of the text, so with them on, each hit would cost a pass over the whole
-        // script; they are off for the loop, and the change is announced once after it.
+        // One undo step; the shown marks and the painting wait for the end, and the hits
+        // are announced as one change after it (noteEdit).
         m_bulkEdit = true;
         viewport()->setUpdatesEnabled(false);
-        const auto eventMask = SendScintilla(SCI_GETMODEVENTMASK);
-        const int linesBefore = lines();
-        SendScintilla(SCI_SETMODEVENTMASK, eventMask & ~long(SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT));
         beginUndoAction();
         for (TextMatch m = findDown(*this, 0, SearchValue, options); m.found();
              m = findDown(*this, caret, SearchValue, options)) {
@@ -197,12 +192,6 @@ int TqvMemo::ReplaceAll()
                 break;
         }
         endUndoAction();
-        SendScintilla(SCI_SETMODEVENTMASK, eventMask);
-        if (count > 0) {
-            emit textChanged();
-            if (lines() != linesBefore)
-                emit linesChanged();
-        }
         m_bulkEdit = false;
         viewport()->setUpdatesEnabled(true);
     }

@@ -9,9 +9,11 @@
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 
 #include <string>
 
@@ -171,6 +173,98 @@ TEST_F(MemoTest, AJumpFarAheadStylesWhatIsShownAndKnowsTheOpenComment)
     EXPECT_EQ(styleAt(5010, 0), L::stReserve);
 }
 
+struct PassedOverCase {
+    const char* why;
+    QString commenter;
+    QString passed;   // the line far above the screen
+    int shownStyle;   // of a line after it, shown after a jump
+};
+
+TEST_F(MemoTest, LinesPassedOverLeaveTheStateTheyWouldWhenStyled)
+{
+    const PassedOverCase cases[] = {
+        {"a block in a line comment", u"--"_s, u"x -- /* no"_s, L::stReserve},
+        {"a block mark in a string", u"--"_s, u"x = 'it''s /* text' -- '"_s, L::stReserve},
+        {"an open string", u"--"_s, u"x = 'open"_s, L::stStr},
+        {"a comment right after a word", u"--"_s, u"a--b /*"_s, L::stReserve},
+        {"a block after a number and a closed block", u"--"_s, u"1.5/*x*/ 'a' /* open"_s, L::stBracket},
+        {"a comment mark that is a word letter is no comment inside a word", u"#"_s, u"a#b /* open"_s, L::stBracket},
+        {"a comment mark that is a word letter starts one at a word", u"#"_s, u"#x /* no"_s, L::stReserve},
+    };
+    for (const PassedOverCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        TqvMemoProp prop;
+        prop.ReserveWordList = {u"select"_s};
+        prop.View.Commenter = c.commenter;
+        memo->AssignProp(prop);
+        QString text = c.passed + u"\n"_s;
+        for (int i = 0; i < 3000; ++i)
+            text += u"select 1\n"_s;
+        memo->show();
+        setText(text);
+        memo->setFirstVisibleLine(memo->lines() - 5);
+        memo->grab();
+        EXPECT_EQ(styleAt(memo->lines() - 3, 0), c.shownStyle);
+        EXPECT_EQ(styleAt(1500, 0), L::stDefault) << "passed over, not styled";
+    }
+}
+
+TEST_F(MemoTest, EditsAreAnnouncedOnceAfterTheirEventAndKeepUndoAndTheModifiedFlag)
+{
+    setText(u"select 1"_s);
+    EXPECT_FALSE(memo->isModified());
+    EXPECT_FALSE(memo->isUndoAvailable()) << "a loaded text is not undone";
+    QCoreApplication::processEvents();
+    int changes = 0, lineChanges = 0;
+    QObject::connect(memo.get(), &QsciScintilla::textChanged, [&changes] { ++changes; });
+    QObject::connect(memo.get(), &QsciScintilla::linesChanged, [&lineChanges] { ++lineChanges; });
+
+    caretAt(0, 8);
+    QTest::keyClick(memo.get(), Qt::Key_X);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(lineChanges, 0);
+    QTest::keyClick(memo.get(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(lineChanges, 1);
+    EXPECT_EQ(memo->text(), u"select 1x\r\n"_s);
+    EXPECT_TRUE(memo->isModified());
+    EXPECT_TRUE(memo->isUndoAvailable());
+
+    // Several edits in one turn of the event loop are one announcement.
+    memo->undo();
+    memo->undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(lineChanges, 2);
+    EXPECT_EQ(memo->text(), u"select 1"_s);
+    EXPECT_FALSE(memo->isModified());
+
+    // A new text read in is announced, and leaves nothing to undo.
+    memo->setText(u"a\nb"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(lineChanges, 3);
+    EXPECT_FALSE(memo->isModified());
+    EXPECT_FALSE(memo->isUndoAvailable());
+    memo->setReadOnly(true);
+    memo->setText(u"c"_s);
+    EXPECT_EQ(memo->text(), u"c"_s) << "a read-only editor still loads";
+    EXPECT_TRUE(memo->isReadOnly());
+}
+
+TEST_F(MemoTest, WithoutAssistiveTechnologyTheAccessibleLeavesTheTextAlone)
+{
+    // The component's own accessible would count characters from the start of the text at
+    // every caret move.
+    ASSERT_FALSE(QAccessible::isActive());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(memo.get());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessible->textInterface(), nullptr);
+}
+
 TEST_F(MemoTest, SearchDialogTakesTheSelectionAndCancelRestoresTheText)
 {
     setText(u"abc abc xyz"_s);
@@ -241,6 +335,7 @@ TEST_F(MemoTest, NextAndPreviousWrapOrSayNotFound)
 TEST_F(MemoTest, ReplaceAllContinuesAfterEachReplacementAndIsOneUndoStep)
 {
     setText(u"a a"_s);
+    QCoreApplication::processEvents();
     int changes = 0, lineChanges = 0;
     QObject::connect(memo.get(), &QsciScintilla::textChanged, [&changes] { ++changes; });
     QObject::connect(memo.get(), &QsciScintilla::linesChanged, [&lineChanges] { ++lineChanges; });
@@ -250,14 +345,16 @@ TEST_F(MemoTest, ReplaceAllContinuesAfterEachReplacementAndIsOneUndoStep)
         dlg.btnAllReplace->click();
     });
     memo->ShowReplaceDialog();
+    QCoreApplication::processEvents();
     EXPECT_EQ(memo->text(), u"aa aa"_s);
     EXPECT_EQ(changes, 1) << "the change is announced once, after the last hit";
     EXPECT_EQ(lineChanges, 0);
     memo->undo();
     EXPECT_EQ(memo->text(), u"a a"_s);
-    // Edits after it are announced again, each as it happens.
+    // Edits after it are announced again.
     changes = 0;
     memo->insert(u"x\ny"_s);
+    QCoreApplication::processEvents();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(lineChanges, 1);
     memo->undo();
