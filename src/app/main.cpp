@@ -2,6 +2,7 @@
 #include "core/qvsub_app.h"
 #include "controls/qvimagelist.h"
 #include "shell/fmain.h"
+#include "sqleditor/sqleditor_openers.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         TfrmMain main;
+        RegisterSQLEditorOpeners(main);
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.
