@@ -3,6 +3,7 @@
 #include "controls/qvimagelist.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
+#include "sqleditor/sqleditor_openers.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -20,6 +21,8 @@ int main(int argc, char* argv[])
     {
         TfrmMain main;
         InstallLogon(main);
+
+        RegisterSQLEditorOpeners(main);
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.

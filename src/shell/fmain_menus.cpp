@@ -1,5 +1,6 @@
 #include "shell/fmain.h"
 
+#include "controls/qvkeycode.h"
 #include "core/qvsub.h"
 #include "shell/iobjectlistwindow.h"
 
@@ -9,32 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-int virtualKeyToQt(int vk)
-{
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
-        return vk;
-    if (vk >= 0x70 && vk <= 0x87)
-        return Qt::Key_F1 + (vk - 0x70);
-    switch (vk) {
-    case 0x08: return Qt::Key_Backspace;
-    case 0x09: return Qt::Key_Tab;
-    case 0x0D: return Qt::Key_Return;
-    case 0x1B: return Qt::Key_Escape;
-    case 0x20: return Qt::Key_Space;
-    case 0x21: return Qt::Key_PageUp;
-    case 0x22: return Qt::Key_PageDown;
-    case 0x23: return Qt::Key_End;
-    case 0x24: return Qt::Key_Home;
-    case 0x25: return Qt::Key_Left;
-    case 0x26: return Qt::Key_Up;
-    case 0x27: return Qt::Key_Right;
-    case 0x28: return Qt::Key_Down;
-    case 0x2D: return Qt::Key_Insert;
-    case 0x2E: return Qt::Key_Delete;
-    default: return 0;
-    }
-}
-
 // Removes the items built from files: everything above the separator that ends that part.
 void clearAbove(QMenu* menu, QAction* separator)
 {
@@ -57,17 +32,7 @@ QString TfrmMain::RootSetting(const QString& name)
 
 QKeySequence TfrmMain::ShortCutToKeySequence(int shortCut)
 {
-    const int key = virtualKeyToQt(shortCut & 0xFF);
-    if (key == 0)
-        return QKeySequence();
-    int modifiers = 0;
-    if (shortCut & 0x2000)
-        modifiers |= Qt::SHIFT;
-    if (shortCut & 0x4000)
-        modifiers |= Qt::CTRL;
-    if (shortCut & 0x8000)
-        modifiers |= Qt::ALT;
-    return QKeySequence(key | modifiers);
+    return ::ShortCutToKeySequence(shortCut);
 }
 
 void TfrmMain::forEachObjectList(const std::function<void(IObjectListWindow&)>& visit) const

@@ -208,7 +208,7 @@ QStringList baseNamesByName(const QString& folder, const QString& pattern)
 }
 }
 
-std::vector<UserCommandEntry> ReadUserCommands(const QString& folder)
+std::vector<UserCommandEntry> ReadUserCommands(const QString& folder, MissingVersion missing)
 {
     std::vector<UserCommandEntry> entries;
     for (const QString& name : baseNamesByName(folder, u"*.cmd"_s)) {
@@ -216,20 +216,28 @@ std::vector<UserCommandEntry> ReadUserCommands(const QString& folder)
         const std::optional<DocAttributes> doc =
             readDocument(QDir(folder).filePath(name + u".cmd"_s), u"USERCMD"_s);
         // Documents of a newer program version are listed but not trusted for their settings.
-        if (doc && doc->version <= 2) {
+        const bool versionOk = doc && (doc->versionIsNumber || missing == MissingVersion::Accepted);
+        if (versionOk && doc->version <= 2) {
             entry.seq = intAttribute(doc->child, u"SEQ"_s);
             entry.shortCut = intAttribute(doc->child, u"SHORTCUT"_s);
         }
         entries.push_back(entry);
     }
-    // An exchange sort, so that entries of equal position come out as users have seen them.
+    SortUserCommands(entries);
+    return entries;
+}
+
+void SortUserCommands(std::vector<UserCommandEntry>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const UserCommandEntry& a, const UserCommandEntry& b) {
+        return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0;
+    });
     for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
         for (std::size_t j = i + 1; j < entries.size(); ++j) {
             if (entries[j].seq < entries[i].seq)
                 std::swap(entries[i], entries[j]);
         }
     }
-    return entries;
 }
 
 std::vector<ReportEntry> ReadReportList(const QString& folder,

@@ -60,9 +60,17 @@ struct UserCommandEntry {
     int shortCut = 0;
 };
 
+// How a reader takes a document without a version: the menu trusts it, the user-command
+// dialog counts it as too new.
+enum class MissingVersion { Accepted, TooNew };
+
 // The user commands of folder (its "*.cmd" documents) in menu order: by name ignoring case,
 // then by position. A document that cannot be read keeps its entry, at position 0.
-[[nodiscard]] std::vector<UserCommandEntry> ReadUserCommands(const QString& folder);
+[[nodiscard]] std::vector<UserCommandEntry> ReadUserCommands(const QString& folder,
+                                                             MissingVersion missing = MissingVersion::Accepted);
+// Menu order: by name ignoring case, then an exchange sort by position, so that entries of
+// equal position come out as users have always seen them (not necessarily by name).
+void SortUserCommands(std::vector<UserCommandEntry>& entries);
 
 struct ReportEntry {
     QString name;

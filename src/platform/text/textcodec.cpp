@@ -246,15 +246,20 @@ TextFileError::TextFileError(const QString& path, const QString& reason)
 {
 }
 
-QString readTextFile(const QString& path, const TextCodec& codec)
+QByteArray readFileBytes(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw TextFileError(path, file.errorString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw TextFileError(path, file.errorString());
-    return codec.fromFile(bytes);
+    return bytes;
+}
+
+QString readTextFile(const QString& path, const TextCodec& codec)
+{
+    return codec.fromFile(readFileBytes(path));
 }
 
 void writeTextFile(const QString& path, QStringView text, const TextCodec& codec, bool* lossy)

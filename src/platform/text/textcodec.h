@@ -56,6 +56,7 @@ private:
 // Whole-file helpers. Writing goes to a temporary file in the same folder that replaces
 // the target only after a complete write, so a failure never leaves half a file behind.
 // *lossy tells the caller that characters the encoding cannot hold were written as "?".
+QByteArray readFileBytes(const QString& path);
 QString readTextFile(const QString& path, const TextCodec& codec);
 void writeTextFile(const QString& path, QStringView text, const TextCodec& codec, bool* lossy = nullptr);
 

@@ -1,0 +1,47 @@
+#pragma once
+// Answers the program's message boxes while a test drives a window.
+#include "core/widgets/qvmsgdlg.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+
+#include <vector>
+
+// Every message box that opens while this lives gets the next answer (an ID*; 0 or no answer
+// left: the box's default button); the texts are kept in order.
+class BoxAnswers {
+public:
+    explicit BoxAnswers(std::vector<int> answers = {}) : m_answers(std::move(answers))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(5);
+    }
+
+    QStringList texts;
+
+private:
+    void poll()
+    {
+        auto* box = qobject_cast<TqvMsgDialog*>(QApplication::activeModalWidget());
+        if (!box || box == m_last)
+            return;
+        m_last = box;
+        texts.append(box->message());
+        int id = m_next < m_answers.size() ? m_answers[m_next] : 0;
+        ++m_next;
+        if (id == 0)
+            id = box->defaultButtonId();
+        if (QPushButton* button = box->button(id))
+            button->click();
+        else
+            box->reject();
+    }
+
+    std::vector<int> m_answers;
+    std::size_t m_next = 0;
+    QPointer<TqvMsgDialog> m_last;
+    QTimer m_timer;
+};
