@@ -21,7 +21,6 @@ int main(int argc, char* argv[])
     {
         TfrmMain main;
         InstallLogon(main);
-
         RegisterSQLEditorOpeners(main);
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
