@@ -118,6 +118,10 @@ void TqvMemo::setText(const QString& text)
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     setReadOnly(readOnly);
+    // A program that loads text and then marks itself unchanged expects the change to have
+    // been told already, as the component does it; a posted announcement would come after
+    // and mark the loaded text as edited.
+    announceEdits();
 }
 
 void TqvMemo::noteEdit()
@@ -126,17 +130,19 @@ void TqvMemo::noteEdit()
     if (m_editsPending)
         return;
     m_editsPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_editsPending = false;
-            emit textChanged();
-            if (const int count = lines(); count != m_announcedLines) {
-                m_announcedLines = count;
-                emit linesChanged();
-            }
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { announceEdits(); }, Qt::QueuedConnection);
+}
+
+void TqvMemo::announceEdits()
+{
+    if (!m_editsPending)
+        return;
+    m_editsPending = false;
+    emit textChanged();
+    if (const int count = lines(); count != m_announcedLines) {
+        m_announcedLines = count;
+        emit linesChanged();
+    }
 }
 
 void TqvMemo::updateLineNumberWidth()

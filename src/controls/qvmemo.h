@@ -24,7 +24,7 @@ class TqvMemoRulerBar;
 enum TEditorSelectionMode { smLine, smBox };
 
 // textChanged and linesChanged come once after the event that edited the text (posted,
-// not from inside the edit): a listener connected right after setText still hears of it.
+// not from inside the edit); setText tells its load before it returns.
 class TqvMemo : public QsciScintilla, public IMemoOptions, public MemoSelection {
     Q_OBJECT
 public:
@@ -191,6 +191,7 @@ private:
     // Before every insert and delete: counts it, and posts the one announcement of the
     // edits (textChanged, and linesChanged when the number of lines differs from the last).
     void noteEdit();
+    void announceEdits();
     void updateShownMarks();
     void updateRowMarkMargin();
     void updateLineNumberWidth();

@@ -241,8 +241,10 @@ TEST_F(MemoTest, EditsAreAnnouncedOnceAfterTheirEventAndKeepUndoAndTheModifiedFl
     EXPECT_EQ(memo->text(), u"select 1"_s);
     EXPECT_FALSE(memo->isModified());
 
-    // A new text read in is announced, and leaves nothing to undo.
+    // A new text read in is announced before setText returns, once, and leaves nothing to
+    // undo: a caller that loads and then marks itself unchanged must not hear of it later.
     memo->setText(u"a\nb"_s);
+    EXPECT_EQ(changes, 4);
     QCoreApplication::processEvents();
     EXPECT_EQ(changes, 4);
     EXPECT_EQ(lineChanges, 3);
