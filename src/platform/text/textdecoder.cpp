@@ -9,6 +9,10 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 iconv_t toIconv(void* p)
@@ -48,6 +52,70 @@ qsizetype unfinishedUtf8Tail(QByteArrayView s)
         return length > back ? back : 0;
     }
     return 0;
+}
+
+// Decodes the well-formed one-, two- and three-byte sequences at the front of src into dst
+// and stops at the first byte it does not take (a four-byte sequence, anything invalid), so
+// the caller hands the rest to Qt's decoder and every odd case is decoded exactly as Qt
+// does. Qt's own decoder takes the multibyte text of a Japanese program's output one byte
+// at a time; this is what makes relaying such output keep pace with reading it.
+// *read gets the bytes taken; the return value is the UTF-16 units written (never more).
+qsizetype decodeCommonUtf8(const uchar* src, qsizetype n, char16_t* dst, qsizetype* read)
+{
+    qsizetype in = 0;
+    qsizetype out = 0;
+    while (in < n) {
+        const uchar c = src[in];
+        if (c < 0x80) {
+#if defined(__SSE2__)
+            // A run of ASCII, sixteen bytes at a time; the widened bytes past the run are
+            // written over by what follows.
+            const __m128i zero = _mm_setzero_si128();
+            while (in + 16 <= n) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + in));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out + 8), _mm_unpackhi_epi8(v, zero));
+                const int high = _mm_movemask_epi8(v);
+                if (high) {
+                    const int ascii = __builtin_ctz(unsigned(high));
+                    in += ascii;
+                    out += ascii;
+                    break;
+                }
+                in += 16;
+                out += 16;
+            }
+            if (in + 16 <= n)
+                continue;
+#endif
+            while (in < n && src[in] < 0x80)
+                dst[out++] = src[in++];
+            continue;
+        }
+        if (c >= 0xE0 && c <= 0xEF && in + 3 <= n) {
+            const uchar c1 = src[in + 1];
+            const uchar c2 = src[in + 2];
+            if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80)
+                break;
+            const char16_t cp = char16_t(((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                break;   // overlong, or a surrogate half
+            dst[out++] = cp;
+            in += 3;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF && in + 2 <= n) {
+            const uchar c1 = src[in + 1];
+            if ((c1 & 0xC0) != 0x80)
+                break;
+            dst[out++] = char16_t(((c & 0x1F) << 6) | (c1 & 0x3F));
+            in += 2;
+            continue;
+        }
+        break;
+    }
+    *read = in;
+    return out;
 }
 
 } // namespace
@@ -115,13 +183,20 @@ QString TextDecoder::decodeUtf8(QByteArrayView bytes)
     const QByteArrayView body = bytes.first(bytes.size() - tail);
     if (body.isEmpty())
         return {};
-    // Qt drops a byte order mark wherever a piece starts; it is dropped where the stream
-    // starts only, and is text anywhere else.
-    const bool markAsText = m_started && body.startsWith("\xEF\xBB\xBF");
+    // A byte order mark is dropped where the stream starts only, and is text anywhere else.
+    const qsizetype skip = !m_started && body.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     m_started = true;
-    QString text = QString::fromUtf8(body);
-    if (markAsText)
-        text.prepend(QChar(0xFEFF));
+    const auto* src = reinterpret_cast<const uchar*>(body.data()) + skip;
+    const qsizetype n = body.size() - skip;
+    QString text(n, Qt::Uninitialized);
+    qsizetype read = 0;
+    const qsizetype units = decodeCommonUtf8(src, n, reinterpret_cast<char16_t*>(text.data()), &read);
+    text.truncate(units);
+    if (read < n) {
+        // Qt drops a mark at the start of what it is given: the rest never starts with one,
+        // as the fast path takes every well-formed three-byte sequence.
+        text += QString::fromUtf8(reinterpret_cast<const char*>(src + read), n - read);
+    }
     return text;
 }
 
