@@ -1,0 +1,67 @@
+#pragma once
+// What the object list shows for a tree node: the column layout of each kind of listing and
+// the catalog statement that fills it, one statement per listed database. Pure functions,
+// pinned by golden texts.
+#include "shell/shell_sql.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One column of a layout: its caption, the GUI\OBJECT value its width is kept under and the
+// width used when none is stored.
+struct ObjectListColumn {
+    QString caption;
+    QString widthValue;
+    int defaultWidth = 0;
+    bool operator==(const ObjectListColumn&) const = default;
+};
+
+// A layout: its name ("TABLE", "INDEX", "INDEX2_", "SYNONYM", "CONSTRAINT", "SOURCE"), its
+// columns in order, and whether it lists indexes (the fragmentation bars and commands).
+struct ObjectListLayout {
+    QString name;
+    QList<ObjectListColumn> columns;
+    bool indexes = false;
+};
+
+// kind: "%", "TABLE", "INDEX", ...; detail: the option to show each kind's own facts;
+// fragmentShown: the fragmentation toggle is down.
+[[nodiscard]] ObjectListLayout ObjectListLayoutFor(const QString& kind, bool detail, const ServerKind& server,
+                                                   bool fragmentShown);
+
+// Which statement fills the list for a kind.
+enum class ObjectListBranch { TableDetail, IndexDetail, PlainIndex, Synonym, Constraint, AzureTable, General };
+[[nodiscard]] ObjectListBranch ObjectListBranchFor(const QString& kind, bool detail, const ServerKind& server);
+
+// The type letters a general listing of kind is limited to, as the text inside "in (...)";
+// empty for "%" (every kind) and for a kind that is not known.
+[[nodiscard]] QString ObjectKindFilter(const QString& kind, bool showSystem);
+
+// What one database's statement depends on.
+struct ObjectListRequest {
+    ServerKind server;
+    QString database;          // the database listed
+    QString filter = QStringLiteral("%");   // the name pattern ("%": every name)
+    QString kind = QStringLiteral("%");     // the kind of the node
+    bool showSystem = false;   // system objects are shown
+    bool fragment = false;     // fragmentation may be read and the toggle is down
+    bool fragmentShown = false;   // the toggle alone (the plain index list of old servers)
+};
+
+// The statement of branch for one database, its lines joined by CR LF.
+[[nodiscard]] QString ObjectListStatement(ObjectListBranch branch, const ObjectListRequest& request);
+
+// The statements that switch plan modes off before a refill (a list never shows a plan).
+[[nodiscard]] QStringList PlanModeOffSql(const ServerKind& server);
+
+// Whether the login may read fragmentation in database: one row whose first column (from
+// version 9) or any of whose three columns (before) reads 1.
+[[nodiscard]] QString FragmentPermsSql(const ServerKind& server, const QString& database);
+
+// The fragmentation collection of servers before version 9: a temporary table, kept for the
+// connection's life, filled from "dbcc showcontig".
+[[nodiscard]] QString TempIdxExistsSql();
+[[nodiscard]] QString TempIdxCreateSql(const QString& database);
+[[nodiscard]] QString TempIdxTruncateSql();
+[[nodiscard]] QString TempIdxFillSql(const QString& database);
