@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -148,6 +149,11 @@ void TfrmObject::createFindPanel()
     findLayout->addWidget(m_btnGrep);
     findLayout->addWidget(m_cmbFind, 1);
     findLayout->addWidget(m_btnShowFragment);
+    // The history is kept by the refill itself, in its own order.
+    m_cmbFind->setInsertPolicy(QComboBox::NoInsert);
+    connect(m_cmbFind->lineEdit(), &QLineEdit::returnPressed, this, [this] { ShowObject(false); });
+    connect(m_btnWhere, &QToolButton::clicked, this, [this] { ShowObject(false); });
+    connect(m_btnShowFragment, &QToolButton::clicked, this, [this] { ShowObject(false); });
 }
 
 // ---- IObjectListWindow ------------------------------------------------------------------

@@ -28,6 +28,7 @@ class TdmSQLServer;
 class TfrmMain;
 class TqvListView;
 class TqvTreeView;
+struct ObjectListLayout;
 
 class TfrmObject : public QWidget, public IObjectListWindow, public IQvForm {
     Q_OBJECT
@@ -121,13 +122,16 @@ public:
     QToolButton* FTaskButton() const;
     QMenu* mnuCommand() const { return m_mnuCommand; }
     QMenu* mnuReport() const { return m_mnuReport; }
+    // The list is being refilled: its change event must not reach the status line.
+    bool listFilling() const { return m_listFilling; }
 
 protected:
     TfrmObject(TfrmMain& main, std::unique_ptr<Connection> connection);
 
     // Steps that the tree, list and workspace code fill in; empty here.
     virtual void ShowTree() {}
-    virtual void ShowObject(bool IsGrep) { Q_UNUSED(IsGrep); }
+    // Refills the list from the catalog for the selected node; IsGrep leaves the find box out.
+    virtual void ShowObject(bool IsGrep);
     virtual void LoadLayout() {}
     virtual void SaveLayout() {}
     virtual void ShowWorkSpace(bool ignoreThis) { Q_UNUSED(ignoreThis); }
@@ -155,6 +159,14 @@ private:
     std::optional<QString> sessionValue(const QString& sql);
     void fillSorted(QStringList& ListData, const std::function<void(QStringList&)>& read);
     void fillInOrder(QStringList& ListData, const QString& sql);
+    // The list refill's steps.
+    QStringList ConfiguredDatabases() const;
+    void StoreListWidths();
+    void BuildListLayout(const ObjectListLayout& layout);
+    bool CheckFragmentPermission(const QString& database);
+    void CollectFragmentation(const QString& database);
+    void FillFromStatement(const QString& sql, const ObjectListLayout& layout, bool toggleDown, const QString& typed,
+                           bool& stopped);
 
     TfrmMain& m_main;
     TdmSQLServer* m_dm = nullptr;                 // owned by the main window
@@ -186,6 +198,8 @@ private:
     TqvListView* m_lstObject = nullptr;
     QMenu* m_mnuCommand = nullptr;
     QMenu* m_mnuReport = nullptr;
+    QStringList m_listWidthValues;   // where each column of the list's layout keeps its width
+    bool m_listFilling = false;
 };
 
 // Tells every child window of the main window, in its child order, that the set of open

@@ -97,12 +97,7 @@ void TfrmObject::WriteCloseSettings()
         return;
     // A failed save keeps the values in memory for the program's final save.
     try {
-        if (!FViewType.isEmpty() && Registry->OpenKey(RegistryPath(u"GUI\\OBJECT"_s), true)) {
-            const int columns = m_lstObject->header()->count();
-            for (int i = 0; i < columns; ++i)
-                Registry->WriteInteger(FViewType + QString::number(i), m_lstObject->columnWidth(i));
-            Registry->CloseKey();
-        }
+        StoreListWidths();
         if (Registry->OpenKey(RegistryPath(u"OBJECTTREE\\"_s + m_dm->Server()), true)) {
             Registry->WriteInteger(u"Disp"_s, Disp);
             Registry->CloseKey();

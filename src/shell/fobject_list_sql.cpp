@@ -435,3 +435,55 @@ QString TempIdxFillSql(const QString& database)
 {
     return Use(database) + u"insert into #temp_idx exec('dbcc showcontig with tableresults, all_indexes')"_s;
 }
+
+std::optional<ObjectListTarget> ObjectListTargetFor(const std::optional<ObjectListNode>& node, bool kindsFirst,
+                                                    int disp, const QString& connectionDatabase, bool showLevel0,
+                                                    bool showLevel1)
+{
+    if (!node)
+        return std::nullopt;
+    const QString all = u"%"_s;
+    const QString chosenDatabase = disp == 1 ? connectionDatabase : all;
+    switch (node->level) {
+    case 0:
+        if (!showLevel0)
+            return std::nullopt;
+        return ObjectListTarget{all, chosenDatabase};
+    case 1:
+        if (!showLevel1)
+            return std::nullopt;
+        return kindsFirst ? ObjectListTarget{node->caption, chosenDatabase} : ObjectListTarget{all, node->caption};
+    case 2:
+        return kindsFirst ? ObjectListTarget{node->parentCaption, node->caption}
+                          : ObjectListTarget{node->caption, node->parentCaption};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool ObjectListTakesDatabase(const QString& name, const QString& database, int disp, const QStringList& configured)
+{
+    if (database == u"%"_s) {
+        if (disp == 0)
+            return true;
+        return disp == 2 && configured.contains(name, Qt::CaseInsensitive);
+    }
+    return name.compare(database, Qt::CaseInsensitive) == 0;
+}
+
+QString ObjectListNamePattern(const QString& findText, bool findAuto)
+{
+    const QString text = findText.trimmed();
+    if (text.isEmpty())
+        return u"%"_s;
+    if (findAuto && !text.contains(u'%'))
+        return u'%' + text + u'%';
+    return text;
+}
+
+QStringList ObjectListFindHistory(QStringList history, const QString& text)
+{
+    history.removeAll(text);
+    history.prepend(text);
+    return history;
+}

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One column of a layout: its caption, the GUI\OBJECT value its width is kept under and the
 // width used when none is stored.
 struct ObjectListColumn {
@@ -65,3 +67,42 @@ struct ObjectListRequest {
 [[nodiscard]] QString TempIdxCreateSql(const QString& database);
 [[nodiscard]] QString TempIdxTruncateSql();
 [[nodiscard]] QString TempIdxFillSql(const QString& database);
+
+// ---- what a tree node lists -------------------------------------------------------------
+
+// The selected tree node: 0 the server, 1 a database (or a kind when kinds come first), 2 the
+// node under it; parentCaption is the caption of the level-1 node above a level-2 node.
+struct ObjectListNode {
+    int level = 0;
+    QString caption;
+    QString parentCaption;
+};
+
+// The kind and the database a refill lists; "%" stands for all.
+struct ObjectListTarget {
+    QString kind;
+    QString database;
+    bool operator==(const ObjectListTarget&) const = default;
+};
+
+// What the list shows for node: nothing (nullopt) without a node or when the level's switch
+// is off. kindsFirst: the tree shows kinds above databases; disp: the tree's display mode
+// (1: the connection's database only); connectionDatabase: the session's database.
+[[nodiscard]] std::optional<ObjectListTarget> ObjectListTargetFor(const std::optional<ObjectListNode>& node,
+                                                                  bool kindsFirst, int disp,
+                                                                  const QString& connectionDatabase,
+                                                                  bool showLevel0, bool showLevel1);
+
+// Whether a refill lists database name: every database for "%" in mode 0, the named one, or
+// in mode 2 for "%" those configured for the server. Names compare as the server's catalog
+// usually does, ignoring case.
+[[nodiscard]] bool ObjectListTakesDatabase(const QString& name, const QString& database, int disp,
+                                           const QStringList& configured);
+
+// The name pattern of the find box's text: "%" for an empty text, the trimmed text, wrapped in
+// "%" with findAuto unless it holds a "%" itself.
+[[nodiscard]] QString ObjectListNamePattern(const QString& findText, bool findAuto);
+
+// The find history after text was used: text at the top, once (compared case-sensitively),
+// at most kWhereHistoryMax entries kept by the caller's save.
+[[nodiscard]] QStringList ObjectListFindHistory(QStringList history, const QString& text);

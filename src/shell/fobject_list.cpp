@@ -1,0 +1,313 @@
+// The object list: refilling it from the catalog for the node selected in the tree.
+#include "shell/fobject.h"
+
+#include "controls/qvcomctrls.h"
+#include "controls/qvstatusline.h"
+#include "core/qvsub_objtype.h"
+#include "core/qvsub_options.h"
+#include "core/qvsub.h"
+#include "core/qvsub_where.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "platform/db/dbquery.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject_list_sql.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rows go to the list in blocks: one model insertion per block, not per row.
+constexpr int kListBlock = 4096;
+
+ServerKind serverOf(const TfrmObject& w)
+{
+    return ServerKind{w.DBVer(), w.IsAzure()};
+}
+
+std::optional<ObjectListNode> nodeOf(TqvTreeView* tree)
+{
+    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    if (!item)
+        return std::nullopt;
+    ObjectListNode node;
+    node.caption = item->text(0);
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+        ++node.level;
+    if (node.level == 2)
+        node.parentCaption = item->parent()->text(0);
+    return node;
+}
+
+} // namespace
+
+QStringList TfrmObject::ConfiguredDatabases() const
+{
+    QStringList names;
+    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(u"OBJECTTREE\\"_s + m_dm->Server())))
+        return names;
+    const QString text = Registry->GetString(u"DataBase"_s, QString());
+    try {
+        Registry->CloseKey();
+    } catch (const SettingsError&) {
+        // Reading changes nothing, so there is nothing to lose.
+    }
+    for (const QString& line : text.split(u'\n')) {
+        const QString name = QString(line).remove(u'\r');
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+void TfrmObject::StoreListWidths()
+{
+    if (!Registry || m_listWidthValues.isEmpty())
+        return;
+    try {
+        if (Registry->OpenKey(RegistryPath(u"GUI\\OBJECT"_s), true)) {
+            for (int i = 0; i < m_listWidthValues.size() && i < m_lstObject->header()->count(); ++i)
+                Registry->WriteInteger(m_listWidthValues[i], m_lstObject->columnWidth(i));
+            Registry->CloseKey();
+        }
+    } catch (const SettingsError&) {
+        // The widths stay in memory for the program's final save.
+    }
+}
+
+void TfrmObject::BuildListLayout(const ObjectListLayout& layout)
+{
+    QList<TqvListColumn> columns;
+    m_listWidthValues.clear();
+    const bool open = Registry && Registry->OpenKeyReadOnly(RegistryPath(u"GUI\\OBJECT"_s));
+    for (const ObjectListColumn& c : layout.columns) {
+        const int width = open ? Registry->GetInteger(c.widthValue, c.defaultWidth) : c.defaultWidth;
+        columns << TqvListColumn{c.caption, width, Qt::AlignLeft};
+        m_listWidthValues << c.widthValue;
+    }
+    if (open) {
+        try {
+            Registry->CloseKey();
+        } catch (const SettingsError&) {
+        }
+    }
+    m_lstObject->setColumns(columns);
+    FViewType = layout.name;
+    Fragment_flg = layout.indexes;
+}
+
+bool TfrmObject::CheckFragmentPermission(const QString& database)
+{
+    Fragment_Gflg = false;
+    try {
+        m_qryFragmentPerms->close();
+        m_qryFragmentPerms->setParamCreation(false);
+        m_qryFragmentPerms->setSQL(FragmentPermsSql(serverOf(*this), database));
+        m_qryFragmentPerms->open();
+        const auto closer = qScopeGuard([this] { m_qryFragmentPerms->close(); });
+        if (m_qryFragmentPerms->eof())
+            return false;
+        const int columns = m_dbVer >= 9 ? 1 : std::min(3, m_qryFragmentPerms->fieldCount());
+        for (int i = 0; i < columns; ++i) {
+            if (m_qryFragmentPerms->field(i).asString().trimmed() == u"1"_s)
+                Fragment_Gflg = true;
+        }
+    } catch (const DbError&) {
+        // Without the check's answer the list shows "(権限がありません)".
+    }
+    return Fragment_Gflg;
+}
+
+void TfrmObject::CollectFragmentation(const QString& database)
+{
+    bool exists = false;
+    try {
+        m_qryIdxFragment->close();
+        m_qryIdxFragment->setParamCreation(false);
+        m_qryIdxFragment->setSQL(TempIdxExistsSql());
+        m_qryIdxFragment->open();
+        exists = !m_qryIdxFragment->eof();
+    } catch (const DbError&) {
+        // Counted as no table: it is created below.
+    }
+    m_qryIdxFragment->close();
+    if (!exists) {
+        ExecuteSQL(TempIdxCreateSql(database));
+    } else {
+        ExecuteSQL(TempIdxTruncateSql());
+    }
+    ExecuteSQL(TempIdxFillSql(database));
+}
+
+void TfrmObject::ShowObject(bool IsGrep)
+{
+    Fragment_flg = false;
+    Fragment_Gflg = false;
+    const ServerKind server = serverOf(*this);
+    for (const QString& sql : PlanModeOffSql(server)) {
+        try {
+            m_qryExec->close();
+            m_qryExec->setSQL(sql);
+            m_qryExec->execSQL();
+        } catch (const DbError&) {
+            // A session that never switched a plan mode on may refuse to switch it off.
+        }
+    }
+    const WaitCursor wait;
+
+    if (m_lstObject->header()->count() > 0)
+        StoreListWidths();
+    {
+        m_listFilling = true;
+        m_qryObject->close();
+        m_qryObject->setSQL(QString());
+        m_lstObject->clear();
+        m_lstObject->setColumns({});
+        m_listWidthValues.clear();
+        m_listFilling = false;
+    }
+
+    const std::optional<ObjectListTarget> target =
+        ObjectListTargetFor(nodeOf(m_lstTree), m_btnTree2->isChecked(), Disp, m_dm->DataBase(),
+                            Option.ShowLevel0, Option.ShowLevel1);
+    m_btnShowFragment->setEnabled(!m_isAzure && target && target->kind == u"INDEX"_s);
+    if (!target)
+        return;
+    const QStringList configured = ConfiguredDatabases();
+
+    const QString findText = m_cmbFind->currentText();
+    const QString typed = findText.trimmed();
+    QString filter = u"%"_s;
+    if (Option.Find && !typed.isEmpty() && !IsGrep) {
+        filter = ObjectListNamePattern(findText, Option.FindAuto);
+        QStringList history;
+        for (int i = 0; i < m_cmbFind->count(); ++i)
+            history << m_cmbFind->itemText(i);
+        history = ObjectListFindHistory(history, findText);
+        {
+            const QSignalBlocker quiet(m_cmbFind);
+            m_cmbFind->clear();
+            m_cmbFind->addItems(history);
+            m_cmbFind->setCurrentIndex(0);
+        }
+        try {
+            SaveWhereHistory(u"%"_s, u"%"_s, u"%"_s, u"%"_s, history.mid(0, kWhereHistoryMax));
+        } catch (const std::exception&) {
+            // A history that cannot be written only loses this entry for the next session.
+        }
+    }
+
+    const bool toggleDown = m_btnShowFragment->isChecked() && !m_isAzure;
+    const ObjectListLayout layout = ObjectListLayoutFor(target->kind, Option.TreeData, server, toggleDown);
+    BuildListLayout(layout);
+    const ObjectListBranch branch = ObjectListBranchFor(target->kind, Option.TreeData, server);
+
+    IStatusLine* status = StatusLine();
+    const auto restore = qScopeGuard([&] {
+        m_qryObject->close();
+        if (status)
+            status->SetDefMessage();
+        m_listFilling = false;
+        if (!Option.Progress)
+            m_lstObject->setUpdatesEnabled(true);
+    });
+
+    QStringList databases;
+    {
+        Query& q = OpenSQL(DatabaseListSql(server));
+        for (q.first(); !q.eof(); q.next())
+            databases << q.field(0).asString();
+        q.close();
+    }
+
+    if (!Option.Progress)
+        m_lstObject->setUpdatesEnabled(false);
+    const CancelScope cancel;
+    bool stopped = false;
+    for (const QString& database : std::as_const(databases)) {
+        if (!ObjectListTakesDatabase(database, target->database, Disp, configured))
+            continue;
+        ObjectListRequest request;
+        request.server = server;
+        request.database = database;
+        request.filter = filter;
+        request.kind = target->kind;
+        request.showSystem = Option.ShowSysObj;
+        request.fragmentShown = toggleDown;
+        if (layout.indexes) {
+            CheckFragmentPermission(database);
+            request.fragment = Fragment_Gflg && toggleDown;
+            if (!m_isAzure && m_dbVer < 9 && toggleDown
+                && (branch == ObjectListBranch::PlainIndex || request.fragment))
+                CollectFragmentation(database);
+            if (layout.name == u"INDEX2_"_s)
+                Fragment_Gflg = true;
+        }
+        FillFromStatement(ObjectListStatement(branch, request), layout, toggleDown, typed, stopped);
+    }
+    m_lstObject->Sort();
+}
+
+void TfrmObject::FillFromStatement(const QString& sql, const ObjectListLayout& layout, bool toggleDown,
+                                   const QString& typed, bool& stopped)
+{
+    m_listFilling = true;
+    if (IStatusLine* status = StatusLine())
+        status->SetLoopMessage(0, 0);
+    Query& q = *m_qryObject;
+    try {
+        q.close();
+        q.setParamCreation(false);
+        q.setFetchMode(Query::FetchMode::RowByRow);
+        q.setSQL(sql);
+        q.open();
+    } catch (const DbError&) {
+        // The database contributes no rows: it may be offline or closed to this login.
+        q.close();
+        return;
+    }
+    // The index layouts' fragmentation columns (7 and 8 counted from 1) go while the toggle is up.
+    const bool dropFragment = layout.indexes && !m_isAzure && !toggleDown;
+    std::vector<TqvListItem> block;
+    const auto flush = [&] {
+        if (!block.empty())
+            m_lstObject->addItems(std::exchange(block, {}));
+    };
+    try {
+        for (; !q.eof() && !stopped; q.next()) {
+            if (EscPressed()) {
+                stopped = true;
+                break;
+            }
+            const QString name = q.field(1).asString();
+            if (!typed.isEmpty() && !name.contains(typed, Qt::CaseSensitive))
+                continue;
+            TqvListItem item;
+            item.caption = name;
+            item.imageIndex = ObjectTypeOfXType(q.field(0).asString());
+            const int columns = q.fieldCount();
+            item.subItems.reserve(columns - 2);
+            for (int i = 2; i < columns; ++i) {
+                if (dropFragment && (i == 6 || i == 7))
+                    continue;
+                item.subItems << (i == 4 ? ObjectTypeNameOfXType(q.field(i).asString()) : q.field(i).asString());
+            }
+            if (Option.Progress) {
+                m_lstObject->addItem(std::move(item));
+                repaint();
+                continue;
+            }
+            block.push_back(std::move(item));
+            if (int(block.size()) >= kListBlock)
+                flush();
+        }
+    } catch (const DbError&) {
+        // A read that fails half-way keeps the rows so far, as a failed open keeps none.
+    }
+    flush();
+    q.close();
+}

@@ -1,0 +1,302 @@
+// Refilling the object list against the scripted session: which kind and databases a node
+// lists, the find box as name filter and history, the index permission rows, the widths of
+// the layouts and Esc.
+#include "controls/qvcomctrls.h"
+#include "core/qvsub.h"
+#include "core/qvsub_objtype.h"
+#include "core/qvsub_options.h"
+#include "core/qvsub_where.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+#include "shell/fobject_list_sql.h"
+#include "support/qvtest.h"
+#include "fobject_fakes_test.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const ServerKind kV13{13, false};
+const QString kDatabases = u"select name from master.dbo.sysdatabases where has_dbaccess(name) = 1"_s;
+
+QJsonArray generalColumns()
+{
+    QJsonArray columns;
+    for (const char* name : {"type", "name", "db", "owner", "type2", "created", "comment", "extra"})
+        columns.append(QJsonObject{{u"name"_s, QString::fromLatin1(name)}, {u"type"_s, u"nvarchar"_s}});
+    return columns;
+}
+
+QJsonArray row(const QString& type, const QString& name, const QString& db)
+{
+    return QJsonArray{type, name, db, u"dbo"_s, type, u"2024-01-31 10:00:00"_s, QString(), QJsonValue()};
+}
+
+// Rows of a result (a single row in braces would be taken as the row's own values).
+QJsonArray rows(std::initializer_list<QJsonArray> list = {})
+{
+    QJsonArray out;
+    for (const QJsonArray& r : list)
+        out.append(r);
+    return out;
+}
+
+class ObjectList : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Option.TreeData = false;
+        Option.Progress = false;
+        Option.Find = true;
+        Option.FindAuto = true;
+        Option.ShowSysObj = false;
+        fixture = readFixture(u"fobject-v13.json"_s);
+        add(u"set showplan_text off"_s, {});
+        add(u"set showplan_all off"_s, {});
+        add(kDatabases, QJsonObject{{u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"sysname"_s}}}},
+                                    {u"rows"_s, QJsonArray{QJsonArray{u"master"_s}, QJsonArray{u"Sales"_s},
+                                                           QJsonArray{u"Stock"_s}}}});
+    }
+
+    void add(const QString& sql, QJsonObject answer)
+    {
+        QJsonArray statements = fixture.value(u"statements"_s).toArray();
+        answer.insert(u"sql"_s, sql);
+        statements.append(answer);
+        fixture.insert(u"statements"_s, statements);
+    }
+    // The general statement of kind for database with name filter, answering rows.
+    QString general(const QString& database, const QString& kind, const QJsonArray& rows,
+                    const QString& filter = u"%"_s)
+    {
+        ObjectListRequest r;
+        r.server = kV13;
+        r.database = database;
+        r.kind = kind;
+        r.filter = filter;
+        const QString sql = ObjectListStatement(ObjectListBranchFor(kind, false, kV13), r);
+        add(sql, QJsonObject{{u"columns"_s, generalColumns()}, {u"rows"_s, rows}});
+        return sql;
+    }
+    void open()
+    {
+        trace = std::make_shared<SessionTrace>();
+        w = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                               std::make_unique<TracingConnection>(fixture, trace));
+    }
+    // A tree of the server, databases and kinds as the user sees it.
+    void select(const QStringList& path)
+    {
+        TqvTreeView* tree = w->lstTree();
+        QTreeWidgetItem* parent = nullptr;
+        for (const QString& caption : path) {
+            QTreeWidgetItem* found = nullptr;
+            const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+            for (int i = 0; i < n && !found; ++i) {
+                QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
+                if (item->text(0) == caption)
+                    found = item;
+            }
+            parent = found ? found : tree->addNode(parent, caption);
+        }
+        tree->setCurrentItem(parent);
+    }
+    // The statements of one refill, without the plan-mode switches.
+    QStringList refill(bool isGrep = false)
+    {
+        const qsizetype mark = trace->steps.size();
+        w->Reload();
+        if (isGrep)
+            return {};
+        QStringList sent = trace->steps.mid(mark);
+        sent.removeAll(u"set showplan_text off"_s);
+        sent.removeAll(u"set showplan_all off"_s);
+        return sent;
+    }
+    QStringList captions() const
+    {
+        QStringList out;
+        for (int i = 0; i < w->lstObject()->count(); ++i)
+            out << w->lstObject()->item(i).caption;
+        return out;
+    }
+
+    QJsonObject fixture;
+    std::shared_ptr<SessionTrace> trace;
+    TfrmObject* w = nullptr;
+};
+
+} // namespace
+
+TEST_F(ObjectList, NodesChooseKindAndDatabasesInBothOrders)
+{
+    const QString allSales = general(u"Sales"_s, u"%"_s, rows({row(u"U "_s, u"Orders"_s, u"Sales"_s), row(u"V "_s, u"vOrders"_s, u"Sales"_s)}));
+    const QString allStock = general(u"Stock"_s, u"%"_s, rows({row(u"U "_s, u"Items"_s, u"Stock"_s)}));
+    const QString allMaster = general(u"master"_s, u"%"_s, rows());
+    const QString viewsSales = general(u"Sales"_s, u"VIEW"_s, rows({row(u"V "_s, u"vOrders"_s, u"Sales"_s)}));
+    const QString viewsStock = general(u"Stock"_s, u"VIEW"_s, rows());
+    const QString viewsMaster = general(u"master"_s, u"VIEW"_s, rows());
+    open();
+
+    select({u"srv(13.0.4001.0)"_s});
+    EXPECT_EQ(refill(), (QStringList{kDatabases, allMaster, allSales, allStock})) << "the server: every kind of every database";
+    EXPECT_EQ(captions(), (QStringList{u"Items"_s, u"Orders"_s, u"vOrders"_s}));
+    EXPECT_EQ(w->lstObject()->item(0).subItems.mid(0, 3), (QStringList{u"Stock"_s, u"dbo"_s, ObjectTypeNameOfXType(u"U"_s)}));
+    EXPECT_EQ(w->FViewType, u"SOURCE"_s);
+
+    select({u"srv(13.0.4001.0)"_s, u"Sales"_s});
+    EXPECT_EQ(refill(), (QStringList{kDatabases, allSales})) << "a database: every kind of it";
+    select({u"srv(13.0.4001.0)"_s, u"Sales"_s, u"VIEW"_s});
+    EXPECT_EQ(refill(), (QStringList{kDatabases, viewsSales})) << "a kind under a database";
+    EXPECT_EQ(captions(), QStringList{u"vOrders"_s});
+
+    w->btnTree2()->setChecked(true);
+    w->lstTree()->clear();
+    select({u"srv(13.0.4001.0)"_s, u"VIEW"_s});
+    EXPECT_EQ(refill(), (QStringList{kDatabases, viewsMaster, viewsSales, viewsStock})) << "a kind: in every database";
+    select({u"srv(13.0.4001.0)"_s, u"VIEW"_s, u"Stock"_s});
+    EXPECT_EQ(refill(), (QStringList{kDatabases, viewsStock})) << "a database under a kind";
+    EXPECT_TRUE(captions().isEmpty());
+
+    w->Disp = 1;
+    select({u"srv(13.0.4001.0)"_s, u"VIEW"_s});
+    EXPECT_EQ(refill(), (QStringList{kDatabases, viewsSales})) << "display mode 1: the connection's database";
+
+    w->Disp = 2;
+    EXPECT_EQ(refill(), QStringList{kDatabases}) << "display mode 2 with no configured list lists nothing";
+
+    Option.ShowLevel1 = false;
+    EXPECT_TRUE(refill().isEmpty());
+    EXPECT_EQ(w->lstObject()->count(), 0);
+    EXPECT_EQ(w->lstObject()->header()->count(), 0) << "a switched-off level leaves no columns either";
+}
+
+TEST_F(ObjectList, FindTextFiltersOnTheServerAndCaseSensitivelyHere)
+{
+    const QString sent = general(u"Sales"_s, u"%"_s,
+                                 rows({row(u"U "_s, u"xaby"_s, u"Sales"_s), row(u"U "_s, u"XABY"_s, u"Sales"_s)}),
+                                 u"%ab%"_s);
+    const QString typed = general(u"Sales"_s, u"%"_s, rows({row(u"U "_s, u"a%b"_s, u"Sales"_s), row(u"U "_s, u"ab"_s, u"Sales"_s)}),
+                                  u"a%b"_s);
+    const QString unfiltered = general(u"Sales"_s, u"%"_s, rows({row(u"U "_s, u"xaby"_s, u"Sales"_s)}));
+    open();
+    select({u"srv(13.0.4001.0)"_s, u"Sales"_s});
+    w->cmbFind()->setEditText(u"ab"_s);
+    EXPECT_EQ(refill(), (QStringList{kDatabases, sent}));
+    EXPECT_EQ(captions(), QStringList{u"xaby"_s}) << "the server's match ignores case, the list's does not";
+
+    w->cmbFind()->setEditText(u" a%b "_s);
+    EXPECT_EQ(refill(), (QStringList{kDatabases, typed})) << "a text with % goes as typed, trimmed";
+    EXPECT_EQ(captions(), QStringList{u"a%b"_s});
+
+    w->cmbFind()->setEditText(u"ab"_s);
+    refill();
+    QStringList history;
+    for (int i = 0; i < w->cmbFind()->count(); ++i)
+        history << w->cmbFind()->itemText(i);
+    EXPECT_EQ(history, (QStringList{u"ab"_s, u" a%b "_s})) << "the same text stands once, at the top, untrimmed";
+    QStringList stored;
+    LoadWhereHistory(u"%"_s, u"%"_s, u"%"_s, u"%"_s, stored);
+    EXPECT_EQ(stored, history);
+
+    // Without the find option the text filters nothing on the server but still here.
+    w->cmbFind()->setEditText(u"zz"_s);
+    Option.Find = false;
+    EXPECT_EQ(refill(), (QStringList{kDatabases, unfiltered}));
+    EXPECT_TRUE(captions().isEmpty());
+}
+
+TEST_F(ObjectList, IndexListsShowPermissionRowsAndKeepTheirWidths)
+{
+    Option.TreeData = true;
+    const QString perms = FragmentPermsSql(kV13, u"Sales"_s);
+    add(perms,
+        QJsonObject{{u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}}}},
+                    {u"rows"_s, QJsonArray{QJsonArray{0}}}});
+    ObjectListRequest r;
+    r.server = kV13;
+    r.database = u"Sales"_s;
+    r.kind = u"INDEX"_s;
+    const QString indexes = ObjectListStatement(ObjectListBranch::PlainIndex, r);
+    QJsonArray columns = generalColumns();
+    columns.append(QJsonObject{{u"name"_s, u"created2"_s}, {u"type"_s, u"nvarchar"_s}});
+    columns.append(QJsonObject{{u"name"_s, u"comment2"_s}, {u"type"_s, u"nvarchar"_s}});
+    add(indexes, QJsonObject{{u"columns"_s, columns},
+                             {u"rows"_s, rows({QJsonArray{u"IX"_s, u"IX_Orders"_s, u"Sales"_s, u"dbo"_s, u"IX"_s,
+                                                               u"Orders"_s, u"(権限がありません)"_s, u"0"_s,
+                                                               u"2024-01-31"_s, u""_s}})}});
+    r.kind = u"TABLE"_s;
+    const QString tables = ObjectListStatement(ObjectListBranch::TableDetail, r);
+    QJsonArray tableColumns = generalColumns();
+    tableColumns.append(QJsonObject{{u"name"_s, u"temporal"_s}, {u"type"_s, u"nvarchar"_s}});
+    add(tables, QJsonObject{{u"columns"_s, tableColumns}, {u"rows"_s, QJsonArray{}}});
+    open();
+    Option.TreeData = false;
+    w->btnShowFragment()->setChecked(true);
+    select({u"srv(13.0.4001.0)"_s, u"Sales"_s, u"INDEX"_s});
+    EXPECT_EQ(refill(), (QStringList{kDatabases, perms, indexes}));
+    EXPECT_EQ(w->FViewType, u"INDEX2_"_s);
+    EXPECT_TRUE(w->Fragment_flg);
+    EXPECT_TRUE(w->Fragment_Gflg) << "the plain index list counts as readable once its statement is built";
+    ASSERT_EQ(w->lstObject()->count(), 1);
+    EXPECT_EQ(w->lstObject()->item(0).subItems,
+              (QStringList{u"Sales"_s, u"dbo"_s, ObjectTypeNameOfXType(u"IX"_s), u"Orders"_s, u"(権限がありません)"_s,
+                           u"0"_s, u"2024-01-31"_s, u""_s}));
+    EXPECT_TRUE(w->btnShowFragment()->isEnabled());
+
+    // With the toggle up the fragmentation columns go, and the layout's widths are kept under
+    // their own names when the next refill leaves it.
+    w->btnShowFragment()->setChecked(false);
+    refill();
+    EXPECT_EQ(w->lstObject()->item(0).subItems,
+              (QStringList{u"Sales"_s, u"dbo"_s, ObjectTypeNameOfXType(u"IX"_s), u"Orders"_s, u"2024-01-31"_s, u""_s}));
+    w->lstObject()->setColumnWidth(5, 77);
+    Option.TreeData = true;
+    select({u"srv(13.0.4001.0)"_s, u"Sales"_s, u"TABLE"_s});
+    refill();
+    EXPECT_EQ(w->FViewType, u"TABLE"_s);
+    EXPECT_FALSE(w->btnShowFragment()->isEnabled()) << "the toggle belongs to index lists";
+    ASSERT_TRUE(Registry->OpenKeyReadOnly(RegistryPath(u"GUI\\OBJECT"_s)));
+    EXPECT_EQ(Registry->GetInteger(u"INDEX2_7"_s, 0), 77) << "the creation column of the plain index list";
+    Registry->CloseKey();
+}
+
+TEST_F(ObjectList, EscStopsReadingEveryRemainingDatabase)
+{
+    const QString allMaster = general(u"master"_s, u"%"_s, rows({row(u"U "_s, u"m1"_s, u"master"_s)}));
+    const QString allSales = general(u"Sales"_s, u"%"_s, rows({row(u"U "_s, u"s1"_s, u"Sales"_s)}));
+    const QString allStock = general(u"Stock"_s, u"%"_s, rows({row(u"U "_s, u"t1"_s, u"Stock"_s)}));
+    open();
+    select({u"srv(13.0.4001.0)"_s});
+    QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(refill(), (QStringList{kDatabases, allMaster, allSales, allStock}))
+        << "each remaining database's statement still runs";
+    EXPECT_TRUE(captions().isEmpty());
+}
+
+TEST_F(ObjectList, AFailingDatabaseListsNothingAndAFailingListEndsTheRefill)
+{
+    general(u"master"_s, u"%"_s, rows());
+    general(u"Sales"_s, u"%"_s, rows({row(u"U "_s, u"s1"_s, u"Sales"_s)}));
+    const QString stock = general(u"Stock"_s, u"%"_s, rows());
+    fixture = failing(fixture, stock);
+    open();
+    select({u"srv(13.0.4001.0)"_s});
+    refill();
+    EXPECT_EQ(captions(), QStringList{u"s1"_s});
+
+    fixture = failing(fixture, kDatabases);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    open();
+    select({u"srv(13.0.4001.0)"_s});
+    EXPECT_THROW(w->Reload(), DbError);
+    EXPECT_FALSE(w->listFilling());
+    EXPECT_TRUE(w->lstObject()->updatesEnabled());
+}
