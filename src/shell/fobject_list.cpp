@@ -10,6 +10,7 @@
 #include "core/widgets/qvsub_cancel.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
+#include "shell/fobject_fill.h"
 #include "shell/fobject_list_sql.h"
 
 #include <QComboBox>
@@ -270,12 +271,21 @@ void TfrmObject::FillFromStatement(const QString& sql, const ObjectListLayout& l
         q.close();
         return;
     }
+    ObjectListFill fill;
+    fill.typed = typed;
     // The index layouts' fragmentation columns (7 and 8 counted from 1) go while the toggle is up.
-    const bool dropFragment = layout.indexes && !m_isAzure && !toggleDown;
+    fill.dropFragment = layout.indexes && !m_isAzure && !toggleDown;
+    fill.repaint = Option.Progress ? this : nullptr;
+    FillObjectList(q, *m_lstObject, fill, stopped);
+    q.close();
+}
+
+void FillObjectList(Query& q, TqvListView& list, const ObjectListFill& fill, bool& stopped)
+{
     std::vector<TqvListItem> block;
     const auto flush = [&] {
         if (!block.empty())
-            m_lstObject->addItems(std::exchange(block, {}));
+            list.addItems(std::exchange(block, {}));
     };
     try {
         for (; !q.eof() && !stopped; q.next()) {
@@ -284,7 +294,7 @@ void TfrmObject::FillFromStatement(const QString& sql, const ObjectListLayout& l
                 break;
             }
             const QString name = q.field(1).asString();
-            if (!typed.isEmpty() && !name.contains(typed, Qt::CaseSensitive))
+            if (!fill.typed.isEmpty() && !name.contains(fill.typed, Qt::CaseSensitive))
                 continue;
             TqvListItem item;
             item.caption = name;
@@ -292,13 +302,13 @@ void TfrmObject::FillFromStatement(const QString& sql, const ObjectListLayout& l
             const int columns = q.fieldCount();
             item.subItems.reserve(columns - 2);
             for (int i = 2; i < columns; ++i) {
-                if (dropFragment && (i == 6 || i == 7))
+                if (fill.dropFragment && (i == 6 || i == 7))
                     continue;
                 item.subItems << (i == 4 ? ObjectTypeNameOfXType(q.field(i).asString()) : q.field(i).asString());
             }
-            if (Option.Progress) {
-                m_lstObject->addItem(std::move(item));
-                repaint();
+            if (fill.repaint) {
+                list.addItem(std::move(item));
+                fill.repaint->repaint();
                 continue;
             }
             block.push_back(std::move(item));
@@ -309,5 +319,4 @@ void TfrmObject::FillFromStatement(const QString& sql, const ObjectListLayout& l
         // A read that fails half-way keeps the rows so far, as a failed open keeps none.
     }
     flush();
-    q.close();
 }

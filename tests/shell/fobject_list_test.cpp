@@ -59,6 +59,7 @@ protected:
         fixture = readFixture(u"fobject-v13.json"_s);
         add(u"set showplan_text off"_s, {});
         add(u"set showplan_all off"_s, {});
+        add(u"set showplan_parsing off"_s, {});
         add(kDatabases, QJsonObject{{u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"sysname"_s}}}},
                                     {u"rows"_s, QJsonArray{QJsonArray{u"master"_s}, QJsonArray{u"Sales"_s},
                                                            QJsonArray{u"Stock"_s}}}});
@@ -117,6 +118,7 @@ protected:
         QStringList sent = trace->steps.mid(mark);
         sent.removeAll(u"set showplan_text off"_s);
         sent.removeAll(u"set showplan_all off"_s);
+        sent.removeAll(u"set showplan_parsing off"_s);
         return sent;
     }
     QStringList captions() const
@@ -299,4 +301,47 @@ TEST_F(ObjectList, AFailingDatabaseListsNothingAndAFailingListEndsTheRefill)
     EXPECT_THROW(w->Reload(), DbError);
     EXPECT_FALSE(w->listFilling());
     EXPECT_TRUE(w->lstObject()->updatesEnabled());
+}
+
+TEST_F(ObjectList, OldServersCollectFragmentationOnlyWithTheToggleDown)
+{
+    ForcedDBVersion = 8;
+    const ServerKind v8{8, false};
+    const QString perms = FragmentPermsSql(v8, u"Sales"_s);
+    QJsonArray three;
+    for (const char* name : {"a", "b", "c"})
+        three.append(QJsonObject{{u"name"_s, QString::fromLatin1(name)}, {u"type"_s, u"int"_s}});
+    add(perms, QJsonObject{{u"columns"_s, three}, {u"rows"_s, rows({QJsonArray{0, 1, 0}})}});
+    QJsonObject noTable{{u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"sysname"_s}}}},
+                        {u"rows"_s, rows()}, {u"once"_s, true}};
+    add(TempIdxExistsSql(), noTable);
+    noTable.insert(u"rows"_s, rows({QJsonArray{u"#temp_idx"_s}}));
+    add(TempIdxExistsSql(), noTable);
+    add(TempIdxCreateSql(u"Sales"_s), {});
+    add(TempIdxTruncateSql(), {});
+    add(TempIdxFillSql(u"Sales"_s), {});
+    ObjectListRequest r;
+    r.server = v8;
+    r.database = u"Sales"_s;
+    r.kind = u"INDEX"_s;
+    r.fragment = true;
+    const QString collected = ObjectListStatement(ObjectListBranch::PlainIndex, r);
+    r.fragment = false;
+    const QString plain = ObjectListStatement(ObjectListBranch::PlainIndex, r);
+    QJsonArray columns = generalColumns();
+    columns.append(QJsonObject{{u"name"_s, u"x"_s}, {u"type"_s, u"nvarchar"_s}});
+    columns.append(QJsonObject{{u"name"_s, u"y"_s}, {u"type"_s, u"nvarchar"_s}});
+    add(collected, QJsonObject{{u"columns"_s, columns}, {u"rows"_s, rows()}});
+    add(plain, QJsonObject{{u"columns"_s, columns}, {u"rows"_s, rows()}});
+    open();
+    select({u"srv"_s, u"Sales"_s, u"INDEX"_s});
+
+    w->btnShowFragment()->setChecked(true);
+    EXPECT_EQ(refill(), (QStringList{kDatabases, perms, TempIdxExistsSql(), TempIdxCreateSql(u"Sales"_s),
+                                     TempIdxFillSql(u"Sales"_s), collected}));
+    EXPECT_EQ(refill(), (QStringList{kDatabases, perms, TempIdxExistsSql(), TempIdxTruncateSql(),
+                                     TempIdxFillSql(u"Sales"_s), collected}))
+        << "the connection's table is reused";
+    w->btnShowFragment()->setChecked(false);
+    EXPECT_EQ(refill(), (QStringList{kDatabases, perms, plain})) << "no collection with the toggle up";
 }
