@@ -6,9 +6,11 @@
 #include "platform/db/dbquery.h"
 
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -62,4 +64,30 @@ inline void connectRaw(const OdbcHandle& dbc, const QTemporaryDir& dir)
     const std::u16string cs = (QStringLiteral("Driver=SQLite3;Database=") + dir.filePath(QStringLiteral("bench.db"))
                                + u';').toStdU16String();
     SQLDriverConnectW(dbc.get(), nullptr, (SQLWCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+}
+
+// The process's resident set size in bytes, from /proc.
+inline double residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * 4096 : 0;
+}
+
+// Chooses the offscreen platform unless another one is set; call before the application.
+inline void useOffscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// False, with a message, when the SQLite ODBC driver is not installed.
+inline bool sqliteDriverInstalled()
+{
+    if (QFile::exists(QString::fromLatin1(kSqliteOdbcDriver)))
+        return true;
+    std::fprintf(stderr, "SQLite ODBC driver not installed (libsqliteodbc)\n");
+    return false;
 }

@@ -38,15 +38,6 @@ struct Bench {
 
 Bench* g = nullptr;
 
-// Resident set size in bytes, from /proc.
-double residentBytes()
-{
-    QFile f(u"/proc/self/statm"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toDouble() * 4096 : 0;
-}
 
 // Opens sql in a shown frame and paints it once.
 void openAndPaint(TfraData& frame, const QString& sql)
@@ -113,14 +104,11 @@ BENCHMARK(BM_WideResultFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessSet();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (!QFile::exists(QString::fromLatin1(kSqliteOdbcDriver))) {
-        std::fprintf(stderr, "SQLite ODBC driver not installed (libsqliteodbc)\n");
+    if (!sqliteDriverInstalled())
         return 1;
-    }
     Bench bench;
     g = &bench;
     bench.db = createBigTable(bench.dir, kFetchRows);

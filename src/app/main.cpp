@@ -10,6 +10,11 @@
 
 int main(int argc, char* argv[])
 {
+    // While TZ is unset the C library looks at /etc/localtime again on every local-time
+    // conversion, a file-system call per date a grid or list shows; naming that file once
+    // lets it read the zone once. A TZ the user set is left alone.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setOrganizationName(QStringLiteral("Tolvaris"));

@@ -262,6 +262,53 @@ QDateTime parseDateTime(const QString& text)
 }
 
 
+// The stored form "yyyy-MM-dd[ hh:mm:ss[.f...]]" read straight into a date and a time of
+// day: no zone is involved, so no time is shifted or lost in a daylight-saving gap, and the
+// read costs no locale or time-zone lookups. False for any other text.
+bool splitStoredDateTime(QStringView t, QDate& date, QTime& time)
+{
+    const auto digits = [&](qsizetype at, int count, int& value) {
+        if (at + count > t.size())
+            return false;
+        value = 0;
+        for (int i = 0; i < count; ++i) {
+            const char16_t c = t[at + i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0;
+    if (!digits(0, 4, y) || t.size() < 10 || t[4] != u'-' || !digits(5, 2, mo) || t[7] != u'-' || !digits(8, 2, d))
+        return false;
+    date = QDate(y, mo, d);
+    if (!date.isValid())
+        return false;
+    if (t.size() == 10) {
+        time = QTime(0, 0);
+        return true;
+    }
+    int h = 0, mi = 0, sec = 0;
+    if (t.size() < 19 || t[10] != u' ' || !digits(11, 2, h) || t[13] != u':' || !digits(14, 2, mi) || t[16] != u':'
+        || !digits(17, 2, sec))
+        return false;
+    int ms = 0;
+    qsizetype at = 19;
+    if (at < t.size() && t[at] == u'.') {
+        ++at;
+        int scale = 100;
+        for (; at < t.size() && t[at].isDigit(); ++at) {
+            ms += (t[at].unicode() - u'0') * scale;
+            scale /= 10;
+        }
+    }
+    if (at != t.size())
+        return false;
+    time = QTime(h, mi, sec, ms);
+    return time.isValid();
+}
+
 QTime parseTime(const QString& text)
 {
     const QDateTime dt = parseDateTime(u"2000-01-01 "_s + text.trimmed());
@@ -334,12 +381,18 @@ QString displayText(FieldType t, const QString& stored)
     case FieldType::TimeStamp: {
         if (hasOffset(stored))
             return stored;
-        const QDateTime dt = parseDateTime(stored);
-        if (!dt.isValid())
-            return stored;
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(formats().date);
-        return dt.date().toString(formats().date) + u' ' + dt.time().toString(formats().time);
+        QDate date;
+        QTime time;
+        if (!splitStoredDateTime(stored, date, time)) {
+            const QDateTime dt = parseDateTime(stored);
+            if (!dt.isValid())
+                return stored;
+            date = dt.date();
+            time = dt.time();
+        }
+        if (time == QTime(0, 0))
+            return date.toString(formats().date);
+        return date.toString(formats().date) + u' ' + time.toString(formats().time);
     }
     default:
         return stored;

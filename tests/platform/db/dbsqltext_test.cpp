@@ -4,6 +4,8 @@
 #include "platform/db/dbsqltext.h"
 #include "platform/db/dbtypes.h"
 
+#include <ctime>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -168,6 +170,19 @@ TEST(ValueTexts, DatesShowInTheApplicationsFormats)
     EXPECT_EQ(displayText(FieldType::TimeStamp, u"2024-01-02 03:04:05.1234567 +09:00"_s),
               u"2024-01-02 03:04:05.1234567 +09:00"_s);
     EXPECT_EQ(displayText(FieldType::Date, u"2024-01-02"_s), u"2024/01/02"_s);
+    {
+        // A server's datetime has no zone: a time the local clock skips still shows as stored.
+        const QByteArray savedZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        EXPECT_EQ(displayText(FieldType::TimeStamp, u"2024-03-31 02:30:00.000"_s), u"2024/03/31 02:30:00"_s);
+        EXPECT_EQ(displayText(FieldType::DateTime, u"2024-10-27 02:30:00"_s), u"2024/10/27 02:30:00"_s);
+        if (savedZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedZone);
+        tzset();
+    }
     setDateTimeFormats(u"dd/MM/yy"_s, u"HH:mm:ss.zzz"_s);
     EXPECT_EQ(displayText(FieldType::Time, u"13:14:15.5"_s), u"13:14:15.500"_s);
     EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"02/01/24 03:04:05.006"_s), u"2024-01-02 03:04:05.006"_s);

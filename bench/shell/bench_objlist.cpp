@@ -1,0 +1,131 @@
+// Filling the object list: 100,000 catalog rows in the general statement's column shape,
+// read from SQLite through the list's row loop (progress option off), against the raw ODBC
+// loop on the same statement in the same run.
+//
+// Figures: rows per second of both and their ratio (goal: the list at 0.7 of the raw loop or
+// better), and the list model's memory per row.
+#include "bench_rawfetch.h"
+#include "bench_sqlitebig.h"
+#include "controls/qvcomctrls.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "platform/db/dbquery.h"
+#include "shell/fobject_fill.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kObjects = 100'000;
+constexpr int kColumns = 8;
+// type, name, database, owner, type, created, comment, and the empty column of index rows.
+const QString kObjectSelect =
+    u"select case when id % 5 = 0 then 'V ' else 'U ' end, 'Object_' || id, 'Sales', 'dbo', "
+    u"case when id % 5 = 0 then 'V ' else 'U ' end, at, note, null from big"_s;
+
+struct Bench {
+    QTemporaryDir dir;
+    std::unique_ptr<Connection> db;
+    double residentGrowth = 0;
+};
+
+Bench* g = nullptr;
+
+
+void BM_RawOdbcFetch(benchmark::State& state)
+{
+    OdbcHandle dbc(SQL_HANDLE_DBC, odbcEnvironment());
+    connectRaw(dbc, g->dir);
+    rawOdbcFetch(state, dbc.get(), kObjectSelect, kColumns, kObjects);
+    state.SetItemsProcessed(state.iterations() * kObjects);
+    SQLDisconnect(dbc.get());
+}
+
+void BM_ListFill(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TqvListView list;
+        list.setColumns({{u"オブジェクト名"_s, 200}, {u"データベース名"_s, 120}, {u"所有者"_s, 100},
+                         {u"タイプ"_s, 140}, {u"作成日時"_s, 160}, {u"コメント"_s, 200}});
+        list.resize(900, 600);
+        list.show();
+        const double before = residentBytes();
+        {
+            Query q(g->db.get());
+            q.setParamCreation(false);
+            q.setFetchMode(Query::FetchMode::RowByRow);
+            q.setSQL(kObjectSelect);
+            const CancelScope scope;
+            q.open();
+            bool stopped = false;
+            list.setUpdatesEnabled(false);
+            FillObjectList(q, list, ObjectListFill{}, stopped);
+            list.setUpdatesEnabled(true);
+            list.Sort();
+        }
+        g->residentGrowth = residentBytes() - before;
+        if (list.count() != kObjects)
+            state.SkipWithError("the list holds a wrong number of rows");
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+// Where the time goes: the data layer's row-by-row and fetch-all reads, with and without
+// each value's display text.
+void BM_QueryOnly(benchmark::State& state)
+{
+    const bool rowByRow = state.range(0) == 1;
+    const bool text = state.range(1) == 1;
+    for (auto _ : state) {
+        Query q(g->db.get());
+        q.setParamCreation(false);
+        if (rowByRow)
+            q.setFetchMode(Query::FetchMode::RowByRow);
+        q.setSQL(kObjectSelect);
+        q.open();
+        qint64 n = 0;
+        for (; !q.eof(); q.next()) {
+            if (text)
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    n += q.field(i).asString().size();
+            else
+                ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_QueryOnly)->Args({1, 0})->Args({1, 1})->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawOdbcFetch)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListFill)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    useOffscreenUnlessSet();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!sqliteDriverInstalled())
+        return 1;
+    Bench bench;
+    g = &bench;
+    bench.db = createBigTable(bench.dir, kObjects);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double raw = reporter.seconds("BM_RawOdbcFetch"), fill = reporter.seconds("BM_ListFill");
+    if (raw > 0 && fill > 0) {
+        std::printf("\nlist %d objects: raw loop %.0f rows/s, list fill %.0f rows/s, list/raw %.2f (goal >= 0.70)\n",
+                    kObjects, kObjects / raw, kObjects / fill, raw / fill);
+        std::printf("list memory about %.0f bytes per row (process growth over one fill)\n",
+                    bench.residentGrowth / kObjects);
+    }
+    benchmark::Shutdown();
+    bench.db.reset();
+    return 0;
+}
