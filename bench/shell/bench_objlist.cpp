@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSet>
 
 #include <benchmark/benchmark.h>
 
@@ -32,11 +33,34 @@ const QString kObjectSelect =
 struct Bench {
     QTemporaryDir dir;
     std::unique_ptr<Connection> db;
-    double residentGrowth = 0;
+    double modelBytes = 0;
 };
 
 Bench* g = nullptr;
 
+
+// The list model's memory: each item and its texts with their allocation headers, a text
+// that rows share counted once.
+double modelBytes(const TqvListView& list)
+{
+    constexpr double kHeader = 24;   // a QString's or QStringList's shared data header
+    QSet<const void*> seen;
+    const auto text = [&](const QString& s) {
+        if (s.isEmpty() || seen.contains(s.constData()))
+            return 0.0;
+        seen.insert(s.constData());
+        return kHeader + 2.0 * double(s.capacity());
+    };
+    double bytes = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const TqvListItem& item = list.item(i);
+        bytes += sizeof(TqvListItem) + text(item.caption);
+        bytes += kHeader + sizeof(QString) * double(item.subItems.capacity());
+        for (const QString& s : item.subItems)
+            bytes += text(s);
+    }
+    return bytes;
+}
 
 void BM_RawOdbcFetch(benchmark::State& state)
 {
@@ -55,7 +79,6 @@ void BM_ListFill(benchmark::State& state)
                          {u"タイプ"_s, 140}, {u"作成日時"_s, 160}, {u"コメント"_s, 200}});
         list.resize(900, 600);
         list.show();
-        const double before = residentBytes();
         {
             Query q(g->db.get());
             q.setParamCreation(false);
@@ -69,7 +92,7 @@ void BM_ListFill(benchmark::State& state)
             list.setUpdatesEnabled(true);
             list.Sort();
         }
-        g->residentGrowth = residentBytes() - before;
+        g->modelBytes = modelBytes(list);
         if (list.count() != kObjects)
             state.SkipWithError("the list holds a wrong number of rows");
     }
@@ -122,8 +145,7 @@ int main(int argc, char** argv)
     if (raw > 0 && fill > 0) {
         std::printf("\nlist %d objects: raw loop %.0f rows/s, list fill %.0f rows/s, list/raw %.2f (goal >= 0.70)\n",
                     kObjects, kObjects / raw, kObjects / fill, raw / fill);
-        std::printf("list memory about %.0f bytes per row (process growth over one fill)\n",
-                    bench.residentGrowth / kObjects);
+        std::printf("list model about %.0f bytes per row\n", bench.modelBytes / kObjects);
     }
     benchmark::Shutdown();
     bench.db.reset();

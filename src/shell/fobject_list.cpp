@@ -14,6 +14,7 @@
 #include "shell/fobject_list_sql.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -282,6 +283,24 @@ void TfrmObject::FillFromStatement(const QString& sql, const ObjectListLayout& l
 
 void FillObjectList(Query& q, TqvListView& list, const ObjectListFill& fill, bool& stopped)
 {
+    // The database, owner and type columns repeat on almost every row: rows share one copy
+    // of each text, and the type letters are looked up once per kind.
+    QHash<QString, QString> shared;
+    const auto share = [&](const QString& text) {
+        auto it = shared.constFind(text);
+        return it != shared.constEnd() ? *it : *shared.insert(text, text);
+    };
+    struct Kind {
+        int image;
+        QString name;
+    };
+    QHash<QString, Kind> kinds;
+    const auto kindOf = [&](const QString& letters) -> const Kind& {
+        auto it = kinds.constFind(letters);
+        if (it == kinds.constEnd())
+            it = kinds.insert(letters, Kind{ObjectTypeOfXType(letters), ObjectTypeNameOfXType(letters)});
+        return *it;
+    };
     std::vector<TqvListItem> block;
     const auto flush = [&] {
         if (!block.empty())
@@ -298,13 +317,18 @@ void FillObjectList(Query& q, TqvListView& list, const ObjectListFill& fill, boo
                 continue;
             TqvListItem item;
             item.caption = name;
-            item.imageIndex = ObjectTypeOfXType(q.field(0).asString());
+            item.imageIndex = kindOf(q.field(0).asString()).image;
             const int columns = q.fieldCount();
             item.subItems.reserve(columns - 2);
             for (int i = 2; i < columns; ++i) {
                 if (fill.dropFragment && (i == 6 || i == 7))
                     continue;
-                item.subItems << (i == 4 ? ObjectTypeNameOfXType(q.field(i).asString()) : q.field(i).asString());
+                if (i == 4)
+                    item.subItems << kindOf(q.field(i).asString()).name;
+                else if (i < 4)
+                    item.subItems << share(q.field(i).asString());
+                else
+                    item.subItems << q.field(i).asString();
             }
             if (fill.repaint) {
                 list.addItem(std::move(item));
