@@ -2,6 +2,7 @@
 // The object list window: one per server connection. It owns the connection (through its
 // TdmSQLServer), reads what the other windows need to know about the session, registers
 // the connection in the main window and offers the shared SQL helpers of the connection.
+#include "core/qvsub_options.h"
 #include "shell/iobjectlistwindow.h"
 #include "shell/iqvform.h"
 #include "shell/fobject_model.h"
@@ -100,6 +101,12 @@ public:
     void GetFileGroup(QStringList& ListData);
     void GetDataType(QStringList& ListData, int ObjType);
     void GetCollationType(QStringList& ListData);
+
+    // The window of ObjectType for the object (an empty name: a new one), owned by this
+    // window, through the opener its library registered; nullptr when none is registered,
+    // the code has no window, or building it failed or found the window already open.
+    QWidget* OpenObject(int ObjectType, const QString& DataBase, const QString& Schema, const QString& ObjectName,
+                        TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord, const QString& ParentObject);
 
     // Refills the list (the main window's reload command).
     void Reload();

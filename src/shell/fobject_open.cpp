@@ -1,0 +1,50 @@
+// Opening an object: the window of its kind, owned by this connection's window.
+#include "shell/fobject.h"
+
+#include "controls/qvcomctrls.h"
+#include "core/widgets/qvsub_abort.h"
+#include "shell/fobject_open_model.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int treeLevelOf(TqvTreeView* tree)
+{
+    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    if (!item)
+        return -1;
+    int level = 0;
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+        ++level;
+    return level;
+}
+
+} // namespace
+
+QWidget* TfrmObject::OpenObject(int ObjectType, const QString& DataBase, const QString& Schema,
+                                const QString& ObjectName, TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord,
+                                const QString& ParentObject)
+{
+    Q_UNUSED(ShowRefObject);
+    QString tableName;
+    if (ObjectType == 46) {
+        const int selected = m_lstObject->Selected();
+        const QStringList subItems = selected >= 0 ? m_lstObject->item(selected).subItems : QStringList();
+        tableName = IndexTableName(ParentObject, selected >= 0, subItems, treeLevelOf(m_lstTree), Option.TreeSort);
+    }
+    const std::optional<QVariantList> arguments =
+        ObjectOpenArguments(ObjectType, DataBase, Schema, ObjectName, OpenMode, DefTopRecord, tableName);
+    const ObjectOpener* opener = ObjectOpenerFor(ObjectType);
+    if (!arguments || !opener)
+        return nullptr;
+    try {
+        return (*opener)(*this, *arguments);
+    } catch (const SilentAbort&) {
+        // A window of the same caption is open; its constructor brought it forward.
+    } catch (const std::exception&) {
+        // The window told its own failure before it gave up.
+    } catch (...) {
+    }
+    return nullptr;
+}
