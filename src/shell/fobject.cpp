@@ -102,6 +102,7 @@ void TfrmObject::createLayout()
     m_lstObject->setObjectName(u"lstObject"_s);
     m_lstObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_lstObject->setDragEnabled(true);
+    InstallListDrawing();
     listLayout->addWidget(m_lstObject);
     m_splitter->setStretchFactor(1, 1);
 

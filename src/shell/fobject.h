@@ -172,6 +172,7 @@ private:
     void BuildListLayout(const ObjectListLayout& layout);
     bool CheckFragmentPermission(const QString& database);
     void CollectFragmentation(const QString& database);
+    void InstallListDrawing();
     void FillFromStatement(const QString& sql, const ObjectListLayout& layout, bool toggleDown, const QString& typed,
                            bool& stopped);
 
@@ -206,6 +207,7 @@ private:
     QMenu* m_mnuCommand = nullptr;
     QMenu* m_mnuReport = nullptr;
     QStringList m_listWidthValues;   // where each column of the list's layout keeps its width
+    QString m_listKind;              // the kind the list shows ("%" for all), empty when none
     bool m_listFilling = false;
 };
 

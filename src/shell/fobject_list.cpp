@@ -10,6 +10,7 @@
 #include "core/widgets/qvsub_cancel.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
+#include "shell/fobject_draw.h"
 #include "shell/fobject_fill.h"
 #include "shell/fobject_list_sql.h"
 
@@ -145,6 +146,21 @@ void TfrmObject::CollectFragmentation(const QString& database)
     ExecuteSQL(TempIdxFillSql(database));
 }
 
+void TfrmObject::InstallListDrawing()
+{
+    m_lstObject->setItemDelegate(new ObjectListDelegate(
+        [this] {
+            ObjectListDrawState s;
+            s.ownDrawing = !m_isAzure && (m_listKind == u"INDEX"_s || !Option.TreeData);
+            s.fragmentShown = Fragment_flg && Fragment_Gflg && m_btnShowFragment->isChecked();
+            s.rowSelect = m_lstObject->selectionBehavior() == QAbstractItemView::SelectRows;
+            s.reorganize = Option.IdxReorganize;
+            s.rebuild = Option.IdxRebuild;
+            return s;
+        },
+        m_lstObject));
+}
+
 void TfrmObject::ShowObject(bool IsGrep)
 {
     Fragment_flg = false;
@@ -170,6 +186,7 @@ void TfrmObject::ShowObject(bool IsGrep)
         m_lstObject->clear();
         m_lstObject->setColumns({});
         m_listWidthValues.clear();
+        m_listKind.clear();
         m_listFilling = false;
     }
 
@@ -179,6 +196,7 @@ void TfrmObject::ShowObject(bool IsGrep)
     m_btnShowFragment->setEnabled(!m_isAzure && target && target->kind == u"INDEX"_s);
     if (!target)
         return;
+    m_listKind = target->kind;
     const QStringList configured = ConfiguredDatabases();
 
     const QString findText = m_cmbFind->currentText();
