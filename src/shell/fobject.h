@@ -173,6 +173,8 @@ private:
     bool CheckFragmentPermission(const QString& database);
     void CollectFragmentation(const QString& database);
     void InstallListDrawing();
+    // Renames the object of a list row on the server; false when the server refuses.
+    bool RenameListItem(int row, const QString& newName);
     void FillFromStatement(const QString& sql, const ObjectListLayout& layout, bool toggleDown, const QString& typed,
                            bool& stopped);
 

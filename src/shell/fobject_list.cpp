@@ -146,8 +146,47 @@ void TfrmObject::CollectFragmentation(const QString& database)
     ExecuteSQL(TempIdxFillSql(database));
 }
 
+bool TfrmObject::RenameListItem(int row, const QString& newName)
+{
+    const TqvListItem& item = m_lstObject->item(row);
+    const QString owner = item.subItems.value(1);
+    try {
+        QString sql;
+        if (item.imageIndex == 46) {
+            Query& count = OpenSQL(IndexIsObjectSql(item.subItems.value(0), item.caption));
+            const bool isObject = !count.eof() && count.field(0).asString().toLongLong() != 0;
+            count.close();
+            sql = isObject ? RenameObjectSql(owner, item.caption, newName)
+                           : RenameIndexSql(owner, item.subItems.value(3), item.caption, newName);
+        } else {
+            // In the row's own database: the list may show several, and the same name in the
+            // session's database would be renamed instead.
+            sql = Use(item.subItems.value(0)) + RenameObjectSql(owner, item.caption, newName);
+        }
+        ExecuteSQL(sql);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 void TfrmObject::InstallListDrawing()
 {
+    // Captions of tables, indexes, sequences, synonyms and constraints are renamed in place.
+    m_lstObject->setReadOnly(false);
+    connect(m_lstObject, &TqvListView::OnEditing, this, [this](int row, bool& allowEdit) {
+        static const QList<int> renamable{45, 46, 58, 60, 66};
+        allowEdit = renamable.contains(m_lstObject->item(row).imageIndex);
+    });
+    connect(m_lstObject, &TqvListView::OnEdited, this, [this](int row, QString& caption) {
+        const QString old = m_lstObject->item(row).caption;
+        if (caption == old)
+            return;
+        // A refused rename says nothing: the old caption comes back.
+        if (!RenameListItem(row, caption))
+            caption = old;
+    });
+
     m_lstObject->setItemDelegate(new ObjectListDelegate(
         [this] {
             ObjectListDrawState s;

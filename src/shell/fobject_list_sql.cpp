@@ -487,3 +487,21 @@ QStringList ObjectListFindHistory(QStringList history, const QString& text)
     history.prepend(text);
     return history;
 }
+
+QString IndexIsObjectSql(const QString& database, const QString& indexName)
+{
+    return Use(database) + u"select Count(*) cnt from sysobjects where name = N"_s + QuoteSQLString(indexName);
+}
+
+QString RenameObjectSql(const QString& owner, const QString& name, const QString& newName)
+{
+    return u"exec sp_rename N"_s + QuoteSQLString(BracketName(owner) + u'.' + BracketName(name)) + u",N"_s
+           + QuoteSQLString(newName) + u",N'OBJECT'"_s;
+}
+
+QString RenameIndexSql(const QString& owner, const QString& table, const QString& name, const QString& newName)
+{
+    return u"exec sp_rename N"_s
+           + QuoteSQLString(BracketName(owner) + u'.' + BracketName(table) + u'.' + BracketName(name)) + u",N"_s
+           + QuoteSQLString(newName) + u",N'INDEX'"_s;
+}

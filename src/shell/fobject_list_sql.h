@@ -106,3 +106,12 @@ struct ObjectListTarget {
 // The find history after text was used: text at the top, once (compared case-sensitively),
 // at most kWhereHistoryMax entries kept by the caller's save.
 [[nodiscard]] QStringList ObjectListFindHistory(QStringList history, const QString& text);
+
+// ---- renaming in place ------------------------------------------------------------------
+
+// Whether an index is also an object (the index of a key constraint), counted in its database.
+[[nodiscard]] QString IndexIsObjectSql(const QString& database, const QString& indexName);
+// The rename of an object (owner.name) or of a plain index (owner.table.name) to newName.
+[[nodiscard]] QString RenameObjectSql(const QString& owner, const QString& name, const QString& newName);
+[[nodiscard]] QString RenameIndexSql(const QString& owner, const QString& table, const QString& name,
+                                     const QString& newName);

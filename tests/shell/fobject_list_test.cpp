@@ -5,6 +5,7 @@
 #include "core/qvsub.h"
 #include "core/qvsub_objtype.h"
 #include "core/qvsub_options.h"
+#include "core/qvsub_text.h"
 #include "core/qvsub_where.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -344,4 +347,51 @@ TEST_F(ObjectList, OldServersCollectFragmentationOnlyWithTheToggleDown)
         << "the connection's table is reused";
     w->btnShowFragment()->setChecked(false);
     EXPECT_EQ(refill(), (QStringList{kDatabases, perms, plain})) << "no collection with the toggle up";
+}
+
+TEST_F(ObjectList, RenamingInPlaceQuotesTheNamesAndAFailureRestoresTheCaption)
+{
+    const QJsonObject count{{u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"cnt"_s}, {u"type"_s, u"int"_s}}}}};
+    QJsonObject one = count;
+    one.insert(u"rows"_s, rows({QJsonArray{1}}));
+    QJsonObject none = count;
+    none.insert(u"rows"_s, rows({QJsonArray{0}}));
+    add(IndexIsObjectSql(u"Stock"_s, u"PK_Items"_s), one);
+    add(IndexIsObjectSql(u"Stock"_s, u"IX_Items"_s), none);
+    const QString pk = RenameObjectSql(u"dbo"_s, u"PK_Items"_s, u"PK_New"_s);
+    const QString ix = RenameIndexSql(u"dbo"_s, u"Items"_s, u"IX_Items"_s, u"IX_it's]"_s);
+    const QString table = Use(u"Stock"_s) + RenameObjectSql(u"dbo"_s, u"Items"_s, u"Items2"_s);
+    add(pk, {});
+    add(ix, {});
+    add(table, QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 15225}, {u"message"_s, u"No item by the name"_s}}}});
+    open();
+    TqvListView* list = w->lstObject();
+    list->setColumns({{u"名前"_s}, {u"DB"_s}, {u"所有者"_s}, {u"タイプ"_s}, {u"テーブル"_s}});
+    list->addItem(TqvListItem{u"PK_Items"_s, {u"Stock"_s, u"dbo"_s, u"INDEX"_s, u"Items"_s}, 46});
+    list->addItem(TqvListItem{u"IX_Items"_s, {u"Stock"_s, u"dbo"_s, u"INDEX"_s, u"Items"_s}, 46});
+    list->addItem(TqvListItem{u"Items"_s, {u"Stock"_s, u"dbo"_s, u"TABLE"_s}, 45});
+    list->addItem(TqvListItem{u"vItems"_s, {u"Stock"_s, u"dbo"_s, u"VIEW"_s}, 47});
+    const auto rename = [&](int row, const QString& name) {
+        const qsizetype mark = trace->steps.size();
+        list->model()->setData(list->model()->index(row, 0), name, Qt::EditRole);
+        return trace->steps.mid(mark);
+    };
+    EXPECT_EQ(rename(0, u"PK_New"_s), (QStringList{IndexIsObjectSql(u"Stock"_s, u"PK_Items"_s), pk}))
+        << "a key's index is an object";
+    EXPECT_EQ(rename(1, u"IX_it's]"_s), (QStringList{IndexIsObjectSql(u"Stock"_s, u"IX_Items"_s), ix}));
+    EXPECT_EQ(list->item(1).caption, u"IX_it's]"_s);
+    EXPECT_TRUE(ix.contains(u",N'IX_it''s]',N'INDEX'"_s));
+    EXPECT_EQ(rename(2, u"Items2"_s), QStringList{table});
+    EXPECT_EQ(list->item(2).caption, u"Items"_s) << "a refused rename brings the old caption back";
+
+    list->selectOnly(3);
+    list->edit(list->model()->index(3, 0));
+    EXPECT_FALSE(list->isEditing()) << "views are not renamed in place";
+    list->selectOnly(2);
+    list->edit(list->model()->index(2, 0));
+    EXPECT_TRUE(list->isEditing());
+    auto* editor = list->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(list->isEditing());
 }
