@@ -108,6 +108,11 @@ public:
     QWidget* OpenObject(int ObjectType, const QString& DataBase, const QString& Schema, const QString& ObjectName,
                         TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord, const QString& ParentObject);
 
+    // An empty window of that kind in the session's database and schema.
+    void NewObject(int ObjType) override;
+    // Opens every selected list item as the open mode option says.
+    void OpenSelectedObjects();
+
     // Refills the list (the main window's reload command).
     void Reload();
     void ReloadRequest() override { Reload(); }

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QHash>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -45,6 +46,27 @@ std::optional<ObjectListNode> nodeOf(TqvTreeView* tree)
         node.parentCaption = item->parent()->text(0);
     return node;
 }
+
+// Hands the key presses of a widget to a handler first; true from it consumes the key.
+class KeyHook final : public QObject {
+public:
+    KeyHook(QWidget* target, std::function<bool(QKeyEvent*)> handler)
+        : QObject(target), m_handler(std::move(handler))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_handler(static_cast<QKeyEvent*>(event)))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> m_handler;
+};
 
 } // namespace
 
@@ -177,6 +199,22 @@ void TfrmObject::InstallListDrawing()
     connect(m_lstObject, &TqvListView::OnEditing, this, [this](int row, bool& allowEdit) {
         static const QList<int> renamable{45, 46, 58, 60, 66};
         allowEdit = renamable.contains(m_lstObject->item(row).imageIndex);
+    });
+    // Items leave the list by drag; nothing is dropped into it.
+    m_lstObject->setDragDropMode(QAbstractItemView::DragOnly);
+    m_lstObject->setAcceptDrops(false);
+    connect(m_lstObject, &QAbstractItemView::doubleClicked, this, [this] { OpenSelectedObjects(); });
+    new KeyHook(m_lstObject, [this](QKeyEvent* key) {
+        if (m_lstObject->isEditing() || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
+            return false;
+        OpenSelectedObjects();
+        return true;
+    });
+    connect(m_lstObject->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_listFilling)
+            return;
+        if (IStatusLine* status = StatusLine())
+            status->SetDefMessage();
     });
     connect(m_lstObject, &TqvListView::OnEdited, this, [this](int row, QString& caption) {
         const QString old = m_lstObject->item(row).caption;

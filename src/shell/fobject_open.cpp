@@ -3,6 +3,7 @@
 
 #include "controls/qvcomctrls.h"
 #include "core/widgets/qvsub_abort.h"
+#include "shell/dsqlserver.h"
 #include "shell/fobject_open_model.h"
 
 using namespace Qt::StringLiterals;
@@ -47,4 +48,22 @@ QWidget* TfrmObject::OpenObject(int ObjectType, const QString& DataBase, const Q
     } catch (...) {
     }
     return nullptr;
+}
+
+void TfrmObject::NewObject(int ObjType)
+{
+    (void)OpenObject(ObjType, m_dm->DataBase(), g_Schema, QString(), Option.OpenMode, false, Option.DefTopRecord,
+                     QString());
+}
+
+void TfrmObject::OpenSelectedObjects()
+{
+    for (const int row : m_lstObject->selectedRows()) {
+        // Copied: opening a window may refill the list under the loop.
+        const TqvListItem item = m_lstObject->item(row);
+        (void)OpenObject(item.imageIndex, item.subItems.value(0), item.subItems.value(1), item.caption,
+                         Option.OpenMode, false, Option.DefTopRecord, QString());
+        if (row >= m_lstObject->count())
+            break;
+    }
 }

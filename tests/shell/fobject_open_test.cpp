@@ -9,6 +9,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -123,4 +124,31 @@ TEST_F(OpenDispatch, RegisteredWindowsOpenAndFailuresGiveNothing)
     Option.TreeSort = 0;
     (void)w->OpenObject(46, u"Sales"_s, u"dbo"_s, u"IX1"_s, omDefine, false, 0, QString());
     EXPECT_EQ(index.value(4).toString(), u"Orders"_s);
+}
+
+TEST_F(OpenDispatch, NewObjectsAndOpeningTheSelectedItems)
+{
+    QList<QVariantList> seen;
+    RegisterObjectOpener({45, 47}, [&](TfrmObject&, const QVariantList& args) -> QWidget* {
+        seen << args;
+        return nullptr;
+    });
+    Option.OpenMode = omSource;
+    Option.DefTopRecord = 200;
+    w->NewObject(45);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0], (QVariantList{u"Sales"_s, u"dbo"_s, QString(), int(omSource), 200}))
+        << "the session's database and schema, no name";
+
+    TqvListView* list = w->lstObject();
+    list->setColumns({{u"a"_s}, {u"b"_s}, {u"c"_s}});
+    list->addItem(TqvListItem{u"T1"_s, {u"Stock"_s, u"s1"_s}, 45});
+    list->addItem(TqvListItem{u"V1"_s, {u"Stock"_s, u"s2"_s}, 47});
+    list->addItem(TqvListItem{u"T2"_s, {u"Stock"_s, u"s3"_s}, 45});
+    list->setSelected(0, true);
+    list->setSelected(1, true);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(seen.size(), 3) << "Enter opens every selected item";
+    EXPECT_EQ(seen[1].mid(0, 3), (QVariantList{u"Stock"_s, u"s1"_s, u"T1"_s}));
+    EXPECT_EQ(seen[2].mid(0, 3), (QVariantList{u"Stock"_s, u"s2"_s, u"V1"_s}));
 }
