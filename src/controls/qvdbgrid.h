@@ -45,6 +45,9 @@ enum class TEditStyle { esSimple, esEllipsis, esPickList };
 // A value as it leaves a grid for the clipboard: a value holding a tab, a line end or a
 // double quote gets its CR LF and CR made LF and is put in double quotes, inner ones doubled.
 [[nodiscard]] QString GridClipboardValue(const QString& value);
+// The same appended to out, quoting also a value that holds separator (a result copied with
+// commas).
+void AppendClipboardValue(QString& out, QStringView value, QChar separator = u'\t');
 // Clipboard text as records of values: TAB between values, LF or CR LF after a record (the
 // last line end may be missing); a value starting with a double quote runs to a closing
 // quote before a separator or the end, doubled quotes inside standing for one.

@@ -21,16 +21,34 @@ constexpr int kSampleRecords = 256;
 
 QString GridClipboardValue(const QString& value)
 {
-    const bool needsQuotes = std::ranges::any_of(value, [](QChar c) {
-        return c == u'\t' || c == u'\n' || c == u'\r' || c == u'"';
+    QString out;
+    AppendClipboardValue(out, value);
+    return out;
+}
+
+void AppendClipboardValue(QString& out, QStringView value, QChar separator)
+{
+    const bool needsQuotes = std::ranges::any_of(value, [separator](QChar c) {
+        return c == u'\t' || c == u'\n' || c == u'\r' || c == u'"' || c == separator;
     });
-    if (!needsQuotes)
-        return value;
-    QString v = value;
-    v.replace(u"\r\n"_s, u"\n"_s);
-    v.replace(u'\r', u'\n');
-    v.replace(u"\""_s, u"\"\""_s);
-    return u'"' + v + u'"';
+    if (!needsQuotes) {
+        out += value;
+        return;
+    }
+    out += u'"';
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'\r') {
+            if (i + 1 < value.size() && value[i + 1] == u'\n')
+                ++i;
+            out += u'\n';
+        } else {
+            out += c;
+            if (c == u'"')
+                out += c;
+        }
+    }
+    out += u'"';
 }
 
 std::vector<QStringList> SplitGridText(const QString& text)

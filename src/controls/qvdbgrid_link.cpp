@@ -256,7 +256,7 @@ void TGridDataLink::cacheFieldKinds()
 {
     m_dateField.assign(m_ds && m_ds->active() ? size_t(m_ds->fieldCount()) : 0, 0);
     for (size_t i = 0; i < m_dateField.size(); ++i)
-        m_dateField[i] = isDateTimeType(m_ds->field(int(i)).dataType());
+        m_dateField[i] = showsDisplayText(m_ds->field(int(i)).dataType());
 }
 
 void TGridDataLink::moveCurrent(int row)

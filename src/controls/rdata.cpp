@@ -22,6 +22,8 @@ TfraData::TfraData(QWidget* parent, IDataFrameHost* host)
     createMenus();
     createLayout();
     connectSignals();
+    SetCommandHandler(btnInsert, [this] { btnInsertClick(); });
+    SetCommandHandler(btnCopy, [this] { btnCopyClick(); });
     ApplyOptionFont(grdData1);
     ApplyOptionFont(grid2Widget());
     btnUpdate->setEnabled(true);

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class IniFile;
 class QAction;
@@ -91,6 +92,11 @@ public:
     // one is connected its item stays disabled whatever the query's state.
     void SetCommandHandler(QAction* item, std::function<void()> handler);
 
+    // The result as an INSERT script file and as clipboard text (rdata_export_cmd.cpp); hosts
+    // may call them from their own commands.
+    void btnInsertClick();
+    void btnCopyClick();
+
     // The grid shown now.
     [[nodiscard]] QWidget* VisibleGrid() const;
 
@@ -163,6 +169,11 @@ private:
     // Stripes, NULLs and aligned numbers over the grid's own drawing of a cell.
     void drawLook(TqvDBGridV* grid, QPainter* canvas, const QRect& rect, int record, int dataCol,
                   bool horizontal, const std::function<void()>& defaultDraw);
+
+    // The exports' target table (asked when nothing names it; nullopt when the user cancels)
+    // and header texts.
+    [[nodiscard]] std::optional<QString> insertTarget();
+    [[nodiscard]] QStringList copyTitles(bool comments) const;
 
     // The record-per-column grid's side (rdata_grid2.cpp).
     void createGrid2();

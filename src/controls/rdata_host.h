@@ -13,6 +13,12 @@ enum class TDataHostKind {
     Other,
 };
 
+struct TInsertTarget {
+    QString schema;
+    QString name;
+    [[nodiscard]] bool isEmpty() const { return name.isEmpty(); }
+};
+
 class IDataFrameHost {
 public:
     virtual ~IDataFrameHost() = default;
@@ -28,9 +34,10 @@ public:
     // again into the frame; every other host reloads (an object list window refreshes its
     // list and leaves the result alone, the generator re-reads nothing).
     virtual void RefreshBeforeExport() {}
-    // The table an INSERT script of the result writes into, when the host decides it (the
-    // generator: its schema box + "." + its name box); "" otherwise.
-    [[nodiscard]] virtual QString InsertTargetTable() const { return {}; }
+    // The table an INSERT script of the result writes into, schema and name apart so that each
+    // is quoted on its own: a table or view window's object, the generator's schema box and
+    // name box. Empty for other hosts (the target then comes from the statement).
+    [[nodiscard]] virtual TInsertTarget InsertTarget() const { return {}; }
 };
 
 [[nodiscard]] inline TDataHostKind DataHostKindOf(const IDataFrameHost* host)

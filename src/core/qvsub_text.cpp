@@ -9,14 +9,21 @@ QString QuoteSQLString(QStringView s)
 {
     QString out;
     out.reserve(s.size() + 2);
-    out += u'\'';
-    for (const QChar c : s) {
-        out += c;
-        if (c == u'\'')
-            out += c;
-    }
-    out += u'\'';
+    AppendSQLString(out, s);
     return out;
+}
+
+void AppendSQLString(QString& out, QStringView s)
+{
+    out += u'\'';
+    qsizetype from = 0;
+    for (qsizetype quote = s.indexOf(u'\''); quote >= 0; quote = s.indexOf(u'\'', from)) {
+        out += s.sliced(from, quote + 1 - from);
+        out += u'\'';
+        from = quote + 1;
+    }
+    out += s.sliced(from);
+    out += u'\'';
 }
 
 QString CopyRange(const QString& s, int first, int last)

@@ -30,6 +30,8 @@
 
 // An SQL string literal: single quotes around the text, inner single quotes doubled.
 [[nodiscard]] QString QuoteSQLString(QStringView s);
+// The same appended to out (long scripts build one text without a temporary per value).
+void AppendSQLString(QString& out, QStringView s);
 
 // Characters first..last of s, 1-based and inclusive; empty when last < first.
 [[nodiscard]] QString CopyRange(const QString& s, int first, int last);

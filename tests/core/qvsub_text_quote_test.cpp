@@ -53,6 +53,7 @@ TEST_F(BracketNameTest, AddsBracketsOnlyWhereNeededWithTheOptionOff)
         {"bracket then more text is one name", u"[x] drop table y --"_s, u"[[x]] drop table y --]"_s},
         {"unclosed bracket", u"[abc"_s, u"[[abc]"_s},
         {"reserved word in any case", u"Order"_s, u"[Order]"_s},
+        {"reserved word inside a longer name", u"OrderNo"_s, u"OrderNo"_s},
         {"reserved word user", u"user"_s, u"[user]"_s},
         {"function name is no reserved word", u"Count1"_s, u"Count1"_s},
         {"built-in function name stays bare", u"getdate"_s, u"getdate"_s},

@@ -33,7 +33,7 @@ bool Field::isNull() const
 
 QString Field::asString() const
 {
-    return isDateTimeType(m_def.type) ? displayText(m_def.type, storedText()) : storedText();
+    return showsDisplayText(m_def.type) ? displayText(m_def.type, storedText()) : storedText();
 }
 
 QString Field::storedText() const
@@ -72,7 +72,7 @@ QString storedNumberText(FieldType type, const QString& in)
         const double v = in.toDouble(&ok);
         if (!ok || !std::isfinite(v))
             return QString();
-        return type == FieldType::Single ? floatText(double(float(v)), kSingleDigits) : floatText(v);
+        return type == FieldType::Single ? roundTripText(float(v)) : roundTripText(v);
     }
     case FieldType::BCD: case FieldType::FMTBcd: case FieldType::Currency: {
         // kept as typed: an exact decimal never passes through a double

@@ -507,8 +507,7 @@ void OdbcCursor::appendCell(RowStore& out, const FieldDef& f, SQLSMALLINT cType,
         double v;
         std::memcpy(&v, data, 8);
         // The driver widens a real to double: its text keeps the real's own precision.
-        out.appendCell(QStringView(f.type == FieldType::Single ? floatText(double(float(v)), kSingleDigits)
-                                                              : floatText(v)));
+        out.appendCell(QStringView(f.type == FieldType::Single ? roundTripText(float(v)) : roundTripText(v)));
         return;
     }
     case SQL_C_BIT:

@@ -152,15 +152,14 @@ FieldType fieldTypeFor(int sqlType, const QString& typeName, int size, int preci
     }
 }
 
-QString floatText(double v, int digits)
+namespace {
+
+// 1e+20 reads as 1E20 and 1e-07 as 1E-7, the way the program has always shown them.
+QString styledFloat(const char* buf, const char* end)
 {
-    // 1e+20 reads as 1E20 and 1e-07 as 1E-7, the way the program has always shown them.
-    // std::to_chars is several times faster than QString::number.
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, digits);
     QString s;
-    s.reserve(res.ptr - buf);
-    for (const char* p = buf; p < res.ptr; ++p) {
+    s.reserve(end - buf);
+    for (const char* p = buf; p < end; ++p) {
         if (*p != 'e') {
             s.append(QLatin1Char(*p));
             continue;
@@ -170,13 +169,43 @@ QString floatText(double v, int digits)
         if (*p == '-')
             s.append(u'-');
         ++p;
-        while (p + 1 < res.ptr && *p == '0')
+        while (p + 1 < end && *p == '0')
             ++p;
-        for (; p < res.ptr; ++p)
+        for (; p < end; ++p)
             s.append(QLatin1Char(*p));
         break;
     }
     return s;
+}
+
+} // namespace
+
+QString floatText(double v, int digits)
+{
+    // std::to_chars is several times faster than QString::number.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, digits);
+    return styledFloat(buf, res.ptr);
+}
+
+namespace {
+template <class T>
+QString shortestText(T v)
+{
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general);
+    return styledFloat(buf, res.ptr);
+}
+} // namespace
+
+QString roundTripText(double v)
+{
+    return shortestText(v);
+}
+
+QString roundTripText(float v)
+{
+    return shortestText(v);
 }
 
 QString decimalText(QString t)
@@ -240,8 +269,60 @@ QString valueText(const QVariant& v)
 }
 
 namespace {
+
+int digitsValue(QStringView s, qsizetype from, qsizetype count)
+{
+    int v = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (i >= s.size() || s[i] < u'0' || s[i] > u'9')
+            return -1;
+        v = v * 10 + (s[i].unicode() - u'0');
+    }
+    return v;
+}
+
+// The stored form "yyyy-MM-dd[ hh:mm:ss[.f...]]" read by hand, without a time zone:
+// QDateTime::fromString and local times cost microseconds a call (the zone file is looked up),
+// and exports show every value of a result. nullopt for any other form.
+struct DateAndTime {
+    QDate date;
+    QTime time;
+};
+
+std::optional<DateAndTime> storedDateTime(QStringView t)
+{
+    const int y = digitsValue(t, 0, 4), mo = digitsValue(t, 5, 2), d = digitsValue(t, 8, 2);
+    if (y < 0 || mo < 0 || d < 0 || t[4] != u'-' || t[7] != u'-')
+        return std::nullopt;
+    if (t.size() == 10)
+        return DateAndTime{QDate(y, mo, d), QTime(0, 0)};
+    const int h = digitsValue(t, 11, 2), mi = digitsValue(t, 14, 2), sec = digitsValue(t, 17, 2);
+    if (h < 0 || mi < 0 || sec < 0 || t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        return std::nullopt;
+    int ms = 0;
+    if (t.size() > 19) {
+        if (t[19] != u'.')
+            return std::nullopt;
+        for (qsizetype i = 20; i < t.size(); ++i) {
+            if (t[i] < u'0' || t[i] > u'9')
+                return std::nullopt;
+            if (i < 23)
+                ms = ms * 10 + (t[i].unicode() - u'0');
+        }
+        for (qsizetype i = std::min<qsizetype>(t.size(), 23); i < 23; ++i)
+            ms *= 10;
+    }
+    const QTime time(h, mi, sec, ms);
+    if (!time.isValid())
+        return std::nullopt;
+    return DateAndTime{QDate(y, mo, d), time};
+}
+
 QDateTime parseDateTime(const QString& text)
 {
+    if (text.size() >= 10)
+        if (const std::optional<DateAndTime> fast = storedDateTime(text))
+            return QDateTime(fast->date, fast->time);
     // Servers give 7 fraction digits at most; Qt reads milliseconds only.
     QString t = text.trimmed();
     const qsizetype dot = t.indexOf(u'.');
@@ -261,53 +342,6 @@ QDateTime parseDateTime(const QString& text)
     return dt;
 }
 
-
-// The stored form "yyyy-MM-dd[ hh:mm:ss[.f...]]" read straight into a date and a time of
-// day: no zone is involved, so no time is shifted or lost in a daylight-saving gap, and the
-// read costs no locale or time-zone lookups. False for any other text.
-bool splitStoredDateTime(QStringView t, QDate& date, QTime& time)
-{
-    const auto digits = [&](qsizetype at, int count, int& value) {
-        if (at + count > t.size())
-            return false;
-        value = 0;
-        for (int i = 0; i < count; ++i) {
-            const char16_t c = t[at + i].unicode();
-            if (c < u'0' || c > u'9')
-                return false;
-            value = value * 10 + (c - u'0');
-        }
-        return true;
-    };
-    int y = 0, mo = 0, d = 0;
-    if (!digits(0, 4, y) || t.size() < 10 || t[4] != u'-' || !digits(5, 2, mo) || t[7] != u'-' || !digits(8, 2, d))
-        return false;
-    date = QDate(y, mo, d);
-    if (!date.isValid())
-        return false;
-    if (t.size() == 10) {
-        time = QTime(0, 0);
-        return true;
-    }
-    int h = 0, mi = 0, sec = 0;
-    if (t.size() < 19 || t[10] != u' ' || !digits(11, 2, h) || t[13] != u':' || !digits(14, 2, mi) || t[16] != u':'
-        || !digits(17, 2, sec))
-        return false;
-    int ms = 0;
-    qsizetype at = 19;
-    if (at < t.size() && t[at] == u'.') {
-        ++at;
-        int scale = 100;
-        for (; at < t.size() && t[at].isDigit(); ++at) {
-            ms += (t[at].unicode() - u'0') * scale;
-            scale /= 10;
-        }
-    }
-    if (at != t.size())
-        return false;
-    time = QTime(h, mi, sec, ms);
-    return time.isValid();
-}
 
 QTime parseTime(const QString& text)
 {
@@ -366,11 +400,26 @@ QString timeFormat()
     return formats().time;
 }
 
+bool showsDisplayText(FieldType t)
+{
+    return isDateTimeType(t) || t == FieldType::Float || t == FieldType::Single;
+}
+
 QString displayText(FieldType t, const QString& stored)
 {
     switch (t) {
+    case FieldType::Float:
+    case FieldType::Single: {
+        bool ok = false;
+        const double v = stored.toDouble(&ok);
+        if (!ok)
+            return stored;
+        return t == FieldType::Single ? floatText(double(float(v)), kSingleDigits) : floatText(v);
+    }
     case FieldType::Date: {
-        const QDate d = QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s);
+        const std::optional<DateAndTime> at = stored.size() >= 10 ? storedDateTime(QStringView(stored).left(10))
+                                                                  : std::nullopt;
+        const QDate d = at ? at->date : QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s);
         return d.isValid() ? d.toString(formats().date) : stored;
     }
     case FieldType::Time: {
@@ -381,18 +430,20 @@ QString displayText(FieldType t, const QString& stored)
     case FieldType::TimeStamp: {
         if (hasOffset(stored))
             return stored;
-        QDate date;
-        QTime time;
-        if (!splitStoredDateTime(stored, date, time)) {
+        DateAndTime at;
+        if (const std::optional<DateAndTime> fast = stored.size() >= 10 ? storedDateTime(stored) : std::nullopt) {
+            at = *fast;
+        } else {
             const QDateTime dt = parseDateTime(stored);
             if (!dt.isValid())
                 return stored;
-            date = dt.date();
-            time = dt.time();
+            at = {dt.date(), dt.time()};
         }
-        if (time == QTime(0, 0))
-            return date.toString(formats().date);
-        return date.toString(formats().date) + u' ' + time.toString(formats().time);
+        if (!at.date.isValid())
+            return stored;
+        if (at.time == QTime(0, 0))
+            return at.date.toString(formats().date);
+        return at.date.toString(formats().date) + u' ' + at.time.toString(formats().time);
     }
     default:
         return stored;

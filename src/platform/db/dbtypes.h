@@ -90,6 +90,11 @@ FieldType fieldTypeFor(int sqlType, const QString& typeName, int size, int preci
 // as 0x and upper-case hex, dates as yyyy-MM-dd hh:mm:ss[.fff].
 QString floatText(double v, int digits = 15);
 constexpr int kSingleDigits = 7;
+// A float or real as a dataset stores it: the shortest text that reads back as the same
+// value (at most 17 and 9 significant digits), so that exports and posted edits give back
+// what the server holds. Grids and field texts still show 15 and 7 digits (displayText).
+QString roundTripText(double v);
+QString roundTripText(float v);
 QString decimalText(QString driverText);
 QString binaryText(const char* data, qsizetype len);
 QByteArray bytesFromText(const QString& text);   // inverse of binaryText
@@ -101,8 +106,11 @@ QString valueText(const QVariant& v);           // the text a QVariant stores as
 void setDateTimeFormats(const QString& dateFormat, const QString& timeFormat);
 QString dateFormat();
 QString timeFormat();
-// The text a field of type t shows for its stored text; other types unchanged.
+// The text a field of type t shows for its stored text: dates and times in the formats
+// above, floats with 15 and reals with 7 significant digits; other types unchanged.
 QString displayText(FieldType t, const QString& stored);
+// The types whose shown text differs from the stored one (displayText).
+bool showsDisplayText(FieldType t);
 // Typed-in text of a date or time field (display format or yyyy-MM-dd hh:mm:ss) as stored
 // text; empty when it is no date or time.
 QString storedDateTimeText(FieldType t, const QString& input);

@@ -1,0 +1,298 @@
+// The export work without dialogs: target table, INSERT script, clipboard text.
+#include "controls/rdata_export.h"
+
+#include "controls/qvdbgrid.h"
+#include "controls/qvstatusline.h"
+#include "core/qvsub_parser.h"
+#include "core/qvsub_sqlvalue.h"
+#include "core/qvsub_text.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "platform/db/dbdataset.h"
+#include "platform/text/textcodec.h"
+
+#include <QElapsedTimer>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The status line repaints at once; a repaint per record would cost more than the record.
+constexpr qint64 kProgressIntervalMs = 100;
+// Characters gathered before they are encoded and written.
+constexpr qsizetype kWriteChunk = 64 * 1024;
+// Characters of one piece of the clipboard text.
+constexpr qsizetype kTextPiece = 1024 * 1024;
+
+class LoopProgress {
+public:
+    explicit LoopProgress(int total) : m_status(StatusLine()), m_total(total)
+    {
+        if (m_status)
+            m_status->SetLoopMessage(0, 0);
+    }
+
+    void step(int done)
+    {
+        if (!m_status || (m_clock.isValid() && m_clock.elapsed() < kProgressIntervalMs))
+            return;
+        m_status->SetLoopMessage(done, m_total);
+        m_clock.start();
+    }
+
+private:
+    IStatusLine* m_status;
+    int m_total;
+    QElapsedTimer m_clock;
+};
+
+// The records of a result in order, each stopped by Esc before it starts.
+template <class Body>
+TExportCount forEachRecord(const DataSet& ds, Body body)
+{
+    TExportCount count;
+    count.total = ds.loadedCount();
+    LoopProgress progress(count.total);
+    for (int row = 0; row < count.total; ++row) {
+        if (EscPressed()) {
+            count.cancelled = true;
+            break;
+        }
+        count.done = row + 1;
+        progress.step(count.done);
+        body(row);
+    }
+    return count;
+}
+
+QList<int> visibleFields(const DataSet& ds)
+{
+    QList<int> out;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        if (ds.field(i).visible())
+            out << i;
+    return out;
+}
+
+class ScriptFile {
+public:
+    ScriptFile(const QString& path, const TextCodec& codec) : m_file(path), m_codec(codec)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            fail();
+        put(codec.bom());
+        m_text.reserve(kWriteChunk + 4096);
+    }
+
+    QString& text() { return m_text; }
+
+    // Whole lines only: an encoder that keeps state (UTF-7) ends it at each line end.
+    void lineDone()
+    {
+        if (m_text.size() >= kWriteChunk)
+            flush();
+    }
+
+    void commit()
+    {
+        flush();
+        if (!m_file.commit())
+            fail();
+    }
+
+private:
+    void flush()
+    {
+        put(m_codec.encode(m_text));
+        m_text.clear();
+    }
+
+    void put(const QByteArray& bytes)
+    {
+        if (!bytes.isEmpty() && m_file.write(bytes) != bytes.size())
+            fail();
+    }
+
+    [[noreturn]] void fail() { throw TextFileError(m_file.fileName(), m_file.errorString()); }
+
+    QSaveFile m_file;
+    const TextCodec& m_codec;
+    QString m_text;
+};
+
+// The text of a value on the clipboard: the field's text, none for binary and GUIDs.
+QStringView clipboardText(FieldType type, QStringView stored, QString& scratch)
+{
+    if (isBinaryType(type) || type == FieldType::Guid)
+        return {};
+    if (!isDateTimeType(type))
+        return stored;
+    scratch = displayText(type, stored.toString());
+    return scratch;
+}
+
+// A blank inside brackets or double quotes belongs to the name ("[my schema].t").
+qsizetype firstBlankOutsideQuotes(QStringView name)
+{
+    QChar close;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (!close.isNull()) {
+            if (c == close)
+                close = QChar();
+        } else if (c == u'[') {
+            close = u']';
+        } else if (c == u'"') {
+            close = u'"';
+        } else if (c == u' ') {
+            return i;
+        }
+    }
+    return name.size();
+}
+
+TExportPrompts& prompts()
+{
+    static TExportPrompts p;
+    return p;
+}
+
+} // namespace
+
+QString ExportInterruptedText(int done, int total)
+{
+    return u"処理を中断しました。\r\n%1 / %2 件を出力しました。"_s.arg(done).arg(total);
+}
+
+TInsertTarget SplitTableName(const QString& schemaDotName)
+{
+    const qsizetype dot = schemaDotName.indexOf(u'.');
+    if (dot < 0)
+        return {QString(), schemaDotName};
+    return {schemaDotName.left(dot), schemaDotName.mid(dot + 1)};
+}
+
+QString InsertTargetOfHost(const TInsertTarget& target)
+{
+    if (target.isEmpty())
+        return {};
+    const QString name = BracketName(target.name, true);
+    return target.schema.isEmpty() ? name : BracketName(target.schema, true) + u'.' + name;
+}
+
+std::optional<QString> InsertTargetOfSQL(const QString& sql)
+{
+    QStringList lines = splitTextLines(sql);
+    StripSQLComments(lines, true);
+    const QString text = lines.join(u"\r\n"_s);
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    TqvParseList items, tables, orderBy;
+    QStringList where, groupBy, having;
+    QString viewName;
+    try {
+        const TqvSQLType kind = ParseSQL(text, items, tables, orderBy, where, groupBy, having,
+                                         u"SQL文を解析できません。"_s, viewName);
+        if (kind != sqltSelect || tables.Count() != 1)
+            return std::nullopt;
+    } catch (const ESQLParseError&) {
+        return std::nullopt;
+    }
+    QString name = tables.ObjectName(0);
+    name.truncate(firstBlankOutsideQuotes(name));
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+QList<int> InsertColumns(const DataSet& ds)
+{
+    QList<int> out;
+    for (int i : visibleFields(ds))
+        if (!IsRowVersionColumn(ds.field(i).def()))
+            out << i;
+    return out;
+}
+
+TExportCount WriteInsertScript(const DataSet& ds, const QString& table, const QString& path, const TextCodec& codec)
+{
+    const QList<int> cols = InsertColumns(ds);
+    QStringList names;
+    for (int i : cols)
+        names << BracketName(ds.field(i).displayLabel(), true);
+    const QString head = u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s;
+    std::vector<FieldType> types;
+    for (int i : cols)
+        types.push_back(ds.field(i).dataType());
+
+    ScriptFile file(path, codec);
+    const TExportCount count = forEachRecord(ds, [&](int row) {
+        QString& out = file.text();
+        out += head;
+        for (qsizetype k = 0; k < cols.size(); ++k) {
+            if (k > 0)
+                out += u", "_s;
+            AppendSQLValueLiteral(out, types[size_t(k)], ds.cellText(row, cols[k]), ds.cellIsNull(row, cols[k]));
+        }
+        out += u")\r\ngo\r\n"_s;
+        file.lineDone();
+    });
+    file.commit();
+    return count;
+}
+
+TClipboardText ResultClipboardText(const DataSet& ds, const std::optional<QStringList>& header, QChar separator)
+{
+    const QList<int> cols = visibleFields(ds);
+    // The text grows in pieces joined once at the end: growing one text of tens of megabytes
+    // would copy it again at every step.
+    std::vector<QString> pieces;
+    QString text;
+    text.reserve(kTextPiece + 4096);
+    if (header) {
+        for (qsizetype k = 0; k < header->size(); ++k) {
+            if (k > 0)
+                text += separator;
+            AppendClipboardValue(text, header->at(k), separator);
+        }
+        text += u"\r\n"_s;
+    }
+    std::vector<FieldType> types;
+    for (int i : cols)
+        types.push_back(ds.field(i).dataType());
+    QString scratch;
+    TClipboardText out;
+    out.count = forEachRecord(ds, [&](int row) {
+        for (qsizetype k = 0; k < cols.size(); ++k) {
+            if (k > 0)
+                text += separator;
+            AppendClipboardValue(text, clipboardText(types[size_t(k)], ds.cellText(row, cols[k]), scratch), separator);
+        }
+        text += u"\r\n"_s;
+        if (text.size() >= kTextPiece) {
+            pieces.push_back(std::move(text));
+            text = QString();
+            text.reserve(kTextPiece + 4096);
+        }
+    });
+    qsizetype size = text.size();
+    for (const QString& p : pieces)
+        size += p.size();
+    out.text.reserve(size);
+    for (QString& p : pieces) {
+        out.text += p;
+        p = QString();
+    }
+    out.text += text;
+    return out;
+}
+
+void SetExportPrompts(TExportPrompts p)
+{
+    prompts() = std::move(p);
+}
+
+const TExportPrompts& ExportPrompts()
+{
+    return prompts();
+}
