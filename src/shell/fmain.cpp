@@ -117,6 +117,8 @@ void TfrmMain::createLayout()
 
 void TfrmMain::connectSignals()
 {
+    connectToolCommands();
+    connectWindowCommands();
     connect(m_mnuQvInfo, &QAction::triggered, this, &TfrmMain::mnuQvInfoClick);
     connect(m_cmbDBName, &QComboBox::activated, this, [this] { cmbDBNameChange(); });
     m_tolTask->setContextMenuPolicy(Qt::CustomContextMenu);

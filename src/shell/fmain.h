@@ -7,8 +7,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QKeySequence>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -24,6 +26,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QToolBar;
 class QUrl;
 class THTMLHelp;
@@ -130,6 +133,23 @@ public:
     // those that exist in the options, once: with MS_Cooperation on it changes nothing.
     void GetProgramPath();
 
+    // The external tools: each asks first, then starts its program file detached in the
+    // file's folder; a start that fails is told.
+    void actViewMSExecute();
+    void actViewMSProfilerExecute();
+    void actViewMSDTSExecute();
+    // What the program re-decides while idle: a tool is enabled while a connection is open
+    // and its program file exists (Profiler not on Azure), and the report setup needs a
+    // selection in the current object list.
+    void UpdateIdleActions();
+
+    // The window menu: tiling one above the other (Qt::Horizontal) or side by side,
+    // minimising every child window (the last one first) and lining up the minimised ones.
+    void TileWindows(Qt::Orientation orientation);
+    void MinimizeAllWindows();
+    void ArrangeIcons();
+    void actHelpAboutExecute();
+
     // Rebuild the user-command and report menus from their documents and hand them on to
     // every object list window.
     void SetCommandList();
@@ -199,6 +219,11 @@ private:
     void createMenus();
     void createToolBarButtons();
     void createPopups();
+    void connectToolCommands();
+    void connectWindowCommands();
+    void startLogonTool(const QString& toolName, const QString& program);
+    void startTool(const QString& program, const QStringList& arguments);
+    [[nodiscard]] QList<QMdiSubWindow*> minimizedWindows() const;
     void SetActionImages();
     void runOpener(const QString& actionName);
     void enableCommand(const QString& actionName, bool enabled);
@@ -257,6 +282,7 @@ private:
     QHash<QString, QAction*> m_actions;
     QHash<QString, QAction*> m_items;
     QHash<QString, WindowOpener> m_openers;
+    QTimer* m_idleTimer = nullptr;                // runs UpdateIdleActions
     bool m_reloadByF5 = false;                   // the reload item's key event is being handled
     std::vector<QToolBar*> m_bars;               // pnlDB, pnlEdit, pnlTool, pnlTool2, pnlAdmin, pnlNewObj
     std::vector<QPointer<QWidget>> m_dbForms;    // the window of each connection box entry

@@ -119,10 +119,6 @@ void TfrmMain::MenuUpdate()
     each({u"actDBCommit", u"actDBRollback", u"actDBLogoff"}, any);
     each({u"actViewComp", u"actViewSQL", u"actViewScript", u"actViewField", u"actToolIndexAdviser"}, any);
     each({u"actViewSQLCatch", u"actViewSQLCRUD"}, any && !azure);
-    const bool tools = any && !SQLToolsDir.isEmpty();
-    each({u"actViewMSDTS"}, tools && !Option.DTS_EXE.isEmpty());
-    each({u"actViewMS"}, tools && !Option.MS_EXE.isEmpty());
-    each({u"actViewMSProfiler"}, tools && !Option.SPF_EXE.isEmpty() && !azure);
     each({u"actAdminUser", u"actAdminDatabase"}, current != nullptr);
     each({u"actAdminStorage", u"actAdminSession", u"actAdminLock", u"actAdminBackup", u"actAdminLoad"},
          current && !azure);
@@ -136,6 +132,8 @@ void TfrmMain::MenuUpdate()
     // connections before that menu was ever opened.
     for (const char16_t* name : {u"mnuDispList", u"mnuDispReport", u"mnuReload"})
         Item(QString::fromUtf16(name))->setEnabled(any);
+    // The external tools and the report setup follow state that changes without telling.
+    UpdateIdleActions();
 }
 
 void TfrmMain::enableCommand(const QString& actionName, bool enabled)

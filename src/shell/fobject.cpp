@@ -6,6 +6,7 @@
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
+#include "shell/fobject_print.h"
 #include "shell/shell_sql.h"
 
 #include <QComboBox>
@@ -59,6 +60,7 @@ TfrmObject::TfrmObject(TfrmMain& main, std::unique_ptr<Connection> connection)
         *q = std::make_unique<Query>(&c);
     m_qryExec->setParamCreation(false);
     createLayout();
+    InstallPrintCommand(*this);
 }
 
 TfrmObject::~TfrmObject()

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -157,12 +158,13 @@ TEST_F(MainView, MenuUpdateFollowsConnectionVersionAzureAndToolPaths)
              + QStringList{u"actAdminUser"_s, u"actAdminDatabase"_s, u"actAdminStorage"_s, u"actAdminSession"_s,
                            u"actAdminLock"_s, u"actAdminBackup"_s, u"actAdminLoad"_s}},
     };
+    const QString tool = home.path() + u"/tool"_s;
+    QFile(tool).open(QIODevice::WriteOnly);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         TfrmMain main;
         // Set after the window's start, which finds the tools and loads the options.
-        SQLToolsDir = c.tools ? u"/opt/mssql/110/Tools/"_s : QString();
-        Option.MS_EXE = Option.DTS_EXE = Option.SPF_EXE = u"/opt/tool"_s;
+        Option.MS_EXE = Option.DTS_EXE = Option.SPF_EXE = c.tools ? tool : home.path() + u"/no-tool"_s;
         registerAllOpeners(main);
         if (c.version > 0)
             connectList(main, u"sa @ srv.db"_s, c.version, c.azure);
@@ -177,8 +179,8 @@ TEST_F(MainView, MenuUpdateFollowsConnectionVersionAzureAndToolPaths)
 TEST_F(MainView, ToolCommandsNeedTheirProgramPaths)
 {
     TfrmMain main;
-    SQLToolsDir = u"/opt/mssql/110/Tools/"_s;
-    Option.MS_EXE = u"/opt/ssms"_s;
+    Option.MS_EXE = home.path() + u"/ssms"_s;
+    QFile(Option.MS_EXE).open(QIODevice::WriteOnly);
     Option.DTS_EXE.clear();
     Option.SPF_EXE.clear();
     connectList(main, u"sa @ srv.db"_s);

@@ -1,0 +1,53 @@
+#pragma once
+// Printing the scripts of the objects selected in an object list window. The scripts come
+// from the script output, which registers itself as the program's script source; until one
+// is registered the list's print command stays disabled.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TfrmObject;
+
+// One object whose script is wanted, with the script output's renaming and extras.
+struct ObjectScriptRequest {
+    int ObjectType = 0;
+    QString Database;
+    QString Schema;
+    QString ObjectName;
+    QString NewSchema;
+    QString NewObjectName;
+    bool AppendDrop = false;
+    QString TableName;
+};
+
+class IObjectScriptSource {
+public:
+    virtual ~IObjectScriptSource() = default;
+    // The script of one object as the script-output options say, read on list's connection.
+    virtual QString OutputScript(TfrmObject& list, const ObjectScriptRequest& request) = 0;
+};
+
+// The program's script source (nullptr removes it).
+void SetObjectScriptSource(std::shared_ptr<IObjectScriptSource> source);
+[[nodiscard]] IObjectScriptSource* ObjectScriptSource();
+
+// Finds an index that backs a primary-key or unique constraint (:USER the schema, :NAME
+// database.schema.name); such an index is printed with its constraint, not on its own.
+[[nodiscard]] QString ConstraintIndexSql();
+
+// Where each object's script goes: its title and its lines.
+using ObjectPrintSink = std::function<void(const QString& title, const QStringList& lines)>;
+
+// The print loop over the list's selection, in list order until Esc: each item is scrolled
+// into view, counted in the status line, printed under "database.schema.name" and
+// deselected. Indexes of constraints are skipped. The list's selection signals stay quiet
+// meanwhile. Errors of the source or the server end the loop and reach the caller.
+void PrintSelectedObjects(TfrmObject& list, IObjectScriptSource& source, const ObjectPrintSink& print);
+// The same into the print dialog's page recorder, each script numbered from page 1.
+void PrintSelectedObjects(TfrmObject& list);
+
+// Gives the list window its print command ("actPrint"): enabled while a script source is
+// registered and objects are selected; it opens the print dialog "選択したオブジェクト".
+void InstallPrintCommand(TfrmObject& list);
