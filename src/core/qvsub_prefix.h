@@ -1,7 +1,7 @@
 #pragma once
 // The schema and database parts that a window puts before the names of generated SQL. The
-// rules read only their arguments (and BracketName's quoting), so script builders can use
-// them without a window.
+// rules read only their arguments, so script builders and windows share them. The names
+// are raw (from the catalog or a model): a leading "[" is part of the name.
 #include <QString>
 
 // How a window was built: to show an object read from the server (every prefix written),
@@ -20,10 +20,20 @@ struct NamePrefixContext {
     bool azure = false;
     QString currentSchema;
     QString currentDatabase;
+    // The option UseLowerName: every name bracketed.
+    bool useLowerName = false;
 };
 
-// BracketName(name) + "."; empty for a name that is blank after trimming.
+struct TScriptOption;
+// The context of a source mode, the script options Owner and Database, and the connection.
+[[nodiscard]] NamePrefixContext PrefixContextOf(TSourceMode mode, const TScriptOption& script, bool azure,
+                                                const QString& currentSchema, const QString& currentDatabase,
+                                                bool useLowerName);
+
+// The bracketed name + "."; empty for a name that is blank after trimming. Without
+// useLowerName the option is read from Option.
 [[nodiscard]] QString NamePrefix(const QString& name);
+[[nodiscard]] QString NamePrefix(const QString& name, bool useLowerName);
 // The schema part of a two- or three-part name. Comparisons are exact, on trimmed texts.
 [[nodiscard]] QString SchemaPrefix(const QString& schema, const QString& compareName, const NamePrefixContext& context);
 // The database part of a three-part name, by the same rules (never in script text on Azure).

@@ -95,6 +95,11 @@ int DisplayLength(QStringView s)
 
 void RemoveBlankLines(QStringList& lines)
 {
-    if (ScriptOption.NullLine)
+    RemoveBlankLines(lines, ScriptOption.NullLine);
+}
+
+void RemoveBlankLines(QStringList& lines, bool nullLine)
+{
+    if (nullLine)
         lines.removeIf([](const QString& line) { return line.isEmpty(); });
 }

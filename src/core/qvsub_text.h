@@ -17,6 +17,22 @@
 // statement), or when it is a reserved word (IsReservedWord). Every "]" inside the brackets is doubled.
 [[nodiscard]] QString BracketName(const QString& name, bool force = false);
 
+// How a name is bracketed, with the option passed in rather than read: `always` stands for
+// force or UseLowerName; a `raw` name (read from the catalog or held by a model) is never
+// taken as already quoted, so a table named "[Orders]" becomes "[[Orders]]]" and cannot
+// stand for the table Orders. Everything else follows BracketName.
+struct BracketRule {
+    bool always = false;
+    bool raw = false;
+};
+[[nodiscard]] QString BracketIdentifier(const QString& name, BracketRule rule);
+// BracketName for a raw name, the option read from Option.
+[[nodiscard]] QString BracketRawName(const QString& name, bool force = false);
+// A name typed into a new object's name box, as the object is to be called: one
+// well-formed bracketed name ("[My Table]", "[a]]b]") loses its brackets and its doubled
+// "]"; any other text (several parts, an unclosed bracket, no bracket) is kept as typed.
+[[nodiscard]] QString UnbracketName(const QString& typed);
+
 // Double quotes for an identifier, inner quotes doubled, when it holds lower-case letters,
 // outer blanks, "-", parentheses (also full-width) or anything but letters, digits, "_",
 // "@", "#" and "$", or always when UseLowerName is on. A well-formed double-quoted name
@@ -27,6 +43,7 @@
 // BracketName (forced when `force`) + CR LF; empty for an empty name, so the statement runs
 // in the session's current database. The session stays in that database afterwards.
 [[nodiscard]] QString Use(const QString& database, bool force = false);
+[[nodiscard]] QString Use(const QString& database, BracketRule rule);
 
 // An SQL string literal: single quotes around the text, inner single quotes doubled.
 [[nodiscard]] QString QuoteSQLString(QStringView s);
@@ -65,6 +82,8 @@ void AppendSQLString(QString& out, QStringView s);
 // With the script option NullLine on, deletes the lines that are exactly empty; lines of
 // blanks stay.
 void RemoveBlankLines(QStringList& lines);
+// The same with the option passed in.
+void RemoveBlankLines(QStringList& lines, bool nullLine);
 
 // Null (or an empty QVariant) gives the default; so does a value that does not convert.
 [[nodiscard]] double VarToFloatDef(const QVariant& v, double defaultValue);

@@ -79,15 +79,47 @@ bool upperAsciiEquals(QStringView trimmed, const QString& name)
 
 } // namespace
 
-QString BracketName(const QString& name, bool force)
+QString BracketIdentifier(const QString& name, BracketRule rule)
 {
-    const QStringView trimmed = TrimBlankView(name);
-    if (trimmed.startsWith(u'[') && isQuotedName(trimmed, u'[', u']'))
-        return name;
+    if (!rule.raw) {
+        const QStringView trimmed = TrimBlankView(name);
+        if (trimmed.startsWith(u'[') && isQuotedName(trimmed, u'[', u']'))
+            return name;
+    }
     // A reserved word written bare ("use Order") is a syntax error, not a name.
-    if (force || Option.UseLowerName || !isPlainWord(name, {}) || IsReservedWord(name))
+    if (rule.always || !isPlainWord(name, {}) || IsReservedWord(name))
         return wrap(name, u'[', u']');
     return name;
+}
+
+QString BracketName(const QString& name, bool force)
+{
+    return BracketIdentifier(name, {force || Option.UseLowerName, false});
+}
+
+QString BracketRawName(const QString& name, bool force)
+{
+    return BracketIdentifier(name, {force || Option.UseLowerName, true});
+}
+
+QString UnbracketName(const QString& typed)
+{
+    const QStringView trimmed = TrimBlankView(typed);
+    if (trimmed.size() < 2 || !trimmed.startsWith(u'[') || !trimmed.endsWith(u']'))
+        return typed;
+    QString inner;
+    inner.reserve(trimmed.size() - 2);
+    for (qsizetype i = 1; i + 1 < trimmed.size(); ++i) {
+        if (trimmed[i] == u']') {
+            // A lone "]" before the end closes the name early: "[a].[b]" or "[a] b" is
+            // more than one bracketed name.
+            if (i + 2 >= trimmed.size() || trimmed[i + 1] != u']')
+                return typed;
+            ++i;
+        }
+        inner += trimmed[i];
+    }
+    return inner;
 }
 
 QString QuoteName(const QString& name)
@@ -105,7 +137,12 @@ QString QuoteName(const QString& name)
 
 QString Use(const QString& database, bool force)
 {
+    return Use(database, BracketRule{force || Option.UseLowerName, false});
+}
+
+QString Use(const QString& database, BracketRule rule)
+{
     if (database.isEmpty())
         return {};
-    return u"use "_s + BracketName(database, force) + u"\r\n"_s;
+    return u"use "_s + BracketIdentifier(database, rule) + u"\r\n"_s;
 }

@@ -7,26 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-bool isSqlServer(const ::Connection& c)
-{
-    const QString driverId = c.param(u"DriverID"_s).trimmed();
-    return driverId.isEmpty() || driverId.compare(u"MSSQL"_s, Qt::CaseInsensitive) == 0;
-}
-
-void setUpSession(::Connection& c)
-{
-    if (!isSqlServer(c))
-        return;
-    Query set(&c);
-    set.setParamCreation(false);
-    set.setSQL(SessionSetupSql());
-    set.execSQL();
-}
-
-} // namespace
-
 void InstallSqlWaitCursor()
 {
     static bool installed = false;
@@ -65,7 +45,7 @@ TdmSQLServer::TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connect
       m_qryGeneral(std::make_unique<Query>(m_connection.get()))
 {
     InstallSqlWaitCursor();
-    m_connection->setPostConnectHook(setUpSession);
+    m_connection->setPostConnectHook(RunSessionSetup);
 }
 
 TdmSQLServer::~TdmSQLServer()

@@ -318,17 +318,16 @@ bool TqvForm::selectAdjacentPage(int step)
 
 NamePrefixContext TqvForm::namePrefixContext() const
 {
-    NamePrefixContext context;
-    context.sourceMode = SourceMode;
-    context.ownerOption = ScriptOption.Owner;
-    context.databaseOption = ScriptOption.Database;
+    bool azure = false;
+    QString schema;
+    QString database;
     if (FOwnerForm) {
-        context.azure = FOwnerForm->IsAzure();
-        context.currentSchema = FOwnerForm->GetCurrentSchema();
+        azure = FOwnerForm->IsAzure();
+        schema = FOwnerForm->GetCurrentSchema();
         if (const TdmSQLServer* dm = FOwnerForm->dmSQLServer())
-            context.currentDatabase = dm->DataBase();
+            database = dm->DataBase();
     }
-    return context;
+    return PrefixContextOf(SourceMode, ScriptOption, azure, schema, database, Option.UseLowerName);
 }
 
 QString TqvForm::GetSchemaPrefix(const QString& Schema) const

@@ -1,6 +1,8 @@
 #include "shell/shell_sql.h"
 
 #include "core/qvsub_text.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbquery.h"
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +65,17 @@ QString LoginDatabaseSql(const QString& login)
 QString SessionSetupSql()
 {
     return u"SET ANSI_NULLS, ANSI_PADDING, ANSI_WARNINGS, ARITHABORT, CONCAT_NULL_YIELDS_NULL, QUOTED_IDENTIFIER ON"_s;
+}
+
+void RunSessionSetup(Connection& connection)
+{
+    const QString driverId = connection.param(u"DriverID"_s).trimmed();
+    if (!driverId.isEmpty() && driverId.compare(u"MSSQL"_s, Qt::CaseInsensitive) != 0)
+        return;
+    Query set(&connection);
+    set.setParamCreation(false);
+    set.setSQL(SessionSetupSql());
+    set.execSQL();
 }
 
 int MajorVersionOf(const QString& productVersion)

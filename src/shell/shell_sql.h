@@ -4,11 +4,17 @@
 // captions made from login, server and database. Pure functions, pinned by tests.
 #include <QString>
 
+class Connection;
+
 // What catalog texts depend on: the server's major version (99 when it could not be read,
 // larger than every version a choice tests) and whether it is Azure SQL Database.
 struct ServerKind {
+    // The connection's DBVer: the version forced on the command line when one was given.
     int version = 99;
     bool azure = false;
+    // The version the server reports (GetDBVersion), never forced: what the server itself
+    // accepts, as the level-0 type word of extended properties ("user" below 9).
+    int serverVer = 99;
 };
 
 // s1 when version is at least atLeast, else s2: the one version switch of catalog texts.
@@ -31,6 +37,9 @@ struct ServerKind {
 // them FreeTDS sessions may run with QUOTED_IDENTIFIER and the ANSI options off, and the
 // server stores those settings with each view, procedure and trigger created there.
 [[nodiscard]] QString SessionSetupSql();
+// Runs SessionSetupSql on a SQL Server session (DriverID empty or "MSSQL"); other drivers
+// know no such options. The post-connect hook of every SQL Server connection.
+void RunSessionSetup(Connection& connection);
 
 // The major version in a product version text such as "13.0.4001.0": the number before the
 // first "."; 99 when there is no "." or that part is not a number.

@@ -69,6 +69,17 @@ TEST_F(PrefixTest, FollowsSourceModeAndScriptOptions)
     }
 }
 
+TEST_F(PrefixTest, QuotingFollowsTheContextNotTheOption)
+{
+    NamePrefixContext ctx = context(smShow, 0);
+    EXPECT_EQ(SchemaPrefix(u"[x]"_s, u"[x]"_s, ctx), u"[[x]]]."_s) << "a catalog name is never taken as quoted";
+    Option.UseLowerName = true;
+    EXPECT_EQ(SchemaPrefix(u"dbo"_s, u"dbo"_s, ctx), u"dbo."_s);
+    ctx.useLowerName = true;
+    Option.UseLowerName = false;
+    EXPECT_EQ(DatabasePrefix(u"Sales"_s, u"Sales"_s, ctx), u"[Sales]."_s);
+}
+
 TEST_F(PrefixTest, NamePrefixIgnoresEveryOption)
 {
     EXPECT_EQ(NamePrefix(u"Orders"_s), u"Orders."_s);

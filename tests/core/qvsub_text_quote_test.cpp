@@ -75,6 +75,43 @@ TEST_F(BracketNameTest, ForceOrOptionAlwaysBrackets)
     EXPECT_EQ(BracketName(u" [x]"_s), u" [x]"_s);
 }
 
+TEST_F(BracketNameTest, RawNamesAreNeverTakenAsQuoted)
+{
+    Option.UseLowerName = false;
+    const NameCase cases[] = {
+        {"plain name", u"Orders"_s, u"Orders"_s},
+        {"reserved word", u"select"_s, u"[select]"_s},
+        {"catalog name starting with [", u"[Orders]"_s, u"[[Orders]]]"_s},
+        {"catalog name of bracketed parts", u"[dbo].[x]"_s, u"[[dbo]].[x]]]"_s},
+        {"blank before [", u" [x]"_s, u"[ [x]]]"_s},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(BracketRawName(c.in), c.out);
+    }
+    EXPECT_EQ(BracketRawName(u"Orders"_s, true), u"[Orders]"_s);
+    EXPECT_EQ(Use(u"[Sales]"_s, BracketRule{false, true}), u"use [[Sales]]]\r\n"_s);
+}
+
+TEST(UnbracketName, StoresATypedBracketedNameRaw)
+{
+    const NameCase cases[] = {
+        {"bracketed name", u"[My Table]"_s, u"My Table"_s},
+        {"outer blanks around it", u"  [My Table] "_s, u"My Table"_s},
+        {"doubled ] read as one", u"[a]]b]"_s, u"a]b"_s},
+        {"inner blanks kept", u"[ x ]"_s, u" x "_s},
+        {"no brackets: as typed", u" Orders"_s, u" Orders"_s},
+        {"two parts: as typed", u"[dbo].[x]"_s, u"[dbo].[x]"_s},
+        {"closed early: as typed", u"[a] b]"_s, u"[a] b]"_s},
+        {"unclosed: as typed", u"[a]]"_s, u"[a]]"_s},
+        {"no opening bracket", u"a]"_s, u"a]"_s},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(UnbracketName(c.in), c.out);
+    }
+}
+
 using UseTest = OptionTest;
 
 TEST_F(UseTest, WritesTheUseLineBracketingOnlyWhereNeeded)

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <thread>
 #include <utility>
 
 #include <sql.h>
@@ -220,6 +222,11 @@ private:
     bool m_done = false;
 };
 
+ScriptedBackEnd::Duration secondsToDuration(double seconds)
+{
+    return ScriptedBackEnd::Duration(std::llround(std::max(seconds, 0.0) * 1e6));
+}
+
 QJsonObject readFixture(const QString& path)
 {
     QFile f(path);
@@ -242,6 +249,7 @@ ScriptedBackEnd::ScriptedBackEnd(const QJsonObject& fixture) : m_fixture(fixture
         m_entries.push_back(v.toObject());
     m_used.assign(m_entries.size(), 0);
     m_database = fixture.value(u"database"_s).toString(u"master"_s);
+    m_sleep = [](Duration d) { std::this_thread::sleep_for(d); };
 }
 
 QStringList ScriptedBackEnd::unusedOnceEntries() const
@@ -391,6 +399,8 @@ std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)
 {
     if (!m_connected)
         throw DbError::client(u"データベースに接続していません。"_s);
+    if (m_statementDelay.count() > 0)
+        m_sleep(m_statementDelay);
     const UseSplit split = splitUseLines(cmd.sql);
     for (const QString& db : split.databases) {
         m_database = db;
@@ -415,6 +425,8 @@ std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)
         const QJsonObject* e = match(split.rest, cmd, element);
         if (!e)
             fail(cmd, element);
+        if (const Duration own = secondsToDuration(e->value(u"delay"_s).toDouble(0)); own.count() > 0)
+            m_sleep(own);
         for (const QJsonValue& m : e->value(u"messages"_s).toArray())
             if (cmd.onMessage)
                 cmd.onMessage(DbMessage{0, u"01000"_s, m.toString(), 0});
@@ -454,6 +466,12 @@ ScriptedSession::ScriptedSession(const QString& fixturePath)
     : Connection(std::make_unique<ScriptedBackEnd>(fixturePath))
 {
     setParam(u"Server"_s, u"scripted:"_s + fixturePath);
+}
+
+ScriptedSession::ScriptedSession(const QJsonObject& fixture, const QString& name)
+    : Connection(std::make_unique<ScriptedBackEnd>(fixture))
+{
+    setParam(u"Server"_s, u"scripted:"_s + name);
 }
 
 QString resolveFixturePath(const QString& name)

@@ -16,13 +16,16 @@
 //         "error": {"number": 208, "state": "42S02", "message": "...", "line": 1},
 //         "results": [ {"columns": [...], "rows": [...]}, {"rowsAffected": 2}, {"error": {...}} ],
 //                                                       (a result's own "messages" arrive as it is reached)
-//         "outputs": {"RET": 0} } ] }
+//         "outputs": {"RET": 0},
+//         "delay": 0.5 } ] }                             (seconds before this entry answers,
+//                                                        as on the TDS test server)
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbsession.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -74,6 +77,14 @@ public:
     // connect, begin, commit, rollback, savepoint N, rollback to N, release N, disconnect
     QStringList events() const { return m_events; }
 
+    // What every statement sent waits before it is answered, as a round trip to a server
+    // would (benchmarks: round trips times latency).
+    using Duration = std::chrono::microseconds;
+    void setStatementDelay(Duration delay) { m_statementDelay = delay; }
+    Duration statementDelay() const { return m_statementDelay; }
+    // How the back end waits; a test can record the waits instead of sleeping.
+    void setSleeper(std::function<void(Duration)> sleeper) { m_sleep = std::move(sleeper); }
+
 private:
     const QJsonObject* match(const QString& rest, const Command& cmd, int element);
     [[noreturn]] void fail(const Command& cmd, int element);
@@ -86,12 +97,16 @@ private:
     QStringList m_failures;
     QStringList m_events;
     bool m_connected = false;
+    Duration m_statementDelay{0};
+    std::function<void(Duration)> m_sleep;
 };
 
 // A connection on a fixture, for tests: ScriptedSession db(path); loadX(db, ...).
 class ScriptedSession : public Connection {
 public:
     explicit ScriptedSession(const QString& fixturePath);
+    // A fixture built in memory; `name` stands for its path in the "Server" parameter.
+    ScriptedSession(const QJsonObject& fixture, const QString& name);
     ScriptedBackEnd& script() { return *static_cast<ScriptedBackEnd*>(backEnd()); }
     const std::vector<ScriptedCall>& calls() { return script().calls(); }
     QString currentDatabase() { return script().currentDatabase(); }

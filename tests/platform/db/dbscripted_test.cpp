@@ -405,3 +405,26 @@ TEST(ScriptedFactory, ServerNameNeedsTheTestSwitch)
 }
 
 } // namespace
+
+TEST(ScriptedDelay, EveryStatementWaitsTheDelayAndAnEntryItsOwn)
+{
+    const QJsonObject fixture{
+        {u"statements"_s, QJsonArray{QJsonObject{{u"sql"_s, u"select 1"_s}},
+                                     QJsonObject{{u"sql"_s, u"select 2"_s}, {u"delay"_s, 0.5}}}}};
+    ScriptedSession db(fixture, u"delay"_s);
+    std::vector<qint64> waits;
+    db.script().setStatementDelay(std::chrono::milliseconds(2));
+    db.script().setSleeper([&waits](ScriptedBackEnd::Duration d) { waits.push_back(d.count()); });
+    Query q(&db);
+    q.setParamCreation(false);
+    for (const QString& sql : {u"select 1"_s, u"use Sales\r\nselect 1"_s, u"select 2"_s}) {
+        q.setSQL(sql);
+        q.execSQL();
+    }
+    EXPECT_EQ(waits, (std::vector<qint64>{2000, 2000, 2000, 500000})) << "one wait per round trip";
+    db.script().setStatementDelay(ScriptedBackEnd::Duration(0));
+    waits.clear();
+    q.setSQL(u"select 1"_s);
+    q.execSQL();
+    EXPECT_TRUE(waits.empty());
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Running the definition windows' catalog reads, and the rule for names inside catalog
+// texts. Each text comes from one named function, chosen by the Azure flag first and the
+// version after it, and carries a query id ("table.qryColumn") that test fixtures answer by.
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <initializer_list>
+
+class Query;
+
+struct CatalogQuery {
+    QString id;
+    QString sql;
+};
+
+// Sets q to the text (after the "use" line of `database`, when one is given, so the read
+// runs there and leaves the session there) and binds `values` by position: as wide strings,
+// except the parameters named id and ROW, bound as integers. Throws DbError when the
+// count of values differs from the count of parameters.
+void PrepareCatalogQuery(Query& q, const CatalogQuery& query, const QVariantList& values,
+                         const QString& database = QString());
+// PrepareCatalogQuery, then open: the rows are fetched whole.
+void OpenCatalogQuery(Query& q, const CatalogQuery& query, const QVariantList& values,
+                      const QString& database = QString());
+
+// A name the server assembles from parts must quote each part, or a name holding "." or
+// "]" finds another object or none: quotename(a) + '.' + quotename(b). The parts are SQL
+// expressions (":OWNER", "schema_name(a.uid)", a literal).
+[[nodiscard]] QString QuotedNameExpr(std::initializer_list<QString> parts);
+// An object name written into a catalog text as a literal, every part bracketed:
+// N'[dbo].[My.Table]'. The parts are raw names.
+[[nodiscard]] QString ObjectNameLiteral(std::initializer_list<QString> parts);

@@ -1,0 +1,93 @@
+#pragma once
+// Hidden script writers: GUI-free functions that load one object, build its script and
+// write it, found by object type code (45 table, 46 index, 47 view, 51 procedure,
+// 52 function, 57 trigger, 58 sequence, 60 synonym, 66 constraint). Window units register
+// their writers; script output, comparison, the source history and the table compile call
+// them through the registry.
+#include "objects/tables/scriptenv_sql.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <stdexcept>
+
+class Connection;
+class QIODevice;
+
+// Where a writer's script goes. A memory buffer is read back by the program itself and
+// always holds UTF-16LE; any other device (a script file) gets the text-file encoding of
+// the options. Neither gets a byte-order mark.
+struct ScriptStream {
+    QIODevice* device = nullptr;
+    bool memory = false;
+};
+
+[[nodiscard]] QByteArray EncodeScriptText(QStringView text, bool memory, int encoding);
+// Throws ScriptWriteError when the device takes less than the whole text.
+void WriteScriptText(const ScriptStream& stream, QStringView text, int encoding);
+
+class ScriptWriteError : public std::runtime_error {
+public:
+    explicit ScriptWriteError(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The object to write; newSchema and newName name a copy (empty when not copying),
+// tableName is an index's table.
+struct ScriptRequest {
+    QString database;
+    QString schema;
+    QString name;
+    QString newSchema;
+    QString newName;
+    QString tableName;
+};
+
+enum class ScriptWriteStatus { Written, Missing, Failed };
+
+struct ScriptWriteResult {
+    ScriptWriteStatus status = ScriptWriteStatus::Written;
+    QString reason;   // why it failed
+
+    static ScriptWriteResult written() { return {}; }
+    static ScriptWriteResult missing() { return {ScriptWriteStatus::Missing, {}}; }
+    static ScriptWriteResult failed(const QString& reason) { return {ScriptWriteStatus::Failed, reason}; }
+};
+
+// What a writer writes to. The text reaches the stream only when the writer reports the
+// object written, so a missing object or a failure leaves the stream as it was.
+class ScriptSink {
+public:
+    void write(QStringView text) { m_text += text; }
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// A writer answers written or missing, or throws; an exception becomes a failure with its
+// text as the reason.
+using ScriptWriter = std::function<ScriptWriteResult(Connection& db, const ScriptRequest& request,
+                                                     const ScriptEnv& env, ScriptSink& sink)>;
+
+class ScriptWriterRegistry {
+public:
+    void add(int objectType, ScriptWriter writer);
+    [[nodiscard]] bool has(int objectType) const { return m_writers.contains(objectType); }
+    // Never throws: an unregistered type, a writer's exception and a device that refuses
+    // the text all answer failed with a reason.
+    ScriptWriteResult write(int objectType, Connection& db, const ScriptRequest& request, const ScriptEnv& env,
+                            const ScriptStream& stream) const;
+
+private:
+    QHash<int, ScriptWriter> m_writers;
+};
+
+// The program's registry, filled by the window units at start.
+[[nodiscard]] ScriptWriterRegistry& ScriptWriters();

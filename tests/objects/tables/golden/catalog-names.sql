@@ -1,0 +1,5 @@
+select object_id(N'[dbo].[My.Table]')
+select object_id(quotename(N'dbo') + '.' + quotename(N'My.Table'))
+select object_id(N'[dbo].[x]]y]')
+select object_id(quotename(N'dbo') + '.' + quotename(N'x]y'))
+select object_id(N'[Sales].[dbo].[[Orders]]]')
