@@ -264,11 +264,15 @@ QString readTextFile(const QString& path, const TextCodec& codec)
 
 void writeTextFile(const QString& path, QStringView text, const TextCodec& codec, bool* lossy)
 {
+    writeFileBytes(path, codec.toFile(text, lossy));
+}
+
+void writeFileBytes(const QString& path, QByteArrayView bytes)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw TextFileError(path, file.errorString());
-    const QByteArray bytes = codec.toFile(text, lossy);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.commit())
         throw TextFileError(path, file.errorString());
 }
 

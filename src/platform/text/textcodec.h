@@ -59,6 +59,8 @@ private:
 QByteArray readFileBytes(const QString& path);
 QString readTextFile(const QString& path, const TextCodec& codec);
 void writeTextFile(const QString& path, QStringView text, const TextCodec& codec, bool* lossy = nullptr);
+// The bytes as they stand (a text encoded without its BOM), by the same replacing write.
+void writeFileBytes(const QString& path, QByteArrayView bytes);
 
 // Lines as the program keeps them: read splitting at CR LF, LF or CR; written each
 // followed by CR LF, as files exchanged with Windows tools expect.

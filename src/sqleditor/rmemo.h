@@ -1,0 +1,175 @@
+#pragma once
+// TfraMemo: the editor frame of the SQL window and of every source page. The host reads and
+// writes txtSQL itself; the frame adds a header tool bar (save as, the main window's editing
+// commands, the editor options) and a tool palette with the object tree, the reverse lookup
+// of columns and the conversion of SQL into program source.
+#include "platform/db/dbquery.h"
+#include "sqleditor/rmemo_model.h"
+#include "sqleditor/rmemo_rules_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QToolBar;
+class QToolBox;
+class TfrmMain;
+class TfrmObject;
+class TqvForm;
+class TqvMemo;
+
+// What a hosting window gives the frame besides being a TqvForm: the texts its save-as name
+// is made of (the host's schema box and name field; empty for hosts without them).
+class IMemoFrameHost {
+public:
+    virtual ~IMemoFrameHost() = default;
+    [[nodiscard]] virtual QString MemoSchemaText() const { return {}; }
+    [[nodiscard]] virtual QString MemoNameText() const { return {}; }
+};
+
+// A palette list whose entries can be put into the editor: its widget (the drag source) and
+// the text of its selected entry ("" when none is selected).
+struct TMemoInsertSource {
+    QPointer<QWidget> widget;
+    std::function<QString()> text;
+    std::function<void()> dropped;   // after a drop from it; may be empty
+};
+
+class TfraMemo : public QWidget {
+    Q_OBJECT
+public:
+    // AOwner is the hosting window; the frame is inert unless it is a TqvForm. The frame's
+    // queries are registered with it, so they follow its connection.
+    explicit TfraMemo(QWidget* AOwner);
+    ~TfraMemo() override;
+
+    TqvMemo* txtSQL = nullptr;
+    Query qryObjTree;
+    Query qryObjList;
+
+    // Binds the frame to the host's connection window and rebuilds palette, rules and
+    // object tree; hosts call it whenever the page holding the frame becomes active.
+    void ShowData();
+    // The host's connection window changed.
+    void DBChanged();
+    // The connection window the frame works with since the last ShowData or DBChanged.
+    [[nodiscard]] TfrmObject* OwnerForm() const;
+    [[nodiscard]] int SchemaDisp() const { return L_nSchemaDisp; }
+
+    // Palette. The hide action is what the SQL window runs when it shows its bind variables.
+    QAction* actHidePalette = nullptr;
+    void ShowPalette();
+    void HidePalette();
+    [[nodiscard]] bool PaletteShown() const;
+    [[nodiscard]] int PaletteWidth() const;
+
+    // Editor columns of text by the editor's tab width.
+    [[nodiscard]] int StrByteLength(const QString& i_sText) const;
+
+    // The object tree and the lookup list register themselves here; insertion and drops
+    // take their texts from them.
+    void SetObjTreeSource(TMemoInsertSource source) { m_objTree = std::move(source); }
+    void SetObjListSource(TMemoInsertSource source) { m_objList = std::move(source); }
+    void InsertTreeText();
+    void InsertListText();
+    // Puts text at the caret (replacing a selection) and moves the caret behind it.
+    void InsertText(const QString& text);
+
+    // Drags onto the editor from another widget of the program: the caret follows the
+    // pointer (viewport coordinates), and a drop from the tree or the list inserts there.
+    void txtSQLDragOver(QObject* Source, const QPoint& pt);
+    void txtSQLDragDrop(QObject* Source, const QPoint& pt);
+
+    // The code-assist request of txtSQL (its caret in pixels); answered by code assist.
+    void WMCodeAssist(int x, int y);
+
+    void actSaveNewFileExecute();
+    [[nodiscard]] QString DefaultFileName() const;
+
+    // Conversion rules.
+    [[nodiscard]] const TRuleInf& RuleInf() const { return L_wRuleInf; }
+    void LoadRuleIndex();
+    void LoadRules();
+    void SaveRuleIndex();
+    void SaveRules();
+    void cmbRuleChange();
+    void btnRuleAddClick();
+    void btnRuleDelClick();
+    void btnRuleUpdClick();
+    // "btnSource" or "btnSQL".
+    void btnClick(QObject* Sender);
+    // The lines a conversion works on; a selection is widened to whole lines and shown so.
+    [[nodiscard]] ConvertLines GetConvertLines();
+    void ConvertToSource();
+    void ConvertToSQL();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void createActions();
+    void createLayout();
+    QWidget* createHeader();
+    QWidget* createPalette();
+    QWidget* createConvertPanel();
+    void connectSignals();
+    [[nodiscard]] TqvForm* hostForm() const;
+    [[nodiscard]] TfrmMain* mainWindow() const;
+    void addMainAction(QToolBar* bar, const QString& name);
+    void setPaletteWidth(int width);
+    void resetPanels();
+    void spnFontSizeChange(int size);
+    void stepFontSize(int delta);
+    void appDeactivate();
+    // What the object tree and the reverse lookup add to ShowData and DBChanged.
+    void ResetObjPanels();
+    void ShowObjTree();
+    void ClearObjList();
+    // Rules: the fields shown and the rule they describe.
+    [[nodiscard]] TRuleDetails ruleFields() const;
+    void setRuleFields(const TRuleDetails& rule);
+    void fillRuleBox();
+    bool editorDropPosition(const QPoint& pt, int& row, int& col) const;
+    [[nodiscard]] int tabWidth() const;
+
+    QPointer<QWidget> m_owner;
+    QPointer<TfrmObject> L_wOwnerForm;
+    int L_wPaletteWidth = 0;
+    TRuleInf L_wRuleInf;
+    int L_nSchemaDisp = 1;
+    bool L_bObjRtnKey = false;
+
+    TMemoInsertSource m_objTree;
+    TMemoInsertSource m_objList;
+
+    QAction* actSaveNewFile = nullptr;
+    QAction* actOpenEditOption = nullptr;
+    QToolBar* tlbHeader = nullptr;
+    QLabel* pnlPaletteOpen = nullptr;
+    QWidget* splPalette = nullptr;
+    QWidget* pnlToolPalette = nullptr;
+    QToolBox* ctgToolPalette = nullptr;
+    QSpinBox* spnFontSize = nullptr;
+    QComboBox* cmbRule = nullptr;
+    QPushButton* btnRuleDel = nullptr;
+    QPushButton* btnRuleUpd = nullptr;
+    QLineEdit* txtRowSt = nullptr;
+    QLineEdit* txtRowEd = nullptr;
+    QLineEdit* txtStrChar = nullptr;
+    QLineEdit* txtBefore[3] = {};
+    QLineEdit* txtAfter[3] = {};
+    QCheckBox* chkHdSpaceOn = nullptr;
+    int m_paletteWidth = kPaletteDataWidth;   // while shown
+    bool m_paletteShown = true;
+    int m_splitPressX = 0;       // where a drag of the splitter started
+    int m_splitPressWidth = 0;
+};
