@@ -146,6 +146,7 @@ void TfraData::connectSignals()
     connect(btnNext, &QAction::triggered, this, &TfraData::btnNextClick);
     connect(btnLast, &QAction::triggered, this, &TfraData::btnLastClick);
     connect(mnuSort, &QAction::triggered, this, &TfraData::mnuSortClick);
+    createEditCommands();
 }
 
 void TfraData::watchGrid(QWidget* grid)

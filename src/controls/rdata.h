@@ -23,7 +23,9 @@ class QMenu;
 class QPainter;
 class QToolBar;
 class TColumn;
+class TDateTimePicker;
 class TRow;
+enum class TAggregate;
 class TqvDBGridV;
 class TqvDBGridH;
 
@@ -100,6 +102,22 @@ public:
     // The grid shown now.
     [[nodiscard]] QWidget* VisibleGrid() const;
 
+    // Editing and the column tools (rdata_edit.cpp). Failures of the server or the data
+    // layer are shown; the dataset stays in its state.
+    void btnUpdateClick();
+    void btnInsClick();
+    void btnDelClick();
+    // Ctrl+0 (digit or keypad) with btnUpdate down: the selected field becomes NULL.
+    void grdData1KeyDown(TqvDBGridV* sender, int& key, Qt::KeyboardModifiers shift);
+    void grdData1DblClick();
+    void grdData1EditButtonClick();
+    void dtpInputdateChange();
+    void dtpInputDateCloseUp();
+    void mnuCopyClick();
+    void mnuPasteClick();
+    // The aggregate under the pointer when the column menu opened, computed by the server.
+    void mnuAggregateClick(TAggregate kind);
+
     Query qryData;
     TqvDBGridV* grdData1 = nullptr;
     TqvDBGridH* grdData2 = nullptr;
@@ -135,6 +153,7 @@ public:
 
     TColumn* SelectedColumn = nullptr;
     TRow* SelectedRow = nullptr;
+    TDateTimePicker* dtpInputDate = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -164,6 +183,10 @@ private:
     void keepParamsAcross(const std::function<void()>& prepare);
     void moveTo(const std::function<void()>& step);
     void clearVisibleSelection();
+    // Editing's wiring, and the grid the editing commands act on (rdata_edit.cpp).
+    void createEditCommands();
+    [[nodiscard]] TqvDBGridV* visibleDataGrid() const;
+    void showDateEditor(TqvDBGridV* grid, const Field& field);
     void grdData1DrawColumnCell(TqvDBGridV* sender, QPainter* canvas, const QRect& rect, int dataCol,
                                 TColumn* column, TGridDrawState state);
     // Stripes, NULLs and aligned numbers over the grid's own drawing of a cell.

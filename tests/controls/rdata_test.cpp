@@ -7,6 +7,7 @@
 #include "controls/rdata.h"
 #include "controls/rdata_draw.h"
 #include "controls/rdata_sql.h"
+#include "controls/rdata_testsupport.h"
 #include "core/qvsub_options.h"
 #include "platform/db/dbscripted.h"
 #include "platform/db/sqliteodbc.h"
@@ -26,28 +27,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Host final : IDataFrameHost {
-    explicit Host(TDataHostKind k) : kind(k) {}
-    TDataHostKind DataHostKind() const override { return kind; }
-    TDataHostKind kind;
-};
-
 struct RecordingStatus final : IStatusLine {
     QStringList lines;
     void SetLoopMessage(int now, int max) override { lines << u"loop %1/%2"_s.arg(now).arg(max); }
     void SetDefMessage() override { lines << u"default"_s; }
     void SetMessage(const QString& text) override { lines << text; }
 };
-
-QJsonObject column(const QString& name, const QString& type)
-{
-    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
-}
-
-QJsonObject answer(const QString& sql, const QJsonArray& columns, const QJsonArray& rows)
-{
-    return QJsonObject{{u"sql"_s, sql}, {u"columns"_s, columns}, {u"rows"_s, rows}};
-}
 
 const QJsonArray kAB{column(u"a"_s, u"int"_s), column(u"b"_s, u"varchar"_s)};
 const QJsonArray kABRows{QJsonArray{1, u"x"_s}, QJsonArray{2, u"y"_s}};
@@ -69,21 +54,11 @@ protected:
         Option = m_saved;
     }
 
-    // A session answering the statements, written to a fixture file of this test.
-    ScriptedSession& session(const QJsonArray& statements)
-    {
-        const QString path = home.path() + u"/fixture%1.json"_s.arg(m_sessions.size());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject{{u"statements"_s, statements}}).toJson());
-        f.close();
-        m_sessions.push_back(std::make_unique<ScriptedSession>(path));
-        return *m_sessions.back();
-    }
+    ScriptedSession& session(const QJsonArray& statements) { return m_scripts.add(statements); }
 
     std::unique_ptr<TfraData> frame(Connection& db, TDataHostKind kind = TDataHostKind::Other)
     {
-        hosts.push_back(std::make_unique<Host>(kind));
+        hosts.push_back(std::make_unique<TestDataHost>(kind));
         auto f = std::make_unique<TfraData>(nullptr, hosts.back().get());
         f->qryData.setConnection(&db);
         return f;
@@ -98,11 +73,11 @@ protected:
     }
 
     RecordingStatus status;
-    std::vector<std::unique_ptr<Host>> hosts;
+    std::vector<std::unique_ptr<TestDataHost>> hosts;
 
 private:
     TqvOption m_saved = Option;
-    std::vector<std::unique_ptr<ScriptedSession>> m_sessions;
+    ScriptedSessions m_scripts{home.path()};
 };
 
 // ---- the statement ---------------------------------------------------------------------
@@ -528,8 +503,10 @@ TEST_F(DataFrameTest, ToolBarOrderHintsAndMenus)
     EXPECT_EQ(items, (QStringList{u"レコードの挿入(&I)"_s, u"レコードのコピー(&C)"_s, u"レコードの貼り付け(&V)"_s,
                                   u"レコードの削除(&D)"_s, u"並び替え(&S)"_s, u"集計情報を表示(&T)"_s, u"件数(&C)"_s,
                                   u"合計(&S)"_s, u"平均(&A)"_s, u"最大(&M)"_s, u"最小(&N)"_s}));
+    // The aggregates are connected; their group follows the query's state.
     for (QAction* a : f.mnugroup->actions())
-        EXPECT_FALSE(a->isEnabled());
+        EXPECT_TRUE(a->isEnabled());
+    EXPECT_FALSE(f.mnugroup->menuAction()->isEnabled());
     EXPECT_TRUE(f.GridType());
     EXPECT_EQ(f.grdData1->dataSet(), &f.qryData);
     EXPECT_EQ(f.grdData2->dataSet(), &f.qryData);

@@ -14,16 +14,7 @@ class SqliteOdbc {
 public:
     static constexpr const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
-    SqliteOdbc()
-    {
-        QFile ini(m_dir.filePath(QStringLiteral("odbcinst.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(QByteArray("[SQLite3]\nDriver=") + kDriver + "\n");
-        QFile(m_dir.filePath(QStringLiteral("odbc.ini"))).open(QIODevice::WriteOnly);
-        // Read by the driver manager at every connect.
-        qputenv("ODBCSYSINI", QFile::encodeName(m_dir.path()));
-        qputenv("ODBCINI", QFile::encodeName(m_dir.filePath(QStringLiteral("odbc.ini"))));
-    }
+    SqliteOdbc() { registerDriver(); }
 
     static bool driverInstalled() { return QFile::exists(QString::fromLatin1(kDriver)); }
 
@@ -39,5 +30,23 @@ public:
     QString databaseFile() const { return m_dir.filePath(QStringLiteral("test.db")); }
 
 private:
+    // The driver manager keeps the first ODBCSYSINI it reads for the whole process and reads
+    // the file again whenever its cache of it expires: the registration lives as long as the
+    // process, shared by every instance.
+    static void registerDriver()
+    {
+        static QTemporaryDir dir;
+        static const bool written = [] {
+            QFile ini(dir.filePath(QStringLiteral("odbcinst.ini")));
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write(QByteArray("[SQLite3]\nDriver=") + kDriver + "\n");
+            QFile(dir.filePath(QStringLiteral("odbc.ini"))).open(QIODevice::WriteOnly);
+            return true;
+        }();
+        Q_UNUSED(written);
+        qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
+        qputenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("odbc.ini"))));
+    }
+
     QTemporaryDir m_dir;
 };

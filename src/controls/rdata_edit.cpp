@@ -1,0 +1,531 @@
+// The data frame's editing commands and column tools: the edit toggle, insert and delete,
+// NULL from the keyboard, the text and date cell editors, record copy and paste, and the
+// aggregates of one column.
+#include "controls/rdata_edit.h"
+
+#include "controls/fmemo.h"
+#include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_edit.h"
+#include "controls/qvdbgrid_h.h"
+#include "controls/rdata.h"
+#include "core/qvsub_options.h"
+#include "core/qvsub_text.h"
+#include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_msg.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QChildEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSpinBox>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct AggregateText {
+    const char16_t* prefix;
+    const char16_t* label;
+};
+
+AggregateText aggregateText(TAggregate kind)
+{
+    switch (kind) {
+    case TAggregate::Count: return {u"select count(", u"]列の件数 = "};
+    case TAggregate::Sum: return {u"select sum(", u"]列の合計 = "};
+    case TAggregate::Average: return {u"select avg(", u"]列の平均 = "};
+    case TAggregate::Max: return {u"select max(", u"]列の最大 = "};
+    case TAggregate::Min: break;
+    }
+    return {u"select min(", u"]列の最小 = "};
+}
+
+bool isTextType(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::Memo || t == FieldType::WideString || t == FieldType::WideMemo;
+}
+
+bool isDateEditorType(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::DateTime || t == FieldType::TimeStamp;
+}
+
+// The cell's text with its fraction of a second cut off and "-" read as "/".
+QString dateEditorText(const Field& field)
+{
+    QString t = field.asString();
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot >= 0)
+        t.truncate(dot);
+    t.replace(u'-', u'/');
+    return t;
+}
+
+// Runs a command's body; a failure is shown, a silent abort ends it quietly.
+void reported(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const SilentAbort&) {
+    } catch (const std::exception& e) {
+        TqvDBGridV::showErrorBox(e);
+    }
+}
+
+// The parts of a double click or a key that reach the frame from its grids' titles and from
+// their cell editors, which the grids do not pass on as their own events.
+class GridEditEvents final : public QObject {
+public:
+    explicit GridEditEvents(TfraData* frame) : QObject(frame), m_frame(frame) {}
+
+    void watch(TqvDBGridV* grid, QHeaderView* titles)
+    {
+        // A header's mouse events arrive at its viewport.
+        titles->viewport()->installEventFilter(this);
+        m_titles << titles->viewport();
+        // The cell editor is made when first shown, as a child of the viewport.
+        grid->viewport()->installEventFilter(this);
+        m_viewports << grid->viewport();
+        if (QWidget* editor = grid->InplaceEditor())
+            editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_titles.contains(watched))
+            return titleEvent(watched, event);
+        if (m_viewports.contains(watched)) {
+            if (event->type() == QEvent::ChildAdded)
+                static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+            return false;
+        }
+        return editorEvent(watched, event);
+    }
+
+private:
+    // A title's double click is one title click whose second press opens no editor: the
+    // release that ends it would be a second title click, sorting again.
+    bool titleEvent(QObject* watched, QEvent* event)
+    {
+        if (event->type() == QEvent::MouseButtonDblClick
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            reported([this] { m_frame->grdData1DblClick(); });
+            m_endingDoubleClick = watched;
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && m_endingDoubleClick == watched) {
+            m_endingDoubleClick = nullptr;
+            return true;
+        }
+        return false;
+    }
+
+    bool editorEvent(QObject* watched, QEvent* event)
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* viewport = w->parentWidget();
+        auto* grid = viewport ? qobject_cast<TqvDBGridV*>(viewport->parentWidget()) : nullptr;
+        if (!grid)
+            return false;
+        if (event->type() == QEvent::MouseButtonDblClick
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            reported([this] { m_frame->grdData1DblClick(); });
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* e = static_cast<QKeyEvent*>(event);
+        int key = e->key();
+        reported([&] { m_frame->grdData1KeyDown(grid, key, e->modifiers()); });
+        return key == 0;
+    }
+
+    TfraData* m_frame;
+    QList<QObject*> m_titles;
+    QList<QObject*> m_viewports;
+    QObject* m_endingDoubleClick = nullptr;
+};
+
+} // namespace
+
+// ---- texts ------------------------------------------------------------------------------
+
+QString AggregateSQL(TAggregate kind, const QString& fieldName, const QString& sql)
+{
+    return QString::fromUtf16(aggregateText(kind).prefix) + BracketName(fieldName, true) + u") from ("_s
+        + sql.trimmed() + u") as dummy"_s;
+}
+
+QString AggregateMessage(TAggregate kind, const QString& fieldName, const QString& value)
+{
+    return u'[' + fieldName + QString::fromUtf16(aggregateText(kind).label) + value;
+}
+
+QDateTime DateEditorStart(const Field& field, const QString& dateFormat, const QString& timeFormat)
+{
+    if (field.isNull())
+        return {};
+    const QVariant v = field.value();
+    if (v.metaType().id() == QMetaType::QDateTime && v.toDateTime().isValid()) {
+        QDateTime dt = v.toDateTime();
+        const QTime t = dt.time();
+        dt.setTime(QTime(t.hour(), t.minute(), t.second()));
+        return dt;
+    }
+    if (v.metaType().id() == QMetaType::QDate && v.toDate().isValid())
+        return QDateTime(v.toDate(), QTime(0, 0));
+    // A value the field cannot type (a datetimeoffset keeps its zone in its text).
+    const QString t = dateEditorText(field).trimmed();
+    QDateTime dt = QDateTime::fromString(t, dateFormat + u' ' + timeFormat);
+    if (!dt.isValid())
+        dt = QDateTime(QDate::fromString(t, dateFormat), QTime(0, 0));
+    return dt;
+}
+
+QString DateEditorValue(const Field& field, const QDateTime& picked)
+{
+    if (field.dataType() == FieldType::Date)
+        return picked.date().toString(u"yyyy-MM-dd"_s);
+    QString fraction;
+    const QVariant v = field.isNull() ? QVariant() : field.value();
+    if (v.metaType().id() == QMetaType::QDateTime && v.toDateTime().isValid()) {
+        if (const int ms = v.toDateTime().time().msec(); ms > 0)
+            fraction = u'.' + QString::number(ms).rightJustified(3, u'0');
+    } else if (!field.isNull()) {
+        // A value the field cannot type shows as the server wrote it: the fraction and a
+        // datetimeoffset's zone follow the first ".".
+        const QString s = field.asString();
+        if (const qsizetype dot = s.indexOf(u'.'); dot >= 0)
+            fraction = s.mid(dot);
+    }
+    // Four-digit years: the text is read back without a century window.
+    return picked.toString(u"yyyy-MM-dd HH:mm:ss"_s) + fraction;
+}
+
+// ---- the date editor --------------------------------------------------------------------
+
+TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
+{
+    setCalendarPopup(true);
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (OnChange)
+            OnChange();
+    });
+}
+
+void TDateTimePicker::SetBlank(bool on)
+{
+    if (m_blank == on)
+        return;
+    m_blank = on;
+    lineEdit()->setText(textFromDateTime(dateTime()));
+}
+
+QString TDateTimePicker::textFromDateTime(const QDateTime& dateTime) const
+{
+    return m_blank ? QString() : QDateTimeEdit::textFromDateTime(dateTime);
+}
+
+void TDateTimePicker::DropDown()
+{
+    watchCalendar();
+    QStyleOptionSpinBox spin;
+    initStyleOption(&spin);
+    QStyleOptionComboBox combo;
+    combo.initFrom(this);
+    combo.editable = true;
+    combo.frame = spin.frame;
+    combo.subControls = QStyle::SC_All;
+    const QPoint at = style()->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow, this).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
+}
+
+bool TDateTimePicker::Dropped() const
+{
+    return m_popup && m_popup->isVisible();
+}
+
+void TDateTimePicker::watchCalendar()
+{
+    if (m_popup)
+        return;
+    if (QWidget* calendar = calendarWidget()) {
+        m_popup = calendar->window();
+        m_popup->installEventFilter(this);
+    }
+}
+
+bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_popup && event->type() == QEvent::Hide && OnCloseUp)
+        OnCloseUp();
+    return QDateTimeEdit::eventFilter(watched, event);
+}
+
+// ---- the frame's commands -----------------------------------------------------------------
+
+void TfraData::createEditCommands()
+{
+    dtpInputDate = new TDateTimePicker(this);
+    dtpInputDate->setObjectName(u"dtpInputDate"_s);
+    dtpInputDate->hide();
+    dtpInputDate->OnCloseUp = [this] { dtpInputDateCloseUp(); };
+
+    connect(btnUpdate, &QAction::triggered, this, &TfraData::btnUpdateClick);
+    SetCommandHandler(btnIns, [this] { btnInsClick(); });
+    SetCommandHandler(mnuIns, [this] { btnInsClick(); });
+    SetCommandHandler(btnDel, [this] { btnDelClick(); });
+    SetCommandHandler(mnuDel, [this] { btnDelClick(); });
+    SetCommandHandler(mnuCopy, [this] { mnuCopyClick(); });
+    SetCommandHandler(mnuPaste, [this] { mnuPasteClick(); });
+    const std::pair<QAction*, TAggregate> aggregates[] = {{mnuCount, TAggregate::Count}, {mnuSum, TAggregate::Sum},
+                                                          {mnuAverage, TAggregate::Average}, {mnuMax, TAggregate::Max},
+                                                          {mnuMin, TAggregate::Min}};
+    for (const auto& [item, kind] : aggregates) {
+        SetCommandHandler(item, [this, kind] { mnuAggregateClick(kind); });
+        item->setEnabled(true);
+    }
+
+    auto* events = new GridEditEvents(this);
+    events->watch(grdData1, grdData1->horizontalHeader());
+    events->watch(grdData2, grdData2->verticalHeader());
+    for (TqvDBGridV* grid : {static_cast<TqvDBGridV*>(grdData1), static_cast<TqvDBGridV*>(grdData2)}) {
+        grid->OnKeyDown = [this](TqvDBGridV* sender, int& key, Qt::KeyboardModifiers shift) {
+            grdData1KeyDown(sender, key, shift);
+        };
+        grid->OnEditButtonClick = [this](TqvDBGridV*) { reported([this] { grdData1EditButtonClick(); }); };
+        connect(grid, &QAbstractItemView::doubleClicked, this, [this] { reported([this] { grdData1DblClick(); }); });
+    }
+}
+
+TqvDBGridV* TfraData::visibleDataGrid() const
+{
+    return FGridType ? grdData1 : static_cast<TqvDBGridV*>(grdData2);
+}
+
+void TfraData::btnUpdateClick()
+{
+    if (!qryData.isOpen())
+        return;
+    reported([this] {
+        keepParamsAcross([this] { Prepare(); });
+        Open();
+        if (btnUpdate->isChecked() && (qryData.editTarget().isEmpty() || !qryData.canModify())) {
+            // The result stays open as it is, read-only, and the grids lose their editing.
+            qryData.setReadOnly(true);
+            applyReadOnly(true);
+            btnUpdate->setChecked(false);
+            qryDataAfterOpenClose();
+            MsgBox(u"この結果セットには書き込み出来ません。"_s, MB_ICONWARNING);
+        }
+    });
+}
+
+void TfraData::btnInsClick()
+{
+    if (!qryData.isOpen())
+        return;
+    reported([this] {
+        clearVisibleSelection();
+        qryData.insert();
+    });
+}
+
+void TfraData::btnDelClick()
+{
+    if (qryData.isEmpty() || !qryData.isOpen())
+        return;
+    if (MsgBox(u"レコードを削除しますか？"_s, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    TqvDBGridV* grid = visibleDataGrid();
+    reported([this, grid] {
+        TBookmarkList& selected = grid->SelectedRows();
+        if (selected.Count() == 0) {
+            qryData.deleteRecord();
+            return;
+        }
+        std::vector<Bookmark> marks;
+        for (int i = 0; i < selected.Count(); ++i)
+            marks.push_back(selected.Items(i));
+        {
+            const WaitCursor wait;
+            qryData.disableControls();
+            const auto enable = qScopeGuard([this] { qryData.enableControls(); });
+            for (auto b = marks.rbegin(); b != marks.rend(); ++b) {
+                qryData.gotoBookmark(*b);
+                qryData.deleteRecord();
+            }
+        }
+        // What the server holds now, under the same statement and sort.
+        qryData.close();
+        qryData.open();
+        qryDataAfterOpenClose();
+    });
+}
+
+void TfraData::grdData1KeyDown(TqvDBGridV* sender, int& key, Qt::KeyboardModifiers shift)
+{
+    if (!btnUpdate->isChecked() || key != Qt::Key_0 || !(shift & Qt::ControlModifier))
+        return;
+    Q_UNUSED(sender);
+    TqvDBGridV* grid = visibleDataGrid();
+    Field* f = grid->SelectedField();
+    if (!f)
+        return;
+    // Text typed into the cell goes to the field first, so that the NULL is what stays.
+    grid->DataLink()->UpdateData();
+    qryData.edit();
+    f->clear();
+    grid->RefreshRecord(f);
+    key = 0;
+}
+
+void TfraData::grdData1DblClick()
+{
+    if (FTitleClicked) {
+        FTitleClicked = false;
+        return;
+    }
+    if (btnUpdate->isChecked())
+        grdData1EditButtonClick();
+}
+
+void TfraData::grdData1EditButtonClick()
+{
+    if (!OpensCellEditor(HostKind()) || !qryData.isOpen() || !btnUpdate->isChecked())
+        return;
+    TqvDBGridV* grid = visibleDataGrid();
+    Field* f = grid->SelectedField();
+    if (!f)
+        return;
+    // The cell editor's text reaches the field before the field is read.
+    grid->DataLink()->UpdateData();
+    if (isTextType(f->dataType())) {
+        QString text = f->asString();
+        if (TfrmMemo::ShowWindow(text) == 1 && f->asString() != text) {
+            qryData.edit();
+            f->setAsString(text);
+            grid->RefreshRecord(f);
+        }
+        grid->setFocus();
+        return;
+    }
+    const TDBGridItem* item = grid->currentItem();
+    if (isDateEditorType(f->dataType()) && item && item->ButtonStyle() == TColumnButtonStyle::cbsEllipsis)
+        showDateEditor(grid, *f);
+}
+
+void TfraData::showDateEditor(TqvDBGridV* grid, const Field& field)
+{
+    const int w = grid == grdData1 ? grdData1->Columns()[grdData1->SelectedIndex()]->Width()
+                                   : grdData2->GetColWidth(grdData2->SelectedIndex());
+    const QRect r = grid->GetCellRect(grid->SelectedCell().x(), grid->SelectedCell().y());
+    dtpInputDate->OnChange = nullptr;
+    dtpInputDate->setGeometry(r.left() + tolLeft->x() + tolLeft->width() + 1, r.top() + 1, w + 1, r.height() + 2);
+    dtpInputDate->show();
+    dtpInputDate->raise();
+    const QString t = dateEditorText(field).trimmed();
+    const QString dateFormat = Option.DateFormat;
+    const QString format = t.size() > dateFormat.size() ? dateFormat + u' ' + Option.TimeFormat : dateFormat;
+    const QDateTime start = DateEditorStart(field, Option.DateFormat, Option.TimeFormat);
+    dtpInputDate->setDisplayFormat(format);
+    if (t.isEmpty() || !start.isValid()) {
+        // A NULL opens on today and shows no value until a date is picked.
+        dtpInputDate->SetBlank(true);
+        dtpInputDate->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    } else {
+        dtpInputDate->SetBlank(false);
+        dtpInputDate->setDateTime(start);
+    }
+    dtpInputDate->OnChange = [this] { dtpInputdateChange(); };
+    dtpInputDate->setFocus();
+    dtpInputDate->DropDown();
+}
+
+void TfraData::dtpInputdateChange()
+{
+    if (!qryData.isOpen())
+        return;
+    try {
+        TqvDBGridV* grid = visibleDataGrid();
+        Field* f = grid->SelectedField();
+        if (!f)
+            throw SilentAbort();
+        qryData.edit();
+        f->setAsString(DateEditorValue(*f, dtpInputDate->dateTime()));
+        grid->RefreshRecord(f);
+        if (dtpInputDate->Blank()) {
+            dtpInputDate->SetBlank(false);
+            dtpInputDate->setDisplayFormat(Option.DateFormat);
+        }
+    } catch (...) {
+        dtpInputDateCloseUp();
+    }
+}
+
+void TfraData::dtpInputDateCloseUp()
+{
+    dtpInputDate->OnChange = nullptr;
+    dtpInputDate->hide();
+    visibleDataGrid()->setFocus();
+}
+
+void TfraData::mnuCopyClick()
+{
+    TqvDBGridV* grid = visibleDataGrid();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != grid && grid->isAncestorOf(focus) && QMetaObject::invokeMethod(focus, "copy"))
+        return;
+    grid->copy();
+}
+
+void TfraData::mnuPasteClick()
+{
+    grdData1->SetEditorMode(true);
+    visibleDataGrid()->paste();
+}
+
+void TfraData::mnuAggregateClick(TAggregate kind)
+{
+    const TDBGridItem* item = FGridType ? static_cast<const TDBGridItem*>(SelectedColumn)
+                                        : static_cast<const TDBGridItem*>(SelectedRow);
+    if (!item)
+        return;
+    const QString n = item->FieldName();
+    Query q(qryData.connection());
+    try {
+        q.setSQL(AggregateSQL(kind, n, FSQL));
+        // The statement's parameters keep the values its own result was read with.
+        for (Param& p : q.params())
+            if (const Param* from = qryData.params().findParam(p.name())) {
+                p.setDataType(from->dataType());
+                p.setValue(from->value());
+                p.setKind(from->kind());
+                p.setSize(from->size());
+            }
+        const WaitCursor wait;
+        q.open();
+    } catch (const std::exception&) {
+        MsgBox(u"集計情報を求めることができません。"_s, MB_ICONWARNING);
+        return;
+    }
+    if (q.isEmpty() || q.fieldCount() == 0 || q.field(0).isNull()) {
+        MsgBox(u"レコードがありません"_s, MB_ICONWARNING);
+        return;
+    }
+    MsgBox(AggregateMessage(kind, n, q.field(0).asString()), MB_OK);
+}

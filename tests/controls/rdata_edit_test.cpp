@@ -1,0 +1,461 @@
+// The data frame's editing commands and column tools: the edit toggle, delete, NULL from the
+// keyboard, the cell editors, record copy and paste, and the aggregates. Edits that must reach
+// a database run on SQLite through its ODBC driver; statement texts run on the scripted session.
+#include "controls/fmemo.h"
+#include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_h.h"
+#include "controls/qvmemo.h"
+#include "controls/rdata.h"
+#include "controls/rdata_edit.h"
+#include "controls/rdata_testsupport.h"
+#include "core/qvsub_options.h"
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
+#include "platform/db/dbscripted.h"
+#include "platform/db/sqliteodbc.h"
+#include "support/qvtest.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers every message box shown while it lives with one button and keeps what they said;
+// cancels any other dialog.
+class Boxes {
+public:
+    explicit Boxes(int answer = IDOK) : m_answer(answer)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = qobject_cast<TqvMsgDialog*>(modal);
+            if (auto* other = qobject_cast<QDialog*>(modal); other && !box) {
+                ++dialogs;
+                other->reject();
+            }
+            if (!box)
+                return;
+            texts << box->message();
+            icons << box->icon();
+            QPushButton* b = box->button(m_answer);
+            (b ? b : box->button(box->buttonIds().first()))->click();
+        });
+        m_timer.start(5);
+    }
+    QStringList texts;
+    QList<QMessageBox::Icon> icons;
+    int dialogs = 0;   // other dialogs, cancelled
+
+private:
+    int m_answer;
+    QTimer m_timer;
+};
+
+void run(Connection& db, const QStringList& statements)
+{
+    for (const QString& sql : statements) {
+        Query q(&db);
+        q.setSQL(sql);
+        q.execSQL();
+    }
+}
+
+QStringList column0(Connection& db, const QString& sql)
+{
+    Query q(&db);
+    q.setSQL(sql);
+    q.open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next())
+        out << (q.field(0).isNull() ? u"(null)"_s : q.field(0).asString());
+    return out;
+}
+
+void sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+}
+
+void doubleClick(QWidget* w, QPoint at)
+{
+    const QPointF p(at);
+    const QPointF g(w->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, p, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release2(QEvent::MouseButtonRelease, p, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    for (QMouseEvent* e : {&press, &release, &dbl, &release2})
+        QApplication::sendEvent(w, e);
+}
+
+class FrameEditTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        Option.TempDir = home.path() + u"/temp/"_s;
+        Option.AutoTran = false;
+        Option.UpdateMode = false;
+    }
+    void TearDown() override
+    {
+        Option = m_saved;
+        setDateTimeFormats(m_saved.DateFormat, m_saved.TimeFormat);
+    }
+
+    ScriptedSession& session(const QJsonArray& statements) { return m_scripts.add(statements); }
+
+    // A frame over sql on db, open, with the edit toggle down when `editing`.
+    std::unique_ptr<TfraData> open(Connection& db, const QString& sql, bool editing,
+                                   TDataHostKind kind = TDataHostKind::Other)
+    {
+        m_hosts.push_back(std::make_unique<TestDataHost>(kind));
+        auto f = std::make_unique<TfraData>(nullptr, m_hosts.back().get());
+        f->qryData.setConnection(&db);
+        f->btnUpdate->setChecked(editing);
+        f->SetSQL(sql);
+        f->Prepare();
+        f->Open();
+        return f;
+    }
+
+    // A SQLite table k (id key, s text) with rows 1 a, 2 b, ... and a log of deleted ids in
+    // the order they went.
+    std::unique_ptr<Connection> sqlite(int rows = 5)
+    {
+        auto db = m_sqlite.connect();
+        QStringList sql{u"create table k (id integer primary key, s varchar(10))"_s,
+                        u"create table gone (n integer primary key autoincrement, id integer)"_s,
+                        u"create trigger k_gone after delete on k begin insert into gone (id) values (old.id); end"_s};
+        for (int i = 1; i <= rows; ++i)
+            sql << u"insert into k values (%1, '%2')"_s.arg(i).arg(QChar(u'a' + i - 1));
+        run(*db, sql);
+        return db;
+    }
+
+    SqliteOdbc m_sqlite;
+
+private:
+    TqvOption m_saved = Option;
+    ScriptedSessions m_scripts{home.path()};
+    std::vector<std::unique_ptr<TestDataHost>> m_hosts;
+};
+
+#define REQUIRE_SQLITE()                                                                     \
+    if (!SqliteOdbc::driverInstalled())                                                      \
+    GTEST_SKIP() << "SQLite ODBC driver (libsqliteodbc) not installed"
+
+} // namespace
+
+// ---- aggregates -------------------------------------------------------------------------
+
+TEST(AggregateText, TheNameIsBracketedInTheStatementAndPlainInTheMessage)
+{
+    struct Case {
+        const char* why;
+        TAggregate kind;
+        QString name;
+        QString sql;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a blank stays inside the name", TAggregate::Count, u"my col"_s,
+         u"select count([my col]) from (select * from t) as dummy"_s, u"[my col]列の件数 = 7"_s},
+        {"a closing bracket is doubled", TAggregate::Sum, u"a]b"_s, u"select sum([a]]b]) from (select * from t) as dummy"_s,
+         u"[a]b]列の合計 = 7"_s},
+        {"a plain name is bracketed too", TAggregate::Average, u"n"_s, u"select avg([n]) from (select * from t) as dummy"_s,
+         u"[n]列の平均 = 7"_s},
+        {"max", TAggregate::Max, u"n"_s, u"select max([n]) from (select * from t) as dummy"_s, u"[n]列の最大 = 7"_s},
+        {"min", TAggregate::Min, u"n"_s, u"select min([n]) from (select * from t) as dummy"_s, u"[n]列の最小 = 7"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(AggregateSQL(c.kind, c.name, u"\r\n select * from t \r\n"_s), c.sql);
+        EXPECT_EQ(AggregateMessage(c.kind, c.name, u"7"_s), c.message);
+    }
+}
+
+TEST_F(FrameEditTest, AggregatesAskTheServerAndSayWhatCameBack)
+{
+    const QJsonArray cols{column(u"my col"_s, u"int"_s)};
+    const QString base = u"select [my col] from t"_s;
+    QJsonObject failing{{u"sql"_s, u"select avg([my col]) from (select [my col] from t) as dummy"_s},
+                        {u"error"_s, QJsonObject{{u"number"_s, 8117}, {u"message"_s, u"Operand data type invalid"_s}}}};
+    ScriptedSession& db = session(
+        {answer(base, cols, QJsonArray{}),
+         answer(u"select count([my col]) from (select [my col] from t) as dummy"_s, QJsonArray{column(u""_s, u"int"_s)},
+                QJsonArray{QJsonArray{0}}),
+         answer(u"select sum([my col]) from (select [my col] from t) as dummy"_s, QJsonArray{column(u""_s, u"int"_s)},
+                QJsonArray{QJsonArray{QJsonValue()}}),
+         failing});
+    auto f = open(db, base, false);
+    f->SelectedColumn = f->grdData1->Columns()[0];
+    {
+        Boxes boxes;
+        f->mnuCount->trigger();
+        f->mnuSum->trigger();
+        f->mnuAverage->trigger();
+        EXPECT_EQ(boxes.texts, (QStringList{u"[my col]列の件数 = 0"_s, u"レコードがありません"_s,
+                                            u"集計情報を求めることができません。"_s}));
+        EXPECT_EQ(boxes.icons, (QList<QMessageBox::Icon>{QMessageBox::NoIcon, QMessageBox::Warning, QMessageBox::Warning}));
+    }
+    EXPECT_EQ(f->qryData.recordCount(), 0);
+    EXPECT_TRUE(f->qryData.isOpen());
+
+    // The record-per-column grid names its field by the row under the pointer.
+    f->btnGridType->trigger();
+    f->SelectedColumn = nullptr;
+    f->SelectedRow = f->grdData2->Rows()[0];
+    Boxes boxes;
+    f->mnuCount->trigger();
+    EXPECT_EQ(boxes.texts, QStringList{u"[my col]列の件数 = 0"_s});
+}
+
+// ---- the edit toggle, NULL and the text editor ---------------------------------------------
+
+TEST_F(FrameEditTest, AJoinCannotBeWrittenSoTheToggleGoesUpAndTheGridsStayReadOnly)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(2);
+    run(*db, {u"create table o (id integer primary key, k_id integer)"_s, u"insert into o values (1, 1)"_s});
+    auto f = open(*db, u"select k.s, o.id from k join o on o.k_id = k.id"_s, false);
+    Boxes boxes;
+    f->btnUpdate->trigger();
+    EXPECT_EQ(boxes.texts, QStringList{u"この結果セットには書き込み出来ません。"_s});
+    EXPECT_EQ(boxes.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+    EXPECT_FALSE(f->btnUpdate->isChecked());
+    EXPECT_TRUE(f->qryData.isOpen());
+    EXPECT_TRUE(f->qryData.readOnly());
+    EXPECT_FALSE(f->grdData1->Options() & dgEditing);
+    EXPECT_FALSE(f->grdData2->Options() & dgEditing);
+    EXPECT_FALSE(f->btnIns->isEnabled());
+
+    // Ctrl+0 with the toggle up changes nothing.
+    f->grdData1->SetSelectedIndex(0);
+    sendKey(f->grdData1, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(f->qryData.field(0).asString(), u"a"_s);
+}
+
+TEST_F(FrameEditTest, CtrlZeroAndTheTextDialogReachTheDatabaseOnlyWithTheToggleDown)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(2);
+    auto f = open(*db, u"select id, s from k"_s, false);
+    f->grdData1->SetSelectedIndex(1);
+    sendKey(f->grdData1, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+
+    {
+        Boxes boxes;
+        f->btnUpdate->trigger();
+        EXPECT_TRUE(boxes.texts.isEmpty());
+    }
+    ASSERT_TRUE(f->btnUpdate->isChecked());
+    ASSERT_FALSE(f->qryData.readOnly());
+    f->grdData1->SetSelectedIndex(1);
+    sendKey(f->grdData1, Qt::Key_0, Qt::KeypadModifier | Qt::ControlModifier);
+    ASSERT_EQ(f->qryData.state(), DataSet::State::Edit);
+    f->qryData.post();
+    EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"(null)"_s, u"b"_s}));
+
+    // The text dialog: an unchanged OK leaves the record alone, an edit is written.
+    f->qryData.next();
+    whenModal<TfrmMemo>([](TfrmMemo& dlg) { dlg.btnOk->click(); });
+    f->grdData1EditButtonClick();
+    EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+    whenModal<TfrmMemo>([](TfrmMemo& dlg) {
+        dlg.txtComment->setText(u"two\r\nlines"_s);
+        dlg.btnOk->click();
+    });
+    f->grdData1EditButtonClick();
+    ASSERT_EQ(f->qryData.state(), DataSet::State::Edit);
+    f->qryData.post();
+    EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"(null)"_s, u"two\r\nlines"_s}));
+}
+
+TEST_F(FrameEditTest, ATitleDoubleClickSortsOnceAndTheNextOnACellOpensTheEditor)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(2);
+    auto f = open(*db, u"select id, s from k"_s, true);
+    f->resize(400, 300);
+    f->show();
+    Boxes closer;
+    QHeaderView* titles = f->grdData1->horizontalHeader();
+    const QPoint title(titles->sectionViewportPosition(1) + 5, titles->height() / 2);
+    doubleClick(titles->viewport(), title);
+    EXPECT_EQ(closer.dialogs, 0);
+    EXPECT_EQ(f->Sort(), u"2"_s);
+    EXPECT_FALSE(f->Desc());
+
+    f->grdData1->SetSelectedIndex(1);
+    const QRect cell = f->grdData1->visualRect(f->grdData1->model()->index(0, 1));
+    doubleClick(f->grdData1->viewport(), cell.center());
+    EXPECT_EQ(closer.dialogs, 1);
+}
+
+TEST_F(FrameEditTest, TheGeneratorsFrameOpensNoEditor)
+{
+    ScriptedSession& db = session({answer(u"select s from t"_s, QJsonArray{column(u"s"_s, u"varchar"_s)},
+                                          QJsonArray{QJsonArray{u"x"_s}})});
+    auto f = open(db, u"select s from t"_s, true, TDataHostKind::DataGenerator);
+    f->grdData1->SetSelectedIndex(0);
+    f->grdData1EditButtonClick();
+    f->grdData1DblClick();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+}
+
+// ---- delete, copy and paste ---------------------------------------------------------------
+
+TEST_F(FrameEditTest, DeleteTakesTheSelectedRecordsLastFirstOrElseTheCurrentOne)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(5);
+    auto f = open(*db, u"select id, s from k"_s, true);
+    TBookmarkList& selected = f->grdData1->SelectedRows();
+    for (int row : {3, 0, 2})
+        selected.SetSelected(f->qryData.bookmarkAt(row), true);
+    ASSERT_EQ(selected.Count(), 3);
+    std::vector<QString> order;
+    for (int i = selected.Count() - 1; i >= 0; --i) {
+        f->qryData.gotoBookmark(selected.Items(i));
+        order.push_back(f->qryData.field(0).asString());
+    }
+    {
+        Boxes cancel(IDCANCEL);
+        f->btnDel->trigger();
+        EXPECT_EQ(cancel.texts, QStringList{u"レコードを削除しますか？"_s});
+    }
+    EXPECT_EQ(column0(*db, u"select id from k"_s).size(), 5);
+    {
+        Boxes ok;
+        f->btnDel->trigger();
+        EXPECT_EQ(ok.icons, QList<QMessageBox::Icon>{QMessageBox::Question});
+    }
+    EXPECT_EQ(column0(*db, u"select id from gone order by n"_s), QStringList(order.begin(), order.end()));
+    EXPECT_EQ(column0(*db, u"select id from k order by id"_s), (QStringList{u"2"_s, u"5"_s}));
+    // Read again from the server.
+    EXPECT_EQ(f->qryData.recordCount(), 2);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Nothing selected: the current record only.
+    f->qryData.last();
+    const QString current = f->qryData.field(0).asString();
+    {
+        Boxes ok;
+        f->mnuDel->trigger();
+    }
+    EXPECT_EQ(column0(*db, u"select id from gone order by n"_s).last(), current);
+    EXPECT_EQ(column0(*db, u"select id from k"_s).size(), 1);
+}
+
+TEST_F(FrameEditTest, DeletingFromAnEmptyResultAsksNothing)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(0);
+    auto f = open(*db, u"select id, s from k"_s, true);
+    Boxes boxes;
+    f->btnDel->trigger();
+    QTest::qWait(30);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(FrameEditTest, RecordsCopyThroughTheGridAndPasteAsNewRecords)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(2);
+    auto f = open(*db, u"select id, s from k"_s, true);
+    f->resize(400, 300);
+    f->show();
+    // Every grid of the program shares whether whole records are copied.
+    const bool allColumns = AllColumnsSelected;
+    const auto restore = qScopeGuard([allColumns] { AllColumnsSelected = allColumns; });
+    AllColumnsSelected = true;
+    f->grdData1->SelectedRows().SetSelected(f->qryData.bookmarkAt(1), true);
+    f->mnuCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"2\tb"_s);
+
+    f->grdData1->SelectedRows().Clear();
+    QApplication::clipboard()->setText(u"7\tg\r\n8\th\r\n"_s);
+    f->mnuPaste->trigger();
+    EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"a"_s, u"b"_s, u"g"_s, u"h"_s}));
+}
+
+// ---- the date editor ------------------------------------------------------------------------
+
+class DateEditorTest : public FrameEditTest {
+protected:
+    std::unique_ptr<TfraData> frameOn(const QString& value)
+    {
+        const QJsonValue v = value.isEmpty() ? QJsonValue() : QJsonValue(value);
+        ScriptedSession& db = session({answer(u"select at from t"_s, QJsonArray{column(u"at"_s, u"datetime"_s)},
+                                              QJsonArray{QJsonArray{v}})});
+        auto f = open(db, u"select at from t"_s, true);
+        f->resize(400, 300);
+        f->show();
+        f->grdData1->SetSelectedIndex(0);
+        return f;
+    }
+
+    static void pick(TfraData& f, QDate day)
+    {
+        ASSERT_TRUE(f.dtpInputDate->Dropped());
+        emit f.dtpInputDate->calendarWidget()->activated(day);
+    }
+
+    static QDateTime stored(TfraData& f) { return f.qryData.field(0).value().toDateTime(); }
+};
+
+TEST_F(DateEditorTest, AFractionIsLeftOutOfThePickerAndKeptInThePickedValue)
+{
+    auto f = frameOn(u"2024-03-05 06:07:08.123"_s);
+    f->grdData1EditButtonClick();
+    ASSERT_TRUE(f->dtpInputDate->isVisible());
+    EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8)));
+    EXPECT_EQ(f->dtpInputDate->displayFormat(), Option.DateFormat + u' ' + Option.TimeFormat);
+    pick(*f, QDate(2025, 1, 2));
+    EXPECT_EQ(stored(*f), QDateTime(QDate(2025, 1, 2), QTime(6, 7, 8, 123)));
+    EXPECT_FALSE(f->dtpInputDate->isVisible());
+}
+
+TEST_F(DateEditorTest, TwoDigitYearsDoNotMoveAPickedDateByACentury)
+{
+    Option.DateFormat = u"yy/MM/dd"_s;
+    setDateTimeFormats(Option.DateFormat, Option.TimeFormat);
+    for (const QDate day : {QDate(1949, 12, 31), QDate(2049, 12, 31)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        auto f = frameOn(u"2000-06-15 10:00:00"_s);
+        f->grdData1EditButtonClick();
+        pick(*f, day);
+        EXPECT_EQ(stored(*f), QDateTime(day, QTime(10, 0)));
+    }
+}
+
+TEST_F(DateEditorTest, ANullOpensOnTodayWithoutTextUntilADayIsPicked)
+{
+    auto f = frameOn(QString());
+    f->grdData1EditButtonClick();
+    ASSERT_TRUE(f->dtpInputDate->isVisible());
+    EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_TRUE(f->dtpInputDate->Blank());
+    EXPECT_TRUE(f->dtpInputDate->text().isEmpty());
+    const QDate day = QDate::currentDate().addDays(-3);
+    pick(*f, day);
+    EXPECT_EQ(stored(*f), QDateTime(day, QTime(0, 0)));
+    EXPECT_FALSE(f->dtpInputDate->Blank());
+    EXPECT_EQ(f->dtpInputDate->displayFormat(), Option.DateFormat);
+}
