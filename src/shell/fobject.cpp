@@ -93,7 +93,7 @@ void TfrmObject::createLayout()
     m_lstTree->setObjectName(u"lstTree"_s);
     m_lstTree->setHeaderHidden(true);
     treeLayout->addWidget(m_lstTree);
-    createTreePopup();
+    setUpTree();
     connectTreeSignals();
 
     auto* listPanel = new QWidget(m_splitter);

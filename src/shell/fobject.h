@@ -175,7 +175,7 @@ private:
     void createLayout();
     void createToolBar();
     void createFindPanel();
-    void createTreePopup();
+    void setUpTree();
     void connectTreeSignals();
     void lstTreeChange();
     void fillTree(const ObjectTreeNode& server);

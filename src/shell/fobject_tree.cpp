@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
@@ -84,7 +85,7 @@ void TfrmObject::SetTreeCommand(const QString& actionName, TreeCommand command)
         treeCommands().remove(actionName);
 }
 
-void TfrmObject::createTreePopup()
+void TfrmObject::setUpTree()
 {
     QList<QIcon> images;
     for (int i = 0; i < m_main.imgMain().count(); ++i)
@@ -92,6 +93,8 @@ void TfrmObject::createTreePopup()
     m_lstTree->setImageList(images);
     m_lstTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lstTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // One column as wide as its longest caption; a narrow panel scrolls instead of cutting names.
+    m_lstTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     m_popTree = new QMenu(this);
     m_popTree->setObjectName(u"popTree"_s);

@@ -142,6 +142,9 @@ TEST_F(ObjectTree, ServerNodeAndDatabasesInBothOrders)
     auto* w = ProbeObject::open(*main, base());
     EXPECT_EQ(dump(*w), (QStringList{u"srv(13.0.4001.0) [5]"_s, u"  Archive [1]"_s, u"  master [1]"_s, u"  model [1]"_s,
                                      u"  msdb [1]"_s, u"  Sales [116]*"_s, u"  tempdb [1]"_s}));
+    QCoreApplication::processEvents();
+    EXPECT_GE(w->lstTree()->columnWidth(0), w->lstTree()->fontMetrics().horizontalAdvance(u"srv(13.0.4001.0)"_s))
+        << "captions are never cut";
     QTreeWidgetItem* sales = findNode(*w, u"Sales"_s);
     EXPECT_TRUE(sales->isExpanded());
     EXPECT_EQ(childCaptions(sales), (QStringList{u"TABLE"_s, u"SEQUENCE"_s, u"SYNONYM"_s}));
