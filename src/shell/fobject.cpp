@@ -82,8 +82,11 @@ void TfrmObject::createLayout()
     m_splitter->setChildrenCollapsible(false);
     layout->addWidget(m_splitter);
 
+    m_splitter->setObjectName(u"spl1"_s);
     auto* treePanel = new QWidget(m_splitter);
+    treePanel->setObjectName(u"pnlTree"_s);
     treePanel->setMinimumWidth(30);
+    m_pnlTree = treePanel;
     auto* treeLayout = new QVBoxLayout(treePanel);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     treeLayout->setSpacing(0);
@@ -93,6 +96,8 @@ void TfrmObject::createLayout()
     m_lstTree->setObjectName(u"lstTree"_s);
     m_lstTree->setHeaderHidden(true);
     treeLayout->addWidget(m_lstTree);
+    setUpTree();
+    connectTreeSignals();
 
     auto* listPanel = new QWidget(m_splitter);
     auto* listLayout = new QVBoxLayout(listPanel);

@@ -6,6 +6,7 @@
 #include "shell/iobjectlistwindow.h"
 #include "shell/iqvform.h"
 #include "shell/fobject_model.h"
+#include "shell/fobject_tree_model.h"
 
 #include <QAction>
 #include <QPointer>
@@ -23,11 +24,13 @@ class QMdiSubWindow;
 class QMenu;
 class QSplitter;
 class QStringListModel;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class TdmSQLServer;
 class TfrmMain;
 class TqvListView;
+class TqvTreeNode;
 class TqvTreeView;
 struct ObjectListLayout;
 
@@ -136,16 +139,49 @@ public:
     QMenu* mnuReport() const { return m_mnuReport; }
     // The list is being refilled: its change event must not reach the status line.
     bool listFilling() const { return m_listFilling; }
+    QMenu* popTree() const { return m_popTree; }
+    QWidget* pnlTree() const { return m_pnlTree; }
+    QSplitter* spl1() const { return m_splitter; }
+
+    // ---- object tree (fobject_tree.cpp) -------------------------------------------------
+    // Rebuilds the tree from the server's databases, the display mode and the options. The
+    // object list is not refilled. A failure to list the databases reaches the caller.
+    void ShowTree();
+    // The tree's order as its buttons say.
+    [[nodiscard]] TreeOrder treeOrder() const;
+    // The node the tree popup was last opened on; null after a rebuild.
+    [[nodiscard]] TqvTreeNode* FRSelected() const { return m_frSelected; }
+    // The popup's commands by action name ("actLogon", "actNew", "actUser", ...).
+    [[nodiscard]] QAction* TreeAction(const QString& name) const;
+    void btnTreeClick();
+    void btnLevel0Click();
+    void btnLevel1Click();
+    // A choice of the display-mode box (its item index).
+    void cmbTreeChange(int index);
+    // Sets FRSelected and the popup items for the selected node.
+    void popTreePopup();
+    void actLogonExecute();
+    void actNewExecute();
+
+    // The tree popup's database commands open windows of other libraries; each registers
+    // here at program start, and its item stays disabled until then. The command gets the
+    // window and the database of the popup's node.
+    using TreeCommand = std::function<void(TfrmObject& window, const QString& database)>;
+    static void SetTreeCommand(const QString& actionName, TreeCommand command);
+
+    // GUI\OBJECT: window state (only while this is the main window's only child), size in
+    // the normal state and the tree's width.
+    void LoadLayout();
+    void SaveLayout();
 
 protected:
     TfrmObject(TfrmMain& main, std::unique_ptr<Connection> connection);
+    // Create's road on a window already built (a derived one in tests).
+    static TfrmObject* Open(TfrmObject* window, const QString& SID, const QString& UserID, const QString& Password,
+                            const QString& Server);
 
-    // Steps that the tree, list and workspace code fill in; empty here.
-    virtual void ShowTree() {}
     // Refills the list from the catalog for the selected node; IsGrep leaves the find box out.
     virtual void ShowObject(bool IsGrep);
-    virtual void LoadLayout() {}
-    virtual void SaveLayout() {}
     virtual void ShowWorkSpace(bool ignoreThis) { Q_UNUSED(ignoreThis); }
 
     void closeEvent(QCloseEvent* event) override;
@@ -154,6 +190,12 @@ private:
     void createLayout();
     void createToolBar();
     void createFindPanel();
+    void setUpTree();
+    void connectTreeSignals();
+    void lstTreeChange();
+    void fillTree(const ObjectTreeNode& server);
+    void runTreeCommand(const QString& actionName);
+    void reportTreeError(const std::exception& e);
     void Connect(QString SID, QString UserID, const QString& Password, const QString& Server);
     void SetConnectionParams(const QString& SID, const QString& UserID, const QString& Password,
                              const QString& Server);
@@ -172,7 +214,6 @@ private:
     void fillSorted(QStringList& ListData, const std::function<void(QStringList&)>& read);
     void fillInOrder(QStringList& ListData, const QString& sql);
     // The list refill's steps.
-    QStringList ConfiguredDatabases() const;
     void StoreListWidths();
     void BuildListLayout(const ObjectListLayout& layout);
     bool CheckFragmentPermission(const QString& database);
@@ -203,7 +244,12 @@ private:
     QToolButton* m_btnLevel0 = nullptr;
     QToolButton* m_btnLevel1 = nullptr;
     QComboBox* m_cmbTree = nullptr;
+    QWidget* m_pnlTree = nullptr;
     TqvTreeView* m_lstTree = nullptr;
+    QMetaObject::Connection m_treeChange;        // detached while the tree is rebuilt
+    QTimer* m_treeChangeDelay = nullptr;
+    QMenu* m_popTree = nullptr;
+    TqvTreeNode* m_frSelected = nullptr;         // a node of the current tree, or null
     QSplitter* m_splitter = nullptr;
     QWidget* m_pnlFind = nullptr;
     QToolButton* m_btnWhere = nullptr;

@@ -27,8 +27,13 @@ using namespace Qt::StringLiterals;
 TfrmObject* TfrmObject::Create(TfrmMain& main, const QString& SID, const QString& UserID, const QString& Password,
                                const QString& Server, std::unique_ptr<Connection> connection)
 {
-    auto* window = new TfrmObject(main, std::move(connection));
-    window->m_sub = main.mdiArea()->addSubWindow(window);
+    return Open(new TfrmObject(main, std::move(connection)), SID, UserID, Password, Server);
+}
+
+TfrmObject* TfrmObject::Open(TfrmObject* window, const QString& SID, const QString& UserID, const QString& Password,
+                             const QString& Server)
+{
+    window->m_sub = window->m_main.mdiArea()->addSubWindow(window);
     try {
         window->Connect(SID, UserID, Password, Server);
     } catch (...) {

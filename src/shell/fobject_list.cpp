@@ -13,6 +13,8 @@
 #include "shell/fobject_draw.h"
 #include "shell/fobject_fill.h"
 #include "shell/fobject_list_sql.h"
+#include "shell/fobject_tree_model.h"
+#include "shell/fproject_model.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -69,25 +71,6 @@ private:
 };
 
 } // namespace
-
-QStringList TfrmObject::ConfiguredDatabases() const
-{
-    QStringList names;
-    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(u"OBJECTTREE\\"_s + m_dm->Server())))
-        return names;
-    const QString text = Registry->GetString(u"DataBase"_s, QString());
-    try {
-        Registry->CloseKey();
-    } catch (const SettingsError&) {
-        // Reading changes nothing, so there is nothing to lose.
-    }
-    for (const QString& line : text.split(u'\n')) {
-        const QString name = QString(line).remove(u'\r');
-        if (!name.isEmpty())
-            names << name;
-    }
-    return names;
-}
 
 void TfrmObject::StoreListWidths()
 {
@@ -268,13 +251,13 @@ void TfrmObject::ShowObject(bool IsGrep)
     }
 
     const std::optional<ObjectListTarget> target =
-        ObjectListTargetFor(nodeOf(m_lstTree), m_btnTree2->isChecked(), Disp, m_dm->DataBase(),
+        ObjectListTargetFor(nodeOf(m_lstTree), treeOrder() == TreeOrder::KindsFirst, Disp, m_dm->DataBase(),
                             Option.ShowLevel0, Option.ShowLevel1);
     m_btnShowFragment->setEnabled(!m_isAzure && target && target->kind == u"INDEX"_s);
     if (!target)
         return;
     m_listKind = target->kind;
-    const QStringList configured = ConfiguredDatabases();
+    const QStringList configured = ReadChosenDatabases(m_dm->Server());
 
     const QString findText = m_cmbFind->currentText();
     const QString typed = findText.trimmed();

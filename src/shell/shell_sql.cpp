@@ -16,6 +16,11 @@ QString ProductVersionSql()
     return u"select SERVERPROPERTY('productversion')"_s;
 }
 
+QString TreeVersionSql()
+{
+    return u"SELECT SERVERPROPERTY(N'productversion')"_s;
+}
+
 QString LoginUserSql()
 {
     return u"select User_Name()"_s;

@@ -22,6 +22,7 @@ struct ServerKind {
 
 // ---- session facts --------------------------------------------------------------------
 [[nodiscard]] QString ProductVersionSql();         // select SERVERPROPERTY('productversion')
+[[nodiscard]] QString TreeVersionSql();            // the version the object tree's server node shows
 [[nodiscard]] QString LoginUserSql();              // select User_Name()
 [[nodiscard]] QString LoginNameSql();              // select suser_sname()
 [[nodiscard]] QString EditionSql();                // select serverproperty('Edition')

@@ -19,6 +19,68 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The SQLite driver with the server's database list answered from a fixture: the tree that
+// every connection window builds when it opens asks for it, and SQLite has no such catalog.
+class SqliteWithDatabaseList final : public DbSession {
+public:
+    SqliteWithDatabaseList() : m_catalog(readFixture(u"fobject-v13.json"_s)) {}
+    void connect(const ConnectionParams& params, int timeout) override
+    {
+        m_inner = makeSession(params);
+        m_inner->setMessageCallback(m_onMessage);
+        m_inner->connect(params, timeout);
+        m_catalog.connect(params, timeout);
+    }
+    void disconnect() override
+    {
+        if (m_inner)
+            m_inner->disconnect();
+        m_catalog.disconnect();
+    }
+    bool connected() const override { return m_inner && m_inner->connected(); }
+    std::unique_ptr<DbCursor> execute(const Command& cmd) override
+    {
+        if (cmd.sql == DatabaseListSql(ServerKind{}))
+            return m_catalog.execute(cmd);
+        return m_inner->execute(cmd);
+    }
+    void setAutoCommit(bool on) override { m_inner->setAutoCommit(on); }
+    void commit() override { m_inner->commit(); }
+    void rollback() override { m_inner->rollback(); }
+    void savepoint(int level) override { m_inner->savepoint(level); }
+    void rollbackToSavepoint(int level) override { m_inner->rollbackToSavepoint(level); }
+    void releaseSavepoint(int level) override { m_inner->releaseSavepoint(level); }
+    QString driverName() const override { return m_inner ? m_inner->driverName() : QString(); }
+    QString serverVersion() const override { return m_inner ? m_inner->serverVersion() : QString(); }
+    QStringList primaryKey(const QString& c, const QString& s, const QString& t) override
+    {
+        return m_inner->primaryKey(c, s, t);
+    }
+    bool supportsParamArrays() const override { return m_inner && m_inner->supportsParamArrays(); }
+    bool transactSql() const override { return m_inner && m_inner->transactSql(); }
+    QString currentDatabase() const override { return m_inner ? m_inner->currentDatabase() : QString(); }
+    void setMessageCallback(DbMessageCallback cb) override
+    {
+        m_onMessage = std::move(cb);
+        if (m_inner)
+            m_inner->setMessageCallback(m_onMessage);
+    }
+
+private:
+    std::unique_ptr<DbSession> m_inner;
+    ScriptedBackEnd m_catalog;
+};
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const SqliteOdbc& sqlite) : Connection(std::make_unique<SqliteWithDatabaseList>())
+    {
+        const std::unique_ptr<Connection> plain = sqlite.connect();
+        for (const QString& name : plain->params().names())
+            setParam(name, plain->param(name));
+    }
+};
+
 class HelpersOnSqlite : public WindowTest {
 protected:
     void SetUp() override
@@ -28,7 +90,8 @@ protected:
         WindowTest::SetUp();
         // The SQL Server reads of the logon fail on SQLite and are skipped as on a server
         // that refuses them.
-        w = TfrmObject::Create(*main, sqlite.databaseFile(), u"sa"_s, u"pw"_s, u"srv"_s, sqlite.connect());
+        w = TfrmObject::Create(*main, sqlite.databaseFile(), u"sa"_s, u"pw"_s, u"srv"_s,
+                               std::make_unique<SqliteConnection>(sqlite));
     }
     QStringList values(const QString& sql)
     {
@@ -90,11 +153,11 @@ TEST_F(WindowTest, ListFillersSortAndBindTheSchema)
                                   {u"rows"_s, QJsonArray{}}});
     statements.append(QJsonObject{{u"sql"_s, objects}, {u"params"_s, QJsonArray{u"dbo"_s}}, {u"columns"_s, nameColumn},
                                   {u"rows"_s, QJsonArray{QJsonArray{u"b"_s}, QJsonArray{u"C"_s}, QJsonArray{u"a"_s}}}});
-    statements.append(QJsonObject{{u"sql"_s, DatabaseListSql(ServerKind{13, false})}, {u"columns"_s, nameColumn},
-                                  {u"rows"_s, QJsonArray{QJsonArray{u"sales"_s}, QJsonArray{u"Master"_s}, QJsonArray{u"model"_s}}}});
     statements.append(QJsonObject{{u"sql"_s, FileGroupListSql()}, {u"columns"_s, nameColumn},
                                   {u"rows"_s, QJsonArray{QJsonArray{u"PRIMARY"_s}, QJsonArray{u"ARCHIVE"_s}}}});
     fx.insert(u"statements"_s, statements);
+    fx = answering(fx, DatabaseListSql(ServerKind{13, false}),
+                   QJsonObject{{u"rows"_s, QJsonArray{QJsonArray{u"sales"_s}, QJsonArray{u"Master"_s}, QJsonArray{u"model"_s}}}});
     auto trace = std::make_shared<SessionTrace>();
     auto* w = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s, std::make_unique<TracingConnection>(fx, trace));
 

@@ -33,6 +33,8 @@ const QString kUser = SessionUserSql();
 const QString kSchema = SessionSchemaSql();
 const QString kSpid = SessionIdSql();
 const QString kLoginDb = u"select dbname from master.dbo.syslogins where name = N'sa'"_s;
+const QString kDbList = DatabaseListSql(ServerKind{13, false});
+const QString kTreeVersion = TreeVersionSql();
 
 class ObjectWindow : public WindowTest {
 protected:
@@ -81,9 +83,9 @@ TEST_F(ObjectWindow, OpensReadingTheSessionInOrder)
     auto* w = open(withValue(base(), kLogin, u"administrator"_s), u"sales"_s, u"sa"_s, u"server01"_s);
     EXPECT_EQ(trace->steps, (QStringList{u"connect sales"_s, kSet, kVersion, kEdition, kDbName, u"disconnect"_s,
                                          u"connect Sales"_s, kSet, kLogin, u"disconnect"_s, u"connect Sales"_s, kSet,
-                                         kUser, kSchema, kSpid}))
-        << "the database and the login as the server writes them reconnect, and the session set-up follows "
-           "every connect";
+                                         kUser, kSchema, kSpid, kDbList, kTreeVersion}))
+        << "the database and the login as the server writes them reconnect, the session set-up follows "
+           "every connect, and the tree is built last";
     EXPECT_EQ(w->DBVer(), 13);
     EXPECT_FALSE(w->IsAzure());
     EXPECT_FALSE(w->g_Win_Attest);
@@ -196,7 +198,7 @@ TEST_F(ObjectWindow, AutoTranOpensATransactionAndClosingCommitsIt)
 
     auto* w = open(base(), u"Sales"_s, u"sa"_s);
     EXPECT_TRUE(w->dmSQLServer()->Connection().inTransaction());
-    EXPECT_EQ(trace->steps.last(), u"begin"_s);
+    EXPECT_EQ(trace->steps.mid(trace->steps.indexOf(kSpid)), (QStringList{kSpid, u"begin"_s, kDbList, kTreeVersion}));
     EXPECT_EQ(parent->changes, 1) << "the new connection is announced to every window";
     EXPECT_EQ(w->cmbTree()->currentIndex(), 2);
     EXPECT_EQ(int(main->tolTask()->actions().size()), buttons + 1);
