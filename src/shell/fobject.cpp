@@ -159,9 +159,9 @@ void TfrmObject::createFindPanel()
     findLayout->addWidget(m_btnShowFragment);
     // The history is kept by the refill itself, in its own order.
     m_cmbFind->setInsertPolicy(QComboBox::NoInsert);
-    connect(m_cmbFind->lineEdit(), &QLineEdit::returnPressed, this, [this] { ShowObject(false); });
-    connect(m_btnWhere, &QToolButton::clicked, this, [this] { ShowObject(false); });
-    connect(m_btnShowFragment, &QToolButton::clicked, this, [this] { ShowObject(false); });
+    connect(m_cmbFind->lineEdit(), &QLineEdit::returnPressed, this, &TfrmObject::RefillList);
+    connect(m_btnWhere, &QToolButton::clicked, this, &TfrmObject::RefillList);
+    connect(m_btnShowFragment, &QToolButton::clicked, this, &TfrmObject::RefillList);
 }
 
 // ---- IObjectListWindow ------------------------------------------------------------------

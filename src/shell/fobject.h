@@ -118,7 +118,9 @@ public:
 
     // Refills the list (the main window's reload command).
     void Reload();
-    void ReloadRequest() override { Reload(); }
+    void ReloadRequest() override { RefillList(); }
+    // Reload for the user's commands: an error is shown, not thrown.
+    void RefillList();
     // Copies the main window's command-holder keys onto the window's own commands; the
     // object commands fill it in.
     void SetShortCut() override {}
@@ -262,6 +264,7 @@ private:
     QStringList m_listWidthValues;   // where each column of the list's layout keeps its width
     QString m_listKind;              // the kind the list shows ("%" for all), empty when none
     bool m_listFilling = false;
+    bool m_refilling = false;
 };
 
 // Tells every child window of the main window, in its child order, that the set of open

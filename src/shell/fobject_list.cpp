@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -223,6 +224,11 @@ void TfrmObject::InstallListDrawing()
 
 void TfrmObject::ShowObject(bool IsGrep)
 {
+    // The fill lets timers run (Esc is polled): a refill the tree's timer asks for meanwhile
+    // would empty the list under the running one, which already lists the current node.
+    if (m_refilling)
+        return;
+    const QScopedValueRollback refilling(m_refilling, true);
     Fragment_flg = false;
     Fragment_Gflg = false;
     const ServerKind server = serverOf(*this);

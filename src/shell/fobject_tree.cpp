@@ -212,7 +212,18 @@ void TfrmObject::fillTree(const ObjectTreeNode& server)
 
 void TfrmObject::lstTreeChange()
 {
-    ShowObject(false);
+    RefillList();
+}
+
+void TfrmObject::RefillList()
+{
+    try {
+        ShowObject(false);
+    } catch (const std::exception& e) {
+        // Called from the user's clicks and keys: the error is told here, and the list keeps
+        // what it has.
+        reportTreeError(e);
+    }
 }
 
 void TfrmObject::reportTreeError(const std::exception& e)

@@ -14,6 +14,8 @@
 #include "fobject_fakes_test.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -63,9 +65,10 @@ protected:
         add(u"set showplan_text off"_s, {});
         add(u"set showplan_all off"_s, {});
         add(u"set showplan_parsing off"_s, {});
-        add(kDatabases, QJsonObject{{u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"sysname"_s}}}},
-                                    {u"rows"_s, QJsonArray{QJsonArray{u"master"_s}, QJsonArray{u"Sales"_s},
-                                                           QJsonArray{u"Stock"_s}}}});
+        // The tree and the list read the same database list.
+        fixture = answering(fixture, kDatabases,
+                            QJsonObject{{u"rows"_s, QJsonArray{QJsonArray{u"master"_s}, QJsonArray{u"Sales"_s},
+                                                               QJsonArray{u"Stock"_s}}}});
     }
 
     void add(const QString& sql, QJsonObject answer)
@@ -296,7 +299,9 @@ TEST_F(ObjectList, AFailingDatabaseListsNothingAndAFailingListEndsTheRefill)
     refill();
     EXPECT_EQ(captions(), QStringList{u"s1"_s});
 
-    fixture = failing(fixture, kDatabases);
+    // The tree reads the list once as the window opens; the refill's read fails.
+    fixture = answering(fixture, kDatabases, QJsonObject{{u"once"_s, true}});
+    add(kDatabases, QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 229}, {u"message"_s, u"permission denied"_s}}}});
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     open();
@@ -394,4 +399,29 @@ TEST_F(ObjectList, RenamingInPlaceQuotesTheNamesAndAFailureRestoresTheCaption)
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_FALSE(list->isEditing());
+}
+
+TEST_F(ObjectList, TheDemoSessionAnswersItsStartNodeTablesAndIndexes)
+{
+    QFile demo(QStringLiteral(QV_SOURCE_DIR) + u"/demo/demo-v13.json"_s);
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    fixture = QJsonDocument::fromJson(demo.readAll()).object();
+    Option = TqvOption();
+    open();
+    refill();
+    EXPECT_EQ(w->FViewType, u"SOURCE"_s) << "the start node, the connection's database";
+    EXPECT_TRUE(captions().contains(u"Customers"_s));
+
+    select({w->lstTree()->topLevelItem(0)->text(0), u"master"_s, ObjectTypeName(45)});
+    refill();
+    EXPECT_EQ(w->FViewType, u"TABLE"_s);
+    EXPECT_EQ(captions(), (QStringList{u"Customers"_s, u"Orders"_s}));
+    select({w->lstTree()->topLevelItem(0)->text(0), u"Sales"_s, ObjectTypeName(46)});
+    refill();
+    EXPECT_EQ(w->FViewType, u"INDEX"_s);
+    EXPECT_TRUE(w->Fragment_Gflg);
+    EXPECT_EQ(captions(), (QStringList{u"IX_Sales_Date"_s, u"PK_Products"_s}));
+    w->btnShowFragment()->setChecked(true);
+    refill();
+    EXPECT_EQ(w->lstObject()->item(1).subItems.value(4), u"0.31"_s) << "the demo's bars";
 }
