@@ -9,10 +9,14 @@
 #include "controls/qvcomctrls.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "platform/db/dbquery.h"
+#include "shell/fobject_draw.h"
 #include "shell/fobject_fill.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QSet>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +38,7 @@ struct Bench {
     QTemporaryDir dir;
     std::unique_ptr<Connection> db;
     double modelBytes = 0;
+    double worstScrollMs = 0;
 };
 
 Bench* g = nullptr;
@@ -123,9 +128,44 @@ void BM_QueryOnly(benchmark::State& state)
         benchmark::DoNotOptimize(n);
     }
 }
+// Scrolling an index list of kObjects rows with the fragmentation bars drawn: the time of one
+// page step and its repaint (goal: under 16 ms a frame).
+void BM_IndexListScroll(benchmark::State& state)
+{
+    TqvListView list;
+    list.setColumns({{u"オブジェクト名"_s, 200}, {u"データベース名"_s, 120}, {u"所有者"_s, 120}, {u"タイプ"_s, 100},
+                     {u"テーブル名"_s, 160}, {u"断片化割合"_s, 100}, {u"ページ数"_s, 80}, {u"ファイルグループ名"_s, 100}});
+    std::vector<TqvListItem> items;
+    items.reserve(kObjects);
+    for (int i = 0; i < kObjects; ++i)
+        items.push_back(TqvListItem{u"IX_%1"_s.arg(i),
+                                    {u"Sales"_s, u"dbo"_s, u"INDEX"_s, u"T%1"_s.arg(i % 500),
+                                     QString::number((i % 100) / 100.0), QString::number(i % 977), u"PRIMARY"_s},
+                                    46});
+    list.addItems(std::move(items));
+    ObjectListDrawState draw;
+    draw.ownDrawing = true;
+    draw.fragmentShown = true;
+    list.setItemDelegate(new ObjectListDelegate([&] { return draw; }, &list));
+    list.resize(1000, 700);
+    list.show();
+    QScrollBar* bar = list.verticalScrollBar();
+    double worstMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        bar->setValue((bar->value() + bar->pageStep()) % std::max(bar->maximum(), 1));
+        const QPixmap frame = list.viewport()->grab();
+        benchmark::DoNotOptimize(frame);
+        worstMs = std::max(worstMs, t.nsecsElapsed() / 1e6);
+    }
+    g->worstScrollMs = worstMs;
+}
+
 BENCHMARK(BM_QueryOnly)->Args({1, 0})->Args({1, 1})->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawOdbcFetch)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ListFill)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IndexListScroll)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 
@@ -147,6 +187,9 @@ int main(int argc, char** argv)
                     kObjects, kObjects / raw, kObjects / fill, raw / fill);
         std::printf("list model about %.0f bytes per row\n", bench.modelBytes / kObjects);
     }
+    if (bench.worstScrollMs > 0)
+        std::printf("index list with bars, %d rows: slowest page step and repaint %.1f ms (goal < 16 ms)\n", kObjects,
+                    bench.worstScrollMs);
     benchmark::Shutdown();
     bench.db.reset();
     return 0;
