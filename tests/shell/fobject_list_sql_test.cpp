@@ -1,13 +1,11 @@
 // The object list's layouts and catalog statements. Every statement of every branch, server
-// and option is kept in a golden file per server (tests/shell/golden/objlist-*.sql, UTF-8,
-// CR LF, each case ending in "go"), so the same texts can be run against a real server;
-// QV_UPDATE_GOLDEN=1 rewrites them after a deliberate change.
+// and option is kept in a golden file per server (tests/shell/golden/objlist-*.sql, each case
+// ending in "go"), so the same texts can be run against a real server.
 #include "core/qvsub_options.h"
 #include "shell/fobject_list_sql.h"
+#include "support/objecttest.h"
 #include "support/qvtest.h"
 
-#include <QDir>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -92,19 +90,10 @@ TEST_F(ObjectListSql, EveryStatementMatchesItsGoldenFile)
         const char* name;
         ServerKind server;
     } servers[] = {{"v8", kV8}, {"v9", kV9}, {"v13", kV13}, {"azure", kAzure}};
-    const bool update = qEnvironmentVariableIntValue("QV_UPDATE_GOLDEN") == 1;
     for (const auto& s : servers) {
         SCOPED_TRACE(s.name);
-        const QString path = QDir(testDataDir()).filePath(u"shell/golden/objlist-%1.sql"_s.arg(QLatin1StringView(s.name)));
-        const QString text = everyStatement(s.server);
-        QFile file(path);
-        if (update) {
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
-            file.write(text.toUtf8());
-            continue;
-        }
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
-        EXPECT_EQ(text, QString::fromUtf8(file.readAll()));
+        EXPECT_TRUE(matchesGolden(everyStatement(s.server), testDataDir() + u"/shell"_s,
+                                  u"objlist-"_s + QLatin1StringView(s.name)));
     }
 }
 
