@@ -27,6 +27,7 @@ struct TqvListColumn {
 };
 
 class QLineEdit;
+class QMimeData;
 class TqvListModel;
 
 // Report-style list that sorts by the clicked column. `SortID` is 1-based: 1 is the
@@ -71,6 +72,10 @@ public:
     void Sort();        // by `SortID`, with the compare hook
     void AlphaSort();   // by caption as text, whatever `SortID` says
     void setOnCompare(CompareHook hook) { m_onCompare = std::move(hook); }
+
+    // What dragging the given rows (in list order) carries; without it rows are not dragged.
+    using DragData = std::function<QMimeData*(const QList<int>& rows)>;
+    void setDragData(DragData dragData);
 
     // The comparison every sort of the list uses; 0 leaves the order of two items.
     [[nodiscard]] int compareItems(const TqvListItem& item1, const TqvListItem& item2) const;

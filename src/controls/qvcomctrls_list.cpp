@@ -7,7 +7,9 @@
 #include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -62,8 +64,25 @@ public:
         Qt::ItemFlags f = QAbstractTableModel::flags(ix);
         if (ix.isValid() && ix.column() == 0 && m_editable)
             f |= Qt::ItemIsEditable;
+        if (ix.isValid() && m_dragData)
+            f |= Qt::ItemIsDragEnabled;
         return f;
     }
+
+    QMimeData* mimeData(const QModelIndexList& indexes) const override
+    {
+        if (!m_dragData)
+            return nullptr;
+        QList<int> rows;
+        for (const QModelIndex& ix : indexes) {
+            if (ix.isValid() && !rows.contains(ix.row()))
+                rows.append(ix.row());
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows.isEmpty() ? nullptr : m_dragData(rows);
+    }
+
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
     bool setData(const QModelIndex& ix, const QVariant& value, int role) override
     {
@@ -113,6 +132,7 @@ public:
     QList<QIcon> m_images;
     bool m_editable = false;
     std::function<void(int row, QString& caption)> m_edited;
+    TqvListView::DragData m_dragData;
 
     using QAbstractTableModel::beginInsertRows;
     using QAbstractTableModel::beginRemoveRows;
@@ -435,6 +455,11 @@ void TqvListView::sortBy(int sortId, bool alpha)
     std::iota(order.begin(), order.end(), 0);
     mergeSort(order, cmp);
     m_model->permute(order);
+}
+
+void TqvListView::setDragData(DragData dragData)
+{
+    m_model->m_dragData = std::move(dragData);
 }
 
 void TqvListView::Sort()

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QSplitter>
@@ -49,6 +50,9 @@ TfrmMain::TfrmMain(QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
+    // The child windows go after this body: their activation must not reach a half-gone window.
+    if (m_mdi)
+        disconnect(m_mdi, nullptr, this, nullptr);
     if (StatusLine() == this)
         SetStatusLine(nullptr);
     if (m_hookInstalled)
@@ -59,6 +63,7 @@ void TfrmMain::createLayout()
 {
     m_mdi = new QMdiArea;
     m_mdi->setObjectName(u"mdiMain"_s);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TfrmMain::MergeChildMenu);
     m_lstWorkSpace = new QListWidget;
     m_lstWorkSpace->setObjectName(u"lstWorkSpace"_s);
     m_splWorkSpace = new QSplitter(Qt::Vertical);

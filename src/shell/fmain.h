@@ -217,6 +217,8 @@ private:
     void createActions();
     void createCommands();
     void createMenus();
+    // Shows the active child window's own menu between the view and administration menus.
+    void MergeChildMenu(QMdiSubWindow* sub);
     void createToolBarButtons();
     void createPopups();
     void connectToolCommands();
@@ -276,6 +278,7 @@ private:
     QAction* m_mnuQvInfo = nullptr;
     QMenu* m_mnuToolbar = nullptr;
     QMenu* m_mnuWindow = nullptr;
+    QPointer<QAction> m_mergedMenu;              // the active child window's menu in the bar
     QMenu* m_popEditor = nullptr;
     QMenu* m_popTask = nullptr;
     QAction* m_windowListStart = nullptr;        // separator before the list of child windows

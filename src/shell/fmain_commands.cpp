@@ -6,6 +6,7 @@
 #include "core/qvsub_shortcut.h"
 #include "core/widgets/qvhhelp.h"
 #include "shell/fmain_actions.h"
+#include "shell/iqvform.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -252,6 +253,26 @@ QAction* TfrmMain::proxyItem(const QString& itemName, QAction* command, const QK
     });
     m_items.insert(itemName, item);
     return item;
+}
+
+void TfrmMain::MergeChildMenu(QMdiSubWindow* sub)
+{
+    // Activating a window that is not a child window (a dialog) passes null: the bar keeps
+    // the menu of the child that stays current.
+    if (!sub && m_mdi->currentSubWindow())
+        return;
+    auto* form = sub ? dynamic_cast<IQvForm*>(sub->widget()) : nullptr;
+    QMenu* menu = form ? form->MergedMenu() : nullptr;
+    QAction* wanted = menu ? menu->menuAction() : nullptr;
+    if (wanted == m_mergedMenu)
+        return;
+    if (m_mergedMenu)
+        menuBar()->removeAction(m_mergedMenu);
+    m_mergedMenu = wanted;
+    if (wanted) {
+        QMenu* admin = menuBar()->findChild<QMenu*>(u"mnuAdmin"_s);
+        menuBar()->insertAction(admin ? admin->menuAction() : nullptr, wanted);
+    }
 }
 
 void TfrmMain::createMenus()

@@ -61,6 +61,7 @@ TfrmObject::TfrmObject(TfrmMain& main, std::unique_ptr<Connection> connection)
     m_qryExec->setParamCreation(false);
     createLayout();
     InstallPrintCommand(*this);
+    createObjectMenu();
 }
 
 TfrmObject::~TfrmObject()

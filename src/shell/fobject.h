@@ -9,6 +9,7 @@
 #include "shell/fobject_tree_model.h"
 
 #include <QAction>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -22,6 +23,7 @@ class Query;
 class QComboBox;
 class QMdiSubWindow;
 class QMenu;
+class QMimeData;
 class QSplitter;
 class QStringListModel;
 class QTimer;
@@ -113,17 +115,37 @@ public:
 
     // An empty window of that kind in the session's database and schema.
     void NewObject(int ObjType) override;
-    // Opens every selected list item as the open mode option says.
+    // Opens every selected list item as the open mode option says, or on the given page.
     void OpenSelectedObjects();
+    void OpenSelectedObjects(TOpenMode mode);
 
     // Refills the list (the main window's reload command).
     void Reload();
     void ReloadRequest() override { RefillList(); }
     // Reload for the user's commands: an error is shown, not thrown.
     void RefillList();
-    // Copies the main window's command-holder keys onto the window's own commands; the
-    // object commands fill it in.
-    void SetShortCut() override {}
+    // Copies the main window's command-holder keys onto the window's commands of the same
+    // names.
+    void SetShortCut() override;
+
+    // ---- object menu (fobject_menu.cpp) -------------------------------------------------
+    QMenu* MergedMenu() const override { return m_mnuObject; }
+    QMenu* mnuObject() const { return m_mnuObject; }
+    QMenu* mnuNew1() const { return m_mnuNew1; }
+    // The object menu's commands by action name ("actOpen", "actDelete", "actCopy", ...).
+    [[nodiscard]] QAction* ObjectAction(const QString& name) const;
+    // Most commands on the selected objects live in other libraries; each registers here at
+    // program start, and its item stays disabled until then. The opening commands are the
+    // window's own.
+    using ObjectCommand = std::function<void(TfrmObject& window)>;
+    static void SetObjectCommand(const QString& actionName, ObjectCommand command);
+    // Refines the items' state after the window's own rule (a command is on when it is there
+    // and, unless it needs none, objects are selected).
+    using ObjectMenuUpdate = std::function<void(TfrmObject& window)>;
+    static void SetObjectMenuUpdate(ObjectMenuUpdate update);
+    void mnuObjectClick();
+    // The new-object items a server of this version offers.
+    void mnuNew1Click();
 
     // The window's parts, for the tree, list and workspace code and for tests.
     TqvTreeView* lstTree() const { return m_lstTree; }
@@ -221,6 +243,11 @@ private:
     bool CheckFragmentPermission(const QString& database);
     void CollectFragmentation(const QString& database);
     void InstallListDrawing();
+    void createObjectMenu();
+    void runObjectCommand(const QString& name);
+    QMimeData* dragData(const QList<int>& rows) const;
+    // The level of the tree's current node, -1 without one.
+    [[nodiscard]] int listTreeLevel() const;
     // Renames the object of a list row on the server; false when the server refuses.
     bool RenameListItem(int row, const QString& newName);
     void FillFromStatement(const QString& sql, const ObjectListLayout& layout, bool toggleDown, const QString& typed,
@@ -261,6 +288,9 @@ private:
     TqvListView* m_lstObject = nullptr;
     QMenu* m_mnuCommand = nullptr;
     QMenu* m_mnuReport = nullptr;
+    QMenu* m_mnuObject = nullptr;
+    QMenu* m_mnuNew1 = nullptr;
+    QHash<QString, QAction*> m_objectActions;
     QStringList m_listWidthValues;   // where each column of the list's layout keeps its width
     QString m_listKind;              // the kind the list shows ("%" for all), empty when none
     bool m_listFilling = false;

@@ -8,11 +8,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-int treeLevelOf(TqvTreeView* tree)
+int TfrmObject::listTreeLevel() const
 {
-    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    QTreeWidgetItem* item = m_lstTree ? m_lstTree->currentItem() : nullptr;
     if (!item)
         return -1;
     int level = 0;
@@ -20,8 +18,6 @@ int treeLevelOf(TqvTreeView* tree)
         ++level;
     return level;
 }
-
-} // namespace
 
 QWidget* TfrmObject::OpenObject(int ObjectType, const QString& DataBase, const QString& Schema,
                                 const QString& ObjectName, TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord,
@@ -32,7 +28,7 @@ QWidget* TfrmObject::OpenObject(int ObjectType, const QString& DataBase, const Q
     if (ObjectType == 46) {
         const int selected = m_lstObject->Selected();
         const QStringList subItems = selected >= 0 ? m_lstObject->item(selected).subItems : QStringList();
-        tableName = IndexTableName(ParentObject, selected >= 0, subItems, treeLevelOf(m_lstTree), Option.TreeSort);
+        tableName = IndexTableName(ParentObject, selected >= 0, subItems, listTreeLevel(), Option.TreeSort);
     }
     const std::optional<QVariantList> arguments =
         ObjectOpenArguments(ObjectType, DataBase, Schema, ObjectName, OpenMode, DefTopRecord, tableName);
@@ -58,11 +54,16 @@ void TfrmObject::NewObject(int ObjType)
 
 void TfrmObject::OpenSelectedObjects()
 {
+    OpenSelectedObjects(Option.OpenMode);
+}
+
+void TfrmObject::OpenSelectedObjects(TOpenMode mode)
+{
     for (const int row : m_lstObject->selectedRows()) {
         // Copied: opening a window may refill the list under the loop.
         const TqvListItem item = m_lstObject->item(row);
-        (void)OpenObject(item.imageIndex, item.subItems.value(0), item.subItems.value(1), item.caption,
-                         Option.OpenMode, false, Option.DefTopRecord, QString());
+        (void)OpenObject(item.imageIndex, item.subItems.value(0), item.subItems.value(1), item.caption, mode,
+                         false, Option.DefTopRecord, QString());
         if (row >= m_lstObject->count())
             break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QMenu;
 class QWidget;
 
 // What the main window asks of a child window. Before the program ends: a window that holds
@@ -16,6 +17,9 @@ public:
     virtual QWidget* OwnerForm() const { return nullptr; }
     // The set of open connections changed (a connection window opened or closed).
     virtual void DBChange() {}
+    // The window's own menu, shown in the main window's menu bar while the window is active;
+    // nullptr for none. The window keeps owning it.
+    virtual QMenu* MergedMenu() const { return nullptr; }
 };
 
 // Asks form whether it may close. A failure while it answers is told to the user and keeps

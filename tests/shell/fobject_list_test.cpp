@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -420,8 +421,29 @@ TEST_F(ObjectList, TheDemoSessionAnswersItsStartNodeTablesAndIndexes)
     refill();
     EXPECT_EQ(w->FViewType, u"INDEX"_s);
     EXPECT_TRUE(w->Fragment_Gflg);
-    EXPECT_EQ(captions(), (QStringList{u"IX_Sales_Date"_s, u"PK_Products"_s}));
+    EXPECT_EQ(captions(), (QStringList{u"IX_Orders_Customer"_s, u"IX_Sales_Date"_s, u"PK_Products"_s}));
     w->btnShowFragment()->setChecked(true);
     refill();
-    EXPECT_EQ(w->lstObject()->item(1).subItems.value(4), u"0.31"_s) << "the demo's bars";
+    ASSERT_EQ(w->lstObject()->count(), 3);
+
+    // One bar of each colour with the default thresholds; the picture stays in the build tree
+    // for a look.
+    TqvListView* list = w->lstObject();
+    list->resize(900, 200);
+    list->setColumnWidth(5, 120);
+    const QImage shot = list->viewport()->grab().toImage();
+    shot.save(u"object-list-bars.png"_s);
+    QStringList seen;
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect cell = list->visualRect(list->model()->index(row, 5));
+        QColor c = Qt::white;
+        for (int x = cell.left(); x < cell.right() && (c == Qt::white || c == QColor(Qt::lightGray)); ++x)
+            c = shot.pixelColor(x, cell.center().y());
+        seen << list->item(row).subItems.value(4) + u' '
+                    + (c.blue() > 200 && c.red() < 100 ? u"blue"_s
+                       : c.red() > 200 && c.green() > 200 && c.blue() < 100 ? u"yellow"_s
+                       : c.red() > 200 && c.green() < 100 ? u"red"_s : c.name());
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (QStringList{u"0.04 blue"_s, u"0.12 yellow"_s, u"0.31 red"_s}));
 }
