@@ -155,12 +155,8 @@ QWidget* TfraMemo::createPalette()
     pnlToolPalette->setObjectName(u"pnlToolPalette"_s);
     ctgToolPalette = new QToolBox(pnlToolPalette);
     ctgToolPalette->setObjectName(u"ctgToolPalette"_s);
-    auto* cpnlObjTree = new QWidget;
-    cpnlObjTree->setObjectName(u"cpnlObjTree"_s);
-    auto* cpnlRefSearch = new QWidget;
-    cpnlRefSearch->setObjectName(u"cpnlRefSearch"_s);
-    ctgToolPalette->addItem(cpnlObjTree, u"オブジェクトツリー"_s);
-    ctgToolPalette->addItem(cpnlRefSearch, u"逆引き検索"_s);
+    ctgToolPalette->addItem(createObjTreePanel(), u"オブジェクトツリー"_s);
+    ctgToolPalette->addItem(createRefSearchPanel(), u"逆引き検索"_s);
     ctgToolPalette->addItem(createConvertPanel(), u"SQLのプログラムソース化"_s);
 
     auto* lblFontSize = new QLabel(u"フォントサイズ"_s, pnlToolPalette);
@@ -282,22 +278,6 @@ TfrmObject* TfraMemo::OwnerForm() const
     return L_wOwnerForm;
 }
 
-void TfraMemo::ResetObjPanels()
-{
-    // The object tree and the reverse lookup set their drag modes, scope box and search
-    // field here once they fill their panels.
-}
-
-void TfraMemo::ShowObjTree()
-{
-    // Rebuilt from the server by the object tree once it fills its panel.
-}
-
-void TfraMemo::ClearObjList()
-{
-    // Emptied by the reverse lookup once it fills its panel.
-}
-
 void TfraMemo::WMCodeAssist(int x, int y)
 {
     // Code assist answers the editor's request here with the host's database and schema.
@@ -380,6 +360,8 @@ void TfraMemo::appDeactivate()
 
 bool TfraMemo::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == txtListSearch)
+        return searchFieldEvent(event);
     if (watched == pnlPaletteOpen) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
             setStripColor(pnlPaletteOpen, event->type() == QEvent::Enter);

@@ -5,6 +5,7 @@
 // of columns and the conversion of SQL into program source.
 #include "platform/db/dbquery.h"
 #include "sqleditor/rmemo_model.h"
+#include "sqleditor/rmemo_objtree_model.h"
 #include "sqleditor/rmemo_rules_model.h"
 
 #include <QPointer>
@@ -16,7 +17,11 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
+class QMenu;
+class QToolButton;
+class QTreeWidgetItem;
 class QPushButton;
 class QSpinBox;
 class QToolBar;
@@ -24,7 +29,9 @@ class QToolBox;
 class TfrmMain;
 class TfrmObject;
 class TqvForm;
+class TqvListView;
 class TqvMemo;
+class TqvTreeView;
 
 // What a hosting window gives the frame besides being a TqvForm: the texts its save-as name
 // is made of (the host's schema box and name field; empty for hosts without them).
@@ -88,6 +95,32 @@ public:
     void txtSQLDragOver(QObject* Source, const QPoint& pt);
     void txtSQLDragDrop(QObject* Source, const QPoint& pt);
 
+    // ---- object tree and column lookup (rmemo_objtree.cpp) -------------------------------
+    TqvTreeView* trvObject = nullptr;
+    QComboBox* cmbTree = nullptr;         // the tree's databases: all, the connection's, chosen
+    TqvListView* lstObjList = nullptr;    // the lookup's tables and views with their columns
+    QComboBox* cmbList = nullptr;
+    QLineEdit* txtListSearch = nullptr;
+    QToolButton* btnListSearch = nullptr;
+    // Rebuilds the tree: server, the scope's databases, their kinds. Errors reach the caller.
+    void BuildObjectTree();
+    // Reads the objects of a kind or the columns of a table or view the first time it opens;
+    // errors are shown and leave the node empty until the next rebuild.
+    void trvObjectExpanding(QTreeWidgetItem* item);
+    [[nodiscard]] QString GetTreeInsertText() const;
+    [[nodiscard]] QString GetListInsertText() const;
+    // Lists the columns whose name holds the search text in the lookup's databases.
+    void SearchColumns();
+    void actTreeSelectAllColExecute();
+    void actTreeExpandAllNodeExecute();
+    void actTreeCollapseAllNodeExecute();
+    void actOpenDefineForTreeExecute();
+    void actOpenDefineForListExecute();
+    void cmbTreeChange(int index);
+    void cmbListChange(int index);
+    // Decides the tree menu's items; several selected nodes shrink to the focused one.
+    void popObjTreePopup();
+
     // The code-assist request of txtSQL (its caret in pixels); answered by code assist.
     void WMCodeAssist(int x, int y);
 
@@ -134,6 +167,17 @@ private:
     void ResetObjPanels();
     void ShowObjTree();
     void ClearObjList();
+    QWidget* createObjTreePanel();
+    [[nodiscard]] QList<QIcon> objectImages() const;
+    // The server's chosen databases through their dialog; false when cancelled or failed.
+    bool chooseDatabases();
+    QWidget* createRefSearchPanel();
+    [[nodiscard]] QStringList scopeDatabases(int scope);
+    [[nodiscard]] TqvObjName objectParts(const QTreeWidgetItem* item) const;
+    void openDefinition(int objectType, const QString& database, const TqvObjName& parts);
+    void showSearchPlaceholder(bool on);
+    bool searchFieldEvent(QEvent* event);
+    bool panelKey(QKeyEvent* key, bool tree);
     // Rules: the fields shown and the rule they describe.
     [[nodiscard]] TRuleDetails ruleFields() const;
     void setRuleFields(const TRuleDetails& rule);
@@ -150,6 +194,10 @@ private:
 
     TMemoInsertSource m_objTree;
     TMemoInsertSource m_objList;
+    QMenu* popObjTree = nullptr;
+    QMenu* popObjList = nullptr;
+    int m_listScope = 1;
+    bool m_searchPlaceholder = true;
 
     QAction* actSaveNewFile = nullptr;
     QAction* actOpenEditOption = nullptr;
