@@ -23,6 +23,19 @@ constexpr std::array<std::pair<int, int>, 15> kNamedKeys{{
     {0x2E, Qt::Key_Delete},
 }};
 
+// A symbol and the key code of the key that types it; a key carries two or more symbols.
+constexpr std::array<std::pair<int, int>, 27> kPunctuationKeys{{
+    {Qt::Key_Semicolon, 186},    {Qt::Key_Colon, 186},       {Qt::Key_Equal, 187},
+    {Qt::Key_Plus, 187},         {Qt::Key_Comma, 188},       {Qt::Key_Less, 188},
+    {Qt::Key_Minus, 189},        {Qt::Key_Underscore, 189},  {Qt::Key_Period, 190},
+    {Qt::Key_Greater, 190},      {Qt::Key_Slash, 191},       {Qt::Key_Question, 191},
+    {Qt::Key_QuoteLeft, 192},    {Qt::Key_AsciiTilde, 192},  {Qt::Key_At, 192},
+    {Qt::Key_BracketLeft, 219},  {Qt::Key_BraceLeft, 219},   {Qt::Key_Backslash, 220},
+    {Qt::Key_Bar, 220},          {Qt::Key_yen, 220},         {Qt::Key_BracketRight, 221},
+    {Qt::Key_BraceRight, 221},   {Qt::Key_Apostrophe, 222},  {Qt::Key_QuoteDbl, 222},
+    {Qt::Key_AsciiCircum, 222},  {Qt::Key_Asterisk, 186},    {Qt::Key_section, 223},
+}};
+
 constexpr int kVkF1 = 0x70;
 constexpr int kVkF24 = 0x87;
 }
@@ -85,4 +98,13 @@ int KeyToShortCut(QKeyCombination key)
     if (modifiers & Qt::AltModifier)
         shortCut |= kShortCutAlt;
     return shortCut;
+}
+
+int PunctuationVirtualKey(int key)
+{
+    for (const auto& [qtKey, code] : kPunctuationKeys) {
+        if (qtKey == key)
+            return code;
+    }
+    return 0;
 }

@@ -18,3 +18,9 @@ inline constexpr int kShortCutAlt = 0x8000;
 [[nodiscard]] QKeySequence ShortCutToKeySequence(int shortCut);
 // 0 for a key the table does not know; modifiers other than Shift, Ctrl and Alt are dropped.
 [[nodiscard]] int KeyToShortCut(QKeyCombination key);
+
+// The virtual-key code of a punctuation key (the OEM codes 186 to 223) as Qt reports it:
+// the US layout's symbols with and without Shift and the Japanese layout's own symbols map to
+// the code of the key that carries them; 0 for any other key. Stored values leave these keys
+// out, so only key capture that accepts punctuation asks for them.
+[[nodiscard]] int PunctuationVirtualKey(int key);

@@ -2,6 +2,7 @@
 #include "shell/fmain_window.h"
 
 #include "shell/fmain.h"
+#include "shell/foption.h"
 #include "shell/fsupport.h"
 
 #include <QAction>
@@ -75,6 +76,7 @@ void TfrmMain::connectWindowCommands()
     connect(Action(u"actWindowArrange"_s), &QAction::triggered, this, &TfrmMain::ArrangeIcons);
     SetWindowOpener(u"actHelpAbout"_s, [this](QWidget*) { actHelpAboutExecute(); });
     SetWindowOpener(u"actHelpSupport"_s, [this](QWidget*) { (void)TfrmSupport::ShowWindow(*this); });
+    SetWindowOpener(u"actToolOption"_s, [this](QWidget*) { (void)TfrmOption::ShowWindow(*this); });
 }
 
 void TfrmMain::TileWindows(Qt::Orientation orientation)

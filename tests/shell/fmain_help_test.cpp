@@ -2,6 +2,7 @@
 #include "core/widgets/qvhhelp.h"
 #include "shell/fmain.h"
 #include "support/qvtest.h"
+#include "fmain_help_fakes_test.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,16 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-class RecordingOpener : public IHelpOpener {
-public:
-    explicit RecordingOpener(std::shared_ptr<QStringList> topics) : m_topics(std::move(topics)) {}
-    void OpenTopic(const QString& file) override { m_topics->append(QFileInfo(file).fileName()); }
-    void OpenPopup(const QString&, const QPoint&) override {}
-
-private:
-    std::shared_ptr<QStringList> m_topics;
-};
-
 class MainWindowHelp : public TempHomeTest {
 protected:
     QvSubScope unit;

@@ -192,10 +192,10 @@ TEST_F(MainView, OpenersEnableTheirCommandsAndOpenOnTheCurrentConnection)
 {
     TfrmMain main;
     QList<QWidget*> openedOn;
-    EXPECT_FALSE(main.Action(u"actToolOption"_s)->isEnabled()) << "no opener yet";
-    main.SetWindowOpener(u"actToolOption"_s, [&openedOn](QWidget* current) { openedOn.append(current); });
-    ASSERT_TRUE(main.Action(u"actToolOption"_s)->isEnabled()) << "needs no connection";
-    main.Action(u"actToolOption"_s)->trigger();
+    EXPECT_FALSE(main.Action(u"actToolScriptOption"_s)->isEnabled()) << "no opener yet";
+    main.SetWindowOpener(u"actToolScriptOption"_s, [&openedOn](QWidget* current) { openedOn.append(current); });
+    ASSERT_TRUE(main.Action(u"actToolScriptOption"_s)->isEnabled()) << "needs no connection";
+    main.Action(u"actToolScriptOption"_s)->trigger();
     EXPECT_EQ(openedOn, QList<QWidget*>{nullptr});
 
     main.SetWindowOpener(u"actViewSQL"_s, [&openedOn](QWidget* current) { openedOn.append(current); });
