@@ -1,6 +1,7 @@
 #pragma once
 // The SQLite database both SQLite fetch benchmarks read: a table "big" of 10 mixed columns,
 // reached through the SQLite ODBC driver registered in a benchmark-local odbcinst.ini.
+#include "bench_rawfetch.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbodbc.h"
 #include "platform/db/dbquery.h"
@@ -64,6 +65,18 @@ inline void connectRaw(const OdbcHandle& dbc, const QTemporaryDir& dir)
     const std::u16string cs = (QStringLiteral("Driver=SQLite3;Database=") + dir.filePath(QStringLiteral("bench.db"))
                                + u';').toStdU16String();
     SQLDriverConnectW(dbc.get(), nullptr, (SQLWCHAR*)cs.c_str(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+}
+
+// The raw loop on the file of createBigTable as one benchmark's body; the bytes of text seen.
+inline double rawSqliteFetch(benchmark::State& state, const QTemporaryDir& dir, const QString& select, int columns,
+                             int rows)
+{
+    OdbcHandle dbc(SQL_HANDLE_DBC, odbcEnvironment());
+    connectRaw(dbc, dir);
+    const double bytes = rawOdbcFetch(state, dbc.get(), select, columns, rows);
+    state.SetItemsProcessed(state.iterations() * rows);
+    SQLDisconnect(dbc.get());
+    return bytes;
 }
 
 // The process's resident set size in bytes, from /proc.

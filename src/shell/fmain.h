@@ -107,6 +107,8 @@ public:
 
     // Every object list window copies the keys of the command holders into its commands.
     void SetShortCut();
+    // Shows the active child window's own menu between the view and administration menus.
+    void MergeChildMenu(QMdiSubWindow* sub);
     // Asks the current object list window for an empty definition window of that type.
     void btnNewClick(int objType);
     void mnuDisplayClick();
@@ -217,8 +219,6 @@ private:
     void createActions();
     void createCommands();
     void createMenus();
-    // Shows the active child window's own menu between the view and administration menus.
-    void MergeChildMenu(QMdiSubWindow* sub);
     void createToolBarButtons();
     void createPopups();
     void connectToolCommands();

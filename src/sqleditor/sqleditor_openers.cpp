@@ -2,6 +2,8 @@
 
 #include "controls/qvmemo.h"
 #include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "sqleditor/fsql.h"
 #include "sqleditor/fusrcmd.h"
 #include "sqleditor/ftmplate.h"
 
@@ -23,6 +25,10 @@ QString focusedEditorSelection()
 
 void RegisterSQLEditorOpeners(TfrmMain& main)
 {
+    main.SetWindowOpener(u"actViewSQL"_s, [](QWidget* currentForm) {
+        if (auto* owner = qobject_cast<TfrmObject*>(currentForm))
+            TfrmSQL::Create(*owner);
+    });
     main.SetWindowOpener(u"actToolCommandSetup"_s, [&main](QWidget*) {
         TfrmUserCommand::ShowWindow(&main, [&main] { main.SetCommandList(); });
     });

@@ -9,6 +9,7 @@
 #include "shell/fobject.h"
 #include "shell/shell_sql.h"
 #include "support/qvtest.h"
+#include "support/sqlitecatalog.h"
 #include "support/tdsserver/tdstestserver.h"
 #include "fobject_fakes_test.h"
 
@@ -21,65 +22,16 @@ namespace {
 
 // The SQLite driver with the server's database list answered from a fixture: the tree that
 // every connection window builds when it opens asks for it, and SQLite has no such catalog.
-class SqliteWithDatabaseList final : public DbSession {
-public:
-    SqliteWithDatabaseList() : m_catalog(readFixture(u"fobject-v13.json"_s)) {}
-    void connect(const ConnectionParams& params, int timeout) override
-    {
-        m_inner = makeSession(params);
-        m_inner->setMessageCallback(m_onMessage);
-        m_inner->connect(params, timeout);
-        m_catalog.connect(params, timeout);
-    }
-    void disconnect() override
-    {
-        if (m_inner)
-            m_inner->disconnect();
-        m_catalog.disconnect();
-    }
-    bool connected() const override { return m_inner && m_inner->connected(); }
-    std::unique_ptr<DbCursor> execute(const Command& cmd) override
-    {
-        if (cmd.sql == DatabaseListSql(ServerKind{}))
-            return m_catalog.execute(cmd);
-        return m_inner->execute(cmd);
-    }
-    void setAutoCommit(bool on) override { m_inner->setAutoCommit(on); }
-    void commit() override { m_inner->commit(); }
-    void rollback() override { m_inner->rollback(); }
-    void savepoint(int level) override { m_inner->savepoint(level); }
-    void rollbackToSavepoint(int level) override { m_inner->rollbackToSavepoint(level); }
-    void releaseSavepoint(int level) override { m_inner->releaseSavepoint(level); }
-    QString driverName() const override { return m_inner ? m_inner->driverName() : QString(); }
-    QString serverVersion() const override { return m_inner ? m_inner->serverVersion() : QString(); }
-    QStringList primaryKey(const QString& c, const QString& s, const QString& t) override
-    {
-        return m_inner->primaryKey(c, s, t);
-    }
-    bool supportsParamArrays() const override { return m_inner && m_inner->supportsParamArrays(); }
-    bool transactSql() const override { return m_inner && m_inner->transactSql(); }
-    QString currentDatabase() const override { return m_inner ? m_inner->currentDatabase() : QString(); }
-    void setMessageCallback(DbMessageCallback cb) override
-    {
-        m_onMessage = std::move(cb);
-        if (m_inner)
-            m_inner->setMessageCallback(m_onMessage);
-    }
-
-private:
-    std::unique_ptr<DbSession> m_inner;
-    ScriptedBackEnd m_catalog;
-};
-
-class SqliteConnection final : public Connection {
-public:
-    explicit SqliteConnection(const SqliteOdbc& sqlite) : Connection(std::make_unique<SqliteWithDatabaseList>())
-    {
-        const std::unique_ptr<Connection> plain = sqlite.connect();
-        for (const QString& name : plain->params().names())
-            setParam(name, plain->param(name));
-    }
-};
+std::unique_ptr<Connection> sqliteWithDatabaseList(const SqliteOdbc& sqlite)
+{
+    QJsonObject catalog = readFixture(u"fobject-v13.json"_s);
+    QJsonArray list;
+    for (const QJsonValue& e : catalog.value(u"statements"_s).toArray())
+        if (e.toObject().value(u"sql"_s).toString() == DatabaseListSql(ServerKind{}))
+            list.append(e);
+    catalog.insert(u"statements"_s, list);
+    return std::make_unique<SqliteCatalogConnection>(catalog, *sqlite.connect());
+}
 
 class HelpersOnSqlite : public WindowTest {
 protected:
@@ -91,7 +43,7 @@ protected:
         // The SQL Server reads of the logon fail on SQLite and are skipped as on a server
         // that refuses them.
         w = TfrmObject::Create(*main, sqlite.databaseFile(), u"sa"_s, u"pw"_s, u"srv"_s,
-                               std::make_unique<SqliteConnection>(sqlite));
+                               sqliteWithDatabaseList(sqlite));
     }
     QStringList values(const QString& sql)
     {

@@ -3,6 +3,8 @@
 #include "core/widgets/qvmsgdlg.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
@@ -10,8 +12,16 @@
 
 #include <vector>
 
+// A check box of a message box as it stood when the box opened.
+struct SeenCheck {
+    QString caption;
+    bool checked = false;
+    bool operator==(const SeenCheck&) const = default;
+};
+
 // Every message box that opens while this lives gets the next answer (an ID*; 0 or no answer
-// left: the box's default button); the texts are kept in order.
+// left: the box's default button); the texts and check boxes are kept in order. With
+// tickChecks every check box is ticked before the answer.
 class BoxAnswers {
 public:
     explicit BoxAnswers(std::vector<int> answers = {}) : m_answers(std::move(answers))
@@ -21,6 +31,8 @@ public:
     }
 
     QStringList texts;
+    QList<QList<SeenCheck>> checks;
+    bool tickChecks = false;
 
 private:
     void poll()
@@ -30,6 +42,13 @@ private:
             return;
         m_last = box;
         texts.append(box->message());
+        QList<SeenCheck> seen;
+        for (QCheckBox* c : box->checkBoxes()) {
+            seen.append({c->text(), c->isChecked()});
+            if (tickChecks)
+                c->setChecked(true);
+        }
+        checks.append(seen);
         int id = m_next < m_answers.size() ? m_answers[m_next] : 0;
         ++m_next;
         if (id == 0)

@@ -1,0 +1,239 @@
+// The road of a statement: the "use" line, the batches and where their results go.
+#include "sqleditor/fsql.h"
+
+#include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_h.h"
+#include "controls/qvmemo.h"
+#include "controls/rdata.h"
+#include "core/qvsub_batch.h"
+#include "core/qvsub_options.h"
+#include "core/qvsub_sqlutil.h"
+#include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_msg.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "sqleditor/fsql_model.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+// What the steps of one execution share.
+struct TfrmSQL::RunState {
+    QStringList lines;          // the run lines
+    int firstLine = 0;          // of the batch running, in the run lines
+    int lastLine = 0;
+    bool linesFollow = false;   // another batch runs after this one
+    bool goOn = false;          // "処理を続行する", kept once ticked
+    bool noMoreDialogs = false; // "以降の結果ダイアログを表示しない"
+    qint64 totalMs = 0;         // time spent in queries
+};
+
+void TfrmSQL::actExecClick()
+{
+    try {
+        actExecExecute();
+    } catch (const SilentAbort&) {
+    } catch (const DbError& e) {
+        MsgBox(e.message(), MB_ICONERROR);
+    } catch (const std::exception& e) {
+        MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
+    }
+}
+
+void TfrmSQL::actExecExecute()
+{
+    const WaitCursor wait;
+    const auto end = qScopeGuard([this] { ResetSelectionMode(); });
+    TqvMemo* memo = fraMemo->txtSQL;
+    memo->setModified(false);
+    resetResults();
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        throw DbError::client(u"接続先がありません。"_s);
+    // No database shown: nothing to switch to, and an empty batch would only fail.
+    if (const QString use = owner->Use(cmbDatabase->currentText()); !use.isEmpty())
+        owner->ExecuteSQL(use);
+    RunState run;
+    run.lines = Option.UsePartial && memo->hasSelectedText() ? SqlRunLines(memo->selectedText())
+                                                              : SqlRunLines(memo->text());
+    runBatches(run);
+    finishRun();
+    memo->CloseCodeAssist();
+}
+
+void TfrmSQL::runBatches(RunState& run)
+{
+    const std::vector<SqlBatch> batches = SplitBatches(run.lines);
+    for (size_t b = 0; b < batches.size(); ++b) {
+        const SqlBatch& batch = batches[b];
+        const QString text = BatchText(run.lines, batch);
+        for (int repeat = 0; repeat < batch.count; ++repeat) {
+            run.firstLine = batch.firstLine;
+            run.lastLine = batch.lastLine;
+            run.linesFollow = b + 1 < batches.size() || repeat + 1 < batch.count;
+            if (ExecuteBatch(run, text))
+                return;
+        }
+    }
+}
+
+bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    ShowResultArea(false);
+    TfraData* frame = frameForBatch();
+    const auto advance = qScopeGuard([this] { ++m_sqlCount; });
+    Query& query = frame->qryData;
+    QElapsedTimer timer;
+    bool isQuery = false;
+    try {
+        query.close();
+        query.setParamCreation(CreatesParams(text));
+        frame->SetSQL(text);
+        frame->Prepare();
+        BindParams(query.params());
+        timer.start();
+        isQuery = IsSelectStatement(text);
+        if (isQuery)
+            frame->Open();
+        else if (query.openOrExecute())
+            frame->qryDataAfterOpenClose();
+        const bool atEnd = !query.isOpen() || query.eof();
+        if (isQuery || !atEnd)
+            placeResult(frame);
+        if (isQuery)
+            run.totalMs += timer.elapsed();
+        mainForm().SetMessage(ElapsedTimeText(run.totalMs));
+        collectMessages(query);
+        if (!isQuery && atEnd && !run.noMoreDialogs) {
+            TCheckList checks;
+            if (run.linesFollow)
+                checks.append({u"以降の結果ダイアログを表示しない"_s, run.noMoreDialogs});
+            MsgDlgCheck(CompletionText(query.rowsAffected()), MB_ICONINFORMATION | MB_OK, checks);
+        }
+    } catch (const SilentAbort&) {
+        return true;
+    } catch (const std::exception& e) {
+        collectMessages(query);
+        if (timer.isValid()) {
+            if (isQuery)
+                run.totalMs += timer.elapsed();
+            mainForm().SetMessage(ElapsedTimeText(run.totalMs));
+        }
+        const auto* db = dynamic_cast<const DbError*>(&e);
+        return batchFailed(run, db ? db->message() : QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+bool TfrmSQL::batchFailed(RunState& run, const QString& message)
+{
+    TqvMemo* memo = fraMemo->txtSQL;
+    memo->setFocus();
+    SelectErrorToken(*memo, OwnerForm() ? OwnerForm()->GetCurrentSchema() : QString(), run.firstLine, run.lastLine,
+                     message);
+    TCheckList checks;
+    if (run.linesFollow)
+        checks.append({u"処理を続行する"_s, run.goOn});
+    MsgDlgCheck(message, MB_ICONWARNING | MB_OK, checks);
+    return !run.goOn;
+}
+
+bool TfrmSQL::IsSelectStatement(const QString& Text) const
+{
+    Query scratch;
+    scratch.setParamCreation(CreatesParams(Text));
+    scratch.setSQL(Text);
+    return IsQueryKind(scratch.prepare());
+}
+
+// The run's first result set stays in fraData; each later batch gets a frame of its own,
+// which a page takes when the batch brings a result.
+TfraData* TfrmSQL::frameForBatch()
+{
+    if (!m_isFirstSelect) {
+        m_fraDatas.append(fraData);
+        return fraData;
+    }
+    int n = m_sqlCount;
+    while (findChild<TfraData*>(u"fraData"_s + QString::number(n)))
+        ++n;
+    auto* frame = new TfraData(this, extraResultHost());
+    frame->hide();
+    frame->setObjectName(u"fraData"_s + QString::number(n));
+    frame->SetTableName(fraData->TableName());
+    frame->SetGridType(fraData->GridType());
+    RegisterQuery(frame->qryData, frame);
+    m_fraDatas.append(frame);
+    return frame;
+}
+
+void TfrmSQL::placeResult(TfraData* frame)
+{
+    if (!m_isFirstSelect) {
+        m_isFirstSelect = true;
+    } else {
+        auto* sheet = new QWidget(pagData);
+        sheet->setObjectName(u"tabData"_s + QString::number(m_tab + 1));
+        auto* box = new QVBoxLayout(sheet);
+        box->setContentsMargins(0, 0, 0, 0);
+        frame->setParent(sheet);
+        box->addWidget(frame);
+        frame->show();
+        pagData->addTab(sheet, ResultPageCaption(m_tab));
+    }
+    ++m_tab;
+}
+
+void TfrmSQL::collectMessages(const Query& query)
+{
+    for (const DbMessage& m : query.messages())
+        if (IsUserMessage(m))
+            m_messages.append(m.text);
+}
+
+// The frames and pages of the last run go before anything runs: a result held across runs
+// would keep its rows in memory for nothing.
+void TfrmSQL::resetResults()
+{
+    for (const QPointer<TfraData>& frame : std::as_const(m_fraDatas)) {
+        if (!frame || frame == fraData)
+            continue;
+        frame->grdData1->setDataSet(nullptr);
+        frame->grdData2->setDataSet(nullptr);
+        delete frame.data();
+    }
+    m_fraDatas.clear();
+    m_sqlCount = 0;
+    for (int i = pagData->count() - 1; i > 0; --i) {
+        QWidget* page = pagData->widget(i);
+        pagData->removeTab(i);
+        if (page != txtMessage)
+            delete page;
+    }
+    txtMessage->hide();
+    txtMessage->clear();
+    m_messages.clear();
+    m_tab = 0;
+    m_isFirstSelect = false;
+}
+
+void TfrmSQL::finishRun()
+{
+    const bool severalPages = pagData->count() >= 2;
+    const bool hasFields = fraData->qryData.isOpen() && fraData->qryData.fieldCount() > 0;
+    if (!m_messages.isEmpty()) {
+        txtMessage->setPlainText(m_messages.join(u'\n'));
+        pagData->addTab(txtMessage, QString::fromUtf16(kMessagePageCaption));
+    }
+    const bool show = severalPages || hasFields || !m_messages.isEmpty();
+    pagData->setCurrentIndex(!severalPages && !hasFields && !m_messages.isEmpty() ? pagData->indexOf(txtMessage) : 0);
+    ShowResultArea(show);
+}

@@ -1,0 +1,80 @@
+#include "sqleditor/fsql_model.h"
+
+using namespace Qt::StringLiterals;
+
+QStringList SqlRunLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+bool CreatesParams(const QString& batchText)
+{
+    return batchText.left(6).toUpper() != u"CREATE"_s;
+}
+
+bool IsQueryKind(StatementKind kind)
+{
+    return kind == StatementKind::Select || kind == StatementKind::SelectForLock;
+}
+
+QString ElapsedTimeText(qint64 milliseconds)
+{
+    const qint64 ms = qMax<qint64>(0, milliseconds);
+    const qint64 hours = ms / 3600000;
+    return u"処理時間(HH:MM:SS.Ms)："_s + u"%1:%2:%3.%4"_s.arg(hours, 2, 10, QChar(u'0'))
+                                              .arg(ms / 60000 % 60, 2, 10, QChar(u'0'))
+                                              .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+                                              .arg(ms % 1000, 3, 10, QChar(u'0'));
+}
+
+QString CompletionText(qint64 rowsAffected)
+{
+    if (rowsAffected >= 1)
+        return u" SQLを実行しました。\r\n(対象："_s + QString::number(rowsAffected) + u" レコード )"_s;
+    return u" SQLを実行しました。"_s;
+}
+
+QString ResultPageCaption(int index)
+{
+    return index <= 0 ? u"結果"_s : u"結果"_s + QString::number(index + 1);
+}
+
+bool IsUserMessage(const DbMessage& message)
+{
+    constexpr int kChangedDatabase = 5701;
+    return message.native != kChangedDatabase;
+}
+
+BindPlan PlanBindGrid(const BindRows& shown, bool gridVisible, const QStringList& params)
+{
+    BindPlan plan;
+    plan.changed = !gridVisible || shown.names.size() != params.size();
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QString oldName = i < shown.names.size() ? shown.names.at(i) : QString();
+        QString value = i < shown.values.size() ? shown.values.at(i) : QString();
+        if (oldName != params.at(i)) {
+            value.clear();
+            plan.changed = true;
+        }
+        plan.rows.names.append(params.at(i));
+        plan.rows.values.append(value);
+    }
+    return plan;
+}
+
+int BindSize(const QString& value)
+{
+    return qMax(255, int(value.size()) + 1);
+}

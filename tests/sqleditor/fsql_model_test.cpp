@@ -1,0 +1,96 @@
+// The SQL window's widget-free rules: run lines, the parameter search, the bind grid and
+// the texts of a run.
+#include "sqleditor/fsql_model.h"
+#include "support/qvtest.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(SqlRunLines, CutsAtEveryKindOfLineEnd)
+{
+    struct Case {
+        const char* why;
+        QString text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"CR LF", u"a\r\nb"_s, {u"a"_s, u"b"_s}},
+        {"LF and a lone CR", u"a\nb\rc"_s, {u"a"_s, u"b"_s, u"c"_s}},
+        {"a final break leaves an empty last line", u"a\r\n"_s, {u"a"_s, QString()}},
+        {"empty text is one empty line", QString(), {QString()}},
+        {"blank lines stay", u"a\r\n\r\nb"_s, {u"a"_s, QString(), u"b"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(SqlRunLines(c.text), c.lines);
+    }
+}
+
+TEST(CreatesParams, OnlyALeadingCreateTurnsTheSearchOff)
+{
+    struct Case {
+        const char* why;
+        QString text;
+        bool search;
+    };
+    const Case cases[] = {
+        {"upper case", u"CREATE PROCEDURE p AS select :X"_s, false},
+        {"lower case", u"create view v as select 1"_s, false},
+        {"a blank first", u" CREATE PROCEDURE p"_s, true},
+        {"a comment line first", u"-- note\r\nCREATE PROCEDURE p"_s, true},
+        {"other statements", u"select :X"_s, true},
+        {"a word that starts like it", u"CREATED"_s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(CreatesParams(c.text), c.search);
+    }
+}
+
+TEST(SqlRunTexts, ElapsedCompletionAndPages)
+{
+    EXPECT_EQ(ElapsedTimeText(0), u"処理時間(HH:MM:SS.Ms)：00:00:00.000"_s);
+    EXPECT_EQ(ElapsedTimeText(3723004), u"処理時間(HH:MM:SS.Ms)：01:02:03.004"_s);
+    EXPECT_EQ(ElapsedTimeText(100 * 3600000LL), u"処理時間(HH:MM:SS.Ms)：100:00:00.000"_s);
+    EXPECT_EQ(CompletionText(1), u" SQLを実行しました。\r\n(対象：1 レコード )"_s);
+    EXPECT_EQ(CompletionText(0), u" SQLを実行しました。"_s);
+    EXPECT_EQ(CompletionText(-1), u" SQLを実行しました。"_s);
+    EXPECT_EQ(ResultPageCaption(0), u"結果"_s);
+    EXPECT_EQ(ResultPageCaption(1), u"結果2"_s);
+    EXPECT_EQ(ResultPageCaption(10), u"結果11"_s);
+    EXPECT_FALSE(IsUserMessage(DbMessage{5701, u"01000"_s, u"Changed database context to 'x'."_s, 0}));
+    EXPECT_TRUE(IsUserMessage(DbMessage{0, u"01000"_s, u"hello"_s, 1}));
+    EXPECT_EQ(BindSize(QString()), 255);
+    EXPECT_EQ(BindSize(QString(300, u'x')), 301);
+}
+
+TEST(PlanBindGrid, KeepsValuesOnlyForUnchangedNames)
+{
+    struct Case {
+        const char* why;
+        BindRows shown;
+        bool visible;
+        QStringList params;
+        QStringList values;
+        bool changed;
+    };
+    const BindRows two{{u"A"_s, u"B"_s}, {u"1"_s, u"2"_s}};
+    const Case cases[] = {
+        {"same names on a shown grid bind", two, true, {u"A"_s, u"B"_s}, {u"1"_s, u"2"_s}, false},
+        {"a hidden grid asks first", two, false, {u"A"_s, u"B"_s}, {u"1"_s, u"2"_s}, true},
+        {"a renamed one is emptied", two, true, {u"A"_s, u"C"_s}, {u"1"_s, QString()}, true},
+        {"an added one comes empty", two, true, {u"A"_s, u"B"_s, u"C"_s}, {u"1"_s, u"2"_s, QString()}, true},
+        {"a dropped one goes", two, true, {u"A"_s}, {u"1"_s}, true},
+        {"swapped names lose both", two, true, {u"B"_s, u"A"_s}, {QString(), QString()}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const BindPlan plan = PlanBindGrid(c.shown, c.visible, c.params);
+        EXPECT_EQ(plan.rows.names, c.params);
+        EXPECT_EQ(plan.rows.values, c.values);
+        EXPECT_EQ(plan.changed, c.changed);
+    }
+}
+
+} // namespace

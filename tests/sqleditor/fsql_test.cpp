@@ -1,0 +1,344 @@
+// The SQL window against object list windows on the scripted session: its boxes, the road
+// of a statement through batches, result pages, dialogs, messages and bind variables.
+#include "controls/qvgrid.h"
+#include "controls/qvmemo.h"
+#include "controls/rdata.h"
+#include "core/qvsub.h"
+#include "core/qvsub_options.h"
+#include "platform/db/dbscripted.h"
+#include "platform/db/sqliteodbc.h"
+#include "shell/fmain.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+#include "shell/shell_sql.h"
+#include "sqleditor/fsql.h"
+#include "support/sqlitecatalog.h"
+#include "support/tdsserver/tdstestserver.h"
+#include "support/qvtest.h"
+#include "sqleditor_boxes_test.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject fixture()
+{
+    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-v13.json"_s);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+class SqlWindowTest : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<TfrmMain>();
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        owner = open(u"SRV1"_s, &session);
+        ASSERT_NE(owner, nullptr);
+        window = TfrmSQL::Create(*owner);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        Option = m_option;
+    }
+
+    TfrmObject* open(const QString& server, ScriptedSession** db)
+    {
+        auto connection = std::make_unique<ScriptedSession>(fixture(), u"fsql-v13"_s);
+        *db = connection.get();
+        return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, server, std::move(connection));
+    }
+
+    // Runs text and returns the statements the run sent; its message boxes stay in `boxes`.
+    QStringList run(const QString& text, bool tick = false)
+    {
+        window->fraMemo->txtSQL->setText(text);
+        const size_t before = session->calls().size();
+        boxes = std::make_unique<BoxAnswers>();
+        boxes->tickChecks = tick;
+        window->actExecExecute();
+        QStringList sent;
+        for (size_t i = before; i < session->calls().size(); ++i)
+            sent << session->calls()[i].sql;
+        return sent;
+    }
+
+    QStringList pageCaptions() const
+    {
+        QStringList captions;
+        for (int i = 0; i < window->pagData->count(); ++i)
+            captions << window->pagData->tabText(i);
+        return captions;
+    }
+
+    QvSubScope unit;
+    std::unique_ptr<TfrmMain> main;
+    ScriptedSession* session = nullptr;
+    TfrmObject* owner = nullptr;
+    QPointer<TfrmSQL> window;
+    std::unique_ptr<BoxAnswers> boxes;
+
+private:
+    TqvOption m_option = Option;
+};
+
+TEST_F(SqlWindowTest, OpensOnTheCurrentConnectionWithItsDatabases)
+{
+    EXPECT_EQ(window->windowTitle(), u"SQL 実行 - sa @ SRV1.Sales"_s);
+    EXPECT_EQ(window->cmbDBName->currentText(), u"sa @ SRV1.Sales"_s);
+    EXPECT_EQ(window->OwnerForm(), owner);
+    EXPECT_EQ(window->cmbDatabase->currentText(), u"Sales"_s);
+    EXPECT_TRUE(window->cmbDatabase->isEnabled());
+    EXPECT_FALSE(window->pagData->isVisible());
+    EXPECT_TRUE(window->grdParam->isHidden());
+    EXPECT_EQ(window->fraData->qryData.connection(), &owner->dmSQLServer()->Connection());
+}
+
+TEST_F(SqlWindowTest, SeparatorLinesGiveOnePagePerResultAfterTheUseLine)
+{
+    const QStringList sent = run(u"select 1 as a\r\nGO\r\nselect 2 as b\r\n  go  \r\nselect 3 as c"_s);
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_TRUE(sent[0].startsWith(u"use "_s)) << sent[0].toStdString();
+    EXPECT_EQ(sent.mid(1), QStringList({u"select 1 as a"_s, u"select 2 as b"_s, u"select 3 as c"_s}));
+    EXPECT_EQ(pageCaptions(), QStringList({u"結果"_s, u"結果2"_s, u"結果3"_s}));
+    EXPECT_TRUE(window->pagData->isVisible());
+    EXPECT_EQ(window->fraData->qryData.fieldByName(u"a"_s).asString(), u"1"_s);
+    ASSERT_EQ(window->fraDatas().size(), 3);
+    EXPECT_EQ(window->fraDatas()[2]->qryData.fieldByName(u"c"_s).asString(), u"3"_s);
+    EXPECT_TRUE(main->MessageText().startsWith(u"処理時間(HH:MM:SS.Ms)：00:00:"_s));
+
+    // The next run frees the further results before it runs.
+    run(u"select 1 as a"_s);
+    EXPECT_EQ(pageCaptions(), QStringList({u"結果"_s}));
+    EXPECT_EQ(window->fraDatas().size(), 1);
+}
+
+TEST_F(SqlWindowTest, CommentAfterGoSeparatesAndACountRepeats)
+{
+    const QStringList sent = run(u"select 1 as a\r\ngo -- first\r\nselect 2 as b\r\ngo 2"_s);
+    EXPECT_EQ(sent.mid(1), QStringList({u"select 1 as a"_s, u"select 2 as b"_s, u"select 2 as b"_s}));
+    EXPECT_EQ(pageCaptions(), QStringList({u"結果"_s, u"結果2"_s, u"結果3"_s}));
+}
+
+TEST_F(SqlWindowTest, StatementWithoutResultReportsItsCountAndLeavesTheFirstPage)
+{
+    run(u"insert into Items values (1)\r\ngo\r\nselect id from Items"_s);
+    ASSERT_EQ(boxes->texts, QStringList{u" SQLを実行しました。\n(対象：1 レコード )"_s});
+    EXPECT_EQ(boxes->checks[0], (QList<SeenCheck>{{u"以降の結果ダイアログを表示しない"_s, false}}));
+    EXPECT_EQ(pageCaptions(), QStringList({u"結果"_s}));
+    EXPECT_EQ(window->fraData->qryData.recordCount(), 2);
+
+    run(u"update Items set id = id\r\ngo\r\ninsert into Items values (1)"_s, true);
+    EXPECT_EQ(boxes->texts, QStringList{u" SQLを実行しました。\n(対象：2 レコード )"_s})
+        << "a ticked box keeps the rest of the run quiet";
+}
+
+TEST_F(SqlWindowTest, FailingBatchesAskWhetherToGoOn)
+{
+    const QString text = u"select * from Missing1\r\ngo\r\nselect * from Missing2\r\ngo\r\nselect * from Missing3"_s;
+    QStringList sent = run(text);
+    EXPECT_EQ(boxes->texts.size(), 1) << "an unticked box ends the run";
+    EXPECT_EQ(sent.size(), 2);
+    EXPECT_TRUE(window->fraMemo->txtSQL->hasSelectedText());
+
+    window->fraMemo->txtSQL->selectAll(false);
+    sent = run(text, true);
+    ASSERT_EQ(boxes->texts.size(), 3);
+    EXPECT_EQ(boxes->texts[0], u"Invalid object name 'Missing1'."_s);
+    EXPECT_EQ(boxes->checks[0], (QList<SeenCheck>{{u"処理を続行する"_s, false}}));
+    EXPECT_EQ(boxes->checks[1], (QList<SeenCheck>{{u"処理を続行する"_s, true}})) << "a ticked box stays ticked";
+    EXPECT_TRUE(boxes->checks[2].isEmpty()) << "no batch follows the last";
+    EXPECT_EQ(sent.size(), 4);
+}
+
+TEST_F(SqlWindowTest, PrintTextsGoToTheMessagesPage)
+{
+    run(u"print 'hello'\r\ngo\r\nprint 'one' select 1 as a"_s);
+    EXPECT_EQ(pageCaptions(), QStringList({u"結果"_s, u"メッセージ"_s}));
+    EXPECT_EQ(window->txtMessage->toPlainText(), u"hello\none"_s);
+
+    run(u"select 1 as a"_s);
+    EXPECT_EQ(pageCaptions(), QStringList({u"結果"_s})) << "a run without messages has no page for them";
+}
+
+TEST_F(SqlWindowTest, BindVariablesAreAskedForThenBound)
+{
+    const QString text = u"select id from Items where id = :ID and name = :NAME"_s;
+    QStringList sent = run(text);
+    EXPECT_EQ(sent.size(), 1) << "only the use line runs before the values are typed";
+    ASSERT_FALSE(window->grdParam->isHidden());
+    EXPECT_EQ(window->grdParam->Cells(0, 0), u"バインド変数名"_s);
+    EXPECT_EQ(window->grdParam->Cells(0, 1), u"ID"_s);
+    EXPECT_EQ(window->grdParam->Cells(0, 2), u"NAME"_s);
+    EXPECT_EQ(main->MessageText(), u"バインド変数値を入力して下さい。"_s);
+
+    window->grdParam->setCells(1, 1, u"7"_s);
+    window->grdParam->setCells(1, 2, u"x"_s);
+    sent = run(text);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(session->calls().back().params, (std::vector<QVariant>{u"7"_s, u"x"_s}));
+    EXPECT_EQ(window->fraData->qryData.fieldByName(u"id"_s).asString(), u"7"_s);
+
+    // A renamed parameter loses its value and asks again; the other keeps its own.
+    sent = run(u"select id from Items where id = :ID and name = :LABEL"_s);
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_EQ(window->grdParam->Cells(1, 1), u"7"_s);
+    EXPECT_EQ(window->grdParam->Cells(1, 2), QString());
+
+    run(u"select 1 as a"_s);
+    EXPECT_TRUE(window->grdParam->isHidden());
+}
+
+TEST_F(SqlWindowTest, CreateAtTheStartTurnsTheParameterSearchOff)
+{
+    QStringList sent = run(u"CREATE PROCEDURE p AS select :NOPARAM"_s);
+    EXPECT_EQ(sent.size(), 2);
+    EXPECT_TRUE(window->grdParam->isHidden());
+
+    sent = run(u"-- a comment first\r\nCREATE PROCEDURE p AS select :NOPARAM"_s);
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_FALSE(window->grdParam->isHidden());
+}
+
+TEST_F(SqlWindowTest, PartialExecutionRunsOnlyTheSelection)
+{
+    Option.UsePartial = true;
+    TqvMemo* memo = window->fraMemo->txtSQL;
+    memo->setText(u"select 1 as a\r\ngo\r\nselect 2 as b\r\ngo\r\nselect 3 as c"_s);
+    memo->setSelection(2, 0, 2, 13);
+    const size_t before = session->calls().size();
+    window->actExecExecute();
+    ASSERT_EQ(session->calls().size(), before + 2);
+    EXPECT_EQ(session->calls().back().sql, u"select 2 as b"_s);
+
+    Option.UsePartial = false;
+    memo->setSelection(2, 0, 2, 13);
+    window->actExecExecute();
+    EXPECT_EQ(session->calls().size(), before + 2 + 4);
+}
+
+TEST_F(SqlWindowTest, NoUseLineWithoutADatabase)
+{
+    window->cmbDatabase->setCurrentIndex(-1);
+    EXPECT_EQ(run(u"select 1 as a"_s), QStringList{u"select 1 as a"_s});
+}
+
+TEST_F(SqlWindowTest, ClosesOnlyWhenItsOwnConnectionGoes)
+{
+    ScriptedSession* other = nullptr;
+    TfrmObject* second = open(u"SRV2"_s, &other);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(window->cmbDBName->count(), 2);
+    EXPECT_EQ(window->OwnerForm(), owner);
+
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+        if (sub->widget() == second)
+            sub->close();
+    QTest::qWait(20);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(window->cmbDBName->count(), 1);
+
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+        if (sub->widget() == owner)
+            sub->close();
+    QTRY_VERIFY(window.isNull());
+}
+
+// The window on a real driver: SQLite through unixODBC, with only the server's database
+// list (which SQLite has no catalog for) answered from a fixture.
+class SqlWindowOnSqlite : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        if (!SqliteOdbc::driverInstalled())
+            GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+        main = std::make_unique<TfrmMain>();
+        main->show();
+        const QJsonArray list{QJsonObject{{u"sql"_s, DatabaseListSql(ServerKind{})},
+                                          {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}}}},
+                                          {u"rows"_s, QJsonArray{QJsonArray{u"main"_s}}}}};
+        const QJsonObject catalog{{u"server"_s, QJsonObject{{u"version"_s, u"13.00.4001"_s}}},
+                                  {u"database"_s, u"main"_s}, {u"statements"_s, list}};
+        owner = TfrmObject::Create(*main, sqlite.databaseFile(), u"sa"_s, u"pw"_s, u"srv"_s,
+                                   std::make_unique<SqliteCatalogConnection>(catalog, *sqlite.connect()));
+        window = TfrmSQL::Create(*owner);
+    }
+    void TearDown() override { main.reset(); }
+
+    QvSubScope unit;
+    SqliteOdbc sqlite;
+    std::unique_ptr<TfrmMain> main;
+    TfrmObject* owner = nullptr;
+    QPointer<TfrmSQL> window;
+};
+
+TEST_F(SqlWindowOnSqlite, RowsReachTheGridAndCountsTheCompletionText)
+{
+    window->cmbDatabase->setCurrentIndex(-1);
+    window->fraMemo->txtSQL->setText(u"create table t (a int)\r\ngo\r\ninsert into t values (1)\r\ngo\r\n"
+                                     u"insert into t values (2)\r\ngo\r\nupdate t set a = a + 10\r\ngo\r\n"
+                                     u"select a from t order by a"_s);
+    BoxAnswers answers;
+    window->actExecExecute();
+    ASSERT_EQ(answers.texts.size(), 4);
+    EXPECT_EQ(answers.texts[1], u" SQLを実行しました。\n(対象：1 レコード )"_s);
+    EXPECT_EQ(answers.texts[3], u" SQLを実行しました。\n(対象：2 レコード )"_s);
+    const Query& result = window->fraData->qryData;
+    ASSERT_EQ(result.recordCount(), 2);
+    EXPECT_EQ(result.cellText(0, 0).toString(), u"11"_s);
+    EXPECT_EQ(result.cellText(1, 0).toString(), u"12"_s);
+    EXPECT_TRUE(window->pagData->isVisible());
+}
+
+// The main road: the window on FreeTDS against the loopback TDS test server.
+TEST(SqlWindowOnFreeTds, BatchesPagesMessagesAndTheGoOnBox)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    TempHome home;
+    QvSubScope unit;
+    TdsTestServer server(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    TfrmMain main;
+    main.show();
+    TfrmObject* owner = TfrmObject::Create(main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
+    TfrmSQL* window = TfrmSQL::Create(*owner);
+    window->fraMemo->txtSQL->setText(u"print 'hello' select 1 as a\r\ngo\r\nselect 2 as b\r\ngo\r\n"
+                                     u"select * from Missing1\r\ngo\r\nselect 3 as c"_s);
+    BoxAnswers answers;
+    answers.tickChecks = true;
+    window->actExecExecute();
+
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts[0].contains(u"Missing1"_s)) << answers.texts[0].toStdString();
+    EXPECT_EQ(answers.checks[0], (QList<SeenCheck>{{u"処理を続行する"_s, false}}));
+    QStringList captions;
+    for (int i = 0; i < window->pagData->count(); ++i)
+        captions << window->pagData->tabText(i);
+    EXPECT_EQ(captions, QStringList({u"結果"_s, u"結果2"_s, u"結果3"_s, u"メッセージ"_s}));
+    EXPECT_EQ(window->txtMessage->toPlainText(), u"hello"_s);
+    EXPECT_EQ(window->fraData->qryData.fieldByName(u"a"_s).asString(), u"1"_s);
+    const QStringList sent = server.statements();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QString& s) { return s.startsWith(u"use "_s) && s.contains(u"Sales"_s); }))
+        << sent.join(u" | "_s).toStdString();
+    owner->dmSQLServer()->Connection().close();   // before the server goes
+}
+
+} // namespace
