@@ -42,7 +42,7 @@ DdlOutcome RunDdl(TfrmObject& owner, DdlRequest request)
     // The caller continues only once the log window is gone, whatever the run ended with.
     DdlOutcome outcome = DdlOutcome::Done;
     try {
-        TfrmDDLExec::ShowWindow(owner, request.script);
+        TfrmDDLExec::ShowWindow(owner, request.script, request.allOrNothing);
     } catch (const SilentAbort&) {
         outcome = DdlOutcome::Stopped;
     } catch (...) {

@@ -16,6 +16,10 @@ struct DdlRequest {
     QString schema;                    // with objName: the preview's caption and file name
     QString objName;
     std::function<void()> beforeRun;   // saves the before-image once the script is to run
+    // The script drops something it creates again: it runs in a transaction of its own (a
+    // savepoint inside an open one), the first failing batch ends it whatever the
+    // stop-on-error box says, and everything it did is rolled back.
+    bool allOrNothing = false;
 };
 
 enum class DdlOutcome {

@@ -9,11 +9,13 @@
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
 #include "shell/fddlpreview.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/formbounds.h"
+#include "shell/shell_sql.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -153,7 +155,10 @@ void TfrmDDLExec::RunScript()
         appendLines(FSQL.mid(batch.firstLine, batch.lastLine - batch.firstLine + 1));
         if (m_endProc)
             break;   // aborted while the batch was shown: it does not run
-        if (!runBatch(batch) && m_chkErrorStop->isChecked() && !m_endProc) {
+        const bool failed = !runBatch(batch);
+        if (failed && m_allOrNothing && !m_endProc)
+            undoRun();
+        if (failed && m_chkErrorStop->isChecked() && !m_endProc) {
             m_btnOK->setEnabled(true);
             m_btnOK->setFocus();
             throw SilentAbort();
@@ -161,10 +166,94 @@ void TfrmDDLExec::RunScript()
     }
     if (m_endProc) {
         m_running = false;
+        if (m_allOrNothing && m_runTransaction) {
+            try {
+                undoRun();
+            } catch (const SilentAbort&) {
+            }
+        }
         close();
         throw SilentAbort();
     }
     finishRun();
+}
+
+void TfrmDDLExec::beginRunTransaction()
+{
+    try {
+        FOwner.dmSQLServer()->Connection().startTransaction();
+    } catch (const DbError& e) {
+        ++m_errorCount;
+        appendLine(u"《エラー》"_s);
+        appendLines(e.message().split(u'\n'));
+        m_endProc = true;
+        m_btnCancel->setText(u"終了(&X)"_s);
+        throw SilentAbort();
+    }
+    m_nested = FOwner.dmSQLServer()->Connection().transactionDepth() > 1;
+    m_runTransaction = true;
+}
+
+void TfrmDDLExec::rollbackWholeTransaction()
+{
+    try {
+        FOwner.dmSQLServer()->Connection().rollbackAll();
+    } catch (const DbError& e) {
+        // The session is gone or broken; the server ends what is left with it.
+        appendLines(e.message().split(u'\n'));
+    }
+}
+
+void TfrmDDLExec::undoRun()
+{
+    ::Connection& connection = FOwner.dmSQLServer()->Connection();
+    bool wholeTransaction = false;
+    if (m_runTransaction) {
+        m_runTransaction = false;
+        if (m_nested) {
+            // A failure may have ended the server's transaction (XACT_ABORT, a deadlock) or
+            // doomed it: then no savepoint is left and the work before the run is gone too.
+            int count = 1;
+            int state = 1;
+            try {
+                Query q(&connection);
+                q.setParamCreation(false);
+                q.setSQL(TransactionStateSql(ServerKind{FOwner.DBVer(), FOwner.IsAzure(), FOwner.DBVer()}));
+                q.open();
+                count = q.field(0).asString().toInt();
+                state = q.field(1).asString().toInt();
+                q.close();
+            } catch (const DbError&) {
+                // Unknown: the rollback to the savepoint below finds out.
+            }
+            if (count == 0 || state == -1) {
+                wholeTransaction = true;
+                rollbackWholeTransaction();
+            } else {
+                try {
+                    connection.rollback();
+                } catch (const DbError&) {
+                    wholeTransaction = true;
+                    rollbackWholeTransaction();
+                }
+            }
+        } else {
+            try {
+                connection.rollback();
+            } catch (const DbError& e) {
+                appendLines(e.message().split(u'\n'));
+            }
+        }
+    }
+    if (wholeTransaction)
+        appendLine(u"実行前から開いていたトランザクションの変更も、すべて取り消されました。"_s);
+    appendLine(u"エラーが発生したため、すべての変更を取り消しました。"_s);
+    // Nothing of the run is left to continue.
+    m_btnOK->setEnabled(false);
+    m_endProc = true;
+    m_btnCancel->setText(u"終了(&X)"_s);
+    m_btnCancel->setFocus();
+    throw SilentAbort();
 }
 
 void TfrmDDLExec::finishRun()
@@ -246,23 +335,31 @@ void TfrmDDLExec::WaitProc()
     }
 }
 
-void TfrmDDLExec::ShowWindow(TfrmObject& AOwner, const QStringList& ASQL)
+void TfrmDDLExec::ShowWindow(TfrmObject& AOwner, const QStringList& ASQL, bool AllOrNothing)
 {
     auto* log = new TfrmDDLExec(AOwner, ASQL);
+    log->m_allOrNothing = AllOrNothing;
     if (!LoadFormBounds(*log, kBoundsKey))
         CentreWindowOn(*log, &AOwner.mainForm());
     log->show();
     bool stopped = false;
     try {
+        if (AllOrNothing)
+            log->beginRunTransaction();
         log->RunScript();
     } catch (const SilentAbort&) {
         stopped = true;
     }
     ::Connection& connection = AOwner.dmSQLServer()->Connection();
     bool committed = true;
-    if (!stopped && connection.inTransaction()) {
+    if (!stopped) {
         try {
-            connection.commit();
+            // The run's own transaction first (a savepoint is only forgotten), then the
+            // connection's.
+            if (AllOrNothing)
+                connection.commit();
+            if (connection.inTransaction())
+                connection.commit();
         } catch (const DbError& e) {
             // The caller must not treat the change as made: no after-image, no reload.
             committed = false;

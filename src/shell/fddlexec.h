@@ -24,7 +24,12 @@ public:
     // SilentAbort when the caller must not go on: the run stopped at an error, the user
     // aborted it, or the commit failed (the failure has been shown). The window may outlive
     // the call; WaitProc waits for it.
-    static void ShowWindow(TfrmObject& AOwner, const QStringList& ASQL);
+    // AllOrNothing: the run gets a transaction of its own before its first batch (a
+    // savepoint when one is open already), the first failing batch or an abort ends the run
+    // whatever the stop-on-error box says and rolls it back, and it cannot be continued.
+    // A successful run commits that transaction (or forgets the savepoint) before the
+    // connection's own commit.
+    static void ShowWindow(TfrmObject& AOwner, const QStringList& ASQL, bool AllOrNothing = false);
     // Returns once no log window is open; the program stays responsive meanwhile.
     static void WaitProc();
     // The open log window, if any.
@@ -63,6 +68,11 @@ private:
     void appendLines(const QStringList& lines);
     void finishRun();
     void release();
+    // All-or-nothing runs: the run's transaction, and its rollback with the log's account
+    // of it. Both throw SilentAbort: the caller must not go on.
+    void beginRunTransaction();
+    [[noreturn]] void undoRun();
+    void rollbackWholeTransaction();
 
     TfrmObject& FOwner;
     QPointer<TfrmMain> m_main;
@@ -75,6 +85,9 @@ private:
     bool m_closeWhenIdle = false;         // a close came while running
     bool m_released = false;
     bool m_logEmpty = true;
+    bool m_allOrNothing = false;
+    bool m_runTransaction = false;        // the all-or-nothing transaction is open
+    bool m_nested = false;                // ... as a savepoint inside the connection's
 
     TqvMemo* m_txtLog = nullptr;
     QCheckBox* m_chkErrorStop = nullptr;

@@ -72,6 +72,11 @@ QString SessionSetupSql()
     return u"SET ANSI_NULLS, ANSI_PADDING, ANSI_WARNINGS, ARITHABORT, CONCAT_NULL_YIELDS_NULL, QUOTED_IDENTIFIER ON"_s;
 }
 
+QString TransactionStateSql(const ServerKind& server)
+{
+    return VerStr(server, 9, u"SELECT @@TRANCOUNT, XACT_STATE()"_s, u"SELECT @@TRANCOUNT, 1"_s);
+}
+
 void RunSessionSetup(Connection& connection)
 {
     const QString driverId = connection.param(u"DriverID"_s).trimmed();

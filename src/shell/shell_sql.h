@@ -38,6 +38,10 @@ struct ServerKind {
 // them FreeTDS sessions may run with QUOTED_IDENTIFIER and the ANSI options off, and the
 // server stores those settings with each view, procedure and trigger created there.
 [[nodiscard]] QString SessionSetupSql();
+// The open transaction's nesting count and XACT_STATE() (1 committable, -1 doomed: only a
+// full rollback is left, 0 none). Servers before 9 know no doomed state and answer 1.
+// Neither column reads a table, so the query opens no implicit transaction itself.
+[[nodiscard]] QString TransactionStateSql(const ServerKind& server);
 // Runs SessionSetupSql on a SQL Server session (DriverID empty or "MSSQL"); other drivers
 // know no such options. The post-connect hook of every SQL Server connection.
 void RunSessionSetup(Connection& connection);

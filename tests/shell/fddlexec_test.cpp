@@ -332,3 +332,110 @@ TEST_F(DdlExecTest, ThePreviewDecidesWhetherAndWhatRuns)
     EXPECT_EQ((last - 2)->sql, u"use Sales"_s) << "the previewed use line runs first";
     EXPECT_EQ((last - 1)->sql, kBatchA);
 }
+
+namespace {
+
+const QString kUndone = u"エラーが発生したため、すべての変更を取り消しました。"_s;
+const QString kOuterUndone = u"実行前から開いていたトランザクションの変更も、すべて取り消されました。"_s;
+
+// The transaction state the road reads after a failure inside an open transaction.
+QJsonObject stateAnswer(int count, int state)
+{
+    return QJsonObject{{u"sql"_s, u"SELECT @@TRANCOUNT, XACT_STATE()"_s},
+                       {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}},
+                                                 QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}}}},
+                       {u"rows"_s, QJsonArray{QJsonArray{count, state}}}};
+}
+
+struct AllOrNothingCase {
+    const char* why;
+    bool openTransaction;
+    int traceCount;   // the server's answer after the failure (open transaction only)
+    int traceState;
+    QStringList events;   // after the logon's
+    bool outerUndone;
+};
+
+} // namespace
+
+TEST_F(DdlExecTest, AllOrNothingRollsBackAtTheFirstFailureWhateverTheStopBoxSays)
+{
+    const AllOrNothingCase cases[] = {
+        {"no transaction open: one of its own", false, 0, 0, {u"begin"_s, u"rollback"_s}, false},
+        {"an open transaction: a savepoint", true, 1, 1, {u"begin"_s, u"savepoint 1"_s, u"rollback to 1"_s}, false},
+        {"a doomed transaction ends whole", true, 1, -1, {u"begin"_s, u"savepoint 1"_s, u"rollback"_s}, true},
+        {"the server already ended it", true, 0, 0, {u"begin"_s, u"savepoint 1"_s, u"rollback"_s}, true},
+    };
+    for (const AllOrNothingCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrmObject* w = open(withStatements(threeBatches(u"fobject-v13.json"_s), {stateAnswer(c.traceCount, c.traceState)}));
+        const qsizetype before = script->events().size();
+        if (c.openTransaction)
+            connection(*w).startTransaction();
+        whenLog([](TfrmDDLExec&) { return true; }, [](TfrmDDLExec& log) { log.chkErrorStop()->setChecked(false); });
+        QStringList lines;
+        bool continuable = true;
+        whenLog([](TfrmDDLExec& log) { return log.FEndProc(); },
+                [&](TfrmDDLExec& log) {
+                    lines = log.LogLines();
+                    continuable = log.btnOK()->isEnabled();
+                    log.btnCancel()->click();
+                });
+
+        bool beforeImage = false;
+        DdlRequest request{kThreeBatches, u"Sales"_s, u"dbo"_s, u"t"_s, [&] { beforeImage = true; }};
+        request.allOrNothing = true;
+        EXPECT_EQ(services().runDdl(*w, request), DdlOutcome::Stopped);
+        EXPECT_TRUE(beforeImage);
+        EXPECT_EQ(sent(), (QStringList{kBatchA, kBatchB})) << "the third batch is never sent";
+        EXPECT_EQ(script->events().mid(before), c.events);
+        EXPECT_FALSE(continuable) << "nothing is left to continue";
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last(), kUndone);
+        EXPECT_EQ(lines.contains(kOuterUndone), c.outerUndone);
+        EXPECT_EQ(connection(*w).inTransaction(), c.openTransaction && !c.outerUndone);
+        EXPECT_TRUE(main->isEnabled());
+    }
+}
+
+TEST_F(DdlExecTest, AllOrNothingCommitsOrForgetsItsSavepointBeforeTheCallerGoesOn)
+{
+    Option.CloseDDL = true;
+    const struct {
+        const char* why;
+        bool openTransaction;
+        QStringList events;
+    } cases[] = {
+        {"its own transaction is committed", false, {u"begin"_s, u"commit"_s}},
+        {"the savepoint is released, then the connection commits", true,
+         {u"begin"_s, u"savepoint 1"_s, u"release 1"_s, u"commit"_s}},
+    };
+    const QJsonArray good{QJsonObject{{u"sql"_s, kBatchA}}, QJsonObject{{u"sql"_s, kBatchC}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrmObject* w = open(withStatements(readFixture(u"fobject-v13.json"_s), good));
+        const qsizetype before = script->events().size();
+        if (c.openTransaction)
+            connection(*w).startTransaction();
+        DdlRequest request{{kBatchA, u"go"_s, kBatchC}, u"Sales"_s, u"dbo"_s, u"t"_s, {}};
+        request.allOrNothing = true;
+        EXPECT_EQ(services().runDdl(*w, request), DdlOutcome::Done);
+        EXPECT_EQ(script->events().mid(before), c.events);
+        EXPECT_FALSE(connection(*w).inTransaction());
+    }
+}
+
+TEST_F(DdlExecTest, AllOrNothingAbortRollsBack)
+{
+    TfrmObject* w = open(threeBatches(u"fobject-v13.json"_s));
+    const qsizetype before = script->events().size();
+    whenLog([](TfrmDDLExec& log) { return log.LogLines().contains(u"《正常終了》"_s); },
+            [](TfrmDDLExec& log) {
+                answer(IDYES);
+                log.close();
+            });
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(*w, kThreeBatches, true), SilentAbort);
+    EXPECT_EQ(sent(), QStringList{kBatchA});
+    EXPECT_EQ(script->events().mid(before), (QStringList{u"begin"_s, u"rollback"_s}));
+    EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
+}

@@ -254,6 +254,18 @@ void Connection::rollback()
     s.setAutoCommit(true);
 }
 
+void Connection::rollbackAll()
+{
+    if (!m_inTransaction)
+        return;
+    DbSession& s = session();
+    const BusyScope busy;
+    m_inTransaction = false;
+    m_depth = 0;
+    s.rollback();
+    s.setAutoCommit(true);
+}
+
 QString Connection::driverName() const
 {
     return connected() ? m_session->driverName() : QString();

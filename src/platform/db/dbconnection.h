@@ -48,6 +48,9 @@ public:
     void startTransaction();
     void commit();
     void rollback();
+    // Ends the whole transaction whatever its depth, without returning to savepoints: what a
+    // doomed transaction, or one the server has already ended, leaves to do.
+    void rollbackAll();
     bool inTransaction() const { return m_inTransaction; }
     int transactionDepth() const { return m_depth; }
 

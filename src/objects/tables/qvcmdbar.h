@@ -1,0 +1,64 @@
+#pragma once
+// The command bar of the definition windows: one tool button per action, caption under
+// image, all of one width, wrapping onto further rows when the window is narrower than the
+// row of buttons.
+#include <QLayout>
+#include <QList>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QToolButton;
+
+// Lays its items out left to right and starts a new row where the next one would not fit.
+class TqvFlowLayout final : public QLayout {
+public:
+    explicit TqvFlowLayout(QWidget* parent);
+    ~TqvFlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    [[nodiscard]] int count() const override { return int(m_items.size()); }
+    [[nodiscard]] QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    [[nodiscard]] Qt::Orientations expandingDirections() const override { return {}; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return m_wrap; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+    [[nodiscard]] QSize minimumSize() const override;
+    [[nodiscard]] QSize sizeHint() const override;
+    void setGeometry(const QRect& rect) override;
+    // Off: one row, items beyond the width cut off.
+    void setWrap(bool on);
+
+private:
+    int place(const QRect& rect, bool apply) const;
+    QList<QLayoutItem*> m_items;
+    bool m_wrap = false;
+};
+
+class TqvCommandBar final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TqvCommandBar(QWidget* parent);
+
+    // A button for action; with menu it drops the menu down under itself when clicked.
+    QToolButton* addAction(QAction* action, QMenu* menu = nullptr);
+    [[nodiscard]] const QList<QToolButton*>& buttons() const { return m_buttons; }
+    // Every button, present and future, gets this width.
+    void setButtonWidth(int width);
+    [[nodiscard]] int buttonWidth() const { return m_buttonWidth; }
+    // Off: one row, whatever the width (buttons beyond it are cut off).
+    void setWrapable(bool on);
+    [[nodiscard]] bool wrapable() const { return m_wrapable; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The bar is as high as its rows at its width: the window's layout gives it that.
+    void fitHeight();
+
+    TqvFlowLayout* m_layout = nullptr;
+    QList<QToolButton*> m_buttons;
+    int m_buttonWidth = 0;
+    bool m_wrapable = false;
+};
