@@ -1,6 +1,7 @@
 #include "core/qvsub.h"
 #include "core/qvsub_app.h"
 #include "controls/qvimagelist.h"
+#include "objects/schema/fexecprc.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
         TfrmMain main;
         InstallLogon(main);
         RegisterSQLEditorOpeners(main);
+        InstallExecProc();
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.

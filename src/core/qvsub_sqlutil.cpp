@@ -97,8 +97,9 @@ qsizetype afterNext(const QString& s, QChar c, qsizetype from)
     return at < 0 ? s.size() : at + 1;
 }
 
-// The position after the block comment whose "/*" starts at from; comments nest.
-qsizetype afterBlockComment(const QString& s, qsizetype from)
+} // namespace
+
+qsizetype AfterBlockComment(QStringView s, qsizetype from)
 {
     int depth = 1;
     for (qsizetype i = from + 2; i + 1 < s.size(); ++i) {
@@ -113,8 +114,6 @@ qsizetype afterBlockComment(const QString& s, qsizetype from)
     }
     return s.size();
 }
-
-} // namespace
 
 bool IsKeywordAt(const QString& Source, const QString& Keyword, qsizetype Pos)
 {
@@ -139,7 +138,7 @@ bool IsKeywordAt(const QString& Source, const QString& Keyword, qsizetype Pos)
         else if (c == u'-' && next == u'-')
             after = afterNext(Source, u'\n', i + 2);
         else if (c == u'/' && next == u'*')
-            after = afterBlockComment(Source, i);
+            after = AfterBlockComment(Source, i);
         else {
             ++i;
             continue;

@@ -26,6 +26,9 @@ void RemoveRepeatedUse(QStringList& Lines);
 // is a real keyword there: not inside a comment, string literal or quoted name, and for
 // AS and RETURNS written in capitals not part of a longer word.
 [[nodiscard]] bool IsKeywordAt(const QString& Source, const QString& Keyword, qsizetype Pos);
+// The position after the block comment whose "/*" starts at `from`; comments nest, and an
+// unclosed one runs to the end of the text.
+[[nodiscard]] qsizetype AfterBlockComment(QStringView s, qsizetype from);
 
 // Whether Line is a batch separator: "go" in any case alone on its line, optionally after
 // blanks and followed by blanks, a repeat count and/or a "--" comment. Count receives how

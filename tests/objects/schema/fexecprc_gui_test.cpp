@@ -1,0 +1,126 @@
+// The procedure execution window as a user drives it, over the scripted session.
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
+#include "core/widgets/qvsub_abort.h"
+#include "controls/qvcomctrls.h"
+#include "objects/schema/fexecprc.h"
+#include "objects/schema/fexecprc_model.h"
+#include "shell/execprocopener.h"
+#include "shell/fobject.h"
+#include "shell/fobject_fakes_test.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FixtureConnection final : public Connection {
+public:
+    FixtureConnection(const QJsonObject& fixture, ScriptedBackEnd*& backEnd)
+        : Connection(std::make_unique<ScriptedBackEnd>(fixture))
+    {
+        backEnd = static_cast<ScriptedBackEnd*>(Connection::backEnd());
+    }
+};
+
+QJsonObject jsonFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+// The object list window's logon answers, then the program's.
+QJsonObject fixture()
+{
+    QJsonObject logon = jsonFile(testDataDir() + u"/shell/fixtures/fobject-v13.json"_s);
+    QJsonArray statements = logon.value(u"statements"_s).toArray();
+    for (const QJsonValue& v : jsonFile(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/execproc.json"_s)
+                                   .value(u"statements"_s)
+                                   .toArray())
+        statements.append(v);
+    logon.insert(u"statements"_s, statements);
+    return logon;
+}
+
+class ExecProcWindow : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                   std::make_unique<FixtureConnection>(fixture(), script));
+    }
+
+    void type(TfrmExecProc& w, const QString& text, Qt::Key then)
+    {
+        w.txtParam()->selectAll();
+        QTest::keyClicks(w.txtParam(), text);
+        QTest::keyClick(w.txtParam(), then, then == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+
+    int currentRow(TfrmExecProc& w) const
+    {
+        return w.lstParam()->indexOfTopLevelItem(w.lstParam()->currentItem());
+    }
+
+    TfrmObject* owner = nullptr;
+    ScriptedBackEnd* script = nullptr;
+};
+
+} // namespace
+
+TEST_F(ExecProcWindow, KeysMoveBetweenValuesAndKeepWhatWasTyped)
+{
+    TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"p"_s, 51);
+    ASSERT_EQ(w->lstParam()->topLevelItemCount(), 6);
+    EXPECT_EQ(w->lstParam()->topLevelItem(2)->text(1), u"nvarchar(50)"_s);
+    w->lstParam()->setCurrentItem(w->lstParam()->topLevelItem(1));
+    ASSERT_TRUE(w->txtParam()->isVisible());
+
+    type(*w, u"5"_s, Qt::Key_Tab);
+    EXPECT_EQ(currentRow(*w), 2);
+    type(*w, u"in"_s, Qt::Key_Down);
+    EXPECT_EQ(currentRow(*w), 3);
+    type(*w, u"2020-01-02"_s, Qt::Key_Up);
+    EXPECT_EQ(currentRow(*w), 2);
+    EXPECT_EQ(w->txtParam()->text(), u"in"_s) << "the value typed before comes back";
+    type(*w, u"in2"_s, Qt::Key_Backtab);
+    EXPECT_EQ(currentRow(*w), 1);
+    EXPECT_EQ(w->txtParam()->text(), u"5"_s);
+
+    // The value in the editor when the run starts counts, without leaving it.
+    w->txtParam()->selectAll();
+    QTest::keyClicks(w->txtParam(), u"6"_s);
+    QString message;
+    whenModal<TqvMsgDialog>([&message](TqvMsgDialog& box) {
+        message = box.message();
+        box.button(IDOK)->click();
+    });
+    w->actExec()->trigger();
+    EXPECT_EQ(message, u"プログラムを実行しました。"_s);
+    EXPECT_EQ(w->ExecStatus, esEndComplite);
+    const ScriptedCall& run = script->calls().back();
+    ASSERT_EQ(run.params.size(), 6u);
+    EXPECT_EQ(run.params[1], QVariant(qlonglong(6)));
+    EXPECT_EQ(run.params[2], QVariant(u"in2"_s));
+    EXPECT_EQ(run.params[3], QVariant(u"2020-01-02"_s));
+    EXPECT_TRUE(w->txtOutput()->toPlainText().contains(u"@b : returned\n"_s)) << w->txtOutput()->toPlainText().toStdString();
+    EXPECT_EQ(w->Params()[1].value, u"6"_s) << "values stay for the next run";
+    EXPECT_TRUE(main->MessageText().startsWith(u"処理時間(HH:MM:SS.Ms)："_s));
+}
+
+TEST_F(ExecProcWindow, AnOpenWindowForTheSameProgramComesForward)
+{
+    TfrmExecProc* first = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"p"_s, 51);
+    EXPECT_EQ(first->windowTitle(), u"ストアドプログラム実行 - dbo.p @ srv.Sales"_s);
+    EXPECT_THROW(TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"p"_s, 51), SilentAbort);
+    InstallExecProc();
+    EXPECT_TRUE(OpenExecProc(*owner, u"Sales"_s, u"dbo"_s, u"p"_s, 51)) << "the opener swallows the abort";
+    EXPECT_EQ(main->findChildren<TfrmExecProc*>().size(), 1);
+    SetExecProcOpener({});
+}
