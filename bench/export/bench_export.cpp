@@ -4,9 +4,9 @@
 // Figures: the time ratio 100k / 10k of each (goal: 11 at most, linear), and the peak memory
 // each adds beyond the dataset as a share of the dataset (goal: script 0.1x at most, since it
 // is streamed to its file; clipboard text 3x at most).
+#include "bench_frame20.h"
 #include "bench_rawfetch.h"
 #include "bench_sqlitebig.h"
-#include "controls/rdata.h"
 #include "controls/rdata_export.h"
 #include "platform/text/textcodec.h"
 
@@ -26,11 +26,6 @@ namespace {
 
 constexpr int kSmall = 10'000;
 constexpr int kLarge = 100'000;
-
-// The ten columns of "big" twice: 20 columns of every kind the table has.
-const QString kSelect20 = u"select id, big, code, name, f, amount, at, flag, note, k, id as id2, big as big2, "
-                          u"code as code2, name as name2, f as f2, amount as amount2, at as at2, flag as flag2, "
-                          u"note as note2, k as k2 from big where id <= %1"_s;
 
 struct Figures {
     double datasetBytes = 0;
@@ -68,21 +63,10 @@ double resetPeak()
     return statusBytes("VmRSS:");
 }
 
-struct OpenFrame {
-    TfraData frame;
-    explicit OpenFrame(int records)
-    {
-        frame.qryData.setConnection(g->db.get());
-        frame.SetSQL(kSelect20.arg(records));
-        frame.Prepare();
-        frame.Open();
-    }
-};
-
 void BM_InsertScript(benchmark::State& state)
 {
     const int records = int(state.range(0));
-    OpenFrame open(records);
+    OpenFrame open(g->db.get(), records);
     const QString path = g->dir.filePath(u"insert.sql"_s);
     Figures fig;
     fig.datasetBytes = double(open.frame.qryData.rows().memoryBytes());
@@ -104,7 +88,7 @@ void BM_InsertScript(benchmark::State& state)
 void BM_ClipboardText(benchmark::State& state)
 {
     const int records = int(state.range(0));
-    OpenFrame open(records);
+    OpenFrame open(g->db.get(), records);
     Figures fig;
     fig.datasetBytes = double(open.frame.qryData.rows().memoryBytes());
     for (auto _ : state) {

@@ -24,6 +24,7 @@ TfraData::TfraData(QWidget* parent, IDataFrameHost* host)
     connectSignals();
     SetCommandHandler(btnInsert, [this] { btnInsertClick(); });
     SetCommandHandler(btnCopy, [this] { btnCopyClick(); });
+    SetCommandHandler(btnExcel, [this] { btnExcelClick(); });
     ApplyOptionFont(grdData1);
     ApplyOptionFont(grid2Widget());
     btnUpdate->setEnabled(true);

@@ -98,6 +98,8 @@ public:
     // may call them from their own commands.
     void btnInsertClick();
     void btnCopyClick();
+    // The result written into an .xlsx workbook (rdata_excel_cmd.cpp); hosts may call it too.
+    void btnExcelClick();
 
     // The grid shown now.
     [[nodiscard]] QWidget* VisibleGrid() const;

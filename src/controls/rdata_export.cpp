@@ -3,6 +3,7 @@
 
 #include "controls/qvdbgrid.h"
 #include "controls/qvstatusline.h"
+#include "controls/rdata_export_loop.h"
 #include "core/qvsub_parser.h"
 #include "core/qvsub_sqlvalue.h"
 #include "core/qvsub_text.h"
@@ -10,69 +11,16 @@
 #include "platform/db/dbdataset.h"
 #include "platform/text/textcodec.h"
 
-#include <QElapsedTimer>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The status line repaints at once; a repaint per record would cost more than the record.
-constexpr qint64 kProgressIntervalMs = 100;
 // Characters gathered before they are encoded and written.
 constexpr qsizetype kWriteChunk = 64 * 1024;
 // Characters of one piece of the clipboard text.
 constexpr qsizetype kTextPiece = 1024 * 1024;
-
-class LoopProgress {
-public:
-    explicit LoopProgress(int total) : m_status(StatusLine()), m_total(total)
-    {
-        if (m_status)
-            m_status->SetLoopMessage(0, 0);
-    }
-
-    void step(int done)
-    {
-        if (!m_status || (m_clock.isValid() && m_clock.elapsed() < kProgressIntervalMs))
-            return;
-        m_status->SetLoopMessage(done, m_total);
-        m_clock.start();
-    }
-
-private:
-    IStatusLine* m_status;
-    int m_total;
-    QElapsedTimer m_clock;
-};
-
-// The records of a result in order, each stopped by Esc before it starts.
-template <class Body>
-TExportCount forEachRecord(const DataSet& ds, Body body)
-{
-    TExportCount count;
-    count.total = ds.loadedCount();
-    LoopProgress progress(count.total);
-    for (int row = 0; row < count.total; ++row) {
-        if (EscPressed()) {
-            count.cancelled = true;
-            break;
-        }
-        count.done = row + 1;
-        progress.step(count.done);
-        body(row);
-    }
-    return count;
-}
-
-QList<int> visibleFields(const DataSet& ds)
-{
-    QList<int> out;
-    for (int i = 0; i < ds.fieldCount(); ++i)
-        if (ds.field(i).visible())
-            out << i;
-    return out;
-}
 
 class ScriptFile {
 public:

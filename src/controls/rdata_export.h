@@ -64,3 +64,8 @@ struct TExportPrompts {
 };
 void SetExportPrompts(TExportPrompts prompts);
 [[nodiscard]] const TExportPrompts& ExportPrompts();
+
+// The save dialog of an export (the test's answer when one is installed), starting at
+// suggested; nullopt is Cancel. The dialog asks before an existing file is overwritten.
+[[nodiscard]] std::optional<QString> AskExportFile(QWidget* parent, const QString& suggested,
+                                                   const QStringList& filters);

@@ -4,6 +4,7 @@
 #include "controls/qvstatusline.h"
 #include "controls/rdata.h"
 #include "controls/rdata_export.h"
+#include "controls/rdata_export_loop.h"
 #include "core/qvsub_file.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
@@ -24,18 +25,8 @@ namespace {
 
 std::optional<QString> askSaveFile(QWidget* parent, const QString& suggested)
 {
-    if (const auto& ask = ExportPrompts().saveFile)
-        return ask(parent, suggested);
-    auto* dialog = new QFileDialog(parent);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilters({u"SQLファイル(*.sql)"_s, u"テキストファイル(*.txt)"_s, u"すべてのファイル(*.*)"_s});
-    dialog->setDirectory(QFileInfo(suggested).absolutePath());
-    dialog->selectFile(suggested);
-    const std::unique_ptr<QFileDialog> done = execModal(dialog);
-    if (!done || done->result() != QDialog::Accepted || done->selectedFiles().isEmpty())
-        return std::nullopt;
-    return done->selectedFiles().constFirst();
+    return AskExportFile(parent, suggested,
+                         {u"SQLファイル(*.sql)"_s, u"テキストファイル(*.txt)"_s, u"すべてのファイル(*.*)"_s});
 }
 
 std::optional<QString> askTableName(QWidget* parent)
@@ -52,33 +43,23 @@ std::optional<QString> askTableName(QWidget* parent)
     return done->textValue();
 }
 
-// Keeps the grids from following the walk over the records; one refresh at the end.
-class ControlsOff {
-public:
-    explicit ControlsOff(DataSet& ds) : m_ds(ds) { m_ds.disableControls(); }
-    ~ControlsOff() { m_ds.enableControls(); }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    DataSet& m_ds;
-};
-
-void restoreStatusLine()
-{
-    if (IStatusLine* status = StatusLine())
-        status->SetDefMessage();
-}
-
-void reportDone(const TExportCount& count, const QString& success)
-{
-    if (count.cancelled)
-        MsgBox(ExportInterruptedText(count.done, count.total), MB_ICONWARNING);
-    else
-        MsgBox(success, MB_ICONINFORMATION);
-}
-
 } // namespace
+
+std::optional<QString> AskExportFile(QWidget* parent, const QString& suggested, const QStringList& filters)
+{
+    if (const auto& ask = ExportPrompts().saveFile)
+        return ask(parent, suggested);
+    auto* dialog = new QFileDialog(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(filters);
+    dialog->setDirectory(QFileInfo(suggested).absolutePath());
+    dialog->selectFile(suggested);
+    const std::unique_ptr<QFileDialog> done = execModal(dialog);
+    if (!done || done->result() != QDialog::Accepted || done->selectedFiles().isEmpty())
+        return std::nullopt;
+    return done->selectedFiles().constFirst();
+}
 
 std::optional<QString> TfraData::insertTarget()
 {

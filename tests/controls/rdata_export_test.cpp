@@ -3,6 +3,7 @@
 #include "controls/qvstatusline.h"
 #include "controls/rdata.h"
 #include "controls/rdata_export.h"
+#include "controls/rdata_testsupport.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
@@ -20,9 +21,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QThread>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -53,11 +51,6 @@ struct Status final : IStatusLine {
     void SetDefMessage() override { lines << u"default"_s; }
     void SetMessage(const QString& text) override { lines << text; }
 };
-
-QJsonObject column(const QString& name, const QString& type)
-{
-    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
-}
 
 const QString kSelect = u"select * from t"_s;
 
@@ -299,17 +292,11 @@ TEST_F(ResultExportTest, FailedWriteLeavesTheOldFileWhole)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(old);
     }
-    // The disk fills up: writes past 1 KB fail (EFBIG), root or not.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
     answerBox();
-    f.btnInsertClick();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        const FileSizeLimit full(1024);
+        f.btnInsertClick();
+    }
 
     EXPECT_EQ(script(), old);
     ASSERT_EQ(boxes.size(), 1);

@@ -415,7 +415,7 @@ TEST_F(DataFrameTest, OpenEnablesWhatHasAHandlerAndAutoTranStartsOneTransaction)
     f->Prepare();
     f->Open();
     EXPECT_TRUE(f->btnCopy->isEnabled());
-    EXPECT_FALSE(f->btnExcel->isEnabled()) << "no handler yet";
+    EXPECT_TRUE(f->btnExcel->isEnabled());
     EXPECT_TRUE(f->btnNext->isEnabled());
     EXPECT_FALSE(f->btnIns->isEnabled()) << "read-only result";
     EXPECT_FALSE(f->grdData1->Options() & dgEditing);

@@ -62,6 +62,7 @@ private:
     void checkSheetName(const QString& name, const Worksheet* self) const;
     quint32 quotedStyle(quint32 style);
     quint32 formattedStyle(quint32 style, const QString& numberFormat);
+    quint32 rightAlignedStyle(quint32 style);
     quint32 deriveStyle(quint32 style, const QString& key, const std::function<void(pugi::xml_node&)>& change);
     void load();
     Worksheet& insertSheet(int at, const QString& name, const QString& part);

@@ -1,5 +1,5 @@
-// Cell formats derived from a template's own: the text marker of an apostrophe entry and
-// number formats set on whole columns and rows.
+// Cell formats derived from a template's own: the text marker of an apostrophe entry, the
+// right alignment of numbers kept as text, and number formats set on whole columns and rows.
 #include "platform/workbook/workbook.h"
 
 #include "platform/workbook/workbook_parts.h"
@@ -92,5 +92,16 @@ quint32 Workbook::formattedStyle(quint32 style, const QString& numberFormat)
             id = declaredFormat(m->styles.document_element(), numberFormat);
         setAttr(xf, "numFmtId", QString::number(id));
         setAttr(xf, "applyNumberFormat", u"1"_s);
+    });
+}
+
+quint32 Workbook::rightAlignedStyle(quint32 style)
+{
+    return deriveStyle(style, u"alignRight"_s, [](pugi::xml_node& xf) {
+        pugi::xml_node align = childNamed(xf, "alignment");
+        if (!align)
+            align = insertOrdered(xf, "alignment", {"alignment", "protection", "extLst"});
+        setAttr(align, "horizontal", u"right"_s);
+        setAttr(xf, "applyAlignment", u"1"_s);
     });
 }

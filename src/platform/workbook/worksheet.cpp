@@ -354,6 +354,8 @@ void Worksheet::putCell(SheetData& d, int row, int column, const CellValue& valu
             text.remove(0, 1);
             cell->style = m_book->quotedStyle(cell->style);
         }
+        if (value.isRightAligned())
+            cell->style = m_book->rightAlignedStyle(cell->style);
         const QByteArray xml = cellTextXml(text);
         cell->kind = CellKind::Text;
         cell->keepSpace = needsSpaceKept(text);

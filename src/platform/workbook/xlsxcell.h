@@ -1,8 +1,11 @@
 #pragma once
 // Cell values, rectangles and the text rules of a sheet cell.
 #include <QByteArray>
+#include <QDate>
 #include <QString>
+#include <QTime>
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -31,13 +34,22 @@ public:
         return v;
     }
 
+    // A database's text of an integer or exact decimal ("-12.50", "9007199254740993"). A
+    // spreadsheet keeps numbers as doubles and shows 15 digits, so the value becomes a number
+    // only where that holds it exactly: an integer within ±(2^53 − 1), a decimal of at most
+    // 15 significant digits. Any other value keeps its text, right-aligned like a number, so
+    // no digit is lost on the way out. Text that is no such number stays plain text.
+    static CellValue exactNumber(QStringView text);
+
     bool isEmpty() const { return std::holds_alternative<std::monostate>(m_value); }
     bool isVerbatim() const { return m_verbatim; }
+    bool isRightAligned() const { return m_rightAligned; }
     const std::variant<std::monostate, qint64, double, QString>& value() const { return m_value; }
 
 private:
     std::variant<std::monostate, qint64, double, QString> m_value;
     bool m_verbatim = false;
+    bool m_rightAligned = false;
 };
 
 // A rows x columns block of values, written into a rectangle in one call.
@@ -98,3 +110,14 @@ void checkCell(int row, int column);
 QByteArray cellTextXml(const QString& text);
 QString cutCellText(const QString& text);
 inline constexpr char16_t kCutMarker[] = u"…(以下省略)";
+
+// The serial number a sheet stores for a date and time in the 1900 date system (1 is
+// 1900-01-01, with the phantom 1900-02-29 that spreadsheets count); nullopt for dates before
+// 1900 or after 9999, which a sheet cannot hold as dates.
+std::optional<double> dateSerial(QDate date, QTime time = QTime(0, 0));
+// A time of day as the fraction of a day a sheet stores.
+double timeSerial(QTime time);
+// The sheet's number format for a Qt date or time pattern ("yyyy/MM/dd HH:mm:ss" gives
+// "yyyy/mm/dd hh:mm:ss"): day, month, year, hour, minute, second, millisecond and AM/PM
+// fields are translated, other text is kept as quoted literal text.
+QString dateNumberFormat(const QString& qtPattern);

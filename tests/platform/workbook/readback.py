@@ -45,6 +45,7 @@ for ws in wb.worksheets:
                 "border": c.border.left.style,
                 "fmt": c.number_format,
                 "quote": bool(c.quotePrefix),
+                "align": c.alignment.horizontal,
             }
     out["data"][ws.title] = {
         "cells": cells,

@@ -215,3 +215,51 @@ TEST_F(WorkbookTest, SavedFileKeepsTheModeOfTheFileItReplaces)
     EXPECT_EQ(QFileInfo(file).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser);
     ::umask(oldMask);
 }
+
+TEST(WorkbookDates, SerialsCountAsSheetsDo)
+{
+    struct Case {
+        const char* why;
+        QDate date;
+        QTime time;
+        std::optional<double> serial;
+    };
+    const Case cases[] = {
+        {"first day", QDate(1900, 1, 1), QTime(0, 0), 1.0},
+        {"before the phantom leap day", QDate(1900, 2, 28), QTime(0, 0), 59.0},
+        {"after it", QDate(1900, 3, 1), QTime(0, 0), 61.0},
+        {"noon", QDate(2024, 1, 31), QTime(12, 0), 45322.5},
+        {"last day", QDate(9999, 12, 31), QTime(0, 0), 2958465.0},
+        {"before 1900", QDate(1899, 12, 31), QTime(0, 0), std::nullopt},
+        {"no date", QDate(), QTime(0, 0), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(dateSerial(c.date, c.time), c.serial);
+    }
+    EXPECT_DOUBLE_EQ(timeSerial(QTime(6, 0)), 0.25);
+}
+
+TEST(WorkbookDates, QtPatternsBecomeNumberFormats)
+{
+    struct Case {
+        const char* why;
+        QString qt;
+        QString sheet;
+    };
+    const Case cases[] = {
+        {"default date", u"yyyy/MM/dd"_s, u"yyyy/mm/dd"_s},
+        {"default time", u"HH:mm:ss"_s, u"hh:mm:ss"_s},
+        {"milliseconds", u"H:mm:ss.zzz"_s, u"h:mm:ss.000"_s},
+        {"twelve hours", u"h:mm AP"_s, u"h:mm AM/PM"_s},
+        {"names and short year", u"ddd d MMM yy"_s, u"ddd d mmm yy"_s},
+        {"quoted and bare literals", u"yyyy'年'M'月'd日 'o''clock'"_s,
+         u"yyyy\"年\"m\"月\"d\"日\" \"o'clock\""_s},
+        {"double quote escaped", u"yyyy\"x"_s, u"yyyy\\\"\"x\""_s},
+        {"time zone dropped", u"HH:mm t"_s, u"hh:mm "_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(dateNumberFormat(c.qt), c.sheet);
+    }
+}
