@@ -249,10 +249,6 @@ void TqvDefinitionForm::connectSignals()
     idle->setInterval(250);
     connect(idle, &QTimer::timeout, this, &TqvDefinitionForm::UpdateActions);
     idle->start();
-    connect(mainForm().mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-        if (sub && sub != subWindow())
-            showMenu(false);
-    });
 }
 
 QWidget* TqvDefinitionForm::addPage(PageRole role, QWidget* content)
@@ -542,21 +538,7 @@ bool TqvDefinitionForm::FormKeyDown(QKeyEvent* event)
 void TqvDefinitionForm::FormActivate()
 {
     TqvForm::FormActivate();
-    showMenu(true);
+    // The menu may have been built after the window first became active.
+    mainForm().MergeChildMenu(subWindow());
     UpdateActions();
-}
-
-void TqvDefinitionForm::showMenu(bool active)
-{
-    QMenuBar* bar = mainForm().menuBar();
-    QAction* item = mnuTool->menuAction();
-    if (!active) {
-        bar->removeAction(item);
-        return;
-    }
-    if (bar->actions().contains(item))
-        return;
-    // The window's menu stands before the window list, as merged menus do.
-    QMenu* windows = bar->findChild<QMenu*>(u"mnuWindow"_s);
-    bar->insertAction(windows ? windows->menuAction() : nullptr, item);
 }

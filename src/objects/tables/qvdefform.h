@@ -70,6 +70,7 @@ public:
     TqvStrEdit* txtName = nullptr;
     TqvCommandBar* tolCmd = nullptr;
     QMenu* mnuTool = nullptr;           // "<KIND>(&O)", in the main menu while active
+    QMenu* MergedMenu() const override { return mnuTool; }
     QMenu* popOutput = nullptr;
     QAction* actCompile = nullptr;
     QAction* actRefresh = nullptr;
@@ -193,7 +194,6 @@ private:
     [[nodiscard]] QAction* newAction(const QString& name, const QString& caption, int image, const QString& hint);
     void requireText(QWidget* box, const QString& text, const QString& message);
     void fillSourceEditor(bool drop);
-    void showMenu(bool active);
     void setCurrentPageQuietly(QWidget* page);
 
     DefinitionKind m_kind;
