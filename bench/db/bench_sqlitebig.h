@@ -89,11 +89,16 @@ inline double residentBytes()
     return parts.size() > 1 ? parts[1].toDouble() * 4096 : 0;
 }
 
-// Chooses the offscreen platform unless another one is set; call before the application.
-inline void useOffscreenUnlessSet()
+// The process settings the program's own main makes, so a benchmark measures what a user
+// gets: the offscreen platform unless another one is set, and the local time zone read once
+// (while TZ is unset the C library looks at /etc/localtime again on every local-time
+// conversion). Call before the application.
+inline void useProgramEnvironment()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
 }
 
 // False, with a message, when the SQLite ODBC driver is not installed.

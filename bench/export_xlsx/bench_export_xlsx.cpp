@@ -99,8 +99,7 @@ double secondsOf(const RatioReporter& reporter, const char* name, int records)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useProgramEnvironment();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!QFile::exists(QString::fromLatin1(kSqliteOdbcDriver))) {

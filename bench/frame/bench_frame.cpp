@@ -104,7 +104,7 @@ BENCHMARK(BM_WideResultFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
+    useProgramEnvironment();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!sqliteDriverInstalled())

@@ -171,7 +171,7 @@ BENCHMARK(BM_IndexListScroll)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
+    useProgramEnvironment();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!sqliteDriverInstalled())

@@ -120,7 +120,7 @@ BENCHMARK(BM_ManyResultsThenOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
+    useProgramEnvironment();
     // The settings the windows store go to a folder of their own, not the user's.
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
