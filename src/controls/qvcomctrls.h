@@ -1,6 +1,8 @@
 #pragma once
 // The program's report list view, its column tree view and the list search of the
 // history windows.
+#include "core/qvsub_ascii.h"
+
 #include <QIcon>
 #include <QList>
 #include <QStringList>
@@ -170,10 +172,6 @@ private:
     QList<QIcon> m_images;
     CustomDrawSubItem m_customDrawSubItem;
 };
-
-// `s` with the ASCII letters a-z upper-cased and every other character unchanged, so
-// that names compare without regard to case the same way in every locale.
-[[nodiscard]] QString upperAscii(QString s);
 
 // Gives `edit` the focus and searches `list` for its text after the selected item,
 // wrapping around up to and including the selected one: the first item whose caption or

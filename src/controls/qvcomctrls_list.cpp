@@ -235,15 +235,6 @@ void mergeSort(std::vector<int>& order, const std::function<int(int, int)>& cmp)
 
 } // namespace
 
-QString upperAscii(QString s)
-{
-    for (QChar& c : s) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    }
-    return s;
-}
-
 TqvListView::TqvListView(QWidget* parent)
     : QTreeView(parent), m_model(new TqvListModel(this))
 {

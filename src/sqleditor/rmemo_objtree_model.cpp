@@ -1,5 +1,6 @@
 #include "sqleditor/rmemo_objtree_model.h"
 
+#include "core/qvsub_ascii.h"
 #include "core/qvsub_objtype.h"
 #include "core/qvsub_text.h"
 
@@ -26,15 +27,6 @@ QString objectText(const TqvObjName& n)
 bool isDatabaseOfConnection(int type)
 {
     return type == 116 || type == 137;
-}
-
-QString upperAsciiText(QString s)
-{
-    for (QChar& c : s) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    }
-    return s;
 }
 
 } // namespace
@@ -134,7 +126,7 @@ QString ObjTreeObjectsSql(int kind, int version, bool showSysObj)
 
 QString SearchColumnsSql(const QString& database, const QString& text)
 {
-    const QString pattern = QuoteSQLString(upperAsciiText(u"%"_s + text + u"%"_s));
+    const QString pattern = QuoteSQLString(upperAscii(u"%"_s + text + u"%"_s));
     return u"select  'COLUMN' AS \"OBJ_TYPE\" "_s
            u"       ,a.TABLE_CATALOG AS \"OBJ_DB\" "_s
            u"       ,a.COLUMN_NAME AS \"OBJ_NAME\" "_s
