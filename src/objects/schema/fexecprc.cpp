@@ -1,5 +1,6 @@
 #include "objects/schema/fexecprc.h"
 
+#include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
 #include "core/qvreg.h"
 #include "core/qvsub.h"
@@ -10,6 +11,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/execprocopener.h"
 #include "shell/fmain.h"
+#include "shell/fobject.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -106,9 +107,9 @@ void TfrmExecProc::createLayout()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    m_tolCmd = new QToolBar(this);
+    m_tolCmd = new TqvCommandBar(this);
     m_tolCmd->setObjectName(u"tolCmd"_s);
-    m_tolCmd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_tolCmd->setButtonWidth(78);
     m_tolCmd->addAction(m_actExec);
     m_tolCmd->addAction(m_actExit);
     auto* pnlName = new QWidget(m_tolCmd);
@@ -358,9 +359,7 @@ void TfrmExecProc::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    for (QAction* action : {m_actExec, m_actExit})
-        if (QWidget* button = m_tolCmd->widgetForAction(action))
-            button->setMinimumWidth(78);
+    m_tolCmd->setWrapable(true);
 }
 
 void TfrmExecProc::resizeEvent(QResizeEvent* event)
@@ -378,5 +377,18 @@ void InstallExecProc()
         } catch (const SilentAbort&) {
             // the window was open and came to the front
         }
+    });
+    // The object list's run command: one window per selected procedure or function; other
+    // selected objects have nothing to run.
+    TfrmObject::SetObjectCommand(u"actExec"_s, [](TfrmObject& window) {
+        const TqvListView* list = window.lstObject();
+        QList<TqvListItem> programs;
+        for (const int row : list->selectedRows()) {
+            const TqvListItem& item = list->item(row);
+            if (item.imageIndex == 51 || item.imageIndex == 52)
+                programs.append(item);
+        }
+        for (const TqvListItem& item : std::as_const(programs))
+            OpenExecProc(window, item.subItems.value(0), item.subItems.value(1), item.caption, item.imageIndex);
     });
 }

@@ -14,7 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QSplitter;
-class QToolBar;
+class TqvCommandBar;
 class TqvTreeNode;
 class TqvTreeView;
 struct ExecParam;
@@ -45,7 +45,7 @@ public:
     [[nodiscard]] QLineEdit* txtParam() const { return m_txtParam; }
     [[nodiscard]] QPlainTextEdit* txtOutput() const { return m_txtOutput; }
     [[nodiscard]] QAction* actExec() const { return m_actExec; }
-    [[nodiscard]] QToolBar* tolCmd() const { return m_tolCmd; }
+    [[nodiscard]] TqvCommandBar* tolCmd() const { return m_tolCmd; }
     // The parameters with the values as the list holds them now.
     [[nodiscard]] QList<ExecParam> Params() const;
 
@@ -76,7 +76,7 @@ private:
     TqvTreeNode* FPreNode = nullptr;
     bool m_shown = false;
 
-    QToolBar* m_tolCmd = nullptr;
+    TqvCommandBar* m_tolCmd = nullptr;
     QAction* m_actExec = nullptr;
     QAction* m_actExit = nullptr;
     QComboBox* m_cmbDataBase = nullptr;

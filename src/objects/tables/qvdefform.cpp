@@ -8,7 +8,7 @@
 #include "core/qvsub_codeassist.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
-#include "objects/tables/qvcmdbar.h"
+#include "controls/qvcmdbar.h"
 #include "objects/tables/qvpagectl.h"
 #include "platform/db/dberror.h"
 #include "platform/settings/settingsstore.h"

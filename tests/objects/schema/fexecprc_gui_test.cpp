@@ -2,6 +2,7 @@
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
+#include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
 #include "objects/schema/fexecprc.h"
 #include "objects/schema/fexecprc_model.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -122,5 +124,34 @@ TEST_F(ExecProcWindow, AnOpenWindowForTheSameProgramComesForward)
     InstallExecProc();
     EXPECT_TRUE(OpenExecProc(*owner, u"Sales"_s, u"dbo"_s, u"p"_s, 51)) << "the opener swallows the abort";
     EXPECT_EQ(main->findChildren<TfrmExecProc*>().size(), 1);
+    SetExecProcOpener({});
+}
+
+TEST_F(ExecProcWindow, TheListsRunCommandOpensOneWindowPerSelectedProgram)
+{
+    InstallExecProc();
+    TqvListView* list = owner->lstObject();
+    list->clear();
+    list->setColumns({{u"データベース"_s}, {u"所有者"_s}});
+    list->addItems({TqvListItem{u"t"_s, {u"Sales"_s, u"dbo"_s}, 45}, TqvListItem{u"p"_s, {u"Sales"_s, u"dbo"_s}, 51}});
+    list->setSelected(0, true);
+    list->setSelected(1, true);
+    owner->mnuObjectClick();
+    QAction* run = owner->ObjectAction(u"actExec"_s);
+    ASSERT_TRUE(run->isEnabled());
+    run->trigger();
+    const QList<TfrmExecProc*> windows = main->findChildren<TfrmExecProc*>();
+    ASSERT_EQ(windows.size(), 1) << "the table has nothing to run";
+    EXPECT_EQ(windows[0]->windowTitle(), u"ストアドプログラム実行 - dbo.p @ srv.Sales"_s);
+
+    // Its two 78-pixel buttons and the name panel wrap in a narrow window.
+    TfrmExecProc& w = *windows[0];
+    w.show();
+    const int oneRow = w.tolCmd()->height();
+    w.tolCmd()->resize(100, oneRow);
+    EXPECT_GT(w.tolCmd()->height(), oneRow);
+    for (QToolButton* button : w.tolCmd()->buttons())
+        EXPECT_EQ(button->width(), 78);
+    TfrmObject::SetObjectCommand(u"actExec"_s, {});
     SetExecProcOpener({});
 }

@@ -10,7 +10,7 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
-#include "objects/tables/qvcmdbar.h"
+#include "controls/qvcmdbar.h"
 #include "objects/tables/qvdefform.h"
 #include "objects/tables/qvpagectl.h"
 #include "objects/tables/sourcehistory_sql.h"

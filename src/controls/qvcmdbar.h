@@ -1,5 +1,5 @@
 #pragma once
-// The command bar of the definition windows: one tool button per action, caption under
+// The command bar of the definition and run windows: one tool button per action, caption under
 // image, all of one width, wrapping onto further rows when the window is narrower than the
 // row of buttons.
 #include <QLayout>
@@ -42,6 +42,8 @@ public:
 
     // A button for action; with menu it drops the menu down under itself when clicked.
     QToolButton* addAction(QAction* action, QMenu* menu = nullptr);
+    // Any other widget (a name panel) takes its place in the flow at its own size.
+    void addWidget(QWidget* widget);
     [[nodiscard]] const QList<QToolButton*>& buttons() const { return m_buttons; }
     // Every button, present and future, gets this width.
     void setButtonWidth(int width);

@@ -1,4 +1,4 @@
-#include "objects/tables/qvcmdbar.h"
+#include "controls/qvcmdbar.h"
 
 #include <QAction>
 #include <QMenu>
@@ -114,6 +114,13 @@ QToolButton* TqvCommandBar::addAction(QAction* action, QMenu* menu)
     m_buttons.append(button);
     fitHeight();
     return button;
+}
+
+void TqvCommandBar::addWidget(QWidget* widget)
+{
+    widget->setParent(this);
+    m_layout->addWidget(widget);
+    fitHeight();
 }
 
 void TqvCommandBar::setButtonWidth(int width)
