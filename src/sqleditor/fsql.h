@@ -145,8 +145,6 @@ signals:
     // design from it when it is shown.
     void EditorTextLoaded();
 
-public:
-
 protected:
     bool FormCloseQuery() override;
     bool FormKeyDown(QKeyEvent* event) override;

@@ -95,6 +95,7 @@ void TfrmSQL::showLoadedText(const QString& text)
     TqvMemo* memo = fraMemo->txtSQL;
     memo->setText(text);
     memo->setCursorPosition(0, 0);
+    memo->CloseCodeAssist();
     emit EditorTextLoaded();
 }
 
