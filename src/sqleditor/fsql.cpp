@@ -88,6 +88,7 @@ TfrmSQL::TfrmSQL(TfrmObject& AOwner)
     SetObjectIcon(kWindowImage);
     applyImages();
     FormCreateSteps();
+    createHistoryCommands();
 }
 
 // The window's menu leaves the main window's menu bar with its action, a child of this window.

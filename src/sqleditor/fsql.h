@@ -123,6 +123,28 @@ public:
     [[nodiscard]] int FSQLCount() const { return m_sqlCount; }
     [[nodiscard]] int FTab() const { return m_tab; }
 
+    // History and script files (fsql_history.cpp, fsql_files.cpp).
+    // Older (actPrev) and newer (actNext) history entries, and the history dialog (actLog).
+    void actPrevExecute();
+    void actNextExecute();
+    void actLogExecute();
+    // The editor gets the files' texts one after the other, sorted by path ignoring case.
+    // Every file is read before the editor changes: a file that cannot be read throws
+    // TextFileError and leaves the editor as it was.
+    void OpenFiles(const QStringList& paths);
+    // The editor's lines into path, in the options' encoding without a byte-order mark.
+    // Throws TextFileError; the old file stays whole on failure.
+    void SaveToFile(const QString& path) const;
+    void actOpenExecute();
+    void actSaveExecute();
+    // Files dropped on the window: OpenFiles, a failure told to the user.
+    void DropFiles(const QStringList& paths);
+
+signals:
+    // The editor got the text of a history entry or of files; the builder pane rebuilds its
+    // design from it when it is shown.
+    void EditorTextLoaded();
+
 protected:
     bool FormCloseQuery() override;
     bool FormKeyDown(QKeyEvent* event) override;
@@ -157,6 +179,17 @@ private:
     void showMessages();
     void finishRun();
 
+    // History (fsql_history.cpp): the execution's step writes a changed text as the newest
+    // entry; creation writes both index files. Failures go to the message panel and the
+    // run's messages, never stop the run.
+    void writeHistory();
+    void writeHistoryIndexes();
+    void createHistoryCommands();
+    void createFileCommands();   // fsql_files.cpp
+    void loadHistoryEntry(const QString& fileName);
+    void showLoadedText(const QString& text);
+    void reportHistoryProblem(const QString& text);
+
     // The bind-variable grid (fsql_bind.cpp).
     void createParamGrid();
     void grdParamSelectCell(int col);
@@ -171,4 +204,7 @@ private:
     QStringList m_messages;
     std::unique_ptr<ExtraResultHost> m_extraHost;
     bool m_shown = false;
+    // The editor was changed before files replaced its text: the loaded text counts as
+    // changed for the history, as the editor's own flag no longer says so.
+    bool m_historyPending = false;
 };

@@ -51,8 +51,8 @@ void TfrmSQL::actExecExecute()
     const WaitCursor wait;
     const auto end = qScopeGuard([this] { ResetSelectionMode(); });
     TqvMemo* memo = fraMemo->txtSQL;
-    memo->setModified(false);
     resetResults();
+    writeHistory();
     TfrmObject* owner = OwnerForm();
     if (!owner)
         throw DbError::client(u"接続先がありません。"_s);
