@@ -206,6 +206,11 @@ void TqvCodeAssist::AddItems()
     m_model->list(1);
 }
 
+TqvMemo* TqvCodeAssist::Editor() const
+{
+    return FOwner;
+}
+
 QString TqvCodeAssist::Buffer() const
 {
     return Buf->text();

@@ -54,7 +54,7 @@ public:
     // Lists the next filtered candidate, when one is not listed yet.
     void AddItems();
 
-    [[nodiscard]] TqvMemo* Editor() const { return FOwner; }
+    [[nodiscard]] TqvMemo* Editor() const;
     [[nodiscard]] QString Buffer() const;
     // Every candidate passing the filter, listed or not.
     [[nodiscard]] int FilteredCount() const;
