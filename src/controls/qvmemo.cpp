@@ -1,5 +1,7 @@
 #include "controls/qvmemo.h"
 
+#include "controls/qvmemo_assist.h"
+#include "controls/qvmemo_assist_model.h"
 #include "controls/qvmemo_lexer.h"
 #include "controls/qvmemo_ruler.h"
 
@@ -19,13 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Sci = QsciScintillaBase;
-
-// The SQL word delimiters: space ( ) % ; . , + - < > { } [ ] " ' CR LF TAB.
-bool isDelimiter(QChar c)
-{
-    static const QString kDelimiters = u" ()%;.,+-<>{}[]\"'\r\n\t"_s;
-    return kDelimiters.contains(c);
-}
 
 // The component's own accessible for an editor counts the characters from the start of the
 // text to the caret at every caret move and every paint after an edit: at the end of a large
@@ -82,6 +77,7 @@ TqvMemo::TqvMemo(QWidget* parent) : QsciScintilla(parent)
         m_ruler->update();
     });
     connect(this, &QsciScintilla::cursorPositionChanged, m_ruler, [this] { m_ruler->update(); });
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this] { codeAssistCaretMoved(); });
     FDefaultSelectMode = SelectionMode();
     AssignProp(m_prop);
     FDefaultCaretFreeCaret = m_prop.Caret.FreeCaret;
@@ -89,6 +85,8 @@ TqvMemo::TqvMemo(QWidget* parent) : QsciScintilla(parent)
 
 TqvMemo::~TqvMemo()
 {
+    // The popup lives in the owner window and would outlive its editor.
+    delete CodeAssist.data();
     // Recording or replay ends with the editor that drives it.
     EndMacroRec();
     CancelMacroExec();
@@ -370,13 +368,13 @@ bool TqvMemo::SelectWordFromPos(int row, int col)
     if (row < 0 || row >= lines())
         return false;
     const QString line = lineString(row);
-    if (line.isEmpty() || col <= 0 || col > line.size() || isDelimiter(line[col - 1]))
+    if (line.isEmpty() || col <= 0 || col > line.size() || IsMemoDelimiter(line[col - 1]))
         return false;
     int start = col - 1;
-    while (start > 0 && !isDelimiter(line[start - 1]))
+    while (start > 0 && !IsMemoDelimiter(line[start - 1]))
         --start;
     int end = start;
-    while (end < line.size() && !isDelimiter(line[end]))
+    while (end < line.size() && !IsMemoDelimiter(line[end]))
         ++end;
     SetSelIndex(row, start);
     SendScintilla(SCI_SETSEL, position(row, start), position(row, end));
@@ -426,13 +424,6 @@ bool TqvMemo::boxSelectionNext() const
     return (FDefaultSelectMode == smBox) != FKeyDownAltKey;
 }
 
-void TqvMemo::CloseCodeAssist()
-{
-    if (CodeAssist)
-        CodeAssist->close();
-    CodeAssist = nullptr;
-}
-
 void TqvMemo::paintEvent(QPaintEvent* e)
 {
     m_lexer->restyleShownGaps();
@@ -441,6 +432,8 @@ void TqvMemo::paintEvent(QPaintEvent* e)
 
 void TqvMemo::keyPressEvent(QKeyEvent* e)
 {
+    if (codeAssistKey(e))
+        return;
     if (e->key() == Qt::Key_Alt) {
         FKeyDownAltKey = true;
     } else if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && !(e->modifiers() & Qt::ControlModifier) &&
@@ -469,6 +462,7 @@ void TqvMemo::keyPressEvent(QKeyEvent* e)
         return;
     }
     QsciScintilla::keyPressEvent(e);
+    codeAssistAfterKey(e);
 }
 
 void TqvMemo::keyReleaseEvent(QKeyEvent* e)

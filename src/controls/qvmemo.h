@@ -6,6 +6,7 @@
 #include "controls/qvmemo_find.h"
 #include "controls/qvmemo_prop.h"
 #include "controls/qvsub_editor.h"
+#include "core/qvsub_codeassist.h"
 #include "core/qvsub_sqlutil.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -16,7 +17,9 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class ICodeAssistTimer;
 class QStatusBar;
 class TqvMemoLexer;
 class TqvMemoRulerBar;
@@ -25,7 +28,7 @@ enum TEditorSelectionMode { smLine, smBox };
 
 // textChanged and linesChanged come once after the event that edited the text (posted,
 // not from inside the edit); setText tells its load before it returns.
-class TqvMemo : public QsciScintilla, public IMemoOptions, public MemoSelection {
+class TqvMemo : public QsciScintilla, public IMemoOptions, public MemoSelection, public ICodeAssistMemo {
     Q_OBJECT
 public:
     // Indicators of the highlighted hits (background and text colour) and of full-width
@@ -117,8 +120,25 @@ public:
     // The box-selection action: switches the mode and arms Alt for the next selection.
     void ToggleBoxSelection();
 
-    // The code-assist popup (built by code assist), closed by a click and by losing focus.
+    // Code assist (qvmemo_assist_trigger.cpp). Closing keeps the popup's size and column
+    // widths for the next one; the editor takes the focus back when the popup had it. A
+    // click, losing the focus to anything but the popup, a resize and a scroll close it.
     virtual void CloseCodeAssist();
+    // ICodeAssistMemo
+    [[nodiscard]] QString GetCodeAssistToken() const override;
+    [[nodiscard]] QString CodeAssistText() const override { return text(); }
+    [[nodiscard]] bool HasCodeAssist() const override { return CodeAssist != nullptr; }
+    ICodeAssistPopup& CreateCodeAssist(QObject* owner, int x, int y, const QStringList& wordTable,
+                                       bool useBQuote) override;
+    // Sends the request to the nearest owner (ICodeAssistOwner) with the caret's position.
+    void RequestCodeAssist();
+    // The caret in the editor's pixels, as a request carries it.
+    [[nodiscard]] QPoint CodeAssistCaretPoint() const;
+    // Replaces the word around the caret (see CodeAssistWordAround) by text, the caret after it.
+    void PutCodeAssistText(const QString& text);
+    // The wait after "." runs on this timer (a single-shot QTimer unless a test sets one).
+    void SetCodeAssistTimer(std::unique_ptr<ICodeAssistTimer> timer);
+    [[nodiscard]] bool CodeAssistWaiting() const { return m_assistWaiting; }
     // Key macros: recording and replay through the shared list.
     virtual void BeginMacroRec() {}
     virtual void EndMacroRec() {}
@@ -165,8 +185,16 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
+    // The code-assist keys: F6, Ctrl+Space (true: taken), "." after it went in.
+    bool codeAssistKey(QKeyEvent* e);
+    void codeAssistAfterKey(const QKeyEvent* e);
+    void startCodeAssistWait();
+    void codeAssistCaretMoved();
+    [[nodiscard]] std::pair<int, int> caretRowIndex() const;   // row, characters before the caret
+
     // The rows a row command works on: those of the selection (or the caret's row); a
     // selection ending at the start of a row leaves that row out.
     struct RowRange {
@@ -218,4 +246,8 @@ private:
     bool m_editsPending = false;
     int m_announcedLines = 1;
     bool m_bulkEdit = false;   // replace-all: the shown marks wait for its end
+    std::unique_ptr<ICodeAssistTimer> m_assistTimer;
+    bool m_assistWaiting = false;
+    std::pair<int, int> m_assistCaret{-1, -1};   // where the caret stood when the wait began
+    bool m_imeComposing = false;
 };
