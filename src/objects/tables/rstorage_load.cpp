@@ -10,7 +10,7 @@ constexpr int kTable = 45;
 
 QString firstCell(const Query& q, int col)
 {
-    return q.isEmpty() ? QString() : q.cellText(0, col).toString();
+    return q.isEmpty() ? QString() : CatalogCell(q, 0, col);
 }
 
 QStringList firstColumn(const Query& q)
@@ -18,7 +18,7 @@ QStringList firstColumn(const Query& q)
     QStringList list;
     list.reserve(q.loadedCount());
     for (int row = 0; row < q.loadedCount(); ++row)
-        list << q.cellText(row, 0).toString();
+        list << CatalogCell(q, row, 0);
     return list;
 }
 
