@@ -44,6 +44,11 @@ void OpenCatalogQuery(Query& q, const CatalogQuery& query, const QVariantList& v
     q.open();
 }
 
+QString CatalogCell(const Query& q, int row, int col)
+{
+    return col < 0 || col >= q.fieldCount() ? QString() : q.cellText(row, col).toString();
+}
+
 QString QuotedNameExpr(std::initializer_list<QString> parts)
 {
     QStringList quoted;

@@ -25,6 +25,10 @@ void PrepareCatalogQuery(Query& q, const CatalogQuery& query, const QVariantList
 void OpenCatalogQuery(Query& q, const CatalogQuery& query, const QVariantList& values,
                       const QString& database = QString());
 
+// The text of a cell of an open catalog read; a column the result lacks (an older server's
+// shorter row) or a null reads as empty.
+[[nodiscard]] QString CatalogCell(const Query& q, int row, int col);
+
 // A name the server assembles from parts must quote each part, or a name holding "." or
 // "]" finds another object or none: quotename(a) + '.' + quotename(b). The parts are SQL
 // expressions (":OWNER", "schema_name(a.uid)", a literal).

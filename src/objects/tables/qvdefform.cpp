@@ -9,6 +9,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
 #include "controls/qvcmdbar.h"
+#include "objects/tables/qvdropdown.h"
 #include "objects/tables/qvpagectl.h"
 #include "platform/db/dberror.h"
 #include "platform/settings/settingsstore.h"
@@ -36,23 +37,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kCommandButtonWidth = 78;
-
-// A box whose list is filled when it drops down.
-class DropDownComboBox final : public TqvComboBox {
-public:
-    DropDownComboBox(QWidget* parent, std::function<void()> onDropDown)
-        : TqvComboBox(parent), m_onDropDown(std::move(onDropDown))
-    {
-    }
-    void showPopup() override
-    {
-        m_onDropDown();
-        TqvComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> m_onDropDown;
-};
 
 QString pageCaption(TqvDefinitionForm::PageRole role)
 {
@@ -385,27 +369,13 @@ void TqvDefinitionForm::UpdateActions()
 
 // ---- drop-downs and code assist ----------------------------------------------------------
 
-namespace {
-
-// Refills box's list, keeping the text typed in it.
-void refill(TqvComboBox* box, const QStringList& items)
-{
-    const QString text = box->currentText();
-    const QSignalBlocker quiet(box);
-    box->clear();
-    box->addItems(items);
-    box->setEditText(text);
-}
-
-} // namespace
-
 void TqvDefinitionForm::cmbDatabaseDropDown()
 {
     if (!OwnerForm())
         return;
     QStringList names;
     OwnerForm()->GetDatabase(names);
-    refill(cmbDatabase, names);
+    refillDropDown(cmbDatabase, names);
 }
 
 void TqvDefinitionForm::cmbSchemaDropDown()
@@ -414,7 +384,7 @@ void TqvDefinitionForm::cmbSchemaDropDown()
         return;
     QStringList names;
     OwnerForm()->GetUser(names, cmbDatabase->currentText(), false);
-    refill(cmbSchema, names);
+    refillDropDown(cmbSchema, names);
 }
 
 void TqvDefinitionForm::WMCodeAssist(int x, int y)

@@ -1,0 +1,157 @@
+#include "objects/tables/ftable_load.h"
+
+#include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString cell(const Query& q, int row, int col)
+{
+    return CatalogCell(q, row, col);
+}
+
+int fieldIndex(Query& q, const QString& name)
+{
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        if (q.field(i).fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+enum ColumnField {
+    kName = 0,
+    kType = 1,
+    kPrecision = 3,
+    kScale = 4,
+    kMaxLength = 5,
+    kNullable = 6,
+    kDefault = 7,
+    kComment = 8,
+    kIsIdentity = 9,
+    kIsPrimary = 10,
+    kSecondScale = 11,   // the fractional-second scale, from version 9
+};
+
+// The length cell by the upper-cased type.
+QString lengthCell(const Query& q, int row, const QString& type, const ServerKind& server)
+{
+    const QString upper = type.toUpper();
+    if (upper == u"CHAR"_s || upper == u"NCHAR"_s || upper == u"BINARY"_s)
+        return cell(q, row, kMaxLength);
+    if (upper == u"VARCHAR"_s || upper == u"NVARCHAR"_s || upper == u"VARBINARY"_s) {
+        const QString length = cell(q, row, kMaxLength);
+        return length == u"-1"_s && server.version >= 9 ? u"max"_s : length;
+    }
+    if (upper == u"NUMERIC"_s || upper == u"DECIMAL"_s)
+        return cell(q, row, kPrecision) + u',' + cell(q, row, kScale);
+    if (upper == u"FLOAT"_s && server.version >= 10)
+        return cell(q, row, kPrecision);
+    if (upper == u"DATETIME2"_s || upper == u"DATETIMEOFFSET"_s || upper == u"TIME"_s)
+        return server.version >= 9 ? cell(q, row, kSecondScale) : QString();
+    return {};
+}
+
+QList<TableColumn> readColumns(Connection& db, const ServerKind& server, const TableDef& t)
+{
+    Query q(&db);
+    OpenCatalogQuery(q, tableColumnQuery(server), {t.id}, t.database);
+    const int collation = fieldIndex(q, u"collation"_s);
+    const int mask = !server.azure && server.version >= 13 ? fieldIndex(q, u"masking_function"_s) : -1;
+    const QString identity = u"IDENTITY(%1, %2)"_s.arg(t.identitySeed).arg(t.identityIncrement);
+    QList<TableColumn> columns;
+    columns.reserve(q.loadedCount());
+    for (int row = 0; row < q.loadedCount(); ++row) {
+        TableColumn c;
+        c.position = row + 1;
+        c.primary = cell(q, row, kIsPrimary) == u"Y"_s;
+        c.name = cell(q, row, kName);
+        c.type = cell(q, row, kType);
+        c.length = lengthCell(q, row, c.type, server);
+        c.notNull = cell(q, row, kNullable) != u"Y"_s;
+        if (cell(q, row, kIsIdentity) == u"1"_s) {
+            c.defaultValue = identity;
+        } else {
+            c.defaultValue = cell(q, row, kDefault);
+            if (c.defaultValue == u"NULL"_s)
+                c.defaultValue.clear();
+        }
+        c.collation = cell(q, row, collation);
+        c.mask = cell(q, row, mask);
+        c.comment = cell(q, row, kComment);
+        columns << c;
+    }
+    return columns;
+}
+
+void readTemporal(Connection& db, TableDef& t)
+{
+    Query q(&db);
+    OpenCatalogQuery(q, tableTemporalQuery(), {t.id});
+    t.temporalLoaded = true;
+    t.temporal = TableTemporal();
+    t.temporal.consistency = true;
+    if (q.isEmpty())
+        return;
+    t.temporal.type = cell(q, 0, 0).toInt();
+    t.temporal.create = t.temporal.type == 2;
+    t.temporal.historySchema = cell(q, 0, 1);
+    t.temporal.historyTable = cell(q, 0, 2);
+    t.temporal.startColumn = cell(q, 0, 3);
+    t.temporal.startHidden = cell(q, 0, 5) == u"1"_s;
+    t.temporal.endColumn = cell(q, 0, 6);
+    t.temporal.endHidden = cell(q, 0, 8) == u"1"_s;
+}
+
+// sp_pkeys answers in key order; its fourth column is the column name. The call runs where
+// the load's earlier reads left the session. A failing call keeps the list held before.
+void readPrimaryKey(Connection& db, TableDef& t)
+{
+    try {
+        Query q(&db);
+        OpenCatalogQuery(q, tablePrimaryKeyQuery(), {t.schema, t.name});
+        QStringList keys;
+        for (int row = 0; row < q.loadedCount(); ++row)
+            keys << cell(q, row, 3);
+        t.primary = keys;
+    } catch (const DbError&) {
+    }
+}
+
+} // namespace
+
+TableLoadStatus loadTable(Connection& db, const ScriptEnv& env, const QString& database, const QString& schema,
+                          const QString& name, TableDef& table)
+{
+    TableDef t;
+    t.database = database;
+    t.schema = schema;
+    t.name = name;
+    t.primary = table.primary;
+    if (t.isNew()) {
+        t.primary.clear();
+        table = t;
+        return TableLoadStatus::Loaded;
+    }
+    {
+        Query q(&db);
+        OpenCatalogQuery(q, tableQuery(env.server, name), {schema, name}, database);
+        if (q.isEmpty())
+            return TableLoadStatus::NotFound;
+        t.id = cell(q, 0, 0).toInt();
+        t.comment = cell(q, 0, 1);
+        t.identitySeed = cell(q, 0, 2).toLongLong();
+        t.identityIncrement = cell(q, 0, 3).toLongLong();
+    }
+    if (!env.server.azure)
+        loadStorage(db, env.server, {45, database, schema, name, QString()}, t.storage);
+    if (env.server.version >= 13)
+        readTemporal(db, t);
+    t.columns = readColumns(db, env.server, t);
+    readPrimaryKey(db, t);
+    t.nodes = loadConstraintNodes(db, env, database, schema, name);
+    table = std::move(t);
+    return TableLoadStatus::Loaded;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// A table as the table window, its scripts and the report writers see it. The loaded copy is
+// the snapshot an ALTER script compares against; the window edits a second copy.
+#include "objects/tables/rstorage_sql.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One row of the column grid.
+struct TableColumn {
+    bool primary = false;    // 主キー
+    QString name;            // 項目名
+    QString type;            // 型, as the catalog names it
+    QString length;          // 長さ: "20", "max", "10,2", a scale, or empty
+    bool notNull = false;    // 必須
+    QString defaultValue;    // 省略時値: the catalog's text, or "IDENTITY(seed, increment)"
+    QString collation;       // 照合順序
+    QString mask;            // 動的データマスク
+    QString comment;         // コメント
+    int position = 0;        // 1-based as loaded; 0 for a column added in the window
+
+    bool operator==(const TableColumn&) const = default;
+};
+
+// A child of the constraint list: name, image, then the sub-items.
+struct ConstraintNode {
+    QString name;
+    int image = 0;
+    QString kind;    // "PRIMARY KEY", "UNIQUE INDEX", "TRIGGER", ...
+    QString param;   // "(a, b)", "(a) REFERENCES dbo.T (x)", a check clause, trigger events
+    QString state;   // "ENABLED" or "DISABLED"
+    QString schema;
+
+    bool operator==(const ConstraintNode&) const = default;
+};
+
+// The list's three root nodes: "CONSTRAINT" (66), "INDEX" (46), "TRIGGER" (57).
+struct ConstraintGroup {
+    QString name;
+    int image = 0;
+    QList<ConstraintNode> children;
+
+    bool operator==(const ConstraintGroup&) const = default;
+};
+enum ConstraintGroupIndex { kConstraintGroup = 0, kIndexGroup = 1, kTriggerGroup = 2 };
+// The three root nodes without children.
+[[nodiscard]] inline QList<ConstraintGroup> emptyConstraintGroups()
+{
+    return {{QStringLiteral("CONSTRAINT"), 66, {}}, {QStringLiteral("INDEX"), 46, {}}, {QStringLiteral("TRIGGER"), 57, {}}};
+}
+
+// The system-versioning settings (version 13 and later) as the temporal page shows them.
+struct TableTemporal {
+    int type = 0;             // temporal_type as read: 0 none, 1 a history table, 2 system-versioned
+    bool create = false;      // "テンポラルテーブルとして作成"; the data page shows its history panel
+    QString historySchema;
+    QString historyTable;
+    QString startColumn;
+    bool startHidden = false;
+    QString endColumn;
+    bool endHidden = false;
+    bool consistency = false; // DATA_CONSISTENCY_CHECK; a load ticks it (and the window disables it)
+
+    // A history table has no temporal page of its own.
+    [[nodiscard]] bool pageVisible() const { return type != 1; }
+
+    bool operator==(const TableTemporal&) const = default;
+};
+
+struct TableDef {
+    QString database;
+    QString schema;
+    QString name;
+    int id = 0;
+    QString comment;
+    qint64 identitySeed = 0;
+    qint64 identityIncrement = 0;
+    QList<TableColumn> columns;
+    QStringList primary;   // FPrimary: the key's columns in key order
+    QList<ConstraintGroup> nodes = emptyConstraintGroups();
+    bool temporalLoaded = false;   // the settings were read (version 13 and later)
+    TableTemporal temporal;
+    StorageDef storage;
+
+    [[nodiscard]] bool isNew() const { return name.isEmpty(); }
+};
