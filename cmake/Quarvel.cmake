@@ -150,5 +150,7 @@ function(qv_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  # bench_env.h: the program's environment, which every benchmark sets up.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   add_dependencies(bench ${name})
 endfunction()

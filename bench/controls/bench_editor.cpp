@@ -4,6 +4,7 @@
 //   keystroke at the end with its restyle and paint; goals: 100 ms each, the keystroke
 //   within one frame (16 ms);
 // - replace-all of 100,000 hits, and the comment toggle over 100,000 rows (one undo step).
+#include "bench_env.h"
 #include "controls/qvmemo.h"
 #include "core/qvsub_keywords.h"
 
@@ -208,8 +209,7 @@ BENCHMARK(BM_CommentToggle)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useProgramEnvironment();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

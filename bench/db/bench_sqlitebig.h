@@ -1,6 +1,7 @@
 #pragma once
 // The SQLite database both SQLite fetch benchmarks read: a table "big" of 10 mixed columns,
 // reached through the SQLite ODBC driver registered in a benchmark-local odbcinst.ini.
+#include "bench_env.h"
 #include "bench_rawfetch.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbodbc.h"
@@ -87,18 +88,6 @@ inline double residentBytes()
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toDouble() * 4096 : 0;
-}
-
-// The process settings the program's own main makes, so a benchmark measures what a user
-// gets: the offscreen platform unless another one is set, and the local time zone read once
-// (while TZ is unset the C library looks at /etc/localtime again on every local-time
-// conversion). Call before the application.
-inline void useProgramEnvironment()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
 }
 
 // False, with a message, when the SQLite ODBC driver is not installed.

@@ -2,6 +2,7 @@
 // (cat) writes 100 MB of mixed ASCII and Japanese lines, so multibyte characters are split
 // across pipe reads. Prints both rates, their ratio (goal: at least 0.8) and "sha256 ok"
 // when the relayed lines equal the child's output with line ends normalised.
+#include "bench_env.h"
 #include "core/widgets/qvsub_run.h"
 
 #include <QApplication>
@@ -95,8 +96,7 @@ double relayed(const QString& path, CountingSink& sink)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useProgramEnvironment();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = writeSample(dir);
