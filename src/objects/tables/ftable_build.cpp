@@ -1,0 +1,269 @@
+// The table's CREATE and DROP scripts, the default rules and the lookups.
+#include "objects/tables/ftable_build.h"
+
+#include "objects/tables/ftable_build_names.h"
+
+#include "core/qvsub_sqlutil.h"
+#include "core/qvsub_text.h"
+#include "platform/db/dbquery.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+// ---- lookups -------------------------------------------------------------------------------
+
+CatalogQuery primaryKeyLookupQuery(const ServerKind& server)
+{
+    const QString table = u"object_id("_s + QuotedNameExpr({u":OWNER"_s, u":NAME"_s}) + u')';
+    if (server.version < 9) {
+        // The key's index belongs to the key's table: an index of another table named like
+        // the key must not answer.
+        return {u"table.primaryKey"_s, u"select\to.id, o.name, o.xtype, i.indid from sysobjects o, sysindexes i where "
+                                       u"o.name = i.name and i.id = o.parent_obj and o.xtype='PK' and o.parent_obj = "_s +
+                                           table};
+    }
+    return {u"table.primaryKey"_s,
+            u"select * from sys.indexes where object_id = "_s + table + u" and is_primary_key = 'True'"_s};
+}
+
+CatalogQuery clusteredIndexLookupQuery(const ServerKind& server, const QString& keyName)
+{
+    const QString table = u"object_id("_s + QuotedNameExpr({u":OWNER"_s, u":NAME"_s}) + u')';
+    const QString key = u'N' + QuoteSQLString(keyName);
+    if (server.version < 9) {
+        return {u"table.clusteredIndex"_s,
+                u"select * from sysindexes where id = "_s + table + u" and name <> "_s + key + u" and indid = 1"_s};
+    }
+    return {u"table.clusteredIndex"_s,
+            u"select * from sys.indexes where object_id = "_s + table + u" and name <> "_s + key + u" and type = 1"_s};
+}
+
+CatalogQuery defaultConstraintLookupQuery(const ServerKind& server)
+{
+    if (server.azure) {
+        return {u"table.defaultConstraint"_s,
+                u"select a.name from sys.default_constraints a inner join syscolumns b on a.parent_object_id = b.id "
+                u"and parent_column_id = b.colid where a.parent_object_id = object_id(:TABLE) and b.name = :COL"_s};
+    }
+    return {u"table.defaultConstraint"_s,
+            u"select object_name(a.constid) from sysconstraints a inner join syscolumns b on a.colid = b.colid and "
+            u"a.id = b.id inner join sysobjects c on a.constid = c.id and c.xtype = 'D' where a.id = "
+            u"object_id(:TABLE) and b.name = :COL"_s};
+}
+
+std::optional<TableLookups::PrimaryKey> SessionTableLookups::primaryKey(const QString& schema, const QString& table)
+{
+    Query q(&m_db);
+    OpenCatalogQuery(q, primaryKeyLookupQuery(m_server), {schema, table}, m_database);
+    if (q.isEmpty())
+        return std::nullopt;
+    // Below 9 the fourth column is the index id, from 9 the index type: any nonclustered
+    // index has an id above 1.
+    const int kind = q.cellText(0, 3).toInt();
+    return PrimaryKey{q.cellText(0, 1).toString(), m_server.version < 9 ? kind > 1 : kind == 2};
+}
+
+bool SessionTableLookups::otherClusteredIndex(const QString& schema, const QString& table, const QString& keyName)
+{
+    Query q(&m_db);
+    OpenCatalogQuery(q, clusteredIndexLookupQuery(m_server, keyName), {schema, table}, m_database);
+    return !q.isEmpty();
+}
+
+QString SessionTableLookups::defaultConstraint(const QString& schema, const QString& table, const QString& column)
+{
+    Query q(&m_db);
+    const QString qualified = BracketIdentifier(schema, {true, true}) + u'.' + BracketIdentifier(table, {true, true});
+    OpenCatalogQuery(q, defaultConstraintLookupQuery(m_server), {qualified, column}, m_database);
+    return q.isEmpty() ? QString() : q.cellText(0, 0).toString();
+}
+
+// ---- rules ---------------------------------------------------------------------------------
+
+bool chkNPrefixForDef(const QString& value, const QString& dataType)
+{
+    const QString type = dataType.toUpper();
+    const bool national = type == u"NCHAR"_s || type == u"NVARCHAR"_s || type == u"NTEXT"_s;
+    return !(national && value.startsWith(u'\''));
+}
+
+void saveTemporal(TableDef& snapshot, const TableTemporal& current)
+{
+    snapshot.temporal.historySchema = current.historySchema;
+    snapshot.temporal.historyTable = current.historyTable;
+    snapshot.temporal.startColumn = current.startColumn;
+    snapshot.temporal.endColumn = current.endColumn;
+}
+
+void defaultAutoQuote(TableDef& edited, const TableDef& loaded, const ScriptEnv& env)
+{
+    if (!env.option.DefaultAutoQuote)
+        return;
+    const QLocale locale;
+    for (TableColumn& c : edited.columns) {
+        const TableColumn* before = loadedColumn(loaded, c);
+        const QString& value = c.defaultValue;
+        if (value.isEmpty() || (before && before->defaultValue == value))
+            continue;
+        const QString upper = value.toUpper();
+        bool number = false;
+        locale.toDouble(value, &number);
+        if (value.startsWith(u'\'') || value.startsWith(u'(') || number || upper.contains(u"GETDATE()"_s) ||
+            upper.contains(u"IDENTITY("_s))
+            continue;
+        c.defaultValue = QuoteSQLString(value);
+    }
+}
+
+// ---- CREATE --------------------------------------------------------------------------------
+
+namespace {
+
+// The column clause of CREATE TABLE, with its trailing comma.
+QString columnClause(const TableDef& t, const TableColumn& c, const ScriptEnv& env, bool periods)
+{
+    const QString name = env.BracketRawName(c.name);
+    QString out = u"    "_s + name + QString(std::max(1, 31 - DisplayLength(name)), u' ') + c.type;
+    if (!c.length.trimmed().isEmpty())
+        out += u'(' + c.length + u')';
+    if (!c.collation.isEmpty())
+        out += u" COLLATE "_s + c.collation + u' ';
+    if (periods) {
+        if (c.name == t.temporal.startColumn)
+            out += u" GENERATED ALWAYS AS ROW START"_s + (t.temporal.startHidden ? u" HIDDEN"_s : QString());
+        if (c.name == t.temporal.endColumn)
+            out += u" GENERATED ALWAYS AS ROW END"_s + (t.temporal.endHidden ? u" HIDDEN"_s : QString());
+    }
+    if (masksWritten(env) && (env.sourceMode == smShow || env.script.MaskOutput) && !c.mask.isEmpty())
+        out += u" MASKED WITH (FUNCTION = "_s + QuoteSQLString(c.mask) + u')';
+    if (!c.defaultValue.isEmpty())
+        out += defaultClause(c.defaultValue, c.type);
+    out += c.notNull ? u" NOT NULL,"_s : u" NULL,"_s;
+    return out;
+}
+
+void writeTemporal(const TableDef& t, const ScriptEnv& env, const QString& prefixed, const QStringList& periodClauses,
+                   bool periods, QStringList& items)
+{
+    if (!t.temporal.create)
+        return;
+    if (periods) {
+        items << u"ALTER TABLE "_s + prefixed + u" ADD "_s;
+        items << periodClauses;
+        items << u"    PERIOD FOR SYSTEM_TIME ("_s + env.BracketRawName(t.temporal.startColumn) + u',' +
+                     env.BracketRawName(t.temporal.endColumn) + u')';
+        items << kGoItem;
+        items << u"ALTER TABLE "_s + prefixed + u" SET "_s;
+        if (!t.temporal.historySchema.isEmpty() && !t.temporal.historyTable.isEmpty()) {
+            items << u"(SYSTEM_VERSIONING = ON (HISTORY_TABLE = "_s + env.BracketRawName(t.temporal.historySchema) +
+                         u'.' + env.BracketRawName(t.temporal.historyTable) + u", DATA_CONSISTENCY_CHECK = "_s +
+                         (t.temporal.consistency ? u"ON"_s : u"OFF"_s) + u"))"_s;
+        } else {
+            items << u"(SYSTEM_VERSIONING = ON)"_s;
+        }
+    }
+    items << kGoItem;
+}
+
+} // namespace
+
+QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
+                              TableLookups& lookups, ConstraintScriptWriter& constraintWriter, bool recreatePending,
+                              const TableCopy& copy)
+{
+    const QString schema = copy.active() ? copy.schema : edited.schema;
+    QString table = copy.active() ? copy.table : edited.name;
+    const bool temporary = edited.storage.kind == StorageKind::Temporary;
+    if (temporary) {
+        if (!edited.storage.global && !table.startsWith(u'#'))
+            table.prepend(u'#');
+        else if (edited.storage.global && !table.startsWith(u"##"_s))
+            table.prepend(u"##"_s);
+    }
+    const TableNames names(env, edited.database, schema, table);
+    QStringList items = UseHead(env, edited.database);
+    items << u"CREATE TABLE "_s + names.prefixed << u"("_s;
+    const bool periods =
+        edited.temporal.create && !edited.temporal.startColumn.isEmpty() && !edited.temporal.endColumn.isEmpty();
+    QStringList periodClauses;
+    for (const TableColumn& c : edited.columns) {
+        if (c.name.isEmpty())
+            continue;
+        const QString clause = columnClause(edited, c, env, periods);
+        const bool period = periods && (c.name == edited.temporal.startColumn || c.name == edited.temporal.endColumn);
+        (period ? periodClauses : items) << clause;
+    }
+    items.last().chop(1);
+    items << u")"_s;
+    const QString storage = storageClause(edited, env);
+    if (!storage.isEmpty())
+        items << storage;
+    items << kGoItem;
+
+    const QString keys = keyList(edited, env);
+    if (!keys.isEmpty()) {
+        QString keyName = u"PK_"_s + table;
+        bool nonclustered = false;
+        if (!loaded.isNew()) {
+            if (const auto key = lookups.primaryKey(schema, table)) {
+                keyName = key->name;
+                nonclustered = key->nonclustered;
+            }
+        }
+        items << u"ALTER TABLE "_s + names.prefixed + u" ADD CONSTRAINT "_s + env.BracketRawName(keyName);
+        items << (nonclustered ? u"PRIMARY KEY NONCLUSTERED ("_s : u"PRIMARY KEY ("_s) + keys + u')';
+        if (!storage.isEmpty())
+            items << storage;
+        items << kGoItem;
+    }
+    writeTemporal(edited, env, names.prefixed, periodClauses, periods, items);
+
+    if (!env.server.azure && !temporary) {
+        const bool existing = !loaded.isNew();
+        if (edited.comment.trimmed().isEmpty()) {
+            if (!loaded.comment.isEmpty())
+                items << names.dropComment() << kGoItem;
+        } else {
+            if (existing && !recreatePending)
+                items << names.dropComment() << kGoItem;
+            items << names.addComment(edited.comment) << kGoItem;
+        }
+        for (const TableColumn& c : edited.columns) {
+            if (c.name.isEmpty() || c.comment.isEmpty())
+                continue;
+            const TableColumn* before = loadedColumn(loaded, c);
+            if (before && !before->comment.isEmpty() && !recreatePending)
+                items << names.dropComment(c.name) << kGoItem;
+            items << names.addComment(c.comment, c.name) << kGoItem;
+        }
+    }
+
+    // Constraints name the table they are written for: a copy's constraints the copy.
+    for (const ConstraintNode& node : edited.nodes.value(kConstraintGroup).children) {
+        if (node.kind == u"PRIMARY KEY"_s)
+            continue;
+        if (copy.active() && (node.kind == u"FOREIGN KEY"_s || node.kind == u"CHECK"_s))
+            continue;
+        try {
+            constraintWriter.write(edited.database, copy.active() ? copy.schema : edited.schema,
+                                   copy.active() ? copy.table : edited.name, node, items);
+        } catch (const std::exception&) {
+        }
+    }
+    QStringList lines = ScriptLines(items);
+    RemoveRepeatedUse(lines);
+    return lines;
+}
+
+// ---- DROP ----------------------------------------------------------------------------------
+
+QStringList tableDropScript(const TableDef& table, const ScriptEnv& env)
+{
+    QStringList items = UseHead(env, table.database);
+    items << u"IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id("_s +
+                 ObjectNameLiteral({table.schema, table.name}) + u"))"_s;
+    items << u"DROP TABLE "_s + env.BracketRawName(table.schema) + u'.' + env.BracketRawName(table.name);
+    items << kGoItem;
+    return items;
+}

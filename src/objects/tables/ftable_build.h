@@ -1,0 +1,91 @@
+#pragma once
+// The table's scripts: CREATE, ALTER (column by column against the loaded snapshot) and
+// DROP, as script items ("go" items end batches). Model and ScriptEnv in; the reads made
+// while building go through TableLookups, the constraints' scripts through a writer.
+#include "objects/tables/ftable_model.h"
+#include "objects/tables/scriptenv_sql.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Connection;
+
+// What the builders ask the server while they build.
+class TableLookups {
+public:
+    struct PrimaryKey {
+        QString name;
+        bool nonclustered = false;
+    };
+    virtual ~TableLookups() = default;
+    // The table's primary key as the server has it; none when it has no key.
+    virtual std::optional<PrimaryKey> primaryKey(const QString& schema, const QString& table) = 0;
+    // Whether a clustered index other than `keyName` exists on the table.
+    virtual bool otherClusteredIndex(const QString& schema, const QString& table, const QString& keyName) = 0;
+    // The name of the column's default constraint; empty when none is found.
+    virtual QString defaultConstraint(const QString& schema, const QString& table, const QString& column) = 0;
+};
+
+// The lookups' texts, pinned by tests. The object is bound as :OWNER and :NAME, the default
+// constraint's table as :TABLE (the bracketed schema-qualified name) and its column as :COL.
+[[nodiscard]] CatalogQuery primaryKeyLookupQuery(const ServerKind& server);
+[[nodiscard]] CatalogQuery clusteredIndexLookupQuery(const ServerKind& server, const QString& keyName);
+[[nodiscard]] CatalogQuery defaultConstraintLookupQuery(const ServerKind& server);
+
+// The lookups on a session, each read after the "use" line of the table's database.
+class SessionTableLookups final : public TableLookups {
+public:
+    SessionTableLookups(Connection& db, const ServerKind& server, const QString& database)
+        : m_db(db), m_server(server), m_database(database)
+    {
+    }
+    std::optional<PrimaryKey> primaryKey(const QString& schema, const QString& table) override;
+    bool otherClusteredIndex(const QString& schema, const QString& table, const QString& keyName) override;
+    QString defaultConstraint(const QString& schema, const QString& table, const QString& column) override;
+
+private:
+    Connection& m_db;
+    ServerKind m_server;
+    QString m_database;
+};
+
+// Writes a constraint's script for the table named by database, schema and table (a copy's
+// names in copy mode), appending items. The constraint window implements it.
+class ConstraintScriptWriter {
+public:
+    virtual ~ConstraintScriptWriter() = default;
+    virtual void write(const QString& database, const QString& schema, const QString& table,
+                       const ConstraintNode& node, QStringList& items) = 0;
+};
+
+// The names a table is scripted under when it is written as a copy; empty: its own.
+struct TableCopy {
+    QString schema;
+    QString table;
+    [[nodiscard]] bool active() const { return !schema.isEmpty() && !table.isEmpty(); }
+};
+
+// Whether a default is written as typed (" DEFAULT " + value); false: " DEFAULT N" + value.
+// N belongs only before a quoted literal on an n-type column, never before an expression.
+[[nodiscard]] bool chkNPrefixForDef(const QString& value, const QString& dataType);
+
+// The CREATE script of `edited`; `loaded` is the snapshot of the last load (its comments and
+// whether the table exists). With recreatePending the existing comments are not dropped
+// first. Constraint scripts come from the writer; one that fails is left out.
+[[nodiscard]] QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
+                                            TableLookups& lookups, ConstraintScriptWriter& constraintWriter,
+                                            bool recreatePending, const TableCopy& copy = {});
+// The ALTER script from `loaded` to `edited`; a key drop goes ahead of every column statement.
+[[nodiscard]] QStringList tableAlterScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
+                                           TableLookups& lookups);
+[[nodiscard]] QStringList tableDropScript(const TableDef& table, const ScriptEnv& env);
+
+// Records the temporal page's history schema and table and its period columns as loaded.
+void saveTemporal(TableDef& snapshot, const TableTemporal& current);
+
+// With DefaultAutoQuote on, turns each default the user changed into a string literal,
+// unless it is already quoted, an expression in parentheses, a number in the user's format,
+// or holds GETDATE() or IDENTITY(. Catalog defaults ("((0))", "(newid())") stay as read.
+void defaultAutoQuote(TableDef& edited, const TableDef& loaded, const ScriptEnv& env);

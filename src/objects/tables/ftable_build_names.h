@@ -1,0 +1,43 @@
+#pragma once
+// What the table builders share: the table's name forms, the comment statements, the
+// column clauses' pieces and the snapshot of a loaded column.
+#include "objects/tables/ftable_model.h"
+#include "objects/tables/scriptenv_sql.h"
+
+#include <QString>
+
+// The table's name forms and its extended-property statements (level "user" when the
+// server reports a version below 9, "schema" otherwise).
+struct TableNames {
+    TableNames(const ScriptEnv& env, const QString& database, const QString& schema, const QString& table);
+
+    QString prefixed;    // the schema prefix of the script options, then the table
+    QString qualified;   // schema "." table
+    QString threePart;   // database "." schema "." table
+    QString schema;      // raw
+    QString table;       // raw
+    QString level;
+
+    [[nodiscard]] QString dropComment(const QString& column = QString()) const;
+    [[nodiscard]] QString addComment(const QString& comment, const QString& column = QString(),
+                                     const QString& separator = QStringLiteral(", ")) const;
+    [[nodiscard]] QString updateComment(const QString& comment, const QString& column,
+                                        const QString& separator) const;
+
+private:
+    [[nodiscard]] QString objectArgs(const QString& column) const;
+};
+
+// The snapshot of an edited column: the loaded column at its loaded position; none for a
+// column added in the window.
+[[nodiscard]] const TableColumn* loadedColumn(const TableDef& loaded, const TableColumn& column);
+// Masks exist from version 13, not on Azure.
+[[nodiscard]] bool masksWritten(const ScriptEnv& env);
+// " DEFAULT [N]value", or " " + an identity clause.
+[[nodiscard]] QString defaultClause(const QString& value, const QString& dataType);
+// The storage clause, or "" (Azure; script output without the Filegroup option).
+[[nodiscard]] QString storageClause(const TableDef& table, const ScriptEnv& env);
+// The quoted key columns in grid order joined by ", ".
+[[nodiscard]] QString keyList(const TableDef& table, const ScriptEnv& env);
+// A column name quoted and padded on the right to 31 characters.
+[[nodiscard]] QString paddedName(const ScriptEnv& env, const QString& name);
