@@ -124,6 +124,7 @@ void TfrmMain::connectSignals()
 {
     connectToolCommands();
     connectWindowCommands();
+    connectEditCommands();
     connect(m_mnuQvInfo, &QAction::triggered, this, &TfrmMain::mnuQvInfoClick);
     connect(m_cmbDBName, &QComboBox::activated, this, [this] { cmbDBNameChange(); });
     m_tolTask->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -235,6 +236,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         if (!owner)
             return true;
     }
+    refreshEditActionsForKey(event);
     if (handleEditorKey(watched, event))
         return true;
     return QMainWindow::eventFilter(watched, event);

@@ -209,6 +209,23 @@ public:
 
     static constexpr int kAlignTop = 1, kAlignBottom = 2, kAlignLeft = 3, kAlignRight = 4;
 
+    // Editing commands (fmain_edit.cpp): they act on the control with the keyboard focus and
+    // are re-decided for it on focus changes, before their keys are matched and while idle.
+    void UpdateEditActions();
+    // Commit and rollback: offered with the auto-transaction option and a connection, and
+    // whenever the current connection holds an open transaction.
+    void UpdateTransactionActions();
+    // The table-and-column window, opened with the database, schema and table that the
+    // focused editor's selection or list item names (empty parts filled from the connection).
+    using FieldWindowOpener = std::function<void(QWidget* currentForm, const QString& database,
+                                                 const QString& schema, const QString& table)>;
+    void SetFieldWindowOpener(FieldWindowOpener opener);
+    // Told of every object the jump to definition opened, with the table of an index.
+    using OpenedObjectHook = std::function<void(QWidget* currentForm, int objType, const QString& database,
+                                                const QString& schema, const QString& name,
+                                                const QString& parentObject)>;
+    void SetOpenedObjectHook(OpenedObjectHook hook) { m_openedObjectHook = std::move(hook); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -223,6 +240,12 @@ private:
     void createPopups();
     void connectToolCommands();
     void connectWindowCommands();
+    void connectEditCommands();
+    void connectEditCommandHandlers();
+    void refreshEditActionsForKey(const QEvent* event);
+    void jumpToDefinition();
+    void endTransaction(bool commit);
+    void logOff();
     void startLogonTool(const QString& toolName, const QString& program);
     void startTool(const QString& program, const QStringList& arguments);
     [[nodiscard]] QList<QMdiSubWindow*> minimizedWindows() const;
@@ -293,6 +316,7 @@ private:
     std::shared_ptr<ILogonStep> m_logon;
     std::function<int(const QString&)> m_reportTypeIndex;
     std::function<bool()> m_internetCheck;
+    OpenedObjectHook m_openedObjectHook;
     std::optional<QStringList> m_commandLine;
     int m_workSpaceAlign = kAlignBottom;
     int m_workSpaceStyle = 1;

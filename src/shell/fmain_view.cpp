@@ -116,7 +116,8 @@ void TfrmMain::MenuUpdate()
         for (const char16_t* name : names)
             enableCommand(QString::fromUtf16(name), enabled);
     };
-    each({u"actDBCommit", u"actDBRollback", u"actDBLogoff"}, any);
+    each({u"actDBLogoff"}, any);
+    UpdateTransactionActions();
     each({u"actViewComp", u"actViewSQL", u"actViewScript", u"actViewField", u"actToolIndexAdviser"}, any);
     each({u"actViewSQLCatch", u"actViewSQLCRUD"}, any && !azure);
     each({u"actAdminUser", u"actAdminDatabase"}, current != nullptr);

@@ -165,6 +165,8 @@ TEST_F(MainView, MenuUpdateFollowsConnectionVersionAzureAndToolPaths)
         TfrmMain main;
         // Set after the window's start, which finds the tools and loads the options.
         Option.MS_EXE = Option.DTS_EXE = Option.SPF_EXE = c.tools ? tool : home.path() + u"/no-tool"_s;
+        // Commit and rollback follow the connection box only with the auto-transaction option.
+        Option.AutoTran = true;
         registerAllOpeners(main);
         if (c.version > 0)
             connectList(main, u"sa @ srv.db"_s, c.version, c.azure);
