@@ -274,6 +274,9 @@ void TfrmSQL::createMenu()
 
 void TfrmSQL::connectSignals()
 {
+    // An open code-assist popup goes before the text runs or another text replaces it.
+    for (QAction* a : {actExec, actPrev, actNext, btnShowDesign})
+        connect(a, &QAction::triggered, fraMemo->txtSQL, &TqvMemo::CloseCodeAssist);
     connect(actExec, &QAction::triggered, this, &TfrmSQL::actExecClick);
     connect(actExit, &QAction::triggered, this, [this] {
         if (subWindow())

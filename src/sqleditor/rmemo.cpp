@@ -278,13 +278,6 @@ TfrmObject* TfraMemo::OwnerForm() const
     return L_wOwnerForm;
 }
 
-void TfraMemo::WMCodeAssist(int x, int y)
-{
-    // Code assist answers the editor's request here with the host's database and schema.
-    Q_UNUSED(x);
-    Q_UNUSED(y);
-}
-
 // ---- palette ----------------------------------------------------------------------------
 
 void TfraMemo::setPaletteWidth(int width)

@@ -3,6 +3,7 @@
 // writes txtSQL itself; the frame adds a header tool bar (save as, the main window's editing
 // commands, the editor options) and a tool palette with the object tree, the reverse lookup
 // of columns and the conversion of SQL into program source.
+#include "controls/qvmemo_assist.h"
 #include "platform/db/dbquery.h"
 #include "sqleditor/rmemo_model.h"
 #include "sqleditor/rmemo_objtree_model.h"
@@ -50,7 +51,7 @@ struct TMemoInsertSource {
     std::function<void()> dropped;   // after a drop from it; may be empty
 };
 
-class TfraMemo : public QWidget {
+class TfraMemo : public QWidget, public ICodeAssistOwner {
     Q_OBJECT
 public:
     // AOwner is the hosting window; the frame is inert unless it is a TqvForm. The frame's
@@ -121,8 +122,9 @@ public:
     // Decides the tree menu's items; several selected nodes shrink to the focused one.
     void popObjTreePopup();
 
-    // The code-assist request of txtSQL (its caret in pixels); answered by code assist.
-    void WMCodeAssist(int x, int y);
+    // The code-assist request of txtSQL (its caret in pixels): the host's database (the SQL
+    // window's database box), the connection's default schema (rmemo_assist.cpp).
+    void WMCodeAssist(int x, int y) override;
 
     void actSaveNewFileExecute();
     [[nodiscard]] QString DefaultFileName() const;
