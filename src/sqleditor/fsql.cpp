@@ -82,6 +82,7 @@ TfrmSQL::TfrmSQL(TfrmObject& AOwner)
     connectSignals();
     RegisterQuery(qrySQL);
     RegisterQuery(fraData->qryData, fraData);
+    createPlanPage();
     FormCreate();
     CreateTaskButton();
     SetTaskCaption(label);

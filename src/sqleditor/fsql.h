@@ -29,6 +29,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TfraData;
+class TfraExplan;
 class TqvStringGrid;
 struct SqlBatch;
 
@@ -99,6 +100,7 @@ public:
     TfraData* fraData = nullptr;
     QTabWidget* pagExplan = nullptr;
     QWidget* tabExplan = nullptr;
+    TfraExplan* fraExplan = nullptr;   // the plan page's frame
     QPlainTextEdit* txtMessage = nullptr;   // the messages page, in pagData only after a run that produced one
     QMenu* mnuTool = nullptr;
     QMenu* MergedMenu() const override { return mnuTool; }
@@ -189,6 +191,10 @@ private:
     void loadHistoryEntry(const QString& fileName);
     void showLoadedText(const QString& text);
     void reportHistoryProblem(const QString& text);
+
+    // Plan mode (fsql_plan.cpp): the plan page, and the run lines explained instead of run.
+    void createPlanPage();
+    void runPlan(const QStringList& runLines);
 
     // The bind-variable grid (fsql_bind.cpp).
     void createParamGrid();

@@ -62,8 +62,12 @@ void TfrmSQL::actExecExecute()
     RunState run;
     run.lines = Option.UsePartial && memo->hasSelectedText() ? SqlRunLines(memo->selectedText())
                                                               : SqlRunLines(memo->text());
-    runBatches(run);
-    finishRun();
+    if (btnExplan->isChecked()) {
+        runPlan(run.lines);
+    } else {
+        runBatches(run);
+        finishRun();
+    }
     memo->CloseCodeAssist();
 }
 
