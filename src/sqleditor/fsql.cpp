@@ -13,6 +13,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
+#include "sqleditor/fsql_design.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -78,6 +79,7 @@ TfrmSQL::TfrmSQL(TfrmObject& AOwner)
     setWindowTitle(u"SQL 実行 - "_s + label);
     createActions();
     createLayout();
+    fraBuild = new TfraSQLBuild(*this);
     createMenu();
     connectSignals();
     RegisterQuery(qrySQL);
@@ -90,6 +92,7 @@ TfrmSQL::TfrmSQL(TfrmObject& AOwner)
     applyImages();
     FormCreateSteps();
     createHistoryCommands();
+    ShowDesignPane(btnShowDesign->isChecked());
 }
 
 // The window's menu leaves the main window's menu bar with its action, a child of this window.
@@ -345,6 +348,7 @@ void TfrmSQL::cmbDBNameSelect()
                                                                : nullptr;
     if (owner) {
         SetOwnerForm(owner);
+        fraBuild->ConnectionChanged(owner);
         fraMemo->DBChanged();
         const QString label = owner->GetConnectInfo(QString(), QString(), true);
         setWindowTitle(u"SQL 実行 - "_s + label);

@@ -30,6 +30,7 @@ class QToolBar;
 class QToolButton;
 class TfraData;
 class TfraExplan;
+class TfraSQLBuild;
 class TqvStringGrid;
 struct SqlBatch;
 
@@ -118,6 +119,12 @@ public:
     QAction* actHideResult = nullptr;
     QAction* btnShowDesign = nullptr;
     QAction* btnExplan = nullptr;
+
+    // The builder pane (fsql_design.cpp): shown with half its height for the builder, which
+    // then reads the editor's text; RebuildDesign reads it again after a load when shown.
+    TfraSQLBuild* fraBuild = nullptr;
+    void ShowDesignPane(bool Visible);
+    void RebuildDesign();
 
     // State of the last run, for the history commands and tests.
     int FLog = -1;

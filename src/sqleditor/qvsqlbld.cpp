@@ -12,27 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Holds the re-entry guard for a scope and puts back what it was.
-class DesignGuard {
-public:
-    explicit DesignGuard(TqvSQLDesigner* d) : m_designer(d), m_was(d->SQLDesign()) { d->setSQLDesign(true); }
-    ~DesignGuard() { m_designer->setSQLDesign(m_was); }
-    DesignGuard(const DesignGuard&) = delete;
-    DesignGuard& operator=(const DesignGuard&) = delete;
-
-private:
-    TqvSQLDesigner* m_designer;
-    bool m_was;
-};
-
-QString memoText(const TqvMemo* memo)
-{
-    return memo ? memo->text() : QString();
-}
-
-} // namespace
 
 void TqvGraphicControl::paintEvent(QPaintEvent* event)
 {
@@ -162,7 +141,7 @@ void TqvSQLDesigner::setSQLType(TqvSQLType value)
         return;
     FSQLType = value;
     if (!FSQLDesign) {
-        const DesignGuard guard(this);
+        const TqvDesignGuard guard(this);
         Clear();
         if (FGrid)
             FGrid->Clear();
@@ -225,24 +204,6 @@ void TqvSQLDesigner::boxGone(TqvSQLBuildTable* box)
     DesignToSQL();
 }
 
-// The statement writer and reader work on the design under this guard; what they keep
-// in step is the text last written or read, which decides whether the boxes are usable.
-void TqvSQLDesigner::DesignToSQL()
-{
-    if (FSQLDesign)
-        return;
-    const DesignGuard guard(this);
-    setSaveSQL(memoText(FSQLText));
-}
-
-void TqvSQLDesigner::SQLToDesign()
-{
-    if (FSQLDesign || memoText(FSQLText) == FSaveSQL)
-        return;
-    const DesignGuard guard(this);
-    setSaveSQL(memoText(FSQLText));
-}
-
 void TqvSQLDesigner::UpdateEnabled()
 {
     if (m_destroying)
@@ -265,7 +226,7 @@ void TqvSQLDesigner::focusChanged(QWidget* old, QWidget* now)
     };
     const bool enters = (inside(now, this) && !inside(old, this)) || (inside(now, m_gridWidget) && !inside(old, m_gridWidget));
     if (enters)
-        SQLToDesign();
+        SQLToDesignShown();
     UpdateEnabled();
 }
 

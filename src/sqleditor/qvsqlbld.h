@@ -132,6 +132,11 @@ public:
     [[nodiscard]] TqvSQLBuildTable* ToTable() const { return FToTable; }
     [[nodiscard]] QString FromColumn() const { return FFromColumn; }
     [[nodiscard]] QString ToColumn() const { return FToColumn; }
+    void setColumns(const QString& fromColumn, const QString& toColumn)
+    {
+        FFromColumn = fromColumn;
+        FToColumn = toColumn;
+    }
     [[nodiscard]] TqvSQLBuildConnectType ConnectType() const { return FConnectType; }
     void setConnectType(TqvSQLBuildConnectType t) { FConnectType = t; }
     [[nodiscard]] TqvSQLBuildJoinType JoinType() const { return FJoinType; }
@@ -151,6 +156,19 @@ private:
     TqvSQLBuildConnectType FConnectType = ctEQ;
     TqvSQLBuildJoinType FJoinType = jtInner;
     TqvConnectLines FLines{};
+};
+
+// Holds a designer's re-entry guard for a scope and puts back what it was.
+class TqvDesignGuard {
+public:
+    explicit TqvDesignGuard(TqvSQLDesigner* designer);
+    ~TqvDesignGuard();
+    TqvDesignGuard(const TqvDesignGuard&) = delete;
+    TqvDesignGuard& operator=(const TqvDesignGuard&) = delete;
+
+private:
+    TqvSQLDesigner* m_designer;
+    bool m_was;
 };
 
 class TqvSQLDesigner : public QAbstractScrollArea {
@@ -204,6 +222,10 @@ public:
     // The design written into the editor, and the editor's text read back into the design.
     virtual void DesignToSQL();
     virtual void SQLToDesign();
+    // SQLToDesign where nothing above it can report: a catalog error is shown.
+    void SQLToDesignShown();
+    // Shows the reader's refusal of a statement; a standard warning box unless replaced.
+    std::function<void(const QString& message)> OnRefused;
 
     // What the mouse and the drags do; the widgets' handlers call these.
     void ColumnsToGrid(TqvSQLBuildTable* box);
@@ -234,6 +256,10 @@ protected:
 
 private:
     friend class TqvSQLBuildTable;
+    void writeDesign();
+    void replaceText(const QString& text);
+    void readDesign();
+    void finishDesignStep();
     void createLayout();
     void connectSignals();
     void updateScrollRanges();

@@ -447,14 +447,15 @@ TEST_F(BuilderBoxes, PressSelectsAndMovesWithinTheCanvas)
 
 TEST_F(BuilderBoxes, BoxesWaitWhileTheTextIsUnread)
 {
-    designer->setConnection(nullptr);
     const TqvSQLBuildTable* a = designer->AddTable(u"t"_s);
     EXPECT_TRUE(a->isEnabled());
-    memo->setText(u"select 1"_s);
+    memo->setText(u"select * from t"_s);
     EXPECT_FALSE(a->isEnabled());
+    // Reading the text builds the boxes again, usable now.
     designer->SQLToDesign();
-    EXPECT_EQ(designer->SaveSQL(), u"select 1"_s);
-    EXPECT_TRUE(a->isEnabled());
+    EXPECT_EQ(designer->SaveSQL(), u"select * from t"_s);
+    ASSERT_EQ(designer->Tables().size(), 1);
+    EXPECT_TRUE(designer->Tables()[0]->isEnabled());
 }
 
 TEST_F(BuilderBoxes, PropertiesLetGoOfWhatGoesAway)
