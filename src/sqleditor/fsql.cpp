@@ -93,6 +93,8 @@ TfrmSQL::TfrmSQL(TfrmObject& AOwner)
     FormCreateSteps();
     createHistoryCommands();
     ShowDesignPane(btnShowDesign->isChecked());
+    // A text loaded from the history, a file or a drop is read into the shown design again.
+    connect(this, &TfrmSQL::EditorTextLoaded, this, &TfrmSQL::RebuildDesign);
 }
 
 // The window's menu leaves the main window's menu bar with its action, a child of this window.
