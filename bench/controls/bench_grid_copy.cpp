@@ -2,6 +2,7 @@
 // against 10,000 in the same run; goals: time ratio <= 11 (linear) and peak memory of the
 // copy at most 3x the text it builds.
 #include "bench_dataset.h"
+#include "bench_sqlitebig.h"
 #include "controls/qvdbgrid.h"
 #include "platform/db/dbdataset.h"
 
@@ -89,8 +90,7 @@ BENCHMARK(BM_CopyHundredThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useProgramEnvironment();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,7 @@
 #include "controls/qvdbgrid_bookmarks.h"
 #include "controls/qvdbgrid_link.h"
 #include "bench_dataset.h"
+#include "bench_sqlitebig.h"
 #include "platform/db/dbdataset.h"
 
 #include <QApplication>
@@ -122,8 +123,7 @@ BENCHMARK(BM_LinkCellText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useProgramEnvironment();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Bench bench;

@@ -90,6 +90,7 @@ signals:
     void currentRecordChanged(int row);
 
 private:
+    QVariant textVariant(int row, int col) const;   // cellText as data() gives it
     void onEvent(DataSet::Event e, int row);
     void ActiveChanged();
     void DataSetChanged();

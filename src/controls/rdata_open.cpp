@@ -7,6 +7,7 @@
 #include "core/widgets/qvsub_cancel.h"
 #include "platform/db/dbconnection.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QScopeGuard>
 
@@ -15,6 +16,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr TDBGridOptions kEditOptions{dgEditing, dgAlwaysShowEditor};
+// How often the record count of a running fetch is shown.
+constexpr qint64 kProgressIntervalMs = 250;
 
 // The status line while rows arrive and after Esc ended the fetch.
 QString fetchStoppedText(int records)
@@ -72,9 +75,14 @@ void TfraData::openQuery()
     fmt.maxBcdScale = 4;
     fmt.currencyAsBcd = Option.CurrecyInNumericFormat;
     IStatusLine* status = StatusLine();
-    qryData.setFetchProgress([status](int records) {
-        if (status)
+    // The status line paints the whole window at once (the loop does not return to the event
+    // loop), grids full of new rows included: once per block that cost more than the fetch.
+    QElapsedTimer shown;
+    qryData.setFetchProgress([status, shown](int records) mutable {
+        if (status && (!shown.isValid() || shown.elapsed() >= kProgressIntervalMs)) {
             status->SetLoopMessage(records, 0);
+            shown.start();
+        }
         return !pollCancel();
     });
     const auto noProgress = qScopeGuard([this] { qryData.setFetchProgress({}); });

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 #include <sql.h>
@@ -405,13 +406,48 @@ bool showsDisplayText(FieldType t)
     return isDateTimeType(t) || t == FieldType::Float || t == FieldType::Single;
 }
 
+namespace {
+
+enum class QuickNumber { Read, NotANumber, Unsure };
+
+// Reads a float's stored text without QString::toDouble, which costs more than the rest of a
+// grid cell's painting. The dataset stores plain decimal numbers, which std::from_chars reads
+// to the same double; anything else it cannot read whole is left to toDouble (Unsure), except
+// a text that begins with a letter no number can begin with.
+QuickNumber quickDouble(QStringView s, double& v)
+{
+    char buf[48];
+    if (s.isEmpty() || s.size() > qsizetype(sizeof buf))
+        return QuickNumber::Unsure;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c > 0x7f)
+            return QuickNumber::Unsure;
+        buf[i] = char(c);
+    }
+    const char first = buf[0];
+    if (((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))
+        && !std::strchr("iInN", first))   // "inf", "nan"
+        return QuickNumber::NotANumber;
+    const char* end = buf + s.size();
+    const auto res = std::from_chars(buf, end, v, std::chars_format::general);
+    return res.ec == std::errc() && res.ptr == end ? QuickNumber::Read : QuickNumber::Unsure;
+}
+
+} // namespace
+
 QString displayText(FieldType t, const QString& stored)
 {
     switch (t) {
     case FieldType::Float:
     case FieldType::Single: {
-        bool ok = false;
-        const double v = stored.toDouble(&ok);
+        double v = 0;
+        const QuickNumber quick = quickDouble(stored, v);
+        if (quick == QuickNumber::NotANumber)
+            return stored;
+        bool ok = quick == QuickNumber::Read;
+        if (!ok)
+            v = stored.toDouble(&ok);
         if (!ok)
             return stored;
         return t == FieldType::Single ? floatText(double(float(v)), kSingleDigits) : floatText(v);

@@ -163,6 +163,27 @@ TEST(ValueTexts, FollowTheProgramsConventions)
     EXPECT_EQ(boolText(true), u"True"_s);
 }
 
+TEST(ValueTexts, FloatsShowTheirDisplayDigits)
+{
+    const struct {
+        FieldType type;
+        QString stored;
+        QString shown;
+    } cases[] = {
+        {FieldType::Float, u"1.5"_s, u"1.5"_s},
+        {FieldType::Float, u"0.30000000000000004"_s, u"0.3"_s},
+        {FieldType::Float, u"-1e20"_s, u"-1E20"_s},
+        {FieldType::Float, u"+2.5"_s, u"2.5"_s},                 // a sign the quick reader leaves
+        {FieldType::Float, u"v1_4"_s, u"v1_4"_s},                // no number: shown as stored
+        {FieldType::Float, u"1.5x"_s, u"1.5x"_s},
+        {FieldType::Single, u"0.33333334"_s, u"0.3333333"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        EXPECT_EQ(displayText(c.type, c.stored), c.shown);
+    }
+}
+
 TEST(ValueTexts, DatesShowInTheApplicationsFormats)
 {
     EXPECT_EQ(displayText(FieldType::TimeStamp, u"2024-01-02 03:04:05.1234567"_s), u"2024/01/02 03:04:05"_s);
