@@ -62,6 +62,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& ix) const override
     {
         Qt::ItemFlags f = QAbstractTableModel::flags(ix);
+        // Saying that no row has children spares the view a question per row at every layout.
+        if (ix.isValid())
+            f |= Qt::ItemNeverHasChildren;
         if (ix.isValid() && ix.column() == 0 && m_editable)
             f |= Qt::ItemIsEditable;
         if (ix.isValid() && m_dragData)

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,7 @@ namespace {
 constexpr size_t kFirstSlabChars = 1024;
 constexpr size_t kMaxSlabChars = size_t(4) << 20;   // 8 MB
 constexpr size_t kHugeSlabBytes = size_t(2) << 20;  // the size of one huge page
+constexpr size_t kKeptSlabChars = size_t(64) << 10;  // a first slab kept by reset()
 }
 
 TextSlab::TextSlab(size_t chars) : m_chars(chars)
@@ -61,12 +63,30 @@ void TextSlab::release()
 
 void RowStore::reset(int columns)
 {
+    // Reading row by row empties the store for every row: the first block's buffers and a
+    // small first slab stay for the next rows instead of going back to the allocator and
+    // being asked for again.
+    const bool reuse = columns > 0 && columns == m_columns && !m_blocks.empty();
     m_columns = columns;
     m_rows = 0;
     m_openCells = 0;
-    m_blocks.clear();
-    m_slabs.clear();
     m_slabUsed = 0;
+    if (!reuse) {
+        m_blocks.clear();
+        m_slabs.clear();
+        return;
+    }
+    m_blocks.resize(1);
+    RowBlock& b = m_blocks.front();
+    b.end.clear();
+    std::fill(b.null.begin(), b.null.end(), quint64(0));
+    if (!m_slabs.empty() && m_slabs.front().capacity() <= kKeptSlabChars) {
+        m_slabs.erase(m_slabs.begin() + 1, m_slabs.end());
+        b.text = m_slabs.front().data();
+    } else {
+        m_slabs.clear();
+        b.text = nullptr;
+    }
 }
 
 RowBlock& RowStore::openBlock()

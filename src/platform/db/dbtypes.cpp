@@ -361,6 +361,44 @@ Formats& formats()
     return f;
 }
 
+// The default formats are written here: QLocale's general formatter costs more than reading
+// the rest of a catalog row. Other formats, and years of other than four digits, go to Qt.
+void putDigits(QChar*& p, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = QChar(char16_t(u'0' + value % 10));
+        value /= 10;
+    }
+    p += width;
+}
+
+// a, b and c in sep-separated fields of widthA, 2 and 2 digits.
+QString joinFields(int a, int widthA, QChar sep, int b, int c)
+{
+    QString s(widthA + 6, Qt::Uninitialized);
+    QChar* p = s.data();
+    putDigits(p, a, widthA);
+    *p++ = sep;
+    putDigits(p, b, 2);
+    *p++ = sep;
+    putDigits(p, c, 2);
+    return s;
+}
+
+QString dateText(QDate d)
+{
+    if (formats().date != u"yyyy/MM/dd"_s || d.year() < 1 || d.year() > 9999)
+        return d.toString(formats().date);
+    return joinFields(d.year(), 4, u'/', d.month(), d.day());
+}
+
+QString timeText(QTime t)
+{
+    if (formats().time != u"HH:mm:ss"_s)
+        return t.toString(formats().time);
+    return joinFields(t.hour(), 2, u':', t.minute(), t.second());
+}
+
 // Qt reads two-digit years as 19xx; typed-in dates mean the century nearest to today.
 QDate nearCentury(QDate d, const QString& format)
 {
@@ -456,11 +494,11 @@ QString displayText(FieldType t, const QString& stored)
         const std::optional<DateAndTime> at = stored.size() >= 10 ? storedDateTime(QStringView(stored).left(10))
                                                                   : std::nullopt;
         const QDate d = at ? at->date : QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s);
-        return d.isValid() ? d.toString(formats().date) : stored;
+        return d.isValid() ? dateText(d) : stored;
     }
     case FieldType::Time: {
         const QTime tm = parseTime(stored);
-        return tm.isValid() ? tm.toString(formats().time) : stored;
+        return tm.isValid() ? timeText(tm) : stored;
     }
     case FieldType::DateTime:
     case FieldType::TimeStamp: {
@@ -478,8 +516,8 @@ QString displayText(FieldType t, const QString& stored)
         if (!at.date.isValid())
             return stored;
         if (at.time == QTime(0, 0))
-            return at.date.toString(formats().date);
-        return at.date.toString(formats().date) + u' ' + at.time.toString(formats().time);
+            return dateText(at.date);
+        return dateText(at.date) + u' ' + timeText(at.time);
     }
     default:
         return stored;

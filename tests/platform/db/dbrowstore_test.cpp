@@ -3,6 +3,8 @@
 
 #include "platform/db/dbrowstore.h"
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -53,6 +55,47 @@ TEST(RowStore, KeepsEveryCellAcrossBlocksAndSlabs)
     s.endRow();
     EXPECT_FALSE(s.isNull(0, 0));   // empty text is not NULL
     EXPECT_TRUE(s.text(0, 0).isEmpty());
+}
+
+// Reading row by row empties the same store for every row and keeps its memory: what was
+// there before (texts, NULL marks, a slab the text moved to) must not show through.
+TEST(RowStore, RefillsAfterResetWithNothingLeftOver)
+{
+    const auto nullAt = [](int pass, int r, int c) { return (r + c + pass) % 5 == 0; };
+    const auto textAt = [](int pass, int r, int c) { return cellFor(r + pass * 3, c) + QString::number(pass); };
+    RowStore s;
+    // A single row, rows over several blocks, a row after them, and a row longer than the
+    // memory kept.
+    const int rowsOf[] = {1, RowStore::kBlockRows * 2 + 3, 1, 0, 2, 1};
+    for (int pass = 0; pass < int(std::size(rowsOf)); ++pass) {
+        SCOPED_TRACE(pass);
+        s.reset(3);
+        const int rows = rowsOf[pass];
+        const bool huge = pass == 4;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                if (huge && c == 1)
+                    s.appendCell(QStringView(QString(100'000, QChar(u'x'))));
+                else if (nullAt(pass, r, c))
+                    s.appendNull();
+                else
+                    s.appendCell(QStringView(textAt(pass, r, c)));
+            }
+            s.endRow();
+        }
+        ASSERT_EQ(s.rowCount(), rows);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                SCOPED_TRACE(r * 10 + c);
+                if (huge && c == 1) {
+                    ASSERT_EQ(s.text(r, c).size(), 100'000);
+                    continue;
+                }
+                ASSERT_EQ(s.isNull(r, c), nullAt(pass, r, c));
+                ASSERT_EQ(s.text(r, c).toString(), nullAt(pass, r, c) ? QString() : textAt(pass, r, c));
+            }
+        }
+    }
 }
 
 } // namespace

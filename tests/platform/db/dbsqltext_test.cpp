@@ -216,4 +216,22 @@ TEST(ValueTexts, DatesShowInTheApplicationsFormats)
     EXPECT_EQ(dateFormat(), u"yyyy/MM/dd"_s);
 }
 
+// The default formats are written without Qt's formatter; they must read the same as its output.
+TEST(ValueTexts, DefaultDateFormatsReadAsQtWritesThem)
+{
+    const struct {
+        QDate date;
+        QTime time;
+    } cases[] = {{{5, 6, 7}, {8, 9, 10}},      {{999, 12, 31}, {23, 59, 59}}, {{1753, 1, 1}, {0, 0, 1}},
+                 {{2024, 2, 29}, {12, 0, 0}}, {{9999, 12, 31}, {23, 59, 59, 997}}};
+    for (const auto& c : cases) {
+        const QString stored = c.date.toString(u"yyyy-MM-dd"_s) + c.time.toString(u" HH:mm:ss.zzz"_s);
+        SCOPED_TRACE(stored.toStdString());
+        EXPECT_EQ(displayText(FieldType::DateTime, stored),
+                  c.date.toString(u"yyyy/MM/dd"_s) + u' ' + c.time.toString(u"HH:mm:ss"_s));
+        EXPECT_EQ(displayText(FieldType::Date, stored.left(10)), c.date.toString(u"yyyy/MM/dd"_s));
+        EXPECT_EQ(displayText(FieldType::Time, stored.mid(11)), c.time.toString(u"HH:mm:ss"_s));
+    }
+}
+
 } // namespace
