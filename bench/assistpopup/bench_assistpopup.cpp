@@ -42,7 +42,7 @@ void BM_FilterPerKeystroke(benchmark::State& state)
         auto& popup = static_cast<TqvCodeAssist&>(owner.memo->CreateCodeAssist(&owner, 0, 0, {}, true));
         popup.SetColumns(u"オブジェクト名"_s, u"タイプ"_s);
         for (int i = 0; i < kCandidates; ++i)
-            popup.AddCandidate({u"object_%1"_s.arg(i, 6, 10, u'0'), u"TABLE"_s, 45});
+            popup.AddCandidate({u"object_%1"_s.arg(i, 6, 10, QChar(u'0')), u"TABLE"_s, 45});
         popup.ShowItems();
         popup.ShowList();
         double total = 0;
