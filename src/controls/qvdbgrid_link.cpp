@@ -442,22 +442,6 @@ QString TGridDataLink::cellText(int row, int col, bool* isNull) const
     return text;
 }
 
-// The text is built in the variant's own storage, and the variant in the caller's (one
-// return of one variable): copying the text in would cost two atomic reference counts per
-// cell (Qt 6.4 has no variant constructor that takes a string by move), and moving it or the
-// variant goes through memory the processor cannot forward. An empty string shares no block
-// and needs no destructor, so the variant made from it is this call's own and its string can
-// be constructed again in place.
-QVariant TGridDataLink::textVariant(int row, int col) const
-{
-    bool null = true;
-    QVariant v{QString()};
-    new (const_cast<void*>(v.constData())) QString(cellText(row, col, &null));
-    if (null)
-        v = QVariant();
-    return v;
-}
-
 // Runs for every painted cell of results up to millions of rows: reads the dataset's row
 // blocks in place and allocates nothing but the returned text.
 QVariant TGridDataLink::data(const QModelIndex& ix, int role) const
@@ -465,7 +449,16 @@ QVariant TGridDataLink::data(const QModelIndex& ix, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
-        return textVariant(ix.row(), ix.column());
+        bool null = true;
+        QString text = cellText(ix.row(), ix.column(), &null);
+        if (null)
+            return {};
+        // The text is moved into the variant: copying it would cost two atomic reference
+        // counts per cell (Qt 6.4 has no variant constructor that takes a string by move).
+        // An empty string shares no block, so the variant made from it is this call's own.
+        QVariant v{QString()};
+        static_cast<QString*>(const_cast<void*>(v.constData()))->swap(text);
+        return v;
     }
     case NullRole: {
         bool null = true;

@@ -90,7 +90,6 @@ signals:
     void currentRecordChanged(int row);
 
 private:
-    QVariant textVariant(int row, int col) const;   // cellText as data() gives it
     void onEvent(DataSet::Event e, int row);
     void ActiveChanged();
     void DataSetChanged();
