@@ -139,7 +139,7 @@ void TfraExplan::setPlanMode(bool on)
     qryPlan.close();
     qryPlan.setDirectExecute(true);
     qryPlan.setParamCreation(false);
-    qryPlan.setSQL(on ? u"set showplan_xml on"_s : u"set showplan_xml off"_s);
+    qryPlan.setSQL(on ? u"set showplan_all on"_s : u"set showplan_all off"_s);
     qryPlan.execSQL();
 }
 
@@ -168,10 +168,8 @@ void TfraExplan::ShowPlan()
         // Each statement of the text may come back as a result of its own: all of them, in
         // order, make one plan.
         for (const ResultRows& result : ReadAllResults(*qryPlan.connection(), FSQL))
-            for (const auto& record : result)
-                if (!record.empty() && record.front())
-                    for (PlanRow& row : PlanRowsFromXml(*record.front()))
-                        rows.push_back(std::move(row));
+            for (PlanRow& row : PlanRowsFromResult(result))
+                rows.push_back(std::move(row));
         fillTree(BuildPlanNodes(rows));
     } catch (...) {
         // The session must not stay in plan mode: its next statement would not run.

@@ -4,128 +4,11 @@
 
 #include <QLocale>
 
-#include <pugixml.hpp>
-
 #include <cmath>
-#include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// ---- showplan XML ----------------------------------------------------------------------
-
-// Element names without a namespace prefix: documents may bind the showplan namespace to one.
-const char* localName(const pugi::xml_node& node)
-{
-    const char* name = node.name();
-    const char* colon = std::strrchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
-bool named(const pugi::xml_node& node, const char* name)
-{
-    return node.type() == pugi::node_element && std::strcmp(localName(node), name) == 0;
-}
-
-QString attr(const pugi::xml_node& node, const char* name)
-{
-    return QString::fromUtf8(node.attribute(name).as_string());
-}
-
-// The first element called `name` below a RelOp that belongs to it, not to an operator it reads from.
-pugi::xml_node ownElement(const pugi::xml_node& node, const char* name)
-{
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || named(child, "RelOp"))
-            continue;
-        if (named(child, name))
-            return child;
-        if (pugi::xml_node inner = ownElement(child, name))
-            return inner;
-    }
-    return {};
-}
-
-QString objectArgument(const pugi::xml_node& object)
-{
-    QStringList parts;
-    for (const char* part : {"Server", "Database", "Schema", "Table", "Index"})
-        if (const QString p = attr(object, part); !p.isEmpty())
-            parts << p;
-    QString text = u"OBJECT:("_s + parts.join(u'.');
-    if (const QString alias = attr(object, "Alias"); !alias.isEmpty())
-        text += u" AS "_s + alias;
-    return text + u')';
-}
-
-QString valuesArgument(const pugi::xml_node& values)
-{
-    QStringList rows;
-    for (pugi::xml_node row = values.first_child(); row; row = row.next_sibling()) {
-        if (!named(row, "Row"))
-            continue;
-        QStringList scalars;
-        for (pugi::xml_node s = row.first_child(); s; s = s.next_sibling())
-            if (named(s, "ScalarOperator"))
-                scalars << attr(s, "ScalarString");
-        // A constant of one column is already in parentheses ("(1)"); a row of several gets its own.
-        rows << (scalars.size() == 1 ? scalars.constFirst() : u'(' + scalars.join(u',') + u')');
-    }
-    return u"VALUES:("_s + rows.join(u',') + u')';
-}
-
-// What the tabular plan shows as an operator's argument, as far as the frame reads it: the
-// object it works on, or the rows of a constant scan.
-QString relOpArgument(const pugi::xml_node& relOp)
-{
-    if (pugi::xml_node object = ownElement(relOp, "Object"))
-        return objectArgument(object);
-    if (pugi::xml_node values = ownElement(relOp, "Values"))
-        return valuesArgument(values);
-    return {};
-}
-
-QString nodeIdOf(const pugi::xml_node& relOp)
-{
-    return QString::number(relOp.attribute("NodeId").as_llong() + 2);
-}
-
-constexpr auto kStatementNodeId = u"1";
-
-void walk(const pugi::xml_node& node, const QString& parentId, std::vector<PlanRow>& rows)
-{
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (std::strncmp(localName(child), "Stmt", 4) == 0) {
-            PlanRow row;
-            row.stmtText = attr(child, "StatementText");
-            row.nodeId = QString::fromUtf16(kStatementNodeId);
-            row.parent = u"0"_s;
-            row.estimateRows = attr(child, "StatementEstRows");
-            row.totalSubtreeCost = attr(child, "StatementSubTreeCost");
-            row.type = attr(child, "StatementType");
-            rows.push_back(row);
-            walk(child, row.nodeId, rows);
-        } else if (named(child, "RelOp")) {
-            PlanRow row;
-            row.physicalOp = attr(child, "PhysicalOp");
-            row.argument = relOpArgument(child);
-            row.stmtText = row.physicalOp + u'(' + row.argument + u')';
-            row.nodeId = nodeIdOf(child);
-            row.parent = parentId;
-            row.estimateRows = attr(child, "EstimateRows");
-            row.avgRowSize = attr(child, "AvgRowSize");
-            row.totalSubtreeCost = attr(child, "EstimatedTotalSubtreeCost");
-            row.type = u"PLAN_ROW"_s;
-            rows.push_back(row);
-            walk(child, row.nodeId, rows);
-        } else {
-            walk(child, parentId, rows);
-        }
-    }
-}
 
 // ---- numbers ---------------------------------------------------------------------------
 
@@ -158,16 +41,20 @@ QString replaceBreaks(QString value, QStringView with)
 
 } // namespace
 
-std::vector<PlanRow> PlanRowsFromXml(const QString& xml)
+std::vector<PlanRow> PlanRowsFromResult(const ResultRows& result)
 {
-    pugi::xml_document doc;
-    const QByteArray utf8 = xml.toUtf8();
-    const pugi::xml_parse_result parsed = doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default,
-                                                          pugi::encoding_utf8);
-    if (!parsed)
-        throw DbError::client(u"実行計画を読み取れません (%1)。"_s.arg(QString::fromUtf8(parsed.description())));
+    // The columns the frame reads, by position, as readers of the tabular plan always have.
+    enum : size_t { StmtText = 0, NodeId = 2, Parent = 3, PhysicalOp = 4, Argument = 6, EstimateRows = 8,
+                    AvgRowSize = 11, TotalSubtreeCost = 12, Type = 15, Width };
     std::vector<PlanRow> rows;
-    walk(doc, QString::fromUtf16(kStatementNodeId), rows);
+    rows.reserve(result.size());
+    for (const auto& record : result) {
+        if (record.size() < Width)
+            throw DbError::client(u"実行計画を読み取れません (列が %1 個しかありません)。"_s.arg(record.size()));
+        const auto cell = [&record](size_t i) { return record[i].value_or(QString()); };
+        rows.push_back({cell(StmtText), cell(NodeId), cell(Parent), cell(PhysicalOp), cell(Argument),
+                        cell(EstimateRows), cell(AvgRowSize), cell(TotalSubtreeCost), cell(Type)});
+    }
     return rows;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The execution plan as the plan frame shows it, apart from its widgets: the plan rows read
-// from the server's showplan XML, the tree they become (text, object, rows, row size, cost
+// from the server's tabular plan, the tree they become (text, object, rows, row size, cost
 // and share of each node), and the lines of its clipboard text and workbook.
+#include "platform/db/dbresults.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,12 +22,9 @@ struct PlanRow {
     QString type;               // the statement's kind ("SELECT", "USE DATABASE"), else "PLAN_ROW"
 };
 
-// The rows of one showplan XML document, statements and their operators in document order.
-// A statement's row has node id "1" and parent "0"; operator n of the document gets node id
-// n + 2 and the node id of the operator it feeds (or "1" for the statement's top operator),
-// so ids are unique within a statement and the tree builder's search from the last node
-// finds the right one. Throws DbError when the text is not XML.
-[[nodiscard]] std::vector<PlanRow> PlanRowsFromXml(const QString& xml);
+// The rows of one tabular plan result (the answer to "set showplan_all on"). Throws DbError
+// when a row has fewer columns than a plan's.
+[[nodiscard]] std::vector<PlanRow> PlanRowsFromResult(const ResultRows& result);
 
 // The cost column: "0" for an empty value; otherwise the value rounded to 6 decimals, written
 // without exponent and without trailing zeros, except that a cost below 0.00001 always shows

@@ -11,6 +11,7 @@
 #include "sqleditor/fsql.h"
 #include "sqleditor/rexplan.h"
 #include "support/qvtest.h"
+#include "showplan_test.h"
 #include "sqleditor_boxes_test.h"
 
 #include <QAction>
@@ -24,15 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString constantPlan(const QString& statement)
-{
-    return uR"xml(<ShowPlanXML xmlns="http://schemas.microsoft.com/sqlserver/2004/07/showplan"><BatchSequence><Batch><Statements>
-<StmtSimple StatementText="%1" StatementType="SELECT" StatementSubTreeCost="1.157E-06" StatementEstRows="1">
-<QueryPlan><RelOp NodeId="0" PhysicalOp="Constant Scan" EstimateRows="1" AvgRowSize="11" EstimatedTotalSubtreeCost="1.157E-06">
-<ConstantScan><Values><Row><ScalarOperator ScalarString="(1)"/></Row></Values></ConstantScan></RelOp></QueryPlan>
-</StmtSimple></Statements></Batch></BatchSequence></ShowPlanXML>)xml"_s.arg(statement);
-}
-
 // The SQL window's fixture with the plan statements added.
 QJsonObject fixture()
 {
@@ -40,12 +32,11 @@ QJsonObject fixture()
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
     QJsonArray statements = fx[u"statements"_s].toArray();
-    statements.append(QJsonObject{{u"sql"_s, u"set showplan_xml on"_s}});
-    statements.append(QJsonObject{{u"sql"_s, u"set showplan_xml off"_s}});
-    const QJsonObject columns{{u"name"_s, u"Microsoft SQL Server 2005 XML Showplan"_s}, {u"type"_s, u"nvarchar"_s}};
-    statements.append(QJsonObject{{u"sql"_s, u"select 7 as p"_s},
-                                  {u"columns"_s, QJsonArray{columns}},
-                                  {u"rows"_s, QJsonArray{QJsonArray{constantPlan(u"select 7 as p"_s)}}}});
+    statements.append(QJsonObject{{u"sql"_s, u"set showplan_all on"_s}});
+    statements.append(QJsonObject{{u"sql"_s, u"set showplan_all off"_s}});
+    QJsonObject planned = constantPlanResult(u"select 7 as p"_s);
+    planned[u"sql"_s] = u"select 7 as p"_s;
+    statements.append(planned);
     statements.append(QJsonObject{
         {u"sql"_s, u"select * from nowhere"_s},
         {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"state"_s, u"42S02"_s},
@@ -112,7 +103,7 @@ TEST_F(SqlPlanTest, ExplainsOnlyTheFirstStatementOnThePlanPage)
     EXPECT_TRUE(window->btnExplan->isEnabled());
     EXPECT_TRUE(window->pagExplan->isVisible());
     EXPECT_FALSE(window->pagData->isVisible());
-    const QStringList planned{u"set showplan_xml on"_s, u"select 7 as p"_s, u"set showplan_xml off"_s};
+    const QStringList planned{u"set showplan_all on"_s, u"select 7 as p"_s, u"set showplan_all off"_s};
     const struct {
         const char* why;
         QString text;
@@ -128,6 +119,8 @@ TEST_F(SqlPlanTest, ExplainsOnlyTheFirstStatementOnThePlanPage)
     }
     EXPECT_TRUE(window->pagExplan->isVisible());
     EXPECT_EQ(window->fraExplan->lstPlan->columnWidth(1), 99);
+    window->resize(900, 600);
+    window->grab().save(u"sql-plan-mode.png"_s);
     EXPECT_TRUE(main->MessageText().startsWith(u"処理時間(HH:MM:SS.Ms)：00:00:"_s));
 }
 
@@ -145,7 +138,7 @@ TEST_F(SqlPlanTest, BindVariablesAreRefused)
 TEST_F(SqlPlanTest, FailingPlanSelectsEveryRowAndSwitchesPlanModeOff)
 {
     const QStringList sent = run(u"select *\r\nfrom nowhere"_s);
-    EXPECT_EQ(sent, (QStringList{u"set showplan_xml on"_s, u"select *\r\nfrom nowhere"_s, u"set showplan_xml off"_s}));
+    EXPECT_EQ(sent, (QStringList{u"set showplan_all on"_s, u"select *\r\nfrom nowhere"_s, u"set showplan_all off"_s}));
     EXPECT_EQ(boxes->texts, QStringList{u"Invalid object name 'nowhere'."_s});
     EXPECT_TRUE(window->fraMemo->txtSQL->hasSelectedText());
     EXPECT_EQ(window->fraMemo->txtSQL->selectedText().trimmed(), u"select *\r\nfrom nowhere"_s);

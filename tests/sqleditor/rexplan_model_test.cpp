@@ -1,22 +1,13 @@
-// The plan frame's rules without widgets: showplan XML into plan rows, rows into the tree
+// The plan frame's rules without widgets: the tabular plan into plan rows, rows into the tree
 // with its cost texts and shares, the copy lines, and the text plan mode explains.
 #include "platform/db/dberror.h"
 #include "sqleditor/fsql_plan_model.h"
 #include "sqleditor/rexplan_model.h"
 #include "support/qvtest.h"
 
-#include <QFile>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString readFixture(const QString& name)
-{
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/"_s + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    return QString::fromUtf8(f.readAll());
-}
 
 PlanRow statementRow(const QString& type, const QString& cost, const QString& text = u"select 1"_s)
 {
@@ -153,53 +144,48 @@ TEST(PlanTree, SecondStatementHangsUnderLastNodeZeroElseTheRoot)
     }
 }
 
-TEST(PlanXml, OperatorsBecomeRowsUnderTheirStatement)
-{
-    const std::vector<PlanRow> rows = PlanRowsFromXml(readFixture(u"showplan-join.xml"_s));
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0].type, u"USE DATABASE"_s);
-    EXPECT_EQ(rows[1].type, u"SELECT"_s);
-    EXPECT_EQ(rows[1].parent, u"0"_s);
-    EXPECT_EQ(rows[1].totalSubtreeCost, u"0.0132831"_s);
-    EXPECT_EQ(rows[1].estimateRows, u"12"_s);
-    EXPECT_TRUE(rows[1].physicalOp.isEmpty());
-    EXPECT_EQ(rows[2].physicalOp, u"Nested Loops"_s);
-    EXPECT_EQ(rows[2].parent, rows[1].nodeId);
-    EXPECT_EQ(rows[3].parent, rows[2].nodeId);
-    EXPECT_EQ(rows[3].argument, u"OBJECT:([Sales].[dbo].[Orders] AS [o])"_s);
-    EXPECT_EQ(rows[4].parent, rows[2].nodeId);
-    EXPECT_EQ(rows[4].argument, u"OBJECT:([Sales].[dbo].[Customers].[PK_Customers] AS [c])"_s);
-    EXPECT_EQ(rows[4].avgRowSize, u"53"_s);
+namespace {
 
-    const std::vector<PlanNode> nodes = BuildPlanNodes(rows);
-    ASSERT_EQ(nodes.size(), 4u);
-    EXPECT_EQ(nodes[0].text, u"SELECT STATEMENT"_s);
-    EXPECT_EQ(nodes[1].text, u"Nested Loops"_s);
-    EXPECT_EQ(nodes[2].parent, 1);
-    EXPECT_EQ(nodes[3].parent, 1);
-    EXPECT_EQ(nodes[3].subItems.at(3), u"0.000003"_s);
-    EXPECT_EQ(nodes[3].subItems.at(4), u"0%"_s);   // 0.000003 of 0.013283
+// A tabular plan row: the 18 columns the server sends, NULL where it leaves a cell empty.
+std::vector<std::optional<QString>> tabular(std::initializer_list<std::pair<int, const char16_t*>> cells)
+{
+    std::vector<std::optional<QString>> row(18);
+    for (const auto& [at, text] : cells)
+        row[size_t(at)] = QString::fromUtf16(text);
+    return row;
 }
 
-TEST(PlanXml, ConstantScanPrefixedNamesAndBadText)
+} // namespace
+
+TEST(PlanResult, ColumnsAreReadByPositionAndMakeTheTree)
 {
-    const QString xml = uR"xml(<sp:ShowPlanXML xmlns:sp="http://schemas.microsoft.com/sqlserver/2004/07/showplan">
-<sp:BatchSequence><sp:Batch><sp:Statements>
-<sp:StmtSimple StatementText="select * from (values (1),(2)) v(a)" StatementType="SELECT" StatementSubTreeCost="2.2E-06" StatementEstRows="2">
-<sp:QueryPlan><sp:RelOp NodeId="0" PhysicalOp="Constant Scan" EstimateRows="2" AvgRowSize="11" EstimatedTotalSubtreeCost="2.2E-06">
-<sp:OutputList/><sp:ConstantScan><sp:Values>
-<sp:Row><sp:ScalarOperator ScalarString="(1)"/></sp:Row><sp:Row><sp:ScalarOperator ScalarString="(2)"/></sp:Row>
-</sp:Values></sp:ConstantScan></sp:RelOp></sp:QueryPlan></sp:StmtSimple>
-</sp:Statements></sp:Batch></sp:BatchSequence></sp:ShowPlanXML>)xml"_s;
-    const std::vector<PlanRow> rows = PlanRowsFromXml(xml);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1].argument, u"VALUES:((1),(2))"_s);
+    const ResultRows result{
+        tabular({{0, u"use [Sales]"}, {2, u"1"}, {3, u"0"}, {15, u"USE DATABASE"}}),
+        tabular({{0, u"select * from (values (1),(2)) v(a)"}, {2, u"2"}, {3, u"0"}, {8, u"2"}, {12, u"2.2E-06"},
+                 {15, u"SELECT"}}),
+        tabular({{0, u"  |--Constant Scan(VALUES:((1),(2)))"}, {2, u"3"}, {3, u"2"}, {4, u"Constant Scan"},
+                 {5, u"Constant Scan"}, {6, u"VALUES:((1),(2))"}, {8, u"2"}, {11, u"11"}, {12, u"2.2E-06"},
+                 {15, u"PLAN_ROW"}}),
+    };
+    const std::vector<PlanRow> rows = PlanRowsFromResult(result);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].type, u"USE DATABASE"_s);
+    EXPECT_TRUE(rows[1].physicalOp.isEmpty());
+    EXPECT_TRUE(rows[1].avgRowSize.isEmpty());
+    EXPECT_EQ(rows[2].nodeId, u"3"_s);
+    EXPECT_EQ(rows[2].parent, u"2"_s);
+    EXPECT_EQ(rows[2].argument, u"VALUES:((1),(2))"_s);
+    EXPECT_EQ(rows[2].avgRowSize, u"11"_s);
+
     const std::vector<PlanNode> nodes = BuildPlanNodes(rows);
     ASSERT_EQ(nodes.size(), 2u);
-    EXPECT_EQ(nodes[1].subItems.at(0), u"VALUES:((1)"_s);
-    EXPECT_EQ(nodes[1].subItems.at(3), u"0.000002"_s);
+    EXPECT_EQ(nodes[0].text, u"SELECT STATEMENT"_s);
+    EXPECT_EQ(nodes[1].parent, 0);
+    EXPECT_EQ(nodes[1].subItems.mid(0, 5),
+              (QStringList{u"VALUES:((1)"_s, u"2"_s, u"11"_s, u"0.000002"_s, u"100%"_s}));
 
-    EXPECT_THROW((void)PlanRowsFromXml(u"<ShowPlanXML><Batch>"_s), DbError);
+    ResultRows shortRow{std::vector<std::optional<QString>>(15, QString())};
+    EXPECT_THROW((void)PlanRowsFromResult(shortRow), DbError);
 }
 
 TEST(PlanCopy, HeaderAlwaysTabsAndLinesIndentByLevel)

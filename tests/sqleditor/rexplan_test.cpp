@@ -7,6 +7,7 @@
 #include "platform/db/dbscripted.h"
 #include "sqleditor/rexplan.h"
 #include "support/qvtest.h"
+#include "showplan_test.h"
 #include "sqleditor_boxes_test.h"
 
 #include <QApplication>
@@ -23,28 +24,6 @@ namespace {
 
 const QString kJoinSql = u"select o.id, c.name from Orders o join Customers c on c.id = o.customer_id"_s;
 const QString kSecondSql = u"select 1 as a"_s;
-
-QString readFixture(const QString& name)
-{
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/"_s + name);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return QString::fromUtf8(f.readAll());
-}
-
-QString constantPlan()
-{
-    return uR"xml(<ShowPlanXML xmlns="http://schemas.microsoft.com/sqlserver/2004/07/showplan"><BatchSequence><Batch><Statements>
-<StmtSimple StatementText="select 1 as a" StatementType="SELECT" StatementSubTreeCost="1.157E-06" StatementEstRows="1">
-<QueryPlan><RelOp NodeId="0" PhysicalOp="Constant Scan" EstimateRows="1" AvgRowSize="11" EstimatedTotalSubtreeCost="1.157E-06">
-<ConstantScan><Values><Row><ScalarOperator ScalarString="(1)"/></Row></Values></ConstantScan></RelOp></QueryPlan>
-</StmtSimple></Statements></Batch></BatchSequence></ShowPlanXML>)xml"_s;
-}
-
-QJsonObject planResult(const QString& xml)
-{
-    return QJsonObject{{u"columns"_s, QJsonArray{column(u"Microsoft SQL Server 2005 XML Showplan"_s, u"nvarchar"_s)}},
-                       {u"rows"_s, QJsonArray{QJsonArray{xml}}}};
-}
 
 QJsonObject entry(const QString& sql) { return QJsonObject{{u"sql"_s, sql}}; }
 
@@ -66,10 +45,10 @@ QJsonObject fixtureOf(const QJsonArray& statements)
 QJsonArray planStatements()
 {
     QJsonObject two = entry(kJoinSql + u"\r\n"_s + kSecondSql);
-    two[u"results"_s] = QJsonArray{planResult(readFixture(u"showplan-join.xml"_s)), planResult(constantPlan())};
+    two[u"results"_s] = QJsonArray{showplanResult(u"join"_s), showplanResult(u"constant"_s)};
     QJsonObject one = entry(kSecondSql);
-    one[u"results"_s] = QJsonArray{planResult(constantPlan())};
-    return {entry(u"set showplan_xml on"_s), entry(u"set showplan_xml off"_s), two, one,
+    one[u"results"_s] = QJsonArray{showplanResult(u"constant"_s)};
+    return {entry(u"set showplan_all on"_s), entry(u"set showplan_all off"_s), two, one,
             failing(u"select * from nowhere"_s, 208, u"Invalid object name 'nowhere'."_s)};
 }
 
@@ -120,15 +99,15 @@ TEST_F(PlanFrameTest, TwoResultsMakeOneTreeBetweenPlanModeSwitches)
 {
     plan(kJoinSql + u"\r\n"_s + kSecondSql);
 
-    EXPECT_EQ(sent(), (QStringList{u"set showplan_xml on"_s, kJoinSql + u"\r\n"_s + kSecondSql,
-                                   u"set showplan_xml off"_s}));
+    EXPECT_EQ(sent(), (QStringList{u"set showplan_all on"_s, kJoinSql + u"\r\n"_s + kSecondSql,
+                                   u"set showplan_all off"_s}));
     EXPECT_EQ(frame.SQL(), kJoinSql + u"\r\n"_s + kSecondSql + u"\r\n"_s);
     EXPECT_EQ(topTexts(), (QStringList{u"SELECT STATEMENT"_s, u">Nested Loops"_s, u">>Table Scan"_s,
                                        u">>Clustered Index Seek"_s, u">select 1 as a"_s, u">>Constant Scan"_s}));
     const QList<TfraExplan::Line> lines = frame.PlanLines();
     EXPECT_EQ(lines[2].subItems.mid(0, 5),
               (QStringList{u"([Sales].[dbo].[Orders] AS [o])"_s, u"12"_s, u"15"_s, u"0.003283"_s, u"24.7%"_s}));
-    EXPECT_EQ(lines[5].subItems.at(0), u"VALUES:((1))"_s);
+    EXPECT_EQ(lines[5].subItems.at(0), u"VALUES:(((1)))"_s);
 
     QTreeWidgetItem* root = frame.lstPlan->topLevelItem(0);
     EXPECT_TRUE(root->isExpanded());
@@ -147,14 +126,14 @@ TEST_F(PlanFrameTest, FailingStatementSwitchesPlanModeOffAndPropagates)
     EXPECT_THROW(plan(u"select * from nowhere"_s), DbError);
 
     QStringList after = sent().mid(qsizetype(before));
-    EXPECT_EQ(after, (QStringList{u"set showplan_xml on"_s, u"select * from nowhere"_s, u"set showplan_xml off"_s}));
+    EXPECT_EQ(after, (QStringList{u"set showplan_all on"_s, u"select * from nowhere"_s, u"set showplan_all off"_s}));
     EXPECT_EQ(frame.lstPlan->topLevelItemCount(), 0);
 }
 
 TEST_F(PlanFrameTest, RefusedPlanModeIsToldAndLeavesTheTree)
 {
-    ScriptedSession refusing{fixtureOf({failing(u"set showplan_xml on"_s, 262, u"SHOWPLAN permission denied"_s),
-                                        entry(u"set showplan_xml off"_s)}),
+    ScriptedSession refusing{fixtureOf({failing(u"set showplan_all on"_s, 262, u"SHOWPLAN permission denied"_s),
+                                        entry(u"set showplan_all off"_s)}),
                              u"refusing"_s};
     plan(kSecondSql);
     frame.qryPlan.setConnection(&refusing);
@@ -166,7 +145,7 @@ TEST_F(PlanFrameTest, RefusedPlanModeIsToldAndLeavesTheTree)
     QStringList sentThere;
     for (const ScriptedCall& c : refusing.calls())
         sentThere << c.sql;
-    EXPECT_EQ(sentThere, (QStringList{u"set showplan_xml on"_s, u"set showplan_xml off"_s}));
+    EXPECT_EQ(sentThere, (QStringList{u"set showplan_all on"_s, u"set showplan_all off"_s}));
     EXPECT_EQ(topTexts(), (QStringList{u"SELECT STATEMENT"_s, u">Constant Scan"_s}));
 }
 
