@@ -4,14 +4,18 @@
 #include "controls/qvcomctrls.h"
 #include "controls/qvgrid.h"
 #include "objects/tables/rgrant.h"
+#include "platform/db/dberror.h"
 #include "shell/fobject.h"
+#include "shell/fobject_grant.h"
 #include "shell/fobject_fakes_test.h"
 #include "shell/qvforms.h"
 #include "shell/shell_sql.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -199,4 +203,34 @@ TEST_F(GrantFrameTest, ShowModeReloadsAnObjectHostAndRefillsTheDatabaseKind)
     f.rdoShowAll->click();
     EXPECT_EQ(database->reloads, 0);
     EXPECT_EQ(f.lstGrant->count(), 4);
+}
+
+TEST_F(GrantFrameTest, AFailingReadLeavesAnEmptyListThatStillPaints)
+{
+    auto h = host(45);
+    TfraGrant& f = *h->frame;
+    f.ShowData(u"Sales"_s, u"dbo"_s, u"Orders"_s);
+    ASSERT_GT(f.lstGrant->count(), 0);
+    EXPECT_THROW(f.ShowData(u"Sales"_s, u"dbo"_s, u"Broken"_s), DbError);
+    EXPECT_EQ(f.lstGrant->count(), 0);
+    EXPECT_TRUE(f.lstGrant->updatesEnabled());
+    EXPECT_FALSE(f.grdGrant->isEnabled());
+}
+
+TEST_F(GrantFrameTest, TheObjectListWindowsOutputGrantIsRegisteredAtStart)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SetGrantOutput({});
+    EXPECT_THROW(OutputGrant(*owner, u"Sales"_s, u"dbo"_s, u"Orders"_s, buffer, true, false), std::logic_error)
+        << "never taken for an object without permissions";
+    InstallGrantOutput();
+    const auto unregister = qScopeGuard([] { SetGrantOutput({}); });
+    const auto restore = qScopeGuard([saved = ScriptOption] { ScriptOption = saved; });
+    ScriptOption.Owner = 2;
+    ScriptOption.Database = 3;
+    OutputGrant(*owner, u"Sales"_s, u"x.y"_s, u"My Table"_s, buffer, true, false);
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2),
+              u"GRANT SELECT ON [My Table] TO [alice]\r\ngo\r\n"_s);
 }
