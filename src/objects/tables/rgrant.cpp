@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -197,6 +198,7 @@ void TfraGrant::ShowData(const QString& Database, const QString& Schema, const Q
         setUpRights();
 
     const WaitCursor wait;
+    m_filledMode = ShowMode();
     lstGrant->setUpdatesEnabled(false);
     const auto listBack = qScopeGuard([this] { lstGrant->setUpdatesEnabled(true); });
     lstGrant->clear();
@@ -245,6 +247,11 @@ void TfraGrant::rdoShowModeClick()
     case 58:
     case 60:
         m_host.GrantReload();
+        // A host that kept its changes did not fill the list again: the buttons say what it shows.
+        if (ShowMode() != m_filledMode) {
+            const QSignalBlocker quiet(m_showModeGroup);
+            setShowMode(m_filledMode);
+        }
         break;
     default:
         ShowData(FDatabase, FSchema, FObjName);

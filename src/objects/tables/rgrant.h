@@ -106,6 +106,7 @@ private:
     QString FSchema;
     QString FObjName;
     bool m_editable = false;   // the check boxes took clicks since the first selection
+    int m_filledMode = 0;      // the show mode of the last fill
 };
 
 // Registers the permission script (OutputGrant in tables_sql) as the object list windows'

@@ -37,13 +37,17 @@ public:
         layout->addWidget(frame);
         FormCreate();
     }
+    // A window's reload fills the frame again unless the user keeps the changes.
     void Reload(QObject* Sender) override
     {
         Q_UNUSED(Sender);
         ++reloads;
+        if (acceptReload)
+            frame->ShowData(u"Sales"_s, u"dbo"_s, u"Orders"_s);
     }
     TfraGrant* frame = nullptr;
     int reloads = 0;
+    bool acceptReload = true;
 };
 
 // The logon's answers, the grant reads and the grantee list of Sales.
@@ -187,10 +191,15 @@ TEST_F(GrantFrameTest, ShowModeReloadsAnObjectHostAndRefillsTheDatabaseKind)
 {
     auto table = host(45);
     table->frame->ShowData(u"Sales"_s, u"dbo"_s, u"Orders"_s);
+    table->acceptReload = false;
     table->frame->rdoShowAll->click();
     EXPECT_EQ(table->reloads, 1);
-    EXPECT_EQ(table->frame->lstGrant->count(), 3) << "the host's load refills the frame";
-    table->frame->ShowData(u"Sales"_s, u"dbo"_s, u"Orders"_s);
+    EXPECT_EQ(table->frame->lstGrant->count(), 3);
+    EXPECT_EQ(table->frame->ShowMode(), 0) << "the kept list is still the granted ones";
+    table->acceptReload = true;
+    table->frame->rdoShowAll->click();
+    EXPECT_EQ(table->reloads, 2);
+    EXPECT_EQ(table->frame->ShowMode(), 1);
     EXPECT_EQ(table->frame->lstGrant->count(), 4) << "every grantable principal";
 
     auto database = host(45);
