@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <ctime>
+
 // What the program's own main sets: the offscreen platform unless another one is set, and
 // the local time zone read once (while TZ is unset the C library looks at /etc/localtime
 // again on every local-time conversion). Call before the application.
@@ -13,4 +15,12 @@ inline void useProgramEnvironment()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+}
+
+// The CPU time the process has used so far, in milliseconds.
+inline double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }

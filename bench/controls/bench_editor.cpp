@@ -62,13 +62,6 @@ struct Ms {
 std::map<std::string, Ms> g_ms;
 std::map<std::string, Ms> g_first;
 
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 // Times body after prepare, which is left out of the figures.
 template <class Prepare, class Body>
 void timed(benchmark::State& state, const std::string& name, Prepare prepare, Body body)

@@ -4,6 +4,7 @@
 // the round trips, the wall time and the CPU time of the load (the scripted back end's
 // matching included), and the 1,024/128 ratio of CPU time (about 8 when the work per column
 // is linear; the constraint lookups, the same for both, pull it lower).
+#include "bench_env.h"
 #include "objects/tables/ftable_load.h"
 #include "platform/db/dbscripted.h"
 #include "support/fixturejson.h"
@@ -87,13 +88,6 @@ QJsonObject tableFixture(int columnCount)
     return QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"13.00.4001"_s}, {u"driver"_s, u"scripted"_s}}},
                        {u"database"_s, u"Sales"_s},
                        {u"statements"_s, s}};
-}
-
-double cpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 struct Figures {
