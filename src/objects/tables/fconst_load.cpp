@@ -37,15 +37,19 @@ bool flagSet(const QString& text)
 }
 
 // The key's own pairs: its column and the column it references, in the key's column order.
-QList<ForeignKeyPair> loadForeignKeyPairs(Connection& db, const ScriptEnv& env, const QString& database,
-                                          const QString& schema, const QString& name)
+// The key also names the table it references: the constraint row does not when the key
+// refers to a unique index rather than a key constraint (servers before 10).
+void loadForeignKeyPairs(Connection& db, const ScriptEnv& env, ConstraintDef& def)
 {
     Query q(&db);
-    OpenCatalogQuery(q, foreignKeyColumnsQuery(env.server), {schema, name}, database);
-    QList<ForeignKeyPair> pairs;
+    OpenCatalogQuery(q, foreignKeyColumnsQuery(env.server), {def.schema, def.name}, def.database);
+    def.pairs.clear();
     for (int row = 0; row < q.loadedCount(); ++row)
-        pairs << ForeignKeyPair{CatalogCell(q, row, 3), CatalogCell(q, row, 0)};
-    return pairs;
+        def.pairs << ForeignKeyPair{CatalogCell(q, row, 3), CatalogCell(q, row, 0)};
+    if (!q.isEmpty() && !CatalogCell(q, 0, 2).isEmpty()) {
+        def.refSchema = CatalogCell(q, 0, 1);
+        def.refTable = CatalogCell(q, 0, 2);
+    }
 }
 
 } // namespace
@@ -93,7 +97,7 @@ ConstraintLoadStatus loadConstraint(Connection& db, const ScriptEnv& env, Constr
             loadStorage(db, env.server, {66, read.tableDatabase, read.schema, read.name, {}}, read.storage);
         read.keyColumns = loadIndexKeyColumns(db, env.server, read.database, read.schema, read.table, read.name);
     } else if (read.type == ConstraintType::Foreign) {
-        read.pairs = loadForeignKeyPairs(db, env, read.database, read.schema, read.name);
+        loadForeignKeyPairs(db, env, read);
     }
     def = std::move(read);
     return ConstraintLoadStatus::Loaded;

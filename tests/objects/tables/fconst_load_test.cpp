@@ -82,6 +82,16 @@ TEST(ConstraintLoad, ForeignKeyPairsComeFromTheKeyOfItsOwnSchema)
               u"FOREIGN KEY ([a], [b]) REFERENCES [dbo].[T] ([y], [x]) ON DELETE NO ACTION ON UPDATE CASCADE"_s);
 }
 
+TEST(ConstraintLoad, AKeyOnAUniqueIndexNamesItsTableBefore10)
+{
+    // The constraint row finds no table for a key that refers to a unique index.
+    ProfileSession s(ServerProfile::V8, kFixture);
+    const ConstraintDef fk = load(s, u"dbo"_s, u"FK_Orders_UX"_s);
+    EXPECT_EQ(fk.refTable, u"T"_s);
+    EXPECT_EQ(constraintCreateScript(fk, envOf(s)).value(2),
+              u"FOREIGN KEY ([a], [b]) REFERENCES [dbo].[T] ([y], [x]) ON DELETE CASCADE ON UPDATE NO ACTION"_s);
+}
+
 TEST(ConstraintLoad, EachTypeReadsWhatItHas)
 {
     ProfileSession s(ServerProfile::V13, kFixture);

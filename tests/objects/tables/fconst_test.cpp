@@ -179,12 +179,19 @@ TEST_F(ConstraintWindowTest, ANewForeignKeyProposesTheIndexColumnsInKeyOrder)
     w->cmbRefIndex->setEditText(u"UX_T_xy"_s);
     w->cmbRefSchemaExit();
     EXPECT_EQ(gridRows(w->grdForeign), (QStringList{u"x|"_s, u"y|"_s}));
+    EXPECT_FALSE(w->grdForeign->Options() & goEditing) << "the referenced column is given";
+    w->grdForeign->setCurrentCell(1, 2);
+    EXPECT_TRUE(w->grdForeign->Options() & goEditing);
     QString text;
     answer(IDOK, &text);
     EXPECT_THROW(w->Compile(w), SilentAbort);
     EXPECT_EQ(text, u"テーブル項目名を入力して下さい。"_s);
     EXPECT_EQ(w->grdForeign->Row(), 1);
     EXPECT_EQ(w->grdForeign->Col(), 1);
+    EXPECT_TRUE(w->grdForeign->Options() & goEditing) << "the failed check leaves the cell ready to edit";
+    w->grdForeign->SetEditText(1, 1, u"b"_s);
+    w->grdForeign->SetEditText(1, 2, u"a"_s);
+    EXPECT_EQ(w->Definition().pairs, (QList<ForeignKeyPair>{{u"x"_s, u"b"_s}, {u"y"_s, u"a"_s}}));
     w->SetModified(false);
 }
 
