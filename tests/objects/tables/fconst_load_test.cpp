@@ -1,6 +1,7 @@
 // Reading constraints on the server profiles, and the hidden writers built on the read.
 #include "objects/tables/fconst_build.h"
 #include "objects/tables/fconst_load.h"
+#include "objects/tables/ftable_build.h"
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
@@ -164,6 +165,38 @@ TEST(ConstraintLoad, StorageScriptForTheTablesCreateScript)
         writer.write(u"Sales"_s, c.tableSchema, c.table, node, lines);
         EXPECT_EQ(lines.mid(1), c.lines);
     }
+}
+
+TEST(ConstraintLoad, ATableCopysScriptCarriesItsDefaultsButNotItsChecks)
+{
+    struct NoLookups final : TableLookups {
+        std::optional<PrimaryKey> primaryKey(const QString&, const QString&) override { return std::nullopt; }
+        bool otherClusteredIndex(const QString&, const QString&, const QString&) override { return false; }
+        QString defaultConstraint(const QString&, const QString&, const QString&) override { return {}; }
+    } lookups;
+    ProfileSession s(ServerProfile::V13, kFixture);
+    ScriptEnv env = envOf(s, smText);
+    env.script.Database = 3;
+    env.script.Owner = 0;
+    TableDef table;
+    table.database = u"Sales"_s;
+    table.schema = u"dbo"_s;
+    table.name = u"Orders"_s;
+    TableColumn qty;
+    qty.name = u"qty"_s;
+    qty.type = u"int"_s;
+    table.columns << qty;
+    for (const auto& [name, kind] : {std::pair{u"DF_qty"_s, u"DEFAULT"_s}, std::pair{u"CK_qty"_s, u"CHECK"_s}}) {
+        ConstraintNode node;
+        node.name = name;
+        node.kind = kind;
+        node.schema = u"dbo"_s;
+        table.nodes[kConstraintGroup].children << node;
+    }
+    ConstraintStorageScriptWriter writer(s.db(), env);
+    const QStringList lines = tableCreateScript(table, table, env, lookups, writer, false, {u"arc"_s, u"Orders2"_s});
+    EXPECT_TRUE(lines.contains(u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [DF_qty]"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(u"CK_qty"_s).isEmpty());
 }
 
 TEST(ConstraintLoad, ScriptOutputWriter)
