@@ -65,12 +65,6 @@ ScriptWriteResult writeModuleScript(Connection& db, const ScriptRequest& request
         items = moduleSourceScript(env, kind, request.database, request.schema, request.name, stored.text,
                                    request.newSchema, request.newName);
     }
-    QStringList lines = ScriptLines(items);
-    RemoveRepeatedUse(lines);
-    RemoveBlankLines(lines, env);
-    for (const QString& line : lines) {
-        sink.write(line);
-        sink.write(u"\r\n");
-    }
+    WriteScriptItems(sink, items, env);
     return ScriptWriteResult::written();
 }

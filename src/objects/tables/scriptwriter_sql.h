@@ -71,6 +71,10 @@ private:
     QString m_text;
 };
 
+// A hidden writer's script items to the sink: split into lines, repeated "use" lines and
+// (by the env's NullLine) blank lines removed, each line ended by CR LF.
+void WriteScriptItems(ScriptSink& sink, const QStringList& items, const ScriptEnv& env);
+
 // A writer answers written or missing, or throws; an exception becomes a failure with its
 // text as the reason.
 using ScriptWriter = std::function<ScriptWriteResult(Connection& db, const ScriptRequest& request,
