@@ -98,8 +98,13 @@ QStringList ScriptLines(const QStringList& items)
 {
     QStringList lines;
     lines.reserve(items.size());
-    for (const QString& item : items)
-        lines += item.split(u"\r\n"_s);
+    for (const QString& item : items) {
+        // Most items are one line: share them rather than copy them through split().
+        if (item.contains(u"\r\n"_s))
+            lines += item.split(u"\r\n"_s);
+        else
+            lines << item;
+    }
     return lines;
 }
 
