@@ -41,7 +41,8 @@ public:
     ScriptedBackEnd& script() { return *static_cast<ScriptedBackEnd*>(backEnd()); }
 };
 
-// The log-on answers and "print 1" of the DDL log's benchmark, and the database lists.
+// The log-on answers and "print 1" of the DDL log's benchmark, the version and the database
+// lists.
 QJsonObject fixture()
 {
     QFile f(QStringLiteral(QV_BENCH_SHELL_DIR) + u"/ddlexec-bench.json"_s);
@@ -52,6 +53,9 @@ QJsonObject fixture()
     for (const QString& sql : {u"select name from master.dbo.sysdatabases where has_dbaccess(name) = 1"_s,
                                u"select name from sys.databases"_s})
         statements.append(QJsonObject{{u"sql"_s, sql}, {u"columns"_s, columns}, {u"rows"_s, QJsonArray{QJsonArray{u"Sales"_s}}}});
+    statements.append(QJsonObject{{u"sql"_s, u"SELECT SERVERPROPERTY(N'productversion')"_s},
+                                  {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"sql_variant"_s}}}},
+                                  {u"rows"_s, QJsonArray{QJsonArray{u"13.0.4001.0"_s}}}});
     fixture.insert(u"statements"_s, statements);
     return fixture;
 }
