@@ -4,6 +4,7 @@
 
 #include "controls/qvmemo.h"
 #include "core/widgets/qvsub_msg.h"
+#include "sqleditor/filedrop.h"
 #include "sqleditor/fexecscr_model.h"
 
 #include <QAction>
@@ -31,20 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The local files a drag carries; empty when it carries anything else.
-QStringList droppedFiles(const QMimeData* mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile())
-            return {};
-        paths << url.toLocalFile();
-    }
-    return paths;
-}
 
 // The folder and every folder above it, the top first: the folder box offers the way up.
 QStringList folderChain(const QString& folder)
@@ -257,11 +244,11 @@ bool TfrmExecScript::eventFilter(QObject* watched, QEvent* event)
     if (txtLog && watched == txtLog->viewport() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
                                           event->type() == QEvent::Drop)) {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (droppedFiles(drop->mimeData()).isEmpty())
+        if (DroppedLocalFiles(drop->mimeData()).isEmpty())
             return true;
         drop->acceptProposedAction();
         if (event->type() == QEvent::Drop)
-            AddScripts(droppedFiles(drop->mimeData()));
+            AddScripts(DroppedLocalFiles(drop->mimeData()));
         return true;
     }
     return TqvForm::eventFilter(watched, event);
@@ -269,13 +256,13 @@ bool TfrmExecScript::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmExecScript::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!droppedFiles(event->mimeData()).isEmpty())
+    if (!DroppedLocalFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void TfrmExecScript::dropEvent(QDropEvent* event)
 {
-    const QStringList paths = droppedFiles(event->mimeData());
+    const QStringList paths = DroppedLocalFiles(event->mimeData());
     if (paths.isEmpty())
         return;
     event->acceptProposedAction();
