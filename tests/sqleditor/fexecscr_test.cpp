@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
@@ -174,6 +175,14 @@ TEST_F(ExecScriptTest, OpensOnTheCurrentConnectionWithAnEmptyList)
     EXPECT_FALSE(window->actDelete->isEnabled());
     main->Action(u"actViewScript"_s)->trigger();
     EXPECT_EQ(main->findChildren<TfrmExecScript*>().size(), 1) << "the open window comes forward";
+}
+
+TEST_F(ExecScriptTest, ClosesWhenItsConnectionGoes)
+{
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+        if (sub->widget() == owner)
+            sub->close();
+    QTRY_VERIFY(window.isNull());
 }
 
 TEST_F(ExecScriptTest, FailedBatchIsLoggedCountedAndItsFileStays)
