@@ -13,6 +13,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
+#include "sqleditor/connboxes.h"
 #include "sqleditor/fsql_design.h"
 
 #include <QAction>
@@ -44,12 +45,6 @@ QString settingsKey()
     return RegistryPath(u"GUI\\EXECSQL"_s);
 }
 
-// The connection label of a connection window's data module.
-QString connectionLabel(const QString& login, const TdmSQLServer& dm)
-{
-    return login.trimmed() + u" @ "_s + dm.Server().trimmed() + u'.' + dm.DataBase().trimmed();
-}
-
 } // namespace
 
 // A further result of a run lives on a page of its own and is freed by the next run, so an
@@ -75,7 +70,7 @@ TfrmSQL::TfrmSQL(TfrmObject& AOwner)
     setObjectName(u"frmSQL"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     SetHelpContext(this, kHelpContext);
-    const QString label = connectionLabel(AOwner.dmSQLServer()->Login(), *AOwner.dmSQLServer());
+    const QString label = ConnectionLabel(AOwner.dmSQLServer()->Login(), *AOwner.dmSQLServer());
     setWindowTitle(u"SQL 実行 - "_s + label);
     createActions();
     createLayout();
@@ -184,23 +179,7 @@ void TfrmSQL::createToolBar()
 
 QWidget* TfrmSQL::createNamePanel()
 {
-    pnlName = new QWidget(this);
-    pnlName->setObjectName(u"pnlName"_s);
-    auto* row = new QHBoxLayout(pnlName);
-    row->setContentsMargins(4, 0, 4, 0);
-    const auto box = [this](const QString& name, int letters) {
-        auto* combo = new QComboBox(pnlName);
-        combo->setObjectName(name);
-        combo->setMinimumContentsLength(letters);
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        return combo;
-    };
-    cmbDBName = box(u"cmbDBName"_s, 24);
-    cmbDatabase = box(u"cmbDatabase"_s, 16);
-    row->addWidget(new QLabel(u"接続"_s, pnlName));
-    row->addWidget(cmbDBName);
-    row->addWidget(new QLabel(u"データベース"_s, pnlName));
-    row->addWidget(cmbDatabase);
+    pnlName = CreateConnectionPanel(this, cmbDBName, cmbDatabase);
     return pnlName;
 }
 
@@ -318,13 +297,8 @@ void TfrmSQL::FormCreateSteps()
     L_nResultTabHeight = 0;
     fraData->SetTableName(u"SQL"_s);
     fillConnectionBox();
-    if (TfrmObject* owner = OwnerForm()) {
-        const TdmSQLServer& dm = *owner->dmSQLServer();
-        cmbDBName->setCurrentIndex(cmbDBName->findText(connectionLabel(dm.Login(), dm), Qt::MatchExactly));
-        // An Azure connection's entry names the user as entered at logon.
-        if (owner->IsAzure())
-            cmbDBName->setCurrentIndex(cmbDBName->findText(connectionLabel(owner->g_UserID, dm), Qt::MatchExactly));
-    }
+    if (TfrmObject* owner = OwnerForm())
+        SelectOwnerEntry(cmbDBName, *owner);
     cmbDBNameSelect();
     fraMemo->ShowData();
     ShowResultArea(false);
@@ -333,37 +307,19 @@ void TfrmSQL::FormCreateSteps()
 
 void TfrmSQL::fillConnectionBox()
 {
-    const QComboBox* mainBox = mainForm().cmbDBName();
-    const QSignalBlocker quiet(cmbDBName);
-    cmbDBName->clear();
-    for (int i = 0; i < mainBox->count(); ++i)
-        cmbDBName->addItem(mainBox->itemText(i));
-    m_boxForms.clear();
-    for (int i = 0; i < mainBox->count(); ++i)
-        m_boxForms.emplace_back(mainForm().ConnectionFormAt(i));
+    CopyConnectionBox(mainForm(), cmbDBName, m_boxForms);
 }
 
 void TfrmSQL::cmbDBNameSelect()
 {
-    const int index = cmbDBName->currentIndex();
-    auto* owner = index >= 0 && index < int(m_boxForms.size()) ? qobject_cast<TfrmObject*>(m_boxForms[size_t(index)].data())
-                                                               : nullptr;
-    if (owner) {
+    if (TfrmObject* owner = SelectedConnection(cmbDBName, m_boxForms)) {
         SetOwnerForm(owner);
         fraBuild->ConnectionChanged(owner);
         fraMemo->DBChanged();
         const QString label = owner->GetConnectInfo(QString(), QString(), true);
         setWindowTitle(u"SQL 実行 - "_s + label);
         SetTaskCaption(label);
-        QStringList databases;
-        try {
-            owner->GetDatabase(databases);
-        } catch (const std::exception& e) {
-            MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
-        }
-        cmbDatabase->clear();
-        cmbDatabase->addItems(databases);
-        cmbDatabase->setCurrentIndex(databases.indexOf(owner->g_DataBase));
+        FillDatabaseBox(cmbDatabase, *owner);
     }
     cmbDatabase->setEnabled(!(OwnerForm() && OwnerForm()->IsAzure()));
 }
@@ -371,11 +327,7 @@ void TfrmSQL::cmbDBNameSelect()
 void TfrmSQL::DBChange(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    const QString remembered = cmbDBName->currentText();
-    fillConnectionBox();
-    const int index = cmbDBName->findText(remembered, Qt::MatchExactly);
-    cmbDBName->setCurrentIndex(index);
-    if (cmbDBName->count() == 0 || index < 0 || remembered.isEmpty()) {
+    if (!KeepConnectionEntry(mainForm(), cmbDBName, m_boxForms)) {
         // The queries leave the connection now, before it goes; the window closes later,
         // as the broadcast that got here is still walking the child windows.
         SetOwnerForm(nullptr);

@@ -5,6 +5,7 @@
 #include "core/qvsub_file.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
+#include "sqleditor/filedrop.h"
 #include "platform/text/textcodec.h"
 #include "shell/foption_model.h"
 
@@ -23,21 +24,6 @@ namespace {
 
 const QString kScriptFilter = u"SQLファイル(*.sql)|*.sql|テキストファイル(*.txt)|*.txt|すべてのファイル(*.*)|*.*"_s;
 
-// The local files a drag carries; empty when it carries anything else, which then stays the
-// editor's (text, names from the object list).
-QStringList droppedFiles(const QMimeData* mime)
-{
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile())
-            return {};
-        paths << url.toLocalFile();
-    }
-    return paths;
-}
-
 // Drops of files on the window or on its editor; the editor's own filter would take the
 // file names as text.
 class FileDropFilter final : public QObject {
@@ -51,7 +37,7 @@ protected:
         if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
             return QObject::eventFilter(watched, event);
         auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList paths = droppedFiles(drop->mimeData());
+        const QStringList paths = DroppedLocalFiles(drop->mimeData());
         if (paths.isEmpty())
             return QObject::eventFilter(watched, event);
         drop->setDropAction(Qt::CopyAction);

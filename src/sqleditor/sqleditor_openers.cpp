@@ -3,6 +3,7 @@
 #include "controls/qvmemo.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
+#include "sqleditor/fexecscr.h"
 #include "sqleditor/fsql.h"
 #include "sqleditor/fusrcmd.h"
 #include "sqleditor/ftmplate.h"
@@ -28,6 +29,10 @@ void RegisterSQLEditorOpeners(TfrmMain& main)
     main.SetWindowOpener(u"actViewSQL"_s, [](QWidget* currentForm) {
         if (auto* owner = qobject_cast<TfrmObject*>(currentForm))
             TfrmSQL::Create(*owner);
+    });
+    main.SetWindowOpener(u"actViewScript"_s, [](QWidget* currentForm) {
+        if (auto* owner = qobject_cast<TfrmObject*>(currentForm))
+            TfrmExecScript::ShowWindow(*owner);
     });
     main.SetWindowOpener(u"actToolCommandSetup"_s, [&main](QWidget*) {
         TfrmUserCommand::ShowWindow(&main, [&main] { main.SetCommandList(); });

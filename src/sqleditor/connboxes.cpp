@@ -1,0 +1,91 @@
+#include "sqleditor/connboxes.h"
+
+#include "core/widgets/qvsub_msg.h"
+#include "platform/db/dberror.h"
+#include "shell/dsqlserver.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+QString ConnectionLabel(const QString& login, const TdmSQLServer& dm)
+{
+    return login.trimmed() + u" @ "_s + dm.Server().trimmed() + u'.' + dm.DataBase().trimmed();
+}
+
+QWidget* CreateConnectionPanel(QWidget* parent, QComboBox*& cmbDBName, QComboBox*& cmbDatabase)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(u"pnlName"_s);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 0, 4, 0);
+    const auto box = [panel](const QString& name, int letters) {
+        auto* combo = new QComboBox(panel);
+        combo->setObjectName(name);
+        combo->setMinimumContentsLength(letters);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        return combo;
+    };
+    cmbDBName = box(u"cmbDBName"_s, 24);
+    cmbDatabase = box(u"cmbDatabase"_s, 16);
+    row->addWidget(new QLabel(u"接続"_s, panel));
+    row->addWidget(cmbDBName);
+    row->addWidget(new QLabel(u"データベース"_s, panel));
+    row->addWidget(cmbDatabase);
+    return panel;
+}
+
+void CopyConnectionBox(const TfrmMain& main, QComboBox* box, ConnectionForms& forms)
+{
+    const QComboBox* mainBox = main.cmbDBName();
+    const QSignalBlocker quiet(box);
+    box->clear();
+    forms.clear();
+    for (int i = 0; i < mainBox->count(); ++i) {
+        box->addItem(mainBox->itemText(i));
+        forms.emplace_back(main.ConnectionFormAt(i));
+    }
+}
+
+void SelectOwnerEntry(QComboBox* box, const TfrmObject& owner)
+{
+    const TdmSQLServer& dm = *owner.dmSQLServer();
+    box->setCurrentIndex(box->findText(ConnectionLabel(dm.Login(), dm), Qt::MatchExactly));
+    if (owner.IsAzure())
+        box->setCurrentIndex(box->findText(ConnectionLabel(owner.g_UserID, dm), Qt::MatchExactly));
+}
+
+TfrmObject* SelectedConnection(const QComboBox* box, const ConnectionForms& forms)
+{
+    const int index = box->currentIndex();
+    return index >= 0 && index < int(forms.size()) ? qobject_cast<TfrmObject*>(forms[size_t(index)].data()) : nullptr;
+}
+
+void FillDatabaseBox(QComboBox* box, TfrmObject& owner)
+{
+    QStringList databases;
+    try {
+        owner.GetDatabase(databases);
+    } catch (const DbError& e) {
+        MsgBox(e.message(), MB_ICONERROR);
+    } catch (const std::exception& e) {
+        MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
+    }
+    box->clear();
+    box->addItems(databases);
+    box->setCurrentIndex(databases.indexOf(owner.g_DataBase));
+    box->setEnabled(!owner.IsAzure());
+}
+
+bool KeepConnectionEntry(const TfrmMain& main, QComboBox* box, ConnectionForms& forms)
+{
+    const QString remembered = box->currentText();
+    CopyConnectionBox(main, box, forms);
+    const int index = box->findText(remembered, Qt::MatchExactly);
+    box->setCurrentIndex(index);
+    return box->count() > 0 && index >= 0 && !remembered.isEmpty();
+}
