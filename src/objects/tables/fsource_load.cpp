@@ -1,6 +1,5 @@
 #include "objects/tables/fsource_load.h"
 
-#include "core/qvsub_sqlutil.h"
 #include "platform/db/dbquery.h"
 
 using namespace Qt::StringLiterals;
@@ -65,12 +64,6 @@ ScriptWriteResult writeModuleScript(Connection& db, const ScriptRequest& request
         items = moduleSourceScript(env, kind, request.database, request.schema, request.name, stored.text,
                                    request.newSchema, request.newName);
     }
-    QStringList lines = ScriptLines(items);
-    RemoveRepeatedUse(lines);
-    RemoveBlankLines(lines, env);
-    for (const QString& line : lines) {
-        sink.write(line);
-        sink.write(u"\r\n");
-    }
+    WriteScriptItems(sink, items, env);
     return ScriptWriteResult::written();
 }

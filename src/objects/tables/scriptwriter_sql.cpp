@@ -1,6 +1,7 @@
 #include "objects/tables/scriptwriter_sql.h"
 
 #include "core/qvsub_objtype.h"
+#include "core/qvsub_sqlutil.h"
 #include "platform/db/dberror.h"
 #include "platform/text/textcodec.h"
 
@@ -21,6 +22,17 @@ void WriteScriptText(const ScriptStream& stream, QStringView text, int encoding)
     const QByteArray bytes = EncodeScriptText(text, stream.memory, encoding);
     if (stream.device->write(bytes) != bytes.size())
         throw ScriptWriteError(u"スクリプトを書き込めません: %1"_s.arg(stream.device->errorString()));
+}
+
+void WriteScriptItems(ScriptSink& sink, const QStringList& items, const ScriptEnv& env)
+{
+    QStringList lines = ScriptLines(items);
+    RemoveRepeatedUse(lines);
+    RemoveBlankLines(lines, env);
+    for (const QString& line : std::as_const(lines)) {
+        sink.write(line);
+        sink.write(u"\r\n");
+    }
 }
 
 ScriptWriteError::ScriptWriteError(const QString& message)
