@@ -322,7 +322,8 @@ void TfrmIndex::SetQuerySQL()
 
 QWidget* TfrmIndex::FirstPage(TOpenMode mode) const
 {
-    if (mode == omDefine || mode == omData)
+    // A new index has only its definition and storage; it starts on the definition.
+    if (mode == omDefine || mode == omData || txtName->text().isEmpty())
         return tabDefine;
     return tabSource;
 }
@@ -605,6 +606,10 @@ void TfrmIndex::AfterCompile()
     // An index lives in its table's schema.
     if (cmbSchema->currentText().trimmed() != cmbTableOwner->currentText().trimmed())
         cmbSchema->setEditText(cmbTableOwner->currentText());
+    // The reload narrows its lookup to this table: after a move to another table it must
+    // look there, or the index just created is reported missing.
+    if (!FTableName.isEmpty())
+        FTableName = cmbTableName->currentText();
 }
 
 // ---- registration ----------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "objects/tables/rstorage.h"
 #include "shell/fddlexec.h"
 #include "shell/fobject.h"
+#include "shell/fobject_open_model.h"
 #include "shell/fobject_fakes_test.h"
 #include "objects/schema/schemawindow_test.h"
 
@@ -219,4 +220,71 @@ TEST_F(IndexWindow, ScreenshotOfTheDefinitionPage)
     const QImage shot = w->grab().toImage();
     ASSERT_TRUE(shot.save(png));
     EXPECT_EQ(QImage(png).size(), shot.size());
+}
+
+TEST_F(IndexWindow, ANewIndexOnATableIsCreatedAloneAndThenLoaded)
+{
+    TfrmIndex* w = open(QString(), u"Orders"_s, omSource);
+    EXPECT_EQ(w->windowTitle(), u"INDEX - 新規"_s);
+    EXPECT_TRUE(w->pnlName->isEnabled());
+    EXPECT_EQ(w->pagObject->currentWidget(), w->tabDefine) << "a new index has no source";
+    EXPECT_EQ(texts(w->lstTabCol), (QStringList{u"id"_s, u"customer"_s, u"ordered"_s, u"total"_s, u"state"_s}));
+    EXPECT_FALSE(w->actDelete->isEnabled());
+
+    w->txtName->setText(u"IX_New"_s);
+    select(w->lstTabCol, {u"state"_s});
+    w->btnInsClick();
+    select(w->lstTabCol, {u"customer"_s});
+    w->btnInsClick();
+    const std::size_t before = script->calls().size();
+    const qsizetype events = script->events().size();
+    closeLogWhenDone();
+    w->actCompile->trigger();
+    EXPECT_EQ(ddlSent(before), (QStringList{u"CREATE INDEX [IX_New]\r\nON [dbo].[Orders]\r\n([state], [customer])"_s}));
+    EXPECT_TRUE(script->events().mid(events).isEmpty()) << "nothing dropped, so no transaction of its own";
+    EXPECT_FALSE(w->IsNew());
+    EXPECT_EQ(w->windowTitle(), u"INDEX - Sales.dbo.Orders.IX_New @ srv.Sales"_s);
+    EXPECT_EQ(texts(w->lstIdxCol), (QStringList{u"state"_s, u"customer"_s}));
+    EXPECT_FALSE(w->Modified());
+}
+
+TEST_F(IndexWindow, TheObjectListOpensIndexesThroughTheInstalledOpener)
+{
+    InstallIndexWindow();
+    QWidget* opened = owner->OpenObject(46, u"Sales"_s, u"dbo"_s, u"IX_Recent"_s, omSource, false, 0, u"Orders"_s);
+    auto* w = qobject_cast<TfrmIndex*>(opened);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pagObject->currentWidget(), w->tabSource);
+    EXPECT_TRUE(w->fraMemo->txtSQL->text().startsWith(u"use [Sales]\r\ngo\r\nCREATE UNIQUE INDEX [IX_Recent]"_s));
+    EXPECT_FALSE(w->fraMemo->txtSQL->text().contains(u"REBUILD"_s)) << "the source page shows a re-creation";
+    EXPECT_EQ(owner->OpenObject(46, u"Sales"_s, u"dbo"_s, u"IX_Recent"_s, omDefine, false, 0, u"Orders"_s), nullptr)
+        << "the open window comes forward";
+    ClearObjectOpeners();
+}
+
+TEST_F(IndexWindow, AnIndexMovedToAnotherTableIsFoundThereAfterTheCompile)
+{
+    TfrmIndex* w = open(u"IX_Recent"_s, u"Orders"_s);
+    w->cmbTableName->setEditText(u"Archive"_s);
+    w->cmbTableNameExit();
+    EXPECT_EQ(texts(w->lstTabCol), (QStringList{u"id"_s, u"total"_s, u"state"_s}));
+    EXPECT_TRUE(w->lstIdxCol->count() == 0) << "the old table's keys are gone";
+    select(w->lstTabCol, {u"id"_s});
+    w->btnInsClick();
+    const std::size_t before = script->calls().size();
+    closeLogWhenDone();
+    w->actCompile->trigger();
+    const QStringList sent = ddlSent(before);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[0].endsWith(u"DROP INDEX [dbo].[Orders].[IX_Recent]"_s)) << "the index is dropped where it was";
+    EXPECT_TRUE(sent[1].contains(u"ON [dbo].[Archive]"_s));
+    QString reloadSql;
+    for (std::size_t i = before; i < script->calls().size(); ++i) {
+        if (script->calls()[i].queryId == u"index.qryIndex"_s)
+            reloadSql = script->calls()[i].sql;
+    }
+    EXPECT_TRUE(reloadSql.endsWith(u"object_id(N'[Sales].[dbo].[Archive]')"_s)) << reloadSql.toStdString();
+    EXPECT_FALSE(w->Modified());
+    EXPECT_EQ(w->windowTitle(), u"INDEX - Sales.dbo.Orders.IX_Recent @ srv.Sales"_s)
+        << "the caption keeps the table it was opened with";
 }
