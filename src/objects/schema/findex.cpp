@@ -575,6 +575,13 @@ QString TfrmIndex::DropStatement()
     return indexDeleteStatement(existing(), scriptEnv());
 }
 
+DefinitionIdentity TfrmIndex::OutputIdentity() const
+{
+    DefinitionIdentity id = Identity();
+    id.table = cmbTableName->currentText();
+    return id;
+}
+
 void TfrmIndex::CheckInput()
 {
     const std::optional<IndexProblem> problem =

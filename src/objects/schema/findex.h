@@ -74,6 +74,8 @@ protected:
     void CheckInput() override;
     void AfterCompile() override;
     [[nodiscard]] QString DropStatement() override;
+    // The table box's table: also when the window was opened without one.
+    [[nodiscard]] DefinitionIdentity OutputIdentity() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

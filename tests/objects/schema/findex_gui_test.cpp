@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -287,4 +288,19 @@ TEST_F(IndexWindow, AnIndexMovedToAnotherTableIsFoundThereAfterTheCompile)
     EXPECT_FALSE(w->Modified());
     EXPECT_EQ(w->windowTitle(), u"INDEX - Sales.dbo.Orders.IX_Recent @ srv.Sales"_s)
         << "the caption keeps the table it was opened with";
+}
+
+TEST_F(IndexWindow, SaveProposesSchemaTableAndNameAlsoWhenOpenedWithoutTheTable)
+{
+    QTemporaryDir dir;
+    Option.FileDir = dir.path() + u'/';
+    TfrmIndex* w = open(u"IX_Recent"_s, QString());
+    QString proposed;
+    TqvDefinitionForm::SetSaveFileChooser([&](QWidget*, const QString& p, const QString&) {
+        proposed = p;
+        return QString();
+    });
+    w->actSave->trigger();
+    TqvDefinitionForm::SetSaveFileChooser({});
+    EXPECT_EQ(proposed, dir.path() + u"/dbo.Orders.IX_Recent.sql"_s);
 }
