@@ -2,6 +2,7 @@
 #include "core/qvsub_app.h"
 #include "controls/qvimagelist.h"
 #include "objects/schema/fexecprc.h"
+#include "objects/schema/findex.h"
 #include "objects/tables/fconst.h"
 #include "objects/tables/rgrant.h"
 #include "shell/flogon.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
         InstallExecProc();
         InstallGrantOutput();
         InstallConstraintWindow();
+        InstallIndexWindow();
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.

@@ -49,6 +49,15 @@ QString CatalogCell(const Query& q, int row, int col)
     return col < 0 || col >= q.fieldCount() ? QString() : q.cellText(row, col).toString();
 }
 
+QStringList CatalogColumn(const Query& q, int col)
+{
+    QStringList list;
+    list.reserve(q.loadedCount());
+    for (int row = 0; row < q.loadedCount(); ++row)
+        list << CatalogCell(q, row, col);
+    return list;
+}
+
 QString QuotedNameExpr(std::initializer_list<QString> parts)
 {
     QStringList quoted;

@@ -28,6 +28,8 @@ void OpenCatalogQuery(Query& q, const CatalogQuery& query, const QVariantList& v
 // The text of a cell of an open catalog read; a column the result lacks (an older server's
 // shorter row) or a null reads as empty.
 [[nodiscard]] QString CatalogCell(const Query& q, int row, int col);
+// The texts of one column of every row of an open catalog read, in order.
+[[nodiscard]] QStringList CatalogColumn(const Query& q, int col = 0);
 
 // A name the server assembles from parts must quote each part, or a name holding "." or
 // "]" finds another object or none: quotename(a) + '.' + quotename(b). The parts are SQL

@@ -1,6 +1,5 @@
 #include "objects/tables/fsource_load.h"
 
-#include "core/qvsub_sqlutil.h"
 #include "platform/db/dbquery.h"
 
 using namespace Qt::StringLiterals;

@@ -158,6 +158,8 @@ protected:
     [[nodiscard]] virtual QStringList DropScript() { return {}; }
     // What print and save write: the CREATE script unless the window says otherwise.
     [[nodiscard]] virtual QStringList OutputScript() { return CreateScript(); }
+    // The names a save proposes its file by: the boxes' unless the window says otherwise.
+    [[nodiscard]] virtual DefinitionIdentity OutputIdentity() const { return Identity(); }
     // The window's own compile checks, each a warning, the focus and SilentAbort.
     virtual void CheckInput() {}
     // The script of the active page. Definition and storage pages: the DROP of an existing

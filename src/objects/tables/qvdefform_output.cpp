@@ -58,7 +58,7 @@ void TqvDefinitionForm::actSaveExecute()
 {
     if (IsNew() || Modified())
         return;
-    const QString proposed = DefinitionSaveFileName(Option.FileDir, Kind(), Identity());
+    const QString proposed = DefinitionSaveFileName(Option.FileDir, Kind(), OutputIdentity());
     const QString file = askSaveFile(this, proposed, u"SQLファイル(*.sql);;すべてのファイル(*.*)"_s);
     if (file.isEmpty())
         return;

@@ -13,15 +13,6 @@ QString firstCell(const Query& q, int col)
     return q.isEmpty() ? QString() : CatalogCell(q, 0, col);
 }
 
-QStringList firstColumn(const Query& q)
-{
-    QStringList list;
-    list.reserve(q.loadedCount());
-    for (int row = 0; row < q.loadedCount(); ++row)
-        list << CatalogCell(q, row, 0);
-    return list;
-}
-
 } // namespace
 
 void loadStorage(Connection& db, const ServerKind& server, const StorageTarget& target, StorageDef& def)
@@ -57,12 +48,12 @@ QStringList loadPartitionSchemes(Connection& db, const QString& database)
 {
     Query q(&db);
     OpenCatalogQuery(q, storageSchemeListQuery(), {}, database);
-    return firstColumn(q);
+    return CatalogColumn(q);
 }
 
 QStringList loadTableColumns(Connection& db, const QString& database, const QString& schema, const QString& table)
 {
     Query q(&db);
     OpenCatalogQuery(q, storageColumnListQuery(), {schema, table}, database);
-    return firstColumn(q);
+    return CatalogColumn(q);
 }

@@ -29,7 +29,7 @@ void WriteScriptItems(ScriptSink& sink, const QStringList& items, const ScriptEn
     QStringList lines = ScriptLines(items);
     RemoveRepeatedUse(lines);
     RemoveBlankLines(lines, env);
-    for (const QString& line : lines) {
+    for (const QString& line : std::as_const(lines)) {
         sink.write(line);
         sink.write(u"\r\n");
     }

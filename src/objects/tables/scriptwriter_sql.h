@@ -71,8 +71,9 @@ private:
     QString m_text;
 };
 
-// A hidden writer's script items to the sink: split into lines, repeated "use" lines and
-// (by the env's NullLine) blank lines removed, each line ended by CR LF.
+// Writes script items to the sink as a writer's output: one line each (an item split at its
+// CR LF), a "use" that repeats the one before dropped with its "go", empty lines dropped
+// with the script option NullLine, every line ended by CR LF.
 void WriteScriptItems(ScriptSink& sink, const QStringList& items, const ScriptEnv& env);
 
 // A writer answers written or missing, or throws; an exception becomes a failure with its

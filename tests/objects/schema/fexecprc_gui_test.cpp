@@ -9,6 +9,7 @@
 #include "shell/execprocopener.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
+#include "objects/schema/schemawindow_test.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -20,33 +21,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class FixtureConnection final : public Connection {
-public:
-    FixtureConnection(const QJsonObject& fixture, ScriptedBackEnd*& backEnd)
-        : Connection(std::make_unique<ScriptedBackEnd>(fixture))
-    {
-        backEnd = static_cast<ScriptedBackEnd*>(Connection::backEnd());
-    }
-};
-
-QJsonObject jsonFile(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
 // The object list window's logon answers, then the program's.
 QJsonObject fixture()
 {
-    QJsonObject logon = jsonFile(testDataDir() + u"/shell/fixtures/fobject-v13.json"_s);
-    QJsonArray statements = logon.value(u"statements"_s).toArray();
-    for (const QJsonValue& v : jsonFile(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/execproc.json"_s)
-                                   .value(u"statements"_s)
-                                   .toArray())
-        statements.append(v);
-    logon.insert(u"statements"_s, statements);
-    return logon;
+    return logonFixtureWith({QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/execproc.json"_s});
 }
 
 class ExecProcWindow : public WindowTest {
