@@ -2,6 +2,7 @@
 #include "core/qvsub_app.h"
 #include "controls/qvimagelist.h"
 #include "objects/schema/fexecprc.h"
+#include "objects/tables/ftable.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[])
         InstallLogon(main);
         RegisterSQLEditorOpeners(main);
         InstallExecProc();
+        InstallTableWindow();
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.
