@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSplitter>
 
 using namespace Qt::StringLiterals;
 
@@ -639,4 +640,46 @@ TEST_F(TableWindowTest, OpeningTheHistoryTableNeedsItsNames)
     EXPECT_EQ(text, u"テーブル名を入力してください。"_s);
     w->txtTmpHistTblName->setText(u"H"_s);
     EXPECT_TRUE(w->chkTmpConsistency->isEnabled());
+}
+
+TEST_F(TableWindowTest, PagesInOrderAndDeleteDropsTheTable)
+{
+    TfrmObject* owner = connect(Server::V13, joined({sqlEntry(u"drop table [dbo].[Orders]"_s)}, ordersAnswers()));
+    QPointer<TfrmTable> w = openTable(owner, u"Orders"_s);
+    QStringList captions;
+    for (int i = 0; i < w->pagObject->count(); ++i)
+        captions << w->pagObject->tabText(i);
+    EXPECT_EQ(captions, (QStringList{u"定義情報"_s, u"ソース"_s, u"データ"_s, u"領域情報"_s, u"権限"_s,
+                                     u"依存関係"_s, u"テンポラル"_s}));
+
+    whenModal<TqvMsgDialog>([](TqvMsgDialog& question) {
+        answer(IDOK);   // the message that the table was dropped
+        question.button(IDYES)->click();
+    });
+    const size_t calls = script->calls().size();
+    w->actDelete->trigger();
+    const QStringList sent = plainStatementsSince(calls);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].startsWith(u"use [Sales]"_s));
+    EXPECT_TRUE(sent[0].endsWith(u"drop table [dbo].[Orders]"_s));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull()) << "closed after the drop";
+}
+
+TEST_F(TableWindowTest, TheConstraintPanelKeepsItsHeight)
+{
+    TfrmObject* owner = connect(Server::V13, ordersAnswers());
+    TfrmTable* w = openTable(owner, u"Orders"_s);
+    w->subWindow()->resize(900, 700);
+    QTest::qWait(50);
+    const int total = w->spl1->height();
+    w->spl1->setSizes({total - 150, 150});
+    const int saved = w->pnlConst->height();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    TfrmTable* again = openTable(owner, u"Orders"_s);
+    again->subWindow()->resize(900, 700);
+    QTest::qWait(50);
+    EXPECT_EQ(again->pnlConst->height(), saved);
 }
