@@ -151,12 +151,11 @@ void TfrmTable::grdColumnEditButtonClick()
     const int row = grdColumn->Row();
     TqvInplaceEditor* editor = grdColumn->InplaceEditor();
     const bool editing = editor && grdColumn->isEditorShowing() && editor->col() == col && editor->row() == row;
+    // What the open editor shows, typed but not yet stored, is what the dialog starts from.
     QString text = editing ? editor->text() : grdColumn->Cells(col, row);
     if (TfrmMemo::ShowWindow(text) != 1 || text == grdColumn->Cells(col, row))
         return;
-    // The open editor shows the new text too, or its next commit would put the old back.
-    if (editing)
-        editor->setText(text);
+    // The open editor follows the cell (the view refreshes it), so its commit keeps the text.
     grdColumn->SetEditText(col, row, text);
 }
 

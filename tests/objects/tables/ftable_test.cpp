@@ -1,6 +1,8 @@
 // The table window on scripted connections: pages per server, the column grid's rules, the
 // temporal page, opening through the object list and a new table's compile.
+#include "controls/fmemo.h"
 #include "controls/qvcomctrls.h"
+#include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
@@ -682,4 +684,28 @@ TEST_F(TableWindowTest, TheConstraintPanelKeepsItsHeight)
     again->subWindow()->resize(900, 700);
     QTest::qWait(50);
     EXPECT_EQ(again->pnlConst->height(), saved);
+}
+
+TEST_F(TableWindowTest, TheCommentEditorReplacesTheCellAndItsOpenEditor)
+{
+    TfrmObject* owner = connect(Server::V13, ordersAnswers());
+    TfrmTable* w = openTable(owner, u"Orders"_s);
+    main->mdiArea()->setActiveSubWindow(w->subWindow());
+    w->grdColumn->setFocus();
+    w->grdColumn->setCurrentCell(tgComment, 2);
+    w->grdColumn->edit(w->grdColumn->currentIndex());
+    ASSERT_TRUE(w->grdColumn->isEditorShowing());
+    QString shown;
+    whenModal<TfrmMemo>([&](TfrmMemo& memo) {
+        shown = memo.txtComment->text();
+        memo.txtComment->setText(u"氏名\r\n(漢字)"_s);
+        memo.btnOk->click();
+    });
+    w->grdColumnEditButtonClick();
+    EXPECT_EQ(shown, u"氏名"_s);
+    EXPECT_EQ(w->grdColumn->Cells(tgComment, 2), u"氏名\r\n(漢字)"_s);
+    EXPECT_TRUE(w->Modified());
+    // Leaving the cell commits the open editor: it must not put the old text back.
+    w->grdColumn->setCurrentCell(tgName, 2);
+    EXPECT_EQ(w->grdColumn->Cells(tgComment, 2), u"氏名\r\n(漢字)"_s);
 }
