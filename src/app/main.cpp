@@ -4,6 +4,7 @@
 #include "objects/schema/fexecprc.h"
 #include "objects/schema/findex.h"
 #include "objects/tables/fconst.h"
+#include "objects/tables/ftable.h"
 #include "objects/tables/rgrant.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
         InstallGrantOutput();
         InstallConstraintWindow();
         InstallIndexWindow();
+        InstallTableWindow();
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.

@@ -22,15 +22,19 @@ QString rowText(const QStringList& texts)
 }
 
 // Painting stays off while a bulk change runs and resumes, with a full repaint, on every exit.
+// A grid whose window has painting off already is not switched itself: a grid switched off
+// on its own would stay off when the window's painting comes back.
 class PaintingOff {
 public:
     explicit PaintingOff(QAbstractItemView* view) : m_view(view), m_was(view->updatesEnabled())
     {
-        m_view->setUpdatesEnabled(false);
+        if (m_was)
+            m_view->setUpdatesEnabled(false);
     }
     ~PaintingOff()
     {
-        m_view->setUpdatesEnabled(m_was);
+        if (m_was)
+            m_view->setUpdatesEnabled(true);
         m_view->viewport()->update();
     }
     PaintingOff(const PaintingOff&) = delete;

@@ -180,6 +180,8 @@ protected:
     static void ShowError(const std::exception& e);
     // Runs a user's action: SilentAbort ends it quietly, other failures are shown.
     void runAction(const std::function<void()>& action);
+    // Shows the page without asking and without loading (a check sending the user to a page).
+    void setCurrentPageQuietly(QWidget* page);
 
     [[nodiscard]] QSize sizeHint() const override;
     void showEvent(QShowEvent* event) override;
@@ -196,7 +198,6 @@ private:
     [[nodiscard]] QAction* newAction(const QString& name, const QString& caption, int image, const QString& hint);
     void requireText(QWidget* box, const QString& text, const QString& message);
     void fillSourceEditor(bool drop);
-    void setCurrentPageQuietly(QWidget* page);
 
     DefinitionKind m_kind;
     QString m_table;

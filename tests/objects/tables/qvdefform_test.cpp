@@ -8,6 +8,7 @@
 #include "core/qvsub_text.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
+#include "objects/tables/defform_fakes_test.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
 #include "controls/qvcmdbar.h"
@@ -37,15 +38,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ScriptedConnection final : public Connection {
-public:
-    ScriptedConnection(const QJsonObject& fixture, ScriptedBackEnd*& backEnd)
-        : Connection(std::make_unique<ScriptedBackEnd>(fixture))
-    {
-        backEnd = static_cast<ScriptedBackEnd*>(Connection::backEnd());
-    }
-};
 
 // A definition window of a view-like object whose definition is one comment.
 class CommentWindow final : public TqvDefinitionForm {
@@ -119,16 +111,6 @@ public:
     }
     QStringList steps;
 };
-
-// Answers the next message box with the button id and keeps its text.
-void answer(int id, QString* text = nullptr)
-{
-    whenModal<TqvMsgDialog>([=](TqvMsgDialog& box) {
-        if (text)
-            *text = box.message();
-        box.button(id)->click();
-    });
-}
 
 // Answers the next boxes in turn.
 void answerInTurn(QList<int> ids)
