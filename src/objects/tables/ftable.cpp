@@ -8,9 +8,11 @@
 #include "core/qvsub.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/tables/fconst_load.h"
 #include "objects/tables/ftable_build.h"
 #include "objects/tables/ftable_load.h"
 #include "objects/tables/qvpagectl.h"
+#include "objects/tables/rgrant.h"
 #include "objects/tables/rstorage.h"
 #include "objects/tables/scriptwriter_sql.h"
 #include "platform/settings/settingsstore.h"
@@ -20,7 +22,6 @@
 #include "shell/fobject_open_model.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,34 +44,6 @@ namespace {
 constexpr int kGridWidths[tgColumnCount] = {48, 180, 100, 100, 60, 100, 147, 118, 64};
 constexpr int kGridRowHeight = 18;
 constexpr int kCommentColumnSlack = 24;
-
-// The constraint list's scripts come from the constraint window's hidden writer, found by
-// its type code; without one (or when it fails) a constraint is left out of the script.
-class RegisteredConstraintWriter final : public ConstraintScriptWriter {
-public:
-    RegisteredConstraintWriter(Connection& db, const ScriptEnv& env) : m_db(db), m_env(env) {}
-    void write(const QString& database, const QString& schema, const QString& table, const ConstraintNode& node,
-               QStringList& items) override
-    {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        const ScriptRequest request{database, node.schema.isEmpty() ? schema : node.schema, node.name, {}, {}, table};
-        const ScriptWriteResult result =
-            ScriptWriters().write(66, m_db, request, m_env, ScriptStream{&buffer, true});
-        if (result.status != ScriptWriteStatus::Written)
-            return;
-        const QByteArray bytes = buffer.data();
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
-        QStringList lines = text.split(u"\r\n"_s);
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        items << lines;
-    }
-
-private:
-    Connection& m_db;
-    const ScriptEnv& m_env;
-};
 
 QToolButton* toolButton(QWidget* parent, const QString& name, const QIcon& icon, const QString& hint)
 {
@@ -238,7 +211,9 @@ void TfrmTable::createPages()
     fraStorage->setObjectName(u"fraStorage"_s);
     tabStorage = addPage(PageRole::Storage, fraStorage);
     tabStorage->setObjectName(u"tabStorage"_s);
-    tabGrant = addPage(PageRole::Grant);
+    fraGrant = new TfraGrant(*this);
+    fraGrant->setObjectName(u"fraGrant"_s);
+    tabGrant = addPage(PageRole::Grant, fraGrant);
     tabGrant->setObjectName(u"tabGrant"_s);
     tabCross = addPage(PageRole::Cross);
     tabCross->setObjectName(u"tabCross"_s);
@@ -343,9 +318,13 @@ bool TfrmTable::LoadDefinition()
 
 void TfrmTable::ShowPage(QWidget* activePage)
 {
-    Q_UNUSED(activePage);
-    if (!IsNew())
+    if (!IsNew()) {
+        if (activePage == tabGrant) {
+            const DefinitionIdentity id = Identity();
+            fraGrant->ShowData(id.database, id.schema, id.name);
+        }
         return;
+    }
     // A new table reads nothing: the controls keep what they hold and become the snapshot.
     const DefinitionIdentity id = Identity();
     if (!azure())
@@ -507,9 +486,17 @@ QStringList TfrmTable::CreateScript()
     const ScriptEnv env = scriptEnv();
     Connection& db = owner->dmSQLServer()->Connection();
     SessionTableLookups lookups(db, env.server, cmbDatabase->currentText());
-    RegisteredConstraintWriter writer(db, env);
+    // Each constraint is written for the table being created, which is the copy in copy mode.
+    ConstraintStorageScriptWriter writer(db, env);
     return tableCreateScript(EditedTable(), m_loaded, env, lookups, writer, false,
                              TableCopy{CopySchema, CopyTable});
+}
+
+QStringList TfrmTable::GrantScript()
+{
+    QStringList script;
+    fraGrant->GetSource(script);
+    return script;
 }
 
 QStringList TfrmTable::DropScript()

@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class TfraGrant;
 class TfraStorage;
 class TqvCheckBox;
 class TqvComboBox;
@@ -74,12 +75,13 @@ public:
     QAction* mnuConstEnable = nullptr;
     QAction* mnuConstDisable = nullptr;
 
-    // ---- other pages; the data, permission and dependency pages are empty hosts for their
-    // frames (each page's layout takes the frame) -------------------------------------------
+    // ---- other pages; the data and dependency pages are empty hosts for their frames (each
+    // page's layout takes the frame) ---------------------------------------------------------
     QWidget* tabData = nullptr;
     QWidget* tabStorage = nullptr;
     TfraStorage* fraStorage = nullptr;
     QWidget* tabGrant = nullptr;
+    TfraGrant* fraGrant = nullptr;
     QWidget* tabCross = nullptr;
     QWidget* tabTemporal = nullptr;
 
@@ -156,6 +158,7 @@ protected:
     bool LoadDefinition() override;
     void ShowPage(QWidget* activePage) override;
     [[nodiscard]] QStringList CreateScript() override;
+    [[nodiscard]] QStringList GrantScript() override;
     [[nodiscard]] QStringList DropScript() override;
     void CheckInput() override;
     [[nodiscard]] DefinitionScript CompileScript() override;

@@ -11,6 +11,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/qvpagectl.h"
+#include "objects/tables/rgrant.h"
 #include "objects/tables/rstorage.h"
 #include "platform/db/dbscripted.h"
 #include "shell/fobject.h"
@@ -20,6 +21,7 @@
 #include "support/fixturejson.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -326,6 +328,28 @@ TEST_F(TableWindowTest, AnExistingTableFillsGridTreeAndTemporalPage)
     EXPECT_FALSE(w->Modified());
     EXPECT_FALSE(w->actCompile->isEnabled()) << "an existing table is not compiled here yet";
     EXPECT_TRUE(w->actDelete->isEnabled());
+}
+
+TEST_F(TableWindowTest, ThePermissionPageShowsTheTablesGrantees)
+{
+    QJsonArray grants = readFixture(u"grant.json"_s).value(u"statements"_s).toArray();
+    grants << sqlEntry(UserListSql(kindOf(Server::V13), u"Sales"_s, true),
+                       {QJsonArray{u"alice"_s}, QJsonArray{u"bob"_s}, QJsonArray{u"Readers"_s}});
+    TfrmObject* owner = connect(Server::V13, joined(ordersAnswers(), grants));
+    TfrmTable* w = openTable(owner, u"Orders"_s);
+    ASSERT_NE(w, nullptr);
+    w->resize(900, 600);
+    w->pagObject->setCurrentWidget(w->tabGrant);
+    QCoreApplication::processEvents();
+
+    const TqvListView& list = *w->fraGrant->lstGrant;
+    QStringList grantees;
+    for (int i = 0; i < list.count(); ++i)
+        grantees << list.item(i).caption;
+    EXPECT_EQ(grantees, (QStringList{u"alice"_s, u"Readers"_s})) << "bob holds nothing on the table";
+    EXPECT_EQ(w->fraGrant->grdGrant->Cells(0, 1), u"ALTER"_s);
+    EXPECT_FALSE(w->Modified());
+    w->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"table-grant-page.png"_s));
 }
 
 TEST_F(TableWindowTest, WhichCellsTakeText)
