@@ -13,10 +13,12 @@
 #include "shell/fobject_drag.h"
 #include "shell/fobject_open_model.h"
 #include "shell/shell_sql.h"
+#include "support/filesizelimit.h"
 #include "support/qvtest.h"
 #include "fobject_fakes_test.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -248,6 +250,30 @@ TEST_F(RememberedObjects, ThePaneShowsOnlyOpenConnectionsEntries)
     EXPECT_EQ(storedTitles().size(), 2) << "closing forgets nothing";
     (void)open();
     EXPECT_EQ(paneTitles(), QStringList{u"T1 (Sales.dbo)"_s}) << "the same label shows its entries again";
+}
+
+TEST_F(RememberedObjects, AFailedSaveIsToldAndLeavesTheStoredFileWhole)
+{
+    TfrmObject* w = open();
+    drop(w, {kTable});
+    QFile file(home.configDir() + u"/Tolvaris/QVL3/settings.json"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QString told;
+    whenModal<TqvMsgDialog>([&told](TqvMsgDialog& box) {
+        told = box.message();
+        box.accept();
+    });
+    {
+        const FileSizeLimit full(before.size());
+        drop(w, {kView});
+    }
+    EXPECT_TRUE(told.startsWith(u"設定を保存できませんでした。"_s)) << told.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(paneTitles(), (QStringList{u"T1 (Sales.dbo)"_s, u"V1 (Sales.dbo)"_s})) << "kept for the next save";
 }
 
 TEST_F(RememberedObjects, PopupCommandsOpenTheSelectedEntries)
