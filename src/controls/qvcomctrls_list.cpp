@@ -353,10 +353,15 @@ void TqvListView::clear()
 
 QList<int> TqvListView::selectedRows() const
 {
+    // Without whole-row selection a click selects one cell, which selectedRows() of the
+    // selection model does not count: a row is selected when any of its cells is.
     QList<int> rows;
-    for (const QModelIndex& ix : selectionModel()->selectedRows())
-        rows.append(ix.row());
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 

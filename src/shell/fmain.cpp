@@ -3,6 +3,7 @@
 #include "controls/qvprinter.h"
 #include "core/qvsub_app.h"
 #include "core/widgets/qvhhelp.h"
+#include "shell/fmain_workspace_pane.h"
 #include "shell/ilogonstep.h"
 
 #include <QAction>
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -64,7 +64,7 @@ void TfrmMain::createLayout()
     m_mdi = new QMdiArea;
     m_mdi->setObjectName(u"mdiMain"_s);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TfrmMain::MergeChildMenu);
-    m_lstWorkSpace = new QListWidget;
+    m_lstWorkSpace = new TWorkSpaceList(m_imgMain);
     m_lstWorkSpace->setObjectName(u"lstWorkSpace"_s);
     m_splWorkSpace = new QSplitter(Qt::Vertical);
     m_splWorkSpace->setObjectName(u"splWorkSpace"_s);
@@ -125,6 +125,7 @@ void TfrmMain::connectSignals()
     connectToolCommands();
     connectWindowCommands();
     connectEditCommands();
+    createWorkSpaceCommands();
     connect(m_mnuQvInfo, &QAction::triggered, this, &TfrmMain::mnuQvInfoClick);
     connect(m_cmbDBName, &QComboBox::activated, this, [this] { cmbDBNameChange(); });
     m_tolTask->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -153,9 +154,7 @@ void TfrmMain::SetWorkSpaceStyle(int style)
     if (style < 0 || style > 3)
         style = 0;
     m_workSpaceStyle = style;
-    const bool icons = style <= 1;
-    m_lstWorkSpace->setViewMode(icons ? QListView::IconMode : QListView::ListMode);
-    m_lstWorkSpace->setIconSize(style == 0 ? QSize(32, 32) : QSize(16, 16));
+    m_lstWorkSpace->SetViewStyle(style);
 }
 
 void TfrmMain::SetWorkSpaceSize(int size)

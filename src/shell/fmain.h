@@ -21,7 +21,7 @@ class IObjectListWindow;
 class QAction;
 class QComboBox;
 class QLabel;
-class QListWidget;
+class QMimeData;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -31,6 +31,8 @@ class QToolBar;
 class QUrl;
 class THTMLHelp;
 class TqvPrintdata;
+class TWorkSpaceList;
+struct TqvWorkSpace;
 
 // The multiple-document frame of the program: one child per connection and tool window.
 // It owns the connection box, finds open windows by caption and keeps the status line.
@@ -194,7 +196,7 @@ public:
     // asking their windows a second time.
     [[nodiscard]] bool ShuttingDown() const { return m_shuttingDown; }
 
-    QListWidget* lstWorkSpace() const { return m_lstWorkSpace; }
+    TWorkSpaceList* lstWorkSpace() const { return m_lstWorkSpace; }
     QToolBar* tolTask() const { return m_tolTask; }
     QMenu* mnuCommandMenu() const { return m_mnuCommandMenu; }
     QMenu* mnuReportMenu() const { return m_mnuReportMenu; }
@@ -202,10 +204,11 @@ public:
     const std::vector<QToolBar*>& toolBars() const { return m_bars; }
     int workSpaceAlign() const { return m_workSpaceAlign; }
     int workSpaceStyle() const { return m_workSpaceStyle; }
-    void mnuWorkSpaceTopClick() { SetWorkSpaceAlign(kAlignTop); }
-    void mnuWorkSpaceBottomClick() { SetWorkSpaceAlign(kAlignBottom); }
-    void mnuWorkSpaceLeftClick() { SetWorkSpaceAlign(kAlignLeft); }
-    void mnuWorkSpaceRightClick() { SetWorkSpaceAlign(kAlignRight); }
+    // Each does nothing while the pane is hidden, and refills it when a child window is open.
+    void mnuWorkSpaceTopClick();
+    void mnuWorkSpaceBottomClick();
+    void mnuWorkSpaceLeftClick();
+    void mnuWorkSpaceRightClick();
 
     static constexpr int kAlignTop = 1, kAlignBottom = 2, kAlignLeft = 3, kAlignRight = 4;
 
@@ -225,6 +228,41 @@ public:
                                                 const QString& schema, const QString& name,
                                                 const QString& parentObject)>;
     void SetOpenedObjectHook(OpenedObjectHook hook) { m_openedObjectHook = std::move(hook); }
+
+    // ---- recent objects (fmain_recent.cpp) ------------------------------------------------
+    // Puts the object at the front of the recent objects of the current connection, or of
+    // the connection of objectListWindow, the window it was opened through. Call it after
+    // every open, whether or not a window was built. Nothing happens without a connection.
+    void RecentObjectCheck(int ObjectType, const QString& DataBase, const QString& Schema, const QString& ObjectName,
+                           const QString& ParentObject);
+    void RecentObjectCheck(QWidget* objectListWindow, int ObjectType, const QString& DataBase, const QString& Schema,
+                           const QString& ObjectName, const QString& ParentObject);
+    // The File menu opens: its recent-object submenu lists the current connection's newest
+    // ten objects, and is disabled when it has none.
+    void SetRecentObjectMenu();
+    void mnuRecentObjectClick(QAction* Sender);
+
+    // ---- workspace pane (fmain_workspace.cpp) ---------------------------------------------
+    // Refills the pane from the stored workspace with the entries of the open connections,
+    // leaving out those of EraseForm (a closing object list window) unless another open
+    // window has its label.
+    void ShowWorkSpace(QWidget* EraseForm);
+    // A drag is taken only from the object list of an open object list window.
+    [[nodiscard]] bool lstWorkSpaceDragOver(QObject* Source) const;
+    void lstWorkSpaceDragDrop(QObject* Source, const QMimeData* data);
+    void lstWorkSpaceDblClick();
+    void lstWorkSpaceEdited(int row, const QString& text);
+    QMenu* popWorkSpace() const { return m_popWorkSpace; }
+    void popWorkSpacePopup();
+    void mnuWorkSpaceOpenDefineClick();
+    void mnuWorkSpaceOpenSourceClick();
+    void mnuWorkSpaceOpenDataClick();
+    void mnuWorkSpaceOpenDataTopRecordClick();
+    void mnuWorkSpaceExecClick();
+    void mnuWorkSpaceRenameClick();
+    void mnuWorkSpaceDeleteClick();
+    void mnuWorkSpaceIconClick();
+    void mnuWorkSpaceListClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -277,6 +315,14 @@ private:
     void SetWorkSpaceAlign(int align);
     void SetWorkSpaceStyle(int style);
     void SetWorkSpaceSize(int size);
+    void createWorkSpaceCommands();
+    // Opens a remembered object through the object list window of its connection and enters
+    // it in that connection's recent objects; false when that connection is not open.
+    bool openRemembered(const TqvWorkSpace& entry, int openMode, int topRecord);
+    void openWorkSpaceSelection(int openMode);
+    void alignWorkSpace(int align);
+    // Saves the workspace; a failure is told and answers false.
+    bool saveWorkSpace();
     void purgeClosedConnections(QObject* gone);
     [[nodiscard]] std::vector<QMdiSubWindow*> childWindows() const;
     [[nodiscard]] static IObjectListWindow* objectList(QWidget* w);
@@ -287,7 +333,8 @@ private:
     THTMLHelp* m_hlpMain = nullptr;
     TqvPrintdata* m_prtData = nullptr;
     QSplitter* m_splWorkSpace = nullptr;
-    QListWidget* m_lstWorkSpace = nullptr;
+    TWorkSpaceList* m_lstWorkSpace = nullptr;
+    QMenu* m_popWorkSpace = nullptr;
     QToolBar* m_tolTask = nullptr;
     QComboBox* m_cmbDBName = nullptr;
     QLabel* m_pnlHint = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/qvsub.h"
 
-#include <QListWidget>
+#include "shell/fmain_workspace_pane.h"
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>

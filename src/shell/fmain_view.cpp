@@ -17,7 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QListWidget>
+#include "shell/fmain_workspace_pane.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>

@@ -206,7 +206,9 @@ protected:
 
     // Refills the list from the catalog for the selected node; IsGrep leaves the find box out.
     virtual void ShowObject(bool IsGrep);
-    virtual void ShowWorkSpace(bool ignoreThis) { Q_UNUSED(ignoreThis); }
+    // Refills the main window's workspace pane; ignoreThis leaves this window's entries out
+    // (it is closing).
+    virtual void ShowWorkSpace(bool ignoreThis);
 
     void closeEvent(QCloseEvent* event) override;
 

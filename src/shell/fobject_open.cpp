@@ -4,6 +4,7 @@
 #include "controls/qvcomctrls.h"
 #include "core/widgets/qvsub_abort.h"
 #include "shell/dsqlserver.h"
+#include "shell/fmain.h"
 #include "shell/fobject_open_model.h"
 
 using namespace Qt::StringLiterals;
@@ -64,6 +65,11 @@ void TfrmObject::OpenSelectedObjects(TOpenMode mode)
         const TqvListItem item = m_lstObject->item(row);
         (void)OpenObject(item.imageIndex, item.subItems.value(0), item.subItems.value(1), item.caption, mode,
                          false, Option.DefTopRecord, QString());
+        const QString parent =
+            item.imageIndex == 46 ? IndexTableName(QString(), true, item.subItems, listTreeLevel(), Option.TreeSort)
+                                  : QString();
+        m_main.RecentObjectCheck(this, item.imageIndex, item.subItems.value(0), item.subItems.value(1), item.caption,
+                                 parent);
         if (row >= m_lstObject->count())
             break;
     }

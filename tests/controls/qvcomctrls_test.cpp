@@ -193,6 +193,23 @@ TEST_F(ListViewTest, SelectAllOnlyInMultiSelection)
     EXPECT_EQ(list.selectedRows(), (QList<int>{0, 1, 2}));
 }
 
+TEST_F(ListViewTest, AClickedCellSelectsItsRowWithoutWholeRowSelection)
+{
+    add({{u"a"_s, u"x"_s, u"1"_s}, {u"b"_s, u"y"_s, u"2"_s}, {u"c"_s, u"z"_s, u"3"_s}});
+    list.setSelectionBehavior(QAbstractItemView::SelectItems);
+    const auto click = [this](int row, int column, Qt::KeyboardModifiers keys) {
+        const QRect cell = list.visualRect(list.model()->index(row, column));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, keys, cell.center());
+    };
+    click(1, 0, {});
+    EXPECT_EQ(list.selectedRows(), QList<int>{1});
+    click(2, 0, Qt::ControlModifier);
+    EXPECT_EQ(list.selectedRows(), (QList<int>{1, 2}));
+    list.setSelectionBehavior(QAbstractItemView::SelectRows);
+    click(0, 1, {});
+    EXPECT_EQ(list.selectedRows(), QList<int>{0}) << "a row counts once";
+}
+
 TEST_F(ListViewTest, RenamesCaptionsInPlaceWhenAllowed)
 {
     add({{u"a"_s, u""_s, u""_s}, {u"b"_s, u""_s, u""_s}});

@@ -2,7 +2,7 @@
 #include "shell/fmain.h"
 #include "support/qvtest.h"
 
-#include <QListWidget>
+#include "shell/fmain_workspace_pane.h"
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>

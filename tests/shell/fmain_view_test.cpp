@@ -14,7 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include "shell/fmain_workspace_pane.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>

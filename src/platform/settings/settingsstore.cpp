@@ -700,7 +700,10 @@ void SettingsStore::flush()
     json.text += ",\n    \"version\": " + std::to_string(kFormatVersion) + ",\n    \"root\": ";
     m_root->write(json, 4);
     json.text += "\n}\n";
-    if (!json.finish())
+    // The last part of the text waits in the file's write buffer; a write error there is
+    // not reported by commit() on every Qt version, which would rename a cut file over the
+    // old one.
+    if (!json.finish() || !file.flush())
         fail(file.errorString());
     if (!file.commit())   // syncs the temporary file before renaming it over the old one
         fail(file.errorString());

@@ -272,7 +272,9 @@ void writeFileBytes(const QString& path, QByteArrayView bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw TextFileError(path, file.errorString());
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.commit())
+    // A write error of the buffered tail is not reported by commit() on every Qt version:
+    // flushing first keeps a cut file from replacing the old one.
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush() || !file.commit())
         throw TextFileError(path, file.errorString());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/settings/settingsstore.h"
 
+#include "support/filesizelimit.h"
 #include "support/qvtest.h"
 
 #include <QDir>
@@ -21,28 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Lowers the file size limit for its lifetime; writes past it fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = m_old;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 class SettingsStoreTest : public TempHomeTest {
 protected:
@@ -221,6 +200,26 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesPreviousFileWholeAndKeepsChanges)
     s->flush();
     EXPECT_EQ(SettingsStore::openFile(file())->value(u"R"_s, u"A"_s), SettingsValue(u"second"_s));
     EXPECT_EQ(filesBeside(), QStringList{u"settings.json"_s});
+}
+
+TEST_F(SettingsStoreTest, AFailureOnlyTheLastBufferedWriteMeetsStillFailsTheSave)
+{
+    auto s = SettingsStore::openFile(file());
+    s->setValue(u"R"_s, u"A"_s, u"first"_s);
+    s->flush();
+    const QByteArray before = readRaw(file());
+
+    // A few bytes more than the old file: the whole text waits in the file's write buffer
+    // and meets the full disk only when that buffer is written out.
+    s->setValue(u"R"_s, u"A"_s, u"second value"_s);
+    {
+        const FileSizeLimit limit(rlim_t(before.size()));
+        EXPECT_THROW(s->flush(), SettingsError);
+    }
+    EXPECT_EQ(readRaw(file()), before);
+    EXPECT_EQ(filesBeside(), QStringList{u"settings.json"_s});
+    s->flush();
+    EXPECT_EQ(SettingsStore::openFile(file())->value(u"R"_s, u"A"_s), SettingsValue(u"second value"_s));
 }
 
 TEST_F(SettingsStoreTest, TwoInstancesSavingDoNotUndoEachOther)

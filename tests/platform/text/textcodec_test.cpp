@@ -1,4 +1,5 @@
 #include "platform/text/textcodec.h"
+#include "support/filesizelimit.h"
 #include "support/qvtest.h"
 
 #include <QDir>
@@ -113,4 +114,19 @@ TEST(TextCodec, FailedWriteKeepsTheOldFileAndSaysWhy)
     EXPECT_THROW(readTextFile(dir.filePath(u"none.txt"_s), TextCodec::of(TextEncoding::Utf8)), TextFileError);
     EXPECT_EQ(readTextLines(path, TextCodec::of(TextEncoding::Utf8)), QStringList{u"old"_s});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"keep.txt"_s});
+}
+
+TEST(TextCodec, AFullDiskDuringTheLastWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"script.sql"_s);
+    writeTextFile(path, u"select 1", TextCodec::of(TextEncoding::Utf8));
+    const QByteArray before = fileBytes(path);
+    {
+        // The new text is small enough to wait in the file's write buffer until the commit.
+        const FileSizeLimit full(rlim_t(before.size()));
+        EXPECT_THROW(writeTextFile(path, u"select 1, 2, 3", TextCodec::of(TextEncoding::Utf8)), TextFileError);
+    }
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"script.sql"_s});
 }
