@@ -44,7 +44,9 @@ public:
     void commit()
     {
         flush();
-        if (!m_file.commit())
+        // QSaveFile's commit does not report a failed write of what it still buffers (a full
+        // disk), and would then replace the old file with a cut one.
+        if (!m_file.flush() || !m_file.commit())
             fail();
     }
 

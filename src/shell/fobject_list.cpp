@@ -204,6 +204,11 @@ void TfrmObject::InstallListDrawing()
         const QString old = m_lstObject->item(row).caption;
         if (caption == old)
             return;
+        // A name of blanks only would reach the server and fail there, or worse.
+        if (caption.trimmed().isEmpty()) {
+            caption = old;
+            return;
+        }
         // A refused rename says nothing: the old caption comes back.
         if (!RenameListItem(row, caption))
             caption = old;

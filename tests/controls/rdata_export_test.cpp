@@ -306,6 +306,29 @@ TEST_F(ResultExportTest, FailedWriteLeavesTheOldFileWhole)
     EXPECT_FALSE(f.qryData.controlsDisabled());
 }
 
+TEST_F(ResultExportTest, AFullDiskDuringTheLastBufferedWriteKeepsTheOldFile)
+{
+    host.kind = TDataHostKind::Table;
+    host.target = {u"dbo"_s, u"T1"_s};
+    // One short row: the whole script still waits in the file's buffer when it is committed.
+    TfraData& f = open(QJsonArray{column(u"a"_s, u"varchar"_s)}, QJsonArray{QJsonArray{u"x"_s}});
+    const QByteArray old = "an older script\r\n";
+    {
+        QFile file(*savePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    answerBox();
+    {
+        const FileSizeLimit full(rlim_t(old.size()));
+        f.btnInsertClick();
+    }
+
+    EXPECT_EQ(script(), old);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_NE(boxes[0], u"ファイルに出力しました。"_s);
+}
+
 // ---- the clipboard ----------------------------------------------------------------------
 
 TEST_F(ResultExportTest, ClipboardTextQuotesWhatWouldSplitAValueOrALine)

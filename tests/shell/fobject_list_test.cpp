@@ -389,6 +389,8 @@ TEST_F(ObjectList, RenamingInPlaceQuotesTheNamesAndAFailureRestoresTheCaption)
     EXPECT_TRUE(ix.contains(u",N'IX_it''s]',N'INDEX'"_s));
     EXPECT_EQ(rename(2, u"Items2"_s), QStringList{table});
     EXPECT_EQ(list->item(2).caption, u"Items"_s) << "a refused rename brings the old caption back";
+    EXPECT_EQ(rename(2, u"  "_s), QStringList()) << "an empty name is not sent";
+    EXPECT_EQ(list->item(2).caption, u"Items"_s);
 
     list->selectOnly(3);
     list->edit(list->model()->index(3, 0));
