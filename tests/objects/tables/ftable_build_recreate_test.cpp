@@ -1,10 +1,15 @@
 // Dropping and creating a table again: the decision, the script that keeps the rows and the
 // temporal page's statements, with faked lookups and scripted answers.
 #include "objects/tables/ftable_build_recreate.h"
+#include "support/fixturejson.h"
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
 #include "core/widgets/qvsub_abort.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -407,4 +412,54 @@ TEST(TableRecreate, CatalogBits)
         EXPECT_TRUE(catalogBit(QString::fromUtf8(yes))) << yes;
     for (const char* no : {"0", "False", "FALSE", ""})
         EXPECT_FALSE(catalogBit(QString::fromUtf8(no))) << no;
+}
+
+TEST(TableRecreate, SessionLookupsReadBitsWhateverTheirSpelling)
+{
+    const QStringList copyHeads = {u"name"_s, u"type"_s, u"len"_s, u"prec"_s, u"scale"_s, u"nullable"_s,
+                                   u"identity"_s, u"seed"_s, u"inc"_s, u"def"_s};
+    const QJsonObject scenario{
+        {u"statements"_s,
+         QJsonArray{
+             fixtureEntry(u"table.copyColumns"_s, {}, copyHeads,
+                          {QJsonArray{u"id"_s, u"int"_s, {}, 10, 0, u"False"_s, u"True"_s, 100, 5, {}},
+                           QJsonArray{u"name"_s, u"nvarchar"_s, -1, 0, 0, u"1"_s, u"0"_s, {}, {}, u"('x')"_s}}),
+             fixtureEntry(u"table.clusteredColumns"_s, {}, {u"name"_s, u"inc"_s},
+                          {QJsonArray{u"id"_s, u"FALSE"_s}, QJsonArray{u"name"_s, u"1"_s}}),
+             fixtureEntry(u"table.clusteredFlag"_s, {}, {u"type"_s}, {QJsonArray{2}, QJsonArray{1}}),
+             fixtureEntry(u"table.temporalType"_s, {u"dbo"_s, u"Orders"_s}, {u"t"_s}, {QJsonArray{2}}),
+             fixtureEntry(u"table.periodDefaults"_s, {u"[dbo].[Orders]"_s, u"since"_s, u"until"_s}, {u"n"_s},
+                          {QJsonArray{u"DF_a"_s}, QJsonArray{u"DF_b"_s}}),
+             fixtureEntry(u"table.serverColumns"_s, {u"dbo"_s, u"Orders"_s}, {u"name"_s, u"colid"_s},
+                          {QJsonArray{u"id"_s, 1}, QJsonArray{u"name"_s, 2}}),
+             fixtureEntry(u"table.computedColumns"_s, {u"dbo"_s, u"Orders"_s}, {u"name"_s}, {})}}};
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"recreate.json"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(scenario).toJson());
+    f.close();
+    ProfileSession s(ServerProfile::Azure, path);
+    SessionRecreateLookups lookups(s.db(), s.server(), u"Sales"_s);
+
+    const QList<RecreateLookups::CopyColumn> copy = lookups.copyColumns(u"dbo"_s, u"Orders"_s);
+    ASSERT_EQ(copy.size(), 2);
+    EXPECT_FALSE(copy[0].nullable);
+    EXPECT_TRUE(copy[0].identity);
+    EXPECT_EQ(copy[0].seed, 100);
+    EXPECT_EQ(copy[0].increment, 5);
+    EXPECT_TRUE(copy[1].nullable);
+    EXPECT_FALSE(copy[1].identity);
+    EXPECT_EQ(copy[1].maxLength, u"-1"_s);
+    const QList<RecreateLookups::IndexColumn> index = lookups.clusteredColumns(u"dbo"_s, u"Orders"_s);
+    ASSERT_EQ(index.size(), 2);
+    EXPECT_FALSE(index[0].included);
+    EXPECT_TRUE(index[1].included);
+    EXPECT_TRUE(lookups.hasClusteredIndex(u"dbo"_s, u"Orders"_s));
+    EXPECT_EQ(lookups.temporalType(u"dbo"_s, u"Orders"_s), 2);
+    EXPECT_EQ(lookups.periodDefaults(u"dbo"_s, u"Orders"_s, u"since"_s, u"until"_s),
+              (QStringList{u"DF_a"_s, u"DF_b"_s}))
+        << "the table is bound with its schema";
+    EXPECT_EQ(lookups.serverColumns(u"dbo"_s, u"Orders"_s), (QStringList{u"id"_s, u"name"_s}));
+    EXPECT_TRUE(lookups.computedColumns(u"dbo"_s, u"Orders"_s).isEmpty());
 }
