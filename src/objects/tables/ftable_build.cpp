@@ -118,10 +118,7 @@ void defaultAutoQuote(TableDef& edited, const TableDef& loaded, const ScriptEnv&
 
 // ---- CREATE --------------------------------------------------------------------------------
 
-namespace {
-
-// The column clause of CREATE TABLE, with its trailing comma.
-QString columnClause(const TableDef& t, const TableColumn& c, const ScriptEnv& env, bool periods)
+QString tableColumnClause(const TableDef& t, const TableColumn& c, const ScriptEnv& env, bool periods)
 {
     const QString name = env.BracketRawName(c.name);
     QString out = u"    "_s + name + QString(std::max(1, 31 - DisplayLength(name)), u' ') + c.type;
@@ -142,6 +139,8 @@ QString columnClause(const TableDef& t, const TableColumn& c, const ScriptEnv& e
     out += c.notNull ? u" NOT NULL,"_s : u" NULL,"_s;
     return out;
 }
+
+namespace {
 
 void writeTemporal(const TableDef& t, const ScriptEnv& env, const QString& prefixed, const QStringList& periodClauses,
                    bool periods, QStringList& items)
@@ -190,7 +189,7 @@ QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, co
     for (const TableColumn& c : edited.columns) {
         if (c.name.isEmpty())
             continue;
-        const QString clause = columnClause(edited, c, env, periods);
+        const QString clause = tableColumnClause(edited, c, env, periods);
         const bool period = periods && (c.name == edited.temporal.startColumn || c.name == edited.temporal.endColumn);
         (period ? periodClauses : items) << clause;
     }

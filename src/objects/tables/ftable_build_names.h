@@ -39,5 +39,8 @@ private:
 [[nodiscard]] QString storageClause(const TableDef& table, const ScriptEnv& env);
 // The quoted key columns in grid order joined by ", ".
 [[nodiscard]] QString keyList(const TableDef& table, const ScriptEnv& env);
+// The column clause of CREATE TABLE with its trailing comma; with periods, the temporal
+// page's start and end columns get their GENERATED ALWAYS clause.
+[[nodiscard]] QString tableColumnClause(const TableDef& t, const TableColumn& c, const ScriptEnv& env, bool periods);
 // A column name quoted and padded on the right to 31 characters.
 [[nodiscard]] QString paddedName(const ScriptEnv& env, const QString& name);
