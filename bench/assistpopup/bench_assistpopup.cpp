@@ -1,5 +1,7 @@
 // The code-assist popup over 100k candidates: one filter pass per typed character. Goal:
-// each keystroke under one frame (16 ms) and never more than ItemMax rows listed.
+// each keystroke under one frame (16 ms) and never more than ItemMax rows listed. Besides
+// the slowest keystroke it reports the first one of the run, the 99.9th percentile and how
+// many keystrokes took longer than a frame.
 #include "controls/qvmemo.h"
 #include "controls/qvmemo_assist.h"
 
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +39,7 @@ void BM_FilterPerKeystroke(benchmark::State& state)
     owner.memo->SetCodeAssist(false, false, 0);
     int mostRows = 0;
     double slowestKey = 0;
+    std::vector<double> keys;   // every keystroke's seconds, for the tail
     for (auto _ : state) {
         owner.memo->CloseCodeAssist();
         owner.memo->setText(QString());
@@ -54,11 +58,23 @@ void BM_FilterPerKeystroke(benchmark::State& state)
             const double seconds = double(timer.nsecsElapsed()) / 1e9;
             total += seconds;
             slowestKey = std::max(slowestKey, seconds);
+            keys.push_back(seconds);
             mostRows = std::max(mostRows, popup.VisibleCount());
         }
         state.SetIterationTime(total / double(kTyped.size()));
     }
     state.counters["slowest_key_ms"] = slowestKey * 1000.0;
+    // The slowest of thousands of keystrokes also catches the machine's own pauses (another
+    // process, a page-in), wherever they fall; the tail and the count over one frame show
+    // whether the popup itself is ever slow.
+    if (!keys.empty()) {
+        state.counters["first_key_ms"] = keys.front() * 1000.0;
+        std::vector<double> sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["p999_key_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 999 / 1000)] * 1000.0;
+        state.counters["keys_over_16ms"] = double(std::count_if(keys.begin(), keys.end(), [](double k) { return k > 0.016; }));
+        state.counters["keys"] = double(keys.size());
+    }
     state.counters["most_rows"] = mostRows;
 }
 BENCHMARK(BM_FilterPerKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
