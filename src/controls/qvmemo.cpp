@@ -432,6 +432,7 @@ void TqvMemo::paintEvent(QPaintEvent* e)
 
 void TqvMemo::keyPressEvent(QKeyEvent* e)
 {
+    recordMacroKeyPress(*e);
     if (codeAssistKey(e))
         return;
     if (e->key() == Qt::Key_Alt) {

@@ -139,13 +139,15 @@ public:
     // The wait after "." runs on this timer (a single-shot QTimer unless a test sets one).
     void SetCodeAssistTimer(std::unique_ptr<ICodeAssistTimer> timer);
     [[nodiscard]] bool CodeAssistWaiting() const { return m_assistWaiting; }
-    // Key macros: recording and replay through the shared list.
-    virtual void BeginMacroRec() {}
-    virtual void EndMacroRec() {}
-    virtual void ExecMacro() {}
-    virtual void CancelMacroExec() {}
-    virtual void SaveMacroFile(const QString& fileName) { Q_UNUSED(fileName); }
-    virtual void LoadMacroFile(const QString& fileName) { Q_UNUSED(fileName); }
+    // Key macros (qvmemo_keymacro.cpp): recording and replay through the shared list; each
+    // does nothing without one. Replay sends the keys to this editor with its repaint held.
+    virtual void BeginMacroRec();
+    virtual void EndMacroRec();
+    virtual void ExecMacro();
+    virtual void CancelMacroExec();
+    // Throw TextFileError; a load is true when the list then holds a key.
+    void SaveMacroFile(const QString& fileName);
+    bool LoadMacroFile(const QString& fileName);
 
     [[nodiscard]] bool LockScrollCaret() const { return FLockScrollCaret; }
     void SetLockScrollCaret(bool lock) { FLockScrollCaret = lock; }
@@ -188,6 +190,11 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
+    friend class MemoMacroSink;
+    // While the shared list records: the keys of a press, the characters of an input-method commit.
+    void recordMacroKeyPress(const QKeyEvent& e);
+    void recordMacroCommit(const QString& committed);
+
     // The code-assist keys: F6, Ctrl+Space (true: taken), "." after it went in.
     bool codeAssistKey(QKeyEvent* e);
     void codeAssistAfterKey(const QKeyEvent* e);

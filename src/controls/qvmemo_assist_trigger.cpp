@@ -192,5 +192,6 @@ void TqvMemo::PutCodeAssistText(const QString& text)
 void TqvMemo::inputMethodEvent(QInputMethodEvent* e)
 {
     m_imeComposing = !e->preeditString().isEmpty();
+    recordMacroCommit(e->commitString());
     QsciScintilla::inputMethodEvent(e);
 }

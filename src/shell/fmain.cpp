@@ -236,6 +236,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     refreshEditActionsForKey(event);
+    if (claimMacroKey(watched, event))
+        return true;
     if (handleEditorKey(watched, event))
         return true;
     return QMainWindow::eventFilter(watched, event);

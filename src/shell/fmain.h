@@ -280,6 +280,11 @@ private:
     void connectWindowCommands();
     void connectEditCommands();
     void connectEditCommandHandlers();
+    void connectMacroCommands();   // fmain_macro.cpp
+    void UpdateMacroActions();
+    // The macro commands' keys belong to them inside an editor, whose own bindings would
+    // take them first.
+    bool claimMacroKey(QObject* watched, QEvent* event);
     void refreshEditActionsForKey(const QEvent* event);
     void jumpToDefinition();
     void endTransaction(bool commit);

@@ -371,6 +371,7 @@ void TfrmMain::connectEditCommandHandlers()
     on(u"actDBCommit"_s, [this] { endTransaction(true); });
     on(u"actDBRollback"_s, [this] { endTransaction(false); });
     on(u"actDBLogoff"_s, [this] { logOff(); });
+    connectMacroCommands();
 }
 
 void TfrmMain::UpdateEditActions()
@@ -387,6 +388,7 @@ void TfrmMain::UpdateEditActions()
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     Action(u"actEditPaste"_s)->setEnabled(clip && clip->hasText() && EditRuleAllows(EditRule::A, focus));
     Action(u"actEditSelectMode"_s)->setChecked(focus.editor && focus.boxMode);
+    UpdateMacroActions();
 }
 
 void TfrmMain::refreshEditActionsForKey(const QEvent* event)

@@ -104,3 +104,22 @@ QString TransactionEndedText(const QString& label, bool committed)
     return u"現行データベース [ "_s + label + u" ] のトランザクションを "_s + (committed ? u"COMMIT"_s : u"ROLLBACK"_s)
            + u" しました。"_s;
 }
+
+MacroActionState MacroActionsFor(const EditFocus& focus, TqvMacroStatus status, int keyCount)
+{
+    MacroActionState state;
+    const bool writable = focus.editor && !focus.readOnly;
+    state.record = writable;
+    state.exec = writable && keyCount > 0 && status == msWaiting;
+    state.load = writable;
+    if (status == msRecording && writable) {
+        state.recordCaption = u"マクロ記録終了"_s;
+        state.recordHint = u"マクロ記録終了|キーボードマクロの記録を終了します。"_s;
+        state.recordImage = 155;
+    } else {
+        state.recordCaption = u"マクロ記録開始"_s;
+        state.recordHint = u"マクロ記録開始|キーボードマクロの記録を開始します。"_s;
+        state.recordImage = 154;
+    }
+    return state;
+}

@@ -2,6 +2,8 @@
 // The main window's editing commands without widgets: when each is enabled for the control
 // that has the focus, the line-jump input, the text conversions, and the names and SQL that
 // the jump to definition and the table-and-column window take from a selection.
+#include "controls/qvmemo_macro.h"
+
 #include <QString>
 
 #include <optional>
@@ -64,3 +66,15 @@ struct FieldTarget {
 
 // The status text after the user ended the transaction of the connection labelled label.
 [[nodiscard]] QString TransactionEndedText(const QString& label, bool committed);
+
+// The four key-macro commands for the focused control and the shared macro; the record
+// command's caption, hint and picture follow the recording.
+struct MacroActionState {
+    bool record = false;
+    bool exec = false;   // replay and save alike
+    bool load = false;
+    QString recordCaption;
+    QString recordHint;
+    int recordImage = 0;
+};
+[[nodiscard]] MacroActionState MacroActionsFor(const EditFocus& focus, TqvMacroStatus status, int keyCount);

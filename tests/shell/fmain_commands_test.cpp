@@ -129,7 +129,8 @@ TEST_F(MainCommands, MenusListTheirItemsInOrderWithCaptionsKeysPicturesAndHints)
         {"mnuEditComment", u"コメント挿入/削除"_s, u"Ctrl+-"_s, 147, u"コメント挿入/削除"_s},
         {"SQL1", u"SQL整形(&O)"_s, {}, 145, u"SQL整形"_s},
         kSep,
-        {"mnuEditMacroSave", u"キーマクロ記録開始"_s, u"Ctrl+Shift+M"_s, 154, u"マクロ記録開始|キーボードマクロの記録を開始します。"_s},
+        // The record command's caption follows the macro from the first update on.
+        {"mnuEditMacroSave", u"マクロ記録開始"_s, u"Ctrl+Shift+M"_s, 154, u"マクロ記録開始|キーボードマクロの記録を開始します。"_s},
         {"mnuEditMacroExec", u"キーマクロ実行"_s, u"Ctrl+M"_s, 153, u"マクロ実行|キーボードマクロを実行します。"_s},
         {"N11", u"キーマクロの保存"_s, {}, 164, u"キーマクロの保存|キーボードマクロを保存します。"_s},
         {"N12", u"キーマクロを開く"_s, {}, 165, u"キーマクロを開く|キーボードマクロをファイルから開きます。"_s},

@@ -150,3 +150,38 @@ TEST(TransactionText, NamesTheConnectionAndTheEnd)
     EXPECT_EQ(TransactionEndedText(u"sa @ srv.Sales"_s, false),
               u"現行データベース [ sa @ srv.Sales ] のトランザクションを ROLLBACK しました。"_s);
 }
+
+TEST(MacroActions, EnabledByTheFocusAndTheMacro)
+{
+    const EditFocus other{};
+    const EditFocus writable{true, false, false, false, false};
+    const EditFocus readOnly{true, true, false, false, false};
+    struct Case {
+        const char* why;
+        EditFocus focus;
+        TqvMacroStatus status;
+        int keys;
+        bool record, exec, load;
+        int image;
+    };
+    const Case cases[] = {
+        {"not an editor", other, msWaiting, 2, false, false, false, 154},
+        {"read-only editor", readOnly, msWaiting, 2, false, false, false, 154},
+        {"nothing recorded", writable, msNone, 0, true, false, true, 154},
+        {"a macro ready", writable, msWaiting, 2, true, true, true, 154},
+        {"emptied by a failed load", writable, msWaiting, 0, true, false, true, 154},
+        {"recording", writable, msRecording, 2, true, false, true, 155},
+        {"recording, read-only focus", readOnly, msRecording, 2, false, false, false, 154},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const MacroActionState s = MacroActionsFor(c.focus, c.status, c.keys);
+        EXPECT_EQ(s.record, c.record);
+        EXPECT_EQ(s.exec, c.exec);
+        EXPECT_EQ(s.load, c.load);
+        EXPECT_EQ(s.recordImage, c.image);
+        EXPECT_EQ(s.recordCaption, c.image == 155 ? u"マクロ記録終了"_s : u"マクロ記録開始"_s);
+        EXPECT_EQ(s.recordHint, c.image == 155 ? u"マクロ記録終了|キーボードマクロの記録を終了します。"_s
+                                               : u"マクロ記録開始|キーボードマクロの記録を開始します。"_s);
+    }
+}

@@ -5,8 +5,11 @@
 #include "controls/qvdbgrid_edit.h"
 #include "controls/qvdbgrid_testdata.h"
 #include "controls/qvmemo.h"
+#include "controls/qvmemo_macro.h"
+#include "core/qvsub.h"
 #include "core/qvsub_format.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
@@ -19,6 +22,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -537,3 +543,58 @@ TEST_F(MainEdit, SelectAllInAGridMarksEveryRecordUnlessItsEditorHoldsAPartialSel
     run(u"actEditSelectAll"_s);
     EXPECT_EQ(grid->SelectedRows().Count(), 3) << "the whole text was selected already";
 }
+
+namespace {
+
+TEST_F(MainEdit, MacroKeysRecordAndReplayTypedText)
+{
+    ASSERT_NE(MacroList, nullptr);
+    MacroList->EndRec();
+    controls.memo->SetMacroList(MacroList);
+    focus(controls.memo);
+    EXPECT_TRUE(enabled(u"actEditMacroRec"_s));
+    QTest::keyClick(controls.memo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(MacroList->Status(), msRecording);
+    main->UpdateEditActions();
+    EXPECT_EQ(main->Action(u"actEditMacroRec"_s)->text(), u"マクロ記録終了"_s);
+    EXPECT_FALSE(enabled(u"actEditMacroExec"_s));
+    QTest::keyClicks(controls.memo, u"ab"_s);
+    QTest::keyClick(controls.memo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(MacroList->Status(), msWaiting);
+    EXPECT_EQ(MacroList->Count(), 4);
+    main->UpdateEditActions();
+    EXPECT_EQ(main->Action(u"actEditMacroRec"_s)->text(), u"マクロ記録開始"_s);
+    EXPECT_TRUE(enabled(u"actEditMacroSave"_s));
+    QTest::keyClick(controls.memo, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(controls.memo->text(), u"abab"_s);
+}
+
+TEST_F(MainEdit, MacroFileWithABadLineIsRefusedWithTheMessage)
+{
+    const QString path = QDir(QDir::tempPath()).filePath(u"qv-macro-bad.qvmcr"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("48386,97,1,0,0\r\n");
+    }
+    const auto removeFile = qScopeGuard([&] { QFile::remove(path); });
+    MacroList->EndRec();
+    controls.memo->SetMacroList(MacroList);
+    focus(controls.memo);
+    QString message;
+    whenModal<QFileDialog>([&](QFileDialog& dlg) {
+        EXPECT_EQ(dlg.windowTitle(), u"マクロを開く"_s);
+        dlg.selectFile(path);
+        static_cast<QDialog&>(dlg).accept();
+        whenModal<TqvMsgDialog>([&](TqvMsgDialog& box) {
+            message = box.message();
+            box.accept();
+        });
+    });
+    run(u"actEditMacroLoad"_s);
+    EXPECT_EQ(message, u"キーマクロファイルを読み込めませんでした。"_s);
+    EXPECT_EQ(MacroList->Count(), 0);
+    EXPECT_FALSE(enabled(u"actEditMacroExec"_s));
+}
+
+} // namespace
