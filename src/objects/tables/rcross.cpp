@@ -15,6 +15,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -257,6 +258,10 @@ void TfraCross::ShowData(const QString& DataBase, const QString& Schema, const Q
         // What was read before a failure or Esc stays on show.
         const auto show = qScopeGuard([&] {
             insertNodes(tree, nullptr, root);
+            // Sub-items only carry the keys of opening; the text takes the whole width.
+            tree->setColumnCount(1);
+            tree->header()->setStretchLastSection(true);
+            tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
             tree->expandAll();
         });
         return walk(catalog, settings, DataBase, Schema, ObjName, root);
