@@ -12,6 +12,7 @@
 #include "objects/tables/ftable_build.h"
 #include "objects/tables/ftable_load.h"
 #include "objects/tables/qvpagectl.h"
+#include "objects/tables/rcross.h"
 #include "objects/tables/rgrant.h"
 #include "objects/tables/rstorage.h"
 #include "objects/tables/scriptwriter_sql.h"
@@ -215,7 +216,9 @@ void TfrmTable::createPages()
     fraGrant->setObjectName(u"fraGrant"_s);
     tabGrant = addPage(PageRole::Grant, fraGrant);
     tabGrant->setObjectName(u"tabGrant"_s);
-    tabCross = addPage(PageRole::Cross);
+    fraCross = new TfraCross(*this);
+    fraCross->setObjectName(u"fraCross"_s);
+    tabCross = addPage(PageRole::Cross, fraCross);
     tabCross->setObjectName(u"tabCross"_s);
     createTemporalPage();
     // Added after the others, so the current page does not change.
@@ -322,6 +325,9 @@ void TfrmTable::ShowPage(QWidget* activePage)
         if (activePage == tabGrant) {
             const DefinitionIdentity id = Identity();
             fraGrant->ShowData(id.database, id.schema, id.name);
+        } else if (activePage == tabCross) {
+            const DefinitionIdentity id = Identity();
+            fraCross->ShowData(id.database, id.schema, id.name);
         }
         return;
     }

@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QToolButton;
+class TfraCross;
 class TfraGrant;
 class TfraStorage;
 class TqvCheckBox;
@@ -83,6 +84,7 @@ public:
     QWidget* tabGrant = nullptr;
     TfraGrant* fraGrant = nullptr;
     QWidget* tabCross = nullptr;
+    TfraCross* fraCross = nullptr;
     QWidget* tabTemporal = nullptr;
 
     // ---- temporal page -------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/qvpagectl.h"
+#include "objects/tables/rcross.h"
 #include "objects/tables/rgrant.h"
 #include "objects/tables/rstorage.h"
 #include "platform/db/dbscripted.h"
@@ -350,6 +351,38 @@ TEST_F(TableWindowTest, ThePermissionPageShowsTheTablesGrantees)
     EXPECT_EQ(w->fraGrant->grdGrant->Cells(0, 1), u"ALTER"_s);
     EXPECT_FALSE(w->Modified());
     w->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"table-grant-page.png"_s));
+}
+
+TEST_F(TableWindowTest, TheDependencyPageShowsBothTrees)
+{
+    Option.CrossLevel = 1;
+    const ServerKind v13 = kindOf(Server::V13);
+    // One row each: a list of rows, so that it is not taken for a copy of the row.
+    const auto rows = [](const QStringList& columns, std::initializer_list<QJsonArray> values, const QString& sql) {
+        QJsonArray all;
+        for (const QJsonArray& row : values)
+            all << row;
+        return QJsonObject{{u"sql"_s, sql}, {u"columns"_s, fixtureColumns(columns)}, {u"rows"_s, all}};
+    };
+    const QJsonArray cross{
+        rows({u"xtype"_s}, {QJsonArray{u"U "_s}}, crossTypeQuery().sql),
+        rows({u"s"_s, u"n"_s, u"t"_s, u"d"_s}, {QJsonArray{u"dbo"_s, u"Customers"_s, u"U "_s, u"Sales"_s}},
+             crossUsesSql(v13, {u"Sales"_s, u"Sales"_s, u"dbo"_s, u"Orders"_s, u"U "_s, false, {}})),
+        rows({u"s"_s, u"n"_s, u"t"_s}, {QJsonArray{u"dbo"_s, u"vOrders"_s, u"V "_s}},
+             crossUsedBySql(v13, u"dbo"_s, u"Orders"_s, false, false)),
+        rows({u"s"_s, u"n"_s, u"t"_s}, {}, crossUsedBySql(v13, u"dbo"_s, u"vOrders"_s, true, true)),
+    };
+    TfrmObject* owner = connect(Server::V13, joined(ordersAnswers(), cross));
+    TfrmTable* w = openTable(owner, u"Orders"_s);
+    ASSERT_NE(w, nullptr);
+    w->resize(900, 600);
+    w->pagObject->setCurrentWidget(w->tabCross);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(w->fraCross->TreeText(w->fraCross->lstTree1), u"dbo.Orders\r\n\tdbo.Customers\r\n"_s);
+    EXPECT_EQ(w->fraCross->TreeText(w->fraCross->lstTree2), u"dbo.Orders\r\n\tdbo.vOrders\r\n"_s);
+    EXPECT_FALSE(w->Modified());
+    w->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"table-cross-page.png"_s));
 }
 
 TEST_F(TableWindowTest, WhichCellsTakeText)
