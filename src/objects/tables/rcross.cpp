@@ -10,6 +10,7 @@
 #include "objects/tables/fdbselect.h"
 #include "platform/db/dberror.h"
 #include "shell/dsqlserver.h"
+#include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/qvforms.h"
 
@@ -29,7 +30,12 @@ namespace {
 
 TfraCross::OpenedHook& openedHook()
 {
-    static TfraCross::OpenedHook hook;
+    // An object opened from the trees joins the main window's recent objects, as one
+    // opened from the object list does.
+    static TfraCross::OpenedHook hook = [](TfrmObject& owner, int objType, const QString& database,
+                                           const QString& schema, const QString& name) {
+        mainForm().RecentObjectCheck(&owner, objType, database, schema, name, QString());
+    };
     return hook;
 }
 

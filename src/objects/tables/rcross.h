@@ -63,7 +63,8 @@ public:
     void popExpandAllClick();
     void popCollapseAllClick();
 
-    // Called after a node's window opened, to enter the object in the recent list.
+    // Called after a node's window opened; by default it enters the object in the main
+    // window's recent objects.
     using OpenedHook = std::function<void(TfrmObject& owner, int objType, const QString& database,
                                           const QString& schema, const QString& name)>;
     static void setOnObjectOpened(OpenedHook hook);
