@@ -2,6 +2,7 @@
 // of a statement through batches, result pages, dialogs, messages and bind variables.
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
+#include "controls/qvmemo_macro.h"
 #include "controls/rdata.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
@@ -108,6 +109,21 @@ TEST_F(SqlWindowTest, OpensOnTheCurrentConnectionWithItsDatabases)
     EXPECT_FALSE(window->pagData->isVisible());
     EXPECT_TRUE(window->grdParam->isHidden());
     EXPECT_EQ(window->fraData->qryData.connection(), &owner->dmSQLServer()->Connection());
+}
+
+TEST_F(SqlWindowTest, KeyMacroRecordsAndReplaysInTheEditor)
+{
+    ASSERT_NE(MacroList, nullptr);
+    TqvMemo* memo = window->fraMemo->txtSQL;
+    memo->setText(QString());
+    window->activateWindow();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(memo, u"ab"_s);
+    QTest::keyClick(memo, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(memo->text(), u"abab"_s);
+    window->grab().save(u"sql-key-macro.png"_s);
 }
 
 TEST_F(SqlWindowTest, SeparatorLinesGiveOnePagePerResultAfterTheUseLine)

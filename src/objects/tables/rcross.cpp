@@ -34,7 +34,7 @@ TfraCross::OpenedHook& openedHook()
     // opened from the object list does.
     static TfraCross::OpenedHook hook = [](TfrmObject& owner, int objType, const QString& database,
                                            const QString& schema, const QString& name) {
-        mainForm().RecentObjectCheck(&owner, objType, database, schema, name, QString());
+        owner.mainForm().RecentObjectCheck(&owner, objType, database, schema, name, QString());
     };
     return hook;
 }
