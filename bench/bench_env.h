@@ -2,6 +2,7 @@
 // The process settings every benchmark makes before its application, so that it measures
 // what a user gets.
 #include <QByteArray>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <ctime>
@@ -15,6 +16,14 @@ inline void useProgramEnvironment()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
+}
+
+// Points HOME and XDG_CONFIG_HOME at `home`, so the settings the windows store go to a
+// folder of their own, not the user's. Call before the application.
+inline void useHome(const QTemporaryDir& home)
+{
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
 }
 
 // The CPU time the process has used so far, in milliseconds.

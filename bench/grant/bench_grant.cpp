@@ -135,10 +135,8 @@ BENCHMARK(BM_GrantShowAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     useProgramEnvironment();
-    // The settings the windows store go to a folder of their own, not the user's.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    useHome(home);
     QApplication app(argc, argv);
     const QvSubScope unit;
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 // and that a line appended to a long log costs what one appended to a short log does.
 // Then the CPU that WaitProc uses in one second of waiting on a stopped log window
 // (goal: near idle).
+#include "bench_env.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_abort.h"
@@ -101,12 +102,9 @@ BENCHMARK(BM_DdlRun)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The settings the windows store go to a folder of their own, not the user's.
+    useProgramEnvironment();
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    useHome(home);
     QApplication app(argc, argv);
     const QvSubScope unit;
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,6 @@
 // The editor frame's object tree opening a kind node of 50,000 tables on a scripted session
 // that answers at once (goal: the node filled within a second).
+#include "bench_env.h"
 #include "core/qvsub.h"
 #include "controls/qvcomctrls.h"
 #include "core/qvsub_options.h"
@@ -107,11 +108,9 @@ BENCHMARK(BM_ExpandKind)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useProgramEnvironment();
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    useHome(home);
     QApplication app(argc, argv);
     const QvSubScope unit;
     benchmark::Initialize(&argc, argv);

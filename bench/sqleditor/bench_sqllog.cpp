@@ -1,5 +1,6 @@
 // The history dialog opening on 999 history entries, then switching to 1,000 favourites: one
 // file read per entry and one list insertion per page (goal: each page within a second).
+#include "bench_env.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
 #include "controls/qvcomctrls.h"
@@ -82,11 +83,9 @@ BENCHMARK(BM_OpenHistoryDialog)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useProgramEnvironment();
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    useHome(home);
     QApplication app(argc, argv);
     const QvSubScope unit;
     benchmark::Initialize(&argc, argv);

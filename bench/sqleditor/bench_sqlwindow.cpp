@@ -6,6 +6,7 @@
 // Figures: rows per second of both and their ratio (goal: the window at 0.8 of the raw loop
 // or better); the dataset's memory and the process's growth against the raw UTF-16 size of
 // the values (goal: 2x at most).
+#include "bench_env.h"
 #include "bench_sqlitebig.h"
 #include "controls/rdata.h"
 #include "controls/qvmemo.h"
@@ -121,10 +122,8 @@ BENCHMARK(BM_ManyResultsThenOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     useProgramEnvironment();
-    // The settings the windows store go to a folder of their own, not the user's.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    useHome(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!sqliteDriverInstalled())

@@ -1,6 +1,7 @@
 // The table window with 1,024 columns: filling the column grid and the constraint list from
 // a TableDef (goal: under 200 ms), and one keystroke in the entry row, which appends a row
 // and compares the cell with the loaded snapshot (goal: under 16 ms).
+#include "bench_env.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
 #include "objects/tables/ftable.h"
@@ -93,11 +94,9 @@ BENCHMARK(BM_TableWindow)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useProgramEnvironment();
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    useHome(home);
     QApplication app(argc, argv);
     const QvSubScope unit;
     benchmark::Initialize(&argc, argv);
