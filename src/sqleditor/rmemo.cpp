@@ -13,6 +13,7 @@
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/qvforms.h"
+#include "sqleditor/feoption.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,9 +112,16 @@ void TfraMemo::createActions()
     if (command) {
         connect(command, &QAction::changed, actOpenEditOption,
                 [this, command] { actOpenEditOption->setEnabled(command->isEnabled()); });
-        connect(actOpenEditOption, &QAction::triggered, command, [command] {
-            if (command->isEnabled())
-                command->trigger();
+        connect(actOpenEditOption, &QAction::triggered, command, [this, command] {
+            if (!command->isEnabled())
+                return;
+            const int accepted = TfrmEditorOption::AcceptedCount();
+            command->trigger();
+            // The dialog is modal: when it ended with OK, the box shows the new size.
+            if (TfrmEditorOption::AcceptedCount() != accepted) {
+                const QSignalBlocker quiet(spnFontSize);
+                spnFontSize->setValue(txtSQL->Prop().Font.Size);
+            }
         });
     }
     actHidePalette = new QAction(u"パレットを閉じる"_s, this);

@@ -3,6 +3,7 @@
 #include "controls/qvmemo.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
+#include "sqleditor/feoption.h"
 #include "sqleditor/fexecscr.h"
 #include "sqleditor/fsql.h"
 #include "sqleditor/fusrcmd.h"
@@ -36,6 +37,10 @@ void RegisterSQLEditorOpeners(TfrmMain& main)
     });
     main.SetWindowOpener(u"actToolCommandSetup"_s, [&main](QWidget*) {
         TfrmUserCommand::ShowWindow(&main, [&main] { main.SetCommandList(); });
+    });
+    main.SetWindowOpener(u"actToolEditorOption"_s, [&main](QWidget*) {
+        if (TfrmEditorOption::ShowWindow(main, main.prpEditor()))
+            ApplyEditorOptionsToWindows(main);
     });
     main.SetWindowOpener(u"actViewTemplate"_s, [&main](QWidget*) {
         TfrmTemplate::ShowWindow(&main, focusedEditorSelection());
