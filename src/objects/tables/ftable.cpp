@@ -112,11 +112,6 @@ TfrmTable::TfrmTable(TfrmObject& owner, const DefinitionKind& kind, int defTopRe
     chkTmpConsistency->setEnabled(false);
     CopySchema.clear();
     CopyTable.clear();
-    // Compiling an existing table is not offered yet: only a new table's CREATE runs.
-    connect(actCompile, &QAction::changed, this, [this] {
-        if (!IsNew() && actCompile->isEnabled())
-            actCompile->setEnabled(false);
-    });
 }
 
 TfrmTable::~TfrmTable() = default;
@@ -275,8 +270,6 @@ void TfrmTable::ChangedIsNew()
     TqvDefinitionForm::ChangedIsNew();
     pagObject->setTabVisible(pagObject->indexOf(tabStorage), !azure());
     updateTemporalPageVisibility();
-    if (!IsNew() && actCompile->isEnabled())
-        actCompile->setEnabled(false);
 }
 
 void TfrmTable::updateTemporalPageVisibility()
@@ -521,9 +514,6 @@ QString TfrmTable::DropStatement()
 
 void TfrmTable::Compile(QObject* Sender)
 {
-    // Only a new table's CREATE is compiled here; changing an existing table comes later.
-    if (!IsNew())
-        throw SilentAbort();
     TqvDefinitionForm::Compile(Sender);
 }
 
@@ -595,6 +585,8 @@ void TfrmTable::CheckInput()
 
 DefinitionScript TfrmTable::CompileScript()
 {
+    if (!IsNew())
+        return existingTableCompileScript();
     QWidget* active = pagObject->currentWidget();
     if (IsNew() && (active == tabDefine || active == tabStorage || active == tabTemporal)) {
         // The key, temporal and comment batches follow CREATE TABLE: one failing must not

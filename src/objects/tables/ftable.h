@@ -25,6 +25,7 @@ class TqvCheckBox;
 class TqvComboBox;
 class TqvStrEdit;
 class TqvTreeView;
+enum class TableCompilePage;
 
 // The column grid: tells its window which cell is about to become current before the
 // grid opens its editor there, so the window can lock the cell first.
@@ -178,6 +179,9 @@ private:
     void connectTemporal();
     void setupGrid();
     [[nodiscard]] ScriptEnv scriptEnv() const;
+    // The compile of an existing table (ftable_compile.cpp).
+    [[nodiscard]] TableCompilePage compilePage() const;
+    [[nodiscard]] DefinitionScript existingTableCompileScript();
     [[nodiscard]] bool azure() const;
     [[nodiscard]] int version() const;
     void fillGrid(const QList<TableColumn>& columns);

@@ -29,6 +29,21 @@ NamePrefixContext ScriptEnv::prefixContext() const
     return PrefixContextOf(sourceMode, script, server.azure, schema, database, option.UseLowerName);
 }
 
+namespace {
+
+std::function<QDateTime()>& programClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+} // namespace
+
+void SetScriptEnvClock(std::function<QDateTime()> clock)
+{
+    programClock() = std::move(clock);
+}
+
 ScriptEnv ScriptEnvFromOptions(TSourceMode mode, const ServerKind& server, const QString& database,
                                const QString& schema, const QString& serverName)
 {
@@ -46,6 +61,7 @@ ScriptEnv ScriptEnvFromOptions(TSourceMode mode, const ServerKind& server, const
     env.database = database;
     env.schema = schema;
     env.serverName = serverName;
+    env.clock = programClock();
     return env;
 }
 

@@ -50,6 +50,9 @@ struct ScriptEnv {
 // An env from the program's options as they stand now: the one place that reads them.
 [[nodiscard]] ScriptEnv ScriptEnvFromOptions(TSourceMode mode, const ServerKind& server, const QString& database,
                                              const QString& schema, const QString& serverName);
+// The clock those envs carry (names made from the time, such as a re-created table's copy);
+// tests fix it. An empty function: the system clock.
+void SetScriptEnvClock(std::function<QDateTime()> clock);
 
 // ---- prefixes of generated names (raw names; see core/qvsub_prefix) ------------------------
 [[nodiscard]] QString GetSchemaPrefixEx(const ScriptEnv& env, const QString& schema, const QString& compareName);

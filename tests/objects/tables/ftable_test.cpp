@@ -327,7 +327,7 @@ TEST_F(TableWindowTest, AnExistingTableFillsGridTreeAndTemporalPage)
     EXPECT_FALSE(w->chkTmpConsistency->isEnabled());
     EXPECT_TRUE(w->bBeforechkCreateTmpTbl);
     EXPECT_FALSE(w->Modified());
-    EXPECT_FALSE(w->actCompile->isEnabled()) << "an existing table is not compiled here yet";
+    EXPECT_FALSE(w->actCompile->isEnabled()) << "nothing changed yet";
     EXPECT_TRUE(w->actDelete->isEnabled());
 }
 
