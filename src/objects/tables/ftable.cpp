@@ -9,6 +9,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/tables/fconst_load.h"
+#include "objects/tables/ftable_data.h"
 #include "objects/tables/ftable_build.h"
 #include "objects/tables/ftable_load.h"
 #include "objects/tables/qvpagectl.h"
@@ -206,7 +207,8 @@ void TfrmTable::createDefinePage()
 void TfrmTable::createPages()
 {
     addSourcePage()->setObjectName(u"tabSource"_s);
-    tabData = addPage(PageRole::Data);
+    DataPage = new TTableDataPage(*this);
+    tabData = addPage(PageRole::Data, DataPage);
     tabData->setObjectName(u"tabData"_s);
     fraStorage = new TfraStorage(*this);
     fraStorage->setObjectName(u"fraStorage"_s);
@@ -314,6 +316,7 @@ bool TfrmTable::LoadDefinition()
         TableLoadStatus::NotFound)
         return false;
     ShowTable(table);
+    DataPage->ColumnsLoaded(table);
     m_loaded = table;
     takeSnapshots();
     return true;
@@ -328,6 +331,8 @@ void TfrmTable::ShowPage(QWidget* activePage)
         } else if (activePage == tabCross) {
             const DefinitionIdentity id = Identity();
             fraCross->ShowData(id.database, id.schema, id.name);
+        } else if (activePage == tabData) {
+            DataPage->Show();
         }
         return;
     }
