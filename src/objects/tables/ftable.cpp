@@ -9,6 +9,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/tables/fconst_load.h"
+#include "objects/tables/ftable_data.h"
 #include "objects/tables/ftable_build.h"
 #include "objects/tables/ftable_load.h"
 #include "objects/tables/qvpagectl.h"
@@ -201,7 +202,8 @@ void TfrmTable::createDefinePage()
 void TfrmTable::createPages()
 {
     addSourcePage()->setObjectName(u"tabSource"_s);
-    tabData = addPage(PageRole::Data);
+    DataPage = new TTableDataPage(*this);
+    tabData = addPage(PageRole::Data, DataPage);
     tabData->setObjectName(u"tabData"_s);
     fraStorage = new TfraStorage(*this);
     fraStorage->setObjectName(u"fraStorage"_s);
@@ -307,6 +309,7 @@ bool TfrmTable::LoadDefinition()
         TableLoadStatus::NotFound)
         return false;
     ShowTable(table);
+    DataPage->ColumnsLoaded(table);
     m_loaded = table;
     takeSnapshots();
     return true;
@@ -321,6 +324,8 @@ void TfrmTable::ShowPage(QWidget* activePage)
         } else if (activePage == tabCross) {
             const DefinitionIdentity id = Identity();
             fraCross->ShowData(id.database, id.schema, id.name);
+        } else if (activePage == tabData) {
+            DataPage->Show();
         }
         return;
     }

@@ -21,6 +21,7 @@ class QToolButton;
 class TfraCross;
 class TfraGrant;
 class TfraStorage;
+class TTableDataPage;
 class TqvCheckBox;
 class TqvComboBox;
 class TqvStrEdit;
@@ -80,6 +81,7 @@ public:
     // ---- other pages; the data and dependency pages are empty hosts for their frames (each
     // page's layout takes the frame) ---------------------------------------------------------
     QWidget* tabData = nullptr;
+    TTableDataPage* DataPage = nullptr;   // on tabData
     QWidget* tabStorage = nullptr;
     TfraStorage* fraStorage = nullptr;
     QWidget* tabGrant = nullptr;
@@ -170,8 +172,10 @@ protected:
     [[nodiscard]] bool NothingToCompileIsInformation() const override { return true; }
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool FormCloseQuery() override;
 
 private:
+    friend class TTableDataPage;
     void createDefinePage();
     void createPages();
     void createTemporalPage();

@@ -1,0 +1,348 @@
+// The table window's data page on a scripted connection: the rows shown, conditions that
+// follow their columns across loads, the limit check, the free-condition history, the
+// clipboard, the history row and the Azure clustered-index warning.
+#include "controls/qvdbgrid.h"
+#include "controls/qvgrid.h"
+#include "controls/qvstdctl.h"
+#include "controls/rdata.h"
+#include "core/qvsub_options.h"
+#include "core/qvsub_where.h"
+#include "objects/tables/defform_fakes_test.h"
+#include "objects/tables/ftable.h"
+#include "objects/tables/ftable_data.h"
+#include "objects/tables/qvpagectl.h"
+#include "shell/fobject.h"
+#include "shell/fobject_fakes_test.h"
+#include "shell/shell_sql.h"
+#include "support/fixturejson.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kColumnFields = {u"COLUMN_NAME"_s, u"DATA_TYPE"_s, u"CHARACTER_OCTET_LENGTH"_s,
+                                   u"NUMERIC_PRECISION"_s, u"NUMERIC_SCALE"_s, u"CHARACTER_MAXIMUM_LENGTH"_s,
+                                   u"IS_NULLABLE"_s, u"COLUMN_DEFAULT"_s, u"comment"_s, u"isIdentity"_s,
+                                   u"isPrimary"_s, u"scale"_s, u"collation"_s, u"masking_function"_s};
+
+// A column row of the column query: name and type, nullable, nothing else.
+QJsonArray column(const QString& name, const QString& type)
+{
+    const QJsonValue null;
+    return QJsonArray{name, type, null, null, null, null, u"Y"_s, null, null, 0, u"N"_s, 0, null, null};
+}
+
+QJsonObject once(QJsonObject entry)
+{
+    entry.insert(u"once"_s, true);
+    return entry;
+}
+
+// A statement answered by its text with these rows (a braced list: one braced array would be
+// copied, not wrapped as one row).
+QJsonObject rowsOf(const QString& sql, const QStringList& columns, std::initializer_list<QJsonArray> rows = {})
+{
+    QJsonArray all;
+    for (const QJsonArray& row : rows)
+        all.append(row);
+    return QJsonObject{{u"sql"_s, sql}, {u"columns"_s, fixtureColumns(columns)}, {u"rows"_s, all}};
+}
+
+// dbo.T (object id 7) read with `columnSets` in turn (each but the last answers once) and
+// the temporal type given.
+QJsonArray tableT(const QList<QJsonArray>& columnSets, int temporalType = 0)
+{
+    const QJsonArray owner{u"dbo"_s, u"T"_s};
+    const QJsonValue null;
+    QJsonArray s;
+    s << fixtureEntry(u"table.qryTable"_s, owner, {u"id"_s, u"comment"_s, u"seed"_s, u"inc"_s},
+                      {QJsonArray{7, null, 1, 1}});
+    s << fixtureEntry(u"storage.qryDataSpace"_s, owner, {u"type"_s}, {QJsonArray{u"FG"_s}});
+    s << fixtureEntry(u"storage.qryFileGroup"_s, owner, {u""_s}, {QJsonArray{u"PRIMARY"_s}});
+    s << fixtureEntry(u"table.qryTemporal"_s, {7},
+                      {u"temporal_type"_s, u"schema_name"_s, u"history_table_Name"_s, u"start_time"_s,
+                       u"start_time_desc"_s, u"start_time_hidden"_s, u"end_time"_s, u"end_time_desc"_s,
+                       u"end_time_hidden"_s},
+                      {QJsonArray{temporalType, null, null, null, null, 0, null, null, 0}});
+    for (int i = 0; i < columnSets.size(); ++i) {
+        const QJsonObject entry = fixtureEntryRows(u"table.qryColumn"_s, {7}, kColumnFields, columnSets[i]);
+        s << (i + 1 < columnSets.size() ? once(entry) : entry);
+    }
+    s << fixtureEntry(u"table.sp_pkeys"_s, owner,
+                      {u"TABLE_QUALIFIER"_s, u"TABLE_OWNER"_s, u"TABLE_NAME"_s, u"COLUMN_NAME"_s, u"KEY_SEQ"_s,
+                       u"PK_NAME"_s},
+                      {});
+    s << fixtureEntry(u"table.qryConst1"_s, owner, {u"s"_s, u"name"_s, u"type"_s, u"disabled"_s, u"ntype"_s}, {});
+    s << fixtureEntry(u"table.qryConst2"_s, owner, {u"s"_s, u"name"_s, u"IsUnique"_s, u"IsDisabled"_s}, {});
+    s << fixtureEntry(u"table.qryConst3"_s, owner,
+                      {u"s"_s, u"name"_s, u"d"_s, u"i"_s, u"u"_s, u"del"_s, u"instead"_s, u"after"_s}, {});
+    return s;
+}
+
+QJsonArray joined(QJsonArray first, const QJsonArray& second)
+{
+    for (const QJsonValue& v : second)
+        first << v;
+    return first;
+}
+
+class TableDataPageTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Option.DefTopRecord = 1000;
+        Option.ShowWhereGrid = true;
+        Option.WhereAutoQuote = true;
+    }
+    TfrmObject* connect(const QJsonArray& extra, bool azure = false)
+    {
+        QJsonObject fixture = readFixture(u"defform-v13.json"_s);
+        ForcedDBVersion = azure ? 12 : 0;
+        const ServerKind kind{azure ? 12 : 13, azure, azure ? 12 : 13};
+        QJsonArray statements = extra;
+        const QJsonObject edition{{u"sql"_s, u"select serverproperty('Edition')"_s},
+                                  {u"columns"_s, fixtureColumns({u""_s})},
+                                  {u"rows"_s, QJsonArray{QJsonArray{azure ? u"SQL Azure"_s : u"Developer"_s}}}};
+        statements << edition;
+        statements << rowsOf(UserListSql(kind, u"Sales"_s, false), {u""_s}, {QJsonArray{u"dbo"_s}});
+        for (const QJsonValue& v : fixture.value(u"statements"_s).toArray())
+            statements << v;
+        fixture.insert(u"statements"_s, statements);
+        return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                  std::make_unique<ScriptedConnection>(fixture, script));
+    }
+    TfrmTable* openData(TfrmObject* owner)
+    {
+        TfrmTable* w = TfrmTable::Create(*owner, u"Sales"_s, u"dbo"_s, u"T"_s, omData);
+        w->subWindow()->resize(900, 700);
+        return w;
+    }
+    // The statements sent as text (no query id) since `from`.
+    QStringList sentSince(size_t from) const
+    {
+        QStringList out;
+        const auto calls = script->calls();
+        for (size_t i = from; i < calls.size(); ++i)
+            if (calls[i].queryId.isEmpty())
+                out << calls[i].sql;
+        return out;
+    }
+    static QStringList whereRow(TTableDataPage* page, int row) { return page->grdWhere->Rows(row); }
+
+    ScriptedBackEnd* script = nullptr;
+};
+
+} // namespace
+
+TEST_F(TableDataPageTest, ShowsRowsAndConditionsFollowTheirColumnsByName)
+{
+    const QString first = u"select top 1000 [id], [名前], [memo] from [Sales].[dbo].[T]"_s;
+    const QString second = u"select top 1000 [id], [memo] from [Sales].[dbo].[T] where [MEMO] like '%abc%' AND "
+                           u"([id] <> 5 OR [id] IS NULL)   order by [id]"_s;
+    TfrmObject* owner = connect(joined(
+        tableT({{column(u"id"_s, u"int"_s), column(u"名前"_s, u"nvarchar"_s), column(u"memo"_s, u"text"_s)},
+                {column(u"MEMO"_s, u"text"_s), column(u"id"_s, u"int"_s)}}),
+        {rowsOf(first, {u"id"_s, u"名前"_s, u"memo"_s},
+                {QJsonArray{1, u"山田"_s, u"a"_s}, QJsonArray{2, u"佐藤"_s, u"b"_s}}),
+         rowsOf(second, {u"id"_s, u"memo"_s}, {QJsonArray{1, u"abc"_s}})}));
+    TfrmTable* w = openData(owner);
+    TTableDataPage* page = w->DataPage;
+    ASSERT_EQ(w->pagObject->currentWidget(), w->tabData);
+    EXPECT_TRUE(page->fraData->qryData.isOpen());
+    EXPECT_EQ(page->fraData->qryData.loadedCount(), 2);
+    EXPECT_EQ(page->fraData->TableName(), u"dbo.T"_s);
+    EXPECT_EQ(page->fraData->DBName(), u"srv.Sales"_s);
+    EXPECT_EQ(page->txtRecord->text(), u"1000"_s);
+    EXPECT_TRUE(page->btnWhere->isChecked());
+    EXPECT_FALSE(page->pnlWhereTmp->isVisibleTo(page)) << "not system-versioned";
+    ASSERT_EQ(page->grdWhere->RowCount(), 4);
+    EXPECT_EQ(page->grdWhere->Header(), (QStringList{u"項目名"_s, u"＝(一致)"_s, u"＜＞(不一致)"_s, u"≦(下限値)"_s,
+                                                     u"≧(上限値)"_s, u"LIKE(部分一致)"_s, u"ソート順序"_s}));
+    EXPECT_EQ(page->grdWhere->Row(), 1);
+    EXPECT_EQ(page->grdWhere->Col(), 1);
+
+    page->grdWhere->setCells(2, 1, u"5"_s);   // id <>
+    page->grdWhere->setCells(6, 1, u"1"_s);
+    page->grdWhere->setCells(1, 2, u"x"_s);   // 名前 =, unquoted
+    page->grdWhere->setCells(5, 3, u"abc"_s); // memo LIKE
+
+    // The clipboard gets the cells as typed: quoting waits for the next load.
+    QString told;
+    answer(IDOK, &told);
+    page->btnExecSQL->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              first + u" where ([id] <> 5 OR [id] IS NULL)  AND [名前] = x AND [memo] like abc  order by [id]"_s);
+    EXPECT_EQ(told, u"指定した条件のSELECT文を、\nクリップボードに出力しました。"_s);
+
+    // The next load drops 名前 and reorders: the others keep their cells by name.
+    const size_t calls = script->calls().size();
+    page->btnExec->click();
+    EXPECT_EQ(sentSince(calls), QStringList{second});
+    EXPECT_EQ(whereRow(page, 1), (QStringList{u"MEMO"_s, {}, {}, {}, {}, u"'%abc%'"_s, {}}));
+    EXPECT_EQ(whereRow(page, 2), (QStringList{u"id"_s, {}, u"5"_s, {}, {}, {}, u"1"_s}));
+    EXPECT_EQ(w->FShowFld, (QStringList{u"id"_s, u"memo"_s}));
+    EXPECT_EQ(page->fraData->qryData.loadedCount(), 1);
+    EXPECT_FALSE(w->Modified());
+}
+
+TEST_F(TableDataPageTest, ALimitThatIsNoWholeNumberIsToldAndNothingIsFetched)
+{
+    const QString select = u"select top 10 [id] from [Sales].[dbo].[T] order by [id]"_s;
+    TfrmObject* owner = connect(joined(tableT({{column(u"id"_s, u"int"_s)}}),
+                                       {rowsOf(u"select top 1000 [id] from [Sales].[dbo].[T]"_s, {u"id"_s}, {}),
+                                        rowsOf(select, {u"id"_s}, {})}));
+    TfrmTable* w = openData(owner);
+    TTableDataPage* page = w->DataPage;
+    page->grdWhere->setCells(6, 1, u"7"_s);
+    page->cmbWhere->setEditText(u"id > 1"_s);
+    // The box takes digits only; other texts are the builder's test.
+    page->txtRecord->setText(u"0"_s);
+    {
+        const size_t calls = script->calls().size();
+        QString told;
+        answer(IDOK, &told);
+        page->btnExec->click();
+        EXPECT_EQ(told, u"表示件数には1以上の整数を入力して下さい。"_s);
+        EXPECT_TRUE(sentSince(calls).isEmpty());
+        EXPECT_EQ(page->grdWhere->Cells(6, 1), u"7"_s);
+        EXPECT_EQ(page->cmbWhere->count(), 0) << "the history is untouched";
+        EXPECT_EQ(page->focusWidget(), page->txtRecord);
+    }
+    page->cmbWhere->setEditText(QString());
+    page->txtRecord->setText(u"10"_s);
+    // Enter in the limit box shows the data again.
+    const size_t calls = script->calls().size();
+    QTest::keyClick(page->txtRecord, Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(sentSince(calls), QStringList{select});
+    EXPECT_EQ(page->grdWhere->Cells(6, 1), u"1"_s);
+}
+
+TEST_F(TableDataPageTest, TheFreeConditionIsListedOnceAtTheTopAndStored)
+{
+    const QString head = u"select top 1000 [id] from [Sales].[dbo].[T] where "_s;
+    QJsonArray selects;
+    for (const QString& c : {u"id > 1"_s, u"ID > 1"_s, u"new"_s})
+        selects << rowsOf(head + c, {u"id"_s}, {});
+    selects << rowsOf(u"select top 1000 [id] from [Sales].[dbo].[T]"_s, {u"id"_s}, {});
+    TfrmObject* owner = connect(joined(tableT({{column(u"id"_s, u"int"_s)}}), selects));
+    QStringList stored;
+    for (int i = 0; i < kWhereHistoryMax; ++i)
+        stored << u"c%1"_s.arg(i);
+    SaveWhereHistory(u"srv"_s, u"Sales"_s, u"dbo"_s, u"T"_s, stored);
+
+    TfrmTable* w = openData(owner);
+    TTableDataPage* page = w->DataPage;
+    ASSERT_EQ(page->cmbWhere->count(), kWhereHistoryMax) << "read when the page is first shown";
+    for (const QString& c : {u"id > 1"_s, u"ID > 1"_s}) {
+        page->cmbWhere->setEditText(c);
+        page->btnExec->click();
+    }
+    EXPECT_EQ(page->cmbWhere->itemText(0), u"ID > 1"_s);
+    EXPECT_EQ(page->cmbWhere->itemText(1), u"c0"_s) << "listed once";
+    page->cmbWhere->setEditText(u"new"_s);
+    QTest::keyClick(page->cmbWhere->lineEdit(), Qt::Key_Return);
+    QTest::qWait(20);
+    QStringList reread;
+    LoadWhereHistory(u"srv"_s, u"Sales"_s, u"dbo"_s, u"T"_s, reread);
+    ASSERT_EQ(reread.size(), kWhereHistoryMax);
+    EXPECT_EQ(reread.mid(0, 3), (QStringList{u"new"_s, u"ID > 1"_s, u"c0"_s}));
+    EXPECT_FALSE(reread.contains(u"c18"_s)) << "the oldest fall off";
+}
+
+TEST_F(TableDataPageTest, TheHistoryRowOfASystemVersionedTableAndTheClearButton)
+{
+    const QString current = u"select top 1000 [id] from [Sales].[dbo].[T]"_s;
+    TfrmObject* owner = connect(joined(tableT({{column(u"id"_s, u"int"_s)}}, 2), {rowsOf(current, {u"id"_s}, {})}));
+    TfrmTable* w = openData(owner);
+    TTableDataPage* page = w->DataPage;
+    EXPECT_TRUE(page->pnlWhereTmp->isVisibleTo(page));
+    EXPECT_TRUE(page->rdoCurrent->isChecked());
+    EXPECT_EQ(page->cmbHistoryDispMode->currentText(), u"AS OF"_s);
+    EXPECT_EQ(page->cmbHistoryStartTime->time(), QTime(0, 0));
+    EXPECT_FALSE(page->cmbHistoryDispMode->isEnabled());
+    EXPECT_FALSE(page->cmbHistoryStartDate->isEnabled());
+
+    struct Step {
+        int mode;
+        bool start, end;
+    };
+    page->rdoHistory->click();
+    EXPECT_TRUE(page->cmbHistoryDispMode->isEnabled());
+    for (const Step& s : {Step{0, true, false}, Step{1, true, true}, Step{3, true, true}, Step{4, false, false}}) {
+        SCOPED_TRACE(s.mode);
+        page->cmbHistoryDispMode->setCurrentIndex(s.mode);
+        EXPECT_EQ(page->cmbHistoryStartDate->isEnabled(), s.start);
+        EXPECT_EQ(page->cmbHistoryEndTime->isEnabled(), s.end);
+    }
+    page->cmbHistoryDispMode->setCurrentIndex(0);
+    page->cmbHistoryStartDate->setDate(QDate(2024, 1, 31));
+    page->cmbHistoryStartTime->setTime(QTime(8, 5, 9));
+    page->grdWhere->setCells(1, 1, u"3"_s);
+    page->chkIncNull->setChecked(true);
+    EXPECT_EQ(page->GetDataSQL(), current + u" FOR SYSTEM_TIME AS OF '2024-01-31T08:05:09' where [id] = 3 "_s);
+
+    answer(IDNO);
+    page->btnGrdWhereClear->click();
+    EXPECT_EQ(page->grdWhere->Cells(1, 1), u"3"_s) << "no: kept";
+    answer(IDYES);
+    page->btnGrdWhereClear->click();
+    EXPECT_EQ(page->grdWhere->Rows(1), (QStringList{u"id"_s, {}, {}, {}, {}, {}, {}}));
+    EXPECT_FALSE(page->chkIncNull->isChecked());
+    EXPECT_TRUE(page->rdoCurrent->isChecked());
+    EXPECT_EQ(page->cmbHistoryStartDate->date(), QDate::currentDate());
+    EXPECT_EQ(page->cmbHistoryStartTime->time(), QTime(0, 0));
+    EXPECT_FALSE(page->cmbHistoryDispMode->isEnabled());
+
+    page->btnWhere->click();
+    EXPECT_FALSE(page->grdWhere->isVisibleTo(page));
+    EXPECT_FALSE(page->btnGrdWhereClear->isVisibleTo(page));
+    page->btnWhere->click();
+    EXPECT_TRUE(page->grdWhere->isVisibleTo(page));
+}
+
+TEST_F(TableDataPageTest, AnAzureTableWithoutAClusteredIndexIsWarnedAboutAndStillShown)
+{
+    const QString select = u"select top 1000 [id] from [Sales].[dbo].[T]"_s;
+    TfrmObject* owner =
+        connect(joined(tableT({{column(u"id"_s, u"int"_s)}}),
+                       {fixtureEntry(u"table.clusteredIndex"_s, {}, {u"type"_s}, {QJsonArray{0}, QJsonArray{2}}),
+                        rowsOf(select, {u"id"_s}, {QJsonArray{1}})}),
+                true);
+    ASSERT_TRUE(owner->IsAzure());
+    QString told;
+    answer(IDOK, &told);
+    TfrmTable* w = openData(owner);
+    EXPECT_EQ(told, u"クラスタインデックスが存在しない為、\nデータを作成することができません。"_s);
+    EXPECT_EQ(w->DataPage->fraData->qryData.loadedCount(), 1);
+}
+
+TEST_F(TableDataPageTest, ClosingLetsTheGridsGoAndAReturnBindsThemAgain)
+{
+    const QString select = u"select top 1000 [id] from [Sales].[dbo].[T]"_s;
+    TfrmObject* owner =
+        connect(joined(tableT({{column(u"id"_s, u"int"_s)}}), {rowsOf(select, {u"id"_s}, {QJsonArray{1}})}));
+    TfrmTable* w = openData(owner);
+    TTableDataPage* page = w->DataPage;
+    w->SetModified(true);
+    answer(IDCANCEL);   // the compile question: the user stays
+    EXPECT_FALSE(w->CloseQuery());
+    EXPECT_FALSE(page->fraData->qryData.isOpen());
+    EXPECT_EQ(page->fraData->grdData1->dataSet(), nullptr);
+    w->SetModified(false);
+    page->btnExec->click();
+    EXPECT_EQ(page->fraData->grdData1->dataSet(), &page->fraData->qryData);
+    EXPECT_EQ(page->fraData->qryData.loadedCount(), 1);
+}
