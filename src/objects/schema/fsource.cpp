@@ -38,6 +38,16 @@ TfrmSource::TfrmSource(TfrmObject& owner, const DefinitionKind& kind)
 // The sample window belongs to this window and goes with it.
 TfrmSource::~TfrmSource() = default;
 
+TfrmSample* TfrmSource::SampleWindow() const
+{
+    return m_sample;
+}
+
+void TfrmSource::SetSampleWindow(TfrmSample* window)
+{
+    m_sample = window;
+}
+
 void TfrmSource::createControls()
 {
     mountErrorList(fraMemo);

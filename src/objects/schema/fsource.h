@@ -29,8 +29,8 @@ public:
     QAction* actSample = nullptr;
 
     // The sample window, while one is open.
-    [[nodiscard]] TfrmSample* SampleWindow() const { return m_sample; }
-    void SetSampleWindow(TfrmSample* window) { m_sample = window; }
+    [[nodiscard]] TfrmSample* SampleWindow() const;
+    void SetSampleWindow(TfrmSample* window);
 
     void actExecExecute();
     void actSampleExecute();
