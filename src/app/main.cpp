@@ -3,6 +3,8 @@
 #include "controls/qvimagelist.h"
 #include "objects/schema/fexecprc.h"
 #include "objects/schema/findex.h"
+#include "objects/schema/fsource.h"
+#include "objects/schema/ftrigger.h"
 #include "objects/tables/fconst.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/rgrant.h"
@@ -36,7 +38,9 @@ int main(int argc, char* argv[])
         InstallGrantOutput();
         InstallConstraintWindow();
         InstallIndexWindow();
+        InstallSourceWindow();
         InstallTableWindow();
+        InstallTriggerWindow();
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.

@@ -118,7 +118,7 @@ public:
     void OnChange();
     // Enables the commands by the window's state (also on a timer, as edits of frames set
     // Modified directly).
-    void UpdateActions();
+    virtual void UpdateActions();
 
     // IMemoFrameHost
     [[nodiscard]] QString MemoSchemaText() const override;
@@ -180,6 +180,10 @@ protected:
     static void ShowError(const std::exception& e);
     // Runs a user's action: SilentAbort ends it quietly, other failures are shown.
     void runAction(const std::function<void()>& action);
+    // An action with its image and its "short|long" hint.
+    [[nodiscard]] QAction* newAction(const QString& name, const QString& caption, int image, const QString& hint);
+    // A compile check: an empty text warns with message, focuses the box and aborts.
+    void requireText(QWidget* box, const QString& text, const QString& message);
     // Shows the page without asking and without loading (a check sending the user to a page).
     void setCurrentPageQuietly(QWidget* page);
 
@@ -195,8 +199,6 @@ private:
     void createActions();
     void createLayout();
     void connectSignals();
-    [[nodiscard]] QAction* newAction(const QString& name, const QString& caption, int image, const QString& hint);
-    void requireText(QWidget* box, const QString& text, const QString& message);
     void fillSourceEditor(bool drop);
 
     DefinitionKind m_kind;
