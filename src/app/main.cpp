@@ -7,6 +7,7 @@
 #include "objects/schema/ftrigger.h"
 #include "objects/tables/fconst.h"
 #include "objects/tables/ftable.h"
+#include "objects/tables/fview.h"
 #include "objects/tables/rgrant.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[])
         InstallSourceWindow();
         InstallTableWindow();
         InstallTriggerWindow();
+        InstallViewWindow();
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.
