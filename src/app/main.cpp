@@ -3,6 +3,8 @@
 #include "controls/qvimagelist.h"
 #include "objects/schema/fexecprc.h"
 #include "objects/schema/findex.h"
+#include "objects/schema/fseq.h"
+#include "objects/schema/fsynonym.h"
 #include "objects/tables/fconst.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/rgrant.h"
@@ -36,6 +38,8 @@ int main(int argc, char* argv[])
         InstallGrantOutput();
         InstallConstraintWindow();
         InstallIndexWindow();
+        InstallSequenceWindow();
+        InstallSynonymWindow();
         InstallTableWindow();
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
