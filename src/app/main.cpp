@@ -5,6 +5,8 @@
 #include "objects/schema/findex.h"
 #include "objects/schema/fsource.h"
 #include "objects/schema/ftrigger.h"
+#include "objects/schema/fseq.h"
+#include "objects/schema/fsynonym.h"
 #include "objects/tables/fconst.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/fview.h"
@@ -40,6 +42,8 @@ int main(int argc, char* argv[])
         InstallConstraintWindow();
         InstallIndexWindow();
         InstallSourceWindow();
+        InstallSequenceWindow();
+        InstallSynonymWindow();
         InstallTableWindow();
         InstallTriggerWindow();
         InstallViewWindow();

@@ -7,6 +7,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/schema/formenv.h"
 #include "objects/tables/findex_build.h"
 #include "objects/tables/findex_load.h"
 #include "objects/tables/qvdropdown.h"
@@ -268,17 +269,12 @@ bool TfrmIndex::eventFilter(QObject* watched, QEvent* event)
 
 ServerKind TfrmIndex::server() const
 {
-    const TfrmObject* owner = OwnerForm();
-    return owner ? ServerKind{owner->DBVer(), owner->IsAzure(), owner->DBVer()} : ServerKind{};
+    return FormServer(*this);
 }
 
 ScriptEnv TfrmIndex::scriptEnv() const
 {
-    const TfrmObject* owner = OwnerForm();
-    if (!owner)
-        return ScriptEnvFromOptions(SourceMode, server(), QString(), QString(), QString());
-    const TdmSQLServer* dm = owner->dmSQLServer();
-    return ScriptEnvFromOptions(SourceMode, server(), dm->DataBase(), owner->GetCurrentSchema(), dm->Server());
+    return FormScriptEnv(*this);
 }
 
 IndexDef TfrmIndex::Definition() const

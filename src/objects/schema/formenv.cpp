@@ -1,0 +1,21 @@
+#include "objects/schema/formenv.h"
+
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+#include "shell/qvforms.h"
+
+ServerKind FormServer(const TqvForm& form)
+{
+    const TfrmObject* owner = form.OwnerForm();
+    return owner ? ServerKind{owner->DBVer(), owner->IsAzure(), owner->DBVer()} : ServerKind{};
+}
+
+ScriptEnv FormScriptEnv(const TqvForm& form)
+{
+    const TfrmObject* owner = form.OwnerForm();
+    if (!owner)
+        return ScriptEnvFromOptions(form.SourceMode, FormServer(form), QString(), QString(), QString());
+    const TdmSQLServer* dm = owner->dmSQLServer();
+    return ScriptEnvFromOptions(form.SourceMode, FormServer(form), dm->DataBase(), owner->GetCurrentSchema(),
+                                dm->Server());
+}

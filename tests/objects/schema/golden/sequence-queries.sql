@@ -1,0 +1,1 @@
+select a.current_value, a.minimum_value, a.maximum_value, a.increment, a.is_cached, a.cache_size, b.name, a.precision, a.is_cycling, a.start_value, a.system_type_id from sys.sequences a left outer join sys.systypes b on a.user_type_id = b.xusertype where object_id = object_id(quotename(:OWNER) + '.' + quotename(:NAME))
