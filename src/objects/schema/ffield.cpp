@@ -174,6 +174,7 @@ TfrmField::~TfrmField()
     lstTable->selectionModel()->disconnect(this);
     lstTable->removeEventFilter(this);
     lstColumn->removeEventFilter(this);
+    lstColumn->viewport()->removeEventFilter(this);
 }
 
 void TfrmField::createActions()
@@ -328,6 +329,7 @@ void TfrmField::connectSignals()
         list->installEventFilter(this);
         connect(list, &QWidget::customContextMenuRequested, this, [this] { popField->popup(QCursor::pos()); });
     }
+    lstColumn->viewport()->installEventFilter(this);
     connect(lstColumn->header(), &QHeaderView::sectionResized, this, [this](int section) {
         if (section == 1)
             pnlColumnResize();
@@ -621,6 +623,8 @@ void TfrmField::btnExitClick()
 
 bool TfrmField::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lstColumn->viewport() && event->type() == QEvent::Resize)
+        pnlColumnResize();
     if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         && (watched == lstTable || watched == lstColumn) && !mnuCopy->shortcut().isEmpty()) {
         auto* key = static_cast<QKeyEvent*>(event);
