@@ -2,6 +2,7 @@
 #include "core/qvsub_app.h"
 #include "controls/qvimagelist.h"
 #include "objects/schema/fexecprc.h"
+#include "objects/schema/ffield.h"
 #include "objects/schema/findex.h"
 #include "objects/schema/fsource.h"
 #include "objects/schema/ftrigger.h"
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
         InstallLogon(main);
         RegisterSQLEditorOpeners(main);
         InstallExecProc();
+        InstallFieldWindow(main);
         InstallGrantOutput();
         InstallConstraintWindow();
         InstallIndexWindow();
