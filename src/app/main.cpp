@@ -5,6 +5,7 @@
 #include "objects/schema/findex.h"
 #include "objects/tables/fconst.h"
 #include "objects/tables/ftable.h"
+#include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/rgrant.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
         InstallConstraintWindow();
         InstallIndexWindow();
         InstallTableWindow();
+        InstallTableScriptWriter();
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.
