@@ -5,6 +5,7 @@
 // each adds beyond the dataset as a share of the dataset (goal: script 0.1x at most, since it
 // is streamed to its file; clipboard text 3x at most).
 #include "bench_frame20.h"
+#include "bench_memory.h"
 #include "bench_rawfetch.h"
 #include "bench_sqlitebig.h"
 #include "controls/rdata_export.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <malloc.h>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -39,29 +39,6 @@ struct Bench {
 };
 
 Bench* g = nullptr;
-
-double statusBytes(const char* key)
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toDouble() * 1024;
-    return 0;
-}
-
-// Gives freed memory back to the system and resets the peak resident size to the present
-// one: every run, small or large, then pays for the fresh memory it takes, and the growth of
-// the peak from here is what the measured step needed at most.
-double resetPeak()
-{
-    malloc_trim(0);
-    QFile f(u"/proc/self/clear_refs"_s);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-    return statusBytes("VmRSS:");
-}
 
 void BM_InsertScript(benchmark::State& state)
 {

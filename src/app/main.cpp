@@ -11,6 +11,7 @@
 #include "objects/tables/fconst.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/fview.h"
+#include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/rgrant.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
         InstallTableWindow();
         InstallTriggerWindow();
         InstallViewWindow();
+        InstallTableScriptWriter();
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.

@@ -8,6 +8,7 @@
 #include "objects/tables/ftable_model.h"
 #include "objects/tables/qvdefform.h"
 #include "objects/tables/scriptenv_sql.h"
+#include "objects/tables/scriptwriter_sql.h"
 
 #include <functional>
 
@@ -56,6 +57,13 @@ public:
     // when the table's window is already open (it comes forward) or the table is gone.
     static TfrmTable* Create(TfrmObject& AOwner, const QString& DataBase, const QString& Schema,
                              const QString& ObjectName, TOpenMode OpenMode, int DefTopRecord = 0);
+
+    // Writes the table's script to Stream from its position, as the script options say
+    // (writeTableScript), without a window: copy names when both are given, Esc ending the
+    // rows. A missing table writes nothing and answers missing; errors reach the caller.
+    static ScriptWriteResult GetScript(TfrmObject& AOwner, const QString& Database, const QString& Schema,
+                                       const QString& ObjectName, const ScriptStream& Stream,
+                                       const QString& NewSchema = QString(), const QString& NewObjectName = QString());
 
     TfrmTable(TfrmObject& owner, const DefinitionKind& kind, int defTopRecord);
     ~TfrmTable() override;

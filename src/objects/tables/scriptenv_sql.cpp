@@ -57,6 +57,7 @@ ScriptEnv ScriptEnvFromOptions(TSourceMode mode, const ServerKind& server, const
     env.option.CrossLevel = Option.CrossLevel;
     env.option.WhereAutoQuote = Option.WhereAutoQuote;
     env.option.Encoding = Option.Encoding;
+    env.option.TreeSort = Option.TreeSort;
     env.server = server;
     env.database = database;
     env.schema = schema;

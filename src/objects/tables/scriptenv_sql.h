@@ -23,6 +23,7 @@ struct ScriptEnvOptions {
     int CrossLevel = 3;
     bool WhereAutoQuote = true;
     int Encoding = 2;   // the text-file encoding of script files (OptionEncoding)
+    int TreeSort = 0;   // the object lists' tree order: 0 databases first, 1 kinds first
 };
 
 struct ScriptEnv {
@@ -34,8 +35,12 @@ struct ScriptEnv {
     QString schema;         // the login's default schema
     QString serverName;
     std::function<QDateTime()> clock;   // empty: the system clock
+    // Polled by long writes (a table's rows); true ends them early. The caller that holds the
+    // Esc scope sets it; empty: never.
+    std::function<bool()> cancelled;
 
     [[nodiscard]] QDateTime now() const;
+    [[nodiscard]] bool cancelRequested() const { return cancelled && cancelled(); }
 
     // Text the user typed (a well-formed bracketed name stays as typed).
     [[nodiscard]] QString BracketName(const QString& name, bool force = false) const;

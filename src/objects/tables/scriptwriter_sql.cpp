@@ -35,6 +35,22 @@ void WriteScriptItems(ScriptSink& sink, const QStringList& items, const ScriptEn
     }
 }
 
+void ScriptSink::passThrough()
+{
+    if (!m_stream.device)
+        return;
+    m_passThrough = true;
+    flush();
+}
+
+void ScriptSink::flush()
+{
+    if (m_text.isEmpty())
+        return;
+    WriteScriptText(m_stream, m_text, m_encoding);
+    m_text.clear();
+}
+
 ScriptWriteError::ScriptWriteError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message)
 {
@@ -54,18 +70,28 @@ ScriptWriteResult ScriptWriterRegistry::write(int objectType, Connection& db, co
         return ScriptWriteResult::failed(u"%1 のスクリプトを出力する処理がありません。"_s.arg(
             kind.isEmpty() ? u"種類 %1 のオブジェクト"_s.arg(objectType) : kind));
     }
+    ScriptSink sink(stream, env.option.Encoding);
+    // What a writer let through stays; so does the rest of a whole line it held when it failed.
+    const auto failed = [&sink](const QString& reason) {
+        if (sink.passingThrough()) {
+            try {
+                sink.flush();
+            } catch (const ScriptWriteError&) {
+            }
+        }
+        return ScriptWriteResult::failed(reason);
+    };
     try {
-        ScriptSink sink;
         const ScriptWriteResult result = it.value()(db, request, env, sink);
         if (result.status == ScriptWriteStatus::Written)
-            WriteScriptText(stream, sink.text(), env.option.Encoding);
+            sink.flush();
         return result;
     } catch (const DbError& e) {
-        return ScriptWriteResult::failed(e.message());
+        return failed(e.message());
     } catch (const ScriptWriteError& e) {
-        return ScriptWriteResult::failed(e.message());
+        return failed(e.message());
     } catch (const std::exception& e) {
-        return ScriptWriteResult::failed(QString::fromUtf8(e.what()));
+        return failed(QString::fromUtf8(e.what()));
     }
 }
 

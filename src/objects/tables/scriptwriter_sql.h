@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -54,20 +55,46 @@ enum class ScriptWriteStatus { Written, Missing, Failed };
 struct ScriptWriteResult {
     ScriptWriteStatus status = ScriptWriteStatus::Written;
     QString reason;   // why it failed
+    bool interrupted = false;   // Esc ended the writing early; what was written stays
+    QStringList skipped;        // parts of the object left out because their script failed
 
     static ScriptWriteResult written() { return {}; }
-    static ScriptWriteResult missing() { return {ScriptWriteStatus::Missing, {}}; }
-    static ScriptWriteResult failed(const QString& reason) { return {ScriptWriteStatus::Failed, reason}; }
+    static ScriptWriteResult missing() { return {ScriptWriteStatus::Missing, {}, false, {}}; }
+    static ScriptWriteResult failed(const QString& reason) { return {ScriptWriteStatus::Failed, reason, false, {}}; }
 };
 
 // What a writer writes to. The text reaches the stream only when the writer reports the
-// object written, so a missing object or a failure leaves the stream as it was.
+// object written, so a missing object or a failure leaves the stream as it was. A writer
+// whose output has no bound (a table's rows) lets it through early instead (passThrough).
 class ScriptSink {
 public:
-    void write(QStringView text) { m_text += text; }
+    ScriptSink() = default;
+    ScriptSink(const ScriptStream& stream, int encoding) : m_stream(stream), m_encoding(encoding) {}
+
+    // Whole lines only: each piece let through is encoded on its own.
+    void write(QStringView text)
+    {
+        m_text += text;
+        if (m_passThrough && m_text.size() >= kPassThroughChunk)
+            flush();
+    }
+    // The text held, not yet written to the stream.
     const QString& text() const { return m_text; }
 
+    // Writes what is held and from now on every write in pieces of about 64K characters, so
+    // memory stays flat; what went through stays even when the writer fails later. A sink
+    // without a stream keeps holding everything.
+    void passThrough();
+    [[nodiscard]] bool passingThrough() const { return m_passThrough; }
+    // Writes what is held to the stream (throws ScriptWriteError when the device refuses it).
+    void flush();
+
 private:
+    static constexpr qsizetype kPassThroughChunk = 64 * 1024;
+
+    ScriptStream m_stream;
+    int m_encoding = 0;
+    bool m_passThrough = false;
     QString m_text;
 };
 
