@@ -1,11 +1,13 @@
 #include "controls/qvcmdbar.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -121,6 +123,37 @@ void TqvCommandBar::addWidget(QWidget* widget)
     widget->setParent(this);
     m_layout->addWidget(widget);
     fitHeight();
+}
+
+QWidget* TqvCommandBar::addSeparator()
+{
+    auto* line = new QFrame(this);
+    line->setObjectName(u"btnSep"_s);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedWidth(8);
+    addWidget(line);
+    return line;
+}
+
+void TqvCommandBar::reorder(const QList<QWidget*>& first)
+{
+    QList<QLayoutItem*> items;
+    while (QLayoutItem* item = m_layout->takeAt(0))
+        items.append(item);
+    const auto rank = [&](const QLayoutItem* item) {
+        const qsizetype at = first.indexOf(item->widget());
+        return at < 0 ? first.size() : at;
+    };
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const QLayoutItem* a, const QLayoutItem* b) { return rank(a) < rank(b); });
+    const QList<QToolButton*> buttons = std::exchange(m_buttons, {});
+    for (QLayoutItem* item : items) {
+        m_layout->addItem(item);
+        if (auto* button = qobject_cast<QToolButton*>(item->widget()); button && buttons.contains(button))
+            m_buttons.append(button);
+    }
+    m_layout->invalidate();
 }
 
 void TqvCommandBar::setButtonWidth(int width)

@@ -44,6 +44,10 @@ public:
     QToolButton* addAction(QAction* action, QMenu* menu = nullptr);
     // Any other widget (a name panel) takes its place in the flow at its own size.
     void addWidget(QWidget* widget);
+    // A thin vertical line between groups of items.
+    QWidget* addSeparator();
+    // Puts these items of the bar first, in this order; the others follow as they stood.
+    void reorder(const QList<QWidget*>& first);
     [[nodiscard]] const QList<QToolButton*>& buttons() const { return m_buttons; }
     // Every button, present and future, gets this width.
     void setButtonWidth(int width);

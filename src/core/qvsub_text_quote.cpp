@@ -1,6 +1,6 @@
 // Quoting of identifiers for generated SQL. Names come from the server's catalog and from
 // the user, so whatever they hold must stay one name in the statement.
-#include "core/qvsub_text.h"
+#include "core/qvsub_text_raw.h"
 
 #include "core/qvsub_keywords.h"
 #include "core/qvsub_options.h"
@@ -124,13 +124,22 @@ QString UnbracketName(const QString& typed)
 
 QString QuoteName(const QString& name)
 {
+    return QuoteIdentifier(name, {Option.UseLowerName, false});
+}
+
+QString QuoteIdentifier(const QString& name, BracketRule rule)
+{
     const QStringView trimmed = TrimBlankView(name);
     const bool hasParenthesis = name.contains(u'(') || name.contains(u')') || name.contains(u'（')
                                 || name.contains(u'）');
-    if (trimmed.startsWith(u'"'))
+    if (trimmed.startsWith(u'"')) {
+        if (rule.raw)
+            return wrap(name, u'"', u'"');
         return hasParenthesis || !isQuotedName(trimmed, u'"', u'"') ? wrap(name, u'"', u'"') : name;
-    if (!upperAsciiEquals(trimmed, name) || name.contains(u'-') || Option.UseLowerName || hasParenthesis
-        || !isPlainWord(name, u"@#$"))
+    }
+    // A reserved word written bare ends the statement's grammar, not a name.
+    if (!upperAsciiEquals(trimmed, name) || name.contains(u'-') || rule.always || hasParenthesis
+        || !isPlainWord(name, u"@#$") || (rule.raw && IsReservedWord(name)))
         return wrap(name, u'"', u'"');
     return name;
 }

@@ -25,7 +25,9 @@ QWidget* TfrmObject::OpenObject(int ObjectType, const QString& DataBase, const Q
                                 const QString& ParentObject)
 {
     Q_UNUSED(ShowRefObject);
-    QString tableName;
+    // A trigger or constraint gets its table only from a caller that knows it (a new one
+    // started from its table's window).
+    QString tableName = ParentObject;
     if (ObjectType == 46) {
         const int selected = m_lstObject->Selected();
         const QStringList subItems = selected >= 0 ? m_lstObject->item(selected).subItems : QStringList();

@@ -33,11 +33,11 @@ std::optional<QVariantList> ObjectOpenArguments(int ObjectType, const QString& D
     case 51: case 52:
         return QVariantList{DataBase, Schema, ObjectName, ObjectType, mode};
     case 57:
-        return QVariantList{DataBase, Schema, ObjectName, mode, none};
+        return QVariantList{DataBase, Schema, ObjectName, mode, TableName};
     case 60:
         return QVariantList{DataBase, Schema, ObjectName, mode, none, none, none, none};
     case 66:
-        return QVariantList{DataBase, Schema, ObjectName, none};
+        return QVariantList{DataBase, Schema, ObjectName, TableName};
     case 69:
         return QVariantList{DataBase, ObjectName, 69, mode};
     case 97:

@@ -22,10 +22,10 @@ class TfrmObject;
 //   45 table, 47 view:      DataBase, Schema, ObjectName, OpenMode, DefTopRecord
 //   46 index:               DataBase, Schema, ObjectName, OpenMode, TableName
 //   51, 52 source:          DataBase, Schema, ObjectName, ObjectType, OpenMode
-//   57 trigger:             DataBase, Schema, ObjectName, OpenMode, "" (its table)
+//   57 trigger:             DataBase, Schema, ObjectName, OpenMode, TableName
 //   58 sequence, 68 role:   DataBase, Schema, ObjectName, OpenMode
 //   60 synonym:             DataBase, Schema, ObjectName, OpenMode, "", "", "", "" (its target)
-//   66 constraint:          DataBase, Schema, ObjectName, "" (its table)
+//   66 constraint:          DataBase, Schema, ObjectName, TableName
 //   69 filegroup:           DataBase, ObjectName, 69 (the tab image), OpenMode
 //   97 job:                 ObjectName (the job id)
 //   117 job schedule:       Schema (the schedule id), ObjectName

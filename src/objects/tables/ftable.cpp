@@ -90,9 +90,10 @@ void TTableColumnGrid::currentChanged(const QModelIndex& current, const QModelIn
 TfrmTable* TfrmTable::Create(TfrmObject& AOwner, const QString& DataBase, const QString& Schema,
                              const QString& ObjectName, TOpenMode OpenMode, int DefTopRecord)
 {
-    return TqvDefinitionForm::Open<TfrmTable>(AOwner, *DefinitionKindOf(45),
-                                              DefinitionIdentity{DataBase, Schema, ObjectName, {}}, OpenMode,
-                                              DefTopRecord);
+    TfrmTable* window = TqvDefinitionForm::Open<TfrmTable>(
+        AOwner, *DefinitionKindOf(45), DefinitionIdentity{DataBase, Schema, ObjectName, {}}, OpenMode, DefTopRecord);
+    window->SetReportList();
+    return window;
 }
 
 TfrmTable::TfrmTable(TfrmObject& owner, const DefinitionKind& kind, int defTopRecord)
@@ -104,6 +105,8 @@ TfrmTable::TfrmTable(TfrmObject& owner, const DefinitionKind& kind, int defTopRe
     connectGrid();
     connectTemporal();
     setupGrid();
+    arrangeCommands();
+    connectConstraintList();
     if (azure()) {
         cmbDatabase->setEnabled(false);
         txtComment->setEnabled(false);

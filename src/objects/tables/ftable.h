@@ -14,6 +14,8 @@
 
 class QAction;
 class QGroupBox;
+class QKeyEvent;
+struct ConstraintListCommand;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -85,6 +87,34 @@ public:
     QAction* mnuConstNew = nullptr;
     QAction* mnuConstEnable = nullptr;
     QAction* mnuConstDisable = nullptr;
+
+    // ---- constraint list commands (ftable_const.cpp) ---------------------------------------
+    // Enables the menu's commands for the selected node.
+    void popConstPopup();
+    // Opens the selected object's window; Enter and a double click do the same.
+    void mnuConstOpenClick();
+    // Drops the selected object after asking; the Delete key does the same.
+    void mnuConstDeleteClick();
+    // Opens a new window of the selected node's kind on this table.
+    void mnuConstNewClick();
+    void mnuConstEnableClick();
+    void mnuConstDisableClick();
+    // Enter opens, Delete drops; true when the key was taken.
+    bool lstConstKeyDown(const QKeyEvent* event);
+
+    // ---- report items (ftable_const.cpp) ---------------------------------------------------
+    // Which report definitions are a table's, and writing one for a window; the reports
+    // library registers them. Without them the window offers no report items.
+    struct ReportHooks {
+        std::function<bool(const QString& definition)> isTableReport;
+        std::function<void(TfrmTable& window, const QString& definition)> run;
+    };
+    static void SetReportHooks(ReportHooks hooks);
+    // Puts the table reports among the main window's report items into the window's menu
+    // and its output menu, the last name first.
+    void SetReportList();
+    // Writes the report of the item's definition for this window.
+    void ReportClick(const QAction* Sender);
 
     // ---- other pages; the data and dependency pages are empty hosts for their frames (each
     // page's layout takes the frame) ---------------------------------------------------------
@@ -208,6 +238,11 @@ private:
     void placeConstraintPanel();
     void sendTo(const TableCheckProblem& problem);
     void fetchOnce(QStringList& cache, const std::function<void(QStringList&)>& fetch);
+    void arrangeCommands();
+    void connectConstraintList();
+    void switchConstraint(bool enable);
+    void runConstraintCommand(const ConstraintListCommand& command);
+    void reloadConstraints();
 
     TableDef m_loaded;
     int m_defTopRecord = 0;
