@@ -113,7 +113,8 @@ TTableDataPage::TTableDataPage(TqvDefinitionForm& window, std::unique_ptr<IDataP
 }
 
 TTableDataPage::TTableDataPage(TqvDefinitionForm& window, IDataPageWindow& subject)
-    : QWidget(nullptr), m_window(window), m_subject(subject)
+    : QWidget(nullptr), m_window(window), m_subject(subject),
+      m_hostKind(subject.DataObject() == DataSelectObject::View ? TDataHostKind::View : TDataHostKind::Table)
 {
     setObjectName(u"pnlData"_s);
     createToolBar();
@@ -644,7 +645,7 @@ void TTableDataPage::btnExecSQLClick()
 
 TDataHostKind TTableDataPage::DataHostKind() const
 {
-    return m_subject.DataObject() == DataSelectObject::View ? TDataHostKind::View : TDataHostKind::Table;
+    return m_hostKind;
 }
 
 QString TTableDataPage::FieldComment(int fieldIndex) const

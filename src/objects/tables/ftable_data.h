@@ -151,5 +151,7 @@ private:
     TqvDefinitionForm& m_window;
     IDataPageWindow& m_subject;
     QPointer<QSplitter> m_otherSplitter;   // a splitter the panel was moved into
+    // Kept, not asked: the frame may ask while the window is being torn down.
+    const TDataHostKind m_hostKind;
     bool m_historyLoaded = false;
 };

@@ -92,7 +92,11 @@ TfrmView::TfrmView(TfrmObject& owner, const DefinitionKind& kind, int defTopReco
     }
 }
 
-TfrmView::~TfrmView() = default;
+TfrmView::~TfrmView()
+{
+    // The page asks m_dataSubject, which goes before the window's children.
+    delete DataPage;
+}
 
 void TfrmView::createDefinePage()
 {
