@@ -1,6 +1,7 @@
 // The view window on scripted connections: its pages and grid, the comment compile of the
 // definition page, the re-creation from the source page with its triggers and permissions,
 // a new view's text following its names, and the data and plan pages under one condition panel.
+#include "controls/qvdbgrid.h"
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
 #include "controls/rdata.h"
@@ -395,6 +396,11 @@ TEST_F(ViewDataPageTest, ShowsRowsAndQuotesConditionsAtTheNextLoad)
     EXPECT_EQ(told, u"表示件数には1以上の整数を入力して下さい。"_s);
     EXPECT_TRUE(selectsSince(calls).isEmpty());
     EXPECT_EQ(page->focusWidget(), page->txtRecord);
+
+    // Closing closes the data query (its widths are written then) and lets the grids go.
+    EXPECT_TRUE(w->CloseQuery());
+    EXPECT_FALSE(page->fraData->qryData.isOpen());
+    EXPECT_EQ(page->fraData->grdData1->dataSet(), nullptr);
 }
 
 TEST_F(ViewDataPageTest, ThePlanPageExplainsTheSameSelectUnderTheSamePanel)
