@@ -71,7 +71,50 @@ bool isEnterKey(const QEvent* event)
 
 } // namespace
 
-TTableDataPage::TTableDataPage(TfrmTable& window) : QWidget(nullptr), m_window(window)
+// The table window as the page's window.
+class TTableDataPage::TableSubject final : public IDataPageWindow {
+public:
+    explicit TableSubject(TfrmTable& table) : m_table(table) {}
+    DataSelectObject DataObject() const override { return DataSelectObject::Table; }
+    int DataTopRecord() const override { return m_table.DefTopRecord(); }
+    QList<DataColumn> DataColumns() const override
+    {
+        QList<DataColumn> columns;
+        for (const TableColumn& c : m_table.GridRows())
+            columns.append({c.name, c.type});
+        return columns;
+    }
+    QString DataColumnComment(int row) const override { return m_table.grdColumn->Cells(tgComment, row + 1); }
+    QStringList& DataShowFields() override { return m_table.FShowFld; }
+    ScriptEnv DataScriptEnv() const override { return m_table.scriptEnv(); }
+    void DataRunAction(const std::function<void()>& action) override { m_table.runAction(action); }
+    void DataBeforeOpen() override
+    {
+        TfrmObject* owner = m_table.OwnerForm();
+        const DefinitionIdentity id = m_table.Identity();
+        if (owner && m_table.azure() && !m_table.IsNew()
+            && !tableHasClusteredIndex(owner->dmSQLServer()->Connection(), id.schema, id.name))
+            MsgBox(u"クラスタインデックスが存在しない為、\nデータを作成することができません。"_s, MB_ICONWARNING);
+    }
+
+private:
+    TfrmTable& m_table;
+};
+
+TTableDataPage::TTableDataPage(TfrmTable& window)
+    : TTableDataPage(window, std::make_unique<TableSubject>(window))
+{
+}
+
+TTableDataPage::TTableDataPage(TqvDefinitionForm& window, std::unique_ptr<IDataPageWindow> own)
+    : TTableDataPage(window, *own)
+{
+    m_own = std::move(own);
+}
+
+TTableDataPage::TTableDataPage(TqvDefinitionForm& window, IDataPageWindow& subject)
+    : QWidget(nullptr), m_window(window), m_subject(subject),
+      m_hostKind(subject.DataObject() == DataSelectObject::View ? TDataHostKind::View : TDataHostKind::Table)
 {
     setObjectName(u"pnlData"_s);
     createToolBar();
@@ -83,7 +126,7 @@ TTableDataPage::TTableDataPage(TfrmTable& window) : QWidget(nullptr), m_window(w
     resetHistory();
     rdoDataDispModeClick();
     pnlWhereTmp->setVisible(false);
-    if (const int top = window.DefTopRecord() > 0 ? window.DefTopRecord() : Option.DefTopRecord; top > 0)
+    if (const int top = subject.DataTopRecord() > 0 ? subject.DataTopRecord() : Option.DefTopRecord; top > 0)
         txtRecord->setText(QString::number(top));
     window.RegisterQuery(fraData->qryData, fraData);
     btnWhere->setChecked(Option.ShowWhereGrid);
@@ -264,7 +307,7 @@ void TTableDataPage::createLayout()
 void TTableDataPage::connectSignals()
 {
     const auto run = [this](void (TTableDataPage::*handler)()) {
-        return [this, handler] { m_window.runAction([this, handler] { (this->*handler)(); }); };
+        return [this, handler] { m_subject.DataRunAction([this, handler] { (this->*handler)(); }); };
     };
     connect(btnExec, &QToolButton::clicked, this, [this] { btnExecClick(); });
     connect(btnField, &QToolButton::clicked, this, run(&TTableDataPage::btnFieldClick));
@@ -383,14 +426,20 @@ void TTableDataPage::setWhereRows(const QList<WhereRow>& rows)
 
 void TTableDataPage::ColumnsLoaded(const TableDef& table)
 {
-    commitWhereEditor();
     QList<DataColumn> columns;
     columns.reserve(table.columns.size());
     for (const TableColumn& c : table.columns)
         columns.append({c.name, c.type});
+    ColumnsLoaded(columns, table.temporalLoaded && table.temporal.create);
+}
+
+void TTableDataPage::ColumnsLoaded(const QList<DataColumn>& columns, bool history)
+{
+    commitWhereEditor();
     setWhereRows(rebuildWhereRows(whereRows(), columns, Option.WhereAutoQuote));
-    m_window.FShowFld = pruneShowFields(m_window.FShowFld, columns);
-    pnlWhereTmp->setVisible(table.temporalLoaded && table.temporal.create);
+    QStringList& shown = m_subject.DataShowFields();
+    shown = pruneShowFields(shown, columns);
+    pnlWhereTmp->setVisible(history);
 }
 
 // ---- the SELECT ----------------------------------------------------------------------------------
@@ -399,12 +448,12 @@ DataSelectSpec TTableDataPage::selectSpec() const
 {
     const DefinitionIdentity id = m_window.Identity();
     DataSelectSpec spec;
+    spec.object = m_subject.DataObject();
     spec.database = id.database;
     spec.schema = id.schema;
     spec.name = id.name;
-    for (const TableColumn& c : m_window.GridRows())
-        spec.columns.append({c.name, c.type});
-    spec.showFields = m_window.FShowFld;
+    spec.columns = m_subject.DataColumns();
+    spec.showFields = m_subject.DataShowFields();
     spec.where = whereRows();
     spec.limit = txtRecord->text();
     spec.incNull = chkIncNull->isChecked();
@@ -420,7 +469,7 @@ DataSelectSpec TTableDataPage::selectSpec() const
 QString TTableDataPage::GetDataSQL()
 {
     commitWhereEditor();
-    const DataSelect built = dataSelect(selectSpec(), m_window.scriptEnv());
+    const DataSelect built = dataSelect(selectSpec(), m_subject.DataScriptEnv());
     if (built.limitRejected) {
         MsgBox(kRecordLimitMessage, MB_ICONWARNING);
         txtRecord->setFocus();
@@ -484,8 +533,7 @@ void TTableDataPage::Show()
     loadHistoryOnce();
     const DefinitionIdentity id = m_window.Identity();
     TdmSQLServer* dm = owner->dmSQLServer();
-    if (m_window.azure() && !m_window.IsNew() && !tableHasClusteredIndex(dm->Connection(), id.schema, id.name))
-        MsgBox(u"クラスタインデックスが存在しない為、\nデータを作成することができません。"_s, MB_ICONWARNING);
+    m_subject.DataBeforeOpen();
     fraData->SetTableName(id.schema + u'.' + id.name);
     fraData->SetDBName(dm->Server() + u'.' + dm->DataBase());
     // A close the user turned back from let the grids go.
@@ -511,7 +559,7 @@ void TTableDataPage::CloseData()
 
 void TTableDataPage::runPageChange()
 {
-    m_window.runAction([this] { m_window.pagObjectChange(); });
+    m_subject.DataRunAction([this] { m_window.pagObjectChange(); });
 }
 
 // ---- buttons -------------------------------------------------------------------------------------
@@ -529,7 +577,7 @@ void TTableDataPage::btnFieldClick()
     const DefinitionIdentity id = m_window.Identity();
     TdmSQLServer* dm = owner->dmSQLServer();
     TfrmFieldList::ShowWindow(owner, dm->Connection(), dm->Server(), owner->DBVer(), id.database, id.schema, id.name,
-                              m_window.FShowFld);
+                              m_subject.DataShowFields());
     m_window.Reload(btnField);
 }
 
@@ -540,6 +588,8 @@ void TTableDataPage::btnWhereClick()
     btnGrdWhereClear->setVisible(shown);
     if (splWhere->count() > 1)
         splWhere->handle(1)->setVisible(shown);
+    if (QSplitter* other = m_otherSplitter.data(); other && other->count() > 1)
+        other->handle(1)->setVisible(shown);
     pnlWhere->setMaximumHeight(shown ? QWIDGETSIZE_MAX : pnlWhere->sizeHint().height());
     // The page has its size only once it is laid out.
     QTimer::singleShot(0, this, [this] { placeWhereGrid(); });
@@ -547,11 +597,27 @@ void TTableDataPage::btnWhereClick()
 
 void TTableDataPage::placeWhereGrid()
 {
-    const int total = splWhere->height();
+    // The splitter the panel sits in now: the page's own or the one it was moved into.
+    auto* splitter = qobject_cast<QSplitter*>(pnlWhere->parentWidget());
+    if (!splitter)
+        return;
+    const int total = splitter->height();
     if (total <= 2)
         return;
-    const int top = btnWhere->isChecked() ? height() / 3 : pnlWhere->sizeHint().height();
-    splWhere->setSizes({top, std::max(1, total - top)});
+    const int top = btnWhere->isChecked() ? splitter->height() / 3 : pnlWhere->sizeHint().height();
+    splitter->setSizes({top, std::max(1, total - top)});
+}
+
+void TTableDataPage::MovePanelTo(QSplitter* splitter)
+{
+    if (!splitter || pnlWhere->parentWidget() == splitter)
+        return;
+    if (splitter != splWhere)
+        m_otherSplitter = splitter;
+    splitter->insertWidget(0, pnlWhere);
+    splitter->setStretchFactor(1, 1);
+    pnlWhere->show();
+    btnWhereClick();
 }
 
 void TTableDataPage::btnGrdWhereClearClick()
@@ -577,17 +643,23 @@ void TTableDataPage::btnExecSQLClick()
 
 // ---- the frame's host ------------------------------------------------------------------------------
 
+TDataHostKind TTableDataPage::DataHostKind() const
+{
+    return m_hostKind;
+}
+
 QString TTableDataPage::FieldComment(int fieldIndex) const
 {
     // The result's fields are the shown columns, which need not be all of them in grid order.
-    const QString name = m_window.FShowFld.value(fieldIndex);
+    const QString name = m_subject.DataShowFields().value(fieldIndex);
     if (name.isEmpty())
-        return m_window.grdColumn->Cells(tgComment, fieldIndex + 1);
-    if (m_window.grdColumn->Cells(tgName, fieldIndex + 1).compare(name, Qt::CaseInsensitive) == 0)
-        return m_window.grdColumn->Cells(tgComment, fieldIndex + 1);
-    for (int r = 1; r < m_window.grdColumn->RowCount(); ++r)
-        if (m_window.grdColumn->Cells(tgName, r).compare(name, Qt::CaseInsensitive) == 0)
-            return m_window.grdColumn->Cells(tgComment, r);
+        return m_subject.DataColumnComment(fieldIndex);
+    const QList<DataColumn> columns = m_subject.DataColumns();
+    if (columns.value(fieldIndex).name.compare(name, Qt::CaseInsensitive) == 0)
+        return m_subject.DataColumnComment(fieldIndex);
+    for (int r = 0; r < columns.size(); ++r)
+        if (columns[r].name.compare(name, Qt::CaseInsensitive) == 0)
+            return m_subject.DataColumnComment(r);
     return {};
 }
 

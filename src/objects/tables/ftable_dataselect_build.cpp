@@ -141,7 +141,8 @@ bool hasCondition(const WhereRow& row)
 }
 
 // The conditions of one row, each ending in " AND ".
-QString rowConditions(const WhereRow& row, const QString& column, const QString& upperType, bool incNull)
+QString rowConditions(const WhereRow& row, const QString& column, const QString& upperType, bool incNull,
+                      const QString& betweenAnd)
 {
     const bool text = isTextType(upperType);
     const QString& eq = row.cells[wcEqual];
@@ -170,7 +171,7 @@ QString rowConditions(const WhereRow& row, const QString& column, const QString&
     if (!isBlank(like))
         out += column + u" like "_s + like + u" AND "_s;
     if (!isBlank(lower) && !isBlank(upper))
-        out += column + u" between "_s + lower + u" AND "_s + upper + u" AND "_s;
+        out += column + u" between "_s + lower + betweenAnd + upper + u" AND "_s;
     else if (!isBlank(lower))
         out += column + u" >= "_s + lower + u" AND "_s;
     else if (!isBlank(upper))
@@ -243,8 +244,11 @@ DataSelect dataSelect(const DataSelectSpec& spec, const ScriptEnv& env)
     sql += selectList(spec, env);
     sql += u" from "_s + env.BracketName(spec.database) + u'.' + env.BracketName(spec.schema) + u'.'
            + env.BracketName(spec.name);
-    sql += historyClause(spec.history);
+    if (spec.object == DataSelectObject::Table)
+        sql += historyClause(spec.history);
 
+    const bool table = spec.object == DataSelectObject::Table;
+    const QString betweenAnd = table ? u" AND "_s : u" and "_s;
     QString conditions;
     for (int i = 0; i < spec.where.size(); ++i) {
         const WhereRow& row = spec.where[i];
@@ -252,10 +256,10 @@ DataSelect dataSelect(const DataSelectSpec& spec, const ScriptEnv& env)
             continue;
         if (conditions.isEmpty())
             conditions = u" where "_s;
-        const QString type = i < spec.columns.size() && spec.object == DataSelectObject::Table
+        const QString type = i < spec.columns.size() && table
                                  ? spec.columns[i].type.toUpper()
                                  : QString();
-        conditions += rowConditions(row, env.BracketRawName(row.name), type, spec.incNull);
+        conditions += rowConditions(row, env.BracketRawName(row.name), type, spec.incNull, betweenAnd);
     }
     if (!conditions.isEmpty()) {
         conditions.chop(4);   // the last "AND "

@@ -40,8 +40,9 @@ struct DataHistory {
 };
 
 // Whose data the page shows. A table's SELECT casts the types the data layer cannot show
-// as stored and treats text columns' equality as a pattern match.
-enum class DataSelectObject { Table };
+// as stored and treats text columns' equality as a pattern match; a view's lists its columns
+// as they are, compares every column alike and has no history period.
+enum class DataSelectObject { Table, View };
 
 struct DataSelectSpec {
     DataSelectObject object = DataSelectObject::Table;

@@ -9,6 +9,7 @@
 #include "core/widgets/qvsub_msg.h"
 #include "objects/tables/fsource_build.h"
 #include "objects/tables/ftable.h"
+#include "objects/tables/ftable_data.h"
 #include "objects/tables/fview_build.h"
 #include "objects/tables/fview_load.h"
 #include "objects/tables/qvpagectl.h"
@@ -18,6 +19,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/fobject_open_model.h"
+#include "sqleditor/rexplan.h"
 #include "sqleditor/rmemo.h"
 
 #include <QHBoxLayout>
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +45,29 @@ constexpr int kCommentColumnSlack = 24;
 
 // ---- construction ----------------------------------------------------------------------------
 
+// The view window as the data page's window: columns and comments from the column grid.
+class TfrmView::DataSubject final : public IDataPageWindow {
+public:
+    explicit DataSubject(TfrmView& view) : m_view(view) {}
+    DataSelectObject DataObject() const override { return DataSelectObject::View; }
+    int DataTopRecord() const override { return m_view.DefTopRecord(); }
+    QList<DataColumn> DataColumns() const override
+    {
+        QList<DataColumn> columns;
+        for (int r = 1; r < m_view.grdColumn->RowCount(); ++r)
+            if (const QString name = m_view.grdColumn->Cells(vgName, r); !name.isEmpty())
+                columns.append({name, m_view.grdColumn->Cells(vgType, r)});
+        return columns;
+    }
+    QString DataColumnComment(int row) const override { return m_view.grdColumn->Cells(vgComment, row + 1); }
+    QStringList& DataShowFields() override { return m_view.FShowFld; }
+    ScriptEnv DataScriptEnv() const override { return m_view.scriptEnv(smShow); }
+    void DataRunAction(const std::function<void()>& action) override { m_view.runAction(action); }
+
+private:
+    TfrmView& m_view;
+};
+
 TfrmView* TfrmView::Create(TfrmObject& AOwner, const QString& Database, const QString& Schema,
                            const QString& ObjectName, TOpenMode OpenMode, int DefTopRecord)
 {
@@ -51,7 +77,8 @@ TfrmView* TfrmView::Create(TfrmObject& AOwner, const QString& Database, const QS
 }
 
 TfrmView::TfrmView(TfrmObject& owner, const DefinitionKind& kind, int defTopRecord)
-    : TqvDefinitionForm(owner, kind), m_defTopRecord(defTopRecord)
+    : TqvDefinitionForm(owner, kind), m_dataSubject(std::make_unique<DataSubject>(*this)),
+      m_defTopRecord(defTopRecord)
 {
     setObjectName(u"frmView"_s);
     createDefinePage();
@@ -65,7 +92,11 @@ TfrmView::TfrmView(TfrmObject& owner, const DefinitionKind& kind, int defTopReco
     }
 }
 
-TfrmView::~TfrmView() = default;
+TfrmView::~TfrmView()
+{
+    // The page asks m_dataSubject, which goes before the window's children.
+    delete DataPage;
+}
 
 void TfrmView::createDefinePage()
 {
@@ -88,13 +119,22 @@ void TfrmView::createDefinePage()
 void TfrmView::createPages()
 {
     addSourcePage()->setObjectName(u"tabSource"_s);
-    tabData = addPage(PageRole::Data);
+    DataPage = new TTableDataPage(*this, *m_dataSubject);
+    tabData = addPage(PageRole::Data, DataPage);
     tabData->setObjectName(u"tabData"_s);
     // The plan page has no role of its own; it sits between the data and permission pages.
     tabExplan = new QWidget(pagObject);
     tabExplan->setObjectName(u"tabExplan"_s);
     auto* explanLayout = new QVBoxLayout(tabExplan);
     explanLayout->setContentsMargins(0, 0, 0, 0);
+    splExplan = new QSplitter(Qt::Vertical, tabExplan);
+    splExplan->setObjectName(u"splExplan"_s);
+    splExplan->setChildrenCollapsible(false);
+    fraExplan = new TfraExplan(splExplan);
+    fraExplan->setObjectName(u"fraExplan"_s);
+    fraExplan->RegisterQueries(*this);
+    splExplan->addWidget(fraExplan);
+    explanLayout->addWidget(splExplan);
     pagObject->addTab(tabExplan, u"実行計画"_s);
     fraGrant = new TfraGrant(*this);
     fraGrant->setObjectName(u"fraGrant"_s);
@@ -233,6 +273,10 @@ bool TfrmView::LoadDefinition()
     fillGrid(view.columns);
     txtComment->Save();
     grdColumn->Save();
+    QList<DataColumn> columns;
+    for (const ViewColumn& c : view.columns)
+        columns.append({c.name, c.type});
+    DataPage->ColumnsLoaded(columns);
     return true;
 }
 
@@ -261,10 +305,32 @@ void TfrmView::ShowPage(QWidget* activePage)
         return;
     }
     const DefinitionIdentity id = Identity();
-    if (activePage == tabGrant)
+    if (activePage == tabGrant) {
         fraGrant->ShowData(id.database, id.schema, id.name);
-    else if (activePage == tabCross)
+    } else if (activePage == tabCross) {
         fraCross->ShowData(id.database, id.schema, id.name);
+    } else if (activePage == tabData) {
+        SetModified(false);
+        DataPage->MovePanelTo(DataPage->splWhere);
+        DataPage->Show();
+    } else if (activePage == tabExplan) {
+        SetModified(false);
+        DataPage->MovePanelTo(splExplan);
+        showPlan();
+    }
+}
+
+void TfrmView::showPlan()
+{
+    fraExplan->SetSQL(DataPage->GetDataSQL());
+    if (!fraExplan->SQL().isEmpty())
+        fraExplan->ShowData();
+}
+
+bool TfrmView::FormCloseQuery()
+{
+    DataPage->CloseData();
+    return true;
 }
 
 // ---- scripts ---------------------------------------------------------------------------------

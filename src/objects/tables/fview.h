@@ -10,7 +10,12 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class QLabel;
+class QSplitter;
+class TTableDataPage;
+class TfraExplan;
 class TTableColumnGrid;
 class TfraCross;
 class TfraGrant;
@@ -35,7 +40,10 @@ public:
     TqvStrEdit* txtComment = nullptr;
     TTableColumnGrid* grdColumn = nullptr;
     QWidget* tabData = nullptr;
+    TTableDataPage* DataPage = nullptr;   // on tabData; its condition panel moves to the plan page
     QWidget* tabExplan = nullptr;
+    QSplitter* splExplan = nullptr;       // on tabExplan: the condition panel over the plan
+    TfraExplan* fraExplan = nullptr;
     QWidget* tabGrant = nullptr;
     TfraGrant* fraGrant = nullptr;
     QWidget* tabCross = nullptr;
@@ -68,8 +76,13 @@ protected:
     [[nodiscard]] QString DropStatement() override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool FormCloseQuery() override;
 
 private:
+    class DataSubject;
+    // The SELECT of the data page, explained on the plan page.
+    void showPlan();
+
     void createDefinePage();
     void createPages();
     void setupGrid();
@@ -82,6 +95,7 @@ private:
     // The full script of the view as it stands on the server, with the window's comments.
     [[nodiscard]] QStringList fullScript(const ScriptEnv& env);
 
+    std::unique_ptr<DataSubject> m_dataSubject;
     int m_defTopRecord = 0;
     bool m_viewShownOnce = false;
     mutable int m_serverVer = -1;   // as the server reports it, asked once

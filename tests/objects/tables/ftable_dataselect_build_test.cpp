@@ -122,6 +122,91 @@ TEST(DataSelect, Statements)
     }
 }
 
+// A view: db.dbo.v with a character, an integer, a text and a datetime2 column.
+TEST(DataSelect, ViewStatements)
+{
+    const auto view = [] {
+        DataSelectSpec s;
+        s.object = DataSelectObject::View;
+        s.database = u"db"_s;
+        s.schema = u"dbo"_s;
+        s.name = u"v"_s;
+        s.columns = {{u"a"_s, u"varchar"_s}, {u"b"_s, u"int"_s}, {u"t"_s, u"text"_s}, {u"d"_s, u"datetime2"_s}};
+        s.showFields = {u"a"_s, u"b"_s};
+        s.limit = u"1000"_s;
+        for (const DataColumn& c : s.columns)
+            s.where.append({c.name, {}});
+        return s;
+    };
+    const QString head = u"select top 1000 [a], [b] from [db].[dbo].[v]"_s;
+    struct Case {
+        const char* why;
+        std::function<void(DataSelectSpec&)> set;
+        QString sql;
+    };
+    const Case cases[] = {
+        {"nothing set: nothing after the view", [](DataSelectSpec&) {}, head},
+        {"a name ending in and stays whole", [](DataSelectSpec& s) { s.name = u"vand"_s; },
+         u"select top 1000 [a], [b] from [db].[dbo].[vand]"_s},
+        {"an empty limit fetches every row", [](DataSelectSpec& s) { s.limit.clear(); },
+         u"select [a], [b] from [db].[dbo].[v]"_s},
+        {"empty literal with NULLs", [](DataSelectSpec& s) {
+             s.incNull = true;
+             s.where[0].cells[wcEqual] = u"''"_s;
+         },
+         head + u" where ([a] = '' OR [a] is NULL) "_s},
+        {"empty literal without NULLs", [](DataSelectSpec& s) { s.where[0].cells[wcEqual] = u"''"_s; },
+         head + u" where [a] = '' "_s},
+        {"inequality lets NULL rows through", [](DataSelectSpec& s) { s.where[0].cells[wcNotEqual] = u"''"_s; },
+         head + u" where ([a] <> '' OR [a] IS NULL)  "_s},
+        {"inequality to the empty literal with NULLs keeps them out", [](DataSelectSpec& s) {
+             s.incNull = true;
+             s.where[0].cells[wcNotEqual] = u"''"_s;
+         },
+         head + u" where ([a] <> '' AND [a] IS NOT NULL)  "_s},
+        {"both bounds with the inner and in lower case", [](DataSelectSpec& s) {
+             s.where[1].cells[wcLower] = u"1"_s;
+             s.where[1].cells[wcUpper] = u"9"_s;
+             s.where[0].cells[wcLike] = u"'%x%'"_s;
+         },
+         head + u" where [a] like '%x%' AND [b] between 1 and 9 "_s},
+        {"a text column is compared as typed", [](DataSelectSpec& s) { s.where[2].cells[wcEqual] = u"'x%y'"_s; },
+         head + u" where [t] = 'x%y' "_s},
+        {"no casts and no history period", [](DataSelectSpec& s) {
+             s.showFields = {u"d"_s};
+             s.history = {true, int(HistoryMode::All), {}, {}};
+         },
+         u"select top 1000 [d] from [db].[dbo].[v]"_s},
+        {"free condition after the grid's", [](DataSelectSpec& s) {
+             s.where[1].cells[wcEqual] = u"2"_s;
+             s.freeCondition = u"a like 'x%'"_s;
+         },
+         head + u" where [b] = 2  and a like 'x%'"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DataSelectSpec spec = view();
+        c.set(spec);
+        const DataSelect built = dataSelect(spec, ScriptEnv{});
+        EXPECT_FALSE(built.limitRejected);
+        EXPECT_EQ(built.sql, c.sql);
+    }
+
+    DataSelectSpec sorted = view();
+    sorted.where[0].cells[wcSort] = u"2"_s;
+    sorted.where[1].cells[wcSort] = u"1 desc"_s;
+    sorted.where[2].cells[wcSort] = u"x"_s;
+    const DataSelect built = dataSelect(sorted, ScriptEnv{});
+    EXPECT_EQ(built.sql, head + u" order by [b] desc,[a]"_s);
+    EXPECT_EQ(built.sortCells, (QStringList{u"2"_s, u"1 desc"_s, QString(), QString()}));
+
+    for (const QString& limit : {u"0"_s, u"x"_s}) {
+        DataSelectSpec rejected = view();
+        rejected.limit = limit;
+        EXPECT_TRUE(dataSelect(rejected, ScriptEnv{}).limitRejected) << limit.toStdString();
+    }
+}
+
 TEST(DataSelect, HistoryPeriodsAreWrittenInIso8601)
 {
     struct Case {

@@ -1,7 +1,10 @@
 // The view window on scripted connections: its pages and grid, the comment compile of the
 // definition page, the re-creation from the source page with its triggers and permissions,
-// and a new view's text following its names.
+// a new view's text following its names, and the data and plan pages under one condition panel.
+#include "controls/qvdbgrid.h"
+#include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
+#include "controls/rdata.h"
 #include "controls/qvstdctl.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
@@ -9,6 +12,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "objects/tables/defform_fakes_test.h"
 #include "objects/tables/ftable.h"
+#include "objects/tables/ftable_data.h"
 #include "objects/tables/fview.h"
 #include "objects/tables/qvpagectl.h"
 #include "objects/tables/scriptwriter_sql.h"
@@ -17,10 +21,15 @@
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "shell/fobject_open_model.h"
+#include "sqleditor/rexplan.h"
 #include "sqleditor/rmemo.h"
 #include "support/fixturejson.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QSplitter>
+#include <QToolButton>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMenu>
@@ -285,4 +294,137 @@ TEST_F(ViewWindowTest, ANewViewIsItsTextWhichFollowsItsNames)
     w->txtNameExit(w->cmbDatabase);
     EXPECT_EQ(w->fraMemo->txtSQL->text(), u"-- [hr].[orders]\r\nCREATE VIEW [dbo].[nv] AS\r\nSELECT 1 AS a"_s)
         << "the database is no part of the text";
+}
+
+namespace {
+
+const QString kViewSelect = u"select top 1000 [id], [name], [total] from [Sales].[dbo].[v]"_s;
+
+QJsonObject rowsEntry(const QString& sql, const QStringList& columns, const QJsonArray& rows)
+{
+    return QJsonObject{{u"sql"_s, sql}, {u"columns"_s, fixtureColumns(columns)}, {u"rows"_s, rows}};
+}
+
+// The server's estimated plan of a one-operator statement, as the plan frame reads it.
+QJsonObject constantPlan(const QString& statement)
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR) + u"/tests/sqleditor/fixtures/showplan-all.json"_s);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject plan = QJsonDocument::fromJson(f.readAll()).object().value(u"constant"_s).toObject();
+    QJsonArray rows = plan.value(u"rows"_s).toArray();
+    QJsonArray first = rows.at(0).toArray();
+    first[0] = statement;
+    rows[0] = first;
+    plan.insert(u"rows"_s, rows);
+    plan.insert(u"sql"_s, statement);
+    return plan;
+}
+
+class ViewDataPageTest : public ViewWindowTest {
+protected:
+    void SetUp() override
+    {
+        ViewWindowTest::SetUp();
+        Option.DefTopRecord = 1000;
+        Option.ShowWhereGrid = true;
+        Option.WhereAutoQuote = true;
+    }
+    QStringList selectsSince(std::size_t from) const
+    {
+        QStringList out;
+        for (std::size_t i = from; i < script->calls().size(); ++i)
+            if (script->calls()[i].queryId.isEmpty() && script->calls()[i].sql.startsWith(u"select top"_s))
+                out << script->calls()[i].sql;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ViewDataPageTest, ShowsRowsAndQuotesConditionsAtTheNextLoad)
+{
+    const QString typed = kViewSelect + u" where [name] = x AND [total] between 1 and 9  order by [total] desc"_s;
+    const QString quoted = kViewSelect + u" where [name] = 'x' AND [total] between 1 and 9  order by [total] desc"_s;
+    const QStringList columns{u"id"_s, u"name"_s, u"total"_s};
+    TfrmObject* owner = connect(false, {rowsEntry(kViewSelect, columns,
+                                                  {QJsonArray{1, u"山田"_s, 10}, QJsonArray{2, u"佐藤"_s, 20}}),
+                                        rowsEntry(quoted, columns, QJsonArray() << QJsonArray{1, u"x"_s, 5})});
+    TfrmView* w = open(owner, u"v"_s, omData);
+    ASSERT_NE(w, nullptr);
+    w->resize(900, 600);
+    w->show();
+    QCoreApplication::processEvents();
+    TTableDataPage* page = w->DataPage;
+    ASSERT_EQ(w->pagObject->currentWidget(), w->tabData);
+    EXPECT_TRUE(page->fraData->qryData.isOpen());
+    EXPECT_EQ(page->fraData->qryData.loadedCount(), 2);
+    EXPECT_EQ(page->fraData->TableName(), u"dbo.v"_s);
+    EXPECT_EQ(page->fraData->DBName(), u"srv.Sales"_s);
+    EXPECT_EQ(page->DataHostKind(), TDataHostKind::View);
+    EXPECT_EQ(page->FieldComment(1), u"氏名"_s) << "comments from the column grid";
+    EXPECT_FALSE(page->pnlWhereTmp->isVisibleTo(page)) << "a view has no history period";
+    EXPECT_TRUE(page->btnWhere->isChecked());
+    EXPECT_FALSE(w->Modified());
+    ASSERT_EQ(page->grdWhere->RowCount(), 4);
+    EXPECT_EQ(page->grdWhere->Cells(0, 3), u"total"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QDir::temp().filePath(u"view-data-page.png"_s)));
+
+    page->grdWhere->setCells(1, 2, u"x"_s);
+    page->grdWhere->setCells(3, 3, u"1"_s);
+    page->grdWhere->setCells(4, 3, u"9"_s);
+    page->grdWhere->setCells(6, 3, u"desc"_s);
+    QString told;
+    answer(IDOK, &told);
+    page->btnExecSQL->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), typed) << "quoting waits for the next load";
+    EXPECT_EQ(told, u"指定した条件のSELECT文を、\nクリップボードに出力しました。"_s);
+    EXPECT_EQ(page->grdWhere->Cells(6, 3), u"1 desc"_s);
+
+    std::size_t calls = script->calls().size();
+    page->btnExec->click();
+    EXPECT_EQ(selectsSince(calls), QStringList{quoted});
+    EXPECT_EQ(page->grdWhere->Cells(1, 2), u"'x'"_s);
+    EXPECT_EQ(page->fraData->qryData.loadedCount(), 1);
+
+    // A row count that is no number of at least 1: told, the box focused, nothing run.
+    page->txtRecord->setText(u"0"_s);
+    calls = script->calls().size();
+    told.clear();
+    answer(IDOK, &told);
+    page->btnExec->click();
+    EXPECT_EQ(told, u"表示件数には1以上の整数を入力して下さい。"_s);
+    EXPECT_TRUE(selectsSince(calls).isEmpty());
+    EXPECT_EQ(page->focusWidget(), page->txtRecord);
+
+    // Closing closes the data query (its widths are written then) and lets the grids go.
+    EXPECT_TRUE(w->CloseQuery());
+    EXPECT_FALSE(page->fraData->qryData.isOpen());
+    EXPECT_EQ(page->fraData->grdData1->dataSet(), nullptr);
+}
+
+TEST_F(ViewDataPageTest, ThePlanPageExplainsTheSameSelectUnderTheSamePanel)
+{
+    const QString select = kViewSelect + u" where [id] = 2 "_s;
+    TfrmObject* owner = connect(false, {rowsEntry(kViewSelect, {u"id"_s, u"name"_s, u"total"_s}, {}),
+                                        QJsonObject{{u"sql"_s, u"set showplan_all on"_s}},
+                                        QJsonObject{{u"sql"_s, u"set showplan_all off"_s}}, constantPlan(select)});
+    TfrmView* w = open(owner, u"v"_s, omData);
+    ASSERT_NE(w, nullptr);
+    TTableDataPage* page = w->DataPage;
+    page->grdWhere->setCells(1, 1, u"2"_s);
+    page->chkIncNull->setChecked(true);
+    page->txtRecord->setText(u"1000"_s);
+
+    ASSERT_TRUE(w->ChangePage(w->pagObject->indexOf(w->tabExplan)));
+    EXPECT_EQ(page->pnlWhere->parentWidget(), w->splExplan);
+    EXPECT_EQ(w->fraExplan->SQL(), select + u"\r\n"_s) << "the frame ends each line in CR LF";
+    EXPECT_FALSE(w->fraExplan->PlanLines().isEmpty());
+    EXPECT_FALSE(w->Modified());
+
+    ASSERT_TRUE(w->ChangePage(w->pagObject->indexOf(w->tabDefine)));
+    ASSERT_TRUE(w->ChangePage(w->pagObject->indexOf(w->tabData)));
+    EXPECT_EQ(page->pnlWhere->parentWidget(), page->splWhere);
+    EXPECT_EQ(page->grdWhere->Cells(1, 1), u"2"_s);
+    EXPECT_TRUE(page->chkIncNull->isChecked());
 }
