@@ -55,16 +55,16 @@ void BM_DataPage(benchmark::State& state)
     for (const DataColumn& c : cols)
         shown << c.name.toUpper();
     shown << u"gone"_s;
-    DataSelectSpec spec;
-    spec.database = u"Sales"_s;
-    spec.schema = u"dbo"_s;
-    spec.name = u"Wide"_s;
-    spec.columns = cols;
-    spec.showFields = shown;
-    spec.limit = u"1000"_s;
-    spec.where = rebuildWhereRows(old, cols, true);
-    for (int i = 0; i < spec.where.size(); i += 7)
-        spec.where[i].cells[wcSort] = QString::number(spec.where.size() - i);
+    DataSelectSpec request;
+    request.database = u"Sales"_s;
+    request.schema = u"dbo"_s;
+    request.name = u"Wide"_s;
+    request.columns = cols;
+    request.showFields = shown;
+    request.limit = u"1000"_s;
+    request.where = rebuildWhereRows(old, cols, true);
+    for (int i = 0; i < request.where.size(); i += 7)
+        request.where[i].cells[wcSort] = QString::number(request.where.size() - i);
     const ScriptEnv env;
     double total = 0;
     for (auto _ : state) {
@@ -77,7 +77,7 @@ void BM_DataPage(benchmark::State& state)
             benchmark::DoNotOptimize(pruneShowFields(shown, cols));
             break;
         default:
-            benchmark::DoNotOptimize(dataSelect(spec, env));
+            benchmark::DoNotOptimize(dataSelect(request, env));
             break;
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();

@@ -447,23 +447,23 @@ void TTableDataPage::ColumnsLoaded(const QList<DataColumn>& columns, bool histor
 DataSelectSpec TTableDataPage::selectSpec() const
 {
     const DefinitionIdentity id = m_window.Identity();
-    DataSelectSpec spec;
-    spec.object = m_subject.DataObject();
-    spec.database = id.database;
-    spec.schema = id.schema;
-    spec.name = id.name;
-    spec.columns = m_subject.DataColumns();
-    spec.showFields = m_subject.DataShowFields();
-    spec.where = whereRows();
-    spec.limit = txtRecord->text();
-    spec.incNull = chkIncNull->isChecked();
-    spec.freeCondition = cmbWhere->currentText();
+    DataSelectSpec request;
+    request.object = m_subject.DataObject();
+    request.database = id.database;
+    request.schema = id.schema;
+    request.name = id.name;
+    request.columns = m_subject.DataColumns();
+    request.showFields = m_subject.DataShowFields();
+    request.where = whereRows();
+    request.limit = txtRecord->text();
+    request.incNull = chkIncNull->isChecked();
+    request.freeCondition = cmbWhere->currentText();
     // The history row counts only where it is offered.
-    spec.history.history = !pnlWhereTmp->isHidden() && rdoHistory->isChecked();
-    spec.history.mode = cmbHistoryDispMode->currentIndex();
-    spec.history.start = QDateTime(cmbHistoryStartDate->date(), cmbHistoryStartTime->time());
-    spec.history.end = QDateTime(cmbHistoryEndDate->date(), cmbHistoryEndTime->time());
-    return spec;
+    request.history.history = !pnlWhereTmp->isHidden() && rdoHistory->isChecked();
+    request.history.mode = cmbHistoryDispMode->currentIndex();
+    request.history.start = QDateTime(cmbHistoryStartDate->date(), cmbHistoryStartTime->time());
+    request.history.end = QDateTime(cmbHistoryEndDate->date(), cmbHistoryEndTime->time());
+    return request;
 }
 
 QString TTableDataPage::GetDataSQL()

@@ -89,17 +89,17 @@ QString cast(const QString& column, const QString& upperType)
     return u"cast(%1 as VarChar(%2)) as %1"_s.arg(column, QString::number(length));
 }
 
-QString selectList(const DataSelectSpec& spec, const ScriptEnv& env)
+QString selectList(const DataSelectSpec& request, const ScriptEnv& env)
 {
-    const QHash<QString, int> at = firstPositions(spec.columns);
+    const QHash<QString, int> at = firstPositions(request.columns);
     QStringList items;
-    items.reserve(spec.showFields.size());
-    for (const QString& name : spec.showFields) {
+    items.reserve(request.showFields.size());
+    for (const QString& name : request.showFields) {
         const QString column = env.BracketRawName(name);
         const auto found = at.constFind(nameKey(name));
-        items << (found == at.constEnd() || spec.object != DataSelectObject::Table
+        items << (found == at.constEnd() || request.object != DataSelectObject::Table
                       ? column
-                      : cast(column, spec.columns[*found].type.toUpper()));
+                      : cast(column, request.columns[*found].type.toUpper()));
     }
     return items.join(u", "_s);
 }
@@ -229,49 +229,49 @@ QString orderBy(const QList<WhereRow>& where, const ScriptEnv& env, QStringList&
 
 } // namespace
 
-DataSelect dataSelect(const DataSelectSpec& spec, const ScriptEnv& env)
+DataSelect dataSelect(const DataSelectSpec& request, const ScriptEnv& env)
 {
     DataSelect result;
     QString sql = u"select "_s;
-    if (!isBlank(spec.limit)) {
-        const std::optional<qint64> limit = recordLimit(spec.limit);
+    if (!isBlank(request.limit)) {
+        const std::optional<qint64> limit = recordLimit(request.limit);
         if (!limit) {
             result.limitRejected = true;
             return result;
         }
         sql += u"top "_s + QString::number(*limit) + u' ';
     }
-    sql += selectList(spec, env);
-    sql += u" from "_s + env.BracketName(spec.database) + u'.' + env.BracketName(spec.schema) + u'.'
-           + env.BracketName(spec.name);
-    if (spec.object == DataSelectObject::Table)
-        sql += historyClause(spec.history);
+    sql += selectList(request, env);
+    sql += u" from "_s + env.BracketName(request.database) + u'.' + env.BracketName(request.schema) + u'.'
+           + env.BracketName(request.name);
+    if (request.object == DataSelectObject::Table)
+        sql += historyClause(request.history);
 
-    const bool table = spec.object == DataSelectObject::Table;
+    const bool table = request.object == DataSelectObject::Table;
     const QString betweenAnd = table ? u" AND "_s : u" and "_s;
     QString conditions;
-    for (int i = 0; i < spec.where.size(); ++i) {
-        const WhereRow& row = spec.where[i];
+    for (int i = 0; i < request.where.size(); ++i) {
+        const WhereRow& row = request.where[i];
         if (!hasCondition(row))
             continue;
         if (conditions.isEmpty())
             conditions = u" where "_s;
-        const QString type = i < spec.columns.size() && table
-                                 ? spec.columns[i].type.toUpper()
+        const QString type = i < request.columns.size() && table
+                                 ? request.columns[i].type.toUpper()
                                  : QString();
-        conditions += rowConditions(row, env.BracketRawName(row.name), type, spec.incNull, betweenAnd);
+        conditions += rowConditions(row, env.BracketRawName(row.name), type, request.incNull, betweenAnd);
     }
     if (!conditions.isEmpty()) {
         conditions.chop(4);   // the last "AND "
         sql += conditions;
     }
-    if (!isBlank(spec.freeCondition))
-        sql += (conditions.isEmpty() ? u" where "_s : u" and "_s) + spec.freeCondition;
+    if (!isBlank(request.freeCondition))
+        sql += (conditions.isEmpty() ? u" where "_s : u" and "_s) + request.freeCondition;
 
-    result.sortCells.reserve(spec.where.size());
-    for (const WhereRow& row : spec.where)
+    result.sortCells.reserve(request.where.size());
+    for (const WhereRow& row : request.where)
         result.sortCells << row.cells[wcSort];
-    sql += orderBy(spec.where, env, result.sortCells);
+    sql += orderBy(request.where, env, result.sortCells);
     result.sql = sql;
     return result;
 }

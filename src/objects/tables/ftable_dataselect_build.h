@@ -72,7 +72,7 @@ struct DataSelect {
 inline const QString kRecordLimitMessage = QStringLiteral("表示件数には1以上の整数を入力して下さい。");
 
 // The statement, without a terminator.
-[[nodiscard]] DataSelect dataSelect(const DataSelectSpec& spec, const ScriptEnv& env);
+[[nodiscard]] DataSelect dataSelect(const DataSelectSpec& request, const ScriptEnv& env);
 
 // The condition rows after a load: one per column in column order; a row keeps the cells of
 // the old row of the same name (letter case ignored), a new column starts empty, a dropped

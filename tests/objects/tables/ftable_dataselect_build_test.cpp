@@ -114,9 +114,9 @@ TEST(DataSelect, Statements)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        DataSelectSpec spec = orders();
-        c.set(spec);
-        const DataSelect built = dataSelect(spec, ScriptEnv{});
+        DataSelectSpec request = orders();
+        c.set(request);
+        const DataSelect built = dataSelect(request, ScriptEnv{});
         EXPECT_FALSE(built.limitRejected);
         EXPECT_EQ(built.sql, c.sql);
     }
@@ -185,9 +185,9 @@ TEST(DataSelect, ViewStatements)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        DataSelectSpec spec = view();
-        c.set(spec);
-        const DataSelect built = dataSelect(spec, ScriptEnv{});
+        DataSelectSpec request = view();
+        c.set(request);
+        const DataSelect built = dataSelect(request, ScriptEnv{});
         EXPECT_FALSE(built.limitRejected);
         EXPECT_EQ(built.sql, c.sql);
     }
@@ -224,10 +224,10 @@ TEST(DataSelect, HistoryPeriodsAreWrittenInIso8601)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        DataSelectSpec spec = orders();
-        spec.history = {true, c.mode, at(2024, 1, 31, 8, 5, 9), at(2024, 2, 1, 23, 59, 59)};
-        spec.where[1].cells[wcEqual] = u"1"_s;
-        EXPECT_EQ(dataSelect(spec, ScriptEnv{}).sql, kHead + c.clause + u" where [b] = 1 "_s);
+        DataSelectSpec request = orders();
+        request.history = {true, c.mode, at(2024, 1, 31, 8, 5, 9), at(2024, 2, 1, 23, 59, 59)};
+        request.where[1].cells[wcEqual] = u"1"_s;
+        EXPECT_EQ(dataSelect(request, ScriptEnv{}).sql, kHead + c.clause + u" where [b] = 1 "_s);
     }
     DataSelectSpec current = orders();
     current.history = {false, int(HistoryMode::AsOf), at(2024, 1, 31), at(2024, 1, 31)};
@@ -254,10 +254,10 @@ TEST(DataSelect, SortCellsBecomeTheOrderAndAreRenumbered)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        DataSelectSpec spec = orders();
+        DataSelectSpec request = orders();
         for (int i = 0; i < c.cells.size(); ++i)
-            spec.where[i].cells[wcSort] = c.cells[i];
-        const DataSelect built = dataSelect(spec, ScriptEnv{});
+            request.where[i].cells[wcSort] = c.cells[i];
+        const DataSelect built = dataSelect(request, ScriptEnv{});
         EXPECT_EQ(built.sql, kHead + c.orderBy);
         EXPECT_EQ(built.sortCells, c.after);
     }
@@ -272,10 +272,10 @@ TEST(DataSelect, ALimitOtherThanAWholeNumberAboveZeroBuildsNothing)
 {
     for (const QString& limit : {u"0"_s, u"abc"_s, u"-5"_s, u"1.5"_s, u"$10"_s, u"99999999999999999999"_s}) {
         SCOPED_TRACE(limit.toStdString());
-        DataSelectSpec spec = orders();
-        spec.limit = limit;
-        spec.where[0].cells[wcSort] = u"1"_s;
-        const DataSelect built = dataSelect(spec, ScriptEnv{});
+        DataSelectSpec request = orders();
+        request.limit = limit;
+        request.where[0].cells[wcSort] = u"1"_s;
+        const DataSelect built = dataSelect(request, ScriptEnv{});
         EXPECT_TRUE(built.limitRejected);
         EXPECT_TRUE(built.sql.isEmpty());
         EXPECT_TRUE(built.sortCells.isEmpty()) << "the caller keeps its cells";
