@@ -10,52 +10,85 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // A program asked to end gets this long to do it before it is killed.
 constexpr int kTerminateGraceMs = 3000;
+constexpr int kPipeBytes = 256 * 1024;
 
 // One output channel: its bytes become lines. Each channel keeps its own unfinished
 // character and line, so text of the other channel never lands inside them.
 class LineRelay {
 public:
-    LineRelay(const QByteArray& charset, ITextSink& sink) : m_decoder(charset), m_sink(sink) {}
-
-    void feed(const QByteArray& bytes)
+    LineRelay(QProcess& process, QProcess::ProcessChannel channel, const QByteArray& charset,
+              ITextSink& sink)
+        : m_process(process), m_channel(channel), m_decoder(charset), m_sink(sink)
     {
-        if (bytes.isEmpty())
+    }
+
+    // Takes everything the channel holds. The bytes are copied into a buffer kept for the
+    // whole run rather than taken as a new array each time: the process's own buffer is
+    // then reused too, so a long output costs no allocation (and no page faults) per read.
+    void readAvailable()
+    {
+        // Lines are views of m_text; a sink that lets events run must not have it changed
+        // under them, so bytes that arrive meanwhile wait for the outer call's next turn.
+        if (m_reading)
             return;
-        // Lines are handed on as views of the decoded piece; only the unfinished line at its
-        // end is kept, so each character is copied once however long the output is.
-        const QString text = m_decoder.decode(bytes);
-        const QStringView view(text);
-        qsizetype start = 0;
-        qsizetype lf = view.indexOf(u'\n');
-        if (lf >= 0 && !m_pending.isEmpty()) {
-            m_pending += view.first(lf);
-            emitLine(m_pending);
-            m_pending.clear();
-            start = lf + 1;
-            lf = view.indexOf(u'\n', start);
+        m_reading = true;
+        for (;;) {
+            m_process.setReadChannel(m_channel);   // a sink's events may have switched it
+            const qint64 available = m_process.bytesAvailable();
+            if (available <= 0)
+                break;
+            if (m_bytes.capacity() < available)
+                m_bytes.reserve(std::max(available, 2 * m_bytes.capacity()));
+            m_bytes.resize(available);
+            const qint64 got = m_process.read(m_bytes.data(), available);
+            if (got <= 0)
+                break;
+            feed(QByteArrayView(m_bytes.constData(), got));
         }
-        for (; lf >= 0; lf = view.indexOf(u'\n', start)) {
-            emitLine(view.sliced(start, lf - start));
-            start = lf + 1;
-        }
-        m_pending += view.sliced(start);
+        m_reading = false;
     }
 
     void finish()
     {
-        m_pending += m_decoder.finish();
-        if (!m_pending.isEmpty())
-            emitLine(m_pending);
-        m_pending.clear();
+        m_text += m_decoder.finish();
+        if (!m_text.isEmpty())
+            emitLine(m_text);
+        m_text.truncate(0);
     }
 
 private:
+    void feed(QByteArrayView bytes)
+    {
+        // m_text holds the unfinished line (no line feed in it) and then the new text; lines
+        // are handed on as views of it and only the new unfinished line stays, moved to the
+        // front, so the string's storage serves the whole run.
+        const qsizetype scanned = m_text.size();
+        m_decoder.decodeAppend(bytes, m_text);
+        const QStringView view(m_text);
+        qsizetype start = 0;
+        for (qsizetype lf = view.indexOf(u'\n', scanned); lf >= 0; lf = view.indexOf(u'\n', start)) {
+            emitLine(view.sliced(start, lf - start));
+            start = lf + 1;
+        }
+        if (start > 0) {
+            const qsizetype rest = m_text.size() - start;
+            char16_t* data = reinterpret_cast<char16_t*>(m_text.data());
+            std::copy(data + start, data + start + rest, data);
+            m_text.truncate(rest);
+        }
+    }
+
     void emitLine(QStringView line)
     {
         if (line.endsWith(u'\r'))
@@ -63,9 +96,13 @@ private:
         m_sink.appendLine(line);
     }
 
+    QProcess& m_process;
+    const QProcess::ProcessChannel m_channel;
     TextDecoder m_decoder;
     ITextSink& m_sink;
-    QString m_pending;
+    QByteArray m_bytes;
+    QString m_text;
+    bool m_reading = false;
 };
 
 } // namespace
@@ -86,13 +123,17 @@ bool RunCommand(const QString& program, const QStringList& arguments, ITextSink&
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    LineRelay out(encoding, sink);
-    LineRelay err(encoding, sink);
+    // Pipes four times the usual size: the program writes on while a read's lines are
+    // decoded and shown, instead of stopping every 64 KiB until the next read.
+    process.setChildProcessModifier([] {
+        fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeBytes);
+        fcntl(STDERR_FILENO, F_SETPIPE_SZ, kPipeBytes);
+    });
+    LineRelay out(process, QProcess::StandardOutput, encoding, sink);
+    LineRelay err(process, QProcess::StandardError, encoding, sink);
     QEventLoop loop;
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop,
-                     [&] { out.feed(process.readAllStandardOutput()); });
-    QObject::connect(&process, &QProcess::readyReadStandardError, &loop,
-                     [&] { err.feed(process.readAllStandardError()); });
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] { out.readAvailable(); });
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] { err.readAvailable(); });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     process.start(program, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
@@ -109,8 +150,8 @@ bool RunCommand(const QString& program, const QStringList& arguments, ITextSink&
         });
     }
     // What the pipes still hold when the program has ended, and a last line without its end.
-    out.feed(process.readAllStandardOutput());
-    err.feed(process.readAllStandardError());
+    out.readAvailable();
+    err.readAvailable();
     out.finish();
     err.finish();
     return true;

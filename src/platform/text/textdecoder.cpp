@@ -9,8 +9,15 @@
 
 #include <iconv.h>
 
+#include <array>
+#include <cstdint>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QV_UTF8_BLOCKS 1
 #endif
 
 namespace {
@@ -54,9 +61,135 @@ qsizetype unfinishedUtf8Tail(QByteArrayView s)
     return 0;
 }
 
+#if defined(QV_UTF8_BLOCKS)
+// Sixteen bytes at a time: which of their first twelve bytes end a character says where the
+// characters lie, and a table made from that pattern gathers the first four of them, of at
+// most three bytes each, into lanes of one character each. The lanes are kept only when each
+// holds one well-formed sequence; anything else is left to the byte-wise loop.
+struct Utf8Block {
+    std::uint8_t consumed = 0;    // bytes the four characters take; 0 when they are not all there
+    std::uint8_t shuffle[16] = {};
+};
+
+constexpr std::array<Utf8Block, 4096> makeUtf8Blocks()
+{
+    std::array<Utf8Block, 4096> table{};
+    for (int mask = 0; mask < 4096; ++mask) {
+        int ends[12] = {};
+        int count = 0;
+        for (int i = 0; i < 12; ++i) {
+            if (mask & (1 << i))
+                ends[count++] = i;
+        }
+        const auto start = [&](int k) { return k == 0 ? 0 : ends[k - 1] + 1; };
+        const auto length = [&](int k) { return ends[k] - start(k) + 1; };
+        const auto longest = [&](int chars) {
+            int most = 0;
+            for (int k = 0; k < chars; ++k)
+                most = std::max(most, length(k));
+            return most;
+        };
+        Utf8Block& b = table[size_t(mask)];
+        for (auto& s : b.shuffle)
+            s = 0x80;   // a zero byte
+        if (count >= 4 && longest(4) <= 3) {
+            b.consumed = std::uint8_t(ends[3] + 1);
+            for (int k = 0; k < 4; ++k) {
+                b.shuffle[4 * k] = std::uint8_t(ends[k]);
+                if (length(k) >= 2)
+                    b.shuffle[4 * k + 1] = std::uint8_t(ends[k] - 1);
+                if (length(k) == 3)
+                    b.shuffle[4 * k + 2] = std::uint8_t(start(k));
+            }
+        }
+    }
+    return table;
+}
+
+constexpr std::array<Utf8Block, 4096> kUtf8Blocks = makeUtf8Blocks();
+
+bool hasUtf8Blocks()
+{
+    static const bool has = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+
+// Decodes from the front of src, sixty-four bytes at a time, as long as the characters are
+// well formed; returns the bytes taken, *out gets the UTF-16 units written. dst must have
+// room for as many units as src has bytes. Where the characters end is worked out for the
+// whole window first, so stepping from one group of characters to the next waits on a table
+// look-up only, not on loading and examining the bytes again.
+__attribute__((target("ssse3,sse4.1"))) qsizetype decodeUtf8Blocks(const uchar* src, qsizetype n,
+                                                                     char16_t* dst, qsizetype* out)
+{
+    qsizetype in = 0;
+    qsizetype written = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i contLimit = _mm_set1_epi8(-64);   // bytes below 0xC0 as signed: 10xxxxxx
+    while (in + 64 <= n) {
+        std::uint64_t high = 0;
+        std::uint64_t cont = 0;
+        for (int q = 0; q < 4; ++q) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + in + 16 * q));
+            high |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(v))) << (16 * q);
+            cont |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(_mm_cmplt_epi8(v, contLimit)))) << (16 * q);
+        }
+        const std::uint64_t ends = ~cont >> 1;   // byte i ends a character when byte i+1 goes on none
+        int pos = 0;
+        bool stop = false;
+        while (pos <= 48) {   // a group's sixteen bytes stay inside the window
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + in + pos));
+            if (((high >> pos) & 1) == 0) {
+                // ASCII, up to sixteen bytes or to the first other byte.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + written), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + written + 8), _mm_unpackhi_epi8(v, zero));
+                const int ascii = __builtin_ctzll((high >> pos) | (std::uint64_t(1) << 16));
+                pos += ascii;
+                written += ascii;
+                continue;
+            }
+            const Utf8Block& b = kUtf8Blocks[size_t((ends >> pos) & 0xFFF)];
+            const __m128i lanes = _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.shuffle)));
+            if (b.consumed != 0) {
+                // 32-bit lanes: last byte, middle byte, lead byte of a three-byte character.
+                const __m128i cp = _mm_or_si128(
+                    _mm_or_si128(_mm_and_si128(lanes, _mm_set1_epi32(0x7F)),
+                                 _mm_srli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x3F00)), 2)),
+                    _mm_srli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x0F0000)), 4));
+                const __m128i one = _mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xFFFF80)), zero);
+                const __m128i two = _mm_and_si128(
+                    _mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xFFE0C0)), _mm_set1_epi32(0x00C080)),
+                    _mm_cmpgt_epi32(cp, _mm_set1_epi32(0x7F)));
+                const __m128i surrogate =
+                    _mm_cmpeq_epi32(_mm_and_si128(cp, _mm_set1_epi32(0xF800)), _mm_set1_epi32(0xD800));
+                const __m128i three = _mm_andnot_si128(
+                    surrogate, _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xF0C0C0)),
+                                                             _mm_set1_epi32(0xE08080)),
+                                             _mm_cmpgt_epi32(cp, _mm_set1_epi32(0x7FF))));
+                if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(one, two), three)) != 0xFFFF) {
+                    stop = true;
+                    break;
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + written), _mm_packus_epi32(cp, zero));
+                pos += b.consumed;
+                written += 4;
+            } else {
+                stop = true;
+                break;
+            }
+        }
+        in += pos;
+        if (stop)
+            break;
+    }
+    *out = written;
+    return in;
+}
+#endif
+
 // Decodes the well-formed one-, two- and three-byte sequences at the front of src into dst
 // and stops at the first byte it does not take (a four-byte sequence, anything invalid), so
-// the caller hands the rest to Qt's decoder and every odd case is decoded exactly as Qt
+// the caller hands the odd bytes to Qt's decoder and every odd case is decoded exactly as Qt
 // does. Qt's own decoder takes the multibyte text of a Japanese program's output one byte
 // at a time; this is what makes relaying such output keep pace with reading it.
 // *read gets the bytes taken; the return value is the UTF-16 units written (never more).
@@ -64,8 +197,21 @@ qsizetype decodeCommonUtf8(const uchar* src, qsizetype n, char16_t* dst, qsizety
 {
     qsizetype in = 0;
     qsizetype out = 0;
+#if defined(QV_UTF8_BLOCKS)
+    const bool blocks = hasUtf8Blocks();
+#endif
     while (in < n) {
         const uchar c = src[in];
+#if defined(QV_UTF8_BLOCKS)
+        if (blocks && in + 64 <= n) {
+            qsizetype units = 0;
+            const qsizetype taken = decodeUtf8Blocks(src + in, n - in, dst + out, &units);
+            in += taken;
+            out += units;
+            if (taken > 0)
+                continue;
+        }
+#endif
         if (c < 0x80) {
 #if defined(__SSE2__)
             // A run of ASCII, sixteen bytes at a time; the widened bytes past the run are
@@ -139,12 +285,26 @@ TextDecoder::~TextDecoder()
 
 QString TextDecoder::decode(QByteArrayView bytes)
 {
-    if (m_pending.isEmpty())
-        return m_utf8 ? decodeUtf8(bytes) : decodeIconv(bytes);
+    QString text;
+    decodeAppend(bytes, text);
+    return text;
+}
+
+void TextDecoder::decodeAppend(QByteArrayView bytes, QString& text)
+{
     if (!m_utf8) {
+        if (m_pending.isEmpty()) {
+            text += decodeIconv(bytes);
+            return;
+        }
         const QByteArray joined = m_pending + bytes.toByteArray();
         m_pending.clear();
-        return decodeIconv(joined);
+        text += decodeIconv(joined);
+        return;
+    }
+    if (m_pending.isEmpty()) {
+        decodeUtf8(bytes, text);
+        return;
     }
     // Finish the held character from the first bytes alone, so a large piece is not copied
     // just to put a few bytes in front of it.
@@ -152,18 +312,17 @@ QString TextDecoder::decode(QByteArrayView bytes)
     const qsizetype take = std::min<qsizetype>(std::max(need, 0), bytes.size());
     QByteArray head = m_pending + bytes.first(take).toByteArray();
     m_pending.clear();
-    QString text = decodeUtf8(head);
+    decodeUtf8(head, text);
     qsizetype from = take;
     if (!m_pending.isEmpty()) {
         if (take == bytes.size())
-            return text;   // the piece was too short to finish it
+            return;   // the piece was too short to finish it
         // The held bytes were no character and the bytes taken after them start one: that
         // one is decoded again with the rest of the piece.
         from = std::max<qsizetype>(take - m_pending.size(), 0);
         m_pending.clear();
     }
-    text += decodeUtf8(bytes.sliced(from));
-    return text;
+    decodeUtf8(bytes.sliced(from), text);
 }
 
 QString TextDecoder::finish()
@@ -176,28 +335,47 @@ QString TextDecoder::finish()
     return unfinished ? QString(QChar::ReplacementCharacter) : QString();
 }
 
-QString TextDecoder::decodeUtf8(QByteArrayView bytes)
+void TextDecoder::decodeUtf8(QByteArrayView bytes, QString& text)
 {
     const qsizetype tail = unfinishedUtf8Tail(bytes);
     m_pending = bytes.last(tail).toByteArray();
     const QByteArrayView body = bytes.first(bytes.size() - tail);
     if (body.isEmpty())
-        return {};
+        return;
     // A byte order mark is dropped where the stream starts only, and is text anywhere else.
     const qsizetype skip = !m_started && body.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     m_started = true;
     const auto* src = reinterpret_cast<const uchar*>(body.data()) + skip;
     const qsizetype n = body.size() - skip;
-    QString text(n, Qt::Uninitialized);
+    // Never more UTF-16 units than bytes; the string keeps its capacity when it shrinks back.
+    const qsizetype at = text.size();
+    if (text.capacity() < at + n)
+        text.reserve(std::max(at + n, 2 * text.capacity()));   // resize alone grows to fit exactly
+    text.resize(at + n);
+    char16_t* dst = reinterpret_cast<char16_t*>(text.data()) + at;
     qsizetype read = 0;
-    const qsizetype units = decodeCommonUtf8(src, n, reinterpret_cast<char16_t*>(text.data()), &read);
-    text.truncate(units);
-    if (read < n) {
-        // Qt drops a mark at the start of what it is given: the rest never starts with one,
-        // as the fast path takes every well-formed three-byte sequence.
-        text += QString::fromUtf8(reinterpret_cast<const char*>(src + read), n - read);
+    qsizetype units = 0;
+    while (read < n) {
+        qsizetype taken = 0;
+        units += decodeCommonUtf8(src + read, n - read, dst + units, &taken);
+        read += taken;
+        if (read == n)
+            break;
+        // Odd bytes (a four-byte sequence, anything invalid) go to Qt's decoder up to the next
+        // ASCII byte, where any sequence has ended, so they decode exactly as Qt decodes the
+        // whole. Qt drops a mark at the start of what it is given: these bytes never start
+        // with one, as the fast path takes every well-formed three-byte sequence. Qt gives at
+        // most one UTF-16 unit per byte, so the text still fits.
+        qsizetype end = read + 1;
+        while (end < n && src[end] >= 0x80)
+            ++end;
+        const QString odd = QString::fromUtf8(reinterpret_cast<const char*>(src + read), end - read);
+        Q_ASSERT(units + odd.size() <= n);
+        std::copy_n(reinterpret_cast<const char16_t*>(odd.constData()), odd.size(), dst + units);
+        units += odd.size();
+        read = end;
     }
-    return text;
+    text.truncate(at + units);
 }
 
 QString TextDecoder::decodeIconv(QByteArrayView bytes)

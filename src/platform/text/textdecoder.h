@@ -18,6 +18,9 @@ public:
     // an unfinished character at the end waits for the next piece. Invalid bytes become
     // U+FFFD. A UTF-8 byte order mark is dropped at the start of the stream only.
     QString decode(QByteArrayView bytes);
+    // Appends what decode(bytes) returns to text, in text's own storage, so a caller that
+    // keeps one string for a whole stream allocates nothing per piece.
+    void decodeAppend(QByteArrayView bytes, QString& text);
     // The end of the stream: a character still unfinished becomes U+FFFD.
     QString finish();
 
@@ -26,7 +29,7 @@ public:
     static QByteArray localeCharset();
 
 private:
-    QString decodeUtf8(QByteArrayView bytes);
+    void decodeUtf8(QByteArrayView bytes, QString& text);
     QString decodeIconv(QByteArrayView bytes);
 
     bool m_utf8;

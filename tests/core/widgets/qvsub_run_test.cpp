@@ -73,6 +73,36 @@ sys.stderr.write("".join("e%d\r\n" % i for i in range(50000)) + "e-end"))"_s);
     EXPECT_EQ(err.last(), u"e-end"_s);
 }
 
+// A sink that lets events run while it shows a line (as a view that repaints may): output
+// that arrives meanwhile waits its turn, so no line is cut, lost or doubled.
+TEST(RunCommand, ASinkThatRunsEventsGetsEveryLineWhole)
+{
+    class EventfulSink final : public ITextSink {
+    public:
+        void appendLine(QStringView line) override
+        {
+            lines << line.toString();
+            QCoreApplication::processEvents();
+        }
+        QStringList lines;
+    } sink;
+    ASSERT_TRUE(RunCommand(u"python3"_s, {u"-c"_s, uR"(import os
+for k in range(200):
+    os.write(1, "".join("o%d 日本語\n" % (k * 50 + i) for i in range(50)).encode())
+    os.write(2, "".join("e%d データ\r\n" % (k * 50 + i) for i in range(50)).encode()))"_s},
+                           sink, "UTF-8"));
+    QStringList out;
+    QStringList err;
+    for (const QString& l : sink.lines)
+        (l.startsWith(u'o') ? out : err) << l;
+    ASSERT_EQ(out.size(), 10000);
+    ASSERT_EQ(err.size(), 10000);
+    for (int i = 0; i < 10000; ++i) {
+        ASSERT_EQ(out[i], u"o%1 日本語"_s.arg(i));
+        ASSERT_EQ(err[i], u"e%1 データ"_s.arg(i));
+    }
+}
+
 TEST(RunCommand, CharactersSplitBetweenWritesArriveWhole)
 {
     // "あい" in UTF-8 cut inside both characters; a four-byte character cut after its lead.

@@ -97,3 +97,24 @@ TEST(TextDecoder, Utf8MatchesQtsDecoderOnValidAndBrokenBytes)
         ASSERT_EQ(got, expected) << bytes.toHex().constData() << " cut at " << cut;
     }
 }
+
+// Long text is decoded many characters at a time; an odd sequence anywhere in it, at every
+// offset against those groups, still decodes as Qt decodes it, and the text around it too.
+TEST(TextDecoder, OddSequencesAnywhereInLongTextMatchQt)
+{
+    const QByteArray base = u"日本語のテキスト ABC データ é ß ¢ 123 テスト\r\n"_s.toUtf8().repeated(3) + '.';
+    const QByteArray odd[] = {
+        "\xc0\xaf",         "\xc1\xbf",         "\xe0\x80\xaf", "\xe0\x9f\xbf", "\xed\xa0\x80",
+        "\xed\xbf\xbf",     "\xf0\x9f\x98\x80", "\xf4\x90\x80\x80", "\xf5\x80", "\x80",
+        "\xbf\xbf",         "\xe3\x81",         "\xe3",         "\xc3",         "\xff",
+        "\xef\xbb\xbf",
+    };
+    for (const QByteArray& o : odd) {
+        for (qsizetype at = 0; at < base.size(); ++at) {
+            const QByteArray bytes = base.first(at) + o + base.sliced(at);
+            TextDecoder d("UTF-8");
+            ASSERT_EQ(d.decode(bytes) + d.finish(), QString::fromUtf8(bytes))
+                << o.toHex().constData() << " at " << at;
+        }
+    }
+}
