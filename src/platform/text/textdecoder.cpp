@@ -114,6 +114,28 @@ bool hasUtf8Blocks()
     return has;
 }
 
+// Four characters gathered into 32-bit lanes (last byte, middle byte, lead byte of a
+// three-byte character; zero where a shorter one has none) as UTF-16 in the low half;
+// false when a lane is not one well-formed sequence.
+__attribute__((target("ssse3,sse4.1"))) inline bool decodeFourLanes(__m128i lanes, __m128i* units)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i cp = _mm_or_si128(_mm_or_si128(_mm_and_si128(lanes, _mm_set1_epi32(0x7F)),
+                                                  _mm_srli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x3F00)), 2)),
+                                     _mm_srli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x0F0000)), 4));
+    const __m128i one = _mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xFFFF80)), zero);
+    const __m128i two = _mm_and_si128(
+        _mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xFFE0C0)), _mm_set1_epi32(0x00C080)),
+        _mm_cmpgt_epi32(cp, _mm_set1_epi32(0x7F)));
+    const __m128i surrogate = _mm_cmpeq_epi32(_mm_and_si128(cp, _mm_set1_epi32(0xF800)), _mm_set1_epi32(0xD800));
+    const __m128i three = _mm_andnot_si128(
+        surrogate,
+        _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xF0C0C0)), _mm_set1_epi32(0xE08080)),
+                      _mm_cmpgt_epi32(cp, _mm_set1_epi32(0x7FF))));
+    *units = _mm_packus_epi32(cp, zero);
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(one, two), three)) == 0xFFFF;
+}
+
 // Decodes from the front of src, sixty-four bytes at a time, as long as the characters are
 // well formed; returns the bytes taken, *out gets the UTF-16 units written. dst must have
 // room for as many units as src has bytes. Where the characters end is worked out for the
@@ -126,6 +148,7 @@ __attribute__((target("ssse3,sse4.1"))) qsizetype decodeUtf8Blocks(const uchar* 
     qsizetype written = 0;
     const __m128i zero = _mm_setzero_si128();
     const __m128i contLimit = _mm_set1_epi8(-64);   // bytes below 0xC0 as signed: 10xxxxxx
+    const __m128i threeByteShuffle = _mm_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128);
     while (in + 64 <= n) {
         std::uint64_t high = 0;
         std::uint64_t cont = 0;
@@ -148,35 +171,29 @@ __attribute__((target("ssse3,sse4.1"))) qsizetype decodeUtf8Blocks(const uchar* 
                 written += ascii;
                 continue;
             }
-            const Utf8Block& b = kUtf8Blocks[size_t((ends >> pos) & 0xFFF)];
-            const __m128i lanes = _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.shuffle)));
-            if (b.consumed != 0) {
-                // 32-bit lanes: last byte, middle byte, lead byte of a three-byte character.
-                const __m128i cp = _mm_or_si128(
-                    _mm_or_si128(_mm_and_si128(lanes, _mm_set1_epi32(0x7F)),
-                                 _mm_srli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x3F00)), 2)),
-                    _mm_srli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x0F0000)), 4));
-                const __m128i one = _mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xFFFF80)), zero);
-                const __m128i two = _mm_and_si128(
-                    _mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xFFE0C0)), _mm_set1_epi32(0x00C080)),
-                    _mm_cmpgt_epi32(cp, _mm_set1_epi32(0x7F)));
-                const __m128i surrogate =
-                    _mm_cmpeq_epi32(_mm_and_si128(cp, _mm_set1_epi32(0xF800)), _mm_set1_epi32(0xD800));
-                const __m128i three = _mm_andnot_si128(
-                    surrogate, _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xF0C0C0)),
-                                                             _mm_set1_epi32(0xE08080)),
-                                             _mm_cmpgt_epi32(cp, _mm_set1_epi32(0x7FF))));
-                if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(one, two), three)) != 0xFFFF) {
+            __m128i units;
+            if (((cont >> pos) & 0x1FFF) == 0x0DB6) {
+                // Four three-byte characters in a row, the common case of Japanese text, need
+                // no table, and where the next group starts is known at once.
+                if (!decodeFourLanes(_mm_shuffle_epi8(v, threeByteShuffle), &units)) {
                     stop = true;
                     break;
                 }
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + written), _mm_packus_epi32(cp, zero));
-                pos += b.consumed;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + written), units);
+                pos += 12;
                 written += 4;
-            } else {
+                continue;
+            }
+            const Utf8Block& b = kUtf8Blocks[size_t((ends >> pos) & 0xFFF)];
+            if (b.consumed == 0
+                || !decodeFourLanes(_mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.shuffle))),
+                                    &units)) {
                 stop = true;
                 break;
             }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + written), units);
+            pos += b.consumed;
+            written += 4;
         }
         in += pos;
         if (stop)
