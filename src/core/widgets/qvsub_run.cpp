@@ -15,6 +15,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -76,10 +80,29 @@ private:
         const qsizetype scanned = m_text.size();
         m_decoder.decodeAppend(bytes, m_text);
         const QStringView view(m_text);
+        const char16_t* units = view.utf16();
+        const qsizetype size = view.size();
         qsizetype start = 0;
-        for (qsizetype lf = view.indexOf(u'\n', scanned); lf >= 0; lf = view.indexOf(u'\n', start)) {
-            emitLine(view.sliced(start, lf - start));
-            start = lf + 1;
+        qsizetype at = scanned;
+#if defined(__SSE2__)
+        // One pass over the text for all its line feeds, eight units at a time: most lines are
+        // short, and a search started afresh for each costs more than the search itself.
+        const __m128i lf = _mm_set1_epi16(u'\n');
+        for (; at + 8 <= size; at += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+            for (unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, lf))); hits; hits &= hits - 1) {
+                const qsizetype end = at + __builtin_ctz(hits) / 2;
+                hits &= hits - 1;   // each unit sets two bits
+                emitLine(view.sliced(start, end - start));
+                start = end + 1;
+            }
+        }
+#endif
+        for (; at < size; ++at) {
+            if (units[at] == u'\n') {
+                emitLine(view.sliced(start, at - start));
+                start = at + 1;
+            }
         }
         if (start > 0) {
             const qsizetype rest = m_text.size() - start;

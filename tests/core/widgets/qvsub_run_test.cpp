@@ -49,6 +49,11 @@ TEST(RunCommand, TwoCrLfLinesGiveTwoLinesWithTheCaretAtTheSecond)
     EXPECT_EQ(edit.toPlainText(), u"first\nsecond"_s);
     EXPECT_EQ(edit.textCursor().blockNumber(), 1);
     EXPECT_EQ(edit.textCursor().positionInBlock(), 0);
+
+    // Empty lines, and line ends close together and far apart in the text.
+    RecordingSink lines;
+    ASSERT_TRUE(RunCommand(u"printf"_s, {u"\\n\\na\\n\\r\\nbc\\ndef\\r\\n%s\\n\\n"_s, QString(70, u'x')}, lines));
+    EXPECT_EQ(lines.lines, (QStringList{{}, {}, u"a"_s, {}, u"bc"_s, u"def"_s, QString(70, u'x'), {}}));
 }
 
 TEST(RunCommand, BothChannelsInterleaveAndNothingIsLostAtExit)
