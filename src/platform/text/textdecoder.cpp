@@ -110,7 +110,10 @@ constexpr std::array<Utf8Block, 4096> kUtf8Blocks = makeUtf8Blocks();
 
 bool hasUtf8Blocks()
 {
-    static const bool has = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+    static const bool has = [] {
+        __builtin_cpu_init();   // harmless after start-up, needed before it
+        return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+    }();
     return has;
 }
 
