@@ -139,6 +139,107 @@ __attribute__((target("ssse3,sse4.1"))) inline bool decodeFourLanes(__m128i lane
     return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(one, two), three)) == 0xFFFF;
 }
 
+bool hasUtf8Wide()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
+    }();
+    return has;
+}
+
+// GCC 12's AVX-512 intrinsics start from an undefined vector of their own and then warn that
+// it may be used uninitialised; they do not use it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Bytes 0..31 (half 0) or 32..63 (half 1) of b as 16-bit lanes.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i widenHalf(__m512i b, int half)
+{
+    return _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(b) : _mm512_extracti64x4_epi64(b, 1));
+}
+
+// Decodes from the front of src a window of sixty-four bytes at a time, all its characters at
+// once, as long as they are one-, two- and three-byte sequences, well formed; returns the
+// bytes taken, *out gets the UTF-16 units written. At least 66 bytes must remain for a window.
+// dst must have room for as many units as src has bytes. The window ends before its last
+// character (which may run past it), so the next window starts on a character.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt,lzcnt"))) qsizetype
+decodeUtf8Wide(const uchar* src, qsizetype n, char16_t* dst, qsizetype* out)
+{
+    qsizetype in = 0;
+    qsizetype written = 0;
+    while (in + 66 <= n) {
+        const __m512i v = _mm512_loadu_si512(src + in);
+        const std::uint64_t ascii = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(char(0x80)));
+        if (ascii == ~std::uint64_t(0)) {
+            _mm512_storeu_si512(dst + written, widenHalf(v, 0));
+            _mm512_storeu_si512(dst + written + 32, widenHalf(v, 1));
+            in += 64;
+            written += 64;
+            continue;
+        }
+        const std::uint64_t cont =
+            _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, _mm512_set1_epi8(char(0xC0))), _mm512_set1_epi8(char(0x80)));
+        const std::uint64_t lead2 =
+            _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, _mm512_set1_epi8(char(0xE0))), _mm512_set1_epi8(char(0xC0)));
+        const std::uint64_t lead3 =
+            _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, _mm512_set1_epi8(char(0xF0))), _mm512_set1_epi8(char(0xE0)));
+        const std::uint64_t leads = ~cont;
+        if (leads == 0)
+            break;
+        const int last = 63 - int(__builtin_clzll(leads));   // where the window's last character starts
+        if (last == 0)
+            break;
+        const std::uint64_t take = (std::uint64_t(1) << last) - 1;
+        const std::uint64_t starts = leads & take;
+        // Every character is ASCII or starts with a two- or three-byte lead, and the bytes
+        // that go on a character are exactly those its lead calls for, up to the last one.
+        if (starts & ~(ascii | lead2 | lead3))
+            break;
+        const std::uint64_t expected = (((lead2 | lead3) & take) << 1) | ((lead3 & take) << 2);
+        if ((expected ^ cont) & ((take << 1) | 1))
+            break;
+        const __m512i first = _mm512_maskz_compress_epi8(starts, v);
+        const __m512i second = _mm512_maskz_compress_epi8(starts, _mm512_loadu_si512(src + in + 1));
+        const __m512i third = _mm512_maskz_compress_epi8(starts, _mm512_loadu_si512(src + in + 2));
+        const int chars = __builtin_popcountll(starts);
+        bool bad = false;
+        for (int half = 0; half < 2 && half * 32 < chars; ++half) {
+            const __m512i l = widenHalf(first, half);
+            const __m512i m = _mm512_and_si512(widenHalf(second, half), _mm512_set1_epi16(0x3F));
+            const __m512i t = _mm512_and_si512(widenHalf(third, half), _mm512_set1_epi16(0x3F));
+            const __mmask32 two =
+                _mm512_cmpeq_epi16_mask(_mm512_and_si512(l, _mm512_set1_epi16(0xE0)), _mm512_set1_epi16(0xC0));
+            const __mmask32 three =
+                _mm512_cmpeq_epi16_mask(_mm512_and_si512(l, _mm512_set1_epi16(0xF0)), _mm512_set1_epi16(0xE0));
+            const __m512i cp2 =
+                _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(l, _mm512_set1_epi16(0x1F)), 6), m);
+            const __m512i cp3 = _mm512_or_si512(
+                _mm512_or_si512(_mm512_slli_epi16(l, 12), _mm512_slli_epi16(m, 6)), t);
+            const __m512i cp = _mm512_mask_blend_epi16(three, _mm512_mask_blend_epi16(two, l, cp2), cp3);
+            // Overlong forms and surrogate halves are left to the careful path.
+            const __mmask32 odd =
+                (two & _mm512_cmplt_epu16_mask(cp, _mm512_set1_epi16(0x80)))
+                | (three & (_mm512_cmplt_epu16_mask(cp, _mm512_set1_epi16(0x800))
+                            | _mm512_cmpeq_epi16_mask(_mm512_and_si512(cp, _mm512_set1_epi16(short(0xF800))),
+                                                      _mm512_set1_epi16(short(0xD800)))));
+            if (odd) {
+                bad = true;
+                break;
+            }
+            _mm512_storeu_si512(dst + written + 32 * half, cp);
+        }
+        if (bad)
+            break;
+        in += last;
+        written += chars;
+    }
+    *out = written;
+    return in;
+}
+#pragma GCC diagnostic pop
+
 // Decodes from the front of src, sixty-four bytes at a time, as long as the characters are
 // well formed; returns the bytes taken, *out gets the UTF-16 units written. dst must have
 // room for as many units as src has bytes. Where the characters end is worked out for the
@@ -219,10 +320,19 @@ qsizetype decodeCommonUtf8(const uchar* src, qsizetype n, char16_t* dst, qsizety
     qsizetype out = 0;
 #if defined(QV_UTF8_BLOCKS)
     const bool blocks = hasUtf8Blocks();
+    const bool wide = hasUtf8Wide();
 #endif
     while (in < n) {
         const uchar c = src[in];
 #if defined(QV_UTF8_BLOCKS)
+        if (wide && in + 66 <= n) {
+            qsizetype units = 0;
+            const qsizetype taken = decodeUtf8Wide(src + in, n - in, dst + out, &units);
+            in += taken;
+            out += units;
+            if (taken > 0)
+                continue;
+        }
         if (blocks && in + 64 <= n) {
             qsizetype units = 0;
             const qsizetype taken = decodeUtf8Blocks(src + in, n - in, dst + out, &units);
