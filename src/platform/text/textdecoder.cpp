@@ -319,28 +319,31 @@ qsizetype decodeCommonUtf8(const uchar* src, qsizetype n, char16_t* dst, qsizety
     qsizetype in = 0;
     qsizetype out = 0;
 #if defined(QV_UTF8_BLOCKS)
-    const bool blocks = hasUtf8Blocks();
-    const bool wide = hasUtf8Wide();
+    // The wide decoder first, then the narrower one where the wide one stopped; each needs
+    // its window's bytes to remain.
+    const struct {
+        qsizetype (*decode)(const uchar*, qsizetype, char16_t*, qsizetype*);
+        qsizetype least;
+    } fast[] = {
+        {hasUtf8Wide() ? decodeUtf8Wide : nullptr, 66},
+        {hasUtf8Blocks() ? decodeUtf8Blocks : nullptr, 64},
+    };
 #endif
     while (in < n) {
         const uchar c = src[in];
 #if defined(QV_UTF8_BLOCKS)
-        if (wide && in + 66 <= n) {
+        bool progressed = false;
+        for (const auto& f : fast) {
+            if (progressed || !f.decode || in + f.least > n)
+                continue;
             qsizetype units = 0;
-            const qsizetype taken = decodeUtf8Wide(src + in, n - in, dst + out, &units);
+            const qsizetype taken = f.decode(src + in, n - in, dst + out, &units);
             in += taken;
             out += units;
-            if (taken > 0)
-                continue;
+            progressed = taken > 0;
         }
-        if (blocks && in + 64 <= n) {
-            qsizetype units = 0;
-            const qsizetype taken = decodeUtf8Blocks(src + in, n - in, dst + out, &units);
-            in += taken;
-            out += units;
-            if (taken > 0)
-                continue;
-        }
+        if (progressed)
+            continue;
 #endif
         if (c < 0x80) {
 #if defined(__SSE2__)
