@@ -66,9 +66,11 @@ public:
     void finish()
     {
         m_text += m_decoder.finish();
+        m_reading = true;   // the last line is a view of m_text too
         if (!m_text.isEmpty())
             emitLine(m_text);
         m_text.truncate(0);
+        m_reading = false;
     }
 
 private:
