@@ -3,14 +3,13 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <langinfo.h>
 #include <stdexcept>
 
 #include <iconv.h>
-
-#include <array>
-#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -312,7 +311,8 @@ __attribute__((target("ssse3,sse4.1"))) qsizetype decodeUtf8Blocks(const uchar* 
 // and stops at the first byte it does not take (a four-byte sequence, anything invalid), so
 // the caller hands the odd bytes to Qt's decoder and every odd case is decoded exactly as Qt
 // does. Qt's own decoder takes the multibyte text of a Japanese program's output one byte
-// at a time; this is what makes relaying such output keep pace with reading it.
+// at a time; this is what makes relaying such output keep pace with reading it. Where the
+// CPU allows, whole windows go through the vector decoders above first.
 // *read gets the bytes taken; the return value is the UTF-16 units written (never more).
 qsizetype decodeCommonUtf8(const uchar* src, qsizetype n, char16_t* dst, qsizetype* read)
 {
