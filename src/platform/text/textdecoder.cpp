@@ -199,11 +199,21 @@ decodeUtf8Wide(const uchar* src, qsizetype n, char16_t* dst, qsizetype* out)
         const std::uint64_t expected = (((lead2 | lead3) & take) << 1) | ((lead3 & take) << 2);
         if ((expected ^ cont) & ((take << 1) | 1))
             break;
+        // Overlong forms (C0, C1; E0 then below A0) and surrogate halves (ED then A0 or more)
+        // are left to the careful path.
+        const __m512i next = _mm512_loadu_si512(src + in + 1);
+        const std::uint64_t odd =
+            _mm512_cmpeq_epi8_mask(_mm512_and_si512(v, _mm512_set1_epi8(char(0xFE))), _mm512_set1_epi8(char(0xC0)))
+            | (_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(0xE0)))
+               & _mm512_cmplt_epu8_mask(next, _mm512_set1_epi8(char(0xA0))))
+            | (_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(0xED)))
+               & _mm512_cmpge_epu8_mask(next, _mm512_set1_epi8(char(0xA0))));
+        if (odd & starts)
+            break;
         const __m512i first = _mm512_maskz_compress_epi8(starts, v);
-        const __m512i second = _mm512_maskz_compress_epi8(starts, _mm512_loadu_si512(src + in + 1));
+        const __m512i second = _mm512_maskz_compress_epi8(starts, next);
         const __m512i third = _mm512_maskz_compress_epi8(starts, _mm512_loadu_si512(src + in + 2));
         const int chars = __builtin_popcountll(starts);
-        bool bad = false;
         for (int half = 0; half < 2 && half * 32 < chars; ++half) {
             const __m512i l = widenHalf(first, half);
             const __m512i m = _mm512_and_si512(widenHalf(second, half), _mm512_set1_epi16(0x3F));
@@ -216,21 +226,9 @@ decodeUtf8Wide(const uchar* src, qsizetype n, char16_t* dst, qsizetype* out)
                 _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(l, _mm512_set1_epi16(0x1F)), 6), m);
             const __m512i cp3 = _mm512_or_si512(
                 _mm512_or_si512(_mm512_slli_epi16(l, 12), _mm512_slli_epi16(m, 6)), t);
-            const __m512i cp = _mm512_mask_blend_epi16(three, _mm512_mask_blend_epi16(two, l, cp2), cp3);
-            // Overlong forms and surrogate halves are left to the careful path.
-            const __mmask32 odd =
-                (two & _mm512_cmplt_epu16_mask(cp, _mm512_set1_epi16(0x80)))
-                | (three & (_mm512_cmplt_epu16_mask(cp, _mm512_set1_epi16(0x800))
-                            | _mm512_cmpeq_epi16_mask(_mm512_and_si512(cp, _mm512_set1_epi16(short(0xF800))),
-                                                      _mm512_set1_epi16(short(0xD800)))));
-            if (odd) {
-                bad = true;
-                break;
-            }
-            _mm512_storeu_si512(dst + written + 32 * half, cp);
+            _mm512_storeu_si512(dst + written + 32 * half,
+                                _mm512_mask_blend_epi16(three, _mm512_mask_blend_epi16(two, l, cp2), cp3));
         }
-        if (bad)
-            break;
         in += last;
         written += chars;
     }
