@@ -35,6 +35,22 @@ QAccessibleInterface* plainMemoAccessible(const QString& className, QObject* obj
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
 }
 
+// At least the UTF-8 bytes of text: a surrogate pair counts 6 for its 4.
+qsizetype utf8Bound(QStringView text)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    qsizetype bytes = text.size();
+    constexpr qsizetype kBlock = 64 * 1024;
+    for (qsizetype at = 0; at < text.size(); at += kBlock) {
+        // Counted per block in 32 bits, which the compiler runs many characters at a time.
+        quint32 extra = 0;
+        for (qsizetype i = at, end = std::min(text.size(), at + kBlock); i < end; ++i)
+            extra += quint32(units[i] >= 0x80) + quint32(units[i] >= 0x800);
+        bytes += extra;
+    }
+    return bytes;
+}
+
 constexpr int kRowMarkMargin = 1;
 constexpr int kRowMarkMask = 0x3FF;
 
@@ -112,7 +128,20 @@ void TqvMemo::setText(const QString& text)
     setReadOnly(false);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
     SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_SETTEXT, text.toUtf8().constData());
+    // The text goes in as UTF-8 slice by slice, into room made for all of it at once: a
+    // converted copy of a whole large script would be as much fresh memory again as the
+    // editor's own copy, and fresh memory costs most on its first touch. One byte more than
+    // the text needs keeps the last slice from asking for more room.
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(utf8Bound(text) + 1));
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype count = std::min(kLoadSlice, text.size() - at);
+        // A slice never ends between the halves of a character or of a CR LF.
+        if (at + count < text.size() && (text[at + count - 1].isHighSurrogate() || text[at + count - 1] == u'\r'))
+            ++count;
+        const QByteArray slice = QStringView(text).sliced(at, count).toUtf8();
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(slice.size()), slice.constData());
+        at += count;
+    }
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     setReadOnly(readOnly);

@@ -209,6 +209,46 @@ TEST_F(MemoTest, LinesPassedOverLeaveTheStateTheyWouldWhenStyled)
     }
 }
 
+struct LoadCase {
+    const char* why;
+    QString around;   // its second character ends a slice
+    int lineEnds;     // in around
+};
+
+TEST_F(MemoTest, ALargeTextLoadsWholeAcrossItsSlices)
+{
+    const qsizetype slice = TqvMemo::kLoadSlice;
+    const LoadCase cases[] = {
+        {"a CR LF", u"x\r\ny"_s, 1},
+        {"a lone CR", u"x\ry"_s, 1},
+        {"a character of two halves", u"x\U0001F600y"_s, 0},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        // Three-byte characters throughout, and the case across the end of the first slice
+        // and of the second, which begins one character later than the first one would end.
+        const QString filler = u"受注"_s.repeated(slice);
+        QString text = filler.left(slice - 2) + c.around;
+        text += filler.left(2 * slice - 1 - text.size()) + c.around + u"\n"_s + filler.left(slice / 2);
+        QCoreApplication::processEvents();
+        int changes = 0;
+        const auto counter = QObject::connect(memo.get(), &QsciScintilla::textChanged, [&changes] { ++changes; });
+        memo->setText(text);
+        QCoreApplication::processEvents();
+        QObject::disconnect(counter);
+        EXPECT_EQ(changes, 1) << "one announcement for the whole load";
+        EXPECT_EQ(memo->text(), text);
+        EXPECT_EQ(memo->SendScintilla(Sci::SCI_GETLENGTH), text.toUtf8().size());
+        EXPECT_EQ(memo->lines(), 2 * c.lineEnds + 2);
+        EXPECT_EQ(memo->text(memo->lines() - 1), filler.left(slice / 2));
+        EXPECT_FALSE(memo->isModified());
+        EXPECT_FALSE(memo->isUndoAvailable());
+    }
+    memo->setText(u"short"_s);
+    EXPECT_EQ(memo->text(), u"short"_s) << "a smaller text after a large one";
+    EXPECT_EQ(memo->lines(), 1);
+}
+
 TEST_F(MemoTest, EditsAreAnnouncedOnceAfterTheirEventAndKeepUndoAndTheModifiedFlag)
 {
     setText(u"select 1"_s);
