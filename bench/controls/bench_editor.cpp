@@ -9,6 +9,7 @@
 #include "core/qvsub_keywords.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
@@ -105,9 +106,13 @@ struct Editor {
         // What the event loop runs before the next paint (posted notifications) counts too.
         QApplication::processEvents();
         // A window of the offscreen platform is never exposed; rendering it paints the same.
-        benchmark::DoNotOptimize(memo.grab());
+        // It renders into one image kept for every paint, as a shown window paints into the
+        // backing store it keeps: a fresh image per paint is work the window never does.
+        memo.render(&frame);
+        benchmark::DoNotOptimize(frame);
     }
     TqvMemo memo;
+    QImage frame{1000, 800, QImage::Format_RGB32};
 };
 
 void BM_LoadAndPaint(benchmark::State& state)
