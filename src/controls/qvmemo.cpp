@@ -51,6 +51,9 @@ qsizetype utf8Bound(QStringView text)
     return bytes;
 }
 
+// Bytes left free after a large loaded text.
+constexpr qsizetype kTypingRoom = 64 * 1024;
+
 constexpr int kRowMarkMargin = 1;
 constexpr int kRowMarkMask = 0x3FF;
 
@@ -130,9 +133,12 @@ void TqvMemo::setText(const QString& text)
     SendScintilla(SCI_CLEARALL);
     // The text goes in as UTF-8 slice by slice, into room made for all of it at once: a
     // converted copy of a whole large script would be as much fresh memory again as the
-    // editor's own copy, and fresh memory costs most on its first touch. One byte more than
-    // the text needs keeps the last slice from asking for more room.
-    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(utf8Bound(text) + 1));
+    // editor's own copy, and fresh memory costs most on its first touch. The room left over
+    // takes the typing that follows: a full buffer would be copied whole, text and styles,
+    // at the first key. A small text gets room after its size (and the last slice one byte
+    // at least, so that it never asks for more).
+    const qsizetype bytes = utf8Bound(text);
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes + std::min(bytes, kTypingRoom) + 1));
     for (qsizetype at = 0; at < text.size();) {
         qsizetype count = std::min(kLoadSlice, text.size() - at);
         // A slice never ends between the halves of a character or of a CR LF.
