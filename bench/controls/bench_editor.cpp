@@ -219,9 +219,9 @@ int main(int argc, char** argv)
         };
         if (!g_ms.contains("load"s + mode) || !g_ms.contains("jump"s + mode) || !g_ms.contains("key"s + mode))
             continue;   // left out by a filter
-        std::printf("  %-6s load+paint %s (first %s), jump to end %s, keystroke %s\n", *mode ? "QVLTS" : "normal",
-                    ms(g_ms, "load").c_str(), ms(g_first, "load").c_str(), ms(g_ms, "jump").c_str(),
-                    ms(g_ms, "key").c_str());
+        std::printf("  %-6s load+paint %s (first %s), jump to end %s, keystroke %s (first %s)\n",
+                    *mode ? "QVLTS" : "normal", ms(g_ms, "load").c_str(), ms(g_first, "load").c_str(),
+                    ms(g_ms, "jump").c_str(), ms(g_ms, "key").c_str(), ms(g_first, "key").c_str());
     }
     std::printf("replace-all of %d hits: %.0f/%.0f ms; comment toggle over %d rows: %.0f/%.0f ms\n", kHits,
                 g_ms["replace"].wall, g_ms["replace"].cpu, kHits, g_ms["comment"].wall, g_ms["comment"].cpu);
