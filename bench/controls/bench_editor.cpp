@@ -9,6 +9,7 @@
 #include "core/qvsub_keywords.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
 
@@ -91,6 +92,17 @@ void timed(benchmark::State& state, const std::string& name, Body body)
     timed(state, name, [] {}, body);
 }
 
+// Counts the paints the editor's area gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 struct Editor {
     explicit Editor(bool extended)
     {
@@ -98,19 +110,24 @@ struct Editor {
         prop.ReserveWordList = keywords(extended);
         memo.AssignProp(prop);
         memo.resize(1000, 800);
+        memo.viewport()->installEventFilter(&counter);
         memo.show();
         QApplication::processEvents();
     }
+    // One paint, as the window gets it: the event loop runs what comes before it (posted
+    // notifications) and paints the shown window into its backing store. Only where the
+    // platform never exposes the window is it rendered instead, into one image kept for
+    // every paint as a window keeps its backing store.
     void paint()
     {
-        // What the event loop runs before the next paint (posted notifications) counts too.
+        const int before = counter.paints;
         QApplication::processEvents();
-        // A window of the offscreen platform is never exposed; rendering it paints the same.
-        // It renders into one image kept for every paint, as a shown window paints into the
-        // backing store it keeps: a fresh image per paint is work the window never does.
-        memo.render(&frame);
-        benchmark::DoNotOptimize(frame);
+        if (counter.paints == before) {
+            memo.render(&frame);
+            benchmark::DoNotOptimize(frame);
+        }
     }
+    PaintCounter counter;
     TqvMemo memo;
     QImage frame{1000, 800, QImage::Format_RGB32};
 };
@@ -157,6 +174,8 @@ void BM_KeystrokeAtEnd(benchmark::State& state)
         QApplication::sendEvent(&e.memo, &key);
         e.paint();
     });
+    if (e.memo.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) < e.memo.SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
+        state.SkipWithError("the keystrokes were not restyled");
 }
 
 void BM_ReplaceAll(benchmark::State& state)
