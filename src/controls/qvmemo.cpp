@@ -130,14 +130,34 @@ void TqvMemo::setText(const QString& text)
     const bool readOnly = isReadOnly();
     setReadOnly(false);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
-    SendScintilla(SCI_CLEARALL);
-    // The text goes in as UTF-8 slice by slice, into room made for all of it at once: a
-    // converted copy of a whole large script would be as much fresh memory again as the
-    // editor's own copy, and fresh memory costs most on its first touch. The room left over
-    // takes the typing that follows: a full buffer would be copied whole, text and styles,
-    // at the first key. A small text gets room after its size (and the last slice one byte
-    // at least, so that it never asks for more).
     const qsizetype bytes = utf8Bound(text);
+    const auto oldLength = qsizetype(SendScintilla(SCI_GETLENGTH));
+    // A text about the size of the one it replaces (no more, and at least half, so that no
+    // large buffer is kept for a small text) goes into that one's buffers: emptied whole,
+    // the component frees them, and new ones are fresh memory again, which costs most on
+    // its first touch. Emptied but for one character they stay; that character becomes a
+    // plain one (no line end, no mark), the new text goes before it, and then it goes too.
+    const bool reuse = oldLength >= kTypingRoom && bytes >= oldLength / 2 && bytes <= oldLength;
+    if (reuse) {
+        SendScintilla(SCI_DELETERANGE, 0, long(oldLength - 1));
+        SendScintilla(SCI_INSERTTEXT, 0UL, "x");
+        SendScintilla(SCI_DELETERANGE, 1, 1L);
+        // What emptying clears: the marks of the deleted rows gather on the first one.
+        SendScintilla(SCI_MARKERDELETEALL, -1);
+        SendScintilla(SCI_MARGINTEXTCLEARALL);
+        SendScintilla(SCI_ANNOTATIONCLEARALL);
+        SendScintilla(SCI_CLEARTABSTOPS, 0);
+        SendScintilla(SCI_SETFIRSTVISIBLELINE, 0);
+    } else {
+        SendScintilla(SCI_CLEARALL);
+    }
+    SendScintilla(SCI_SETEMPTYSELECTION, 0);
+    // The text goes in as UTF-8 slice by slice (at the caret, which follows), into room
+    // made for all of it at once: a converted copy of a whole large script would be as much
+    // fresh memory again as the editor's own copy. The room left over takes the typing that
+    // follows: a full buffer would be copied whole, text and styles, at the first key. A
+    // small text gets room after its size (and the last slice one byte at least, so that it
+    // never asks for more).
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes + std::min(bytes, kTypingRoom) + 1));
     for (qsizetype at = 0; at < text.size();) {
         qsizetype count = std::min(kLoadSlice, text.size() - at);
@@ -145,9 +165,12 @@ void TqvMemo::setText(const QString& text)
         if (at + count < text.size() && (text[at + count - 1].isHighSurrogate() || text[at + count - 1] == u'\r'))
             ++count;
         const QByteArray slice = QStringView(text).sliced(at, count).toUtf8();
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(slice.size()), slice.constData());
+        SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(slice.size()), slice.constData());
         at += count;
     }
+    if (reuse)
+        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH) - 1), 1L);
+    SendScintilla(SCI_SETEMPTYSELECTION, 0);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     setReadOnly(readOnly);

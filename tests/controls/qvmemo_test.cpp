@@ -249,6 +249,53 @@ TEST_F(MemoTest, ALargeTextLoadsWholeAcrossItsSlices)
     EXPECT_EQ(memo->lines(), 1);
 }
 
+TEST_F(MemoTest, ATextOfAboutTheSameSizeReplacesTheOldOneWhole)
+{
+    TqvMemoProp prop;
+    prop.ReserveWordList = {u"select"_s};
+    memo->AssignProp(prop);
+    memo->show();
+    QString before;
+    for (int i = 0; i < 8000; ++i)
+        before += u"where x = 'a' -- %1\r\n"_s.arg(i);
+    setText(before);
+    // Marks, a highlighted word, a box selection and a scroll on the old text.
+    caretAt(7000, 0);
+    memo->SetRowMark();
+    caretAt(10, 0);
+    memo->SetRowMark();
+    memo->SetHitText(u"where"_s);
+    memo->setFirstVisibleLine(6990);
+    memo->grab();
+    memo->SetSelectionMode(smBox);
+    memo->setSelection(6995, 2, 7005, 6);
+
+    QString after;
+    for (int i = 0; i < 7000; ++i)
+        after += u"select %1 /* x */\n"_s.arg(i);
+    after += u"select\r"_s;   // a lone CR last, where the old text ended with CR LF
+    QCoreApplication::processEvents();
+    int changes = 0;
+    QObject::connect(memo.get(), &QsciScintilla::textChanged, [&changes] { ++changes; });
+    setText(after);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(memo->text(), after);
+    EXPECT_EQ(memo->lines(), 7002);
+    EXPECT_EQ(memo->SendScintilla(Sci::SCI_MARKERNEXT, 0, -1L), -1) << "no row mark is left";
+    const auto length = memo->SendScintilla(Sci::SCI_GETLENGTH);
+    for (const long at : {0L, long(length / 2), long(length - 1)})
+        EXPECT_EQ(memo->SendScintilla(Sci::SCI_INDICATORALLONFOR, static_cast<unsigned long>(at)), 0) << at;
+    EXPECT_EQ(memo->SendScintilla(Sci::SCI_GETSELECTIONS), 1);
+    EXPECT_EQ(memo->SendScintilla(Sci::SCI_GETCURRENTPOS), 0);
+    EXPECT_EQ(memo->SendScintilla(Sci::SCI_GETANCHOR), 0);
+    EXPECT_EQ(memo->firstVisibleLine(), 0);
+    EXPECT_FALSE(memo->isModified());
+    EXPECT_FALSE(memo->isUndoAvailable());
+    memo->grab();
+    EXPECT_EQ(styleAt(0, 0), L::stReserve) << "coloured anew";
+    EXPECT_EQ(styleAt(0, 9), L::stBracket);
+}
+
 TEST_F(MemoTest, EditsAreAnnouncedOnceAfterTheirEventAndKeepUndoAndTheModifiedFlag)
 {
     setText(u"select 1"_s);
