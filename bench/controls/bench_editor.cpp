@@ -9,6 +9,8 @@
 #include "core/qvsub_keywords.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QImage>
 #include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
@@ -90,6 +92,17 @@ void timed(benchmark::State& state, const std::string& name, Body body)
     timed(state, name, [] {}, body);
 }
 
+// Counts the paints the editor's area gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 struct Editor {
     explicit Editor(bool extended)
     {
@@ -97,17 +110,26 @@ struct Editor {
         prop.ReserveWordList = keywords(extended);
         memo.AssignProp(prop);
         memo.resize(1000, 800);
+        memo.viewport()->installEventFilter(&counter);
         memo.show();
         QApplication::processEvents();
     }
+    // One paint, as the window gets it: the event loop runs what comes before it (posted
+    // notifications) and paints the shown window into its backing store. Only where the
+    // platform never exposes the window is it rendered instead, into one image kept for
+    // every paint as a window keeps its backing store.
     void paint()
     {
-        // What the event loop runs before the next paint (posted notifications) counts too.
+        const int before = counter.paints;
         QApplication::processEvents();
-        // A window of the offscreen platform is never exposed; rendering it paints the same.
-        benchmark::DoNotOptimize(memo.grab());
+        if (counter.paints == before) {
+            memo.render(&frame);
+            benchmark::DoNotOptimize(frame);
+        }
     }
+    PaintCounter counter;
     TqvMemo memo;
+    QImage frame{1000, 800, QImage::Format_RGB32};
 };
 
 void BM_LoadAndPaint(benchmark::State& state)
@@ -152,6 +174,8 @@ void BM_KeystrokeAtEnd(benchmark::State& state)
         QApplication::sendEvent(&e.memo, &key);
         e.paint();
     });
+    if (e.memo.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) < e.memo.SendScintilla(QsciScintillaBase::SCI_GETLENGTH))
+        state.SkipWithError("the keystrokes were not restyled");
 }
 
 void BM_ReplaceAll(benchmark::State& state)
@@ -214,9 +238,9 @@ int main(int argc, char** argv)
         };
         if (!g_ms.contains("load"s + mode) || !g_ms.contains("jump"s + mode) || !g_ms.contains("key"s + mode))
             continue;   // left out by a filter
-        std::printf("  %-6s load+paint %s (first %s), jump to end %s, keystroke %s\n", *mode ? "QVLTS" : "normal",
-                    ms(g_ms, "load").c_str(), ms(g_first, "load").c_str(), ms(g_ms, "jump").c_str(),
-                    ms(g_ms, "key").c_str());
+        std::printf("  %-6s load+paint %s (first %s), jump to end %s, keystroke %s (first %s)\n",
+                    *mode ? "QVLTS" : "normal", ms(g_ms, "load").c_str(), ms(g_first, "load").c_str(),
+                    ms(g_ms, "jump").c_str(), ms(g_ms, "key").c_str(), ms(g_first, "key").c_str());
     }
     std::printf("replace-all of %d hits: %.0f/%.0f ms; comment toggle over %d rows: %.0f/%.0f ms\n", kHits,
                 g_ms["replace"].wall, g_ms["replace"].cpu, kHits, g_ms["comment"].wall, g_ms["comment"].cpu);

@@ -35,6 +35,25 @@ QAccessibleInterface* plainMemoAccessible(const QString& className, QObject* obj
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
 }
 
+// At least the UTF-8 bytes of text: a surrogate pair counts 6 for its 4.
+qsizetype utf8Bound(QStringView text)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    qsizetype bytes = text.size();
+    constexpr qsizetype kBlock = 64 * 1024;
+    for (qsizetype at = 0; at < text.size(); at += kBlock) {
+        // Counted per block in 32 bits, which the compiler runs many characters at a time.
+        quint32 extra = 0;
+        for (qsizetype i = at, end = std::min(text.size(), at + kBlock); i < end; ++i)
+            extra += quint32(units[i] >= 0x80) + quint32(units[i] >= 0x800);
+        bytes += extra;
+    }
+    return bytes;
+}
+
+// Bytes left free after a large loaded text.
+constexpr qsizetype kTypingRoom = 64 * 1024;
+
 constexpr int kRowMarkMargin = 1;
 constexpr int kRowMarkMask = 0x3FF;
 
@@ -111,8 +130,47 @@ void TqvMemo::setText(const QString& text)
     const bool readOnly = isReadOnly();
     setReadOnly(false);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
-    SendScintilla(SCI_CLEARALL);
-    SendScintilla(SCI_SETTEXT, text.toUtf8().constData());
+    const qsizetype bytes = utf8Bound(text);
+    const auto oldLength = qsizetype(SendScintilla(SCI_GETLENGTH));
+    // A text about the size of the one it replaces (no more, and at least half, so that no
+    // large buffer is kept for a small text) goes into that one's buffers: emptied whole,
+    // the component frees them, and new ones are fresh memory again, which costs most on
+    // its first touch. Emptied but for one character they stay; that character becomes a
+    // plain one (no line end, no mark), the new text goes before it, and then it goes too.
+    const bool reuse = oldLength >= kTypingRoom && bytes >= oldLength / 2 && bytes <= oldLength;
+    if (reuse) {
+        SendScintilla(SCI_DELETERANGE, 0, long(oldLength - 1));
+        SendScintilla(SCI_INSERTTEXT, 0UL, "x");
+        SendScintilla(SCI_DELETERANGE, 1, 1L);
+        // What emptying clears: the marks of the deleted rows gather on the first one.
+        SendScintilla(SCI_MARKERDELETEALL, -1);
+        SendScintilla(SCI_MARGINTEXTCLEARALL);
+        SendScintilla(SCI_ANNOTATIONCLEARALL);
+        SendScintilla(SCI_CLEARTABSTOPS, 0);
+        SendScintilla(SCI_SETFIRSTVISIBLELINE, 0);
+    } else {
+        SendScintilla(SCI_CLEARALL);
+    }
+    SendScintilla(SCI_SETEMPTYSELECTION, 0);
+    // The text goes in as UTF-8 slice by slice (at the caret, which follows), into room
+    // made for all of it at once: a converted copy of a whole large script would be as much
+    // fresh memory again as the editor's own copy. The room left over takes the typing that
+    // follows: a full buffer would be copied whole, text and styles, at the first key. A
+    // small text gets room after its size (and the last slice one byte at least, so that it
+    // never asks for more).
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(bytes + std::min(bytes, kTypingRoom) + 1));
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype count = std::min(kLoadSlice, text.size() - at);
+        // A slice never ends between the halves of a character or of a CR LF.
+        if (at + count < text.size() && (text[at + count - 1].isHighSurrogate() || text[at + count - 1] == u'\r'))
+            ++count;
+        const QByteArray slice = QStringView(text).sliced(at, count).toUtf8();
+        SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(slice.size()), slice.constData());
+        at += count;
+    }
+    if (reuse)
+        SendScintilla(SCI_DELETERANGE, static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH) - 1), 1L);
+    SendScintilla(SCI_SETEMPTYSELECTION, 0);
     SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     setReadOnly(readOnly);

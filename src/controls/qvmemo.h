@@ -64,6 +64,8 @@ public:
 
     // Replaces the whole text, leaving nothing to undo and the text unmodified.
     void setText(const QString& text) override;
+    // The characters setText converts and hands over at a time.
+    static constexpr qsizetype kLoadSlice = 16 * 1024;
 
     [[nodiscard]] const TqvMemoProp& Prop() const { return m_prop; }
     [[nodiscard]] TqvMemoLexer* Lexer() const { return m_lexer; }

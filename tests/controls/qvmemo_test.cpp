@@ -209,6 +209,93 @@ TEST_F(MemoTest, LinesPassedOverLeaveTheStateTheyWouldWhenStyled)
     }
 }
 
+struct LoadCase {
+    const char* why;
+    QString around;   // its second character ends a slice
+    int lineEnds;     // in around
+};
+
+TEST_F(MemoTest, ALargeTextLoadsWholeAcrossItsSlices)
+{
+    const qsizetype slice = TqvMemo::kLoadSlice;
+    const LoadCase cases[] = {
+        {"a CR LF", u"x\r\ny"_s, 1},
+        {"a lone CR", u"x\ry"_s, 1},
+        {"a character of two halves", u"x\U0001F600y"_s, 0},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        // Three-byte characters throughout, and the case across the end of the first slice
+        // and of the second, which begins one character later than the first one would end.
+        const QString filler = u"受注"_s.repeated(slice);
+        QString text = filler.left(slice - 2) + c.around;
+        text += filler.left(2 * slice - 1 - text.size()) + c.around + u"\n"_s + filler.left(slice / 2);
+        QCoreApplication::processEvents();
+        int changes = 0;
+        const auto counter = QObject::connect(memo.get(), &QsciScintilla::textChanged, [&changes] { ++changes; });
+        memo->setText(text);
+        QCoreApplication::processEvents();
+        QObject::disconnect(counter);
+        EXPECT_EQ(changes, 1) << "one announcement for the whole load";
+        EXPECT_EQ(memo->text(), text);
+        EXPECT_EQ(memo->SendScintilla(Sci::SCI_GETLENGTH), text.toUtf8().size());
+        EXPECT_EQ(memo->lines(), 2 * c.lineEnds + 2);
+        EXPECT_EQ(memo->text(memo->lines() - 1), filler.left(slice / 2));
+        EXPECT_FALSE(memo->isModified());
+        EXPECT_FALSE(memo->isUndoAvailable());
+    }
+    memo->setText(u"short"_s);
+    EXPECT_EQ(memo->text(), u"short"_s) << "a smaller text after a large one";
+    EXPECT_EQ(memo->lines(), 1);
+}
+
+TEST_F(MemoTest, ATextOfAboutTheSameSizeReplacesTheOldOneWhole)
+{
+    TqvMemoProp prop;
+    prop.ReserveWordList = {u"select"_s};
+    memo->AssignProp(prop);
+    memo->show();
+    QString before;
+    for (int i = 0; i < 8000; ++i)
+        before += u"where x = 'a' -- %1\r\n"_s.arg(i);
+    setText(before);
+    // Marks, a highlighted word, a box selection and a scroll on the old text.
+    caretAt(7000, 0);
+    memo->SetRowMark();
+    caretAt(10, 0);
+    memo->SetRowMark();
+    memo->SetHitText(u"where"_s);
+    memo->setFirstVisibleLine(6990);
+    memo->grab();
+    memo->SetSelectionMode(smBox);
+    memo->setSelection(6995, 2, 7005, 6);
+
+    QString after;
+    for (int i = 0; i < 7000; ++i)
+        after += u"select %1 /* x */\n"_s.arg(i);
+    after += u"select\r"_s;   // a lone CR last, where the old text ended with CR LF
+    QCoreApplication::processEvents();
+    int changes = 0;
+    QObject::connect(memo.get(), &QsciScintilla::textChanged, [&changes] { ++changes; });
+    setText(after);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(memo->text(), after);
+    EXPECT_EQ(memo->lines(), 7002);
+    EXPECT_EQ(memo->SendScintilla(Sci::SCI_MARKERNEXT, 0, -1L), -1) << "no row mark is left";
+    const auto length = memo->SendScintilla(Sci::SCI_GETLENGTH);
+    for (const long at : {0L, long(length / 2), long(length - 1)})
+        EXPECT_EQ(memo->SendScintilla(Sci::SCI_INDICATORALLONFOR, static_cast<unsigned long>(at)), 0) << at;
+    EXPECT_EQ(memo->SendScintilla(Sci::SCI_GETSELECTIONS), 1);
+    EXPECT_EQ(memo->SendScintilla(Sci::SCI_GETCURRENTPOS), 0);
+    EXPECT_EQ(memo->SendScintilla(Sci::SCI_GETANCHOR), 0);
+    EXPECT_EQ(memo->firstVisibleLine(), 0);
+    EXPECT_FALSE(memo->isModified());
+    EXPECT_FALSE(memo->isUndoAvailable());
+    memo->grab();
+    EXPECT_EQ(styleAt(0, 0), L::stReserve) << "coloured anew";
+    EXPECT_EQ(styleAt(0, 9), L::stBracket);
+}
+
 TEST_F(MemoTest, EditsAreAnnouncedOnceAfterTheirEventAndKeepUndoAndTheModifiedFlag)
 {
     setText(u"select 1"_s);
