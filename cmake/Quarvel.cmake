@@ -148,8 +148,8 @@ endfunction()
 # qv_bench(<name> SOURCES ... LIBS ...): a benchmark, built only by the "bench" target.
 function(qv_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/bench_start.cpp)
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS} qv_platform_process)
   # bench_env.h: the program's environment, which every benchmark sets up.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   add_dependencies(bench ${name})

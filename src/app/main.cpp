@@ -13,6 +13,7 @@
 #include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/fview.h"
 #include "objects/tables/rgrant.h"
+#include "platform/process/processstart.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -22,6 +23,7 @@
 
 int main(int argc, char* argv[])
 {
+    UseLargePageAllocator(argv);
     // While TZ is unset the C library looks at /etc/localtime again on every local-time
     // conversion, a file-system call per date a grid or list shows; naming that file once
     // lets it read the zone once. A TZ the user set is left alone.
