@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -79,11 +80,15 @@ void BM_RawOdbcFetch(benchmark::State& state)
 void BM_ListFill(benchmark::State& state)
 {
     for (auto _ : state) {
-        TqvListView list;
-        list.setColumns({{u"オブジェクト名"_s, 200}, {u"データベース名"_s, 120}, {u"所有者"_s, 100},
-                         {u"タイプ"_s, 140}, {u"作成日時"_s, 160}, {u"コメント"_s, 200}});
-        list.resize(900, 600);
-        list.show();
+        // Making, showing and destroying the window and counting the model's memory are no
+        // part of the fill: the raw loop has nothing like them.
+        state.PauseTiming();
+        auto list = std::make_unique<TqvListView>();
+        list->setColumns({{u"オブジェクト名"_s, 200}, {u"データベース名"_s, 120}, {u"所有者"_s, 100},
+                          {u"タイプ"_s, 140}, {u"作成日時"_s, 160}, {u"コメント"_s, 200}});
+        list->resize(900, 600);
+        list->show();
+        state.ResumeTiming();
         {
             Query q(g->db.get());
             q.setParamCreation(false);
@@ -92,13 +97,17 @@ void BM_ListFill(benchmark::State& state)
             const CancelScope scope;
             q.open();
             bool stopped = false;
-            list.setUpdatesEnabled(false);
-            FillObjectList(q, list, ObjectListFill{}, stopped);
-            list.setUpdatesEnabled(true);
-            list.Sort();
+            list->setUpdatesEnabled(false);
+            FillObjectList(q, *list, ObjectListFill{}, stopped);
+            list->setUpdatesEnabled(true);
+            list->Sort();
         }
-        g->modelBytes = modelBytes(list);
-        if (list.count() != kObjects)
+        state.PauseTiming();
+        g->modelBytes = modelBytes(*list);
+        const int count = list->count();
+        list.reset();
+        state.ResumeTiming();
+        if (count != kObjects)
             state.SkipWithError("the list holds a wrong number of rows");
     }
     state.SetItemsProcessed(state.iterations() * kObjects);

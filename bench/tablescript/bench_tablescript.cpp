@@ -5,7 +5,8 @@
 //
 // Figures: records per second of both, from the open query to the closed file, and their
 // ratio (goal: the writer at least 0.8 of the export); the writer's peak memory beyond the
-// start at 100,000 and at 1,000,000 records (goal: flat, the same for both counts).
+// start at 100,000 and at 1,000,000 records (goal: flat, the same for both counts). The
+// driver streams (StepAPI=1), as a server does.
 #include "bench_memory.h"
 #include "bench_sqlitebig.h"
 #include "controls/rdata_export.h"
@@ -115,6 +116,10 @@ int main(int argc, char** argv)
     Bench bench;
     g = &bench;
     bench.db = createBigTable(bench.dir, kLarge);
+    // By default the SQLite driver reads the whole result into its own memory when the
+    // statement runs, before the first fetch; a server streams rows as they are fetched. Both
+    // sides read in the driver's streaming mode, so the writer's memory is its own.
+    bench.db->setParam(u"ODBCOptions"_s, u"StepAPI=1"_s);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double mine = reporter.seconds(("BM_TableScriptRows/" + std::to_string(kLarge) + "/").c_str());

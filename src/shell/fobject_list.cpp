@@ -372,24 +372,43 @@ void TfrmObject::FillFromStatement(const QString& sql, const ObjectListLayout& l
 
 void FillObjectList(Query& q, TqvListView& list, const ObjectListFill& fill, bool& stopped)
 {
-    // The database, owner and type columns repeat on almost every row: rows share one copy
-    // of each text, and the type letters are looked up once per kind.
-    QHash<QString, QString> shared;
-    const auto share = [&](const QString& text) {
-        auto it = shared.constFind(text);
-        return it != shared.constEnd() ? *it : *shared.insert(text, text);
-    };
+    // Most rows repeat the row before in the type, database and owner columns: those are
+    // compared where they are stored and become strings only when they change. Rows share
+    // one copy of each database and owner text, and the type letters are looked up once per
+    // kind.
     struct Kind {
         int image;
         QString name;
     };
-    QHash<QString, Kind> kinds;
-    const auto kindOf = [&](const QString& letters) -> const Kind& {
-        auto it = kinds.constFind(letters);
-        if (it == kinds.constEnd())
-            it = kinds.insert(letters, Kind{ObjectTypeOfXType(letters), ObjectTypeNameOfXType(letters)});
-        return *it;
+    std::vector<std::pair<QString, Kind>> kinds;
+    const auto kindOf = [&](QStringView letters) -> const Kind& {
+        for (const auto& [known, kind] : kinds)
+            if (known == letters)
+                return kind;
+        const QString text = letters.toString();
+        return kinds.emplace_back(text, Kind{ObjectTypeOfXType(text), ObjectTypeNameOfXType(text)}).second;
     };
+    QHash<QString, QString> shared;
+    QString last[2];   // of columns 2 and 3
+    const auto share = [&](int col, QStringView text) -> const QString& {
+        QString& before = last[col - 2];
+        if (before.isNull() || before != text) {
+            const QString t = text.toString();
+            auto it = shared.constFind(t);
+            before = it != shared.constEnd() ? *it : *shared.insert(t, t);
+        }
+        return before;
+    };
+    // A column whose shown text is its stored text can be read in place; dates and floats
+    // are formatted by the field.
+    const int columns = q.fieldCount();
+    std::vector<char> stored(size_t(std::max(columns, 0)));
+    for (int i = 0; i < columns; ++i)
+        stored[size_t(i)] = !showsDisplayText(q.field(i).dataType());
+    const auto textOf = [&](int row, int col) -> QStringView {
+        return q.cellIsNull(row, col) ? QStringView() : q.cellText(row, col);
+    };
+    QString scratch;
     std::vector<TqvListItem> block;
     const auto flush = [&] {
         if (!block.empty())
@@ -401,21 +420,26 @@ void FillObjectList(Query& q, TqvListView& list, const ObjectListFill& fill, boo
                 stopped = true;
                 break;
             }
-            const QString name = q.field(1).asString();
-            if (!fill.typed.isEmpty() && !name.contains(fill.typed, Qt::CaseSensitive))
+            const int row = q.currentRow();
+            const auto view = [&](int col) -> QStringView {
+                if (stored[size_t(col)])
+                    return textOf(row, col);
+                scratch = q.field(col).asString();
+                return scratch;
+            };
+            if (!fill.typed.isEmpty() && !view(1).contains(fill.typed, Qt::CaseSensitive))
                 continue;
             TqvListItem item;
-            item.caption = name;
-            item.imageIndex = kindOf(q.field(0).asString()).image;
-            const int columns = q.fieldCount();
+            item.caption = q.field(1).asString();
+            item.imageIndex = kindOf(view(0)).image;
             item.subItems.reserve(columns - 2);
             for (int i = 2; i < columns; ++i) {
                 if (fill.dropFragment && (i == 6 || i == 7))
                     continue;
                 if (i == 4)
-                    item.subItems << kindOf(q.field(i).asString()).name;
+                    item.subItems << kindOf(view(i)).name;
                 else if (i < 4)
-                    item.subItems << share(q.field(i).asString());
+                    item.subItems << share(i, view(i));
                 else
                     item.subItems << q.field(i).asString();
             }
@@ -424,6 +448,8 @@ void FillObjectList(Query& q, TqvListView& list, const ObjectListFill& fill, boo
                 fill.repaint->repaint();
                 continue;
             }
+            if (block.empty())
+                block.reserve(kListBlock);
             block.push_back(std::move(item));
             if (int(block.size()) >= kListBlock)
                 flush();

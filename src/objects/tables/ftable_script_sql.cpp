@@ -351,10 +351,8 @@ InsertRowsWritten WriteInsertStatements(DataSet& ds, const InsertLayout& layout,
             written.interrupted = true;
             break;
         }
-        // The current record's position among those held.
-        const int row = ds.recNo() - 1 - (ds.recordCount() - ds.loadedCount());
         block.clear();
-        AppendInsertStatement(block, layout, ds, row);
+        AppendInsertStatement(block, layout, ds, ds.currentRow());
         sink.write(block);
         ++written.rows;
     }

@@ -48,7 +48,7 @@ void ScriptSink::flush()
     if (m_text.isEmpty())
         return;
     WriteScriptText(m_stream, m_text, m_encoding);
-    m_text.clear();
+    m_text.resize(0);   // keeps the buffer for the next piece
 }
 
 ScriptWriteError::ScriptWriteError(const QString& message)

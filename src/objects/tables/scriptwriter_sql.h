@@ -81,7 +81,7 @@ public:
     // The text held, not yet written to the stream.
     const QString& text() const { return m_text; }
 
-    // Writes what is held and from now on every write in pieces of about 64K characters, so
+    // Writes what is held and from now on every write in pieces of about 16K characters, so
     // memory stays flat; what went through stays even when the writer fails later. A sink
     // without a stream keeps holding everything.
     void passThrough();
@@ -90,7 +90,11 @@ public:
     void flush();
 
 private:
-    static constexpr qsizetype kPassThroughChunk = 64 * 1024;
+    // Small enough that the pieces and their encoded bytes stay in the allocator's reused
+    // memory: pieces near its threshold for memory of their own were given back to the
+    // system after every piece and had to be faulted in again, which cost more than the
+    // encoding itself.
+    static constexpr qsizetype kPassThroughChunk = 16 * 1024;
 
     ScriptStream m_stream;
     int m_encoding = 0;

@@ -66,6 +66,26 @@ void addPair(QString& out, const QString& key, const QString& value, OdbcDriverK
     out += key + u'=' + *v + u';';
 }
 
+// Attributes of a driver other than SQL Server's, "Name=Value" pairs separated by ";" (the
+// SQLite driver's "StepAPI=1" reads rows as they are fetched instead of the whole result at
+// once). Each name is a plain word and none may replace what the other parameters set.
+void addDriverOptions(QString& out, const QString& options)
+{
+    static const QRegularExpression word(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
+    static const QStringList taken{u"Driver"_s, u"DSN"_s, u"FileDSN"_s, u"SaveFile"_s, u"Database"_s,
+                                   u"UID"_s, u"PWD"_s};
+    for (const QString& pair : options.split(u';', Qt::SkipEmptyParts)) {
+        if (pair.trimmed().isEmpty())
+            continue;
+        const qsizetype eq = pair.indexOf(u'=');
+        const QString name = eq > 0 ? pair.left(eq).trimmed() : QString();
+        const std::optional<QString> value = connStringValue(pair.mid(eq + 1).trimmed(), OdbcDriverKind::Other);
+        if (!word.match(name).hasMatch() || taken.contains(name, Qt::CaseInsensitive) || !value)
+            throw DbError::client(u"ドライバーのオプション \"%1\" は使用できません。"_s.arg(pair.trimmed()));
+        out += name + u'=' + *value + u';';
+    }
+}
+
 const QRegularExpression& microsoftDriverName()
 {
     static const QRegularExpression re(u"^ODBC Driver (\\d+) for SQL Server$"_s);
@@ -240,5 +260,7 @@ OdbcTarget odbcTarget(const ConnectionParams& p, const QStringList& installed, c
     const QString app = p.value(u"ApplicationName"_s);
     if (!app.isEmpty() && t.kind != OdbcDriverKind::Other)
         addPair(s, u"APP"_s, app, t.kind);
+    if (t.kind == OdbcDriverKind::Other)
+        addDriverOptions(s, p.value(u"ODBCOptions"_s));
     return t;
 }

@@ -124,6 +124,8 @@ public:
     // the first of them. Fewer than recordCount() once row-by-row reading dropped some.
     int loadedCount() const { return int(m_order.size()); }
     int recNo() const;            // 1-based; 0 when empty
+    // The current record's position among those held, as cellText counts; -1 when empty.
+    int currentRow() const { return m_order.empty() ? -1 : m_cur; }
     void setRecNo(int recNo);
     bool isEmpty() const { return m_order.empty(); }
     bool eof() const { return m_eof; }

@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -544,18 +546,27 @@ int OdbcCursor::fetchBound(RowStore& out)
 {
     if (m_resultEnded)
         return 0;
+    // A row that fails ends its block with an error, the rows before it fetched: those are
+    // kept and the error follows them. The driver may leave the count and the statuses alone
+    // when it fails, so none of an earlier block's may remain.
+    m_fetched = 0;
+    std::fill(m_rowStatus.begin(), m_rowStatus.end(), SQLUSMALLINT(SQL_ROW_NOROW));
     const SQLRETURN rc = SQLFetchScroll(m_stmt.get(), SQL_FETCH_NEXT, 0);
-    check(rc);
+    const bool failed = rc == SQL_ERROR;
+    if (!failed)
+        check(rc);
     if (rc == SQL_NO_DATA) {
         m_resultEnded = true;
         return 0;
     }
     // A short block is the end of the result. Asking once more would make FreeTDS read on
     // into the next result and drop the messages it meets there (a PRINT after a SELECT).
-    if (m_fetched < m_rowArray)
+    if (!failed && m_fetched < m_rowArray)
         m_resultEnded = true;
     int rows = 0;
-    for (SQLULEN r = 0; r < m_fetched; ++r) {
+    for (SQLULEN r = 0; r < std::min(m_fetched, m_rowArray); ++r) {
+        if (failed && m_rowStatus[r] != SQL_ROW_SUCCESS && m_rowStatus[r] != SQL_ROW_SUCCESS_WITH_INFO)
+            break;
         if (m_rowStatus[r] == SQL_ROW_NOROW || m_rowStatus[r] == SQL_ROW_ERROR)
             continue;
         for (size_t c = 0; c < m_cols.size(); ++c) {
@@ -575,6 +586,8 @@ int OdbcCursor::fetchBound(RowStore& out)
         out.endRow();
         ++rows;
     }
+    if (failed)
+        check(rc);
     return rows;
 }
 
@@ -653,26 +666,40 @@ int OdbcCursor::fetchByGetData(RowStore& out)
 
 int OdbcCursor::fetch(RowStore& out, int maxRows)
 {
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
     if (m_fields.empty() || m_done)
         return 0;
     if (!m_fetchReady)
         setupFetch(maxRows);
-    if (m_blockMode)
-        return fetchBound(out);
-    int rows = 0;
-    while (rows < maxRows) {
-        const int got = fetchByGetData(out);
-        if (got == 0)
-            break;
-        rows += got;
+    // A driver that fetches one row at a time is asked again until maxRows came. Rows that
+    // came before a failure are the caller's: the failure is raised by the next call.
+    const int before = out.rowCount();
+    try {
+        int rows = 0;
+        while (rows < maxRows) {
+            const int got = m_blockMode ? fetchBound(out) : fetchByGetData(out);
+            if (got == 0)
+                break;
+            rows += got;
+            if (m_blockMode && (m_rowArray > 1 || m_resultEnded))
+                break;
+        }
+        return rows;
+    } catch (...) {
+        const int kept = out.rowCount() - before;
+        if (kept <= 0)
+            throw;
+        m_failure = std::current_exception();
+        return kept;
     }
-    return rows;
 }
 
 bool OdbcCursor::nextResult()
 {
     if (m_done)
         return false;
+    m_failure = nullptr;
     SQLFreeStmt(m_stmt.get(), SQL_UNBIND);
     m_fetchReady = false;
     const SQLRETURN rc = SQLMoreResults(m_stmt.get());
@@ -699,6 +726,7 @@ void OdbcCursor::finished()
 
 void OdbcCursor::cancel()
 {
+    m_failure = nullptr;
     if (m_done)
         return;
     m_done = true;

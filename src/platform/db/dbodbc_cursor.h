@@ -2,6 +2,7 @@
 // One executed ODBC statement: bound parameters and its results read in blocks.
 #include "platform/db/dbodbc.h"
 
+#include <exception>
 #include <vector>
 
 class OdbcCursor final : public DbCursor {
@@ -82,4 +83,5 @@ private:
     std::vector<SQLUSMALLINT> m_rowStatus;
     std::vector<ColBuf> m_cols;
     std::vector<char16_t> m_scratch;
+    std::exception_ptr m_failure;   // a fetch's failure after the rows it returned
 };

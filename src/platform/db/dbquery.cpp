@@ -7,6 +7,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kFetchRows = RowStore::kBlockRows;
+// Reading row by row fetches this many rows at a time and hands them out one by one: a
+// round trip to the driver for every row costs more than the row itself, while a small
+// block keeps the memory flat and the first row quick.
+constexpr int kAheadRows = 256;
 }
 
 Query::Query(Connection* connection) : m_conn(connection)
@@ -210,6 +214,11 @@ void Query::finishKeepingRows()
 
 void Query::open()
 {
+    openReading(kAheadRows);
+}
+
+void Query::openReading(int firstRows)
+{
     close();
     m_cursor = run();
     try {
@@ -221,14 +230,17 @@ void Query::open()
         if (m_fetchMode == FetchMode::RowByRow) {
             m_conn->setStreamingQuery(this);
             const BusyScope busy;
-            m_cursor->fetch(store(), 1);
-            addStoredRows(0);
+            if (readAhead(firstRows) > 0) {
+                takeAheadRow();
+                addStoredRows(0);
+            }
         } else {
             fetchAllRows();
         }
         resetPosition();
     } catch (...) {
         dropCursor();
+        clearAhead();
         closeData();
         throw;
     }
@@ -253,7 +265,7 @@ void Query::openFirstRow()
     const FetchMode mode = m_fetchMode;
     m_fetchMode = FetchMode::RowByRow;
     try {
-        open();
+        openReading(1);
     } catch (...) {
         m_fetchMode = mode;
         throw;
@@ -263,6 +275,7 @@ void Query::openFirstRow()
         m_cursor->cancel();
         dropCursor();
     }
+    clearAhead();
 }
 
 bool Query::openOrExecute()
@@ -329,32 +342,62 @@ void Query::close()
     }
     if (m_conn && m_conn->streamingQuery() == this)
         m_conn->setStreamingQuery(nullptr);
+    clearAhead();
     if (active())
         closeData();
 }
 
+int Query::readAhead(int rows)
+{
+    m_ahead.reset(fieldCount());
+    m_aheadNext = 0;
+    try {
+        return m_cursor->fetch(m_ahead, rows);
+    } catch (...) {
+        // The rows before the failure are handed out first, as a fetch of one row at a time
+        // would have.
+        if (m_ahead.rowCount() == 0)
+            throw;
+        m_aheadError = std::current_exception();
+        return m_ahead.rowCount();
+    }
+}
+
+void Query::takeAheadRow()
+{
+    const int row = m_aheadNext++;
+    for (int c = 0; c < m_ahead.columns(); ++c) {
+        if (m_ahead.isNull(row, c))
+            store().appendNull();
+        else
+            store().appendCell(m_ahead.text(row, c));
+    }
+    store().endRow();
+}
+
+void Query::clearAhead()
+{
+    m_ahead.reset(0);
+    m_aheadNext = 0;
+    m_aheadError = nullptr;
+}
+
 bool Query::fetchMore()
 {
-    if (!m_cursor)
-        return false;
-    RowStore next;
-    next.reset(fieldCount());
-    {
+    if (m_aheadNext >= m_ahead.rowCount()) {
+        if (m_aheadError)
+            std::rethrow_exception(std::exchange(m_aheadError, nullptr));
+        if (!m_cursor)
+            return false;
         const BusyScope busy;
-        if (m_cursor->fetch(next, 1) == 0) {
+        if (readAhead(kAheadRows) == 0) {
             finishResults();
             return false;
         }
     }
     // Reading row by row keeps one record: memory stays flat however long the result is.
     dropFetchedRows();
-    for (int c = 0; c < fieldCount(); ++c) {
-        if (next.isNull(0, c))
-            store().appendNull();
-        else
-            store().appendCell(next.text(0, c));
-    }
-    store().endRow();
+    takeAheadRow();
     addStoredRows(0);
     return true;
 }
@@ -363,6 +406,17 @@ void Query::fetchRestToClient()
 {
     if (!m_cursor)
         return;
+    // The rows already read ahead come before the rest.
+    if (m_aheadNext < m_ahead.rowCount()) {
+        const int before = store().rowCount();
+        while (m_aheadNext < m_ahead.rowCount())
+            takeAheadRow();
+        addStoredRows(before);
+    }
+    m_ahead.reset(0);
+    m_aheadNext = 0;
+    if (m_aheadError)
+        std::rethrow_exception(std::exchange(m_aheadError, nullptr));
     fetchAllRows();
     finishResults();
 }

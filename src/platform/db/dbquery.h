@@ -5,6 +5,7 @@
 #include "platform/db/dbparams.h"
 #include "platform/db/dbsession.h"
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,9 +93,13 @@ protected:
 
 private:
     Command buildCommand(int arraySize, int offset);
+    void openReading(int firstRows);
     std::unique_ptr<DbCursor> run(int arraySize = 1, int offset = 0);
     bool seekColumns();
     void fetchAllRows();
+    int readAhead(int rows);
+    void takeAheadRow();
+    void clearAhead();
     void finishResults();
     void finishKeepingRows();
     void dropCursor();
@@ -130,6 +135,11 @@ private:
     QString m_driverText;
     StatementKind m_kind = StatementKind::Unknown;
     std::unique_ptr<DbCursor> m_cursor;
+    // Reading row by row: the rows fetched past the current record, handed out one at a time,
+    // and the error of a fetch that failed after them (raised once they are read).
+    RowStore m_ahead;
+    int m_aheadNext = 0;
+    std::exception_ptr m_aheadError;
     qint64 m_rowsAffected = -1;
     std::vector<DbMessage> m_messages;
     DbMessageCallback m_userOnMessage;

@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kFirstSlabChars = 1024;
 constexpr size_t kMaxSlabChars = size_t(4) << 20;   // 8 MB
 constexpr size_t kHugeSlabBytes = size_t(2) << 20;  // the size of one huge page
-constexpr size_t kKeptSlabChars = size_t(64) << 10;  // a first slab kept by reset()
+constexpr size_t kKeptSlabChars = size_t(64) << 10;  // the largest slab reset() keeps
 }
 
 TextSlab::TextSlab(size_t chars) : m_chars(chars)
@@ -63,9 +63,10 @@ void TextSlab::release()
 
 void RowStore::reset(int columns)
 {
-    // Reading row by row empties the store for every row: the first block's buffers and a
-    // small first slab stay for the next rows instead of going back to the allocator and
-    // being asked for again.
+    // Reading row by row empties the store for every row (and its read-ahead store for every
+    // block): the first block's buffers and the last slab, when small, stay for the next rows
+    // instead of going back to the allocator and being asked for again. The last slab is the
+    // largest, the one the text outgrew the others for.
     const bool reuse = columns > 0 && columns == m_columns && !m_blocks.empty();
     m_columns = columns;
     m_rows = 0;
@@ -80,8 +81,8 @@ void RowStore::reset(int columns)
     RowBlock& b = m_blocks.front();
     b.end.clear();
     std::fill(b.null.begin(), b.null.end(), quint64(0));
-    if (!m_slabs.empty() && m_slabs.front().capacity() <= kKeptSlabChars) {
-        m_slabs.erase(m_slabs.begin() + 1, m_slabs.end());
+    if (!m_slabs.empty() && m_slabs.back().capacity() <= kKeptSlabChars) {
+        m_slabs.erase(m_slabs.begin(), m_slabs.end() - 1);
         b.text = m_slabs.front().data();
     } else {
         m_slabs.clear();

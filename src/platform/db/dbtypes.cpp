@@ -399,6 +399,30 @@ QString timeText(QTime t)
     return joinFields(t.hour(), 2, u':', t.minute(), t.second());
 }
 
+// A date with its time as dateText + " " + timeText. Grids and the object list show one for
+// every row: in the default formats it is written in one piece.
+QString dateTimeText(QDate d, QTime t)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (formats().date != u"yyyy/MM/dd"_s || formats().time != u"HH:mm:ss"_s || y < 1 || y > 9999)
+        return dateText(d) + u' ' + timeText(t);
+    QString s(19, Qt::Uninitialized);
+    QChar* p = s.data();
+    putDigits(p, y, 4);
+    *p++ = u'/';
+    putDigits(p, m, 2);
+    *p++ = u'/';
+    putDigits(p, day, 2);
+    *p++ = u' ';
+    putDigits(p, t.hour(), 2);
+    *p++ = u':';
+    putDigits(p, t.minute(), 2);
+    *p++ = u':';
+    putDigits(p, t.second(), 2);
+    return s;
+}
+
 // Qt reads two-digit years as 19xx; typed-in dates mean the century nearest to today.
 QDate nearCentury(QDate d, const QString& format)
 {
@@ -517,7 +541,7 @@ QString displayText(FieldType t, const QString& stored)
             return stored;
         if (at.time == QTime(0, 0))
             return dateText(at.date);
-        return dateText(at.date) + u' ' + timeText(at.time);
+        return dateTimeText(at.date, at.time);
     }
     default:
         return stored;

@@ -240,6 +240,26 @@ TEST(ConnectionString, MapsServerFormsAndLoginPerDriver)
     EXPECT_THROW(odbcTarget(generic, installed, u"FreeTDS"_s), DbError);
 }
 
+TEST(ConnectionString, DriverOptionsOfAnotherDriverTravelAsTheirOwnPairsOnly)
+{
+    const auto target = [](const QString& driverId, const QString& options) {
+        ConnectionParams p;
+        p.setValue(u"DriverID"_s, driverId);
+        p.setValue(u"ODBCDriver"_s, u"SQLite3"_s);
+        p.setValue(u"Database"_s, u"/tmp/a.db"_s);
+        p.setValue(u"ODBCOptions"_s, options);
+        return odbcTarget(p, {}, u"FreeTDS"_s);
+    };
+    EXPECT_EQ(target(u"ODBC"_s, u" StepAPI=1; NoWCHAR = 0 ;"_s).connectionString,
+              u"Driver=SQLite3;Database=/tmp/a.db;StepAPI=1;NoWCHAR=0;"_s);
+    // A SQL Server driver's string stays what the other parameters make it.
+    EXPECT_FALSE(target(u"MSSQL"_s, u"StepAPI=1"_s).connectionString.contains(u"StepAPI"_s));
+    // No name may take over another parameter, and every value must reach the driver as written.
+    for (const QString& refused : {u"Database=/etc/x"_s, u"dsn=other"_s, u"PWD=x"_s, u"=1"_s, u"StepAPI"_s,
+                                   u"Step API=1"_s, u"StepAPI={1}"_s, u"Name=名前"_s})
+        EXPECT_THROW(target(u"ODBC"_s, refused), DbError) << refused.toStdString();
+}
+
 TEST(ConnectionString, OffersFreeTdsThenTheInstalledSqlServerDrivers)
 {
     EXPECT_EQ(sqlServerDrivers({u"SQLite3"_s, u"ODBC Driver 18 for SQL Server"_s, u"FreeTDS"_s,

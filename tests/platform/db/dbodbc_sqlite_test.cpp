@@ -298,6 +298,60 @@ TEST_F(OdbcSqlite, RowByRowClosesEarlyAndYieldsTheSessionToAnotherStatement)
     EXPECT_EQ(count(), 5);
 }
 
+TEST_F(OdbcSqlite, RowByRowReadsAheadInBlocksAndHandsOutEveryRowInTurn)
+{
+    exec(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 700) "
+         u"insert into t (id, name) select x, 'n' || x from c"_s);
+    // The driver's streaming mode: rows are made as they are fetched, so a failing row fails
+    // its fetch and not the statement.
+    db->setParam(u"ODBCOptions"_s, u"StepAPI=1"_s);
+    struct Case {
+        const char* what;
+        int failAt;   // 0: none
+    };
+    for (const Case& c : {Case{"whole", 0}, Case{"fails in a later block", 600}, Case{"fails in the first block", 5}}) {
+        SCOPED_TRACE(c.what);
+        Query rows(db.get());
+        rows.setFetchMode(Query::FetchMode::RowByRow);
+        // abs() of the smallest integer overflows: SQLite fails that row. The columns are the
+        // table's own, so the rows come in bound blocks.
+        rows.setSQL(u"select id, name from t where case when id = %1 then abs(-9223372036854775807 - 1) else 0 end = 0 "
+                    u"order by id"_s.arg(c.failAt));
+        std::vector<int> seen;
+        bool failed = false;
+        try {
+            rows.open();
+            for (; !rows.eof(); rows.next()) {
+                EXPECT_EQ(rows.loadedCount(), 1);
+                EXPECT_EQ(rows.recNo(), int(seen.size()) + 1);
+                EXPECT_EQ(rows.field(1).asString(), u"n%1"_s.arg(rows.field(0).asInteger()));
+                seen.push_back(rows.field(0).asInteger());
+            }
+        } catch (const DbError&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.failAt > 0);
+        const int expected = c.failAt > 0 ? c.failAt - 1 : 700;
+        ASSERT_EQ(int(seen.size()), expected);
+        for (int i = 0; i < expected; ++i)
+            ASSERT_EQ(seen[size_t(i)], i + 1);
+        rows.close();
+    }
+    EXPECT_EQ(count(), 700);   // the session is free again
+
+    // Another statement while rows read ahead are still unread: they come first, then the rest.
+    Query rows(db.get());
+    rows.setFetchMode(Query::FetchMode::RowByRow);
+    rows.setSQL(u"select id from t order by id"_s);
+    rows.open();
+    rows.next();
+    EXPECT_EQ(count(), 700);
+    int expected = 2;
+    for (; !rows.eof(); rows.next())
+        ASSERT_EQ(rows.field(0).asInteger(), expected++);
+    EXPECT_EQ(expected, 701);
+}
+
 TEST_F(OdbcSqlite, ClosingTheSessionUnderARowReaderKeepsItsRows)
 {
     exec(u"insert into t (id) values (1), (2), (3), (4)"_s);
