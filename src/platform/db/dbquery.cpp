@@ -190,7 +190,7 @@ void Query::fetchAllRows()
         for (;;) {
             if (m_cursor->fetch(store(), kFetchRows) == 0)
                 break;
-            if (!sinceTold.isValid() || sinceTold.elapsed() >= m_fetchNotifyMs)
+            if (m_fetchNotifyMs <= 0 || !sinceTold.isValid() || sinceTold.elapsed() >= m_fetchNotifyMs)
                 tell();
             if (m_fetchProgress && !m_fetchProgress(recordCount() + store().rowCount() - told)) {
                 // The user stopped the fetch: keep what came, drop the rest unread.
