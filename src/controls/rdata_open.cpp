@@ -85,7 +85,13 @@ void TfraData::openQuery()
         }
         return !pollCancel();
     });
-    const auto noProgress = qScopeGuard([this] { qryData.setFetchProgress({}); });
+    // The grid shows arriving rows at the pace of the count: laying it out and painting it for
+    // every block would cost more than the fetch, and the user sees the same.
+    qryData.setFetchNotifyInterval(int(kProgressIntervalMs));
+    const auto noProgress = qScopeGuard([this] {
+        qryData.setFetchProgress({});
+        qryData.setFetchNotifyInterval(0);
+    });
     // The hidden grid would lay itself out again for every block that arrives (its headers
     // measure every section): it takes the result whole once the fetch has ended.
     TqvDBGridV* hidden = FGridType ? static_cast<TqvDBGridV*>(grdData2) : grdData1;

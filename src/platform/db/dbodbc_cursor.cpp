@@ -509,7 +509,8 @@ void OdbcCursor::appendCell(RowStore& out, const FieldDef& f, SQLSMALLINT cType,
         double v;
         std::memcpy(&v, data, 8);
         // The driver widens a real to double: its text keeps the real's own precision.
-        out.appendCell(QStringView(f.type == FieldType::Single ? roundTripText(float(v)) : roundTripText(v)));
+        char16_t buf[kFloatTextRoom];
+        out.appendCell(buf, f.type == FieldType::Single ? roundTripText(float(v), buf) : roundTripText(v, buf));
         return;
     }
     case SQL_C_BIT:

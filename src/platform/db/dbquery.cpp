@@ -3,6 +3,8 @@
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbsqltext.h"
 
+#include <QElapsedTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -54,6 +56,7 @@ void Query::setSQL(const QString& sql)
     close();
     m_sql = sql;
     m_parsed = false;
+    m_sqlTable.reset();
     m_keyCacheFor.clear();
     rebuildParams();
 }
@@ -179,18 +182,35 @@ void Query::fetchAllRows()
 {
     const BusyScope busy;
     m_fetchCancelled = false;
-    for (;;) {
-        const int before = store().rowCount();
-        if (m_cursor->fetch(store(), kFetchRows) == 0)
-            break;
-        addStoredRows(before);
-        if (m_fetchProgress && !m_fetchProgress(recordCount())) {
-            // The user stopped the fetch: keep what came, drop the rest unread.
-            m_fetchCancelled = true;
-            m_cursor->cancel();
-            break;
+    // Rows from `told` on are stored but not yet announced to the listeners.
+    int told = store().rowCount();
+    QElapsedTimer sinceTold;
+    auto tell = [&] {
+        addStoredRows(told);
+        told = store().rowCount();
+        sinceTold.start();
+    };
+    try {
+        for (;;) {
+            if (m_cursor->fetch(store(), kFetchRows) == 0)
+                break;
+            if (m_fetchNotifyMs <= 0 || !sinceTold.isValid() || sinceTold.elapsed() >= m_fetchNotifyMs)
+                tell();
+            if (m_fetchProgress && !m_fetchProgress(recordCount() + store().rowCount() - told)) {
+                // The user stopped the fetch: keep what came, drop the rest unread.
+                m_fetchCancelled = true;
+                m_cursor->cancel();
+                break;
+            }
         }
+    } catch (...) {
+        // The rows that came before the failure stay readable, as the blocks told before it.
+        if (store().rowCount() > told)
+            addStoredRows(told);
+        throw;
     }
+    if (store().rowCount() > told)
+        tell();
 }
 
 void Query::dropCursor()

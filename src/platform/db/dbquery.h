@@ -58,6 +58,10 @@ public:
     // Called after each block of a fetch-all with the records so far; false stops the fetch
     // (the rows fetched stay, the rest is dropped) so that Esc can end a long read.
     void setFetchProgress(std::function<bool(int records)> cb) { m_fetchProgress = std::move(cb); }
+    // How often, at most, the listeners of a fetch-all hear of arriving rows; the first block
+    // and the end are always told at once. 0 tells every block. A grid lays itself out for
+    // each notice, which on a long result costs more than the fetch.
+    void setFetchNotifyInterval(int ms) { m_fetchNotifyMs = ms; }
     bool fetchCancelled() const { return m_fetchCancelled; }
 
     void setMessageCallback(DbMessageCallback cb) { m_userOnMessage = std::move(cb); }
@@ -144,8 +148,12 @@ private:
     std::vector<DbMessage> m_messages;
     DbMessageCallback m_userOnMessage;
     std::function<bool(int)> m_fetchProgress;
+    int m_fetchNotifyMs = 0;
     bool m_fetchCancelled = false;
     std::vector<ParamRowStatus> m_rowStatus;
     mutable QStringList m_keyCache;
     mutable QString m_keyCacheFor;
+    // The table a plain single-table SELECT in m_sql names, parsed once per text: a grid asks
+    // for every cell it paints whether the result can be edited.
+    mutable std::optional<QString> m_sqlTable;
 };

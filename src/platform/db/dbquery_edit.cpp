@@ -89,9 +89,10 @@ QString Query::editTarget() const
     if (t)
         return t->table.isEmpty() ? QString() : tableSql(*t);
     // The driver does not say (FreeTDS rarely does): a plain single-table SELECT names it.
-    const QString parsed = singleTableOf(m_sql);
-    if (!parsed.isEmpty())
-        return parsed;
+    if (!m_sqlTable)
+        m_sqlTable = singleTableOf(m_sql);
+    if (!m_sqlTable->isEmpty())
+        return *m_sqlTable;
     return UpdateTableName.trimmed();
 }
 

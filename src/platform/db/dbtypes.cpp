@@ -156,27 +156,41 @@ FieldType fieldTypeFor(int sqlType, const QString& typeName, int size, int preci
 namespace {
 
 // 1e+20 reads as 1E20 and 1e-07 as 1E-7, the way the program has always shown them.
-QString styledFloat(const char* buf, const char* end)
+// Writes into out, which has room for the whole of buf; returns the length written.
+qsizetype styledFloat(const char* buf, const char* end, char16_t* out)
 {
-    QString s;
-    s.reserve(end - buf);
+    qsizetype n = 0;
     for (const char* p = buf; p < end; ++p) {
         if (*p != 'e') {
-            s.append(QLatin1Char(*p));
+            out[n++] = char16_t(*p);
             continue;
         }
-        s.append(u'E');
+        out[n++] = u'E';
         ++p;
         if (*p == '-')
-            s.append(u'-');
+            out[n++] = u'-';
         ++p;
         while (p + 1 < end && *p == '0')
             ++p;
         for (; p < end; ++p)
-            s.append(QLatin1Char(*p));
+            out[n++] = char16_t(*p);
         break;
     }
-    return s;
+    return n;
+}
+
+QString styledFloat(const char* buf, const char* end)
+{
+    char16_t out[kFloatTextRoom];
+    return QString::fromUtf16(out, styledFloat(buf, end, out));
+}
+
+template <class T>
+qsizetype shortestText(T v, char16_t* out)
+{
+    char buf[kFloatTextRoom];
+    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general);
+    return styledFloat(buf, res.ptr, out);
 }
 
 } // namespace
@@ -184,29 +198,31 @@ QString styledFloat(const char* buf, const char* end)
 QString floatText(double v, int digits)
 {
     // std::to_chars is several times faster than QString::number.
-    char buf[40];
+    char buf[kFloatTextRoom];
     const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, digits);
     return styledFloat(buf, res.ptr);
 }
 
-namespace {
-template <class T>
-QString shortestText(T v)
+qsizetype roundTripText(double v, char16_t* out)
 {
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general);
-    return styledFloat(buf, res.ptr);
+    return shortestText(v, out);
 }
-} // namespace
+
+qsizetype roundTripText(float v, char16_t* out)
+{
+    return shortestText(v, out);
+}
 
 QString roundTripText(double v)
 {
-    return shortestText(v);
+    char16_t out[kFloatTextRoom];
+    return QString::fromUtf16(out, roundTripText(v, out));
 }
 
 QString roundTripText(float v)
 {
-    return shortestText(v);
+    char16_t out[kFloatTextRoom];
+    return QString::fromUtf16(out, roundTripText(v, out));
 }
 
 QString decimalText(QString t)

@@ -95,6 +95,11 @@ constexpr int kSingleDigits = 7;
 // what the server holds. Grids and field texts still show 15 and 7 digits (displayText).
 QString roundTripText(double v);
 QString roundTripText(float v);
+// The same written into out, which has room for kFloatTextRoom characters, without an
+// allocation; returns the length. A fetch converts millions of values this way.
+constexpr int kFloatTextRoom = 40;
+qsizetype roundTripText(double v, char16_t* out);
+qsizetype roundTripText(float v, char16_t* out);
 QString decimalText(QString driverText);
 QString binaryText(const char* data, qsizetype len);
 QByteArray bytesFromText(const QString& text);   // inverse of binaryText

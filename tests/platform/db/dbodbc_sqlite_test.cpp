@@ -481,6 +481,38 @@ TEST_F(OdbcSqlite, FetchCanBeStoppedBetweenBlocks)
     EXPECT_EQ(count(), 1500);   // the session is free again
 }
 
+// With a notify interval the first block is told at once and the rest in one notice at the
+// end, also when the fetch is stopped; the progress count never lags the rows fetched.
+TEST_F(OdbcSqlite, ListenersHearLaterBlocksTogetherAtTheNotifyInterval)
+{
+    exec(u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 1500) "
+         u"insert into t (id) select x from c"_s);
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "read whole");
+        Query q(db.get());
+        q.setFetchNotifyInterval(3'600'000);
+        std::vector<int> told;
+        q.addListener([&](DataSet::Event e, int row) {
+            if (e == DataSet::Event::RowsAppended)
+                told.push_back(row);
+        });
+        std::vector<int> seen;
+        q.setFetchProgress([&](int records) {
+            seen.push_back(records);
+            return !stop || records < 1000;
+        });
+        q.setSQL(u"select id from t order by id"_s);
+        q.open();
+        ASSERT_GE(seen.size(), 2u);
+        EXPECT_GT(seen[1], seen[0]);
+        EXPECT_EQ(told, (std::vector<int>{0, seen.front()}));
+        EXPECT_EQ(q.recordCount(), seen.back());
+        EXPECT_EQ(q.recordCount() < 1500, stop);
+        q.last();
+        EXPECT_EQ(q.field(0).asInteger(), q.recordCount());
+    }
+}
+
 TEST_F(OdbcSqlite, FetchedRowsOutliveTheirConnection)
 {
     exec(u"insert into t (id, name) values (1, 'a')"_s);

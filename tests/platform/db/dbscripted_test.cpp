@@ -379,6 +379,23 @@ TEST_F(Scripted, UpdateTableNameServesResultsWithoutABaseTable)
     UpdateTableName.clear();
 }
 
+// The table read from the text is kept between calls: a new text must not keep the old one.
+TEST_F(Scripted, EditTargetFollowsEachNewText)
+{
+    Query q(&db);
+    const std::pair<QString, QString> cases[] = {
+        {u"select a from dbo.T"_s, u"[dbo].[T]"_s},
+        {u"select a from U"_s, u"[U]"_s},
+        {u"select a from T join U on 1 = 1"_s, QString()},
+        {u"select a from dbo.T"_s, u"[dbo].[T]"_s},
+    };
+    for (const auto& [sql, target] : cases) {
+        q.setSQL(sql);
+        EXPECT_EQ(q.editTarget(), target) << sql.toStdString();
+        EXPECT_EQ(q.editTarget(), target) << sql.toStdString();
+    }
+}
+
 TEST(ScriptedFactory, ServerNameNeedsTheTestSwitch)
 {
     const QByteArray oldAllow = qgetenv("QV_ALLOW_SCRIPTED");

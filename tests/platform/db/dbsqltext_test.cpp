@@ -155,6 +155,22 @@ TEST(ValueTexts, FollowTheProgramsConventions)
         EXPECT_EQ(floatText(double(c.v), kSingleDigits), c.text);
         EXPECT_EQ(valueText(QVariant(c.v)), c.text);
     }
+    // Stored floats: the shortest text that reads back, the longest ones included, written
+    // without an allocation the way a fetch converts them.
+    const struct {
+        double v;
+        bool single;
+        QString text;
+    } stored[] = {{0.1 + 0.2, false, u"0.30000000000000004"_s}, {-1.7976931348623157e308, false, u"-1.7976931348623157E308"_s},
+                  {5e-324, false, u"5E-324"_s}, {-2.5e-7, false, u"-2.5E-7"_s}, {3.4028235e38, true, u"3.4028235E38"_s},
+                  {1e-45, true, u"1E-45"_s}, {0.1, true, u"0.1"_s}};
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.text.toStdString());
+        char16_t buf[kFloatTextRoom];
+        const qsizetype n = c.single ? roundTripText(float(c.v), buf) : roundTripText(c.v, buf);
+        EXPECT_EQ(QStringView(buf, n), c.text);
+        EXPECT_EQ(c.single ? roundTripText(float(c.v)) : roundTripText(c.v), c.text);
+    }
     EXPECT_EQ(decimalText(u".5"_s), u"0.5"_s);
     EXPECT_EQ(decimalText(u"-.25"_s), u"-0.25"_s);
     EXPECT_EQ(decimalText(u"12.50"_s), u"12.50"_s);
