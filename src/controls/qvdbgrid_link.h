@@ -90,6 +90,7 @@ signals:
     void currentRecordChanged(int row);
 
 private:
+    QVariant textVariant(int row, int col) const;
     void onEvent(DataSet::Event e, int row);
     void ActiveChanged();
     void DataSetChanged();
@@ -102,6 +103,9 @@ private:
     void resetFromDataSet();
     void cacheFieldKinds();
     int storeRow(int modelRow) const;
+    int plainField(int row, int col) const;
+    QStringView storedCell(int at, int field, bool& null) const;
+    QString otherCellText(int row, int col, bool& null) const;
     void repaintRecord(int row);
     void repaintIndicator(int row);
     int currentPosition() const;
