@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -90,6 +92,13 @@ BENCHMARK(BM_CopyHundredThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    // glibc raises its mmap threshold whenever a mapped block is freed, up to 32 MB: the text
+    // of the 10k copy (4 MB) would then come from memory the copy before it freed, its pages
+    // already present, while the text of the 100k copy (40 MB) stays above the limit and is a
+    // fresh mapping whose every page faults on its first write, at every iteration. With the
+    // threshold fixed at its default both sizes are treated alike: each copy writes its text
+    // into fresh memory, as a copy in the program does.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     useProgramEnvironment();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -141,6 +141,9 @@ QString TqvDBGridV::selectionText()
         if (f && m_items->item(c)->Showing() && (*m_allSelected || (c >= lo && c <= hi)))
             fields.push_back(f);
     }
+    std::vector<char> shownAsStored;
+    for (const Field* f : fields)
+        shownAsStored.push_back(!showsDisplayText(f->dataType()));
     const bool lineEnds = m_bookmarks.Count() > 1;
     QString out;
     for (int i = 0; i < m_bookmarks.Count(); ++i) {
@@ -149,10 +152,15 @@ QString TqvDBGridV::selectionText()
         if (i == kSampleRecords && m_bookmarks.Count() > 2 * kSampleRecords)
             out.reserve(qsizetype(double(out.size()) / kSampleRecords * m_bookmarks.Count() * 1.1));
         ds->gotoBookmark(m_bookmarks.Items(i));
+        // The move leaves the dataset browsing: a field shown as stored is read in place.
+        const int pos = ds->recNo() - 1 - (ds->recordCount() - ds->loadedCount());
         for (size_t k = 0; k < fields.size(); ++k) {
             if (k > 0)
                 out += u'\t';
-            out += GridClipboardValue(fields[k]->asString());
+            if (shownAsStored[k])
+                AppendClipboardValue(out, ds->cellText(pos, fields[k]->index()));
+            else
+                AppendClipboardValue(out, fields[k]->asString());
         }
         if (lineEnds)
             out += u"\r\n"_s;

@@ -414,32 +414,68 @@ int TGridDataLink::storeRow(int modelRow) const
     return modelRow == m_insertRow ? -1 : modelRow - 1;
 }
 
+// Cells other than plainField's: the record being edited or inserted shows its edit buffer,
+// dates, times and floats their display text.
+QString TGridDataLink::otherCellText(int row, int col, bool& null) const
+{
+    null = true;
+    const int f = GetMappedIndex(col);
+    if (f < 0 || size_t(f) >= m_dateField.size() || row < 0 || row >= m_rows)
+        return {};
+    const int at = storeRow(row);
+    const DataSet::State st = m_ds->state();
+    if (at < 0 || (row == m_editRow && st == DataSet::State::Edit)) {
+        if (st != DataSet::State::Edit && st != DataSet::State::Insert)
+            return {};
+        const Field& fld = m_ds->field(f);
+        null = fld.isNull();
+        return fld.asString();
+    }
+    if (at >= m_ds->loadedCount())
+        return {};
+    const QStringView stored = storedCell(at, f, null);
+    if (null)
+        return {};
+    return m_dateField[size_t(f)] ? displayText(m_ds->field(f).dataType(), stored.toString()) : stored.toString();
+}
+
 QString TGridDataLink::cellText(int row, int col, bool* isNull) const
 {
     bool null = true;
     QString text;
-    const int f = GetMappedIndex(col);
-    if (f >= 0 && size_t(f) < m_dateField.size() && row >= 0 && row < m_rows) {
-        const int at = storeRow(row);
-        const DataSet::State st = m_ds->state();
-        if (at < 0 || (row == m_editRow && st == DataSet::State::Edit)) {
-            if (st == DataSet::State::Edit || st == DataSet::State::Insert) {
-                const Field& fld = m_ds->field(f);
-                null = fld.isNull();
-                text = fld.asString();
-            }
-        } else if (at < m_ds->loadedCount()) {
-            const QStringView stored = m_ds->cellText(at, f);
-            // Only an empty text can be NULL: most cells skip the second look-up.
-            null = stored.isEmpty() && m_ds->cellIsNull(at, f);
-            if (!null)
-                text = m_dateField[size_t(f)] ? displayText(m_ds->field(f).dataType(), stored.toString())
-                                              : stored.toString();
-        }
+    if (const int f = plainField(row, col); f >= 0) {
+        const QStringView stored = storedCell(row, f, null);
+        if (!null)
+            text = stored.toString();
+    } else {
+        text = otherCellText(row, col, null);
     }
     if (isNull)
         *isNull = null;
     return text;
+}
+
+// A cell's text as data() gives it. The variant is built where the caller takes it (one named
+// variable on every road) and before the text, so reading back its type costs no wait on the
+// stores that made it; the text is then moved into the string it holds: copying it in would
+// cost two atomic reference counts per cell, and Qt 6.4 has no variant constructor that takes
+// a string by move.
+QVariant TGridDataLink::textVariant(int row, int col) const
+{
+    QVariant v{QString()};
+    bool null = true;
+    if (const int f = plainField(row, col); f >= 0) {
+        const QStringView stored = storedCell(row, f, null);
+        if (!null)
+            v.setValue(stored.toString());
+    } else {
+        QString text = otherCellText(row, col, null);
+        if (!null)
+            v.setValue(std::move(text));
+    }
+    if (null)
+        v = QVariant();
+    return v;
 }
 
 // Runs for every painted cell of results up to millions of rows: reads the dataset's row
@@ -448,18 +484,8 @@ QVariant TGridDataLink::data(const QModelIndex& ix, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
-        bool null = true;
-        QString text = cellText(ix.row(), ix.column(), &null);
-        if (null)
-            return {};
-        // The text is moved into the variant: copying it would cost two atomic reference
-        // counts per cell (Qt 6.4 has no variant constructor that takes a string by move).
-        // An empty string shares no block, so the variant made from it is this call's own.
-        QVariant v{QString()};
-        static_cast<QString*>(const_cast<void*>(v.constData()))->swap(text);
-        return v;
-    }
+    case Qt::EditRole:
+        return textVariant(ix.row(), ix.column());
     case NullRole: {
         bool null = true;
         (void)cellText(ix.row(), ix.column(), &null);

@@ -90,6 +90,7 @@ signals:
     void currentRecordChanged(int row);
 
 private:
+    QVariant textVariant(int row, int col) const;
     void onEvent(DataSet::Event e, int row);
     void ActiveChanged();
     void DataSetChanged();
@@ -102,6 +103,25 @@ private:
     void resetFromDataSet();
     void cacheFieldKinds();
     int storeRow(int modelRow) const;
+    // The field of a model cell that is read in place: a stored record, not the one being
+    // edited or inserted, of a field shown as stored; -1 for every other cell.
+    int plainField(int row, int col) const
+    {
+        if (col < 0 || col >= m_fieldCount || row < 0 || row >= m_rows || m_insertRow >= 0 || row == m_editRow)
+            return -1;
+        const int f = m_fieldMap[size_t(col)];
+        if (f < 0 || size_t(f) >= m_dateField.size() || m_dateField[size_t(f)] || row >= m_ds->loadedCount())
+            return -1;
+        return f;
+    }
+    QStringView storedCell(int at, int field, bool& null) const
+    {
+        const QStringView stored = m_ds->cellText(at, field);
+        // Only an empty text can be NULL: most cells skip the second look-up.
+        null = stored.isEmpty() && m_ds->cellIsNull(at, field);
+        return stored;
+    }
+    QString otherCellText(int row, int col, bool& null) const;
     void repaintRecord(int row);
     void repaintIndicator(int row);
     int currentPosition() const;

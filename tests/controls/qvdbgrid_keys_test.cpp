@@ -244,6 +244,24 @@ TEST_F(GridKeys, CopyTexts)
     EXPECT_EQ(grid.selectionText(), u"5\ta5\tb5\tc5\td5"_s);
 }
 
+// Copied values are the ones the grid shows: numbers and dates in their display form, NULL
+// as nothing, and a posted edit rather than the row first fetched.
+TEST_F(GridKeys, CopyTakesTheShownTextOfEveryField)
+{
+    exec(u"create table u (id integer primary key, f float, at datetime, s nvarchar(20))"_s);
+    exec(u"insert into u values (1, 1.5, '2024-01-02 03:04:05', 'x'), (2, null, null, null), "
+         u"(3, -2, '2024-12-31 00:00:00', 'z')"_s);
+    reopen(u"select id, f, at, s from u order by id"_s);
+    q.setRecNo(2);
+    q.edit();
+    q.fieldByName(u"s"_s).setAsString(u"edited"_s);
+    q.post();
+    select({0, 1, 2});
+    AllColumnsSelected = true;
+    EXPECT_EQ(grid.selectionText(), u"1\t1.5\t2024/01/02 03:04:05\tx\r\n2\t\t\tedited\r\n3\t-2\t2024/12/31\tz\r\n"_s);
+    EXPECT_EQ(q.recNo(), 2);   // the current record is restored
+}
+
 TEST(SplitGridText, ValuesAndQuoting)
 {
     struct Case {
