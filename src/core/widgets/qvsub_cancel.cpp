@@ -3,17 +3,28 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
+
+#include <ctime>
 
 namespace {
 
 // Long loops call the poll once per item; pumping every call would slow a loop over many
 // thousand items while the user notices no difference below this.
 constexpr qint64 kPumpIntervalMs = 40;
+
+// Loops poll once per row over hundreds of thousands of rows, so the clock is the coarse one:
+// it reads in a few nanoseconds where the precise clock takes tens, and its few milliseconds
+// of grain are nothing against the pump interval.
+qint64 coarseNowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
 
 class CancelService final : public QObject {
 public:
@@ -41,7 +52,7 @@ public:
 
     bool poll()
     {
-        if (!m_lastPump.isValid() || m_lastPump.elapsed() >= kPumpIntervalMs)
+        if (m_lastPump < 0 || coarseNowMs() - m_lastPump >= kPumpIntervalMs)
             pump();
         return m_cancel;
     }
@@ -55,7 +66,7 @@ public:
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         m_pumping = wasPumping;
         m_modalAtPump = outerModal;
-        m_lastPump.start();
+        m_lastPump = coarseNowMs();
     }
 
     void busyLoop(QEventLoop& loop, const std::function<void()>& onCancel)
@@ -141,7 +152,7 @@ private:
     bool m_cancel = false;
     bool m_pumping = false;
     QPointer<QWidget> m_modalAtPump;
-    QElapsedTimer m_lastPump;
+    qint64 m_lastPump = -1;   // when events last ran (coarse milliseconds); -1: never
     std::function<void()> m_onCancel;   // of the innermost busy loop
 };
 
