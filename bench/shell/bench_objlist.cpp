@@ -97,10 +97,11 @@ void BM_ListFill(benchmark::State& state)
             const CancelScope scope;
             q.open();
             bool stopped = false;
-            list->setUpdatesEnabled(false);
+            // As the window does: painting and row layout wait until the list is sorted.
+            list->BeginUpdate();
             FillObjectList(q, *list, ObjectListFill{}, stopped);
-            list->setUpdatesEnabled(true);
             list->Sort();
+            list->EndUpdate();
         }
         state.PauseTiming();
         g->modelBytes = modelBytes(*list);

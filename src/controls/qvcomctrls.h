@@ -55,6 +55,14 @@ public:
     void removeItem(int row);
     void clear();
 
+    // Painting and the view's layout of its rows wait until the matching EndUpdate (pairs
+    // nest). A fill that lets events through now and then to see Esc would otherwise lay
+    // out every row so far at each pass. Between the two the rows' geometry is not
+    // current: scroll or select after EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+    void doItemsLayout() override;
+
     // Selection, in item order.
     [[nodiscard]] QList<int> selectedRows() const;
     [[nodiscard]] int Selected() const;            // first selected row, -1 when none
@@ -104,6 +112,9 @@ private:
     int m_sortId = 1;
     bool m_readOnly = true;
     CompareHook m_onCompare;
+    int m_updateDepth = 0;
+    bool m_updatesWereEnabled = true;
+    bool m_layoutDeferred = false;
 };
 
 class TqvTreeView;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -120,11 +121,27 @@ public:
         for (const QModelIndex& ix : from)
             to.append(index(newRow[size_t(ix.row())], ix.column()));
         changePersistentIndexList(from, to);
-        std::vector<TqvListItem> sorted;
-        sorted.reserve(m_items.size());
-        for (int r : order)
-            sorted.push_back(std::move(m_items[size_t(r)]));
-        m_items = std::move(sorted);
+        // Each item moves once along its cycle of the permutation: no second vector of a
+        // whole catalog's items, whose fresh pages cost more than the moves.
+        std::vector<char> placed(order.size());
+        for (size_t start = 0; start < order.size(); ++start) {
+            if (placed[start] || size_t(order[start]) == start)
+                continue;
+            TqvListItem held = std::move(m_items[start]);
+            size_t at = start;
+            for (;;) {
+                placed[at] = 1;
+                const size_t from = size_t(order[at]);
+                // The walk jumps across the whole vector: ask for the next item early.
+                __builtin_prefetch(&m_items[size_t(order[from])]);
+                if (from == start) {
+                    m_items[at] = std::move(held);
+                    break;
+                }
+                m_items[at] = std::move(m_items[from]);
+                at = from;
+            }
+        }
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
@@ -212,18 +229,42 @@ private:
     QCollator m_collator;
 };
 
-// A stable bottom-up merge sort of `order` under a three-way comparison. The numeric
-// comparison tolerates near-equal values and so is not transitive, and the compare hook
-// is the caller's code: std::sort may run out of range under such a comparison, while a
-// merge only ever reads inside the two runs it merges, whatever the comparison answers.
-void mergeSort(std::vector<int>& order, const std::function<int(int, int)>& cmp)
+// A stable merge sort of `order` under a three-way comparison. The numeric comparison
+// tolerates near-equal values and so is not transitive, and the compare hook is the
+// caller's code: std::sort may run out of range under such a comparison, while a merge only
+// ever reads inside the two runs it merges, whatever the comparison answers.
+// Runs already in order are found first and merged as they are: catalogs often arrive
+// sorted, or in a few sorted stretches, and a re-sort in the other direction finds one
+// strictly descending run, which is turned round (no two of its items are equal, so
+// stability holds).
+template <class Cmp>
+void mergeSort(std::vector<int>& order, const Cmp& cmp)
 {
     const size_t n = order.size();
+    if (n < 2)
+        return;
+    std::vector<size_t> bounds{0};
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        if (j < n && cmp(order[i], order[j]) > 0) {
+            while (j + 1 < n && cmp(order[j], order[j + 1]) > 0)
+                ++j;
+            ++j;
+            std::reverse(order.begin() + std::ptrdiff_t(i), order.begin() + std::ptrdiff_t(j));
+        } else {
+            while (j < n && cmp(order[j - 1], order[j]) <= 0)
+                ++j;
+        }
+        bounds.push_back(j);
+        i = j;
+    }
     std::vector<int> buffer(n);
-    for (size_t width = 1; width < n; width *= 2) {
-        for (size_t lo = 0; lo < n; lo += 2 * width) {
-            const size_t mid = std::min(lo + width, n);
-            const size_t hi = std::min(lo + 2 * width, n);
+    std::vector<size_t> merged;
+    while (bounds.size() > 2) {
+        merged.assign(1, 0);
+        for (size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            const size_t lo = bounds[r], mid = bounds[r + 1];
+            const size_t hi = r + 2 < bounds.size() ? bounds[r + 2] : mid;
             size_t i = lo, j = mid, k = lo;
             while (i < mid && j < hi)
                 buffer[k++] = cmp(order[i], order[j]) <= 0 ? order[i++] : order[j++];
@@ -231,8 +272,10 @@ void mergeSort(std::vector<int>& order, const std::function<int(int, int)>& cmp)
                 buffer[k++] = order[i++];
             while (j < hi)
                 buffer[k++] = order[j++];
+            merged.push_back(hi);
         }
         order.swap(buffer);
+        bounds.swap(merged);
     }
 }
 
@@ -333,6 +376,32 @@ void TqvListView::addItems(std::vector<TqvListItem> items)
     m_model->m_items.insert(m_model->m_items.end(), std::make_move_iterator(items.begin()),
                             std::make_move_iterator(items.end()));
     m_model->endInsertRows();
+}
+
+void TqvListView::BeginUpdate()
+{
+    if (m_updateDepth++ > 0)
+        return;
+    m_updatesWereEnabled = updatesEnabled();
+    setUpdatesEnabled(false);
+}
+
+void TqvListView::EndUpdate()
+{
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    if (std::exchange(m_layoutDeferred, false))
+        scheduleDelayedItemsLayout();
+    setUpdatesEnabled(m_updatesWereEnabled);
+}
+
+void TqvListView::doItemsLayout()
+{
+    if (m_updateDepth > 0) {
+        m_layoutDeferred = true;
+        return;
+    }
+    QTreeView::doItemsLayout();
 }
 
 void TqvListView::removeItem(int row)

@@ -298,13 +298,14 @@ void TfrmObject::ShowObject(bool IsGrep)
     const ObjectListBranch branch = ObjectListBranchFor(target->kind, Option.TreeData, server);
 
     IStatusLine* status = StatusLine();
+    bool suspended = false;
     const auto restore = qScopeGuard([&] {
         m_qryObject->close();
         if (status)
             status->SetDefMessage();
         m_listFilling = false;
-        if (!Option.Progress)
-            m_lstObject->setUpdatesEnabled(true);
+        if (suspended)
+            m_lstObject->EndUpdate();
     });
 
     QStringList databases;
@@ -315,8 +316,10 @@ void TfrmObject::ShowObject(bool IsGrep)
         q.close();
     }
 
-    if (!Option.Progress)
-        m_lstObject->setUpdatesEnabled(false);
+    if (!Option.Progress) {
+        m_lstObject->BeginUpdate();
+        suspended = true;
+    }
     const CancelScope cancel;
     bool stopped = false;
     for (const QString& database : std::as_const(databases)) {

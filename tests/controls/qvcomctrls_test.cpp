@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -165,6 +166,84 @@ TEST_F(ListViewTest, TwentyThousandNearEqualValuesSortSafely)
     std::sort(ids.begin(), ids.end());
     for (int i = 0; i < 20000; ++i)
         ASSERT_EQ(ids[size_t(i)], i);
+}
+
+// Rows that arrive sorted, reversed, in sorted stretches or at random come out in the same
+// order as a stable sort gives, equal captions in the order they were added.
+TEST_F(ListViewTest, SortsEveryArrivalOrderStably)
+{
+    std::mt19937 random(7);
+    const auto shuffled = [&](std::vector<int> v) {
+        std::shuffle(v.begin(), v.end(), random);
+        return v;
+    };
+    std::vector<int> ascending(300);
+    std::iota(ascending.begin(), ascending.end(), 0);
+    std::vector<int> descending(ascending.rbegin(), ascending.rend());
+    std::vector<int> stretches;
+    for (int s = 0; s < 5; ++s)
+        for (int i = 0; i < 60; ++i)
+            stretches.push_back(i * 5 + s);
+    const std::vector<std::vector<int>> keysOf = {
+        {}, {4}, ascending, descending, stretches, shuffled(ascending),
+        // Equal neighbours in a falling stretch: turning the stretch round would swap them.
+        {9, 9, 8, 8, 8, 7, 3, 3, 1, 1, 0}, {5, 4, 4, 3, 9, 9, 2, 7, 7, 7, 1}};
+    for (const std::vector<int>& keys : keysOf) {
+        list.clear();
+        std::vector<TqvListItem> items;
+        std::vector<std::pair<QString, int>> expected;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            // Keys repeat every 100: equal captions, told apart by the order they came in.
+            const QString caption = u"k%1"_s.arg(keys[i] % 100, 3, 10, QChar(u'0'));
+            items.push_back({caption, {QString::number(i)}});
+            expected.emplace_back(caption, int(i));
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        list.addItems(std::move(items));
+        for (const int sortId : {1, -1}) {
+            list.setSortID(sortId);
+            list.Sort();
+            std::vector<std::pair<QString, int>> got;
+            for (int r = 0; r < list.count(); ++r)
+                got.emplace_back(list.item(r).caption, list.item(r).subItems.value(0).toInt());
+            if (sortId < 0)   // descending: equal captions still in the order they came in
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [](const auto& a, const auto& b) { return a.first > b.first; });
+            ASSERT_EQ(got, expected) << "keys " << keys.size() << ", sort " << sortId;
+        }
+    }
+}
+
+// A fill that pumps events between Begin and EndUpdate lays the rows out once, after.
+TEST_F(ListViewTest, RowsAddedWhileUpdatesWaitAreLaidOutAfterwards)
+{
+    list.BeginUpdate();
+    list.BeginUpdate();
+    EXPECT_FALSE(list.updatesEnabled());
+    for (int block = 0; block < 3; ++block) {
+        std::vector<TqvListItem> items;
+        for (int i = 0; i < 50; ++i)
+            items.push_back({u"r%1"_s.arg(block * 50 + i), {}});
+        list.addItems(std::move(items));
+        QCoreApplication::processEvents();
+    }
+    list.EndUpdate();
+    EXPECT_FALSE(list.updatesEnabled());   // the outer pair still holds
+    list.EndUpdate();
+    list.EndUpdate();                      // one too many changes nothing
+    EXPECT_TRUE(list.updatesEnabled());
+    list.scrollToTop(149);
+    const QModelIndex last = list.model()->index(149, 0);
+    EXPECT_TRUE(list.viewport()->rect().intersects(list.visualRect(last)));
+    EXPECT_EQ(list.indexAt(list.visualRect(last).center()).row(), 149);
+
+    // Updates a caller had switched off stay off.
+    list.setUpdatesEnabled(false);
+    list.BeginUpdate();
+    list.EndUpdate();
+    EXPECT_FALSE(list.updatesEnabled());
+    list.setUpdatesEnabled(true);
 }
 
 TEST_F(ListViewTest, CopyPutsSelectedCaptionsInItemOrder)
