@@ -385,14 +385,7 @@ int Query::readAhead(int rows)
 
 void Query::takeAheadRow()
 {
-    const int row = m_aheadNext++;
-    for (int c = 0; c < m_ahead.columns(); ++c) {
-        if (m_ahead.isNull(row, c))
-            store().appendNull();
-        else
-            store().appendCell(m_ahead.text(row, c));
-    }
-    store().endRow();
+    store().appendRow(m_ahead, m_aheadNext++);
 }
 
 void Query::clearAhead()

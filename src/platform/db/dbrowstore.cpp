@@ -150,6 +150,36 @@ void RowStore::endRow()
     ++m_rows;
 }
 
+void RowStore::appendRow(const RowStore& from, int row)
+{
+    if (from.m_columns != m_columns || m_openCells != 0 || m_columns == 0) {
+        for (int c = 0; c < from.m_columns; ++c) {
+            if (from.isNull(row, c))
+                appendNull();
+            else
+                appendCell(from.text(row, c));
+        }
+        endRow();
+        return;
+    }
+    const RowBlock& src = from.m_blocks[size_t(row / kBlockRows)];
+    const size_t first = size_t(row % kBlockRows) * size_t(m_columns);
+    const size_t begin = first ? src.end[first - 1] : 0;
+    const size_t chars = src.end[first + size_t(m_columns) - 1] - begin;
+    RowBlock& b = openBlock();
+    const size_t at = textLength(b);
+    reserveText(b, at + chars);
+    if (chars)
+        std::memcpy(const_cast<char16_t*>(b.text) + at, src.text + begin, chars * sizeof(char16_t));
+    for (size_t k = 0; k < size_t(m_columns); ++k) {
+        const size_t i = b.end.size();
+        const size_t j = first + k;
+        b.null[i >> 6] |= ((src.null[j >> 6] >> (j & 63)) & 1u) << (i & 63);
+        b.end.push_back(quint32(at + (src.end[j] - begin)));
+    }
+    ++m_rows;
+}
+
 void RowStore::dropOpenRow()
 {
     if (m_openCells == 0)

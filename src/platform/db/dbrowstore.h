@@ -48,6 +48,9 @@ public:
     void appendCell(QStringView text) { appendCell(reinterpret_cast<const char16_t*>(text.data()), text.size()); }
     void appendNull();
     void endRow();
+    // Appends a whole row of another store with the same columns, as appendCell()/appendNull()
+    // for each cell and endRow() would, in one copy of its text.
+    void appendRow(const RowStore& from, int row);
     // Takes back a row whose cells were begun but which must not be kept.
     void dropOpenRow();
 

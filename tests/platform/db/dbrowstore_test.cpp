@@ -99,3 +99,49 @@ TEST(RowStore, RefillsAfterResetWithNothingLeftOver)
 }
 
 } // namespace
+
+// Whole rows copied from another store, across the blocks and slabs of both, read back as
+// the cells were written; the store emptied for every row (reading row by row) as well.
+TEST(RowStore, AppendsWholeRowsOfAnotherStore)
+{
+    RowStore from;
+    from.reset(3);
+    const int rows = RowStore::kBlockRows * 2 + 9;
+    const auto nullAt = [](int r, int c) { return (r + c) % 7 == 0; };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (nullAt(r, c))
+                from.appendNull();
+            else
+                from.appendCell(QStringView(cellFor(r, c)));
+        }
+        from.endRow();
+    }
+    RowStore all, one;
+    all.reset(3);
+    all.appendCell(u"first"_s);   // the copies start in the middle of a block
+    all.appendNull();
+    all.appendCell(u""_s);
+    all.endRow();
+    for (int r = 0; r < rows; ++r) {
+        all.appendRow(from, r);
+        one.reset(3);
+        one.appendRow(from, r);
+        ASSERT_EQ(one.rowCount(), 1);
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(r * 10 + c);
+            ASSERT_EQ(one.isNull(0, c), nullAt(r, c));
+            ASSERT_EQ(one.text(0, c).toString(), nullAt(r, c) ? QString() : cellFor(r, c));
+        }
+    }
+    ASSERT_EQ(all.rowCount(), rows + 1);
+    EXPECT_TRUE(all.isNull(0, 1));
+    EXPECT_FALSE(all.isNull(0, 2));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(r * 10 + c);
+            ASSERT_EQ(all.isNull(r + 1, c), nullAt(r, c));
+            ASSERT_EQ(all.text(r + 1, c).toString(), nullAt(r, c) ? QString() : cellFor(r, c));
+        }
+    }
+}
