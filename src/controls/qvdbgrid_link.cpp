@@ -2,6 +2,8 @@
 
 #include <QTransposeProxyModel>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 TGridDataLink::TGridDataLink(IDBGrid* grid, QObject* parent) : QAbstractTableModel(parent), m_grid(grid) {}
@@ -254,9 +256,10 @@ void TGridDataLink::resetFromDataSet()
 
 void TGridDataLink::cacheFieldKinds()
 {
-    m_dateField.assign(m_ds && m_ds->active() ? size_t(m_ds->fieldCount()) : 0, 0);
-    for (size_t i = 0; i < m_dateField.size(); ++i)
-        m_dateField[i] = showsDisplayText(m_ds->field(int(i)).dataType());
+    m_shownType.assign(m_ds && m_ds->active() ? size_t(m_ds->fieldCount()) : 0, FieldType::Unknown);
+    for (size_t i = 0; i < m_shownType.size(); ++i)
+        if (const FieldType t = m_ds->field(int(i)).dataType(); showsDisplayText(t))
+            m_shownType[i] = t;
 }
 
 void TGridDataLink::moveCurrent(int row)
@@ -414,13 +417,13 @@ int TGridDataLink::storeRow(int modelRow) const
     return modelRow == m_insertRow ? -1 : modelRow - 1;
 }
 
-// Cells other than plainField's: the record being edited or inserted shows its edit buffer,
-// dates, times and floats their display text.
+// Cells other than storedField's: the record being edited or inserted shows its edit buffer,
+// the others of a link with an inserted record their stored text as shown.
 QString TGridDataLink::otherCellText(int row, int col, bool& null) const
 {
     null = true;
     const int f = GetMappedIndex(col);
-    if (f < 0 || size_t(f) >= m_dateField.size() || row < 0 || row >= m_rows)
+    if (f < 0 || size_t(f) >= m_shownType.size() || row < 0 || row >= m_rows)
         return {};
     const int at = storeRow(row);
     const DataSet::State st = m_ds->state();
@@ -436,17 +439,24 @@ QString TGridDataLink::otherCellText(int row, int col, bool& null) const
     const QStringView stored = storedCell(at, f, null);
     if (null)
         return {};
-    return m_dateField[size_t(f)] ? displayText(m_ds->field(f).dataType(), stored.toString()) : stored.toString();
+    return shownText(f, stored);
+}
+
+QString TGridDataLink::shownText(int field, QStringView stored) const
+{
+    if (std::optional<QString> changed = changedText(field, stored))
+        return std::move(*changed);
+    return stored.toString();
 }
 
 QString TGridDataLink::cellText(int row, int col, bool* isNull) const
 {
     bool null = true;
     QString text;
-    if (const int f = plainField(row, col); f >= 0) {
+    if (const int f = storedField(row, col); f >= 0) {
         const QStringView stored = storedCell(row, f, null);
         if (!null)
-            text = stored.toString();
+            text = shownText(f, stored);
     } else {
         text = otherCellText(row, col, null);
     }
@@ -455,23 +465,50 @@ QString TGridDataLink::cellText(int row, int col, bool* isNull) const
     return text;
 }
 
+namespace {
+
+// Builds a cell's text straight into the string a new variant holds. The string's own
+// constructor then writes its data pointer with one wide store, so the caller's
+// QVariant::toString(), which reads it back at once, does not wait for pieces of it to reach
+// the cache; a string moved in is written field by field. The text is copied from the row
+// store, so the variant owns it whatever happens to the store afterwards.
+void buildInPlace(QString& slot, QStringView text)
+{
+    std::destroy_at(&slot);
+    try {
+        std::construct_at(&slot, text.constData(), text.size());
+    } catch (...) {
+        // the variant destroys its string later: leave it a valid one
+        std::construct_at(&slot);
+        throw;
+    }
+}
+
+} // namespace
+
 // A cell's text as data() gives it. The variant is built where the caller takes it (one named
 // variable on every road) and before the text, so reading back its type costs no wait on the
-// stores that made it; the text is then moved into the string it holds: copying it in would
-// cost two atomic reference counts per cell, and Qt 6.4 has no variant constructor that takes
-// a string by move.
+// stores that made it; Qt 6.4 has no variant constructor that takes a string by move. A
+// variant made from a string keeps it in its own storage, shared with no other variant, so the
+// string is written through constData() without data()'s two calls to detach.
 QVariant TGridDataLink::textVariant(int row, int col) const
 {
     QVariant v{QString()};
+    Q_ASSERT(v.isDetached());
+    QString& slot = *static_cast<QString*>(const_cast<void*>(v.constData()));
     bool null = true;
-    if (const int f = plainField(row, col); f >= 0) {
+    if (const int f = storedField(row, col); f >= 0) {
         const QStringView stored = storedCell(row, f, null);
-        if (!null)
-            v.setValue(stored.toString());
+        if (!null) {
+            if (std::optional<QString> changed = changedText(f, stored))
+                slot = std::move(*changed);
+            else
+                buildInPlace(slot, stored);
+        }
     } else {
         QString text = otherCellText(row, col, null);
         if (!null)
-            v.setValue(std::move(text));
+            slot = std::move(text);
     }
     if (null)
         v = QVariant();
@@ -482,10 +519,14 @@ QVariant TGridDataLink::textVariant(int row, int col) const
 // blocks in place and allocates nothing but the returned text.
 QVariant TGridDataLink::data(const QModelIndex& ix, int role) const
 {
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
+    if (role == Qt::DisplayRole || role == Qt::EditRole) [[likely]]
         return textVariant(ix.row(), ix.column());
+    return otherRoleData(ix, role);
+}
+
+QVariant TGridDataLink::otherRoleData(const QModelIndex& ix, int role) const
+{
+    switch (role) {
     case NullRole: {
         bool null = true;
         (void)cellText(ix.row(), ix.column(), &null);

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 
+#include <optional>
 #include <vector>
 
 class QTransposeProxyModel;
@@ -91,6 +92,7 @@ signals:
 
 private:
     QVariant textVariant(int row, int col) const;
+    QVariant otherRoleData(const QModelIndex& ix, int role) const;
     void onEvent(DataSet::Event e, int row);
     void ActiveChanged();
     void DataSetChanged();
@@ -104,13 +106,13 @@ private:
     void cacheFieldKinds();
     int storeRow(int modelRow) const;
     // The field of a model cell that is read in place: a stored record, not the one being
-    // edited or inserted, of a field shown as stored; -1 for every other cell.
-    int plainField(int row, int col) const
+    // edited or inserted; -1 for every other cell.
+    int storedField(int row, int col) const
     {
         if (col < 0 || col >= m_fieldCount || row < 0 || row >= m_rows || m_insertRow >= 0 || row == m_editRow)
             return -1;
         const int f = m_fieldMap[size_t(col)];
-        if (f < 0 || size_t(f) >= m_dateField.size() || m_dateField[size_t(f)] || row >= m_ds->loadedCount())
+        if (f < 0 || size_t(f) >= m_shownType.size() || row >= m_ds->loadedCount())
             return -1;
         return f;
     }
@@ -121,6 +123,16 @@ private:
         null = stored.isEmpty() && m_ds->cellIsNull(at, field);
         return stored;
     }
+    // A stored text of a field as it is shown when that differs from the text (dates, times,
+    // floats); nullopt when the text is shown as stored.
+    std::optional<QString> changedText(int field, QStringView stored) const
+    {
+        const FieldType shown = m_shownType[size_t(field)];
+        if (shown == FieldType::Unknown)
+            return std::nullopt;
+        return changedDisplayText(shown, stored);
+    }
+    QString shownText(int field, QStringView stored) const;
     QString otherCellText(int row, int col, bool& null) const;
     void repaintRecord(int row);
     void repaintIndicator(int row);
@@ -132,7 +144,8 @@ private:
     std::vector<int> m_fieldMap;       // per data column: field index, -1 for none
     std::vector<QString> m_names;      // per data column: the name it was mapped by
     int m_fieldCount = 0;
-    std::vector<char> m_dateField;     // per field: shows through displayText
+    // per field: the type displayText shows it by; Unknown for a field shown as stored
+    std::vector<FieldType> m_shownType;
     bool m_modified = false;
     bool m_inUpdateData = false;
     bool m_sparseMap = false;

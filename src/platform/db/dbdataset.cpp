@@ -423,16 +423,6 @@ int DataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const
     return pa < pb ? -1 : (pa > pb ? 1 : 0);
 }
 
-QStringView DataSet::cellText(int row, int col) const
-{
-    return m_store.text(int(physicalOf(row)), col);
-}
-
-bool DataSet::cellIsNull(int row, int col) const
-{
-    return m_store.isNull(int(physicalOf(row)), col);
-}
-
 // ---- editing --------------------------------------------------------------------------
 
 bool DataSet::canModify() const

@@ -143,9 +143,10 @@ public:
     bool bookmarkValid(const Bookmark& b) const;
     int compareBookmarks(const Bookmark& a, const Bookmark& b) const;   // -1, 0, 1 by position
 
-    // Direct reads for grids: row is the 0-based position, no current-record move.
-    QStringView cellText(int row, int col) const;
-    bool cellIsNull(int row, int col) const;
+    // Direct reads for grids: row is the 0-based position, no current-record move. Inline:
+    // a grid's model reads every cell it shows through them.
+    QStringView cellText(int row, int col) const { return m_store.text(int(physicalOf(row)), col); }
+    bool cellIsNull(int row, int col) const { return m_store.isNull(int(physicalOf(row)), col); }
     const RowStore& rows() const { return m_store; }
 
     // Listeners hear every change unless controls are disabled; enabling them again sends

@@ -6,8 +6,8 @@
 #include <QUuid>
 
 #include <charconv>
-#include <cstring>
 #include <optional>
+#include <utility>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -360,9 +360,11 @@ QDateTime parseDateTime(const QString& text)
 }
 
 
-QTime parseTime(const QString& text)
+QTime parseTime(QStringView text)
 {
-    const QDateTime dt = parseDateTime(u"2000-01-01 "_s + text.trimmed());
+    QString at = u"2000-01-01 "_s;
+    at += text.trimmed();
+    const QDateTime dt = parseDateTime(at);
     return dt.isValid() ? dt.time() : QTime();
 }
 
@@ -451,7 +453,7 @@ QDate nearCentury(QDate d, const QString& format)
 }
 
 // A datetimeoffset keeps its zone in the text; it is shown as the server wrote it.
-bool hasOffset(const QString& stored)
+bool hasOffset(QStringView stored)
 {
     return stored.size() > 19 && (stored.indexOf(u'+', 19) > 0 || stored.indexOf(u'-', 19) > 0);
 }
@@ -495,7 +497,14 @@ enum class QuickNumber { Read, NotANumber, Unsure };
 QuickNumber quickDouble(QStringView s, double& v)
 {
     char buf[48];
-    if (s.isEmpty() || s.size() > qsizetype(sizeof buf))
+    if (s.isEmpty())
+        return QuickNumber::Unsure;
+    // Judged before the text is copied: a grid's float column may hold names in every row.
+    const char16_t first = s[0].unicode();
+    if (((first >= u'a' && first <= u'z') || (first >= u'A' && first <= u'Z'))
+        && first != u'i' && first != u'I' && first != u'n' && first != u'N')   // "inf", "nan"
+        return QuickNumber::NotANumber;
+    if (s.size() > qsizetype(sizeof buf))
         return QuickNumber::Unsure;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
@@ -503,10 +512,6 @@ QuickNumber quickDouble(QStringView s, double& v)
             return QuickNumber::Unsure;
         buf[i] = char(c);
     }
-    const char first = buf[0];
-    if (((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))
-        && !std::strchr("iInN", first))   // "inf", "nan"
-        return QuickNumber::NotANumber;
     const char* end = buf + s.size();
     const auto res = std::from_chars(buf, end, v, std::chars_format::general);
     return res.ec == std::errc() && res.ptr == end ? QuickNumber::Read : QuickNumber::Unsure;
@@ -514,7 +519,7 @@ QuickNumber quickDouble(QStringView s, double& v)
 
 } // namespace
 
-QString displayText(FieldType t, const QString& stored)
+std::optional<QString> changedDisplayText(FieldType t, QStringView stored)
 {
     switch (t) {
     case FieldType::Float:
@@ -522,46 +527,63 @@ QString displayText(FieldType t, const QString& stored)
         double v = 0;
         const QuickNumber quick = quickDouble(stored, v);
         if (quick == QuickNumber::NotANumber)
-            return stored;
+            return std::nullopt;
         bool ok = quick == QuickNumber::Read;
         if (!ok)
             v = stored.toDouble(&ok);
         if (!ok)
-            return stored;
+            return std::nullopt;
         return t == FieldType::Single ? floatText(double(float(v)), kSingleDigits) : floatText(v);
     }
     case FieldType::Date: {
-        const std::optional<DateAndTime> at = stored.size() >= 10 ? storedDateTime(QStringView(stored).left(10))
-                                                                  : std::nullopt;
+        const std::optional<DateAndTime> at = stored.size() >= 10 ? storedDateTime(stored.left(10)) : std::nullopt;
         const QDate d = at ? at->date : QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s);
-        return d.isValid() ? dateText(d) : stored;
+        if (!d.isValid())
+            return std::nullopt;
+        return dateText(d);
     }
     case FieldType::Time: {
         const QTime tm = parseTime(stored);
-        return tm.isValid() ? timeText(tm) : stored;
+        if (!tm.isValid())
+            return std::nullopt;
+        return timeText(tm);
     }
     case FieldType::DateTime:
     case FieldType::TimeStamp: {
         if (hasOffset(stored))
-            return stored;
+            return std::nullopt;
         DateAndTime at;
         if (const std::optional<DateAndTime> fast = stored.size() >= 10 ? storedDateTime(stored) : std::nullopt) {
             at = *fast;
         } else {
-            const QDateTime dt = parseDateTime(stored);
+            const QDateTime dt = parseDateTime(stored.toString());
             if (!dt.isValid())
-                return stored;
+                return std::nullopt;
             at = {dt.date(), dt.time()};
         }
         if (!at.date.isValid())
-            return stored;
+            return std::nullopt;
         if (at.time == QTime(0, 0))
             return dateText(at.date);
         return dateTimeText(at.date, at.time);
     }
     default:
-        return stored;
+        return std::nullopt;
     }
+}
+
+QString displayText(FieldType t, const QString& stored)
+{
+    if (std::optional<QString> shown = changedDisplayText(t, stored))
+        return std::move(*shown);
+    return stored;
+}
+
+QString displayText(FieldType t, QString&& stored)
+{
+    if (std::optional<QString> shown = changedDisplayText(t, stored))
+        return std::move(*shown);
+    return std::move(stored);
 }
 
 QString storedDateTimeText(FieldType t, const QString& input)

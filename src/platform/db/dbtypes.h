@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 enum class FieldType {
     Unknown,
     String,        // varchar
@@ -114,6 +116,11 @@ QString timeFormat();
 // The text a field of type t shows for its stored text: dates and times in the formats
 // above, floats with 15 and reals with 7 significant digits; other types unchanged.
 QString displayText(FieldType t, const QString& stored);
+// The same, handing the text back without a copy when it is shown as stored.
+QString displayText(FieldType t, QString&& stored);
+// The text displayText shows when it differs from the stored one; nullopt when the stored
+// text is shown as it is. Readers of a row store show most cells without copying them twice.
+std::optional<QString> changedDisplayText(FieldType t, QStringView stored);
 // The types whose shown text differs from the stored one (displayText).
 bool showsDisplayText(FieldType t);
 // Typed-in text of a date or time field (display format or yyyy-MM-dd hh:mm:ss) as stored

@@ -200,6 +200,42 @@ TEST(ValueTexts, FloatsShowTheirDisplayDigits)
     }
 }
 
+// A reader of a row store asks for the shown text only where it differs; a caller that gives its
+// text away gets it back without a copy when it is shown as stored.
+TEST(ValueTexts, EveryRoadToTheShownTextAgrees)
+{
+    const struct {
+        FieldType type;
+        QString stored;
+        QString shown;
+    } cases[] = {
+        {FieldType::Float, u"1.50"_s, u"1.5"_s},
+        {FieldType::Float, u"v1_4"_s, u"v1_4"_s},
+        {FieldType::Float, u"été"_s, u"été"_s},
+        {FieldType::Float, u"nan"_s, u"nan"_s},
+        {FieldType::Single, u"0.33333334"_s, u"0.3333333"_s},
+        {FieldType::Date, u"2024-01-02"_s, u"2024/01/02"_s},
+        {FieldType::Date, u"tomorrow"_s, u"tomorrow"_s},
+        {FieldType::Time, u" 13:14:15.250 "_s, u"13:14:15"_s},
+        {FieldType::Time, u"noon"_s, u"noon"_s},
+        {FieldType::TimeStamp, u"2024-01-02 00:00:00"_s, u"2024/01/02"_s},
+        {FieldType::TimeStamp, u"2024-01-02T03:04:05"_s, u"2024-01-02T03:04:05"_s},
+        {FieldType::TimeStamp, u"2024-01-02 03:04:05 +09:00"_s, u"2024-01-02 03:04:05 +09:00"_s},
+        {FieldType::String, u"1.50"_s, u"1.50"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        EXPECT_EQ(displayText(c.type, c.stored), c.shown);
+        EXPECT_EQ(changedDisplayText(c.type, c.stored).value_or(c.stored), c.shown);
+        QString given = c.stored;
+        const QChar* data = given.constData();
+        const QString moved = displayText(c.type, std::move(given));
+        EXPECT_EQ(moved, c.shown);
+        if (c.shown == c.stored && !changedDisplayText(c.type, c.stored))
+            EXPECT_EQ(moved.constData(), data);
+    }
+}
+
 TEST(ValueTexts, DatesShowInTheApplicationsFormats)
 {
     EXPECT_EQ(displayText(FieldType::TimeStamp, u"2024-01-02 03:04:05.1234567"_s), u"2024/01/02 03:04:05"_s);
