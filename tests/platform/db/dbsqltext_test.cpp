@@ -179,13 +179,20 @@ TEST(ValueTexts, FollowTheProgramsConventions)
     EXPECT_EQ(boolText(true), u"True"_s);
 }
 
+namespace {
+
+// A stored text of a type and the text a grid shows for it.
+struct ShownText {
+    FieldType type;
+    QString stored;
+    QString shown;
+};
+
+} // namespace
+
 TEST(ValueTexts, FloatsShowTheirDisplayDigits)
 {
-    const struct {
-        FieldType type;
-        QString stored;
-        QString shown;
-    } cases[] = {
+    const ShownText cases[] = {
         {FieldType::Float, u"1.5"_s, u"1.5"_s},
         {FieldType::Float, u"0.30000000000000004"_s, u"0.3"_s},
         {FieldType::Float, u"-1e20"_s, u"-1E20"_s},
@@ -204,11 +211,7 @@ TEST(ValueTexts, FloatsShowTheirDisplayDigits)
 // text away gets it back without a copy when it is shown as stored.
 TEST(ValueTexts, EveryRoadToTheShownTextAgrees)
 {
-    const struct {
-        FieldType type;
-        QString stored;
-        QString shown;
-    } cases[] = {
+    const ShownText cases[] = {
         {FieldType::Float, u"1.50"_s, u"1.5"_s},
         {FieldType::Float, u"v1_4"_s, u"v1_4"_s},
         {FieldType::Float, u"été"_s, u"été"_s},
