@@ -153,7 +153,7 @@ QString TqvDBGridV::selectionText()
             out.reserve(qsizetype(double(out.size()) / kSampleRecords * m_bookmarks.Count() * 1.1));
         ds->gotoBookmark(m_bookmarks.Items(i));
         // The move leaves the dataset browsing: a field shown as stored is read in place.
-        const int pos = ds->recNo() - 1 - (ds->recordCount() - ds->loadedCount());
+        const int pos = ds->currentRow();
         for (size_t k = 0; k < fields.size(); ++k) {
             if (k > 0)
                 out += u'\t';
