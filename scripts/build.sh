@@ -4,7 +4,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QV_BUILD_DIR:-$root/build}
-"$root/scripts/install-deps.sh"
+# QV_PHASE_LOG (set by scripts/ci-cost.sh): each phase appends its time and peak memory there.
+phase() {
+  local name=$1; shift
+  if [ -n "${QV_PHASE_LOG:-}" ]; then
+    /usr/bin/time -f "$name %e %U %S %M" -a -o "$QV_PHASE_LOG" "$@"
+  else
+    "$@"
+  fi
+}
+phase packages "$root/scripts/install-deps.sh"
 jobs=${QV_JOBS:-$(nproc)}
-cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" --parallel "$jobs"
+phase configure cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
+phase build cmake --build "$build" --parallel "$jobs"

@@ -13,4 +13,9 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:print_stacktrace=1:check_init
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 cd "$build"
-ctest --output-on-failure --parallel "${QV_JOBS:-$(nproc)}" --timeout 600
+run=(ctest --output-on-failure --parallel "${QV_JOBS:-$(nproc)}" --timeout 600)
+if [ -n "${QV_PHASE_LOG:-}" ]; then
+  /usr/bin/time -f "test %e %U %S %M" -a -o "$QV_PHASE_LOG" "${run[@]}"
+else
+  "${run[@]}"
+fi
