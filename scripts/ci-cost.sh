@@ -19,6 +19,9 @@ echo "cold run of $(git -C "$root" rev-parse --short HEAD) with QV_JOBS=$jobs on
 status=0
 /usr/bin/time -f '%e %U %S %M' -o "$total" bash "$work/src/.ci/run" >"$work/run.log" 2>&1 || status=$?
 tail -n 3 "$work/run.log"
+# Kept for a look at where the build's time went (ninja's log: start, end, output per step).
+cp "$work/run.log" "${TMPDIR:-/tmp}/qv-ci-cost-run.log"
+[ -f "$work/src/build-test/.ninja_log" ] && cp "$work/src/build-test/.ninja_log" "${TMPDIR:-/tmp}/qv-ci-cost-ninja.log"
 awk -v status=$status '
   function row(name, e, u, s, m) {
     printf "%-10s wall %7.1f min   cpu %7.1f min (user %6.1f, sys %6.1f)   peak %6.0f MiB\n",
