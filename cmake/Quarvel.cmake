@@ -8,9 +8,12 @@
 function(qv_setup_ccache)
   find_program(QV_CCACHE ccache)
   if(QV_CCACHE)
-    # pch_defines/time_macros: precompiled headers would otherwise never hit.
+    # pch_defines/time_macros: precompiled headers would otherwise never hit. BASEDIR and
+    # NOHASHDIR let two clones of the tree (git worktrees) share one cache: paths below
+    # the tree are hashed relative to it.
     set(launcher ${CMAKE_COMMAND} -E env
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" "CCACHE_NOHASHDIR=1"
         ${QV_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher} PARENT_SCOPE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher} PARENT_SCOPE)
@@ -20,7 +23,13 @@ endfunction()
 
 # Two shared precompiled headers: Qt Core only, and with widgets. Only Qt and
 # std headers go in; our own headers would make every edit rebuild everything.
+# Off by default (QV_PCH): with the unity build a batch parses the Qt headers once, and
+# loading a 200 MB header image costs more than parsing them (measured in
+# docs/architecture.md, "Build and test cost").
 function(qv_add_pch_targets)
+  if(NOT QV_PCH)
+    return()
+  endif()
   file(WRITE ${CMAKE_BINARY_DIR}/qv_pch_dummy.cpp "// precompiled header host\n")
   add_library(qv_pch_core OBJECT ${CMAKE_BINARY_DIR}/qv_pch_dummy.cpp)
   target_link_libraries(qv_pch_core PUBLIC Qt6::Core)
@@ -43,6 +52,9 @@ function(qv_add_pch_targets)
 endfunction()
 
 function(qv_use_pch target kind)
+  if(NOT QV_PCH)
+    return()
+  endif()
   if(kind STREQUAL "widgets")
     target_precompile_headers(${target} REUSE_FROM qv_pch_widgets)
   else()
@@ -124,10 +136,13 @@ function(qv_feature name)
   qv_library(${name} WIDGETS SOURCES ${gui} HEADERS ${gui_hdrs} DEPS ${name}_sql ${ARG_WIDGET_DEPS})
 endfunction()
 
-# qv_test_dir(<name> LIBS ...): one GoogleTest executable for the *_test.cpp files
-# of the current folder. Each test case runs as its own CTest test, headless.
+# qv_test_dir(<name> LIBS ... [SHARDS n]): one GoogleTest executable for the *_test.cpp
+# files of the current folder, headless. CTest runs it as n shards (GoogleTest's own
+# sharding), each one process: a process per test case cost more than the tests (sanitizer
+# and Qt start-up). Without SHARDS, one shard per 50 test cases. GoogleTest's brief output
+# still names every failing case with its output, and its summary counts the cases run.
 function(qv_test_dir name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
@@ -139,10 +154,31 @@ function(qv_test_dir name)
   target_link_libraries(${name} PRIVATE qv_test_support ${ARG_LIBS})
   target_compile_definitions(${name} PRIVATE
     QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}" QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Each test file keeps its helpers in a namespace of its own (x_test), so that files
+  # compiled in one batch cannot clash; GCC then warns about every fixture in a nested
+  # anonymous namespace of an included file, which is harmless here.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   qv_use_pch(${name} widgets)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  set(shards ${ARG_SHARDS})
+  if(NOT shards)
+    set(cases 0)
+    foreach(src ${srcs})
+      file(STRINGS ${src} lines REGEX "^ *(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+      list(LENGTH lines n)
+      math(EXPR cases "${cases} + ${n}")
+    endforeach()
+    math(EXPR shards "(${cases} + 49) / 50")
+    if(shards LESS 1)
+      set(shards 1)
+    endif()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}/${i} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}/${i} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
+      TIMEOUT 900)
+  endforeach()
 endfunction()
 
 # qv_bench(<name> SOURCES ... LIBS ...): a benchmark, built only by the "bench" target.

@@ -22,8 +22,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kTopHeight = 20;
-constexpr int kBottomHeight = 28;
-constexpr int kButtonWidth = 90;
+constexpr int kFieldListBottomHeight = 28;
+constexpr int kFieldListButtonWidth = 90;
 constexpr int kButtonHeight = 24;
 constexpr int kToolSize = 24;
 
@@ -105,7 +105,7 @@ void TfrmFieldList::createLayout()
 
     m_pnlBottom = new QWidget(this);
     m_pnlBottom->setObjectName(u"pnlBottom"_s);
-    m_pnlBottom->setFixedHeight(kBottomHeight);
+    m_pnlBottom->setFixedHeight(kFieldListBottomHeight);
     m_btnExit = new QToolButton(m_pnlBottom);
     m_btnExit->setObjectName(u"btnExit"_s);
     m_btnExit->setText(u"閉じる(&X)"_s);
@@ -113,7 +113,7 @@ void TfrmFieldList::createLayout()
     m_btnSelect->setObjectName(u"btnSelect"_s);
     m_btnSelect->setText(u"選択(&S)"_s);
     for (QToolButton* b : {m_btnExit, m_btnSelect})
-        b->setGeometry(0, (kBottomHeight - kButtonHeight) / 2, kButtonWidth, kButtonHeight);
+        b->setGeometry(0, (kFieldListBottomHeight - kButtonHeight) / 2, kFieldListButtonWidth, kButtonHeight);
 
     layout->addWidget(m_pnlTop);
     layout->addWidget(m_pnlSelect, 1);

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kHelpContext = 20500;
+constexpr int kPreviewHelpContext = 20500;
 constexpr int kWindowIcon = 99;
 constexpr int kButtonWidth = 78;
 constexpr double kMinRate = 0.5;
@@ -89,7 +89,7 @@ TfrmPreview::TfrmPreview(QWidget* owner) : QDialog(owner)
     setObjectName(u"frmPreview"_s);
     setWindowTitle(u"印刷プレビュー"_s);
     setWindowIcon(ObjectImages().icon(kWindowIcon));
-    SetHelpContext(this, kHelpContext);
+    SetHelpContext(this, kPreviewHelpContext);
     createActions();
     createLayout();
 }

@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kHelpContext = 20400;
+constexpr int kPrintHelpContext = 20400;
 
 // The state of the dialog loop: 0 done, 1 the dialog, 2 the preview.
 int PrintState = 0;
@@ -127,7 +127,7 @@ TfrmPrint::TfrmPrint(QWidget* owner, const QString& title) : QDialog(owner), FTi
 {
     setObjectName(u"frmPrint"_s);
     setWindowTitle(u"印刷"_s);
-    SetHelpContext(this, kHelpContext);
+    SetHelpContext(this, kPrintHelpContext);
     createLayout();
     connectSignals();
 

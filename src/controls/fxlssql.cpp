@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kHelpContext = 21400;
+constexpr int kXlsSqlHelpContext = 21400;
 constexpr int kSheetNameLength = 31;
 // Start columns offered: A to IV, the columns every spreadsheet program has.
 constexpr int kStartColumns = 256;
@@ -71,7 +71,7 @@ TfrmXlsSQL::TfrmXlsSQL(QWidget* owner, TDataHostKind hostKind)
 {
     setObjectName(u"frmXlsSQL"_s);
     setWindowTitle(u"EXCEL出力(SQL結果)"_s);
-    SetHelpContext(this, kHelpContext);
+    SetHelpContext(this, kXlsSqlHelpContext);
     createLayout();
     connectSignals();
     fromOptions(hostKind);

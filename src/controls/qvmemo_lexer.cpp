@@ -24,7 +24,7 @@ bool isDigit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
-bool isBlank(unsigned char c)
+bool isBlankByte(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -32,7 +32,7 @@ bool isBlank(unsigned char c)
 // Bytes of the blank at i: ASCII blanks and line ends, and the full-width blank U+3000.
 int blankLength(std::string_view s, qsizetype i)
 {
-    if (isBlank(static_cast<unsigned char>(s[size_t(i)])))
+    if (isBlankByte(static_cast<unsigned char>(s[size_t(i)])))
         return 1;
     return s.substr(size_t(i), 3) == "\xE3\x80\x80" ? 3 : 0;
 }
@@ -110,7 +110,7 @@ void TqvMemoLexer::setRules(const QString& lineComment, QChar quotation, QChar d
         const auto b = static_cast<unsigned char>(c);
         m_markStarts[b] = true;
         // A mark that could hide inside a token: passing over reads every token.
-        if (b >= 0x80 || isWordByte(b) || b == '.' || isBlank(b))
+        if (b >= 0x80 || isWordByte(b) || b == '.' || isBlankByte(b))
             m_quickPass = false;
     };
     for (const QByteArray& text : {m_lineComment, m_blockOpen}) {

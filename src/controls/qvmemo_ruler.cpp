@@ -8,7 +8,7 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-QColor colourOr(TColor c, const QColor& otherwise)
+QColor rulerColourOr(TColor c, const QColor& otherwise)
 {
     const QColor q = QColorFromTColor(c);
     return q.isValid() ? q : otherwise;
@@ -43,8 +43,8 @@ void TqvMemoRulerBar::paintEvent(QPaintEvent*)
 {
     const TqvMemoProp& prop = m_memo->Prop();
     QPainter p(this);
-    p.fillRect(rect(), colourOr(prop.Ruler.BkColor, palette().color(QPalette::Window)));
-    const QColor ink = colourOr(prop.Ruler.Color, Qt::black);
+    p.fillRect(rect(), rulerColourOr(prop.Ruler.BkColor, palette().color(QPalette::Window)));
+    const QColor ink = rulerColourOr(prop.Ruler.Color, Qt::black);
     auto send = [this](unsigned msg, unsigned long w = 0, long l = 0) { return m_memo->SendScintilla(msg, w, l); };
     int textLeft = int(send(Sci::SCI_GETMARGINLEFT));
     for (int m = 0; m < 5; ++m)
@@ -66,7 +66,7 @@ void TqvMemoRulerBar::paintEvent(QPaintEvent*)
         if (x < textLeft)
             continue;
         if (col == caretColumn)
-            p.fillRect(x, 1, charWidth, h - 2, colourOr(prop.Ruler.MarkColor, Qt::darkMagenta));
+            p.fillRect(x, 1, charWidth, h - 2, rulerColourOr(prop.Ruler.MarkColor, Qt::darkMagenta));
         p.setPen(ink);
         const bool major = col % gauge == 0;
         const bool half = gauge % 2 == 0 && col % gauge == gauge / 2;

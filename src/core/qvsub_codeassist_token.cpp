@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using K = CodeAssistKind;
-using L = CodeAssistListKind;
+using ListKind = CodeAssistListKind;
 
 struct Pattern {
     std::vector<CodeAssistKind> kinds;
@@ -17,26 +17,26 @@ struct Pattern {
 
 // Every sequence of part kinds that names something a list can follow.
 const std::array<Pattern, 20> kPatterns = {{
-    {{K::Database}, L::Schemas},
-    {{K::Schema}, L::Objects},
-    {{K::Prefix}, L::Objects},
-    {{K::Table}, L::Columns},
-    {{K::Alias}, L::Columns},
-    {{K::Synonym}, L::Columns},
-    {{K::Database, K::Schema}, L::Objects},
-    {{K::Schema, K::Prefix}, L::Objects},
-    {{K::Schema, K::Table}, L::Columns},
-    {{K::Table, K::Prefix}, L::Columns},
-    {{K::Alias, K::Prefix}, L::Columns},
-    {{K::Schema, K::Synonym}, L::Columns},
-    {{K::Synonym, K::Prefix}, L::Columns},
-    {{K::Database, K::Schema, K::Table}, L::Columns},
-    {{K::Database, K::Schema, K::Synonym}, L::Columns},
-    {{K::Database, K::Schema, K::Prefix}, L::Objects},
-    {{K::Schema, K::Table, K::Prefix}, L::Columns},
-    {{K::Schema, K::Synonym, K::Prefix}, L::Columns},
-    {{K::Database, K::Schema, K::Table, K::Prefix}, L::Columns},
-    {{K::Database, K::Schema, K::Synonym, K::Prefix}, L::Columns},
+    {{K::Database}, ListKind::Schemas},
+    {{K::Schema}, ListKind::Objects},
+    {{K::Prefix}, ListKind::Objects},
+    {{K::Table}, ListKind::Columns},
+    {{K::Alias}, ListKind::Columns},
+    {{K::Synonym}, ListKind::Columns},
+    {{K::Database, K::Schema}, ListKind::Objects},
+    {{K::Schema, K::Prefix}, ListKind::Objects},
+    {{K::Schema, K::Table}, ListKind::Columns},
+    {{K::Table, K::Prefix}, ListKind::Columns},
+    {{K::Alias, K::Prefix}, ListKind::Columns},
+    {{K::Schema, K::Synonym}, ListKind::Columns},
+    {{K::Synonym, K::Prefix}, ListKind::Columns},
+    {{K::Database, K::Schema, K::Table}, ListKind::Columns},
+    {{K::Database, K::Schema, K::Synonym}, ListKind::Columns},
+    {{K::Database, K::Schema, K::Prefix}, ListKind::Objects},
+    {{K::Schema, K::Table, K::Prefix}, ListKind::Columns},
+    {{K::Schema, K::Synonym, K::Prefix}, ListKind::Columns},
+    {{K::Database, K::Schema, K::Table, K::Prefix}, ListKind::Columns},
+    {{K::Database, K::Schema, K::Synonym, K::Prefix}, ListKind::Columns},
 }};
 
 // The quoted name starting at text[from] read up to its closing quote, a doubled closing

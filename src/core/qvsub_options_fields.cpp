@@ -140,23 +140,23 @@ const TqvOptionField<TAttachOption> kAttach[] = {
     {u"Path", &TAttachOption::Path},
 };
 
-using L = TLoadOption;
-const TqvOptionField<L> kLoad[] = {
-    {u"SaveDir", &L::SaveDir},
-    {u"WriteCtlFile", &L::WriteCtlFile},
-    {u"WriteDataFile", &L::WriteDataFile},
-    {u"LogFile", &L::LogFile},
-    {u"BadFile", &L::BadFile},
-    {u"Windows", &L::Windows},
-    {u"UserID", &L::UserID},
-    {u"FirstRow", &L::FirstRow},
-    {u"LastRow", &L::LastRow},
-    {u"Errors", &L::Errors},
-    {u"Rows", &L::Rows},
-    {u"BindSize", &L::BindSize},
-    {u"Quoted", &L::Quoted},
-    {u"Background", &L::Background},
-    {u"Loader", &L::Loader},
+using LoadOpt = TLoadOption;
+const TqvOptionField<LoadOpt> kLoad[] = {
+    {u"SaveDir", &LoadOpt::SaveDir},
+    {u"WriteCtlFile", &LoadOpt::WriteCtlFile},
+    {u"WriteDataFile", &LoadOpt::WriteDataFile},
+    {u"LogFile", &LoadOpt::LogFile},
+    {u"BadFile", &LoadOpt::BadFile},
+    {u"Windows", &LoadOpt::Windows},
+    {u"UserID", &LoadOpt::UserID},
+    {u"FirstRow", &LoadOpt::FirstRow},
+    {u"LastRow", &LoadOpt::LastRow},
+    {u"Errors", &LoadOpt::Errors},
+    {u"Rows", &LoadOpt::Rows},
+    {u"BindSize", &LoadOpt::BindSize},
+    {u"Quoted", &LoadOpt::Quoted},
+    {u"Background", &LoadOpt::Background},
+    {u"Loader", &LoadOpt::Loader},
 };
 
 const TqvOptionField<TTrcOption> kTrace[] = {

@@ -118,7 +118,7 @@ bool isWord(QStringView word, QStringView upperWord)
     return word.size() == upperWord.size() && matchesAt(word, 0, upperWord);
 }
 
-bool isWordChar(QChar c)
+bool isParserWordChar(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_'
@@ -373,7 +373,7 @@ private:
         if (m_pos >= m_n)
             return Next::Stay;
         qsizetype end = m_pos;
-        while (end < m_n && isWordChar(m_s[end]))
+        while (end < m_n && isParserWordChar(m_s[end]))
             ++end;
         return onWord(m_s.sliced(m_pos, end - m_pos), end);
     }

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isDigit(QChar c)
+bool isAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -18,7 +18,7 @@ bool digitsAt(QStringView s, qsizetype from, qsizetype count)
     if (from + count > s.size())
         return false;
     for (qsizetype i = from; i < from + count; ++i)
-        if (!isDigit(s[i]))
+        if (!isAsciiDigit(s[i]))
             return false;
     return true;
 }
@@ -48,7 +48,7 @@ std::optional<StampParts> stampParts(QStringView s)
             i += 3;
             if (i < s.size() && s[i] == u'.') {
                 ++i;
-                while (i < s.size() && isDigit(s[i]))
+                while (i < s.size() && isAsciiDigit(s[i]))
                     ++i;
             }
         }
@@ -98,7 +98,7 @@ bool isNumberText(QStringView s)
     if (s.isEmpty())
         return false;
     for (const QChar c : s)
-        if (!isDigit(c) && c != u'-' && c != u'+' && c != u'.' && c != u'E' && c != u'e')
+        if (!isAsciiDigit(c) && c != u'-' && c != u'+' && c != u'.' && c != u'E' && c != u'e')
             return false;
     return true;
 }
@@ -108,7 +108,7 @@ bool isBinaryText(QStringView s)
     if (s.size() < 2 || s[0] != u'0' || (s[1] != u'x' && s[1] != u'X'))
         return false;
     for (const QChar c : s.sliced(2))
-        if (!isDigit(c) && !(c >= u'A' && c <= u'F') && !(c >= u'a' && c <= u'f'))
+        if (!isAsciiDigit(c) && !(c >= u'A' && c <= u'F') && !(c >= u'a' && c <= u'f'))
             return false;
     return true;
 }

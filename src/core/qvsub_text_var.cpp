@@ -13,7 +13,7 @@ namespace {
 
 // Dates as numbers count days from 1899-12-30, the time as the fraction of a day: the
 // form workbooks store them in.
-const QDate kDayZero(1899, 12, 30);
+const QDate kVarDayZero(1899, 12, 30);
 
 bool isNull(const QVariant& v)
 {
@@ -27,7 +27,7 @@ bool isText(const QVariant& v)
 
 double dateToNumber(const QDateTime& dt)
 {
-    const double days = double(kDayZero.daysTo(dt.date()));
+    const double days = double(kVarDayZero.daysTo(dt.date()));
     const double fraction = dt.time().msecsSinceStartOfDay() / 86400000.0;
     return days >= 0 ? days + fraction : days - fraction;
 }
@@ -38,7 +38,7 @@ std::optional<QDateTime> numberToDate(double n)
         return std::nullopt;
     const double days = std::trunc(n);
     const qint64 ms = qint64(std::llround(std::fabs(n - days) * 86400000.0));
-    return QDateTime(kDayZero.addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(int(qMin<qint64>(ms, 86399999))));
+    return QDateTime(kVarDayZero.addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(int(qMin<qint64>(ms, 86399999))));
 }
 
 std::optional<double> toDouble(const QVariant& v)
@@ -76,7 +76,7 @@ std::optional<QDateTime> textToDate(const QString& text)
     for (const QString& format : {u"H:mm:ss"_s, u"H:mm"_s}) {
         const QTime time = QTime::fromString(t, format);
         if (time.isValid())
-            return QDateTime(kDayZero, time);
+            return QDateTime(kVarDayZero, time);
     }
     return std::nullopt;
 }
@@ -117,7 +117,7 @@ QDateTime VarToDateTimeDef(const QVariant& v, const QDateTime& defaultValue)
     switch (v.typeId()) {
     case QMetaType::QDateTime: return v.toDateTime();
     case QMetaType::QDate: return v.toDate().startOfDay();
-    case QMetaType::QTime: return QDateTime(kDayZero, v.toTime());
+    case QMetaType::QTime: return QDateTime(kVarDayZero, v.toTime());
     default: break;
     }
     if (isText(v))

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString sizeKey()
+QString connectionSizeKey()
 {
     return RegistryPath(u"GUI\\CONNECTION"_s);
 }
@@ -56,7 +56,7 @@ TfrmConnection::TfrmConnection(QWidget* owner, const QList<TOldProfile>& found) 
     setWindowIcon(ObjectImages().icon(8));
     createLayout();
     fillList();
-    LoadListDialogSize(*this, *lstUserID, sizeKey(), {90, 120, 120, 140, 140});
+    LoadListDialogSize(*this, *lstUserID, connectionSizeKey(), {90, 120, 120, 140, 140});
 }
 
 TfrmConnection::~TfrmConnection() = default;
@@ -116,7 +116,7 @@ QList<TOldProfile> TfrmConnection::selectedProfiles() const
 
 void TfrmConnection::done(int result)
 {
-    SaveListDialogSize(*this, *lstUserID, sizeKey());
+    SaveListDialogSize(*this, *lstUserID, connectionSizeKey());
     QDialog::done(result);
 }
 

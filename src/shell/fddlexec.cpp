@@ -30,8 +30,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kBoundsKey = u"GUI\\LOG"_s;
-constexpr int kWindowImage = 10;
+const QString kLogBoundsKey = u"GUI\\LOG"_s;
+constexpr int kLogWindowImage = 10;
 constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                                    Qt::WindowCloseButtonHint;
@@ -42,7 +42,7 @@ TfrmDDLExec::TfrmDDLExec(TfrmObject& owner, const QStringList& ASQL)
     : QWidget(nullptr, kFrame), FOwner(owner), m_main(&owner.mainForm())
 {
     setWindowTitle(u"スクリプト実行"_s);
-    setWindowIcon(owner.mainForm().imgMain().icon(kWindowImage));
+    setWindowIcon(owner.mainForm().imgMain().icon(kLogWindowImage));
     m_main->setCursor(Qt::WaitCursor);
     m_main->setEnabled(false);
     createLayout();
@@ -311,7 +311,7 @@ void TfrmDDLExec::release()
         m_main->unsetCursor();
         m_main->setEnabled(true);
     }
-    SaveFormBounds(*this, kBoundsKey);
+    SaveFormBounds(*this, kLogBoundsKey);
     emit Closed();
 }
 
@@ -339,7 +339,7 @@ void TfrmDDLExec::ShowWindow(TfrmObject& AOwner, const QStringList& ASQL, bool A
 {
     auto* log = new TfrmDDLExec(AOwner, ASQL);
     log->m_allOrNothing = AllOrNothing;
-    if (!LoadFormBounds(*log, kBoundsKey))
+    if (!LoadFormBounds(*log, kLogBoundsKey))
         CentreWindowOn(*log, &AOwner.mainForm());
     log->show();
     bool stopped = false;

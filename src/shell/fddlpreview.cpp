@@ -21,10 +21,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kBoundsKey = u"GUI\\SQLPREVIEW"_s;
+const QString kPreviewBoundsKey = u"GUI\\SQLPREVIEW"_s;
 // The one batch that is run rather than compiled; its script has no object name to carry.
 const QString kDefragName = u"インデックスの断片化解消"_s;
-constexpr int kWindowImage = 10;
+constexpr int kPreviewWindowImage = 10;
 
 } // namespace
 
@@ -58,7 +58,7 @@ TfrmDDLPreview::TfrmDDLPreview(TfrmMain& main, const QString& Schema, const QStr
     : QDialog(&main), FSchema(Schema), FObjName(ObjName == kDefragName ? u"script"_s : ObjName)
 {
     setWindowTitle(CaptionFor(Schema, ObjName));
-    setWindowIcon(main.imgMain().icon(kWindowImage));
+    setWindowIcon(main.imgMain().icon(kPreviewWindowImage));
     createLayout();
     resize(640, 480);
 }
@@ -137,7 +137,7 @@ bool TfrmDDLPreview::ShowWindow(TfrmMain& main, QStringList& ASQL, const QString
     if (!Option.ShowDDL)
         return true;
     auto* dialog = new TfrmDDLPreview(main, Schema, ObjName);
-    if (!LoadFormBounds(*dialog, kBoundsKey))
+    if (!LoadFormBounds(*dialog, kPreviewBoundsKey))
         CentreWindowOn(*dialog, &main);
     ApplyOptionFont(dialog->m_txtLog);
     dialog->m_txtLog->setText(PreviewLines(ASQL, DataBase).join(u"\r\n"_s));
@@ -145,7 +145,7 @@ bool TfrmDDLPreview::ShowWindow(TfrmMain& main, QStringList& ASQL, const QString
     const std::unique_ptr<TfrmDDLPreview> done = execModal(dialog);
     if (!done)
         return false;
-    SaveFormBounds(*done, kBoundsKey);
+    SaveFormBounds(*done, kPreviewBoundsKey);
     if (done->result() != QDialog::Accepted)
         return false;
     ASQL = done->Lines();

@@ -33,7 +33,7 @@ namespace {
 constexpr int kMaxText = 255;
 const QString kFreeTds = u"FreeTDS"_s;
 
-QString sizeKey()
+QString logonSizeKey()
 {
     return RegistryPath(u"GUI\\LOGON"_s);
 }
@@ -238,7 +238,7 @@ void TfrmLogon::Prepare(const QString& DBName, const QString& UserID, const QStr
         chkSQLWindow->setChecked(last->Windows);
     }
     LoadList();
-    LoadListDialogSize(*this, *lstUserID, sizeKey(), {90, 150, 150});
+    LoadListDialogSize(*this, *lstUserID, logonSizeKey(), {90, 150, 150});
     UpdateActions();
 }
 
@@ -422,7 +422,7 @@ void TfrmLogon::actConnectionExecute()
 
 void TfrmLogon::SaveSize()
 {
-    SaveListDialogSize(*this, *lstUserID, sizeKey());
+    SaveListDialogSize(*this, *lstUserID, logonSizeKey());
 }
 
 bool TfrmLogon::ShowWindow(TfrmMain& main, const QString& DBName, const QString& UserID, const QString& Password,

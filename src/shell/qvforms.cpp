@@ -268,7 +268,7 @@ bool TqvForm::eventFilter(QObject* watched, QEvent* event)
 }
 
 namespace {
-TqvMemo* focusedMemo()
+TqvMemo* focusedFormMemo()
 {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
         if (auto* memo = qobject_cast<TqvMemo*>(w))
@@ -283,7 +283,7 @@ TqvMemo* focusedMemo()
 bool TqvForm::FormKeyDown(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Alt) {
-        if (TqvMemo* memo = focusedMemo())
+        if (TqvMemo* memo = focusedFormMemo())
             memo->SetKeyDownAltKey(true);
         return false;
     }
@@ -296,7 +296,7 @@ bool TqvForm::FormKeyDown(QKeyEvent* event)
 bool TqvForm::FormKeyUp(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Alt) {
-        if (TqvMemo* memo = focusedMemo())
+        if (TqvMemo* memo = focusedFormMemo())
             memo->SetKeyDownAltKey(false);
     }
     return false;

@@ -34,7 +34,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int kHelpContext = 50200;
+constexpr int kEditorOptionHelpContext = 50200;
 int s_acceptedCount = 0;
 TfrmEditorOption::ColorPicker s_colorPicker;
 
@@ -219,7 +219,7 @@ TfrmEditorOption::TfrmEditorOption(TfrmMain& main, TqvMemoProp& prop)
                          | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(u"エディタオプション"_s);
-    SetHelpContext(this, kHelpContext);
+    SetHelpContext(this, kEditorOptionHelpContext);
     createLayout();
     resize(620, 560);
 }

@@ -34,10 +34,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kHelpContext = 30200;
-constexpr int kWindowImage = 11;
+constexpr int kScriptRunnerHelpContext = 30200;
+constexpr int kScriptRunnerImage = 11;
 
-QString settingsKey()
+QString scriptRunnerKey()
 {
     return RegistryPath(u"GUI\\EXECSCRIPT"_s);
 }
@@ -53,7 +53,7 @@ TfrmExecScript::TfrmExecScript(TfrmObject& AOwner) : TqvForm(AOwner.mainForm())
 {
     setObjectName(u"frmExecScript"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    SetHelpContext(this, kHelpContext);
+    SetHelpContext(this, kScriptRunnerHelpContext);
     const QString label = ConnectionLabel(AOwner.dmSQLServer()->Login(), *AOwner.dmSQLServer());
     setWindowTitle(windowCaption(label));
     createActions();
@@ -64,7 +64,7 @@ TfrmExecScript::TfrmExecScript(TfrmObject& AOwner) : TqvForm(AOwner.mainForm())
     FormCreate();
     CreateTaskButton();
     SetTaskCaption(label);
-    SetObjectIcon(kWindowImage);
+    SetObjectIcon(kScriptRunnerImage);
     applyImages();
     makeLogOneColoured();
     txtLog->setReadOnly(true);
@@ -257,7 +257,7 @@ void TfrmExecScript::FormActivate()
 
 void TfrmExecScript::LoadWindowSize()
 {
-    if (!Registry || !Registry->OpenKey(settingsKey(), true))
+    if (!Registry || !Registry->OpenKey(scriptRunnerKey(), true))
         return;
     if (!isMaximized() && !isMinimized())
         resize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
@@ -278,7 +278,7 @@ void TfrmExecScript::showEvent(QShowEvent* event)
 
 void TfrmExecScript::SaveWindowSize()
 {
-    if (!Registry || !Registry->OpenKey(settingsKey(), true))
+    if (!Registry || !Registry->OpenKey(scriptRunnerKey(), true))
         return;
     const QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
     if (!frame->isMaximized() && !frame->isMinimized()) {

@@ -37,10 +37,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kHelpContext = 30100;
-constexpr int kWindowImage = 10;
+constexpr int kSqlWindowHelpContext = 30100;
+constexpr int kSqlWindowImage = 10;
 
-QString settingsKey()
+QString sqlWindowKey()
 {
     return RegistryPath(u"GUI\\EXECSQL"_s);
 }
@@ -69,7 +69,7 @@ TfrmSQL::TfrmSQL(TfrmObject& AOwner)
 {
     setObjectName(u"frmSQL"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    SetHelpContext(this, kHelpContext);
+    SetHelpContext(this, kSqlWindowHelpContext);
     const QString label = ConnectionLabel(AOwner.dmSQLServer()->Login(), *AOwner.dmSQLServer());
     setWindowTitle(u"SQL 実行 - "_s + label);
     createActions();
@@ -83,7 +83,7 @@ TfrmSQL::TfrmSQL(TfrmObject& AOwner)
     FormCreate();
     CreateTaskButton();
     SetTaskCaption(label);
-    SetObjectIcon(kWindowImage);
+    SetObjectIcon(kSqlWindowImage);
     applyImages();
     FormCreateSteps();
     createHistoryCommands();
@@ -347,7 +347,7 @@ void TfrmSQL::Reload(QObject* Sender)
 void TfrmSQL::LoadWindowSize()
 {
     ShowParamGrid(false);
-    if (!Registry || !Registry->OpenKey(settingsKey(), true))
+    if (!Registry || !Registry->OpenKey(sqlWindowKey(), true))
         return;
     if (!isMaximized() && !isMinimized())
         resize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
@@ -359,7 +359,7 @@ void TfrmSQL::LoadWindowSize()
 
 void TfrmSQL::SaveWindowSize()
 {
-    if (!Registry || !Registry->OpenKey(settingsKey(), true))
+    if (!Registry || !Registry->OpenKey(sqlWindowKey(), true))
         return;
     const QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
     if (!frame->isMaximized() && !frame->isMinimized()) {

@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kHelpContext = 51100;
+constexpr int kBuilderConditionHelpContext = 51100;
 constexpr int kListRows = 20;
 
 void fillColumns(QComboBox* box, const TqvSQLBuildTable* table, const QString& current)
@@ -41,7 +41,7 @@ TfrmSQLBldConnect::TfrmSQLBldConnect(TqvSQLBuildConnect* AConnect, QWidget* pare
 {
     setObjectName(u"frmSQLBldConnect"_s);
     setWindowTitle(u"結合"_s);
-    SetHelpContext(this, kHelpContext);
+    SetHelpContext(this, kBuilderConditionHelpContext);
     createLayout();
     connectSignals();
     fillFromConnect();

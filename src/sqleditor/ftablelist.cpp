@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kKindRole = Qt::UserRole;
 
-QString settingsKey()
+QString tableListKey()
 {
     return RegistryPath(u"GUI\\TABLELIST"_s);
 }
@@ -246,7 +246,7 @@ void TfrmTableList::loadPlacement()
 {
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
     const QPoint corner = QCursor::pos() - QPoint(caption, caption);
-    if (!Registry || !Registry->OpenKey(settingsKey(), true)) {
+    if (!Registry || !Registry->OpenKey(tableListKey(), true)) {
         move(corner);
         return;
     }
@@ -269,7 +269,7 @@ void TfrmTableList::loadPlacement()
 
 void TfrmTableList::savePlacement()
 {
-    if (!Registry || !Registry->OpenKey(settingsKey(), true))
+    if (!Registry || !Registry->OpenKey(tableListKey(), true))
         return;
     const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
     Registry->WriteInteger(u"WindowState"_s, state);

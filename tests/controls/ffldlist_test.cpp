@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace ffldlist_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -249,3 +251,5 @@ TEST_F(FieldListTest, ACatalogErrorReachesTheCallerWithoutADialog)
     EXPECT_TRUE(shownAll.isEmpty() && shownSelect.isEmpty());
     EXPECT_EQ(fieldList, QStringList{u"A"_s});
 }
+
+} // namespace ffldlist_test

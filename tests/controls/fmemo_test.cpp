@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace fmemo_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -109,3 +111,5 @@ TEST_F(TextDialogTest, TheNextUseOpensWhereAndAsLargeAsTheLastWasLeft)
     EXPECT_EQ(Registry->GetInteger(u"Width"_s, 0), 500);
     Registry->CloseKey();
 }
+
+} // namespace fmemo_test

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace fprint_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -392,3 +394,5 @@ TEST_F(PrintDialogTest, HelpContextsAndThePageSetupOfThePrinter)
 }
 
 }   // namespace
+
+} // namespace fprint_test

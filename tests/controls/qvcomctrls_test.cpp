@@ -15,6 +15,8 @@
 #include <numeric>
 #include <random>
 
+namespace qvcomctrls_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -435,3 +437,5 @@ TEST(TreeView, SubItemsFillTheFurtherSectionsAndRepaintOnChange)
     drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
     EXPECT_EQ(drawn, (QList<int>{0, 1}));
 }
+
+} // namespace qvcomctrls_test

@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+namespace qvdbgrid_bookmarks_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -165,3 +167,5 @@ TEST_F(Selection, RefreshDropsTheRecordsDeletedElsewhere)
 }
 
 } // namespace
+
+} // namespace qvdbgrid_bookmarks_test

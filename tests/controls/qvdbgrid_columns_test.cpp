@@ -9,6 +9,8 @@
 
 #include <type_traits>
 
+namespace qvdbgrid_columns_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -259,3 +261,5 @@ TEST_F(ColumnWidth, TitleWidensTheDefaultAndNoGridMeans64)
 }
 
 } // namespace
+
+} // namespace qvdbgrid_columns_test

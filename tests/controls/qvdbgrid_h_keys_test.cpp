@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+namespace qvdbgrid_h_keys_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -280,3 +282,5 @@ TEST_F(GridHKeys, AFieldRowsMenuOpensOverAnyRecordAndOverItsTitle)
 }
 
 }   // namespace
+
+} // namespace qvdbgrid_h_keys_test

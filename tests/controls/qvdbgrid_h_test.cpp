@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QTest>
 
+namespace qvdbgrid_h_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -158,3 +160,5 @@ TEST_F(GridH, ANullFieldOpensTheEditorEmpty)
 }
 
 }   // namespace
+
+} // namespace qvdbgrid_h_test

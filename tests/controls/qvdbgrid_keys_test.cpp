@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+namespace qvdbgrid_keys_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -390,3 +392,5 @@ TEST_F(GridPaste, SelectAllAndClear)
 }
 
 }   // namespace
+
+} // namespace qvdbgrid_keys_test

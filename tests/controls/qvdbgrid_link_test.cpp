@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+namespace qvdbgrid_link_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -269,3 +271,5 @@ TEST_F(GridLink, SparseMapLeavesUnknownNamesWithoutAField)
 }
 
 } // namespace
+
+} // namespace qvdbgrid_link_test

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace qvdbgrid_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -413,3 +415,5 @@ TEST_F(GridVExit, ExitControlStoresThePendingEdit)
 }
 
 }   // namespace
+
+} // namespace qvdbgrid_test

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace qvgrid_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -312,3 +314,5 @@ TEST_F(StringGridTest, PickListCompletesTypedPrefixAndEditorsCarryTheirButtons)
     actions.first()->trigger();
     EXPECT_EQ(button.count(), 1);
 }
+
+} // namespace qvgrid_test

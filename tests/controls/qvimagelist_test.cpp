@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace qvimagelist_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -126,3 +128,5 @@ TEST(ImageList, CopiesAreDrawnAgainAtTheirOwnSizeAndBitmapsKeepTheirPixels)
     buttons.addImages(buttons);
     EXPECT_EQ(buttons.count(), 2 * (kObjectImageCount + 3)) << "a list copies itself once";
 }
+
+} // namespace qvimagelist_test

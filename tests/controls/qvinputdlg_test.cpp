@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace qvinputdlg_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -171,3 +173,5 @@ TEST(InputCopyDatabases, OkTakesBothNamesCancelNone)
 }
 
 }   // namespace
+
+} // namespace qvinputdlg_test

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace qvkeycode_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(KeyCode, StoredShortcutsAndKeysConvertBothWays)
@@ -46,3 +48,5 @@ TEST(HotKey, TakesOneKeyAndClearsWithBackspace)
     EXPECT_EQ(field.text(), TqvHotKey::kNoneText);
     EXPECT_EQ(changed.count(), 2);
 }
+
+} // namespace qvkeycode_test

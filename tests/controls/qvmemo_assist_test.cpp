@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace qvmemo_assist_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -407,3 +409,5 @@ TEST_F(MemoAssistTest, ClosingKeepsSizeAndWidthsAndFreesThePopup)
 }
 
 } // namespace
+
+} // namespace qvmemo_assist_test

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+namespace qvmemo_macro_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -339,3 +341,5 @@ TEST_F(MacroEditorTest, DestroyedRecorderEndsTheRecording)
 }
 
 } // namespace
+
+} // namespace qvmemo_macro_test

@@ -3,6 +3,8 @@
 #include "controls/qvsub_editor.h"
 #include "core/qvsub_settings_test.h"
 
+namespace qvmemo_prop_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -188,3 +190,5 @@ TEST(TColor, ConvertsAtTheEdge)
 }
 
 } // namespace
+
+} // namespace qvmemo_prop_test

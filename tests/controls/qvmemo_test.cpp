@@ -17,6 +17,8 @@
 
 #include <string>
 
+namespace qvmemo_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -758,3 +760,5 @@ go
 }
 
 }   // namespace
+
+} // namespace qvmemo_test

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPageLayout>
 
+namespace qvprinter_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -173,3 +175,5 @@ TEST_F(RecorderTest, RecordedTextReachesThePrinterAtItsPlace)
 }
 
 }   // namespace
+
+} // namespace qvprinter_test

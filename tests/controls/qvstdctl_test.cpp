@@ -11,6 +11,8 @@
 
 #include <climits>
 
+namespace qvstdctl_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -370,3 +372,5 @@ TEST(TqvListBox, SelectAllOnlyInAMultiSelectList)
 }
 
 }   // namespace
+
+} // namespace qvstdctl_test

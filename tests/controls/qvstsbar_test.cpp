@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QStatusTipEvent>
 
+namespace qvstsbar_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(StatusBar, IgnoresStatusTipsButKeepsItsPanels)
@@ -25,3 +27,5 @@ TEST(StatusBar, IgnoresStatusTipsButKeepsItsPanels)
     bar->showMessage(u"進行中"_s);
     EXPECT_EQ(bar->currentMessage(), u"進行中"_s);
 }
+
+} // namespace qvstsbar_test

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+namespace qvsub_editor_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -183,3 +185,5 @@ TEST_F(ColorDialogTest, OkGivesTheChosenColour)
 }
 
 } // namespace
+
+} // namespace qvsub_editor_test

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace rdata_edit_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -459,3 +461,5 @@ TEST_F(DateEditorTest, ANullOpensOnTodayWithoutTextUntilADayIsPicked)
     EXPECT_FALSE(f->dtpInputDate->Blank());
     EXPECT_EQ(f->dtpInputDate->displayFormat(), Option.DateFormat);
 }
+
+} // namespace rdata_edit_test

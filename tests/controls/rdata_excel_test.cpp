@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QThread>
 
+namespace rdata_excel_test {
+
 
 using namespace Qt::StringLiterals;
 
@@ -656,3 +658,5 @@ TEST_F(ExcelExportTest, CancelledDialogWritesNothing)
     f.btnExcelClick();
     EXPECT_TRUE(QDir(Option.ExcelDir).entryList(QDir::Files).isEmpty());
 }
+
+} // namespace rdata_excel_test

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QThread>
 
+namespace rdata_export_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -400,3 +402,5 @@ TEST_F(ResultExportTest, ClipboardDialogDecidesHeaderAndSeparator)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_s);
     EXPECT_EQ(Option.PasteColumn, 1) << "No keeps the boxes' states out of the options";
 }
+
+} // namespace rdata_export_test

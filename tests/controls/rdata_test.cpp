@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QToolBar>
 
+namespace rdata_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -569,3 +571,5 @@ TEST_F(DataFrameTest, TheRecordMenuOverTheIndicatorAndTheColumnMenuOverTheTitles
 }
 
 } // namespace
+
+} // namespace rdata_test

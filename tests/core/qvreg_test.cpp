@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+namespace qvreg_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(RegistryFile, ReadsNeverFailAfterAFailedSave)
     EXPECT_TRUE(store->isDirty());
     EXPECT_FALSE(reg.TryFlush());
 }
+
+} // namespace qvreg_test

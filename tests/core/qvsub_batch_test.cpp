@@ -1,6 +1,8 @@
 #include "core/qvsub_batch.h"
 #include "support/qvtest.h"
 
+namespace qvsub_batch_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -79,3 +81,5 @@ TEST(SplitBatches, TextKeepsItsLineEndsAndLinesMatchTheList)
     expectBatches(QStringView(crlf), SplitBatches(QStringView(crlf)), {{u"a\r\nb"_s, 0, 1}, {u"c"_s, 3, 3}});
     EXPECT_TRUE(SplitBatches(QStringView()).empty());
 }
+
+} // namespace qvsub_batch_test

@@ -4,6 +4,8 @@
 
 #include <span>
 
+namespace qvsub_codeassist_sql_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -248,3 +250,5 @@ TEST(CodeAssistToken, ColumnTypes)
 }
 
 } // namespace
+
+} // namespace qvsub_codeassist_sql_test

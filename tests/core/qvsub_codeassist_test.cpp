@@ -6,6 +6,8 @@
 #include "platform/db/dbscripted.h"
 #include "support/qvtest.h"
 
+namespace qvsub_codeassist_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -393,3 +395,5 @@ TEST_F(CodeAssistTest, NothingWhenOffOrOpenOrNoList)
 }
 
 } // namespace
+
+} // namespace qvsub_codeassist_test

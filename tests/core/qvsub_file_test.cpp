@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace qvsub_file_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -103,3 +105,5 @@ TEST(ShortPathWithBackslash, ExistingPathsGetExactlyOneSlash)
         EXPECT_EQ(ShortPathWithBackslash(c.in), c.out);
     }
 }
+
+} // namespace qvsub_file_test

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+namespace qvsub_format_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -593,3 +595,5 @@ TEST(ExtractExecuteSQL, TakesTheFirstLiteral)
     for (const auto& c : cases)
         EXPECT_EQ(ExtractExecuteSQL(c.source, c.check), c.out) << c.source.toStdString();
 }
+
+} // namespace qvsub_format_test

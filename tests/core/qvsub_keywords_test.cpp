@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+namespace qvsub_keywords_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(AddSQLKeywords, AppendsTheWholeListInOrder)
@@ -71,3 +73,5 @@ TEST(IsSqlKeyword, IgnoresCaseAndAnswersOnlyListWords)
                              u"ＳＥＬＥＣＴ"_s, u"sp_"_s, u"ABSOLUTE "_s})
         EXPECT_FALSE(IsSqlKeyword(w)) << w.toStdString();
 }
+
+} // namespace qvsub_keywords_test

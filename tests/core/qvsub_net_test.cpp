@@ -11,6 +11,8 @@
 
 #include <time.h>
 
+namespace qvsub_net_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -105,3 +107,5 @@ TEST(SystemTimeToLocalDateTime, ReadsTheTimeAsUtc)
     EXPECT_EQ(SystemTimeToLocalDateTime(kPublishedUtc), kPublishedUtc.toLocalTime());
     EXPECT_FALSE(SystemTimeToLocalDateTime(QDateTime()).isValid());
 }
+
+} // namespace qvsub_net_test

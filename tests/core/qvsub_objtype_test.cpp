@@ -2,6 +2,8 @@
 
 #include "support/qvtest.h"
 
+namespace qvsub_objtype_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(ObjectTypeOfName, TranslatesByNameWordsOnly)
@@ -79,3 +81,5 @@ TEST(XTypesOfObjectType, ReplacesTheListWithTheLettersInOrder)
     XTypesOfObjectType(999, list);
     EXPECT_TRUE(list.isEmpty());
 }
+
+} // namespace qvsub_objtype_test

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+namespace qvsub_options_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -478,3 +480,5 @@ TEST_F(OptionsTest, EditorStepsRunInTheirPlaces)
                                   u"SaveEditor print=12 textout=1 format=2 "_s + all,
                                   u"SaveReserve print=12 textout=1 format=2 "_s + all}));
 }
+
+} // namespace qvsub_options_test

@@ -1,6 +1,8 @@
 #include "core/qvsub_parser.h"
 #include "support/qvtest.h"
 
+namespace qvsub_parser_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -272,3 +274,5 @@ TEST(ParseSQL, AnyTextEitherParsesOrRaisesTheParseError)
         StripSQLComments(lines, next() % 2);
     }
 }
+
+} // namespace qvsub_parser_test

@@ -2,6 +2,8 @@
 #include "core/qvsub_prefix.h"
 #include "support/qvtest.h"
 
+namespace qvsub_prefix_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -88,3 +90,5 @@ TEST_F(PrefixTest, NamePrefixIgnoresEveryOption)
     Option.UseLowerName = true;
     EXPECT_EQ(NamePrefix(u"Orders"_s), u"[Orders]."_s) << "quoting follows BracketName's option";
 }
+
+} // namespace qvsub_prefix_test

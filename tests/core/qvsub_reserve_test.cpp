@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace qvsub_reserve_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -80,3 +82,5 @@ TEST_F(ReserveStepTest, StoredWordsReplaceTheBuiltInListAndSurviveASave)
 }
 
 } // namespace
+
+} // namespace qvsub_reserve_test

@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace qvsub_shortcut_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -150,3 +152,5 @@ TEST_F(ShortcutStepTest, ADestroyedActionCountsAsUnregistered)
 }
 
 } // namespace
+
+} // namespace qvsub_shortcut_test

@@ -2,6 +2,8 @@
 
 #include "support/qvtest.h"
 
+namespace qvsub_sqlutil_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(DequoteName, RemovesDoubleQuotesOnly)
@@ -170,3 +172,5 @@ TEST(IsBatchSeparator, GoAloneWithCountAndComment)
             EXPECT_EQ(count, c.count) << c.line.toStdString();
     }
 }
+
+} // namespace qvsub_sqlutil_test

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+namespace qvsub_sqlvalue_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -88,3 +90,5 @@ TEST(IsRowVersionColumn, OnlyTheServersBinaryTimestamp)
     def.typeName = u"timestamp"_s;
     EXPECT_FALSE(IsRowVersionColumn(def)) << "another driver's date-time";
 }
+
+} // namespace qvsub_sqlvalue_test

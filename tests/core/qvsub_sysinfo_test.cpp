@@ -9,6 +9,8 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+namespace qvsub_sysinfo_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -147,3 +149,5 @@ TEST(IsWinVista, IsNeverTrueOnLinux)
     EXPECT_FALSE(IsWinVista(true));
     EXPECT_FALSE(IsWinVista(false));
 }
+
+} // namespace qvsub_sysinfo_test

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+namespace qvsub_test {
+
 using namespace Qt::StringLiterals;
 
 TEST_F(TempHomeTest, StartUpMakesFoldersAndRegistryOnUserStore)
@@ -65,3 +67,5 @@ TEST_F(TempHomeTest, SystemFoldersGetOneTrailingSlashAndAreCreated)
     EXPECT_TRUE(QFileInfo(DocumentDir).isDir());
     EXPECT_TRUE(QFileInfo(AppDataDir).isDir());
 }
+
+} // namespace qvsub_test

@@ -4,6 +4,8 @@
 #include "platform/text/textcodec.h"
 #include "support/qvtest.h"
 
+namespace qvsub_text_quote_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -186,3 +188,5 @@ TEST_F(OptionEncodingTest, FollowsTheOptionCode)
     }
     EXPECT_EQ(&OptionEncoding(), &TextCodec::of(TextEncoding::Ansi));
 }
+
+} // namespace qvsub_text_quote_test

@@ -1,6 +1,8 @@
 #include "core/qvsub_text.h"
 #include "support/qvtest.h"
 
+namespace qvsub_text_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(QuoteSQLString, DoublesEveryInnerQuote)
@@ -104,3 +106,5 @@ TEST(VarConversion, NullAndBadValuesGiveTheDefault)
     EXPECT_EQ(VarToDateTimeDef(u"not a date"_s, def), def);
     EXPECT_EQ(VarToFloatDef(QDateTime(QDate(2024, 3, 5), QTime(6, 0)), 0), 45356.25);
 }
+
+} // namespace qvsub_text_test

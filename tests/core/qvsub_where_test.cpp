@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+namespace qvsub_where_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -117,3 +119,5 @@ TEST_F(WhereHistoryTest, AFolderThatCannotBeMadeIsReported)
     EXPECT_THROW(LoadWhereHistory(u"S"_s, u"D"_s, u"O"_s, u"N"_s, loaded), TextFileError);
     EXPECT_THROW(SaveWhereHistory(u"S"_s, u"D"_s, u"O"_s, u"N"_s, {u"a"_s}), TextFileError);
 }
+
+} // namespace qvsub_where_test

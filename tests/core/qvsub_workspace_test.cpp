@@ -4,6 +4,8 @@
 
 #include "support/qvtest.h"
 
+namespace qvsub_workspace_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -106,3 +108,5 @@ TEST_F(WorkSpaceTest, ManyConnectionsLoadInTheirSavedOrder)
     LoadRecentObjects();
     EXPECT_EQ(RecentObjects, before);
 }
+
+} // namespace qvsub_workspace_test

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+namespace dsqlserver_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -102,3 +104,5 @@ TEST(TdmSQLServer, SessionSetUpFollowsEveryConnectOfASqlServerConnectionOnly)
     other.dm.Connection().open();
     EXPECT_EQ(other.trace->steps, QStringList{u"connect "_s}) << "not sent to other drivers";
 }
+
+} // namespace dsqlserver_test

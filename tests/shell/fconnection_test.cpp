@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+namespace fconnection_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -105,3 +107,5 @@ TEST_F(ImportWindow, LogonDialogImportsAndReloadsItsList)
     EXPECT_EQ(dlg.profiles()[1].UserID, u"u1"_s);
     EXPECT_EQ(namedChild<QTreeWidget>(dlg, u"lstUserID"_s)->topLevelItemCount(), 2);
 }
+
+} // namespace fconnection_test

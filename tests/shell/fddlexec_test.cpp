@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QPushButton>
 
+namespace fddlexec_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -439,3 +441,5 @@ TEST_F(DdlExecTest, AllOrNothingAbortRollsBack)
     EXPECT_EQ(script->events().mid(before), (QStringList{u"begin"_s, u"rollback"_s}));
     EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
 }
+
+} // namespace fddlexec_test

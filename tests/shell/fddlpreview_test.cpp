@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QPushButton>
 
+namespace fddlpreview_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -201,3 +203,5 @@ TEST_F(DdlPreviewTest, SavesTheShownTextInTheOptionsEncoding)
     EXPECT_TRUE(seen.confirmsOverwrite) << "an existing file is asked about";
     EXPECT_EQ(seen.file, u"dbo.t.sql"_s) << "the suggested name";
 }
+
+} // namespace fddlpreview_test

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QMap>
 
+namespace flogon_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -276,3 +278,5 @@ TEST_F(ProfileStore, ImportFillsGapsWithoutOverwritingAndSkipsListedProfiles)
     EXPECT_EQ(after[3].Comment, u"from QVL2"_s);
     EXPECT_FALSE(after[3].PasswordKept) << "an old password is asked at logon";
 }
+
+} // namespace flogon_model_test

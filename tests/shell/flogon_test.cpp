@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+namespace flogon_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -344,3 +346,5 @@ TEST_F(LogonDialog, InstallRegistersTheConnectCommand)
     main->Action(u"actDBLogon"_s)->trigger();
     EXPECT_TRUE(windowTitles().isEmpty());
 }
+
+} // namespace flogon_test

@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+namespace fmain_commands_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -374,3 +376,5 @@ TEST_F(MainCommands, EveryCommandOfTheTableIsRegisteredForTheShortcutSettings)
         EXPECT_TRUE(ShortcutActions().Find(name));
     }
 }
+
+} // namespace fmain_commands_test

@@ -4,6 +4,8 @@
 #include "shell/fmain_edit_model.h"
 #include "support/qvtest.h"
 
+namespace fmain_edit_model_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(EditRules, EachRuleOverTheKindsOfFocus)
@@ -185,3 +187,5 @@ TEST(MacroActions, EnabledByTheFocusAndTheMacro)
                                                : u"マクロ記録開始|キーボードマクロの記録を開始します。"_s);
     }
 }
+
+} // namespace fmain_edit_model_test

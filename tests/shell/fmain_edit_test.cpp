@@ -34,6 +34,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace fmain_edit_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -598,3 +600,5 @@ TEST_F(MainEdit, MacroFileWithABadLineIsRefusedWithTheMessage)
 }
 
 } // namespace
+
+} // namespace fmain_edit_test

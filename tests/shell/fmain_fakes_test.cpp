@@ -2,3 +2,7 @@
 #include "fmain_fakes_test.h"
 
 #include "moc_fmain_fakes_test.cpp"
+
+namespace fmain_fakes_test {
+
+} // namespace fmain_fakes_test

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace fmain_help_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -56,3 +58,5 @@ TEST_F(MainWindowHelp, F1OpensTheTopicOfTheFocusedControlsWindow)
     QTest::keyClick(&main, Qt::Key_F1);
     EXPECT_EQ(*topics, (QStringList{u"20400.html"_s, u"100.html"_s}));
 }
+
+} // namespace fmain_help_test

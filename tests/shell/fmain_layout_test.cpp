@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QToolBar>
 
+namespace fmain_layout_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -139,3 +141,5 @@ TEST_F(MainLayout, MaximisedStateRoundTripsAndKeepsTheNormalBounds)
     EXPECT_EQ(Registry->GetInteger(u"Left"_s, 0), 30);
     Registry->CloseKey();
 }
+
+} // namespace fmain_layout_test

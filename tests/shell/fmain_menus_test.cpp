@@ -9,6 +9,8 @@
 #include <QMdiArea>
 #include <QMenu>
 
+namespace fmain_menus_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -106,3 +108,5 @@ TEST_F(TempHomeTest, UserCommandMenuIsRebuiltAboveItsSeparatorAndHandedOn)
     main.mnuCommandMenu()->actions()[1]->trigger();
     EXPECT_EQ(list->ran, QStringList{u"list users"_s});
 }
+
+} // namespace fmain_menus_test

@@ -4,6 +4,8 @@
 #include "shell/fmain.h"
 #include "support/qvtest.h"
 
+namespace fmain_print_test {
+
 namespace {
 
 class MainWindowPrinting : public TempHomeTest {
@@ -25,3 +27,5 @@ TEST_F(MainWindowPrinting, HoldsTheOneRecorderForAsLongAsItLives)
 }
 
 }   // namespace
+
+} // namespace fmain_print_test

@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+namespace fmain_services_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -123,3 +125,5 @@ TEST_F(MainServices, StatusLineTexts)
         EXPECT_EQ(main->MessageText(), c.text) << c.now << "/" << c.max;
     }
 }
+
+} // namespace fmain_services_test

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QMap>
 
+namespace fmain_start_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(CommandLine, UserAndForcedVersion)
@@ -88,3 +90,5 @@ TEST_F(TempHomeTest, HistoryIndexLoadsEachFileOnItsOwn)
     QDir().mkpath(dir + u"unreadable.IDX"_s);
     EXPECT_EQ(LoadIndexFile(dir + u"unreadable.IDX"_s, kept, utf8), IndexLoad::Failed);
 }
+
+} // namespace fmain_start_test

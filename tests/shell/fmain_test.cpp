@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QUrl>
 
+namespace fmain_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -323,3 +325,5 @@ TEST_F(MainWindow, PicturesAreSharedAtBothSizesAndTheWindowShowsPictureZero)
     EXPECT_EQ(shown, small.image(0).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     EXPECT_NE(shown, asImage(small.icon(kObjDatabase)));
 }
+
+} // namespace fmain_test

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QMap>
 
+namespace fmain_tools_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -173,3 +175,5 @@ TEST_F(ToolDiscovery, NoProgramFilesLeaveTheOptionsAsTheyWere)
     EXPECT_EQ(Option.DTS_EXE, u"/opt/wizard"_s);
     EXPECT_TRUE(Option.MS_Cooperation) << "the discovery is not repeated at the next start";
 }
+
+} // namespace fmain_tools_test

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace fmain_toolstart_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(ToolArguments, EveryValueIsOneArgumentAndNoPasswordIsPassed)
@@ -202,3 +204,5 @@ TEST_F(ToolStart, ToolsStayDisabledWhileTheirFileIsMissingAndProfilerOnAzure)
     main->UpdateIdleActions();
     EXPECT_FALSE(main->Action(u"actViewMSProfiler"_s)->isEnabled()) << "Azure has no Profiler";
 }
+
+} // namespace fmain_toolstart_test

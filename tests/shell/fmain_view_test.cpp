@@ -25,6 +25,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+namespace fmain_view_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -431,3 +433,5 @@ TEST_F(MainView, WindowMenuListsTheChildWindowsWithTheCurrentOneChecked)
     menu->actions()[7]->trigger();
     EXPECT_EQ(main.mdiArea()->currentSubWindow(), main.mdiArea()->subWindowList().first());
 }
+
+} // namespace fmain_view_test

@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+namespace fmain_window_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -120,3 +122,5 @@ TEST_F(WindowMenu, TilingPlacesTheOpenWindowsWithoutOverlapAndKeepsIconsBelow)
     main->Action(u"actWindowArrange"_s)->trigger();
     EXPECT_EQ(windows[3]->geometry().bottomLeft(), main->mdiArea()->viewport()->rect().bottomLeft());
 }
+
+} // namespace fmain_window_test

@@ -4,6 +4,8 @@
 
 #include "support/qvtest.h"
 
+namespace fmain_workspace_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(WorkSpaceEntries, OnlyOpenLabelsAreShownSortedByTitle)
     EXPECT_EQ(shown, (QStringList{u"a (db.dbo) 45"_s, u"a (db.dbo) 47"_s, u"b (db.dbo) 45"_s}));
     EXPECT_TRUE(ShownWorkSpaceEntries(list, {}).isEmpty());
 }
+
+} // namespace fmain_workspace_model_test

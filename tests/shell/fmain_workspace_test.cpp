@@ -32,6 +32,8 @@
 #include <QToolBar>
 #include <QTreeView>
 
+namespace fmain_workspace_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -412,3 +414,5 @@ TEST_F(RememberedObjects, IconAndReportStylesShareItemsAndSelection)
     EXPECT_FALSE(pane()->statusTip().isEmpty());
     EXPECT_TRUE(pane()->toolTip().isEmpty());
 }
+
+} // namespace fmain_workspace_test

@@ -3,6 +3,8 @@
 #include "shell/fobject_draw.h"
 #include "support/qvtest.h"
 
+namespace fobject_draw_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(IndexBars, ColourWidthAndTextFollowTheThresholds)
@@ -58,3 +60,5 @@ TEST(IndexBars, TheDelegateDrawsBarsOnlyForIndexRowsWithReadableFragmentation)
     state.fragmentShown = false;
     EXPECT_FALSE(redIn(0)) << "no bars while fragmentation is not shown";
 }
+
+} // namespace fobject_draw_test

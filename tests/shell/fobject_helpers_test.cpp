@@ -16,6 +16,8 @@
 #include <QJsonArray>
 #include <QTest>
 
+namespace fobject_helpers_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -164,3 +166,5 @@ TEST_F(WindowTest, OpensOnFreeTdsWithTheSessionSetUpAfterEveryLogin)
     EXPECT_EQ(server.lastLogin().value(u"database"_s).toString(), u"Sales"_s);
     w->dmSQLServer()->Connection().close();   // before the server goes
 }
+
+} // namespace fobject_helpers_test

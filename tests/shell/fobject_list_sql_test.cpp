@@ -6,6 +6,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace fobject_list_sql_test {
+
 
 using namespace Qt::StringLiterals;
 
@@ -221,3 +223,5 @@ TEST_F(ObjectListSql, KindsChooseBranchFilterAndLayout)
     }
     EXPECT_EQ(ObjectListLayoutFor(u"INDEX"_s, true, kV9, true).columns[5].caption, u"断片化割合"_s);
 }
+
+} // namespace fobject_list_sql_test

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace fobject_list_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -449,3 +451,5 @@ TEST_F(ObjectList, TheDemoSessionAnswersItsStartNodeTablesAndIndexes)
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (QStringList{u"0.04 blue"_s, u"0.12 yellow"_s, u"0.31 red"_s}));
 }
+
+} // namespace fobject_list_test

@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QTest>
 
+namespace fobject_menu_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -214,3 +216,5 @@ TEST_F(ObjectMenu, DraggedRowsCarryTheirObjectsAndParents)
     EXPECT_TRUE(DecodeDraggedObjects(&damaged).isEmpty());
     EXPECT_TRUE(DecodeDraggedObjects(nullptr).isEmpty());
 }
+
+} // namespace fobject_menu_test

@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+namespace fobject_open_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(ObjectOpenArguments, EachKindGetsItsWindowsArgumentsInOrder)
@@ -152,3 +154,5 @@ TEST_F(OpenDispatch, NewObjectsAndOpeningTheSelectedItems)
     EXPECT_EQ(seen[1].mid(0, 3), (QVariantList{u"Stock"_s, u"s1"_s, u"T1"_s}));
     EXPECT_EQ(seen[2].mid(0, 3), (QVariantList{u"Stock"_s, u"s2"_s, u"V1"_s}));
 }
+
+} // namespace fobject_open_test

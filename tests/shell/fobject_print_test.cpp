@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QKeyEvent>
 
+namespace fobject_print_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -123,3 +125,5 @@ TEST_F(ObjectPrint, TheCommandWaitsForAScriptSourceAndRecordsPages)
     EXPECT_EQ(scripts.asked, (QStringList{u"45 Sales.dbo.Orders"_s, u"47 Sales.dbo.Notes"_s}));
     EXPECT_GE(main->prtData()->PageCount(), 2) << "each script starts a page of its own";
 }
+
+} // namespace fobject_print_test

@@ -19,6 +19,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+namespace fobject_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -278,3 +280,5 @@ TEST_F(ObjectWindow, RefusedOrFailedOpenLeavesNothingBehind)
     EXPECT_EQ(modules(), before);
     EXPECT_EQ(int(main->tolTask()->actions().size()), buttons);
 }
+
+} // namespace fobject_test

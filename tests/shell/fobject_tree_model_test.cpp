@@ -3,6 +3,8 @@
 #include "shell/fobject_tree_model.h"
 #include "support/qvtest.h"
 
+namespace fobject_tree_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -151,3 +153,5 @@ TEST(ObjectTreeModel, PopupItemsPerNode)
         EXPECT_EQ(s.serverCommands, c.state.serverCommands);
     }
 }
+
+} // namespace fobject_tree_model_test

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace fobject_tree_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -397,3 +399,5 @@ TEST_F(ObjectTree, LayoutRoundTripAndStateOnlyForTheOnlyChild)
     ProbeObject::open(*main, base());
     EXPECT_FALSE(main->mdiArea()->subWindowList().value(0)->isMinimized()) << "a minimised window opens normal";
 }
+
+} // namespace fobject_tree_test

@@ -8,6 +8,8 @@
 
 #include <QJsonObject>
 
+namespace foption_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -166,3 +168,5 @@ TEST(OptionAutoTran, ACommitThatFailsReachesTheCaller)
     trace->failCommit = true;
     EXPECT_THROW(ApplyAutoTranChange(db, true, false), DbError);
 }
+
+} // namespace foption_model_test

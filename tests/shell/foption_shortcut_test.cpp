@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QTest>
 
+namespace foption_shortcut_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(ShortCutCapture, AcceptedClearedAndIgnoredKeys)
@@ -133,3 +135,5 @@ TEST_F(ShortCutPage, ADuplicateIsRefusedAndAGroupRowTakesNoKey)
     EXPECT_EQ(page.lstShortCut()->topLevelItem(1)->text(1), QString());
     EXPECT_EQ(page.ShortCutText(u"actRun"_s), u"F9"_s);
 }
+
+} // namespace foption_shortcut_test

@@ -34,6 +34,8 @@
 
 #include <functional>
 
+namespace foption_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -518,3 +520,5 @@ TEST_F(OptionDialog, AnEmptiedFontSizeTakesTheSampleSizeBack)
     EXPECT_EQ(sampleAfterFraction, 10) << "a size that is no integer";
     EXPECT_EQ(refilled, u"10"_s) << "the sample's size comes back";
 }
+
+} // namespace foption_test

@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+namespace fproject_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -118,3 +120,5 @@ TEST_F(ProjectDialog, TwoConnectionsToOneServerShareTheSet)
     EXPECT_FALSE(TfrmProject::ShowWindow(elsewhere));
     EXPECT_FALSE(seenElsewhere.join(u',').contains(u" x"_s)) << "another server keeps its own set";
 }
+
+} // namespace fproject_test

@@ -15,6 +15,8 @@
 
 #include <stdexcept>
 
+namespace fsupport_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -138,3 +140,5 @@ TEST_F(SupportWindow, NamesTheDriverOfTheCurrentConnection)
     EXPECT_TRUE(line.startsWith(u"  DriverName         : "_s));
     EXPECT_NE(line, u"  DriverName         : 未接続のため取得できません。"_s);
 }
+
+} // namespace fsupport_test

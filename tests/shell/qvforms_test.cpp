@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace qvforms_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -424,3 +426,5 @@ TEST_F(TqvFormTest, PrefixesReadTheOwnersSchemaAndDatabase)
     EXPECT_EQ(form.GetSchemaPrefixEx(u"hr"_s, u"dbo"_s), u"hr."_s);
     EXPECT_EQ(form.GetNamePrefix(u"Sales"_s), u"Sales."_s);
 }
+
+} // namespace qvforms_test

@@ -2,6 +2,8 @@
 #include "shell/shell_sql.h"
 #include "support/qvtest.h"
 
+namespace shell_sql_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -137,3 +139,5 @@ TEST_F(ShellSql, LabelsAndCaptions)
     EXPECT_TRUE(IsAzureEdition(u" SQL Azure "_s));
     EXPECT_FALSE(IsAzureEdition(u"Enterprise Edition"_s));
 }
+
+} // namespace shell_sql_test

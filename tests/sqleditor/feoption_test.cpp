@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace feoption_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -387,3 +389,5 @@ TEST_F(EditorOptionDialog, AProportionalFontTakesTheFirstFixedEntry)
     });
     EXPECT_EQ(SharedEditorProp().Font.Name, first);
 }
+
+} // namespace feoption_test

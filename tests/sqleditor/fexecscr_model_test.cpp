@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace fexecscr_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -158,3 +160,5 @@ TEST_F(ScriptRunTest, UnreadableFileEndsTheRunNamingTheFile)
 }
 
 } // namespace
+
+} // namespace fexecscr_model_test

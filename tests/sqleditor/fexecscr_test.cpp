@@ -37,6 +37,8 @@
 #include <QTest>
 #include <QUrl>
 
+namespace fexecscr_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -360,3 +362,5 @@ TEST_F(ExecScriptTest, LayoutIsKeptInTheSettings)
 }
 
 } // namespace
+
+} // namespace fexecscr_test

@@ -25,6 +25,8 @@
 #include <QSplitter>
 #include <QTest>
 
+namespace fsql_design_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -244,3 +246,5 @@ TEST_F(BuildPaneTest, ShownAtCreationWhenLastClosedShownAndRebuiltAfterALoad)
     EXPECT_EQ(designer()->Tables().size(), 2);
     EXPECT_EQ(designer()->Connects().size(), 1);
 }
+
+} // namespace fsql_design_test

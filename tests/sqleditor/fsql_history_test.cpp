@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QUrl>
 
+namespace fsql_history_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -375,3 +377,5 @@ TEST_F(SqlHistoryTest, SavedScriptHasNoByteOrderMarkInAnyEncoding)
         EXPECT_EQ(codec.decode(bytesOf(path)), u"select 'あ'\r\nfrom t\r\n"_s);
     }
 }
+
+} // namespace fsql_history_test

@@ -3,6 +3,8 @@
 #include "sqleditor/fsql_model.h"
 #include "support/qvtest.h"
 
+namespace fsql_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -94,3 +96,5 @@ TEST(PlanBindGrid, KeepsValuesOnlyForUnchangedNames)
 }
 
 } // namespace
+
+} // namespace fsql_model_test

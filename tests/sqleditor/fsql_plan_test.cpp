@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+namespace fsql_plan_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -160,3 +162,5 @@ TEST_F(SqlPlanTest, HideResultTogglesThePlanPageAndReleasingHidesIt)
     EXPECT_EQ(run(u"select 1 as a"_s), QStringList{u"select 1 as a"_s});
     EXPECT_TRUE(window->pagData->isVisible());
 }
+
+} // namespace fsql_plan_test

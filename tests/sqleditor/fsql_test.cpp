@@ -31,6 +31,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+namespace fsql_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -358,3 +360,5 @@ TEST(SqlWindowOnFreeTds, BatchesPagesMessagesAndTheGoOnBox)
 }
 
 } // namespace
+
+} // namespace fsql_test

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace fsqllog_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -191,3 +193,5 @@ TEST_F(HistoryFiles, ReadersTakeEitherByteOrderAndRefuseNamesOutsideTheFolder)
         EXPECT_THROW((void)ReadEntryText(store(), name), TextFileError);
     }
 }
+
+} // namespace fsqllog_model_test

@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QTest>
 
+namespace ftablelist_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -185,3 +187,5 @@ TEST_F(TableListTest, OldServersHaveNoSynonymsAndListBothOtherKinds)
     EXPECT_TRUE(picker.btnView->isChecked());
     EXPECT_EQ(names(picker), (QStringList{u"customers"_s, u"orders"_s, u"v_orders"_s}));
 }
+
+} // namespace ftablelist_test

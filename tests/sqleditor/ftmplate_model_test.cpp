@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace ftmplate_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -123,3 +125,5 @@ TEST(TemplateFile, ShippedSampleIsAWellFormedReference)
         }
     }
 }
+
+} // namespace ftmplate_model_test

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+namespace ftmplate_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -150,3 +152,5 @@ TEST_F(TemplateWindowTest, EveryRequestOpensAnotherWindowThatKeepsItsPlace)
     TfrmTemplate* again = TfrmTemplate::ShowWindow(nullptr, QString());
     EXPECT_EQ(again->geometry(), QRect(40, 50, 500, 300));
 }
+
+} // namespace ftmplate_test

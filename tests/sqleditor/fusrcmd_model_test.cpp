@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+namespace fusrcmd_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -166,3 +168,5 @@ TEST(UserCommandName, NamesThatLeaveTheFolderOrLoseCharactersAreRefused)
         EXPECT_EQ(IsValidCommandName(c.name), c.valid);
     }
 }
+
+} // namespace fusrcmd_model_test

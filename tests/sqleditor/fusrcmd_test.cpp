@@ -18,6 +18,8 @@
 #include <QMenu>
 #include <QTest>
 
+namespace fusrcmd_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -325,3 +327,5 @@ TEST_F(UserCommandDialogTest, TheMainWindowMenuIsRebuiltWheneverTheDialogEnds)
     EXPECT_EQ(boxes.texts, QStringList{u"このバージョンのファイルには対応していません。"_s});
     EXPECT_EQ(main.mnuCommandMenu()->actions().first()->text(), u"0 newer"_s);
 }
+
+} // namespace fusrcmd_test

@@ -4,6 +4,8 @@
 #include "sqleditor/qvsqlbld_build.h"
 #include "support/qvtest.h"
 
+namespace qvsqlbld_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -288,3 +290,5 @@ TEST_F(DesignBuild, RoundTrip)
     EXPECT_EQ(r.joins[0].type, ctGT);
     EXPECT_EQ(r.rows, rows);
 }
+
+} // namespace qvsqlbld_build_test

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace qvsqlbld_design_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -179,3 +181,5 @@ TEST_F(DesignTest, JoinDialogEditsOrDeletesTheJoin)
     designer->DesignToSQL();
     EXPECT_FALSE(memo->text().contains(u"WHERE"_s)) << memo->text().toStdString();
 }
+
+} // namespace qvsqlbld_design_test

@@ -7,6 +7,8 @@
 
 #include <QJsonDocument>
 
+namespace qvsqlbld_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -105,3 +107,5 @@ TEST(BuilderLoad, DerivedTableFieldsAndIgnoredErrors)
 }
 
 } // namespace
+
+} // namespace qvsqlbld_load_test

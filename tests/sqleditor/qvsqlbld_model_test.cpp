@@ -4,6 +4,8 @@
 #include "sqleditor/qvsqlbld_model.h"
 #include "support/qvtest.h"
 
+namespace qvsqlbld_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -253,3 +255,5 @@ TEST(BuilderModel, SynonymBaseNames)
 }
 
 } // namespace
+
+} // namespace qvsqlbld_model_test

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace qvsqlbld_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -504,3 +506,5 @@ TEST_F(BuilderBoxes, ScreenshotShowsTheJoinLineAndItsLabel)
 }
 
 } // namespace
+
+} // namespace qvsqlbld_test

@@ -5,6 +5,8 @@
 #include "sqleditor/rexplan_model.h"
 #include "support/qvtest.h"
 
+namespace rexplan_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -213,3 +215,5 @@ TEST(PlanText, UpToSlashLineAndFirstSemicolon)
         EXPECT_EQ(PlanStatementText(c.lines), c.text);
     }
 }
+
+} // namespace rexplan_model_test

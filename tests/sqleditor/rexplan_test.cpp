@@ -18,6 +18,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+namespace rexplan_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -269,3 +271,5 @@ TEST_F(PlanFrameTest, FailedWorkbookSaveKeepsTheExistingFile)
     EXPECT_NE(boxes.texts[0], u"ファイルに出力しました。"_s);
     EXPECT_EQ(QDir(home.path() + u"/out"_s).entryList(QDir::Files), QStringList{u"EXECUTEPLAN.xlsx"_s});
 }
+
+} // namespace rexplan_test

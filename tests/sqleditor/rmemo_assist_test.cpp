@@ -20,6 +20,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+namespace rmemo_assist_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -163,3 +165,5 @@ TEST_F(FrameAssistTest, OtherHostsUseTheConnectionsDatabaseAndShowThePopupInTheH
 }
 
 } // namespace
+
+} // namespace rmemo_assist_test

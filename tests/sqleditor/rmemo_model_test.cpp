@@ -3,6 +3,8 @@
 
 #include "support/qvtest.h"
 
+namespace rmemo_model_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(TfraMemoModel, StrByteLengthCountsEditorColumns)
@@ -141,3 +143,5 @@ TEST(TfraMemoModel, DropPadsShortLinesAndInsertsAtTheColumnOtherwise)
         EXPECT_EQ(DropCharPos(c.line, c.col, 4), c.charPos);
     }
 }
+
+} // namespace rmemo_model_test

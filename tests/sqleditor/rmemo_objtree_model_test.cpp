@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rmemo_objtree_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -114,3 +116,5 @@ TEST(ObjTreeStatements, TheCatalogTextsAsSent)
               u"UPPER(COLUMN_NAME) LIKE N'%CUST_ID''%'"_s);
     Option = saved;
 }
+
+} // namespace rmemo_objtree_model_test

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+namespace rmemo_objtree_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -287,3 +289,5 @@ TEST_F(ObjTreeTest, ReverseLookupNeedsVersionTenAndNamesOtherDatabases)
     frame->SearchColumns();
     EXPECT_EQ(frame->lstObjList->count(), 0) << "nothing is sent before version 10";
 }
+
+} // namespace rmemo_objtree_test

@@ -6,6 +6,8 @@
 #include "platform/settings/settingsstore.h"
 #include "support/qvtest.h"
 
+namespace rmemo_rules_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -211,3 +213,5 @@ TEST(ConversionRules, NewNamesAreCheckedUpToOuterBlanks)
     EXPECT_EQ(FirstFreeRuleSlot(info), 0);
     EXPECT_EQ(FindRuleSlot(info, u"Mine "_s), 1);
 }
+
+} // namespace rmemo_rules_model_test

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace rmemo_rules_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -225,3 +227,5 @@ TEST_F(ConversionRulesPanel, ConvertingBackWithoutSelectionReplacesAndSelectsThe
     memo.undo();
     EXPECT_EQ(memo.text(), u"sql = sql & \" select \"\"q\"\"\"\r\nsql = sql & \" from T\""_s) << "one undo step";
 }
+
+} // namespace rmemo_rules_test

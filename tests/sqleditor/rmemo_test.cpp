@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QWheelEvent>
 
+namespace rmemo_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -320,3 +322,5 @@ TEST_F(TfraMemoTest, LosingTheApplicationReturnsToLineSelection)
     EXPECT_EQ(memo.SelectionMode(), smLine);
     EXPECT_FALSE(memo.FKeyDownAltKey);
 }
+
+} // namespace rmemo_test

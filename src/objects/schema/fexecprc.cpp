@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kSizeKey = u"GUI\\EXECPROC"_s;
+const QString kExecProcSizeKey = u"GUI\\EXECPROC"_s;
 constexpr int kValueColumn = 2;
 
 void showError(const QString& message)
@@ -323,7 +323,7 @@ void TfrmExecProc::btnExitClick()
 
 void TfrmExecProc::LoadWindowSize()
 {
-    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(kSizeKey)))
+    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(kExecProcSizeKey)))
         return;
     resize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
     const int output = Registry->GetInteger(u"OutputHeight"_s, m_txtOutput->height());
@@ -338,7 +338,7 @@ void TfrmExecProc::LoadWindowSize()
 
 void TfrmExecProc::SaveWindowSize()
 {
-    if (!Registry || !Registry->OpenKey(RegistryPath(kSizeKey), true))
+    if (!Registry || !Registry->OpenKey(RegistryPath(kExecProcSizeKey), true))
         return;
     const QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : static_cast<const QWidget*>(this);
     if (!(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {

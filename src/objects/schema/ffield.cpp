@@ -45,7 +45,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kSizeKey = u"GUI\\FIELD"_s;
+const QString kFieldSizeKey = u"GUI\\FIELD"_s;
 constexpr int kStateNormal = 0, kStateMinimized = 1, kStateMaximized = 2;
 constexpr int kTableMinWidth = 30;
 constexpr int kTypeColumnWidth = 112;
@@ -652,7 +652,7 @@ void TfrmField::pnlColumnResize()
 void TfrmField::LoadWindowSize()
 {
     const QPoint mouse = QCursor::pos();
-    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(kSizeKey)))
+    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(kFieldSizeKey)))
         return;
     int state = Registry->GetInteger(u"WindowState"_s, kStateNormal);
     if (state == kStateMinimized)
@@ -676,7 +676,7 @@ void TfrmField::LoadWindowSize()
 
 void TfrmField::SaveWindowSize()
 {
-    if (!Registry || !Registry->OpenKey(RegistryPath(kSizeKey), true))
+    if (!Registry || !Registry->OpenKey(RegistryPath(kFieldSizeKey), true))
         return;
     const Qt::WindowStates states = windowState();
     const int state = states & Qt::WindowMinimized   ? kStateMinimized

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum ColumnField { colName = 0, colType = 1, colPrecision = 3, colScale = 4, colMaxLength = 5, colComment = 6 };
+enum ColumnField { fieldColName = 0, fieldColType = 1, fieldColPrecision = 3, fieldColScale = 4, fieldColMaxLength = 5, fieldColComment = 6 };
 
 } // namespace
 
@@ -55,14 +55,14 @@ QList<FieldColumn> loadFieldColumns(Connection& db, const ServerKind& server, co
         for (int row = 0; row < q.loadedCount(); ++row) {
             FieldColumn column;
             column.object = int(i);
-            column.name = CatalogCell(q, row, colName);
+            column.name = CatalogCell(q, row, fieldColName);
             if (!fieldFindMatches(column.name, find))
                 continue;
             column.caption = objects.size() > 1 ? object.name + u'.' + column.name : column.name;
-            column.type = fieldColumnTypeText(CatalogCell(q, row, colType), CatalogCell(q, row, colMaxLength),
-                                              CatalogCell(q, row, colPrecision), CatalogCell(q, row, colScale),
+            column.type = fieldColumnTypeText(CatalogCell(q, row, fieldColType), CatalogCell(q, row, fieldColMaxLength),
+                                              CatalogCell(q, row, fieldColPrecision), CatalogCell(q, row, fieldColScale),
                                               server.version);
-            column.comment = CatalogCell(q, row, colComment);
+            column.comment = CatalogCell(q, row, fieldColComment);
             column.key = keys.contains(column.name);
             columns.append(column);
         }

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool catalogViews(const ServerKind& server)
+bool indexCatalogViews(const ServerKind& server)
 {
     return server.azure || server.version >= 9;
 }
@@ -43,7 +43,7 @@ CatalogQuery indexRowQuery(const ServerKind& server, const QString& database, co
 {
     QString sql;
     QString narrow;
-    if (catalogViews(server)) {
+    if (indexCatalogViews(server)) {
         sql = u"select db_name(), object_name(a.object_id) , a.type , a.is_unique , a.is_disabled , a.fill_factor, "
               u"a.is_primary_key, a.is_unique_constraint from sys.indexes a inner join sysobjects b on a.object_id = "
               u"b.id where a.name = :NAME and b.uid = schema_id(:OWNER)"_s;
@@ -63,7 +63,7 @@ CatalogQuery indexRowQuery(const ServerKind& server, const QString& database, co
 
 CatalogQuery indexKeyColumnsQuery(const ServerKind& server)
 {
-    if (catalogViews(server)) {
+    if (indexCatalogViews(server)) {
         // A rowstore key lists its columns by key_ordinal; a columnstore index has none (all
         // 0) and lists them by index_column_id.
         return {u"index.qryIdxCol"_s,
@@ -116,7 +116,7 @@ std::optional<IndexDef> loadIndex(Connection& db, const ServerKind& server, cons
     def.table = CatalogCell(q, 0, 1);
     const QString type = CatalogCell(q, 0, 2);
     def.clustered = type == u"1"_s;
-    if (catalogViews(server))
+    if (indexCatalogViews(server))
         def.columnStore = type == u"6"_s;
     def.unique = isTrue(CatalogCell(q, 0, 3));
     def.enabled = !isTrue(CatalogCell(q, 0, 4));
@@ -136,7 +136,7 @@ std::optional<IndexDef> loadIndex(Connection& db, const ServerKind& server, cons
     for (int row = 0; row < q.loadedCount(); ++row)
         def.keys.append({CatalogCell(q, row, 0), isTrue(CatalogCell(q, row, 1))});
     q.close();
-    if (catalogViews(server)) {
+    if (indexCatalogViews(server)) {
         OpenCatalogQuery(q, indexIncludedColumnsQuery(), columnsOf, def.database);
         def.included = CatalogColumn(q);
     }

@@ -9,11 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString cell(const Query& q, int row, int col)
-{
-    return CatalogCell(q, row, col);
-}
-
 QString enabledState(const QString& disabledFlag)
 {
     return disabledFlag == u"1"_s ? u"DISABLED"_s : u"ENABLED"_s;
@@ -50,7 +45,7 @@ QStringList NodeReader::firstColumn(const CatalogQuery& query, const QVariantLis
     QStringList names;
     names.reserve(m_lookup.loadedCount());
     for (int row = 0; row < m_lookup.loadedCount(); ++row) {
-        const QString text = cell(m_lookup, row, 0);
+        const QString text = CatalogCell(m_lookup, row, 0);
         names << (bracketed ? m_env.BracketRawName(text) : text);
     }
     m_lookup.close();
@@ -65,11 +60,11 @@ QString NodeReader::foreignKeyParam(const QString& constraint)
     QStringList own;
     QStringList referenced;
     for (int row = 0; row < m_lookup.loadedCount(); ++row) {
-        own << m_env.BracketRawName(cell(m_lookup, row, 0));
-        referenced << m_env.BracketRawName(cell(m_lookup, row, 3));
+        own << m_env.BracketRawName(CatalogCell(m_lookup, row, 0));
+        referenced << m_env.BracketRawName(CatalogCell(m_lookup, row, 3));
     }
-    const QString table = GetSchemaPrefixEx(m_env, cell(m_lookup, 0, 1), m_schema) +
-                          m_env.BracketRawName(cell(m_lookup, 0, 2));
+    const QString table = GetSchemaPrefixEx(m_env, CatalogCell(m_lookup, 0, 1), m_schema) +
+                          m_env.BracketRawName(CatalogCell(m_lookup, 0, 2));
     m_lookup.close();
     return u'(' + own.join(u", "_s) + u") REFERENCES "_s + table + u" ("_s + referenced.join(u", "_s) + u')';
 }
@@ -79,12 +74,12 @@ void NodeReader::readConstraints(ConstraintGroup& group, QSet<QString>& keyNames
     Query q(&m_db);
     OpenCatalogQuery(q, tableConstraintQuery(m_env.server), {m_schema, m_name}, m_database);
     for (int row = 0; row < q.loadedCount(); ++row) {
-        const QString type = cell(q, row, 2).trimmed();
+        const QString type = CatalogCell(q, row, 2).trimmed();
         if (type == u"D"_s)
             continue;
         ConstraintNode node;
-        node.schema = cell(q, row, 0);
-        node.name = cell(q, row, 1);
+        node.schema = CatalogCell(q, row, 0);
+        node.name = CatalogCell(q, row, 1);
         node.image = 66;
         if (type == u"PK"_s || type == u"UQ"_s) {
             node.kind = type == u"PK"_s ? u"PRIMARY KEY"_s : u"UNIQUE KEY"_s;
@@ -98,7 +93,7 @@ void NodeReader::readConstraints(ConstraintGroup& group, QSet<QString>& keyNames
             const QStringList clauses = firstColumn(checkClauseQuery(), {node.name, m_schema}, false);
             node.param = clauses.isEmpty() ? QString() : clauses.last();
         }
-        node.state = enabledState(cell(q, row, 3));
+        node.state = enabledState(CatalogCell(q, row, 3));
         group.children << node;
     }
 }
@@ -108,8 +103,8 @@ void NodeReader::readIndexes(ConstraintGroup& group, const QSet<QString>& keyNam
     Query q(&m_db);
     OpenCatalogQuery(q, tableIndexQuery(m_env.server), {m_schema, m_name}, m_database);
     for (int row = 0; row < q.loadedCount(); ++row) {
-        const QString schema = cell(q, row, 0);
-        const QString index = cell(q, row, 1);
+        const QString schema = CatalogCell(q, row, 0);
+        const QString index = CatalogCell(q, row, 1);
         // A key's index is shown as its constraint.
         if (keyNames.contains(index) && schema == m_schema)
             continue;
@@ -125,9 +120,9 @@ void NodeReader::readIndexes(ConstraintGroup& group, const QSet<QString>& keyNam
         }
         group.children << ConstraintNode{index,
                                          46,
-                                         cell(q, row, 2) == u"1"_s ? u"UNIQUE INDEX"_s : u"NONUNIQUE INDEX"_s,
+                                         CatalogCell(q, row, 2) == u"1"_s ? u"UNIQUE INDEX"_s : u"NONUNIQUE INDEX"_s,
                                          columns,
-                                         enabledState(cell(q, row, 3)),
+                                         enabledState(CatalogCell(q, row, 3)),
                                          schema};
     }
 }
@@ -140,16 +135,16 @@ void NodeReader::readTriggers(ConstraintGroup& group)
     for (int row = 0; row < q.loadedCount(); ++row) {
         QStringList events;
         for (int i = 0; i < 3; ++i) {
-            if (cell(q, row, 3 + i) == u"1"_s)
+            if (CatalogCell(q, row, 3 + i) == u"1"_s)
                 events << kEvents[i];
         }
         QString param = events.join(u", "_s);
-        if (cell(q, row, 6) == u"1"_s)
+        if (CatalogCell(q, row, 6) == u"1"_s)
             param.prepend(u"INSTEAD OF "_s);
-        else if (cell(q, row, 7) == u"1"_s)
+        else if (CatalogCell(q, row, 7) == u"1"_s)
             param.prepend(u"AFTER "_s);
-        group.children << ConstraintNode{cell(q, row, 1), 57, u"TRIGGER"_s, param, enabledState(cell(q, row, 2)),
-                                         cell(q, row, 0)};
+        group.children << ConstraintNode{CatalogCell(q, row, 1), 57, u"TRIGGER"_s, param, enabledState(CatalogCell(q, row, 2)),
+                                         CatalogCell(q, row, 0)};
     }
 }
 

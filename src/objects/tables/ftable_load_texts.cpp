@@ -8,7 +8,7 @@ namespace {
 
 const QString kTableObject = QuotedNameExpr({u":OWNER"_s, u":TABLENAME"_s});
 
-QString objectOf(const QString& schemaExpr, const QString& nameExpr, const QString& function = u"object_id"_s)
+QString objectExpr(const QString& schemaExpr, const QString& nameExpr, const QString& function = u"object_id"_s)
 {
     return function + u'(' + QuotedNameExpr({schemaExpr, nameExpr}) + u')';
 }
@@ -16,7 +16,7 @@ QString objectOf(const QString& schemaExpr, const QString& nameExpr, const QStri
 // The columns' join to syscolumns and to the primary key, shared by the catalog-view forms.
 QString syscolumnsJoin()
 {
-    const QString table = objectOf(u"cols.TABLE_SCHEMA"_s, u"cols.TABLE_NAME"_s, u"OBJECT_ID"_s);
+    const QString table = objectExpr(u"cols.TABLE_SCHEMA"_s, u"cols.TABLE_NAME"_s, u"OBJECT_ID"_s);
     return u" inner join syscolumns col on "_s + table + u" = col.id and COLUMNPROPERTY("_s + table +
            u", cols.COLUMN_NAME, N'ColumnID') = col.colid"_s;
 }
@@ -30,12 +30,12 @@ QString primaryKeyJoin()
            u" on pkey.CONSTRAINT_NAME = obj.name "
            u" and obj.schema_id = schema_id(pkey.TABLE_SCHEMA) "
            u" and obj.parent_object_id = "_s +
-           objectOf(u"pkey.TABLE_SCHEMA"_s, u"pkey.TABLE_NAME"_s) +
+           objectExpr(u"pkey.TABLE_SCHEMA"_s, u"pkey.TABLE_NAME"_s) +
            u" "
            u" and obj.type = N'PK' "
            u" ) pk "
            u" on cols.COLUMN_NAME = pk.COLUMN_NAME and col.id = "_s +
-           objectOf(u"pk.TABLE_SCHEMA"_s, u"pk.TABLE_NAME"_s, u"OBJECT_ID"_s) +
+           objectExpr(u"pk.TABLE_SCHEMA"_s, u"pk.TABLE_NAME"_s, u"OBJECT_ID"_s) +
            u" inner join sys.columns scol "
            u" on col.id = scol.object_id and col.colid = scol.column_id "_s;
 }
@@ -56,11 +56,11 @@ QString columnQueryBelow9()
            u"and prop.smallid = col.colid left outer join(  select pkey.TABLE_SCHEMA, pkey.TABLE_NAME, "
            u"pkey.COLUMN_NAME from INFORMATION_SCHEMA.KEY_COLUMN_USAGE pkey inner join sysconstraints con on "
            u"con.constid = "_s +
-           objectOf(u"pkey.CONSTRAINT_SCHEMA"_s, u"pkey.CONSTRAINT_NAME"_s) + u" and con.id = "_s +
-           objectOf(u"pkey.TABLE_SCHEMA"_s, u"pkey.TABLE_NAME"_s) +
+           objectExpr(u"pkey.CONSTRAINT_SCHEMA"_s, u"pkey.CONSTRAINT_NAME"_s) + u" and con.id = "_s +
+           objectExpr(u"pkey.TABLE_SCHEMA"_s, u"pkey.TABLE_NAME"_s) +
            u" inner join sysobjects obj on con.constid = obj.id and obj.xtype = N'PK' ) pk on col.name = "
            u"pk.COLUMN_NAME and col.id = "_s +
-           objectOf(u"pk.TABLE_SCHEMA"_s, u"pk.TABLE_NAME"_s, u"OBJECT_ID"_s) +
+           objectExpr(u"pk.TABLE_SCHEMA"_s, u"pk.TABLE_NAME"_s, u"OBJECT_ID"_s) +
            u", master.dbo.syscharsets  a_cha WHERE obj.id = :id AND permissions(obj.id, col.name) != 0 AND obj.id = "
            u"col.id AND typ.xtype = spt_dtp.ss_dtype AND (spt_dtp.ODBCVer is null or spt_dtp.ODBCVer = 2) AND "
            u"obj.xtype in (N'U', N'S', N'V') AND col.xusertype = typ.xusertype AND (spt_dtp.AUTO_INCREMENT is null "
@@ -207,7 +207,7 @@ CatalogQuery keyColumnsQuery()
 
 CatalogQuery foreignKeyColumnsQuery(const ServerKind& server)
 {
-    const QString key = objectOf(u":SCHEMA"_s, u":CONSTNAME"_s);
+    const QString key = objectExpr(u":SCHEMA"_s, u":CONSTNAME"_s);
     if (server.azure || server.version >= 9) {
         return {u"table.foreignKey"_s,
                 u"select pc.name, schema_name(ro.schema_id), ro.name, rc.name from sys.foreign_key_columns fkc "

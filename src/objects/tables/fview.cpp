@@ -37,9 +37,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kGridWidths[vgColumnCount] = {160, 110, 60, 40, 140, 200};
-constexpr int kGridRowHeight = 18;
-constexpr int kCommentColumnSlack = 24;
+constexpr int kViewGridWidths[vgColumnCount] = {160, 110, 60, 40, 140, 200};
+constexpr int kViewGridRowHeight = 18;
+constexpr int kViewCommentColumnSlack = 24;
 
 } // namespace
 
@@ -154,8 +154,8 @@ void TfrmView::setupGrid()
     grdColumn->setFixedRows(1);
     grdColumn->setHeader({u"項目名"_s, u"型"_s, u"長さ"_s, u"必須"_s, u"省略時値"_s, u"コメント"_s});
     for (int c = 0; c < vgColumnCount; ++c)
-        grdColumn->setColWidths(c, kGridWidths[c]);
-    grdColumn->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+        grdColumn->setColWidths(c, kViewGridWidths[c]);
+    grdColumn->verticalHeader()->setDefaultSectionSize(kViewGridRowHeight);
     grdColumn->setOptions(goTabs);
     grdColumn->setGridMode(geNormal);
     grdColumn->SetEditStyles(vgNotNull, geViewCheckBox);
@@ -501,8 +501,8 @@ void TfrmView::fitCommentColumn()
     int used = 0;
     for (int c = 0; c < vgComment; ++c)
         used += grdColumn->columnWidth(c);
-    const int width = grdColumn->viewport()->width() - used - kCommentColumnSlack;
-    grdColumn->setColWidths(vgComment, std::max(kGridWidths[vgComment], width));
+    const int width = grdColumn->viewport()->width() - used - kViewCommentColumnSlack;
+    grdColumn->setColWidths(vgComment, std::max(kViewGridWidths[vgComment], width));
 }
 
 // ---- registration ----------------------------------------------------------------------------

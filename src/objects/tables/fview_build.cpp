@@ -39,7 +39,7 @@ QString dropComment(const QString& level, const QString& schema, const QString& 
     return u"EXEC sp_dropextendedproperty N'MS_Description'"_s + objectArgs(level, schema, name, column);
 }
 
-bool blank(const QString& s)
+bool isBlankText(const QString& s)
 {
     return s.trimmed().isEmpty();
 }
@@ -64,7 +64,7 @@ QStringList viewTextLines(const QString& text)
 
 QString viewCopyRefusal(const ViewCopy& copy, const QString& text)
 {
-    if (copy.active() && blank(text))
+    if (copy.active() && isBlankText(text))
         return u"定義を読み込めないビューは複写できません。"_s;
     return {};
 }
@@ -83,10 +83,10 @@ QStringList viewFullScript(const ScriptEnv& env, const ViewDef& view, const QStr
     items << viewTextLines(body);
     items << kGoItem;
     const QString level = viewCommentLevel(env);
-    if (!blank(view.comment))
+    if (!isBlankText(view.comment))
         items << addComment(level, schema, name, view.comment) << kGoItem;
     for (const ViewColumn& c : view.columns) {
-        if (!blank(c.name) && !blank(c.comment))
+        if (!isBlankText(c.name) && !isBlankText(c.comment))
             items << addComment(level, schema, name, c.comment, c.name) << kGoItem;
     }
     return items;
@@ -96,7 +96,7 @@ QStringList viewCommentScript(const ScriptEnv& env, const ViewDef& view)
 {
     const QString level = viewCommentLevel(env);
     QStringList items;
-    if (blank(view.comment)) {
+    if (isBlankText(view.comment)) {
         if (!view.savedComment.isEmpty())
             items << dropComment(level, view.schema, view.name) << kGoItem;
     } else if (view.comment != view.savedComment) {
@@ -105,7 +105,7 @@ QStringList viewCommentScript(const ScriptEnv& env, const ViewDef& view)
               << kGoItem;
     }
     for (const ViewColumn& c : view.columns) {
-        if (blank(c.name) || blank(c.comment) || c.comment == c.savedComment) {
+        if (isBlankText(c.name) || isBlankText(c.comment) || c.comment == c.savedComment) {
             if (!c.savedComment.isEmpty() && c.comment.isEmpty())
                 items << dropComment(level, view.schema, view.name, c.name) << kGoItem;
             continue;
@@ -133,11 +133,11 @@ DefinitionScript viewSourceCompileScript(const QStringList& drop, const QString&
     QStringList items = drop;
     const QStringList lines = viewTextLines(editorText);
     items << lines;
-    const bool extra = !blank(triggers) || !grants.isEmpty();
+    const bool extra = !isBlankText(triggers) || !grants.isEmpty();
     if (extra) {
         // CREATE TRIGGER must start its batch: the view's text may not end its own.
         qsizetype last = lines.size() - 1;
-        while (last >= 0 && blank(lines[last]))
+        while (last >= 0 && isBlankText(lines[last]))
             --last;
         if (last < 0 || lines[last].trimmed().compare(kGoItem, Qt::CaseInsensitive) != 0)
             items << kGoItem;

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kObject = u"object_id("_s + QuotedNameExpr({u":OWNER"_s, u":NAME"_s}) + u')';
+const QString kViewObject = u"object_id("_s + QuotedNameExpr({u":OWNER"_s, u":NAME"_s}) + u')';
 
 enum Field { kName, kType, kOctets, kPrecision, kScale, kChars, kNullable, kDefault, kComment, kIdentity, kScale2 };
 
@@ -58,7 +58,7 @@ CatalogQuery viewColumnQuery(const ServerKind& server)
         u" LEFT OUTER JOIN sys.types AS usrt ON usrt.user_type_id = clmns.user_type_id"
         u" LEFT OUTER JOIN sys.types AS baset ON baset.user_type_id = clmns.system_type_id"
         u" and baset.user_type_id = baset.system_type_id "_s;
-    const QString where = u"where (v.type = 'V') and (v.object_id = "_s + kObject +
+    const QString where = u"where (v.type = 'V') and (v.object_id = "_s + kViewObject +
                           u" and v.schema_id = schema_id(:OWNER)) order by clmns.column_id asc"_s;
     if (server.azure) {
         // Azure SQL Database keeps no comments.
@@ -85,7 +85,7 @@ CatalogQuery viewColumnQuery(const ServerKind& server)
             u" left outer join sysproperties prop on prop.name = N'MS_Description' and prop.id = col.id"
             u" and prop.smallid = col.colid, master.dbo.syscharsets a_cha"
             u" WHERE obj.id = "_s +
-                kObject +
+                kViewObject +
                 u" AND permissions(obj.id, col.name) != 0 AND obj.id = col.id"
                 u" AND typ.xtype = spt_dtp.ss_dtype AND (spt_dtp.ODBCVer is null or spt_dtp.ODBCVer = 2)"
                 u" AND obj.xtype in (N'U', N'V') AND col.xusertype = typ.xusertype"

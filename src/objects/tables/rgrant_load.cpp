@@ -8,7 +8,7 @@ namespace {
 
 // Database, schema and name joined on the server, each part quoted, so names holding "."
 // or "]" find their own object.
-const QString kObject = QuotedNameExpr({u":DB"_s, u":OWNER"_s, u":NAME"_s});
+const QString kGrantObject = QuotedNameExpr({u":DB"_s, u":OWNER"_s, u":NAME"_s});
 
 QString objectQuery9()
 {
@@ -37,7 +37,7 @@ QString objectQuery9()
            u"inner join sys.database_principals as d                               on d.principal_id = "
            u"b.grantee_principal_id                      where (b.minor_id = "
            u"0)                                               and (a.object_id = object_id("_s
-           + kObject + u"))"_s;
+           + kGrantObject + u"))"_s;
 }
 
 QString databaseQuery9()
@@ -137,7 +137,7 @@ QString objectQuery8()
            u"PRIVTYPE                               from syspermissions a                                       "
            u"inner join sysprotects b                                    on a.id = b.id and a.grantee = "
            u"b.uid                        where a.id = object_id("_s
-           + kObject + u")"_s;
+           + kGrantObject + u")"_s;
 }
 
 QString databaseQuery8()

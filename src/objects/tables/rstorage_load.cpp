@@ -1,12 +1,12 @@
 #include "objects/tables/rstorage_sql.h"
 
+#include "core/qvsub_objtype.h"
+
 #include "platform/db/dbquery.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kTable = 45;
 
 QString firstCell(const Query& q, int col)
 {
@@ -18,7 +18,7 @@ QString firstCell(const Query& q, int col)
 void loadStorage(Connection& db, const ServerKind& server, const StorageTarget& target, StorageDef& def)
 {
     def.kind = StorageKind::Standard;
-    if (target.objType == kTable && target.database == u"tempdb"_s) {
+    if (target.objType == kObjTable && target.database == u"tempdb"_s) {
         // A temporary table's storage is its name; there is nothing to read.
         def.kind = StorageKind::Temporary;
         def.global = target.name.startsWith(u"##"_s);

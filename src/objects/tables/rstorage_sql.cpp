@@ -1,10 +1,11 @@
 #include "objects/tables/rstorage_sql.h"
 
+#include "core/qvsub_objtype.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kTable = 45;
 constexpr int kIndex = 46;
 
 // The catalog views' join from a table to its indexes' data spaces, as the partition read
@@ -29,7 +30,7 @@ const QString kTableDataRow = QStringLiteral("tbl.name = :NAME and idx.index_id 
 QStringList storageTypeItems(int objType, int version)
 {
     QStringList items{kStorageStandard};
-    if (objType == kTable)
+    if (objType == kObjTable)
         items << kStorageTemporary;
     if (version >= 9)
         items << kStoragePartition;
@@ -65,7 +66,7 @@ bool storageIsCreate(const StorageDef& now, const StorageDef& saved)
 
 CatalogQuery storageFileGroupQuery(int objType, const ServerKind& server)
 {
-    if (objType == kTable) {
+    if (objType == kObjTable) {
         return {u"storage.qryFileGroup"_s, u"select filegroup_name(i.groupid) from dbo.sysindexes i where i.id = object_id("_s +
                                                QuotedNameExpr({u":OWNER"_s, u":NAME"_s}) +
                                                u") and i.indid in (0, 1)"_s};
@@ -86,7 +87,7 @@ CatalogQuery storageFileGroupQuery(int objType, const ServerKind& server)
 
 CatalogQuery storagePartitionQuery(int objType)
 {
-    return {u"storage.qryPartition"_s, partitionSelect() + (objType == kTable ? kTableDataRow : u"idx.name = :NAME"_s)};
+    return {u"storage.qryPartition"_s, partitionSelect() + (objType == kObjTable ? kTableDataRow : u"idx.name = :NAME"_s)};
 }
 
 CatalogQuery storageDataSpaceQuery(int objType)
@@ -95,7 +96,7 @@ CatalogQuery storageDataSpaceQuery(int objType)
             u"select dsidx.type from sys.tables as tbl inner join sys.indexes as idx on idx.object_id = tbl.object_id "
             u"left outer join sys.data_spaces as dsidx on dsidx.data_space_id = idx.data_space_id "
             u"where schema_name(tbl.schema_id) = :OWNER collate database_default and "_s +
-                (objType == kTable ? kTableDataRow : u"idx.name = :NAME"_s)};
+                (objType == kObjTable ? kTableDataRow : u"idx.name = :NAME"_s)};
 }
 
 CatalogQuery storageSchemeListQuery()

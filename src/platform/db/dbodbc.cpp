@@ -19,11 +19,6 @@ struct DiagRecord {
     int line = 0;
 };
 
-const SQLWCHAR* wide(const QString& s)
-{
-    return reinterpret_cast<const SQLWCHAR*>(s.utf16());
-}
-
 std::vector<DiagRecord> readDiagnostics(const OdbcHandle& h)
 {
     std::vector<DiagRecord> out;
@@ -190,7 +185,7 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
     const QString cs = target.connectionString;
     SQLWCHAR out[1024];
     SQLSMALLINT outLen = 0;
-    const SQLRETURN rc = SQLDriverConnectW(m_dbc.get(), nullptr, const_cast<SQLWCHAR*>(wide(cs)), SQL_NTS,
+    const SQLRETURN rc = SQLDriverConnectW(m_dbc.get(), nullptr, const_cast<SQLWCHAR*>(wideText(cs)), SQL_NTS,
                                            out, 1024, &outLen, SQL_DRIVER_NOPROMPT);
     try {
         odbcCheck(rc, m_dbc, m_onMessage);
@@ -198,7 +193,7 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
         // with a quoted "use", with the session's character set in place.
         if (!target.catalog.isEmpty()) {
             const SQLRETURN use = SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_CURRENT_CATALOG,
-                                                     const_cast<SQLWCHAR*>(wide(target.catalog)), SQL_NTS);
+                                                     const_cast<SQLWCHAR*>(wideText(target.catalog)), SQL_NTS);
             try {
                 odbcCheck(use, m_dbc, m_onMessage);
             } catch (const DbError&) {
@@ -331,7 +326,7 @@ void OdbcSession::releaseSavepoint(int level)
 QStringList OdbcSession::primaryKey(const QString& catalog, const QString& schema, const QString& table)
 {
     OdbcHandle stmt(SQL_HANDLE_STMT, m_dbc.get());
-    auto arg = [](const QString& s) { return s.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(wide(s)); };
+    auto arg = [](const QString& s) { return s.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(wideText(s)); };
     auto len = [](const QString& s) { return s.isEmpty() ? SQLSMALLINT(0) : SQLSMALLINT(SQL_NTS); };
     odbcCheck(SQLPrimaryKeysW(stmt.get(), arg(catalog), len(catalog), arg(schema), len(schema),
                               arg(table), len(table)),

@@ -17,11 +17,6 @@ constexpr int kMaxBoundChars = 4000;
 constexpr int kMaxBoundBytes = 8000;
 constexpr SQLLEN kChunk = 8192;
 
-const SQLWCHAR* wide(const QString& s)
-{
-    return reinterpret_cast<const SQLWCHAR*>(s.utf16());
-}
-
 enum class Bind { Text, Int, Double, Bit, Binary, Date, DateTime };
 
 Bind bindFor(FieldType t)
@@ -281,7 +276,7 @@ void OdbcCursor::bindParams(const Command& cmd, int first, int count)
 void OdbcCursor::runSingle(const Command& cmd)
 {
     bindParams(cmd, cmd.arrayOffset, 1);
-    check(SQLExecDirectW(m_stmt.get(), const_cast<SQLWCHAR*>(wide(cmd.driverText)), SQL_NTS));
+    check(SQLExecDirectW(m_stmt.get(), const_cast<SQLWCHAR*>(wideText(cmd.driverText)), SQL_NTS));
     describe();
 }
 
@@ -293,7 +288,7 @@ void OdbcCursor::runArray(const Command& cmd)
         if (m_statusOut)
             *m_statusOut = statuses;
     };
-    check(SQLPrepareW(m_stmt.get(), const_cast<SQLWCHAR*>(wide(cmd.driverText)), SQL_NTS));
+    check(SQLPrepareW(m_stmt.get(), const_cast<SQLWCHAR*>(wideText(cmd.driverText)), SQL_NTS));
     if (m_usedArrays) {
         // Marks what the driver leaves untouched: some fill neither the statuses nor the count.
         m_paramStatus.assign(size_t(n), kStatusUnset);

@@ -2,8 +2,16 @@
 // One executed ODBC statement: bound parameters and its results read in blocks.
 #include "platform/db/dbodbc.h"
 
+#include <QString>
+
 #include <exception>
 #include <vector>
+
+// The driver's wide functions take UTF-16, which is what a QString holds.
+inline const SQLWCHAR* wideText(const QString& s)
+{
+    return reinterpret_cast<const SQLWCHAR*>(s.utf16());
+}
 
 class OdbcCursor final : public DbCursor {
 public:

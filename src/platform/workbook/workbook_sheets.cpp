@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isNameChar(QChar c)
+bool isDefinedNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\\' || c.unicode() >= 0x80;
 }
@@ -157,9 +157,9 @@ QString replaceSheetRefs(const QString& f, const QString& sheet, const QString& 
                 out += f.mid(i, j + 1 - i);
                 i = j + 1;
             }
-        } else if (isNameChar(c)) {
+        } else if (isDefinedNameChar(c)) {
             qsizetype j = i;
-            while (j < n && isNameChar(f[j]))
+            while (j < n && isDefinedNameChar(f[j]))
                 ++j;
             const QString word = f.mid(i, j - i);
             if (j < n && f[j] == u'!' && word.compare(sheet, Qt::CaseInsensitive) == 0) {

@@ -16,7 +16,7 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool isNameChar(QChar c)
+bool isFormulaNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\\' || c == u'$';
 }
@@ -86,7 +86,7 @@ QString moveReference(const QString& f, qsizetype i, int rows, int columns, qsiz
         }
         Part col2;
         if (col.end < f.size() && f[col.end] == u':' && readColumn(f, col.end + 1, &col2)
-            && (col2.end >= f.size() || !isNameChar(f[col2.end]))) {   // A:C
+            && (col2.end >= f.size() || !isFormulaNameChar(f[col2.end]))) {   // A:C
             *end = col2.end;
             const QString r = moved(col, columns, kMaxColumns, true, &off) + u':'
                               + moved(col2, columns, kMaxColumns, true, &off);
@@ -96,7 +96,7 @@ QString moveReference(const QString& f, qsizetype i, int rows, int columns, qsiz
     }
     Part row2;
     if (readRow(f, i, &row) && row.end < f.size() && f[row.end] == u':' && readRow(f, row.end + 1, &row2)
-        && (row2.end >= f.size() || !isNameChar(f[row2.end]))) {        // 1:3
+        && (row2.end >= f.size() || !isFormulaNameChar(f[row2.end]))) {        // 1:3
         *end = row2.end;
         const QString r = moved(row, rows, kMaxRows, false, &off) + u':' + moved(row2, rows, kMaxRows, false, &off);
         return off ? u"#REF!"_s : r;
@@ -149,7 +149,7 @@ QString shiftFormula(const QString& f, int rows, int columns)
             out += QStringView(f).mid(start, i - start);
             continue;
         }
-        if (!isNameChar(c)) {
+        if (!isFormulaNameChar(c)) {
             out += c;
             ++i;
             continue;
@@ -157,14 +157,14 @@ QString shiftFormula(const QString& f, int rows, int columns)
         // A whole word: a reference only if it is one entirely (not a function or name).
         qsizetype end = 0;
         const QString ref = moveReference(f, i, rows, columns, &end);
-        const bool whole = !ref.isEmpty() && (end >= f.size() || (!isNameChar(f[end]) && f[end] != u'('));
+        const bool whole = !ref.isEmpty() && (end >= f.size() || (!isFormulaNameChar(f[end]) && f[end] != u'('));
         if (whole) {
             out += ref;
             i = end;
             continue;
         }
         qsizetype j = i;
-        while (j < f.size() && isNameChar(f[j]))
+        while (j < f.size() && isFormulaNameChar(f[j]))
             ++j;
         out += QStringView(f).mid(i, j - i);
         i = j;

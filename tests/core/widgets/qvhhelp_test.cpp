@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace qvhhelp_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -179,3 +181,5 @@ TEST(HelpRouting, ShippedHelpHasATopicForEveryWindowContext)
                                            u"21400.html"_s, u"index.html"_s}));
     EXPECT_EQ(opened->popups.size(), 1);
 }
+
+} // namespace qvhhelp_test

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace qvsub_cancel_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -132,3 +134,5 @@ TEST(WaitCursor, NestedCursorsRestoreInOrder)
 }
 
 }   // namespace
+
+} // namespace qvsub_cancel_test

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+namespace qvsub_gui_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -75,5 +77,7 @@ TEST_F(ExitActiveControlTest, LineEditReportsItsEditAsFinished)
 }
 
 }   // namespace
+
+} // namespace qvsub_gui_test
 
 #include "qvsub_gui_test.moc"

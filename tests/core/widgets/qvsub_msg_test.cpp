@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace qvsub_msg_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -315,3 +317,5 @@ TEST(MsgDlgCheck, EmptyListGivesAPlainDialog)
 }
 
 }   // namespace
+
+} // namespace qvsub_msg_test

@@ -12,6 +12,8 @@
 #include <QTextBlock>
 #include <QTimer>
 
+namespace qvsub_run_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -182,3 +184,5 @@ TEST(RunCommand, EscEndsTheProgramAndKeepsItsOutput)
                            sink));
     EXPECT_EQ(sink.lines, QStringList{u"started"_s});
 }
+
+} // namespace qvsub_run_test

@@ -4,6 +4,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace fexecprc_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -106,3 +108,5 @@ TEST(ExecProcSql, BindsEachTypeItsWay)
             << type.toStdString();
     }
 }
+
+} // namespace fexecprc_build_test

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace fexecprc_gui_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -133,3 +135,5 @@ TEST_F(ExecProcWindow, TheListsRunCommandOpensOneWindowPerSelectedProgram)
     TfrmObject::SetObjectCommand(u"actExec"_s, {});
     SetExecProcOpener({});
 }
+
+} // namespace fexecprc_gui_test

@@ -3,6 +3,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace fexecprc_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -120,3 +122,5 @@ TEST_F(ExecProcRun, TableFunctionSelectsItsRowsWithBoundArgumentsAndNoExecute)
         EXPECT_TRUE(sent[0].params[1].isNull());
     }
 }
+
+} // namespace fexecprc_load_test

@@ -4,6 +4,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace ffield_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -167,3 +169,5 @@ TEST_F(FieldText, SelectInsertAndUpdateStatements)
     EXPECT_TRUE(insertOther.contains(u"[hist].[orders]"_s));
     EXPECT_TRUE(update.contains(u"\"Name\" ="_s)) << update.toStdString();
 }
+
+} // namespace ffield_build_test

@@ -19,6 +19,8 @@
 #include <QSplitter>
 #include <QToolButton>
 
+namespace ffield_gui_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -279,3 +281,5 @@ TEST_F(FieldWindow, Screenshot)
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(u"field-window.png"_s);
     EXPECT_TRUE(w->grab().save(path));
 }
+
+} // namespace ffield_gui_test

@@ -4,6 +4,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace ffield_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -76,3 +78,5 @@ TEST_F(FieldLoad, SeveralObjectsNameTheirColumnsAndKeepTheirOwnKeys)
     // "id" is the key of orders (the synonym's base object), not of details.
     EXPECT_EQ(rows, (QStringList{u"0 details.id -"_s, u"0 details.line key"_s, u"1 syn_orders.id key"_s}));
 }
+
+} // namespace ffield_load_test

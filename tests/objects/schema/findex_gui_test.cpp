@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace findex_gui_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -304,3 +306,5 @@ TEST_F(IndexWindow, SaveProposesSchemaTableAndNameAlsoWhenOpenedWithoutTheTable)
     TqvDefinitionForm::SetSaveFileChooser({});
     EXPECT_EQ(proposed, dir.path() + u"/dbo.Orders.IX_Recent.sql"_s);
 }
+
+} // namespace findex_gui_test

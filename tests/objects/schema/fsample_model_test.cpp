@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace fsample_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -59,3 +61,5 @@ TEST(SampleFiles, TheShippedFilesAreComplete)
         EXPECT_TRUE(text.contains("CREATE ")) << "a sample creates something";
     }
 }
+
+} // namespace fsample_model_test

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace fseq_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -200,3 +202,5 @@ TEST(SequenceBuild, IncrementAndResetRefusals)
     def.start = u"2"_s;
     EXPECT_EQ(sequenceResetRefusal(def), std::nullopt);
 }
+
+} // namespace fseq_build_test

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace fseq_gui_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -218,3 +220,5 @@ TEST_F(SequenceWindow, AMissingSequenceSaysSoAndBuildsNoWindow)
     EXPECT_THROW(open(u"gone"_s), SilentAbort);
     EXPECT_EQ(message, u"定義情報を読み込めませんでした。"_s);
 }
+
+} // namespace fseq_gui_test

@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 
+namespace fseq_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -107,3 +109,5 @@ TEST(SequenceLoad, HiddenWriterDropCopyAndAzure)
               ScriptWriteStatus::Missing);
     EXPECT_TRUE(sink.text().isEmpty());
 }
+
+} // namespace fseq_load_test

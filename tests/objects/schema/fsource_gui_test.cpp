@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QSplitter>
 
+namespace fsource_gui_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -288,3 +290,5 @@ TEST_F(SourceWindow, ScreenshotWithTheErrorList)
     const QString path = QDir::temp().filePath(u"quarvel-source-errors.png"_s);
     EXPECT_TRUE(main->grab().save(path));
 }
+
+} // namespace fsource_gui_test

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace fsynonym_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -121,3 +123,5 @@ TEST(SynonymBuild, InputChecksInOrder)
     }
     EXPECT_EQ(synonymInputProblem(SynonymDef{}, true)->message, u"オブジェクト名を入力して下さい。"_s);
 }
+
+} // namespace fsynonym_build_test

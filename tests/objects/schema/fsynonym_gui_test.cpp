@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace fsynonym_gui_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -170,3 +172,5 @@ TEST_F(SynonymWindow, OpeningTheBaseObjectAsksTheDispatcher)
     EXPECT_EQ(opened, (QVariantList{u"Archive"_s, u"dbo"_s, u"Orders"_s, int(omSource), 0}));
     ClearObjectOpeners();
 }
+
+} // namespace fsynonym_gui_test

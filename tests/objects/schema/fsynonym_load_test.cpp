@@ -3,6 +3,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace fsynonym_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -70,3 +72,5 @@ TEST(SynonymLoad, HiddenWriterKeepsTheServerPartAndDropsAlone)
     EXPECT_EQ(writeSynonymScript(s.db(), request(u"gone"_s), env, missing).status,
               ScriptWriteStatus::Missing);
 }
+
+} // namespace fsynonym_load_test

@@ -16,6 +16,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+namespace ftrigger_gui_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -186,3 +188,5 @@ TEST_F(TriggerWindow, ANewTriggerNamedLikeAnExistingOneIsNotDropped)
     EXPECT_EQ(items(w->lstError),
               QStringList{u"Ln 1: There is already an object named 'trgPersonUpdate' in the database."_s});
 }
+
+} // namespace ftrigger_gui_test

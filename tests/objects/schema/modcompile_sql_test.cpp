@@ -7,6 +7,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace modcompile_sql_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -191,3 +193,5 @@ TEST(TriggerState, QueryTexts)
               u" from sysobjects o inner join sysobjects t on t.id = o.parent_obj"
               u" where o.id = object_id(quotename(:OWNER) + '.' + quotename(:NAME))"_s);
 }
+
+} // namespace modcompile_sql_test

@@ -2,6 +2,8 @@
 #include "objects/tables/asker_sql.h"
 #include "support/qvtest.h"
 
+namespace asker_sql_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(ScriptedAsker, AnswersInTurnAndRefusesAQuestionNobodyExpected)
@@ -13,3 +15,5 @@ TEST(ScriptedAsker, AnswersInTurnAndRefusesAQuestionNobodyExpected)
     EXPECT_THROW((void)ask.ask(u"third?"_s, AskIcon::Question, AskAnswer::Yes), UnexpectedQuestion);
     EXPECT_EQ(ask.questions(), (QStringList{u"first?"_s, u"second?"_s, u"third?"_s}));
 }
+
+} // namespace asker_sql_test

@@ -7,6 +7,8 @@
 
 #include <QMetaType>
 
+namespace catalog_sql_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -86,3 +88,5 @@ TEST(CatalogNames, PartsAreQuotedOneByOne)
     lines << u"select object_id(%1)"_s.arg(ObjectNameLiteral({u"Sales"_s, u"dbo"_s, u"[Orders]"_s}));
     EXPECT_TRUE(matchesGolden(lines.join(u"\r\n"_s) + u"\r\n"_s, kDir, u"catalog-names"_s));
 }
+
+} // namespace catalog_sql_test

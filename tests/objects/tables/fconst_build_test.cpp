@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace fconst_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -214,3 +216,5 @@ TEST(ConstraintBuild, ChecksInOrder)
     }
     EXPECT_FALSE(constraintCheck(foreignKey()).has_value());
 }
+
+} // namespace fconst_build_test

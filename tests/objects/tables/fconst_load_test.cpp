@@ -7,6 +7,8 @@
 
 #include <QBuffer>
 
+namespace fconst_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -225,3 +227,5 @@ TEST(ConstraintLoad, ScriptOutputWriter)
     EXPECT_EQ(write(u"gone"_s, false, &text), ScriptWriteStatus::Missing);
     EXPECT_TRUE(text.isEmpty());
 }
+
+} // namespace fconst_load_test

@@ -26,6 +26,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+namespace fconst_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(ConstraintWindowTest, AConstraintGoneIsToldAndNoWindowOpens)
     QCoreApplication::processEvents();
     EXPECT_TRUE(main->findChildren<TfrmConst*>().isEmpty());
 }
+
+} // namespace fconst_test

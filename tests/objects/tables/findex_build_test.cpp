@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace findex_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -222,3 +224,5 @@ TEST(IndexBuild, InputChecksInPrecedence)
         }
     }
 }
+
+} // namespace findex_build_test

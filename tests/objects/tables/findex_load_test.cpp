@@ -7,6 +7,8 @@
 
 #include <QBuffer>
 
+namespace findex_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -156,3 +158,5 @@ TEST(IndexLoad, TheRegisteredWriterWritesCreateOrDrop)
         EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2), c.text);
     }
 }
+
+} // namespace findex_load_test

@@ -4,6 +4,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace fsource_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -158,3 +160,5 @@ TEST(ModuleRenames, FollowTheTypedNames)
         EXPECT_EQ(lines, c.expected);
     }
 }
+
+} // namespace fsource_build_test

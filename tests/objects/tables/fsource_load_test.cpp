@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+namespace fsource_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -152,3 +154,5 @@ TEST(ModuleWriter, WritesSourceCopyOrDropAndNothingForAMissingObject)
         EXPECT_EQ(sink.text(), c.text);
     }
 }
+
+} // namespace fsource_load_test

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+namespace ftable_build_compile_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -268,3 +270,5 @@ TEST_F(TableCapture, WhatCannotBeCapturedRefusesTheRecreation)
         }
     }
 }
+
+} // namespace ftable_build_compile_test

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+namespace ftable_build_recreate_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -463,3 +465,5 @@ TEST(TableRecreate, SessionLookupsReadBitsWhateverTheirSpelling)
     EXPECT_EQ(lookups.serverColumns(u"dbo"_s, u"Orders"_s), (QStringList{u"id"_s, u"name"_s}));
     EXPECT_TRUE(lookups.computedColumns(u"dbo"_s, u"Orders"_s).isEmpty());
 }
+
+} // namespace ftable_build_recreate_test

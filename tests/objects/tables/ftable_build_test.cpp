@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+namespace ftable_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -393,3 +395,5 @@ TEST(TableBuild, SessionLookupsReadTheKeyKindByVersion)
             << "the table is bound with its schema";
     }
 }
+
+} // namespace ftable_build_test

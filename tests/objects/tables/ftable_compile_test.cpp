@@ -20,6 +20,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+namespace ftable_compile_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -360,3 +362,5 @@ TEST_F(TableCompileTest, QuestionsAndChecksThatStopTheCompile)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+} // namespace ftable_compile_test

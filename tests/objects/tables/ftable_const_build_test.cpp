@@ -2,6 +2,8 @@
 #include "objects/tables/ftable_const_build.h"
 #include "support/qvtest.h"
 
+namespace ftable_const_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -139,3 +141,5 @@ TEST(ConstraintListCommands, AGroupImageOfNoKindBuildsNothing)
     EXPECT_TRUE(constraintListDropCommand(kTable, node(45, u"x"_s), envOf(false, true)).sql.isEmpty());
     EXPECT_TRUE(constraintListSwitchCommand(kTable, node(45, u"x"_s), true, envOf(false, true)).sql.isEmpty());
 }
+
+} // namespace ftable_const_build_test

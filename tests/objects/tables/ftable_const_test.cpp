@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QToolButton>
 
+namespace ftable_const_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -352,3 +354,5 @@ TEST_F(TableConstraintListTest, ReportItemsListTheTableReportsLastNameFirst)
     EXPECT_FALSE(reportItems(fresh->mnuTool).first()->isEnabled()) << "no report of a table not yet made";
     EXPECT_TRUE(reportItems(fresh->popOutput).first()->isEnabled());
 }
+
+} // namespace ftable_const_test

@@ -27,6 +27,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+namespace ftable_data_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -346,3 +348,5 @@ TEST_F(TableDataPageTest, ClosingLetsTheGridsGoAndAReturnBindsThemAgain)
     EXPECT_EQ(page->fraData->grdData1->dataSet(), &page->fraData->qryData);
     EXPECT_EQ(page->fraData->qryData.loadedCount(), 1);
 }
+
+} // namespace ftable_data_test

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace ftable_dataselect_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -346,3 +348,5 @@ TEST(ClusteredIndex, ReadWithEveryPartBracketed)
         EXPECT_EQ(tableHasClusteredIndex(db, u"dbo"_s, u"My.Orders"_s), c.clustered);
     }
 }
+
+} // namespace ftable_dataselect_build_test

@@ -2,6 +2,8 @@
 #include "objects/tables/ftable_grid_model.h"
 #include "support/qvtest.h"
 
+namespace ftable_grid_model_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -151,3 +153,5 @@ TEST(TableGridModel, ColumnRowChecks)
             EXPECT_EQ(problem->row, c.row);
     }
 }
+
+} // namespace ftable_grid_model_test

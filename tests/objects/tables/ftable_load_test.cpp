@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+namespace ftable_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -340,3 +342,5 @@ TEST(TableLoad, ANewTableReadsNothing)
     EXPECT_TRUE(t.primary.isEmpty());
     EXPECT_TRUE(t.columns.isEmpty());
 }
+
+} // namespace ftable_load_test

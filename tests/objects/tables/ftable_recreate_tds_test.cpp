@@ -15,6 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+namespace ftable_recreate_tds_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -153,3 +155,5 @@ TEST_F(TableRecreateOnFreeTds, AFailingCreateRollsBackBeforeTheCopyIsDropped)
     EXPECT_TRUE(log.join(u'\n').contains(u"There is already an object named 'Items'."_s)) << log.join(u'\n').toStdString();
     m_owner->close();
 }
+
+} // namespace ftable_recreate_tds_test

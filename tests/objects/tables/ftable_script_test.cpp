@@ -21,6 +21,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+namespace ftable_script_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -565,3 +567,5 @@ TEST_F(TableScriptWindowTest, GetScriptWritesTheTableOnTheOwnersConnection)
               ScriptWriteStatus::Missing);
     EXPECT_TRUE(missing.data().isEmpty());
 }
+
+} // namespace ftable_script_test

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QSplitter>
 
+namespace ftable_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -766,3 +768,5 @@ TEST_F(TableWindowTest, TheCommentEditorReplacesTheCellAndItsOpenEditor)
     w->grdColumn->setCurrentCell(tgName, 2);
     EXPECT_EQ(w->grdColumn->Cells(tgComment, 2), u"氏名\r\n(漢字)"_s);
 }
+
+} // namespace ftable_test

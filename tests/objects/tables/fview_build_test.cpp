@@ -4,6 +4,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace fview_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -179,3 +181,5 @@ TEST(ViewScript, NewViewTemplate)
     EXPECT_EQ(viewTemplate(windowEnv(), u"dbo"_s, u"v 1"_s),
               (QStringList{u"CREATE VIEW [dbo].[v 1] AS"_s, u"SELECT"_s}));
 }
+
+} // namespace fview_build_test

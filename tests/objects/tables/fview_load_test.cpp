@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+namespace fview_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -258,3 +260,5 @@ TEST(ViewWriter, WritesTheViewACopyOrItsDropAndRefusesAnUnreadableCopy)
         }
     }
 }
+
+} // namespace fview_load_test

@@ -37,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+namespace fview_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -428,3 +430,5 @@ TEST_F(ViewDataPageTest, ThePlanPageExplainsTheSameSelectUnderTheSamePanel)
     EXPECT_EQ(page->grdWhere->Cells(1, 1), u"2"_s);
     EXPECT_TRUE(page->chkIncNull->isChecked());
 }
+
+} // namespace fview_test

@@ -3,6 +3,8 @@
 #include "objects/tables/qvdefform_sql.h"
 #include "support/qvtest.h"
 
+namespace qvdefform_sql_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(DefinitionKind, EachWindowHasItsWordCodeAndSizeKey)
@@ -72,3 +74,5 @@ TEST(DropAndCreate, RunsAllOrNothingOnlyWhenItDropsWhatItCreates)
     EXPECT_TRUE(IsBlankScript({u" \t"_s, u"\r\n"_s}));
     EXPECT_FALSE(IsBlankScript({u"go"_s}));
 }
+
+} // namespace qvdefform_sql_test

@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace qvdefform_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -547,5 +549,7 @@ TEST_F(DefinitionFormTest, WindowSizeLivesUnderItsKeyInTheNormalStateOnly)
     freeClosedWindows();
     EXPECT_EQ(stored(), shown) << "a maximised window keeps the normal size";
 }
+
+} // namespace qvdefform_test
 
 #include "qvdefform_test.moc"

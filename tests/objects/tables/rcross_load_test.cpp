@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace rcross_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -238,3 +240,5 @@ TEST(CrossTrees, ChosenDatabasesNoLongerAccessibleAreDropped)
     EXPECT_EQ(pruneDbSelectNames({u"Hist"_s, u"Gone"_s, u"Sales"_s}, {u"master"_s, u"Sales"_s, u"Hist"_s}),
               (QStringList{u"Hist"_s, u"Sales"_s}));
 }
+
+} // namespace rcross_load_test

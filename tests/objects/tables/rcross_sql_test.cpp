@@ -6,6 +6,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace rcross_sql_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -73,3 +75,5 @@ TEST(CrossSql, StatementsPerBranch)
     text += u"-- parent value\r\n"_s + crossParentName(u"my.schema"_s, u"a]b"_s) + u"\r\n"_s;
     EXPECT_TRUE(matchesGolden(text, kDir, u"cross-queries"_s));
 }
+
+} // namespace rcross_sql_test

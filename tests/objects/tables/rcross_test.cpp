@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace rcross_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -223,3 +225,5 @@ TEST_F(CrossFrameTest, TheChosenDatabasesAreSavedAndReadBackWithoutTheGoneOnes)
     again.frame->ShowData(u"Sales"_s, u"dbo"_s, u"Orders"_s);
     EXPECT_EQ(again.frame->DbSelectNames(), (QStringList{u"Archive"_s}));
 }
+
+} // namespace rcross_test

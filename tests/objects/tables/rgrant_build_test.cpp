@@ -4,6 +4,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace rgrant_build_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(GrantScript, WritesChangedMarksOnly)
     text += u"-- database\r\n"_s + ScriptText(grantScript(db, {}, {}, env())) + u"\r\n"_s;
     EXPECT_TRUE(matchesGolden(text, kDir, u"grant-script"_s));
 }
+
+} // namespace rgrant_build_test

@@ -8,6 +8,8 @@
 
 #include <QBuffer>
 
+namespace rgrant_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -209,3 +211,5 @@ TEST(GrantOutput, AMemoryStreamGetsUtf16WithoutMark)
     const QString expected = u"GRANT SELECT ON [My Table] TO [alice]\r\ngo\r\n"_s;
     EXPECT_EQ(bytes, QByteArray(reinterpret_cast<const char*>(expected.utf16()), expected.size() * 2));
 }
+
+} // namespace rgrant_load_test

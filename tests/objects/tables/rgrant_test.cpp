@@ -18,6 +18,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+namespace rgrant_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -243,3 +245,5 @@ TEST_F(GrantFrameTest, TheObjectListWindowsOutputGrantIsRegisteredAtStart)
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2),
               u"GRANT SELECT ON [My Table] TO [alice]\r\ngo\r\n"_s);
 }
+
+} // namespace rgrant_test

@@ -4,6 +4,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace rstorage_load_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -118,3 +120,5 @@ TEST(StorageLoad, DropDownListsRunInTheObjectsDatabase)
     EXPECT_EQ(loadTableColumns(s.db(), u"Sales"_s, u"dbo"_s, u"Orders"_s), (QStringList{u"ID"_s, u"ORDERDATE"_s}));
     EXPECT_TRUE(s.db().calls().back().sql.startsWith(u"use Sales\r\n"_s));
 }
+
+} // namespace rstorage_load_test

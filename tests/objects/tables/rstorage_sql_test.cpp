@@ -4,6 +4,8 @@
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
+namespace rstorage_sql_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(StorageSql, PartitionNamesFollowTheQuotingOptionWithoutForce)
     EXPECT_EQ(storageOnClause(partition(u"ps"_s, u"d"_s), env), u"ON ps(d)"_s);
     EXPECT_EQ(storageOnClause(fileGroup(u"fg"_s), env), u"ON [fg]"_s) << "a filegroup is always bracketed";
 }
+
+} // namespace rstorage_sql_test

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+namespace rstorage_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -173,3 +175,5 @@ TEST_F(StorageFrameTest, CheckWarnsFocusesAndStops)
     f.GetSourceCreate(clause);
     EXPECT_EQ(clause, QStringList{u"ON [ps]([D])"_s});
 }
+
+} // namespace rstorage_test

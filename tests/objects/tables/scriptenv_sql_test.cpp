@@ -4,6 +4,8 @@
 #include "objects/tables/scriptenv_sql.h"
 #include "support/qvtest.h"
 
+namespace scriptenv_sql_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -183,3 +185,5 @@ TEST_F(ScriptEnvTest, FromOptionsCopiesWhatBuildersReadAndTheClockCanBeSet)
     clocked.clock = [fixed] { return fixed; };
     EXPECT_EQ(clocked.now(), fixed);
 }
+
+} // namespace scriptenv_sql_test

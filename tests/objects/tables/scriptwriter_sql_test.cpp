@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace scriptwriter_sql_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -101,3 +103,5 @@ TEST_F(ScriptWriterTest, ADeviceThatRefusesTheTextIsAFailure)
     EXPECT_EQ(r.status, ScriptWriteStatus::Failed);
     EXPECT_FALSE(r.reason.isEmpty());
 }
+
+} // namespace scriptwriter_sql_test

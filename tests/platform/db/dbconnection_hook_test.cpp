@@ -3,6 +3,8 @@
 #include "platform/db/dbscripted.h"
 #include "support/qvtest.h"
 
+namespace dbconnection_hook_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,3 +39,5 @@ TEST(PostConnectHook, AFailingSetUpFailsTheConnect)
     EXPECT_THROW(db.open(), DbError);
     EXPECT_FALSE(db.connected()) << "a session without its set-up is not kept";
 }
+
+} // namespace dbconnection_hook_test

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 
+namespace dbconnstr_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -311,3 +313,5 @@ TEST(FreeTds, RefusedLoginFailsWithinTheTimeoutWithAClearMessage)
 }
 
 } // namespace
+
+} // namespace dbconnstr_test

@@ -8,6 +8,8 @@
 
 #include <QJsonObject>
 
+namespace dbodbc_freetds_rules_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -157,3 +159,5 @@ TEST_F(FreeTdsRules, AFailedSetOfAnArrayFailsTheRunAndTheStatusesTellWhatWasAppl
 }
 
 } // namespace
+
+} // namespace dbodbc_freetds_rules_test

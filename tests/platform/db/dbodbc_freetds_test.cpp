@@ -14,6 +14,8 @@
 
 #include <thread>
 
+namespace dbodbc_freetds_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -507,3 +509,5 @@ TEST_F(FreeTdsServer, CancelEndsALongBatchOnTheServer)
 }
 
 } // namespace
+
+} // namespace dbodbc_freetds_test

@@ -6,6 +6,8 @@
 #include "platform/db/dbquery.h"
 #include "platform/db/sqliteodbc.h"
 
+namespace dbodbc_sqlite_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -728,3 +730,5 @@ TEST_F(OdbcSqlite, TrimDropsOnlyThePaddingOfFixedLengthValues)
 }
 
 } // namespace
+
+} // namespace dbodbc_sqlite_test

@@ -8,6 +8,8 @@
 #include "platform/db/dbscripted.h"
 #include "platform/db/dbsqltext.h"
 
+namespace dbparity_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -103,3 +105,5 @@ TEST(Parity, DISABLED_RowCountAfterTheLastResultSet)
 }
 
 } // namespace
+
+} // namespace dbparity_test

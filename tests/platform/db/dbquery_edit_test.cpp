@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 
+namespace dbquery_edit_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -191,3 +193,5 @@ TEST_F(TdsEdits, TableOfAnotherDatabaseGetsItsKeyFromThatCatalog)
 }
 
 } // namespace
+
+} // namespace dbquery_edit_test

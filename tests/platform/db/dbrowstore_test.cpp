@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+namespace dbrowstore_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -145,3 +147,5 @@ TEST(RowStore, AppendsWholeRowsOfAnotherStore)
         }
     }
 }
+
+} // namespace dbrowstore_test

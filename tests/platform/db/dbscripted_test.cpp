@@ -4,6 +4,8 @@
 #include "platform/db/dbquery.h"
 #include "platform/db/dbscripted.h"
 
+namespace dbscripted_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -445,3 +447,5 @@ TEST(ScriptedDelay, EveryStatementWaitsTheDelayAndAnEntryItsOwn)
     q.execSQL();
     EXPECT_TRUE(waits.empty());
 }
+
+} // namespace dbscripted_test

@@ -6,6 +6,8 @@
 
 #include <ctime>
 
+namespace dbsqltext_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -290,3 +292,5 @@ TEST(ValueTexts, DefaultDateFormatsReadAsQtWritesThem)
 }
 
 } // namespace
+
+} // namespace dbsqltext_test

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace processstart_test {
+
 namespace {
 
 TEST(LargePageAllocator, TunablesKeepTheUsersOwnChoice)
@@ -95,3 +97,5 @@ TEST(LargePageAllocator, RestartsOnceAndGivesTheEnvironmentBack)
 }
 
 } // namespace
+
+} // namespace processstart_test

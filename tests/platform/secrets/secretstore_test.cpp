@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+namespace secretstore_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(MemorySecretStore, KeepsRemovesAndCanPlayAbsent)
@@ -46,3 +48,5 @@ TEST(KeychainSecretStore, GivesUpInTimeWhenNoServiceAnswers)
     else
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }
+
+} // namespace secretstore_test

@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace settingsstore_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -474,3 +476,5 @@ TEST_F(SettingsStoreTest, KeyWithManyValuesSavesAndLoads)
         wrong += s->value(u"R\\Big"_s, u"V%1"_s.arg(i)) != SettingsValue(quint32(i));
     EXPECT_EQ(wrong, 0);
 }
+
+} // namespace settingsstore_test

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace textcodec_test {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -130,3 +132,5 @@ TEST(TextCodec, AFullDiskDuringTheLastWriteKeepsTheOldFile)
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"script.sql"_s});
 }
+
+} // namespace textcodec_test

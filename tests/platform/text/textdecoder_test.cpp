@@ -3,6 +3,8 @@
 #include "platform/text/textcodec.h"
 #include "support/qvtest.h"
 
+namespace textdecoder_test {
+
 using namespace Qt::StringLiterals;
 
 // Whatever the cut, pieces decode to the text of the whole.
@@ -118,3 +120,5 @@ TEST(TextDecoder, OddSequencesAnywhereInLongTextMatchQt)
         }
     }
 }
+
+} // namespace textdecoder_test

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <csignal>
 
+namespace workbook_cells_test {
+
 using namespace Qt::StringLiterals;
 
 TEST_F(WorkbookTest, BlankWorkbookHasOneDefaultSheet)
@@ -263,3 +265,5 @@ TEST(WorkbookDates, QtPatternsBecomeNumberFormats)
         EXPECT_EQ(dateNumberFormat(c.qt), c.sheet);
     }
 }
+
+} // namespace workbook_cells_test

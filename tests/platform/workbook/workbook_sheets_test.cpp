@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+namespace workbook_sheets_test {
+
 using namespace Qt::StringLiterals;
 
 TEST_F(WorkbookTest, SheetNamesFollowTheFormatsRules)
@@ -148,3 +150,5 @@ TEST_F(WorkbookTest, RenamingAndDeletingASheetUpdateFormulasThatNameIt)
     EXPECT_EQ(cellOf(back, u"Other"_s, u"A2"_s)["v"].toString(), u"=#REF!A1"_s);
     EXPECT_EQ(back["names"].toArray(), QJsonArray());
 }
+
+} // namespace workbook_sheets_test

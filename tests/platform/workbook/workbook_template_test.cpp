@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QJsonArray>
 
+namespace workbook_template_test {
+
 using namespace Qt::StringLiterals;
 
 TEST_F(WorkbookTest, TemplateSavedUnchangedKeepsEveryPartByteForByte)
@@ -114,3 +116,5 @@ TEST_F(WorkbookTest, RefusesFilesThatAreNotXlsxAndTheOldFormat)
     }
     EXPECT_FALSE(QFile::exists(path(u"old.XLS"_s)));
 }
+
+} // namespace workbook_template_test

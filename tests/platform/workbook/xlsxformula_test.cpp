@@ -2,6 +2,8 @@
 
 #include "support/qvtest.h"
 
+namespace xlsxformula_test {
+
 using namespace Qt::StringLiterals;
 
 TEST(ShiftFormula, MovesRelativeReferencesOnly)
@@ -30,3 +32,5 @@ TEST(ShiftFormula, MovesRelativeReferencesOnly)
         EXPECT_EQ(shiftFormula(c.in, c.rows, c.columns), c.out);
     }
 }
+
+} // namespace xlsxformula_test
