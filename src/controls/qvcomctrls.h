@@ -68,6 +68,11 @@ public:
     [[nodiscard]] int Selected() const;            // first selected row, -1 when none
     void setSelected(int row, bool selected);
     void selectOnly(int row);                      // the only selected and the current row
+    // While detached (pairs nest), selection changes emit no OnChange: a loop deselecting
+    // item after item must not make the window's handler rewrite the status line each time.
+    void detachChange() { ++m_changeDetached; }
+    void attachChange() { m_changeDetached = m_changeDetached > 0 ? m_changeDetached - 1 : 0; }
+    [[nodiscard]] bool changeDetached() const { return m_changeDetached > 0; }
     void scrollToTop(int row);                     // scrolls so that `row` is the top visible row
     [[nodiscard]] int currentRow() const;
 
@@ -97,6 +102,8 @@ public slots:
 
 signals:
     void OnColumnClick(int column);   // after the list has been re-sorted
+    // The selection changed, unless a loop over the selection has the handler detached.
+    void OnChange();
     // Connect directly: the handler may forbid the rename, or change the new caption.
     void OnEditing(int row, bool& allowEdit);
     void OnEdited(int row, QString& caption);
@@ -113,6 +120,7 @@ private:
     bool m_readOnly = true;
     CompareHook m_onCompare;
     int m_updateDepth = 0;
+    int m_changeDetached = 0;
     bool m_updatesWereEnabled = true;
     bool m_layoutDeferred = false;
 };

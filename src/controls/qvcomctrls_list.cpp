@@ -296,6 +296,10 @@ TqvListView::TqvListView(QWidget* parent)
     header()->setSectionsClickable(true);
     header()->setSortIndicatorShown(false);
     connect(header(), &QHeaderView::sectionClicked, this, &TqvListView::columnClick);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_changeDetached == 0)
+            emit OnChange();
+    });
     m_model->m_edited = [this](int row, QString& caption) { emit OnEdited(row, caption); };
 }
 

@@ -194,7 +194,7 @@ void TfrmObject::InstallListDrawing()
         OpenSelectedObjects();
         return true;
     });
-    connect(m_lstObject->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    connect(m_lstObject, &TqvListView::OnChange, this, [this] {
         if (m_listFilling)
             return;
         if (IStatusLine* status = StatusLine())
