@@ -2,7 +2,8 @@
 # Measures what a cold CI run costs: clones the committed tree into a fresh folder and runs
 # .ci/run there with the compiler cache off, under /usr/bin/time. Prints wall time, CPU
 # minutes (user + system) and peak memory for the whole run and for each phase (packages,
-# configure, build, test). QV_JOBS is passed through (default: all cores).
+# configure, build, test). QV_JOBS is passed through (default: all cores). QV_COST_WARM=1
+# keeps the compiler cache on: a warm run, as after a change of a few files.
 # Not a test: run it by hand when the build or the test set changes shape.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,10 +13,11 @@ trap 'rm -rf "$work"' EXIT
 git clone -q "$root" "$work/src"
 phases=$work/phases.log
 total=$work/total.log
-export CCACHE_DISABLE=1 QV_PHASE_LOG=$phases
+export QV_PHASE_LOG=$phases
+[ "${QV_COST_WARM:-0}" = 1 ] || export CCACHE_DISABLE=1
 jobs=${QV_JOBS:-$(nproc)}
 export QV_JOBS=$jobs
-echo "cold run of $(git -C "$root" rev-parse --short HEAD) with QV_JOBS=$jobs on $(nproc) cores"
+echo "$([ "${QV_COST_WARM:-0}" = 1 ] && echo warm || echo cold) run of $(git -C "$root" rev-parse --short HEAD) with QV_JOBS=$jobs on $(nproc) cores"
 status=0
 /usr/bin/time -f '%e %U %S %M' -o "$total" bash "$work/src/.ci/run" >"$work/run.log" 2>&1 || status=$?
 tail -n 3 "$work/run.log"
