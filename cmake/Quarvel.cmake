@@ -185,6 +185,9 @@ endfunction()
 function(qv_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/bench_start.cpp)
+  # Its start-up array entry names its section; compiled in one batch with another file,
+  # GCC refuses it with a section type conflict.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/bench/bench_start.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS} qv_platform_process)
   # bench_env.h: the program's environment, which every benchmark sets up.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
