@@ -113,9 +113,10 @@ function(qv_library name)
   endif()
 endfunction()
 
-# qv_feature(<name> SQL_DEPS ... WIDGET_DEPS ...): the two libraries of a feature folder.
+# qv_feature(<name> SQL_DEPS ... WIDGET_DEPS ... [NO_INCLUDE folders...]): the two libraries of
+# a feature folder. NO_INCLUDE names folders under src/ whose headers the folder may not include.
 function(qv_feature name)
-  cmake_parse_arguments(ARG "" "" "SQL_DEPS;WIDGET_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SQL_DEPS;WIDGET_DEPS;NO_INCLUDE" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.ui
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   set(sql ${all})
@@ -134,6 +135,36 @@ function(qv_feature name)
   endif()
   qv_library(${name}_sql SOURCES ${sql} HEADERS ${sql_hdrs} DEPS ${ARG_SQL_DEPS})
   qv_library(${name} WIDGETS SOURCES ${gui} HEADERS ${gui_hdrs} DEPS ${name}_sql ${ARG_WIDGET_DEPS})
+  if(ARG_NO_INCLUDE)
+    set(checked ${all} ${hdrs})
+    list(FILTER checked INCLUDE REGEX "\\.(cpp|h)$")
+    qv_forbid_includes(${name}_layer FILES ${checked} FOLDERS ${ARG_NO_INCLUDE} TARGETS ${name}_sql ${name})
+  endif()
+endfunction()
+
+# qv_forbid_includes(<check> FILES ... FOLDERS ... TARGETS ...): every include directory is the
+# whole src/ tree, so the compiler accepts any header and only a missing symbol would stop the
+# link. This check stops the build when one of FILES includes a header of one of FOLDERS.
+# It runs before the TARGETS compile, and again only when one of the files changes.
+function(qv_forbid_includes check)
+  cmake_parse_arguments(ARG "" "" "FILES;FOLDERS;TARGETS" ${ARGN})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${check}.stamp)
+  # The file list goes through a file: a failing command is echoed whole.
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/${check}.files)
+  string(JOIN "\n" files ${ARG_FILES})
+  file(CONFIGURE OUTPUT ${list} CONTENT "${files}\n" @ONLY)
+  string(JOIN "|" folders ${ARG_FOLDERS})
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${list} "-DFOLDERS=${folders}" -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/qv_layer_check.cmake
+    DEPENDS ${ARG_FILES} ${list} ${PROJECT_SOURCE_DIR}/cmake/qv_layer_check.cmake
+    COMMENT "Checking the includes of ${check}" VERBATIM)
+  add_custom_target(${check} DEPENDS ${stamp})
+  foreach(target ${ARG_TARGETS})
+    if(TARGET ${target})
+      add_dependencies(${target} ${check})
+    endif()
+  endforeach()
 endfunction()
 
 # qv_test_dir(<name> LIBS ... [SHARDS n]): one GoogleTest executable for the *_test.cpp

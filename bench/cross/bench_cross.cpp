@@ -4,7 +4,7 @@
 // nodes into a tree view with its updates suspended: the insertion should stay a small share.
 #include "bench_env.h"
 #include "controls/qvcomctrls.h"
-#include "objects/tables/rcross_load.h"
+#include "objects/common/rcross_load.h"
 
 #include <QApplication>
 

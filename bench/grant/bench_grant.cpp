@@ -6,7 +6,7 @@
 #include "bench_env.h"
 #include "controls/qvcomctrls.h"
 #include "core/qvsub.h"
-#include "objects/tables/rgrant.h"
+#include "objects/common/rgrant.h"
 #include "platform/db/dbscripted.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"

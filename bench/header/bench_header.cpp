@@ -3,8 +3,8 @@
 // through a scripted session that answers each statement after 1 ms. The 1 MB cases against
 // the 100 KB ones (goal: a ratio of about 10, i.e. linear) and the round trips per read
 // (goal: one, whatever the row count).
-#include "objects/tables/fsource_build.h"
-#include "objects/tables/fsource_load.h"
+#include "objects/common/fsource_build.h"
+#include "objects/common/fsource_load.h"
 #include "platform/db/dbscripted.h"
 
 #include <QCoreApplication>

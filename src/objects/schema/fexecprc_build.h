@@ -2,9 +2,9 @@
 // The statements of the procedure execution window: the catalog reads of a program's kind
 // and parameters, the EXECUTE that runs it with every parameter bound by position, the
 // SELECT of a table function, and the text shown after a run.
+#include "objects/common/catalog_sql.h"
+#include "objects/common/scriptenv_sql.h"
 #include "objects/schema/fexecprc_model.h"
-#include "objects/tables/catalog_sql.h"
-#include "objects/tables/scriptenv_sql.h"
 
 #include <QList>
 #include <QString>

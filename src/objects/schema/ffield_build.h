@@ -1,8 +1,8 @@
 #pragma once
 // The table-and-column window's catalog texts and the text it puts on the clipboard: the
 // names of objects and columns, and ready-made SELECT, INSERT and UPDATE statements.
+#include "objects/common/catalog_sql.h"
 #include "objects/schema/ffield_model.h"
-#include "objects/tables/catalog_sql.h"
 #include "shell/shell_sql.h"
 
 #include <QStringList>

@@ -1,11 +1,11 @@
 #pragma once
 // TfrmIndex: the definition window of one index of a table (type 46). It shows an IndexDef:
 // the table, key and included columns, clustered, unique, columnstore, enabled, fill
-// factor and storage; its scripts, load and rules live in objects/tables findex_build and
+// factor and storage; its scripts, load and rules live in objects/common findex_build and
 // findex_load, which the hidden writer of type 46 uses too.
-#include "objects/tables/findex_model.h"
-#include "objects/tables/qvdefform.h"
-#include "objects/tables/scriptenv_sql.h"
+#include "objects/common/findex_model.h"
+#include "objects/common/qvdefform.h"
+#include "objects/common/scriptenv_sql.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // What the schema windows' builders and loaders read of the connection a window works on:
 // its server (version as the connection reports it, possibly forced; Azure) and the script
 // env of the window's source mode and the connection's database, schema and server name.
-#include "objects/tables/scriptenv_sql.h"
+#include "objects/common/scriptenv_sql.h"
 
 class TqvForm;
 

@@ -4,8 +4,8 @@
 // sequence, alters only what the user changed, draws the next value and restarts the
 // sequence at its start value; its scripts and load live in fseq_build and fseq_load, which
 // the hidden writer of type 58 uses too.
+#include "objects/common/qvdefform.h"
 #include "objects/schema/fseq_model.h"
-#include "objects/tables/qvdefform.h"
 
 #include <QHash>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // load, DROP, the next-value draw and the restart, the delete statement, the ranges of the
 // data types and the refusals of the increment and reset commands. Pure functions of the
 // model and the env; the window and the hidden writer of type 58 call them alike.
+#include "objects/common/scriptenv_sql.h"
 #include "objects/schema/fseq_model.h"
-#include "objects/tables/scriptenv_sql.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 // The sequence window's catalog read and the hidden script writer of type 58.
+#include "objects/common/catalog_sql.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "objects/schema/fseq_model.h"
-#include "objects/tables/catalog_sql.h"
-#include "objects/tables/scriptwriter_sql.h"
 
 #include <optional>
 

@@ -3,8 +3,8 @@
 // base object by database, owner, type and name; a compile of an existing synonym drops and
 // creates it again with its permissions, all or nothing. Its scripts and load live in
 // fsynonym_build and fsynonym_load, which the hidden writer of type 60 uses too.
+#include "objects/common/qvdefform.h"
 #include "objects/schema/fsynonym_model.h"
-#include "objects/tables/qvdefform.h"
 
 class TfraGrant;
 

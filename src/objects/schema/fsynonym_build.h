@@ -2,8 +2,8 @@
 // The scripts of one synonym (CREATE, DROP with its existence test, the delete statement),
 // the reading of its stored base-object name and the window's input checks. Pure functions
 // of the model and the env; the window and the hidden writer of type 60 call them alike.
+#include "objects/common/scriptenv_sql.h"
 #include "objects/schema/fsynonym_model.h"
-#include "objects/tables/scriptenv_sql.h"
 
 #include <QString>
 #include <QStringList>

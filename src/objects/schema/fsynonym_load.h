@@ -1,8 +1,8 @@
 #pragma once
 // The synonym window's catalog reads and the hidden script writer of type 60.
+#include "objects/common/catalog_sql.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "objects/schema/fsynonym_model.h"
-#include "objects/tables/catalog_sql.h"
-#include "objects/tables/scriptwriter_sql.h"
 
 #include <QStringList>
 

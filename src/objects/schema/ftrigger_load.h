@@ -1,8 +1,8 @@
 #pragma once
 // What a trigger's compile must restore after its drop: whether it was disabled, and the
 // table it belongs to.
-#include "objects/tables/catalog_sql.h"
-#include "objects/tables/scriptenv_sql.h"
+#include "objects/common/catalog_sql.h"
+#include "objects/common/scriptenv_sql.h"
 
 #include <QString>
 #include <QStringList>

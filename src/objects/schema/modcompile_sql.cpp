@@ -1,6 +1,6 @@
 #include "objects/schema/modcompile_sql.h"
 
-#include "objects/tables/rgrant_output_sql.h"
+#include "objects/common/rgrant_output_sql.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
 

@@ -3,8 +3,8 @@
 // transaction on the connection (after the old object's drop), and a failure rolls it back
 // so the old object survives. Also the error list's lines, their line numbers and the
 // permissions an existing procedure or function keeps across its drop. No widgets.
-#include "objects/tables/fsource_build.h"
-#include "objects/tables/scriptenv_sql.h"
+#include "objects/common/fsource_build.h"
+#include "objects/common/scriptenv_sql.h"
 
 #include <QString>
 #include <QStringList>

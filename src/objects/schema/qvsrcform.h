@@ -6,9 +6,9 @@
 // object dropped first, and what the drop takes restored after the text), rolls back on a
 // failure and lists the server's message under the editor, where a double click jumps to
 // the line a message names.
-#include "objects/tables/fsource_build.h"
-#include "objects/tables/qvdefform.h"
-#include "objects/tables/scriptenv_sql.h"
+#include "objects/common/fsource_build.h"
+#include "objects/common/qvdefform.h"
+#include "objects/common/scriptenv_sql.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "objects/schema/regrant_load.h"
 
-#include "objects/tables/rgrant_output_sql.h"
+#include "objects/common/rgrant_output_sql.h"
 
 QStringList CapturedGrantItems(Connection& db, const ScriptEnv& env, const QString& database, const QString& schema,
                                const QString& name)

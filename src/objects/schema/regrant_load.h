@@ -2,8 +2,8 @@
 // Dropping an object and creating it again loses its permissions, and a failure in between
 // loses the object: such scripts carry the permissions read before the drop and run all or
 // nothing. Used by the sequence and synonym windows.
-#include "objects/tables/qvdefform_sql.h"
-#include "objects/tables/scriptenv_sql.h"
+#include "objects/common/qvdefform_sql.h"
+#include "objects/common/scriptenv_sql.h"
 
 #include <QString>
 #include <QStringList>

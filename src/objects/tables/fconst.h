@@ -3,8 +3,8 @@
 // foreign key, check, default). It copies between its controls and a ConstraintDef; the
 // reads are fconst_load's, the scripts fconst_build's. A compile drops an existing
 // constraint and adds it again, all or nothing.
+#include "objects/common/qvdefform.h"
 #include "objects/tables/fconst_model.h"
-#include "objects/tables/qvdefform.h"
 
 class QButtonGroup;
 class QGroupBox;

@@ -1,6 +1,6 @@
 #include "objects/tables/fconst_build.h"
 
-#include "objects/tables/catalog_sql.h"
+#include "objects/common/catalog_sql.h"
 
 using namespace Qt::StringLiterals;
 

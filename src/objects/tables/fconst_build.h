@@ -2,8 +2,8 @@
 // A constraint's scripts: the ADD (with the CHECK/NOCHECK line of an existing foreign key or
 // check), the DROP, and the compile's checks. There is no ALTER of a constraint: a compile
 // drops it and adds it again, all or nothing.
+#include "objects/common/scriptenv_sql.h"
 #include "objects/tables/fconst_model.h"
-#include "objects/tables/scriptenv_sql.h"
 
 #include <QString>
 #include <QStringList>

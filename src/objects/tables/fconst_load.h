@@ -2,11 +2,11 @@
 // Reading a constraint from the catalog, the constraint window's drop-down reads, and the
 // two hidden writers built on them: the script output's writer (type 66) and the writer the
 // table's CREATE script calls for each of its constraints.
-#include "objects/tables/catalog_sql.h"
+#include "objects/common/catalog_sql.h"
+#include "objects/common/scriptenv_sql.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "objects/tables/fconst_model.h"
 #include "objects/tables/ftable_build.h"
-#include "objects/tables/scriptenv_sql.h"
-#include "objects/tables/scriptwriter_sql.h"
 
 class Connection;
 

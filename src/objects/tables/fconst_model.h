@@ -2,7 +2,7 @@
 // A table constraint as the constraint window shows it and its scripts write it: primary
 // key, unique key, foreign key, check or default. Names are held raw (as the catalog has
 // them); the builders bracket them.
-#include "objects/tables/rstorage_sql.h"
+#include "objects/common/rstorage_sql.h"
 
 #include <QList>
 #include <QString>

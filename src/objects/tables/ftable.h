@@ -4,11 +4,11 @@
 // between their widgets and a TableDef; loading, scripts and checks are the widget-free
 // units' (ftable_load, ftable_build, ftable_grid_model).
 #include "controls/qvgrid.h"
+#include "objects/common/qvdefform.h"
+#include "objects/common/scriptenv_sql.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "objects/tables/ftable_grid_model.h"
 #include "objects/tables/ftable_model.h"
-#include "objects/tables/qvdefform.h"
-#include "objects/tables/scriptenv_sql.h"
-#include "objects/tables/scriptwriter_sql.h"
 
 #include <functional>
 

@@ -2,8 +2,8 @@
 // The table's scripts: CREATE, ALTER (column by column against the loaded snapshot) and
 // DROP, as script items ("go" items end batches). Model and ScriptEnv in; the reads made
 // while building go through TableLookups, the constraints' scripts through a writer.
+#include "objects/common/scriptenv_sql.h"
 #include "objects/tables/ftable_model.h"
-#include "objects/tables/scriptenv_sql.h"
 
 #include <QString>
 #include <QStringList>

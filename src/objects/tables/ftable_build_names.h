@@ -1,8 +1,8 @@
 #pragma once
 // What the table builders share: the table's name forms, the comment statements, the
 // column clauses' pieces and the snapshot of a loaded column.
+#include "objects/common/scriptenv_sql.h"
 #include "objects/tables/ftable_model.h"
-#include "objects/tables/scriptenv_sql.h"
 
 #include <QString>
 

@@ -3,10 +3,10 @@
 // again, the script that keeps its rows across that, and the statements that switch system
 // versioning on or off or move its period columns. Model and ScriptEnv in; the reads made
 // while building go through RecreateLookups, questions through an Asker.
-#include "objects/tables/asker_sql.h"
-#include "objects/tables/catalog_sql.h"
+#include "objects/common/asker_sql.h"
+#include "objects/common/catalog_sql.h"
+#include "objects/common/qvdefform_sql.h"
 #include "objects/tables/ftable_build.h"
-#include "objects/tables/qvdefform_sql.h"
 
 #include <QList>
 #include <QString>

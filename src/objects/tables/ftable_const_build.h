@@ -3,8 +3,8 @@
 // its drop, enable and disable commands. Each statement runs alone with the "use" line of
 // the table's database in front, since another window of the connection may have switched
 // the session's database.
+#include "objects/common/scriptenv_sql.h"
 #include "objects/tables/ftable_model.h"
-#include "objects/tables/scriptenv_sql.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // fetched, the per-column conditions and sort positions, the free condition, the record
 // limit and, for a system-versioned table, the history period. Pure functions: the window
 // copies its controls into a DataSelectSpec and copies the results back.
-#include "objects/tables/scriptenv_sql.h"
+#include "objects/common/scriptenv_sql.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 // What the table's data page reads besides its rows.
-#include "objects/tables/catalog_sql.h"
+#include "objects/common/catalog_sql.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 // Reading a table from the catalog: the table window's query texts, chosen by the Azure
 // flag first and the version after it, and the load that fills a TableDef in the window's
 // order (table row, storage, temporal settings, columns, primary key, constraint list).
-#include "objects/tables/catalog_sql.h"
+#include "objects/common/catalog_sql.h"
+#include "objects/common/scriptenv_sql.h"
 #include "objects/tables/ftable_model.h"
-#include "objects/tables/scriptenv_sql.h"
 
 class Connection;
 

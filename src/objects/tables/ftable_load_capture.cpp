@@ -1,9 +1,9 @@
 // Capturing a table's indexes, triggers and permissions before it is re-created.
 #include "objects/tables/ftable_load_capture.h"
 
+#include "objects/common/rgrant_output_sql.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "objects/tables/ftable_build_compile.h"
-#include "objects/tables/rgrant_output_sql.h"
-#include "objects/tables/scriptwriter_sql.h"
 
 #include "platform/db/dbquery.h"
 #include "platform/text/textcodec.h"

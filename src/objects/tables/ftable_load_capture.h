@@ -3,9 +3,9 @@
 // indexes and triggers and its permissions, captured before the table is dropped. Whatever
 // cannot be captured whole refuses the re-creation before anything runs, so that a table
 // never comes back without an index, a trigger or a permission it had.
-#include "objects/tables/catalog_sql.h"
+#include "objects/common/catalog_sql.h"
+#include "objects/common/scriptenv_sql.h"
 #include "objects/tables/ftable_model.h"
-#include "objects/tables/scriptenv_sql.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // A table as the table window, its scripts and the report writers see it. The loaded copy is
 // the snapshot an ALTER script compares against; the window edits a second copy.
-#include "objects/tables/rstorage_sql.h"
+#include "objects/common/rstorage_sql.h"
 
 #include <QList>
 #include <QString>

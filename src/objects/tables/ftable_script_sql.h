@@ -3,8 +3,8 @@
 // script options its rows as INSERT statements (in the caller's stream or in data files
 // beside the script files) and the scripts of its indexes. GUI-free: the table window's
 // GetScript and the object list's script output both come here.
-#include "objects/tables/catalog_sql.h"
-#include "objects/tables/scriptwriter_sql.h"
+#include "objects/common/catalog_sql.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "platform/db/dbtypes.h"
 
 #include <QList>

@@ -5,8 +5,8 @@
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
-#include "objects/tables/qvdropdown.h"
-#include "objects/tables/qvpagectl.h"
+#include "objects/common/qvdropdown.h"
+#include "objects/common/qvpagectl.h"
 #include "shell/fobject.h"
 #include "sqleditor/ftablelist.h"
 

@@ -4,9 +4,9 @@
 // the whole text, and compiling it re-creates the view with its triggers and permissions.
 // The data and plan pages are hosts for their frames. Loading, scripts and the hidden
 // writer live in fview_load and fview_build.
+#include "objects/common/qvdefform.h"
+#include "objects/common/scriptenv_sql.h"
 #include "objects/tables/fview_model.h"
-#include "objects/tables/qvdefform.h"
-#include "objects/tables/scriptenv_sql.h"
 
 #include <QStringList>
 

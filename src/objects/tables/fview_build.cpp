@@ -1,7 +1,7 @@
 #include "objects/tables/fview_build.h"
 
 #include "core/qvsub_text.h"
-#include "objects/tables/fsource_build.h"
+#include "objects/common/fsource_build.h"
 
 #include <QRegularExpression>
 

@@ -2,9 +2,9 @@
 // The view window's scripts: the full script (use head, the stored text, the comments), the
 // comment changes the definition page compiles, the DROP script, the delete statement and
 // the script a compile from the source page runs. Pure functions of their arguments.
+#include "objects/common/qvdefform_sql.h"
+#include "objects/common/scriptenv_sql.h"
 #include "objects/tables/fview_model.h"
-#include "objects/tables/qvdefform_sql.h"
-#include "objects/tables/scriptenv_sql.h"
 
 #include <QString>
 #include <QStringList>

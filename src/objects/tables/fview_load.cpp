@@ -1,7 +1,7 @@
 #include "objects/tables/fview_load.h"
 
+#include "objects/common/rgrant_output_sql.h"
 #include "objects/tables/fview_build.h"
-#include "objects/tables/rgrant_output_sql.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbquery.h"
 
@@ -13,7 +13,19 @@ namespace {
 
 const QString kViewObject = u"object_id("_s + QuotedNameExpr({u":OWNER"_s, u":NAME"_s}) + u')';
 
-enum Field { kName, kType, kOctets, kPrecision, kScale, kChars, kNullable, kDefault, kComment, kIdentity, kScale2 };
+enum ViewField {
+    kViewName,
+    kViewType,
+    kViewOctets,
+    kViewPrecision,
+    kViewScale,
+    kViewChars,
+    kViewNullable,
+    kViewDefault,
+    kViewComment,
+    kViewIdentity,
+    kViewScale2
+};
 
 QString ownerExpr(const ServerKind& server)
 {
@@ -158,18 +170,19 @@ bool loadView(Connection& db, const ServerKind& server, ViewDef& view)
     for (int row = 0; row < q.loadedCount(); ++row) {
         const auto cell = [&](int col) { return CatalogCell(q, row, col); };
         ViewColumn c;
-        c.name = cell(kName);
-        c.type = cell(kType);
-        c.length = viewColumnLength(server, c.type, cell(kPrecision), cell(kScale), cell(kChars), cell(kScale2));
-        c.notNull = viewColumnNotNull(server, cell(kNullable));
-        if (cell(kIdentity) == u"1"_s) {
+        c.name = cell(kViewName);
+        c.type = cell(kViewType);
+        c.length = viewColumnLength(server, c.type, cell(kViewPrecision), cell(kViewScale), cell(kViewChars),
+                                    cell(kViewScale2));
+        c.notNull = viewColumnNotNull(server, cell(kViewNullable));
+        if (cell(kViewIdentity) == u"1"_s) {
             c.defaultValue = identity;
         } else {
-            c.defaultValue = cell(kDefault);
+            c.defaultValue = cell(kViewDefault);
             if (c.defaultValue == u"NULL"_s)
                 c.defaultValue.clear();
         }
-        c.comment = cell(kComment);
+        c.comment = cell(kViewComment);
         c.savedComment = c.comment;
         view.columns << c;
     }

@@ -3,10 +3,10 @@
 // version; the load of a view's comments and columns into a ViewDef; its stored text; the
 // scripts of its triggers and permissions that a re-creation must restore; and the hidden
 // script writer of type 47.
-#include "objects/tables/catalog_sql.h"
-#include "objects/tables/fsource_load.h"
+#include "objects/common/catalog_sql.h"
+#include "objects/common/fsource_load.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "objects/tables/fview_model.h"
-#include "objects/tables/scriptwriter_sql.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,14 +5,14 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/common/qvpagectl.h"
+#include "objects/common/rstorage.h"
 #include "objects/schema/findex.h"
-#include "objects/tables/qvpagectl.h"
-#include "objects/tables/rstorage.h"
+#include "objects/schema/schemawindow_test.h"
 #include "shell/fddlexec.h"
 #include "shell/fobject.h"
-#include "shell/fobject_open_model.h"
 #include "shell/fobject_fakes_test.h"
-#include "objects/schema/schemawindow_test.h"
+#include "shell/fobject_open_model.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +33,7 @@ namespace {
 // The object list window's logon answers, the index's catalog rows and the DDL.
 QJsonObject fixture()
 {
-    return logonFixtureWith({testDataDir() + u"/objects/tables/fixtures/index.json"_s,
+    return logonFixtureWith({testDataDir() + u"/objects/common/fixtures/index.json"_s,
                              QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/index-ddl.json"_s});
 }
 

@@ -2,11 +2,11 @@
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvsub_abort.h"
+#include "objects/common/qvpagectl.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "objects/schema/ftrigger.h"
 #include "objects/schema/srcwindow_test.h"
 #include "shell/dsqlserver.h"
-#include "objects/tables/qvpagectl.h"
-#include "objects/tables/scriptwriter_sql.h"
 #include "shell/fmain.h"
 #include "sqleditor/rmemo.h"
 

@@ -1,6 +1,6 @@
 // The constraint's scripts (golden texts) and the compile's checks.
+#include "objects/common/qvdefform_sql.h"
 #include "objects/tables/fconst_build.h"
-#include "objects/tables/qvdefform_sql.h"
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 

@@ -8,8 +8,9 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/common/defform_fakes_test.h"
+#include "objects/common/qvpagectl.h"
 #include "objects/tables/fconst.h"
-#include "objects/tables/qvpagectl.h"
 #include "platform/db/dbscripted.h"
 #include "shell/fddlexec.h"
 #include "shell/fobject.h"
@@ -32,19 +33,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ScriptedConnection final : public Connection {
-public:
-    ScriptedConnection(const QJsonObject& fixture, ScriptedBackEnd*& backEnd)
-        : Connection(std::make_unique<ScriptedBackEnd>(fixture))
-    {
-        backEnd = static_cast<ScriptedBackEnd*>(Connection::backEnd());
-    }
-};
-
 // The logon's answers, the constraint reads and the window's own statements.
 QJsonObject windowFixture()
 {
-    QJsonObject fixture = readFixture(u"defform-v13.json"_s);
+    QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
     QJsonArray statements = fixture.value(u"statements"_s).toArray();
     for (const QString& name : {u"constraint.json"_s, u"const-window.json"_s}) {
         for (const QJsonValue& s : readFixture(name).value(u"statements"_s).toArray())
@@ -52,15 +44,6 @@ QJsonObject windowFixture()
     }
     fixture.insert(u"statements"_s, statements);
     return fixture;
-}
-
-void answer(int id, QString* text = nullptr)
-{
-    whenModal<TqvMsgDialog>([=](TqvMsgDialog& box) {
-        if (text)
-            *text = box.message();
-        box.button(id)->click();
-    });
 }
 
 void closeLogWhenDone(int triesLeft = 100000)

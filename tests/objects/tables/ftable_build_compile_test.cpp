@@ -1,9 +1,9 @@
 // The compile of an existing table below the window: the script by page and kind of change,
 // and what a re-creation captures before the table is dropped.
+#include "objects/common/scriptwriter_sql.h"
 #include "objects/tables/ftable_build_compile.h"
 #include "objects/tables/ftable_compile_fakes_test.h"
 #include "objects/tables/ftable_load_capture.h"
-#include "objects/tables/scriptwriter_sql.h"
 #include "support/fixturejson.h"
 #include "support/objecttest.h"
 #include "support/qvtest.h"

@@ -2,8 +2,8 @@
 // What the table compile's tests share: dbo.Items (code, name, note) with lookups answering
 // for it, a constraint writer that writes markers, a script writer standing in for the index
 // and trigger windows' writers, and closing the DDL log after a run.
+#include "objects/common/scriptwriter_sql.h"
 #include "objects/tables/ftable_build_recreate.h"
-#include "objects/tables/scriptwriter_sql.h"
 #include "shell/fddlexec.h"
 
 #include <QPushButton>

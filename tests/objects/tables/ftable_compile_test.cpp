@@ -4,11 +4,11 @@
 #include "controls/qvstdctl.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_abort.h"
-#include "objects/tables/defform_fakes_test.h"
+#include "objects/common/defform_fakes_test.h"
+#include "objects/common/scriptenv_sql.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_compile_fakes_test.h"
-#include "objects/tables/scriptenv_sql.h"
-#include "objects/tables/scriptwriter_sql.h"
 #include "shell/ddlroad.h"
 #include "shell/fddlexec.h"
 #include "shell/fobject.h"
@@ -94,7 +94,7 @@ protected:
     // The window of dbo.Items on a v13 connection; `first` answers before the table's entries.
     TfrmTable* openItems(const QJsonArray& first = {})
     {
-        QJsonObject fixture = readFixture(u"defform-v13.json"_s);
+        QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
         QJsonArray statements = first;
         for (const QJsonValue& v : readFixture(u"table-compile.json"_s).value(u"statements"_s).toArray())
             statements << v;

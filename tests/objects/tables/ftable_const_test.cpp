@@ -5,7 +5,7 @@
 #include "core/qvsub_workspace.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
-#include "objects/tables/defform_fakes_test.h"
+#include "objects/common/defform_fakes_test.h"
 #include "objects/tables/ftable.h"
 #include "shell/fmain_workspace_model.h"
 #include "shell/fobject.h"
@@ -89,7 +89,7 @@ protected:
     }
     TfrmObject* connect(const QJsonArray& extra = {})
     {
-        QJsonObject fixture = readFixture(u"defform-v13.json"_s);
+        QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
         QJsonArray statements = extra;
         statements << statement(UserListSql({13, false, 13}, u"Sales"_s, false), {QJsonArray{u"dbo"_s}});
         for (const QJsonValue& v : ordersTable())

@@ -7,10 +7,10 @@
 #include "controls/rdata.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_where.h"
-#include "objects/tables/defform_fakes_test.h"
+#include "objects/common/defform_fakes_test.h"
+#include "objects/common/qvpagectl.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_data.h"
-#include "objects/tables/qvpagectl.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "shell/shell_sql.h"
@@ -110,7 +110,7 @@ protected:
     }
     TfrmObject* connect(const QJsonArray& extra, bool azure = false)
     {
-        QJsonObject fixture = readFixture(u"defform-v13.json"_s);
+        QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
         ForcedDBVersion = azure ? 12 : 0;
         const ServerKind kind{azure ? 12 : 13, azure, azure ? 12 : 13};
         QJsonArray statements = extra;

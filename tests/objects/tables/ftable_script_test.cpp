@@ -1,6 +1,6 @@
 // The table's hidden script writer: the table script, its rows as INSERT statements (in the
 // stream or in data files) and its index scripts.
-#include "objects/tables/defform_fakes_test.h"
+#include "objects/common/defform_fakes_test.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_build.h"
 #include "objects/tables/ftable_load.h"
@@ -535,7 +535,7 @@ private:
 
 TEST_F(TableScriptWindowTest, GetScriptWritesTheTableOnTheOwnersConnection)
 {
-    QJsonObject fixture = readFixture(u"defform-v13.json"_s);
+    QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
     QJsonArray statements = scenarioFixture({}, ServerKind{13, false, 13}).value(u"statements"_s).toArray();
     for (const QJsonValue& v : fixture.value(u"statements"_s).toArray())
         statements << v;

@@ -7,13 +7,13 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
-#include "objects/tables/defform_fakes_test.h"
 #include "core/widgets/qvsub_abort.h"
+#include "objects/common/defform_fakes_test.h"
+#include "objects/common/qvpagectl.h"
+#include "objects/common/rcross.h"
+#include "objects/common/rgrant.h"
+#include "objects/common/rstorage.h"
 #include "objects/tables/ftable.h"
-#include "objects/tables/qvpagectl.h"
-#include "objects/tables/rcross.h"
-#include "objects/tables/rgrant.h"
-#include "objects/tables/rstorage.h"
 #include "platform/db/dbscripted.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
@@ -188,7 +188,7 @@ protected:
     // An object list window on a server of the kind, answering `extra` before the rest.
     TfrmObject* connect(Server server, const QJsonArray& extra = {})
     {
-        QJsonObject fixture = readFixture(u"defform-v13.json"_s);
+        QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
         const ServerKind kind = kindOf(server);
         // The version the fixture's server reports is 13; older servers are forced.
         ForcedDBVersion = server == Server::V13 ? 0 : kind.version;
@@ -335,7 +335,7 @@ TEST_F(TableWindowTest, AnExistingTableFillsGridTreeAndTemporalPage)
 
 TEST_F(TableWindowTest, ThePermissionPageShowsTheTablesGrantees)
 {
-    QJsonArray grants = readFixture(u"grant.json"_s).value(u"statements"_s).toArray();
+    QJsonArray grants = readDefFormFixture(u"grant.json"_s).value(u"statements"_s).toArray();
     grants << sqlEntry(UserListSql(kindOf(Server::V13), u"Sales"_s, true),
                        {QJsonArray{u"alice"_s}, QJsonArray{u"bob"_s}, QJsonArray{u"Readers"_s}});
     TfrmObject* owner = connect(Server::V13, joined(ordersAnswers(), grants));

@@ -4,18 +4,18 @@
 #include "controls/qvdbgrid.h"
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
-#include "controls/rdata.h"
 #include "controls/qvstdctl.h"
+#include "controls/rdata.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
-#include "objects/tables/defform_fakes_test.h"
+#include "objects/common/defform_fakes_test.h"
+#include "objects/common/qvpagectl.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_data.h"
 #include "objects/tables/fview.h"
-#include "objects/tables/qvpagectl.h"
-#include "objects/tables/scriptwriter_sql.h"
 #include "platform/db/dbscripted.h"
 #include "shell/fddlexec.h"
 #include "shell/fobject.h"
@@ -104,7 +104,7 @@ protected:
     }
     TfrmObject* connect(bool azure = false, const QJsonArray& extra = {})
     {
-        QJsonObject fixture = readFixture(u"defform-v13.json"_s);
+        QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
         QJsonArray statements = extra;
         statements << sqlEntry(u"select serverproperty('Edition')"_s,
                                {QJsonArray{azure ? u"SQL Azure"_s : u"Developer Edition"_s}});

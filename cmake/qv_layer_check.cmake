@@ -1,0 +1,20 @@
+# cmake -DLIST=files -DFOLDERS=x|y -DSTAMP=file -P qv_layer_check.cmake (see qv_forbid_includes):
+# fails, naming each offending line, when a file of the list (one a line) includes a header
+# below one of the folders.
+file(STRINGS "${LIST}" files)
+string(REPLACE "|" ";" folders "${FOLDERS}")
+set(found "")
+foreach(file IN LISTS files)
+  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  foreach(line IN LISTS includes)
+    foreach(folder IN LISTS folders)
+      if(line MATCHES "[\"<]${folder}/")
+        string(APPEND found "\n  ${file}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "A file includes a header of a folder it may not use (${FOLDERS}):${found}")
+endif()
+file(TOUCH "${STAMP}")

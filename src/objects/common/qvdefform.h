@@ -1,0 +1,211 @@
+#pragma once
+// TqvDefinitionForm: what the table, view, index, constraint, sequence, synonym, trigger and
+// source windows share. A window supplies its kind, its pages and controls, its catalog
+// reads and its scripts; this class builds it (refusing a second window of the same
+// object), loads it, changes pages, compiles through the DDL road, reloads, deletes, prints
+// and saves its script, and keeps its size.
+#include "objects/common/qvdefform_sql.h"
+#include "shell/qvforms.h"
+#include "sqleditor/rmemo.h"
+
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+class TfraMemo;
+class TqvCommandBar;
+class TqvComboBox;
+class TqvPageControl;
+class TqvStrEdit;
+
+class TqvDefinitionForm : public TqvForm, public IMemoFrameHost {
+    Q_OBJECT
+public:
+    // The pages a window may have. Source, data, permission and dependency pages show what
+    // only an existing object has and are hidden while the object is new.
+    enum class PageRole { Define, Source, Data, Storage, Grant, Cross };
+
+    // Builds a window W for the object: W(owner, kind, args...) builds its controls, then
+    // the identity goes into the boxes, the first page is chosen by mode, the new flag is
+    // set from the empty name and the object is loaded. When a window of class W already
+    // shows the object it comes to the front and SilentAbort is thrown; a failure while
+    // building destroys the half-built window and is thrown on.
+    template <class W, class... Args>
+    static W* Open(TfrmObject& owner, const DefinitionKind& kind, const DefinitionIdentity& id, TOpenMode mode,
+                   Args&&... args)
+    {
+        refuseOpenTwice(owner, W::staticMetaObject, kind, id);
+        W* window = new W(owner, kind, std::forward<Args>(args)...);
+        try {
+            static_cast<TqvDefinitionForm*>(window)->start(id, mode);
+        } catch (...) {
+            delete window;
+            throw;
+        }
+        return window;
+    }
+
+    ~TqvDefinitionForm() override;
+
+    [[nodiscard]] const DefinitionKind& Kind() const { return m_kind; }
+    // The object as the boxes name it now (and the table an index belongs to).
+    [[nodiscard]] DefinitionIdentity Identity() const;
+
+    // ---- controls ---------------------------------------------------------------------
+    TqvPageControl* pagObject = nullptr;
+    QWidget* tabDefine = nullptr;
+    QWidget* tabSource = nullptr;       // with addSourcePage
+    TfraMemo* fraMemo = nullptr;        // on tabSource
+    QWidget* pnlName = nullptr;
+    TqvComboBox* cmbDatabase = nullptr;
+    TqvComboBox* cmbSchema = nullptr;
+    TqvStrEdit* txtName = nullptr;
+    TqvCommandBar* tolCmd = nullptr;
+    QMenu* mnuTool = nullptr;           // "<KIND>(&O)", in the main menu while active
+    QMenu* MergedMenu() const override { return mnuTool; }
+    QMenu* popOutput = nullptr;
+    QAction* actCompile = nullptr;
+    QAction* actRefresh = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actDataGenerate = nullptr;  // table and view windows
+    QAction* actOutput = nullptr;        // with actPrint and actSave: windows with output
+    QAction* actPrint = nullptr;
+    QAction* actSave = nullptr;
+    QAction* actExit = nullptr;
+
+    [[nodiscard]] QWidget* page(PageRole role) const;
+    [[nodiscard]] bool pageActive(PageRole role) const;
+
+    // ---- the shared protocol -------------------------------------------------------------
+    void ChangedIsNew() override;
+    // Checks, builds the active page's script, previews and runs it, then reloads. The
+    // checks end in SilentAbort after their message; a failure from the run on is shown
+    // here and leaves the window modified.
+    void Compile(QObject* Sender) override;
+    // Asks before dropping changes; errors are shown.
+    void Reload(QObject* Sender) override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+
+    // Whether the page may change: a modified window asks to compile first.
+    bool pagObjectChanging();
+    // Loads the object and does the active page's work, painting frozen meanwhile.
+    void pagObjectChange();
+    // Changes to the page as a click on its tab does; false when the window refused.
+    bool ChangePage(int index);
+    // The load frame: the catalog reads, the snapshots, the source editor (the DROP script
+    // when drop is set) and the permission and dependency frames of the active page.
+    void LoadObject(bool drop = false);
+
+    void actDeleteExecute();
+    void actPrintExecute();
+    void actSaveExecute();
+    void actOutputExecute();
+    void actDataGenerateExecute();
+    void cmbDatabaseDropDown();
+    void cmbSchemaDropDown();
+    // The source editor asks for code assist at x, y.
+    void WMCodeAssist(int x, int y);
+    // The change handler of the identity boxes, the comment and the source editor.
+    void OnChange();
+    // Enables the commands by the window's state (also on a timer, as edits of frames set
+    // Modified directly).
+    virtual void UpdateActions();
+
+    // IMemoFrameHost
+    [[nodiscard]] QString MemoSchemaText() const override;
+    [[nodiscard]] QString MemoNameText() const override;
+
+    // Where a save goes: asks with the proposed file and the filters; "" cancels. Tests
+    // replace it; an empty function restores the file dialog.
+    using SaveFileChooser = std::function<QString(QWidget* parent, const QString& proposed, const QString& filter)>;
+    static void SetSaveFileChooser(SaveFileChooser chooser);
+    // The test-data generator, registered by its library; the command stays disabled
+    // without one.
+    using DataGenerator = std::function<void(TfrmObject& owner, const DefinitionIdentity& object)>;
+    static void SetDataGenerator(DataGenerator generator);
+
+protected:
+    // Builds the common controls: command bar, identity panel, page control with the
+    // definition page, actions and menus. Descendants then add their own.
+    TqvDefinitionForm(TfrmObject& owner, const DefinitionKind& kind);
+
+    // The source page with its editor frame.
+    QWidget* addSourcePage();
+    // A page of the role with its standard caption, holding content when given.
+    QWidget* addPage(PageRole role, QWidget* content = nullptr);
+
+    // ---- what each window supplies ---------------------------------------------------------
+    // The catalog query texts for the connection and the database box.
+    virtual void SetQuerySQL() {}
+    // The page a window opens on.
+    [[nodiscard]] virtual QWidget* FirstPage(TOpenMode mode) const;
+    // Reads the existing object into the controls and saves their snapshots; false when
+    // the object is not there.
+    virtual bool LoadDefinition() { return true; }
+    // Work of the active page after a load (data, permission, dependency frames).
+    virtual void ShowPage(QWidget* activePage) { Q_UNUSED(activePage); }
+    // The object's scripts as items ("go" items end batches).
+    [[nodiscard]] virtual QStringList CreateScript() { return {}; }
+    [[nodiscard]] virtual QStringList DropScript() { return {}; }
+    // What print and save write: the CREATE script unless the window says otherwise.
+    [[nodiscard]] virtual QStringList OutputScript() { return CreateScript(); }
+    // The names a save proposes its file by: the boxes' unless the window says otherwise.
+    [[nodiscard]] virtual DefinitionIdentity OutputIdentity() const { return Identity(); }
+    // The window's own compile checks, each a warning, the focus and SilentAbort.
+    virtual void CheckInput() {}
+    // The script of the active page. Definition and storage pages: the DROP of an existing
+    // object and the CREATE; source page: the DROP and the editor's text; permission
+    // page: GrantScript.
+    [[nodiscard]] virtual DefinitionScript CompileScript();
+    [[nodiscard]] virtual QStringList GrantScript() { return {}; }
+    // After a compile ran through, before the reload.
+    virtual void AfterCompile() {}
+    // The drop statement of the delete command, names bracketed ("drop view [s].[v]").
+    [[nodiscard]] virtual QString DropStatement() { return {}; }
+    // Whether a compile that found nothing says so with the information icon (else warning).
+    [[nodiscard]] virtual bool NothingToCompileIsInformation() const { return false; }
+    // Whether the compile command needs Modified also on the source page.
+    [[nodiscard]] virtual bool CompileNeedsModified() const { return false; }
+
+    // Shows an error the way the program reports failures of a user's action.
+    static void ShowError(const std::exception& e);
+    // Runs a user's action: SilentAbort ends it quietly, other failures are shown.
+    void runAction(const std::function<void()>& action);
+    // An action with its image and its "short|long" hint.
+    [[nodiscard]] QAction* newAction(const QString& name, const QString& caption, int image, const QString& hint);
+    // A compile check: an empty text warns with message, focuses the box and aborts.
+    void requireText(QWidget* box, const QString& text, const QString& message);
+    // Shows the page without asking and without loading (a check sending the user to a page).
+    void setCurrentPageQuietly(QWidget* page);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    void showEvent(QShowEvent* event) override;
+    bool FormKeyDown(QKeyEvent* event) override;
+    void FormActivate() override;
+
+private:
+    static void refuseOpenTwice(TfrmObject& owner, const QMetaObject& windowClass, const DefinitionKind& kind,
+                                const DefinitionIdentity& id);
+    void start(const DefinitionIdentity& id, TOpenMode mode);
+    void createActions();
+    void createLayout();
+    void connectSignals();
+    void fillSourceEditor(bool drop);
+
+    DefinitionKind m_kind;
+    QString m_table;
+    QList<std::pair<PageRole, QWidget*>> m_pages;
+    QSize m_storedSize;
+    bool m_shownOnce = false;
+    bool m_pageSwitching = false;
+    bool m_loading = false;
+};

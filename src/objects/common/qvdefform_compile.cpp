@@ -1,0 +1,111 @@
+// The definition window's compile and delete.
+#include "objects/common/qvdefform.h"
+
+#include "controls/qvmemo.h"
+#include "controls/qvstdctl.h"
+#include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_gui.h"
+#include "core/widgets/qvsub_msg.h"
+#include "objects/common/scriptenv_sql.h"
+#include "objects/common/sourcehistory_sql.h"
+#include "shell/ddlroad.h"
+#include "sqleditor/rmemo.h"
+
+using namespace Qt::StringLiterals;
+
+void TqvDefinitionForm::requireText(QWidget* box, const QString& text, const QString& message)
+{
+    if (!text.isEmpty())
+        return;
+    MsgBox(message, MB_ICONWARNING);
+    box->setFocus();
+    throw SilentAbort();
+}
+
+DefinitionScript TqvDefinitionForm::CompileScript()
+{
+    if (pageActive(PageRole::Grant))
+        return DefinitionScript{GrantScript(), false};
+    if (pageActive(PageRole::Source) && fraMemo) {
+        // The user's text runs as it stands.
+        const QStringList text{fraMemo->txtSQL->text()};
+        return IsNew() ? DefinitionScript{text, false} : DropAndCreate(DropScript(), text);
+    }
+    return IsNew() ? DefinitionScript{CreateScript(), false} : DropAndCreate(DropScript(), CreateScript());
+}
+
+void TqvDefinitionForm::Compile(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    ExitActiveControl();
+    requireText(cmbDatabase, cmbDatabase->currentText(), u"データベース名を入力して下さい。"_s);
+    requireText(cmbSchema, cmbSchema->currentText(), u"スキーマ名を入力して下さい。"_s);
+    requireText(txtName, txtName->text(), u"名前を入力して下さい。"_s);
+    CheckInput();
+
+    DefinitionScript script;
+    {
+        const WaitCursor wait;
+        script = CompileScript();
+    }
+    if (IsBlankScript(script.items)) {
+        MsgBox(u"変更箇所が見つかりませんでした。"_s,
+               NothingToCompileIsInformation() ? MB_ICONINFORMATION : MB_ICONWARNING);
+        SetIsNew(false);
+        pagObjectChange();
+        return;
+    }
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        throw SilentAbort();
+
+    const DefinitionIdentity id = Identity();
+    const bool existing = !IsNew();
+    DdlRequest request{ScriptLines(script.items), id.database, id.schema, id.name, {}, script.allOrNothing};
+    if (existing) {
+        request.beforeRun = [id, type = ObjType()] {
+            CurrentSourceHistory().SaveBeforeSource(id.database, id.schema, id.name, type);
+        };
+    }
+    // From the run on, a failure leaves the window as the user left it: modified.
+    try {
+        switch (services().runDdl(*owner, std::move(request))) {
+        case DdlOutcome::NotRun:
+        case DdlOutcome::Stopped:
+            return;
+        case DdlOutcome::Done:
+            break;
+        }
+        CurrentSourceHistory().SaveAfterSource(id.database, id.schema, id.name, ObjType());
+        SetIsNew(false);
+        AfterCompile();
+        pagObjectChange();
+    } catch (const SilentAbort&) {
+        SetModified(true);
+    } catch (const std::exception& e) {
+        SetModified(true);
+        ShowError(e);
+    }
+    UpdateActions();
+}
+
+void TqvDefinitionForm::actDeleteExecute()
+{
+    TfrmObject* owner = OwnerForm();
+    if (IsNew() || !owner || !actDelete->isEnabled())
+        return;
+    if (MsgBox(u"オブジェクトを削除しますか？"_s, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    try {
+        {
+            const WaitCursor wait;
+            owner->ExecuteSQL(owner->Use(cmbDatabase->currentText()) + DropStatement());
+        }
+        MsgBox(u"オブジェクトが削除されました。"_s, MB_ICONINFORMATION);
+        SetModified(false);
+        close();
+    } catch (const std::exception& e) {
+        ShowError(e);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Building the dependency page's two trees as plain nodes, so the frame, the report writers
+// and the tests share one walk. Every node remembers the database it was found in and is
+// expanded there, also below a node found in another database.
+#include "objects/common/rcross_sql.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class Connection;
+
+struct CrossNode {
+    QString text;
+    int image = -1;          // the object type code
+    int level = 0;           // 0 for the root
+    QStringList subItems;
+    std::vector<CrossNode> children;
+};
+
+struct CrossRow {
+    QString schema;
+    QString name;
+    QString type;
+    QString database;   // uses rows only; empty type and a database: a row of another database
+};
+
+// The reads the walk makes; the connection's one runs the page's catalog texts.
+class CrossCatalog {
+public:
+    virtual ~CrossCatalog() = default;
+    [[nodiscard]] virtual QString objectType(const QString& database, const QString& schema, const QString& name) = 0;
+    [[nodiscard]] virtual QString rowType(const QString& database, const QString& schema, const QString& name) = 0;
+    [[nodiscard]] virtual std::vector<CrossRow> uses(const CrossUsesArgs& args, const QString& parent) = 0;
+    [[nodiscard]] virtual std::vector<CrossRow> usedBy(const QString& database, const QString& schema,
+                                                       const QString& name, const QString& type,
+                                                       const QString& parent) = 0;
+    // Objects of `other` naming `database`.`schema`.`name`: schema, name and type.
+    [[nodiscard]] virtual std::vector<CrossRow> otherDatabase(const QString& other, const QString& database,
+                                                              const QString& schema, const QString& name) = 0;
+};
+
+class ConnectionCrossCatalog final : public CrossCatalog {
+public:
+    ConnectionCrossCatalog(Connection& db, const ServerKind& server) : m_db(db), m_server(server) {}
+    QString objectType(const QString& database, const QString& schema, const QString& name) override;
+    QString rowType(const QString& database, const QString& schema, const QString& name) override;
+    std::vector<CrossRow> uses(const CrossUsesArgs& args, const QString& parent) override;
+    std::vector<CrossRow> usedBy(const QString& database, const QString& schema, const QString& name,
+                                 const QString& type, const QString& parent) override;
+    std::vector<CrossRow> otherDatabase(const QString& other, const QString& database, const QString& schema,
+                                        const QString& name) override;
+
+private:
+    Connection& m_db;
+    ServerKind m_server;
+};
+
+struct CrossSettings {
+    ServerKind server;
+    int crossLevel = 3;
+    QSet<int> hiddenTypes;       // codes whose tool button is up
+    QStringList dbSelectNames;   // the other databases chosen
+    std::function<bool()> cancelled;   // polled before every read; true stops the walk
+};
+
+// The objects the object uses, below `root` (already holding the root's text and image).
+// Returns false when the walk was stopped; what was added so far stays.
+bool buildUsesTree(CrossCatalog& catalog, const CrossSettings& settings, const QString& database,
+                   const QString& schema, const QString& name, CrossNode& root);
+// The objects using the object, then (from version 10 off Azure) those of the chosen databases.
+bool buildUsedByTree(CrossCatalog& catalog, const CrossSettings& settings, const QString& database,
+                     const QString& schema, const QString& name, CrossNode& root);
+
+// One line per node, indented by one TAB per level.
+[[nodiscard]] QString crossTreeText(const CrossNode& root);
+// The chosen databases still accessible, in order.
+[[nodiscard]] QStringList pruneDbSelectNames(const QStringList& names, const QStringList& accessible);

@@ -1,8 +1,0 @@
-#pragma once
-// The windows' Asker: the program's message box with Yes and No.
-#include "objects/tables/asker_sql.h"
-
-class MsgBoxAsker final : public Asker {
-public:
-    AskAnswer ask(const QString& text, AskIcon icon, AskAnswer defaultAnswer) override;
-};
