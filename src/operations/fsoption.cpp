@@ -174,20 +174,20 @@ void TfrmScriptOption::createLayout()
     chkNullLine = check(u"chkNullLine"_s, u"空白行を出力しない"_s);
     chkMaskOutput = check(u"chkMaskOutput"_s, u"テーブルスクリプト出力時、動的データマスク設定情報を出力する"_s);
 
-    btnOk = new QPushButton(u"開始"_s, this);
-    btnOk->setObjectName(u"btnOk"_s);
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(u"キャンセル"_s, this);
-    btnCancel->setObjectName(u"btnCancel"_s);
-    btnCancel->setAutoDefault(false);
-    btnHelp = new QPushButton(u"ヘルプ"_s, this);
-    btnHelp->setObjectName(u"btnHelp"_s);
-    btnHelp->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    buttons->addWidget(btnHelp);
+    // Enter means "開始"/"OK" wherever the focus is, never the button that has it.
+    const auto push = [this, buttons](const QString& name, const QString& caption) {
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+        return button;
+    };
+    btnOk = push(u"btnOk"_s, u"開始"_s);
+    btnOk->setDefault(true);
+    btnCancel = push(u"btnCancel"_s, u"キャンセル"_s);
+    btnHelp = push(u"btnHelp"_s, u"ヘルプ"_s);
 
     // The data and permission boxes head their choice groups, on the line above them.
     const auto headed = [](QCheckBox* head, QGroupBox* group) {
