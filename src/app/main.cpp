@@ -13,6 +13,7 @@
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/fview.h"
+#include "operations/fsoption.h"
 #include "platform/process/processstart.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[])
         InstallTriggerWindow();
         InstallViewWindow();
         InstallTableScriptWriter();
+        InstallScriptOptionWindow(main);
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.

@@ -25,6 +25,12 @@ std::shared_ptr<IObjectScriptSource>& scriptSource()
     return source;
 }
 
+ScriptOptionPrompt& scriptOptionPrompt()
+{
+    static ScriptOptionPrompt prompt;
+    return prompt;
+}
+
 bool backsConstraint(TfrmObject& list, const QString& database, const QString& schema, const QString& name)
 {
     Query& q = list.OpenSQL(list.Use(database) + ConstraintIndexSql(),
@@ -54,6 +60,18 @@ void SetObjectScriptSource(std::shared_ptr<IObjectScriptSource> source)
 IObjectScriptSource* ObjectScriptSource()
 {
     return scriptSource().get();
+}
+
+void SetScriptOptionPrompt(ScriptOptionPrompt prompt)
+{
+    scriptOptionPrompt() = std::move(prompt);
+}
+
+bool PromptScriptOptions(TfrmObject& list, QString& path, QString& nameTable)
+{
+    // Copied: the prompt may be replaced while its dialog is open.
+    const ScriptOptionPrompt prompt = scriptOptionPrompt();
+    return prompt && prompt(list, path, nameTable);
 }
 
 QString ConstraintIndexSql()

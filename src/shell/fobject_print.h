@@ -33,6 +33,14 @@ public:
 void SetObjectScriptSource(std::shared_ptr<IObjectScriptSource> source);
 [[nodiscard]] IObjectScriptSource* ObjectScriptSource();
 
+// The script options asked before a script run on list's connection: true when the user
+// starts the run, with the output path (a folder ending in "/", or the file of a one-file
+// run) and the server's script-name table. The options window registers itself here, so
+// the lists that run scripts need none of its headers; until it has, the answer is false.
+using ScriptOptionPrompt = std::function<bool(TfrmObject& list, QString& path, QString& nameTable)>;
+void SetScriptOptionPrompt(ScriptOptionPrompt prompt);
+[[nodiscard]] bool PromptScriptOptions(TfrmObject& list, QString& path, QString& nameTable);
+
 // Finds an index that backs a primary-key or unique constraint (:USER the schema, :NAME
 // database.schema.name); such an index is printed with its constraint, not on its own.
 [[nodiscard]] QString ConstraintIndexSql();
