@@ -22,6 +22,18 @@ protected:
         return {calls.begin() + std::ptrdiff_t(from), calls.end()};
     }
 
+    // Loads the parameters of schema.name, gives the entries after the return value the
+    // values, and runs it.
+    ExecRunResult run(const QString& schema, const QString& name, ExecForm form, const QStringList& values = {})
+    {
+        const int type = form == ExecForm::Function || form == ExecForm::TableFunction ? 52 : 51;
+        QList<ExecParam> params = loadExecParams(s.db(), s.server(), u"Sales"_s, schema, name, type,
+                                                 form == ExecForm::TableFunction);
+        for (int i = 0; i < values.size() && i + 1 < params.size(); ++i)
+            params[i + 1].value = values[i];
+        return runExecProc(s.db(), env, u"Sales"_s, schema, name, params, form);
+    }
+
     ProfileSession s{ServerProfile::V13, kDir + u"/fixtures/execproc.json"_s};
     ScriptEnv env;
 };
@@ -139,10 +151,7 @@ TEST_F(ExecProcRun, TableFunctionSelectsItsRowsWithBoundArgumentsAndNoExecute)
 // and messages in the order they came.
 TEST_F(ExecProcRun, ProcedureShowsItsResultSetsAndMessagesAfterTheValues)
 {
-    QList<ExecParam> params = loadExecParams(s.db(), s.server(), u"Sales"_s, u"dbo"_s, u"p2"_s, 51, false);
-    params[1].value = u"1"_s;
-    params[2].value = u"名前"_s;
-    const ExecRunResult r = runExecProc(s.db(), env, u"Sales"_s, u"dbo"_s, u"p2"_s, params, ExecForm::Call);
+    const ExecRunResult r = run(u"dbo"_s, u"p2"_s, ExecForm::Call, {u"1"_s, u"名前"_s});
     EXPECT_EQ(r.status, esEndComplite);
     EXPECT_EQ(r.output, u"【 実行後パラメータ値 】\n"
                         "RESULT : 7\n"
@@ -159,9 +168,7 @@ TEST_F(ExecProcRun, ProcedureShowsItsResultSetsAndMessagesAfterTheValues)
 // value and the OUTPUT parameter, though the server sent them.
 TEST_F(ExecProcRun, AFailureAfterAResultSetShowsItAndNoOutputValue)
 {
-    QList<ExecParam> params = loadExecParams(s.db(), s.server(), u"Sales"_s, u"dbo"_s, u"late"_s, 51, false);
-    params[1].value = u"4"_s;
-    const ExecRunResult r = runExecProc(s.db(), env, u"Sales"_s, u"dbo"_s, u"late"_s, params, ExecForm::Call);
+    const ExecRunResult r = run(u"dbo"_s, u"late"_s, ExecForm::Call, {u"4"_s});
     EXPECT_EQ(r.status, esEndError);
     ASSERT_TRUE(r.error);
     EXPECT_EQ(r.error->native(), 50001);
@@ -177,10 +184,8 @@ TEST_F(ExecProcRun, AFailureAfterAResultSetShowsItAndNoOutputValue)
 // one before a parameter that is sent goes with the default the list shows.
 TEST_F(ExecProcRun, DefaultsLeftAtTheEndAreNotSent)
 {
-    QList<ExecParam> params = loadExecParams(s.db(), s.server(), u"Sales"_s, u"dbo"_s, u"clr"_s, 51, false);
-    params[1].value = u"1"_s;
     const std::size_t before = s.db().calls().size();
-    const ExecRunResult r = runExecProc(s.db(), env, u"Sales"_s, u"dbo"_s, u"clr"_s, params, ExecForm::Call);
+    const ExecRunResult r = run(u"dbo"_s, u"clr"_s, ExecForm::Call, {u"1"_s});
     EXPECT_EQ(r.status, esEndComplite);
     EXPECT_EQ(sentSince(before).back().sql, u"{:qv_ret = call [dbo].[clr](:qv_1, :qv_2, :qv_3)}"_s);
     EXPECT_EQ(r.output, u"【 実行後パラメータ値 】\nRESULT : 0\n@a : 1\n@b : 5\n@o : 6\n@c : x\n"_s);
@@ -190,24 +195,18 @@ TEST_F(ExecProcRun, DefaultsLeftAtTheEndAreNotSent)
 // last result, which the output shows as the return value, not as a result set.
 TEST_F(ExecProcRun, NumberedProcedureAndFunctionGiveTheirValueAsTheirLastResult)
 {
-    const QList<ExecParam> numbered =
-        loadExecParams(s.db(), s.server(), u"Sales"_s, u"dbo"_s, u"num;2"_s, 51, false);
-    const ExecRunResult n = runExecProc(s.db(), env, u"Sales"_s, u"dbo"_s, u"num;2"_s, numbered, ExecForm::Numbered);
+    const ExecRunResult n = run(u"dbo"_s, u"num;2"_s, ExecForm::Numbered);
     EXPECT_EQ(n.status, esEndComplite);
     EXPECT_EQ(n.output, u"【 実行後パラメータ値 】\nRESULT : 3\n\n【 実行結果 】\nx\nhello\n\n"_s);
 
-    QList<ExecParam> function = loadExecParams(s.db(), s.server(), u"Sales"_s, u"dbo"_s, u"fn"_s, 52, false);
-    function[1].value = u"4"_s;
-    const ExecRunResult f = runExecProc(s.db(), env, u"Sales"_s, u"dbo"_s, u"fn"_s, function, ExecForm::Function);
+    const ExecRunResult f = run(u"dbo"_s, u"fn"_s, ExecForm::Function, {u"4"_s});
     EXPECT_EQ(f.status, esEndComplite);
     EXPECT_EQ(f.output, u"【 実行後パラメータ値 】\nRESULT : ok\n@a : 4\n@b : 2\n"_s);
 }
 
 TEST_F(ExecProcRun, NamesHoldingBracketsAndBlanksRun)
 {
-    const QList<ExecParam> params =
-        loadExecParams(s.db(), s.server(), u"Sales"_s, u"my]schema"_s, u"p 1"_s, 51, false);
-    const ExecRunResult r = runExecProc(s.db(), env, u"Sales"_s, u"my]schema"_s, u"p 1"_s, params, ExecForm::Call);
+    const ExecRunResult r = run(u"my]schema"_s, u"p 1"_s, ExecForm::Call);
     EXPECT_EQ(r.status, esEndComplite);
     EXPECT_EQ(r.output, u"【 実行後パラメータ値 】\nRESULT : 2\n"_s);
 }
