@@ -63,8 +63,9 @@ TfrmExecProc* TfrmExecProc::Create(TfrmObject& AOwner, const QString& DataBase, 
         window->FormCreate();
         {
             const WaitCursor wait;
-            window->flg_TblFnc = loadIsTableFunction(AOwner.dmSQLServer()->Connection(), window->server(), DataBase,
-                                                     Schema, ObjectName);
+            window->m_kind = loadExecKind(AOwner.dmSQLServer()->Connection(), window->server(), DataBase, Schema,
+                                          ObjectName);
+            window->flg_TblFnc = isTableFunctionType(window->m_kind);
         }
         window->ShowParam();
     } catch (...) {
@@ -297,7 +298,7 @@ void TfrmExecProc::btnExecClick()
             env.option.UseLowerName = UseLowerName();
             env.server = server();
             result = runExecProc(owner.dmSQLServer()->Connection(), env, m_database, m_schema, m_name, params,
-                                 flg_TblFnc);
+                                 execFormOf(FObjType, flg_TblFnc, m_kind, m_name));
         } catch (const ExecValueError& e) {
             showError(e.message());
             return;

@@ -72,6 +72,7 @@ private:
     QString m_schema;
     QString m_name;
     int FObjType = 0;
+    QString m_kind;   // the catalog type; empty when the catalog does not know the name
     bool flg_TblFnc = false;
     TqvTreeNode* FPreNode = nullptr;
     bool m_shown = false;

@@ -2,6 +2,7 @@
 
 #include "platform/db/dbparams.h"
 #include "platform/db/dbquery.h"
+#include "platform/db/dbrowstore.h"
 
 #include <QRegularExpression>
 #include <QTime>
@@ -30,7 +31,34 @@ QString markerOf(const QString& caption)
     return caption.startsWith(u'@') ? u':' + caption.mid(1) : u':' + caption;
 }
 
-[[noreturn]] void notANumber(const ExecParam& param)
+// The markers of the call are the program's own: a parameter may be called @qv_ret.
+QString callMarker(qsizetype index)
+{
+    return u":qv_"_s + QString::number(index);
+}
+
+const QString kReturnMarker = u":qv_ret"_s;
+
+// "name;2" as its name and number; an empty number for any other name.
+std::pair<QString, QString> numberedParts(const QString& name)
+{
+    static const QRegularExpression numbered(u"^(.+);([0-9]+)$"_s);
+    const QRegularExpressionMatch m = numbered.match(name);
+    if (!m.hasMatch())
+        return {name, QString()};
+    return {m.captured(1), m.captured(2)};
+}
+
+// The size in a type text's parentheses: 50 for "nvarchar(50)", 0 for "(max)" or none.
+int typeSize(const QString& type)
+{
+    const qsizetype open = type.indexOf(u'(');
+    if (open < 0 || !type.endsWith(u')'))
+        return 0;
+    return type.mid(open + 1, type.size() - open - 2).toInt();
+}
+
+[[noreturn]] void notConvertible(const ExecParam& param)
 {
     throw ExecValueError(u"%1 の値 '%2' は %3 型に変換できません。"_s.arg(param.caption, param.value, param.type));
 }
@@ -98,18 +126,66 @@ QString execParamTypeText(const QString& type, int length)
     return type + u'(' + QString::number(length) + u')';
 }
 
-QString execProcStatement(const ScriptEnv& env, const QString& schema, const QString& name,
-                          const QList<ExecParam>& params)
+ExecForm execFormOf(int objectType, bool tableFunction, const QString& kind, const QString& name)
 {
-    QStringList markers;
-    for (const ExecParam& p : params) {
-        if (p.caption == u"RESULT"_s)
+    if (tableFunction)
+        return ExecForm::TableFunction;
+    if (objectType == 52)
+        return ExecForm::Function;
+    if (kind.isEmpty() && !numberedParts(name).second.isEmpty())
+        return ExecForm::Numbered;
+    return ExecForm::Call;
+}
+
+bool leftAtDefault(const ExecParam& param)
+{
+    return param.role == ExecParamRole::Input && param.hasDefault && param.value == param.defaultValue;
+}
+
+ExecCall execProcCall(const ScriptEnv& env, ExecForm form, const QString& schema, const QString& name,
+                      const QList<ExecParam>& params)
+{
+    ExecCall call;
+    qsizetype result = -1;
+    for (qsizetype i = 0; i < params.size(); ++i)
+        if (params[i].role == ExecParamRole::Result)
+            result = i;
+    // Only the end of an argument list can be left out; a default in the middle goes with
+    // the value the list shows for it, which is that default.
+    qsizetype last = params.size() - 1;
+    while (form != ExecForm::Function && last >= 0 && (last == result || leftAtDefault(params[last])))
+        --last;
+    QStringList arguments;
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (i == result)
             continue;
-        // The server returns an output parameter's value only when the call says OUTPUT.
-        markers << markerOf(p.caption) + (p.role == ExecParamRole::Output ? u" output"_s : QString());
+        if (form == ExecForm::Function && leftAtDefault(params[i])) {
+            arguments << u"default"_s;
+            continue;
+        }
+        arguments << callMarker(i);
+        call.bound << int(i);
     }
-    return u"execute :qv_ret = "_s + env.BracketRawName(schema) + u'.' + env.BracketRawName(name) + u"\r\n"_s
-        + markers.join(u',');
+    const QString owner = env.BracketRawName(schema) + u'.';
+    switch (form) {
+    case ExecForm::Call:
+        call.sql = u'{' + (result >= 0 ? kReturnMarker + u" = "_s : QString()) + u"call "_s + owner
+            + env.BracketRawName(name) + u'(' + arguments.join(u", "_s) + u")}"_s;
+        if (result >= 0)
+            call.bound.prepend(int(result));
+        break;
+    case ExecForm::Numbered: {
+        const auto [base, number] = numberedParts(name);
+        call.sql = u"declare @qv_ret int\r\nexecute @qv_ret = "_s + owner + env.BracketRawName(base) + u';' + number
+            + (arguments.isEmpty() ? QString() : u' ' + arguments.join(u", "_s)) + u"\r\nselect @qv_ret"_s;
+        break;
+    }
+    case ExecForm::Function:
+    case ExecForm::TableFunction:
+        call.sql = u"select "_s + owner + env.BracketRawName(name) + u'(' + arguments.join(u", "_s) + u')';
+        break;
+    }
+    return call;
 }
 
 ExecValueError::ExecValueError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message)
@@ -126,25 +202,31 @@ void bindExecParam(Param& p, const ExecParam& param, bool direction)
         kind = ParamKind::InOut;
     p.setKind(kind);
     p.clear();
+    p.setSize(0);
+    p.setPrecision(0);
+    p.setScale(0);
     const QString type = param.type.toUpper();
     const QString& v = param.value;
+    const bool maxType = type.endsWith(u"(MAX)"_s);
     if (oneOf(type, {u"BIGINT", u"INT", u"TINYINT", u"SMALLINT", u"BIT"})) {
         p.setDataType(type == u"BIGINT" ? FieldType::LargeInt : FieldType::Integer);
         if (!v.isEmpty()) {
             bool ok = false;
             const qlonglong n = v.trimmed().toLongLong(&ok);
             if (!ok)
-                notANumber(param);
+                notConvertible(param);
             p.setValue(n);
         }
     } else if (oneOf(type, {u"DECIMAL", u"NUMERIC", u"MONEY", u"SMALLMONEY"})) {
         // Sent as the typed text, which the server reads exactly; a double would lose digits.
-        p.setDataType(FieldType::BCD);
+        p.setDataType(type.endsWith(u"MONEY"_s) ? FieldType::Currency : FieldType::BCD);
+        p.setPrecision(param.precision);
+        p.setScale(param.scale);
         if (!v.isEmpty()) {
             static const QRegularExpression number(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"_s);
             const QString t = v.trimmed();
             if (!number.match(t).hasMatch())
-                notANumber(param);
+                notConvertible(param);
             p.setValue(t);
         }
     } else if (oneOf(type, {u"FLOAT", u"REAL"})) {
@@ -153,23 +235,44 @@ void bindExecParam(Param& p, const ExecParam& param, bool direction)
             bool ok = false;
             const double d = v.trimmed().toDouble(&ok);
             if (!ok)
-                notANumber(param);
+                notConvertible(param);
             p.setValue(d);
         }
     } else if (type == u"SQL_VARIANT") {
         p.setDataType(FieldType::WideString);
         p.setAsWideString(v);
-    } else if (oneOf(type, {u"DATETIME", u"DATETIME2", u"DATETIMEOFFSET", u"SMALLDATETIME", u"DATE", u"TIME"})) {
-        // Empty stays NULL: blanks would reach the server as 1900-01-01.
-        p.setDataType(FieldType::WideString);
+    } else if (oneOf(type, {u"DATETIME", u"DATETIME2", u"SMALLDATETIME", u"DATE", u"TIME"})) {
+        // Empty stays NULL: blanks would reach the server as 1900-01-01. The text goes as it
+        // was typed; the server reads it in the parameter's type.
+        p.setDataType(type == u"DATE" ? FieldType::Date : type == u"TIME" ? FieldType::Time : FieldType::TimeStamp);
+        p.setScale(type == u"DATETIME" ? 3 : type == u"SMALLDATETIME" ? 0 : param.scale);
+        if (!v.isEmpty())
+            p.setValue(v);
+    } else if (type == u"NTEXT" || type == u"XML" || type == u"DATETIMEOFFSET" || type.startsWith(u"NCHAR")
+               || type.startsWith(u"NVARCHAR")) {
+        // A datetimeoffset goes as text too, which keeps its offset both ways.
+        p.setDataType(type == u"NTEXT" || type == u"XML" || maxType ? FieldType::WideMemo : FieldType::WideString);
+        p.setSize(typeSize(param.type));
         if (!v.isEmpty())
             p.setAsWideString(v);
-    } else if (type == u"NTEXT" || type.startsWith(u"NCHAR") || type.startsWith(u"NVARCHAR")) {
-        p.setDataType(FieldType::WideString);
-        if (!v.isEmpty())
-            p.setAsWideString(v);
+    } else if (type == u"IMAGE" || type.startsWith(u"BINARY") || type.startsWith(u"VARBINARY")) {
+        p.setDataType(type == u"IMAGE" || maxType ? FieldType::Blob : FieldType::VarBytes);
+        p.setSize(typeSize(param.type));
+        if (!v.isEmpty()) {
+            // The bytes themselves: as text, "0x01" would reach the server as the bytes of
+            // its characters.
+            static const QRegularExpression hex(u"^(0[xX])?([0-9A-Fa-f]{2})*$"_s);
+            const QString t = v.trimmed();
+            if (!hex.match(t).hasMatch())
+                notConvertible(param);
+            p.setValue(bytesFromText(t));
+        }
     } else {
-        p.setDataType(FieldType::String);
+        const bool text = type == u"TEXT" || type.startsWith(u"CHAR") || type.startsWith(u"VARCHAR");
+        p.setDataType(type == u"UNIQUEIDENTIFIER" ? FieldType::Guid
+                      : text && (type == u"TEXT" || maxType) ? FieldType::Memo
+                                                             : FieldType::String);
+        p.setSize(typeSize(param.type));
         if (type == u"TABLE")
             p.setValue(u" "_s);
         else if (!v.isEmpty())
@@ -181,7 +284,7 @@ QList<ExecParam> tableFunctionArguments(const QList<ExecParam>& params)
 {
     QList<ExecParam> args;
     for (const ExecParam& p : params)
-        if (!p.type.toUpper().contains(u"TABLE"_s))
+        if (!p.type.toUpper().contains(u"TABLE"_s) && !leftAtDefault(p))
             args << p;
     return args;
 }
@@ -190,34 +293,50 @@ QString tableFunctionSelect(const ScriptEnv& env, const QString& database, const
                             const QList<ExecParam>& params)
 {
     QStringList markers;
-    for (const ExecParam& p : tableFunctionArguments(params))
-        markers << markerOf(p.caption);
+    for (const ExecParam& p : params)
+        if (!p.type.toUpper().contains(u"TABLE"_s))
+            markers << (leftAtDefault(p) ? u"default"_s : markerOf(p.caption));
     return u"select * from "_s + env.BracketRawName(database) + u'.' + env.BracketRawName(schema) + u'.'
         + env.BracketRawName(name) + u'(' + markers.join(u',') + u')';
 }
 
-void appendResultRows(QString& out, const Query& rows)
+namespace {
+
+template <typename Cell>
+void appendRows(QString& out, const QStringList& names, int count, Cell cell)
 {
-    const int columns = rows.fieldCount();
-    const int count = rows.loadedCount();
-    for (int c = 0; c < columns; ++c) {
-        if (c)
-            out += u'\t';
-        out += rows.field(c).fieldName();
-    }
+    out += names.join(u'\t');
     out += u'\n';
     if (count == 0) {
         out += u"(レコードが見つかりませんでした)\n"_s;
         return;
     }
     for (int r = 0; r < count; ++r) {
-        for (int c = 0; c < columns; ++c) {
+        for (qsizetype c = 0; c < names.size(); ++c) {
             if (c)
                 out += u'\t';
-            out += rows.cellText(r, c);
+            out += cell(r, int(c));
         }
         out += u'\n';
     }
+}
+
+} // namespace
+
+void appendResultRows(QString& out, const Query& rows)
+{
+    QStringList names;
+    for (int c = 0; c < rows.fieldCount(); ++c)
+        names << rows.field(c).fieldName();
+    appendRows(out, names, rows.loadedCount(), [&rows](int r, int c) { return rows.cellText(r, c).toString(); });
+}
+
+void appendResultRows(QString& out, const std::vector<FieldDef>& fields, const RowStore& rows)
+{
+    QStringList names;
+    for (const FieldDef& f : fields)
+        names << f.name;
+    appendRows(out, names, rows.rowCount(), [&rows](int r, int c) { return rows.text(r, c).toString(); });
 }
 
 QString elapsedText(qint64 ms)

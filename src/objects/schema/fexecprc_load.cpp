@@ -1,6 +1,7 @@
 #include "objects/schema/fexecprc_load.h"
 
 #include "platform/db/dbquery.h"
+#include "platform/db/dbrowstore.h"
 
 #include <QElapsedTimer>
 
@@ -8,21 +9,118 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum ParamColumn { colName = 1, colType = 2, colLength = 3, colDefault = 7, colOutput = 8 };
+enum ParamColumn {
+    colName = 1,
+    colType = 2,
+    colLength = 3,
+    colPrecision = 4,
+    colScale = 5,
+    colDefault = 7,
+    colOutput = 8
+};
 
 bool isOutputFlag(QStringView text)
 {
     return text == u"1" || text.compare(u"true", Qt::CaseInsensitive) == 0;
 }
 
+QString trimmedRight(QString value)
+{
+    while (!value.isEmpty() && value.back().isSpace())
+        value.chop(1);
+    return value;
+}
+
+QString valueLine(const QString& caption, const std::optional<QString>& value)
+{
+    return caption + (value ? u" : "_s + trimmedRight(*value) : u" : (null)"_s) + u'\n';
+}
+
+// What the program sent besides its parameters, in the order it came: result sets, then
+// messages and the error where they arrived. A numbered procedure's and a function's value
+// comes as the last result set, which is held back until it is known to be the last.
+struct RunLog {
+    QString text;
+    QString held;
+    std::optional<QString> value;
+    bool holdLast = false;
+
+    void result(const std::vector<FieldDef>& fields, const RowStore& rows)
+    {
+        text += held;
+        held.clear();
+        QString rendered;
+        appendResultRows(rendered, fields, rows);
+        rendered += u'\n';
+        if (!holdLast) {
+            text += rendered;
+            return;
+        }
+        held = rendered;
+        value = rows.rowCount() > 0 && !fields.empty() && !rows.isNull(0, 0)
+            ? std::optional<QString>(rows.text(0, 0).toString())
+            : std::nullopt;
+    }
+    void failed(const DbError& e)
+    {
+        // The held result was no value: the run ended before its last statement.
+        text += held;
+        held.clear();
+        value.reset();
+        text += u"エラー %1: %2\n"_s.arg(QString::number(e.native()), e.message());
+    }
+};
+
+std::optional<QString> boundText(const Param& p)
+{
+    return p.isNull() ? std::nullopt : std::optional<QString>(p.asString());
+}
+
+std::optional<QString> typedText(const ExecParam& p)
+{
+    return p.value.isEmpty() ? std::nullopt : std::optional<QString>(p.value);
+}
+
+// A table function is not executed: its rows are selected with the same arguments and shown
+// under its result line. A failing SELECT fails the run.
+void runTableFunction(ExecRunResult& result, Connection& db, const ScriptEnv& env, const QString& database,
+                      const QString& schema, const QString& name, const QList<ExecParam>& params)
+{
+    Query rows(&db);
+    rows.setParamCreation(true);
+    rows.setSQL(tableFunctionSelect(env, database, schema, name, params));
+    const QList<ExecParam> args = tableFunctionArguments(params);
+    for (int a = 0; a < args.size() && a < rows.params().count(); ++a)
+        bindExecParam(rows.params()[a], args[a], false);
+    int arg = 0;
+    for (const ExecParam& p : params) {
+        if (p.type == u"TABLE"_s) {
+            result.output += p.caption + u" : TABLE\n"_s;
+            try {
+                rows.open();
+                appendResultRows(result.output, rows);
+            } catch (const DbError& e) {
+                result.status = esEndError;
+                if (!result.error)
+                    result.error = e;
+            }
+            result.output += u'\n';
+        } else if (arg < args.size() && args[arg].caption == p.caption && arg < rows.params().count()) {
+            result.output += valueLine(p.caption, boundText(rows.params()[arg++]));
+        } else {
+            result.output += valueLine(p.caption, typedText(p));   // written "default"
+        }
+    }
+}
+
 } // namespace
 
-bool loadIsTableFunction(Connection& db, const ServerKind& server, const QString& database, const QString& schema,
-                         const QString& name)
+QString loadExecKind(Connection& db, const ServerKind& server, const QString& database, const QString& schema,
+                     const QString& name)
 {
     Query q(&db);
     OpenCatalogQuery(q, execProcKindQuery(server), {schema, name}, database);
-    return !q.isEmpty() && isTableFunctionType(q.cellText(0, 0).toString());
+    return q.isEmpty() ? QString() : q.cellText(0, 0).toString();
 }
 
 QList<ExecParam> loadExecParams(Connection& db, const ServerKind& server, const QString& database,
@@ -37,8 +135,13 @@ QList<ExecParam> loadExecParams(Connection& db, const ServerKind& server, const 
         const QString paramName = q.cellText(row, colName).toString();
         p.caption = paramName.isEmpty() ? u"RESULT"_s : paramName;
         p.type = execParamTypeText(q.cellText(row, colType).toString(), q.cellText(row, colLength).toInt());
-        if (server.version >= 9)
+        p.precision = q.cellText(row, colPrecision).toInt();
+        p.scale = q.cellText(row, colScale).toInt();
+        if (server.version >= 9) {
             p.value = q.cellText(row, colDefault).toString().trimmed();
+            p.hasDefault = !paramName.isEmpty() && !q.cellIsNull(row, colDefault);
+            p.defaultValue = p.value;
+        }
         if (paramName.isEmpty())
             p.role = ExecParamRole::Result;
         else if (isOutputFlag(q.cellText(row, colOutput)))
@@ -49,60 +152,61 @@ QList<ExecParam> loadExecParams(Connection& db, const ServerKind& server, const 
 }
 
 ExecRunResult runExecProc(Connection& db, const ScriptEnv& env, const QString& database, const QString& schema,
-                          const QString& name, const QList<ExecParam>& params, bool tableFunction)
+                          const QString& name, const QList<ExecParam>& params, ExecForm form)
 {
-    Query exec(&db);
-    exec.setParamCreation(true);
-    exec.setSQL(env.Use(database) + execProcStatement(env, schema, name, params));
-    // The n-th value binds the n-th marker: the return value first, as the list is ordered.
-    for (int i = 0; i < params.size() && i < exec.params().count(); ++i)
-        bindExecParam(exec.params()[i], params[i]);
-
     ExecRunResult result;
     QElapsedTimer clock;
     clock.start();
     result.status = esEndComplite;
-    if (!tableFunction) {
-        try {
-            exec.execSQL();
-        } catch (const DbError& e) {
-            result.status = esEndError;
-            result.error = e;
-        }
-    }
-
     QString& out = result.output;
     out = u"【 実行後パラメータ値 】\n"_s;
+    if (form == ExecForm::TableFunction) {
+        runTableFunction(result, db, env, database, schema, name, params);
+        result.elapsedMs = clock.elapsed();
+        return result;
+    }
+
+    const ExecCall call = execProcCall(env, form, schema, name, params);
+    Query exec(&db);
+    exec.setParamCreation(true);
+    exec.setSQL(call.sql);
+    // The n-th marker binds the list entry the call names for it; nothing is sent before
+    // every value converted.
+    for (int k = 0; k < call.bound.size() && k < exec.params().count(); ++k)
+        bindExecParam(exec.params()[k], params[call.bound[k]]);
+
+    RunLog log;
+    log.holdLast = form != ExecForm::Call;
+    exec.setMessageCallback([&log](const DbMessage& m) { log.text += m.text + u'\n'; });
+    exec.setResultHandler([&log](const std::vector<FieldDef>& fields, const RowStore& rows) { log.result(fields, rows); });
+    try {
+        // The use line goes on its own: a driver sends a call as a remote procedure call only
+        // when it is the whole statement.
+        if (!database.isEmpty()) {
+            Query use(&db);
+            use.setParamCreation(false);
+            use.setSQL(env.Use(database));
+            use.execSQL();
+        }
+        exec.execSQL();
+    } catch (const DbError& e) {
+        result.status = esEndError;
+        result.error = e;
+        log.failed(e);
+    }
+
     for (int i = 0; i < params.size(); ++i) {
         const ExecParam& p = params[i];
-        const Param* bound = i < exec.params().count() ? &exec.params()[i] : nullptr;
-        if (!bound || bound->isNull()) {
-            out += p.caption + u" : (null)\n"_s;
-        } else if (p.type == u"TABLE"_s) {
-            out += p.caption + u" : TABLE\n"_s;
-            try {
-                Query rows(&db);
-                rows.setParamCreation(true);
-                rows.setSQL(tableFunctionSelect(env, database, schema, name, params));
-                const QList<ExecParam> args = tableFunctionArguments(params);
-                for (int a = 0; a < args.size() && a < rows.params().count(); ++a)
-                    bindExecParam(rows.params()[a], args[a], false);
-                rows.open();
-                appendResultRows(out, rows);
-            } catch (const DbError& e) {
-                // The rows are the run's answer: their failure fails the run.
-                result.status = esEndError;
-                if (!result.error)
-                    result.error = e;
-            }
-            out += u'\n';
-        } else {
-            QString value = bound->asString();
-            while (!value.isEmpty() && value.back().isSpace())
-                value.chop(1);
-            out += p.caption + u" : "_s + value + u'\n';
-        }
+        const qsizetype marker = call.bound.indexOf(i);
+        if (marker >= 0 && marker < exec.params().count())
+            out += valueLine(p.caption, boundText(exec.params()[int(marker)]));
+        else if (p.role == ExecParamRole::Result)
+            out += valueLine(p.caption, log.value);
+        else
+            out += valueLine(p.caption, typedText(p));   // not sent: left at its default, which the list shows
     }
+    if (!log.text.isEmpty())
+        out += u"\n【 実行結果 】\n"_s + log.text;
     result.elapsedMs = clock.elapsed();
     return result;
 }

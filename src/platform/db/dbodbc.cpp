@@ -264,7 +264,7 @@ std::unique_ptr<DbCursor> OdbcSession::execute(const Command& cmd)
 {
     if (!m_connected)
         throw DbError::client(u"データベースに接続していません。"_s);
-    auto cursor = std::make_unique<OdbcCursor>(m_dbc, cmd, m_paramArrays, m_transactSql || m_blockReread);
+    auto cursor = std::make_unique<OdbcCursor>(m_dbc, cmd, m_paramArrays, m_transactSql || m_blockReread, m_transactSql);
     if (!cursor->usedParamArrays() && cmd.arraySize > 1)
         m_paramArrays = false;
     return cursor;

@@ -16,6 +16,10 @@ constexpr SQLULEN kMaxRowArray = 256;
 constexpr int kMaxBoundChars = 4000;
 constexpr int kMaxBoundBytes = 8000;
 constexpr SQLLEN kChunk = 8192;
+// Room for the value of an output parameter of a max type (nvarchar(max), varbinary(max)):
+// a driver hands an output value over in one buffer, never in pieces.
+constexpr int kMaxOutputChars = 1 << 20;
+constexpr int kMaxOutputBytes = 1 << 21;
 
 enum class Bind { Text, Int, Double, Bit, Binary, Date, DateTime };
 
@@ -77,6 +81,37 @@ qsizetype intText(qint64 v, char16_t* out)
     return len;
 }
 
+// The SQL type an output parameter declared as t travels in when its value is text: the
+// server then hands the value back in that type, which the driver writes as text in its
+// own full form. Sent as plain text, a datetime would come back in the server's default
+// text ("Jan  2 2024  3:04AM") and money with two decimals.
+struct TypedText {
+    SQLSMALLINT sqlType = 0;
+    SQLULEN columnSize = 0;
+    SQLSMALLINT digits = 0;
+};
+
+std::optional<TypedText> typedText(const Param& p)
+{
+    const int scale = std::clamp(p.scale(), 0, 7);
+    const SQLULEN fraction = scale > 0 ? SQLULEN(scale) + 1 : 0;
+    switch (p.dataType()) {
+    case FieldType::Date: return TypedText{SQL_TYPE_DATE, 10, 0};
+    case FieldType::Time: return TypedText{SQL_TYPE_TIME, 8 + fraction, SQLSMALLINT(scale)};
+    case FieldType::DateTime:
+    case FieldType::TimeStamp: return TypedText{SQL_TYPE_TIMESTAMP, 19 + fraction, SQLSMALLINT(scale)};
+    case FieldType::Guid: return TypedText{SQL_GUID, 36, 0};
+    case FieldType::BCD:
+    case FieldType::FMTBcd:
+    case FieldType::Currency:
+        if (p.precision() <= 0)
+            return std::nullopt;
+        return TypedText{SQL_DECIMAL, SQLULEN(std::clamp(p.precision(), 1, 38)),
+                         SQLSMALLINT(std::clamp(p.scale(), 0, std::clamp(p.precision(), 1, 38)))};
+    default: return std::nullopt;
+    }
+}
+
 ParamRowStatus statusOf(SQLUSMALLINT s)
 {
     switch (s) {
@@ -89,9 +124,10 @@ ParamRowStatus statusOf(SQLUSMALLINT s)
 
 } // namespace
 
-OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch)
+OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch,
+                       bool laterCounts)
     : m_stmt(SQL_HANDLE_STMT, dbc.get()), m_onMessage(cmd.onMessage), m_format(cmd.format),
-      m_direct(cmd.direct), m_blockFetch(blockFetch), m_statusOut(cmd.rowStatus)
+      m_direct(cmd.direct), m_blockFetch(blockFetch), m_statusOut(cmd.rowStatus), m_laterCounts(laterCounts)
 {
     // No {fn} or {d} expansion: the text reaches the server as written.
     SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_NOSCAN_ON)), 0);
@@ -152,6 +188,11 @@ void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
     }
     b.io = ioOf(p.kind());
     b.ind.assign(size_t(count), SQL_NULL_DATA);
+    std::optional<TypedText> typed;
+    if (b.io != SQL_PARAM_INPUT && (kind == Bind::Text || !fromValues))
+        typed = typedText(p);
+    if (typed)
+        kind = Bind::Text;
     switch (kind) {
     case Bind::Int:
         b.cType = SQL_C_SBIGINT; b.sqlType = SQL_BIGINT; b.width = 8; b.columnSize = 19;
@@ -174,7 +215,7 @@ void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
         for (int i = 0; i < count; ++i)
             maxLen = std::max(maxLen, p.valueAt(first + i).toByteArray().size());
         if (b.io != SQL_PARAM_INPUT && p.size() == 0)
-            maxLen = std::max<qsizetype>(maxLen, kMaxBoundBytes);
+            maxLen = std::max<qsizetype>(maxLen, p.dataType() == FieldType::Blob ? kMaxOutputBytes : kMaxBoundBytes);
         b.cType = SQL_C_BINARY;
         b.sqlType = maxLen > kMaxBoundBytes ? SQL_LONGVARBINARY : SQL_VARBINARY;
         b.width = SQLLEN(maxLen);
@@ -185,25 +226,30 @@ void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
         qsizetype maxLen = std::max(p.size(), 1);
         for (int i = 0; i < count; ++i)
             maxLen = std::max(maxLen, valueText(p.valueAt(first + i)).size());
-        if (b.io != SQL_PARAM_INPUT && p.size() == 0)
-            maxLen = std::max<qsizetype>(maxLen, kMaxBoundChars);
+        if (b.io != SQL_PARAM_INPUT && p.size() == 0) {
+            const bool large = p.dataType() == FieldType::Memo || p.dataType() == FieldType::WideMemo;
+            maxLen = std::max<qsizetype>(maxLen, typed ? 64 : large ? kMaxOutputChars : kMaxBoundChars);
+        }
         b.cType = SQL_C_WCHAR;
         b.sqlType = maxLen > kMaxBoundChars ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
         b.width = SQLLEN(maxLen + 1) * 2;
         b.columnSize = SQLULEN(maxLen);
+        if (typed) {
+            b.sqlType = typed->sqlType;
+            b.columnSize = typed->columnSize;
+            b.digits = typed->digits;
+        }
         break;
     }
     }
     b.data.assign(size_t(b.width) * size_t(count), 0);
     for (int i = 0; i < count; ++i) {
         const QVariant v = p.valueAt(first + i);
-        if (v.isNull() && b.io != SQL_PARAM_OUTPUT)
+        // An output-only parameter starts NULL: a driver that sends nothing back (one without
+        // output parameters) leaves it so.
+        if (v.isNull() || b.io == SQL_PARAM_OUTPUT)
             continue;
         char* at = b.data.data() + size_t(i) * size_t(b.width);
-        if (b.io == SQL_PARAM_OUTPUT) {
-            b.ind[size_t(i)] = 0;
-            continue;
-        }
         switch (kind) {
         case Bind::Int: {
             const qint64 x = v.toLongLong();
@@ -374,6 +420,8 @@ void OdbcCursor::describe()
     m_fields.clear();
     m_fetchReady = false;
     m_rowCount = -1;
+    m_resultRows = 0;
+    m_countAfterRows = -1;
     SQLSMALLINT n = 0;
     check(SQLNumResultCols(m_stmt.get(), &n));
     if (n <= 0) {
@@ -552,13 +600,13 @@ int OdbcCursor::fetchBound(RowStore& out)
     if (!failed)
         check(rc);
     if (rc == SQL_NO_DATA) {
-        m_resultEnded = true;
+        resultEnded();
         return 0;
     }
     // A short block is the end of the result. Asking once more would make FreeTDS read on
     // into the next result and drop the messages it meets there (a PRINT after a SELECT).
     if (!failed && m_fetched < m_rowArray)
-        m_resultEnded = true;
+        resultEnded();
     int rows = 0;
     for (SQLULEN r = 0; r < std::min(m_fetched, m_rowArray); ++r) {
         if (failed && m_rowStatus[r] != SQL_ROW_SUCCESS && m_rowStatus[r] != SQL_ROW_SUCCESS_WITH_INFO)
@@ -582,9 +630,18 @@ int OdbcCursor::fetchBound(RowStore& out)
         out.endRow();
         ++rows;
     }
+    m_resultRows += rows;
     if (failed)
         check(rc);
     return rows;
+}
+
+void OdbcCursor::resultEnded()
+{
+    m_resultEnded = true;
+    SQLLEN count = -1;
+    if (m_laterCounts && SQL_SUCCEEDED(SQLRowCount(m_stmt.get(), &count)))
+        m_countAfterRows = count;
 }
 
 // Reads one value in pieces with SQLGetData; a text piece ends with a terminator we drop.
@@ -635,8 +692,11 @@ int OdbcCursor::fetchByGetData(RowStore& out)
     std::vector<char> value;
     const SQLRETURN rc = SQLFetch(m_stmt.get());
     check(rc);
-    if (rc == SQL_NO_DATA)
+    if (rc == SQL_NO_DATA) {
+        resultEnded();
         return 0;
+    }
+    ++m_resultRows;
     for (size_t c = 0; c < m_cols.size(); ++c) {
         const SQLSMALLINT cType = m_cols[c].cType;
         const SQLUSMALLINT col = SQLUSMALLINT(c + 1);
@@ -698,6 +758,15 @@ bool OdbcCursor::nextResult()
     m_failure = nullptr;
     SQLFreeStmt(m_stmt.get(), SQL_UNBIND);
     m_fetchReady = false;
+    // In a procedure's answer FreeTDS reads on past the end of a result set through the row
+    // counts of the statements after it, keeps only the last of them as the count of the
+    // result set, and never reports it again. A count that is not the result's own row count
+    // is theirs: it comes as a result of its own. (One that happens to equal it is lost.)
+    if (!m_fields.empty() && m_countAfterRows >= 0 && m_countAfterRows != m_resultRows) {
+        m_fields.clear();
+        m_rowCount = std::exchange(m_countAfterRows, -1);
+        return true;
+    }
     const SQLRETURN rc = SQLMoreResults(m_stmt.get());
     try {
         check(rc);
@@ -738,20 +807,34 @@ std::vector<std::pair<int, QVariant>> OdbcCursor::outputValues() const
             continue;
         const SQLLEN ind = b.ind.front();
         const char* d = b.data.data();
+        const SQLLEN room = b.cType == SQL_C_WCHAR ? b.width - 2 : b.width;
+        // The driver cuts a value longer than its buffer and tells the whole length: a cut
+        // value shown as the parameter's value would be a wrong value.
+        if (ind != SQL_NULL_DATA && (ind == SQL_NO_TOTAL || ind > room))
+            throw DbError::client(u"出力パラメータ %1 の値が長すぎて受け取れません (%2 バイトまで)。"_s.arg(b.paramIndex + 1)
+                                      .arg(room));
         QVariant v;
         if (ind != SQL_NULL_DATA) {
             switch (b.cType) {
             case SQL_C_SBIGINT: { qint64 x; std::memcpy(&x, d, 8); v = x; break; }
             case SQL_C_DOUBLE: { double x; std::memcpy(&x, d, 8); v = x; break; }
             case SQL_C_BIT: v = bool(*d); break;
-            case SQL_C_BINARY: v = QByteArray(d, std::min(ind, b.width)); break;
-            case SQL_C_WCHAR:
-                v = QString::fromUtf16(reinterpret_cast<const char16_t*>(d), std::min(ind, b.width - 2) / 2);
-                break;
-            default: {
-                v = QString();
+            case SQL_C_BINARY: v = QByteArray(d, ind); break;
+            case SQL_C_WCHAR: v = QString::fromUtf16(reinterpret_cast<const char16_t*>(d), ind / 2); break;
+            case SQL_C_TYPE_DATE: {
+                SQL_DATE_STRUCT ds;
+                std::memcpy(&ds, d, sizeof(ds));
+                v = QDate(ds.year, ds.month, ds.day);
                 break;
             }
+            case SQL_C_TYPE_TIMESTAMP: {
+                SQL_TIMESTAMP_STRUCT ts;
+                std::memcpy(&ts, d, sizeof(ts));
+                v = QDateTime(QDate(ts.year, ts.month, ts.day),
+                              QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)));
+                break;
+            }
+            default: break;
             }
         }
         out.emplace_back(b.paramIndex, v);

@@ -18,8 +18,11 @@ public:
     // Executes at once; throws DbError. Parameter arrays fall back to one execution per set
     // when the driver refuses them or `arraysAllowed` is false. `blockFetch`: rows may come in
     // blocks, since the driver's column sizes bound every value (SQL Server drivers) or it can
-    // read a value longer than its buffer again from any row of a block.
-    OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch);
+    // read a value longer than its buffer again from any row of a block. `laterCounts`: the
+    // driver may read on past the end of a result set into the row counts of statements
+    // after it (FreeTDS in a procedure's answer), which then come as a result of their own.
+    OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch,
+               bool laterCounts = false);
     ~OdbcCursor() override;
 
     bool usedParamArrays() const { return m_usedArrays; }
@@ -64,6 +67,7 @@ private:
     bool readPieces(SQLUSMALLINT col, SQLSMALLINT cType, std::vector<char>& value, SQLLEN& ind);
     bool readWhole(SQLULEN row, size_t col, RowStore& out);
     void finished();
+    void resultEnded();
     std::vector<ParamRowStatus> arrayStatuses(bool succeeded) const;
 
     static constexpr SQLUSMALLINT kStatusUnset = 0xFFFF;
@@ -86,6 +90,9 @@ private:
     bool m_fetchReady = false;
     bool m_blockMode = false;
     bool m_resultEnded = false;   // the last block came short: no row is left
+    bool m_laterCounts = false;
+    qint64 m_resultRows = 0;      // rows of the current result handed out
+    qint64 m_countAfterRows = -1; // the driver's row count once the rows had ended
     SQLULEN m_rowArray = 1;
     SQLULEN m_fetched = 0;
     std::vector<SQLUSMALLINT> m_rowStatus;

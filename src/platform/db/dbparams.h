@@ -19,6 +19,13 @@ public:
     void setKind(ParamKind k) { m_kind = k; }
     int size() const { return m_size; }     // characters or bytes; 0 = from the value
     void setSize(int n) { m_size = n; }
+    // The digits of an exact decimal or the fraction digits of a time the parameter is
+    // declared with; 0 = not declared. An output parameter declared so travels in its own
+    // type, so that the value coming back is not cut to a text's default form.
+    int precision() const { return m_precision; }
+    void setPrecision(int n) { m_precision = n; }
+    int scale() const { return m_scale; }
+    void setScale(int n) { m_scale = n; }
 
     QVariant value() const { return m_values.front(); }
     void setValue(const QVariant& v) { m_values.front() = v; }
@@ -38,6 +45,8 @@ private:
     FieldType m_type = FieldType::Unknown;
     ParamKind m_kind = ParamKind::In;
     int m_size = 0;
+    int m_precision = 0;
+    int m_scale = 0;
     std::vector<QVariant> m_values;
 };
 

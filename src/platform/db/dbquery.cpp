@@ -139,7 +139,12 @@ std::unique_ptr<DbCursor> Query::run(int arraySize, int offset)
     m_rowsAffected = -1;
     m_rowStatus.clear();
     const BusyScope busy;
-    return s.execute(cmd);
+    try {
+        return s.execute(cmd);
+    } catch (...) {
+        forgetOutputs();
+        throw;
+    }
 }
 
 bool Query::seekColumns()
@@ -154,7 +159,7 @@ bool Query::seekColumns()
     return true;
 }
 
-void Query::finishResults()
+void Query::finishResults(bool currentIsData)
 {
     if (!m_cursor)
         return;
@@ -163,12 +168,16 @@ void Query::finishResults()
         // Later result sets and row counts are read to the end, so the session is free for
         // the next statement and output parameters arrive.
         bool more = true;
+        bool taken = currentIsData;
         while (more) {
             if (!m_cursor->hasColumns()) {
                 const qint64 n = m_cursor->rowCount();
                 if (n >= 0)
                     m_rowsAffected = n;
+            } else if (!taken && m_onResult) {
+                handOverResult();
             }
+            taken = false;
             more = m_cursor->nextResult();
         }
     }
@@ -176,6 +185,22 @@ void Query::finishResults()
         if (index >= 0 && index < m_params.count())
             m_params[index].setValue(value);
     dropCursor();
+}
+
+void Query::handOverResult()
+{
+    RowStore rows;
+    rows.reset(int(m_cursor->fields().size()));
+    while (m_cursor->fetch(rows, kFetchRows) > 0) {
+    }
+    m_onResult(m_cursor->fields(), rows);
+}
+
+void Query::forgetOutputs()
+{
+    for (Param& p : m_params)
+        if (p.kind() != ParamKind::In)
+            p.clear();
 }
 
 void Query::fetchAllRows()
@@ -228,6 +253,7 @@ void Query::finishKeepingRows()
         finishResults();
     } catch (...) {
         dropCursor();
+        forgetOutputs();
         throw;
     }
 }
@@ -262,6 +288,7 @@ void Query::openReading(int firstRows)
         dropCursor();
         clearAhead();
         closeData();
+        forgetOutputs();
         throw;
     }
     if (m_fetchMode == FetchMode::All || store().rowCount() == 0)
@@ -273,9 +300,10 @@ void Query::execSQL()
     close();
     m_cursor = run();
     try {
-        finishResults();
+        finishResults(false);
     } catch (...) {
         m_cursor.reset();
+        forgetOutputs();
         throw;
     }
 }
@@ -313,6 +341,7 @@ bool Query::openOrExecute()
     } catch (...) {
         dropCursor();
         closeData();
+        forgetOutputs();
         throw;
     }
     finishKeepingRows();

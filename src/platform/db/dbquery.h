@@ -67,10 +67,20 @@ public:
     void setMessageCallback(DbMessageCallback cb) { m_userOnMessage = std::move(cb); }
     const std::vector<DbMessage>& messages() const { return m_messages; }
 
+    // Gets every result set that a run reads past (all of them for execSQL, the later ones
+    // for open), with all its rows, as it comes. Messages reach the message callback
+    // between them, so a caller that records both keeps the order the server sent them in.
+    using ResultHandler = std::function<void(const std::vector<FieldDef>& fields, const RowStore& rows)>;
+    void setResultHandler(ResultHandler handler) { m_onResult = std::move(handler); }
+
     // Parses the text: parameters and statement kind, no server round trip.
     StatementKind prepare();
     StatementKind statementKind() const { return m_kind; }
 
+    // Output parameters (Out, InOut and Result) take the values the server sent back once a
+    // run has read all its results; a run that fails leaves them NULL, since what they held
+    // went in and nothing came back. Values: integers as qint64, floats as double, bit as
+    // bool, binary as QByteArray, any other as text.
     void open();              // the first result set becomes the dataset; throws when none
     // Reads only the first row of the first result; the rest is cancelled unread.
     void openFirstRow();
@@ -104,8 +114,11 @@ private:
     int readAhead(int rows);
     void takeAheadRow();
     void clearAhead();
-    void finishResults();
+    // Reads the rest of the run; `currentIsData`: the result the cursor is on is the dataset's.
+    void finishResults(bool currentIsData = true);
     void finishKeepingRows();
+    void handOverResult();
+    void forgetOutputs();
     void dropCursor();
     void onMessage(const DbMessage& m);
     void rebuildParams();
@@ -147,6 +160,7 @@ private:
     qint64 m_rowsAffected = -1;
     std::vector<DbMessage> m_messages;
     DbMessageCallback m_userOnMessage;
+    ResultHandler m_onResult;
     std::function<bool(int)> m_fetchProgress;
     int m_fetchNotifyMs = 0;
     bool m_fetchCancelled = false;

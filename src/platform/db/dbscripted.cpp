@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -221,6 +222,45 @@ private:
     qint64 m_rowCount = -1;
     bool m_done = false;
 };
+
+// What a driver delivers of a procedure's answer. FreeTDS passes over the row counts of the
+// statements inside a procedure until the next result set or message, or the procedure's
+// end, and keeps only the last of them (a statement without a count changes nothing);
+// before the first result set it keeps none, unless no result set follows at all. The scripted session answers a procedure call the same way,
+// so that it stays what the real road delivers.
+std::vector<QJsonObject> procedureAnswer(const std::vector<QJsonObject>& results)
+{
+    std::vector<QJsonObject> out;
+    std::optional<QJsonObject> count;
+    bool rowsSeen = false;
+    const auto flush = [&] {
+        if (count && rowsSeen)
+            out.push_back(*count);
+        count.reset();
+    };
+    for (const QJsonObject& r : results) {
+        if (r.contains(u"rowsAffected"_s) && !r.contains(u"columns"_s) && !r.contains(u"error"_s)) {
+            if (r.contains(u"messages"_s)) {
+                flush();
+                out.push_back(QJsonObject{{u"messages"_s, r.value(u"messages"_s)}});
+            }
+            // A statement without a count leaves the last count standing.
+            if (r.value(u"rowsAffected"_s).toInteger(-1) >= 0)
+                count = QJsonObject{{u"rowsAffected"_s, r.value(u"rowsAffected"_s)}};
+            continue;
+        }
+        if (r.contains(u"columns"_s)) {
+            flush();
+            rowsSeen = true;
+        } else {
+            flush();
+        }
+        out.push_back(r);
+    }
+    if (count)
+        out.push_back(*count);
+    return out;
+}
 
 ScriptedBackEnd::Duration secondsToDuration(double seconds)
 {
@@ -443,8 +483,12 @@ std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)
             continue;
         }
         if (e->contains(u"results"_s)) {
+            std::vector<QJsonObject> answer;
             for (const QJsonValue& r : e->value(u"results"_s).toArray())
-                results.push_back(r.toObject());
+                answer.push_back(r.toObject());
+            if (isProcedureCall(split.rest))
+                answer = procedureAnswer(answer);
+            results.insert(results.end(), answer.begin(), answer.end());
         } else {
             QJsonObject only = *e;
             only.remove(u"messages"_s);   // sent already, before the result

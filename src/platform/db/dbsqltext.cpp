@@ -1,5 +1,7 @@
 #include "platform/db/dbsqltext.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -135,6 +137,14 @@ ParsedSql parseParamMarkers(const QString& sql)
         ++i;
     }
     return out;
+}
+
+bool isProcedureCall(const QString& sql)
+{
+    static const QRegularExpression call(
+        u"^\\s*(exec(ute)?\\s+(?!\\()|\\{\\s*([?:]\\w*\\s*=\\s*)?call\\s)"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return call.match(sql).hasMatch();
 }
 
 StatementKind statementKind(const QString& sql)

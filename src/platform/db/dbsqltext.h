@@ -21,6 +21,10 @@ ParsedSql parseParamMarkers(const QString& sql);
 // Judges the statement kind from the first keyword after comments and blanks.
 StatementKind statementKind(const QString& sql);
 
+// A statement that runs one procedure: an EXECUTE of a procedure (not of a string) or an
+// ODBC call ("{call p(?)}", "{? = call p(?)}"). Its answer is a procedure's answer.
+bool isProcedureCall(const QString& sql);
+
 // The table of a plain single-table SELECT ("[dbo].[T]", each part bracketed), leading "use"
 // lines allowed; empty for joins, several tables, unions, grouping or a table function.
 QString singleTableOf(const QString& sql);

@@ -1,6 +1,7 @@
 // The procedure execution window's statements and parameter binding.
 #include "objects/schema/fexecprc_build.h"
 #include "platform/db/dbparams.h"
+#include "platform/db/dbsqltext.h"
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
@@ -26,26 +27,90 @@ TEST(ExecProcSql, CatalogTextsAndStatementsAsGolden)
     const ServerKind v8{8, false, 8};
     const ServerKind v13{13, false, 13};
     const ScriptEnv env = bracketing();
-    const QList<ExecParam> inOut = {{u"RESULT"_s, u"int"_s, {}, ExecParamRole::Result},
-                                    {u"@a"_s, u"int"_s, u"1"_s, ExecParamRole::Input},
-                                    {u"@b"_s, u"nvarchar(50)"_s, {}, ExecParamRole::Output}};
+    const ExecParam result{u"RESULT"_s, u"int"_s, {}, ExecParamRole::Result};
+    const auto in = [](const QString& name, const QString& type, const QString& value = {}) {
+        return ExecParam{name, type, value, ExecParamRole::Input};
+    };
+    const auto out = [](const QString& name, const QString& type) {
+        return ExecParam{name, type, {}, ExecParamRole::Output};
+    };
+    // Left at the default the catalog gives.
+    const auto defaulted = [](const QString& name, const QString& type, const QString& value) {
+        ExecParam p{name, type, value, ExecParamRole::Input};
+        p.hasDefault = true;
+        p.defaultValue = value;
+        return p;
+    };
+    const QList<ExecParam> inputs = {result, in(u"@a"_s, u"int"_s, u"1"_s), in(u"@b"_s, u"nvarchar(50)"_s)};
+    const QList<ExecParam> outputs = {result, out(u"@n"_s, u"int"_s), out(u"@t"_s, u"nvarchar(max)"_s)};
+    ExecParam changed = defaulted(u"@c"_s, u"int"_s, u"5"_s);
+    changed.value = u"6"_s;
+    const QList<ExecParam> defaults = {result,
+                                       in(u"@a"_s, u"int"_s, u"1"_s),
+                                       defaulted(u"@b"_s, u"int"_s, u"5"_s),
+                                       out(u"@o"_s, u"int"_s),
+                                       changed,
+                                       defaulted(u"@d"_s, u"nvarchar(10)"_s, u"x"_s),
+                                       defaulted(u"@e"_s, u"int"_s, u"0"_s)};
+    const QList<ExecParam> function = {ExecParam{u"RESULT"_s, u"nvarchar(10)"_s, {}, ExecParamRole::Result},
+                                       in(u"@a"_s, u"int"_s), defaulted(u"@b"_s, u"int"_s, u"2"_s)};
     const QList<ExecParam> table = {{u"RESULT"_s, u"TABLE"_s, {}, ExecParamRole::Result},
-                                    {u"@s"_s, u"nvarchar(20)"_s, {}, ExecParamRole::Input},
-                                    {u"@n"_s, u"int"_s, {}, ExecParamRole::Input}};
-    QStringList out;
-    const auto add = [&out](const char* what, const QString& sql) { out << u"-- "_s + QString::fromUtf8(what) << sql; };
+                                    in(u"@s"_s, u"nvarchar(20)"_s), in(u"@n"_s, u"int"_s),
+                                    defaulted(u"@d"_s, u"int"_s, u"1"_s)};
+    QStringList lines;
+    const auto add = [&lines](const char* what, const QString& sql) {
+        lines << u"-- "_s + QString::fromUtf8(what) << sql;
+    };
+    // The call as built, as the driver receives it, and the list entry each marker binds.
+    const auto addCall = [&](const char* what, ExecForm form, const QString& schema, const QString& name,
+                             const QList<ExecParam>& params) {
+        const ExecCall call = execProcCall(env, form, schema, name, params);
+        add(what, call.sql);
+        QStringList bound;
+        for (int i : call.bound)
+            bound << QString::number(i);
+        const QString sent = parseParamMarkers(call.sql).text;
+        if (sent != call.sql)
+            lines << u"-- sent as: "_s + sent;
+        lines << u"-- binds: "_s + (bound.isEmpty() ? u"none"_s : bound.join(u", "_s));
+    };
     add("kind, v13", execProcKindQuery(v13).sql);
     add("kind, v8", execProcKindQuery(v8).sql);
     add("parameters of a procedure, v13", execProcParamQuery(v13, 51, false).sql);
     add("parameters of a procedure, v8", execProcParamQuery(v8, 51, false).sql);
     add("parameters of a table function, v13", execProcParamQuery(v13, 52, true).sql);
     add("parameters of a scalar function, v8", execProcParamQuery(v8, 52, false).sql);
-    add("execute without parameters",
-        execProcStatement(env, u"dbo"_s, u"p"_s, {{u"RESULT"_s, u"int"_s, {}, ExecParamRole::Result}}));
-    add("execute with an input and an output parameter", execProcStatement(env, u"dbo"_s, u"p"_s, inOut));
-    add("execute of a name holding ]", execProcStatement(env, u"my]schema"_s, u"p 1"_s, inOut));
-    add("rows of a table function", tableFunctionSelect(env, u"Sales"_s, u"dbo"_s, u"tf"_s, table));
-    EXPECT_TRUE(matchesGolden(out.join(u"\r\n"_s) + u"\r\n"_s, kDir, u"execproc-statements"_s));
+    addCall("call without parameters", ExecForm::Call, u"dbo"_s, u"p"_s, {result});
+    addCall("call with inputs only", ExecForm::Call, u"dbo"_s, u"p"_s, inputs);
+    addCall("call with OUTPUT parameters only", ExecForm::Call, u"dbo"_s, u"p"_s, outputs);
+    addCall("call with defaults left out at the end", ExecForm::Call, u"dbo"_s, u"p"_s, defaults);
+    addCall("call of names holding ] and a blank", ExecForm::Call, u"my]schema"_s, u"p 1"_s, inputs);
+    addCall("numbered procedure", ExecForm::Numbered, u"dbo"_s, u"p;2"_s, {result});
+    addCall("scalar function with a default", ExecForm::Function, u"dbo"_s, u"fn"_s, function);
+    add("rows of a table function with a default", tableFunctionSelect(env, u"Sales"_s, u"dbo"_s, u"tf"_s, table));
+    EXPECT_TRUE(matchesGolden(lines.join(u"\r\n"_s) + u"\r\n"_s, kDir, u"execproc-statements"_s));
+}
+
+TEST(ExecProcSql, FormOfARun)
+{
+    struct Case {
+        const char* why;
+        int objectType;
+        bool tableFunction;
+        QString kind;
+        QString name;
+        ExecForm form;
+    };
+    const Case cases[] = {
+        {"a procedure", 51, false, u"P "_s, u"p"_s, ExecForm::Call},
+        {"a procedure that does not exist", 51, false, QString(), u"p"_s, ExecForm::Call},
+        {"a numbered procedure, unknown by that name", 51, false, QString(), u"p;2"_s, ExecForm::Numbered},
+        {"a procedure named with ;2 is called", 51, false, u"P "_s, u"p;2"_s, ExecForm::Call},
+        {"a scalar function", 52, false, u"FN"_s, u"f"_s, ExecForm::Function},
+        {"a table function", 52, true, u"TF"_s, u"tf"_s, ExecForm::TableFunction},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(execFormOf(c.objectType, c.tableFunction, c.kind, c.name), c.form) << c.why;
 }
 
 TEST(ExecProcSql, TypeTexts)
@@ -90,6 +155,9 @@ TEST(ExecProcSql, BindsEachTypeItsWay)
          ParamKind::Result},
         {"an output parameter takes its value in too", ExecParam{u"@o"_s, u"int"_s, u"7"_s, ExecParamRole::Output},
          QVariant(qlonglong(7)), ParamKind::InOut},
+        {"binary goes as its bytes", in(u"varbinary(10)"_s, u"0x00fF10"_s), QVariant(QByteArray("\x00\xff\x10", 3)),
+         ParamKind::In},
+        {"binary without 0x", in(u"binary(2)"_s, u"0102"_s), QVariant(QByteArray("\x01\x02", 2)), ParamKind::In},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -102,10 +170,56 @@ TEST(ExecProcSql, BindsEachTypeItsWay)
             EXPECT_EQ(p.value(), c.value);
         }
     }
-    for (const QString& type : {u"int"_s, u"decimal"_s, u"float"_s}) {
+    for (const QString& type : {u"int"_s, u"decimal"_s, u"float"_s, u"varbinary(max)"_s}) {
         Param p(u"x"_s);
         EXPECT_THROW(bindExecParam(p, ExecParam{u"@x"_s, type, u"1x"_s, ExecParamRole::Input}), ExecValueError)
             << type.toStdString();
+    }
+}
+
+// What an output parameter is declared with, so that its value comes back whole and typed.
+TEST(ExecProcSql, DeclaresTypeSizeAndDigits)
+{
+    struct Case {
+        QString type;
+        int precision;
+        int scale;
+        FieldType declared;
+        int size;
+        int declaredPrecision;
+        int declaredScale;
+    };
+    const Case cases[] = {
+        {u"int"_s, 10, 0, FieldType::Integer, 0, 0, 0},
+        {u"bigint"_s, 19, 0, FieldType::LargeInt, 0, 0, 0},
+        {u"decimal"_s, 18, 4, FieldType::BCD, 0, 18, 4},
+        {u"money"_s, 19, 4, FieldType::Currency, 0, 19, 4},
+        {u"nvarchar(50)"_s, 0, 0, FieldType::WideString, 50, 0, 0},
+        {u"nvarchar(max)"_s, 0, 0, FieldType::WideMemo, 0, 0, 0},
+        {u"varchar(max)"_s, 0, 0, FieldType::Memo, 0, 0, 0},
+        {u"xml"_s, 0, 0, FieldType::WideMemo, 0, 0, 0},
+        {u"varbinary(16)"_s, 0, 0, FieldType::VarBytes, 16, 0, 0},
+        {u"varbinary(max)"_s, 0, 0, FieldType::Blob, 0, 0, 0},
+        {u"datetime2"_s, 27, 7, FieldType::TimeStamp, 0, 0, 7},
+        {u"datetime"_s, 23, 3, FieldType::TimeStamp, 0, 0, 3},
+        {u"date"_s, 10, 0, FieldType::Date, 0, 0, 0},
+        {u"time"_s, 16, 7, FieldType::Time, 0, 0, 7},
+        {u"datetimeoffset"_s, 34, 7, FieldType::WideString, 0, 0, 0},
+        {u"uniqueidentifier"_s, 0, 0, FieldType::Guid, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        ExecParam param{u"@o"_s, c.type, {}, ExecParamRole::Output};
+        param.precision = c.precision;
+        param.scale = c.scale;
+        Param p(u"x"_s);
+        bindExecParam(p, param);
+        EXPECT_EQ(p.kind(), ParamKind::InOut);
+        EXPECT_TRUE(p.isNull()) << "an empty OUTPUT parameter goes in as NULL";
+        EXPECT_EQ(p.dataType(), c.declared);
+        EXPECT_EQ(p.size(), c.size);
+        EXPECT_EQ(p.precision(), c.declaredPrecision);
+        EXPECT_EQ(p.scale(), c.declaredScale);
     }
 }
 

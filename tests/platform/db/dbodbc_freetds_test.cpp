@@ -336,21 +336,133 @@ TEST_F(FreeTdsServer, TypedParametersArriveAsTypedValues)
     EXPECT_EQ(cells(typed), std::vector<QStringList>{QStringList{u"1.5"_s}});
 }
 
-// FreeTDS declares the "?" markers of sp_executesql without OUTPUT, so the server refuses the
-// call (error 8162) and output parameters written as "exec :RET = proc :A, :B output" fail.
-TEST_F(FreeTdsServer, DISABLED_OutputParametersAndReturnValueArrive)
+// A procedure runs through the ODBC call, which FreeTDS sends as a remote procedure call:
+// the return status and the OUTPUT parameters come back in its reply. (Written as "exec :RET
+// = proc :A, :B output" it would go through sp_executesql, whose "?" markers FreeTDS declares
+// without OUTPUT, and the server refuses the call with error 8162.)
+TEST_F(FreeTdsServer, OutputParametersAndReturnValueArrive)
 {
     Query q(db.get());
-    q.setSQL(u"exec :RET = dbo.next_key :TABLE, :KEY output"_s);
+    q.setSQL(u"{:RET = call dbo.next_key(:TABLE, :KEY)}"_s);
     q.paramByName(u"RET"_s).setKind(ParamKind::Result);
     q.paramByName(u"RET"_s).setDataType(FieldType::Integer);
     q.paramByName(u"TABLE"_s).setAsWideString(u"Orders"_s);
-    q.paramByName(u"KEY"_s).setKind(ParamKind::Out);
-    q.paramByName(u"KEY"_s).setDataType(FieldType::Integer);
+    q.paramByName(u"KEY"_s).setKind(ParamKind::InOut);
+    q.paramByName(u"KEY"_s).setValue(0);
     q.execSQL();
-    EXPECT_EQ(q.paramByName(u"RET"_s).value().toInt(), 0);
-    EXPECT_EQ(q.paramByName(u"KEY"_s).value().toInt(), 1042);
+    EXPECT_EQ(q.paramByName(u"RET"_s).value(), QVariant(qlonglong(5)));
+    EXPECT_EQ(q.paramByName(u"KEY"_s).value(), QVariant(qlonglong(1042)));
     EXPECT_EQ(q.rowsAffected(), 1);
+    const std::vector<QJsonObject> rpcs = server->requests(u"rpc"_s);
+    ASSERT_FALSE(rpcs.empty());
+    EXPECT_EQ(rpcs.back().value(u"proc"_s).toString(), u"dbo.next_key"_s) << "a call of its own, no sp_executesql";
+}
+
+// Each type comes back whole and as its kind: integers as integers, exact decimals and dates
+// as their full text, binary as bytes, nvarchar(max) beyond 4000 characters, NULL as NULL.
+TEST_F(FreeTdsServer, OutputParametersComeBackInTheirTypes)
+{
+    Query q(db.get());
+    q.setSQL(u"{:RET = call [dbo].[typed](:I, :BI, :D, :M, :NV, :NMAX, :VB, :DT2, :G, :N)}"_s);
+    const auto out = [&q](const char* name, FieldType type, int size = 0) -> Param& {
+        Param& p = q.paramByName(QString::fromLatin1(name));
+        p.setKind(ParamKind::Out);
+        p.setDataType(type);
+        p.setSize(size);
+        return p;
+    };
+    out("RET", FieldType::Integer).setKind(ParamKind::Result);
+    out("I", FieldType::Integer).setKind(ParamKind::InOut);
+    q.paramByName(u"I"_s).setValue(1);
+    out("BI", FieldType::LargeInt);
+    out("D", FieldType::BCD).setPrecision(18);
+    q.paramByName(u"D"_s).setScale(4);
+    out("M", FieldType::Currency).setPrecision(19);
+    q.paramByName(u"M"_s).setScale(4);
+    out("NV", FieldType::WideString, 50);
+    const QString longIn = QString(u"入力"_s).repeated(2500);
+    out("NMAX", FieldType::WideMemo).setKind(ParamKind::InOut);
+    q.paramByName(u"NMAX"_s).setValue(longIn);
+    out("VB", FieldType::VarBytes, 10);
+    out("DT2", FieldType::TimeStamp).setScale(7);
+    out("G", FieldType::Guid);
+    out("N", FieldType::WideString, 10);
+    q.execSQL();
+
+    struct Expect {
+        const char* name;
+        QVariant value;
+    };
+    const Expect expected[] = {
+        {"RET", QVariant(qlonglong(7))},
+        {"I", QVariant(qlonglong(2147483647))},
+        {"BI", QVariant(qlonglong(9223372036854775807))},
+        {"D", QVariant(u"12345678901234.5678"_s)},
+        {"M", QVariant(u"-922337203685477.5808"_s)},
+        {"NV", QVariant(u"日本語テキスト"_s)},
+        {"NMAX", QVariant(QString(u"日本語"_s).repeated(1500))},
+        {"VB", QVariant(QByteArray("\x00\xff\x10", 3))},
+        {"DT2", QVariant(u"2024-01-02 03:04:05.1234567"_s)},
+        {"G", QVariant(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s)},
+        {"N", QVariant()},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.name);
+        const QVariant got = q.paramByName(QString::fromLatin1(e.name)).value();
+        EXPECT_EQ(got.isNull(), e.value.isNull());
+        if (!e.value.isNull()) {
+            EXPECT_EQ(got.metaType(), e.value.metaType());
+            EXPECT_EQ(got, e.value);
+        }
+    }
+    // The parameters travel in their own types, the long text whole.
+    const QJsonArray sent = server->requests(u"rpc"_s).back().value(u"params"_s).toArray();
+    ASSERT_EQ(sent.size(), 10);
+    QStringList types;
+    for (const QJsonValue& p : sent)
+        types << p.toObject().value(u"type"_s).toString();
+    EXPECT_EQ(types, (QStringList{u"bigint"_s, u"bigint"_s, u"decimal"_s, u"decimal"_s, u"nvarchar"_s, u"nvarchar"_s,
+                                  u"varbinary"_s, u"datetime2"_s, u"uniqueidentifier"_s, u"nvarchar"_s}));
+    EXPECT_EQ(sent[5].toObject().value(u"value"_s).toString(), longIn);
+
+    // A value longer than the room made for it is no value: the run says so.
+    q.paramByName(u"NMAX"_s).setValue(u"x"_s);
+    q.paramByName(u"NMAX"_s).setSize(4001);
+    try {
+        q.execSQL();
+        FAIL() << "a cut value passed";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.fromServer());
+        EXPECT_TRUE(e.message().contains(u"出力パラメータ 7"_s)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(q.paramByName(u"NMAX"_s).isNull());
+}
+
+// A procedure that fails after a result set: the result set, then the message and the error in
+// the order the server sent them, and no value for its OUTPUT parameters, though the server
+// still sent them.
+TEST_F(FreeTdsServer, FailureAfterAResultSetLeavesNoOutputValue)
+{
+    Query q(db.get());
+    q.setSQL(u"{:RET = call dbo.fails_late(:KEY)}"_s);
+    q.paramByName(u"RET"_s).setKind(ParamKind::Result);
+    q.paramByName(u"KEY"_s).setKind(ParamKind::InOut);
+    q.paramByName(u"KEY"_s).setValue(4);
+    QStringList seen;
+    q.setResultHandler([&seen](const std::vector<FieldDef>& fields, const RowStore& rows) {
+        seen << u"rows %1: %2"_s.arg(fields.at(0).name, rows.text(0, 0).toString());
+    });
+    q.setMessageCallback([&seen](const DbMessage& m) { seen << u"message: "_s + m.text; });
+    try {
+        q.execSQL();
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        seen << u"error %1"_s.arg(e.native());
+    }
+    EXPECT_EQ(seen, (QStringList{u"rows a: 1"_s, u"message: before the error"_s, u"error 50001"_s}));
+    EXPECT_TRUE(q.paramByName(u"RET"_s).isNull());
+    EXPECT_TRUE(q.paramByName(u"KEY"_s).isNull()) << "what went in is no value that came back";
+    EXPECT_EQ(select(u"select 1 as ok"_s), std::vector<QStringList>{QStringList{u"1"_s}});
 }
 
 // The server's side of output parameters and return status, through the driver's own

@@ -133,6 +133,28 @@ TEST_F(OdbcSqlite, LongValuesComeWholeWhateverSizeTheDriverStates)
     EXPECT_EQ(q.field(0).asBytes(), QByteArray("\x01", 1));
 }
 
+// SQLite has no output parameters: parameters bound for output go in as inputs, typed or
+// not, and the statement runs; an output-only one is NULL before and after.
+TEST_F(OdbcSqlite, OutputParametersGoInAsInputsAndNoValueIsMadeUp)
+{
+    Query q(db.get());
+    q.setSQL(u"select :A as a, :B as b, :D as d"_s);
+    q.paramByName(u"A"_s).setKind(ParamKind::InOut);
+    q.paramByName(u"A"_s).setValue(5);
+    q.paramByName(u"B"_s).setKind(ParamKind::Out);
+    q.paramByName(u"B"_s).setDataType(FieldType::TimeStamp);
+    q.paramByName(u"D"_s).setKind(ParamKind::InOut);
+    q.paramByName(u"D"_s).setDataType(FieldType::BCD);
+    q.paramByName(u"D"_s).setPrecision(10);
+    q.paramByName(u"D"_s).setScale(2);
+    q.paramByName(u"D"_s).setValue(u"12.50"_s);
+    q.open();
+    EXPECT_EQ(q.fieldByName(u"a"_s).asString(), u"5"_s);
+    EXPECT_TRUE(q.fieldByName(u"b"_s).isNull());
+    EXPECT_EQ(q.fieldByName(u"d"_s).asString(), u"12.50"_s);
+    EXPECT_TRUE(q.paramByName(u"B"_s).isNull());
+}
+
 TEST_F(OdbcSqlite, MarkersInsideLiteralsAndCommentsStayText)
 {
     // (The SQLite driver itself counts a "?" in a comment as a marker, so the comments

@@ -97,11 +97,18 @@ TEST(Parity, ScriptedSessionAndFreeTdsDeliverTheSame)
     });
 }
 
-// FreeTDS reports no row count for a statement that follows the batch's last result set,
-// where the scripted session does.
-TEST(Parity, DISABLED_RowCountAfterTheLastResultSet)
+// A procedure's answer ends its statements with DONEINPROC: FreeTDS passes over their row
+// counts up to the next result set and reads on past the end of the last result set into the
+// counts after it. The layer gives the last such count as a result of its own and the
+// scripted session answers a procedure call the same way.
+TEST(Parity, RowCountAfterTheLastResultSet)
 {
-    expectParity({{u"exec dbo.batch"_s, {}}});
+    expectParity({
+        {u"exec dbo.batch"_s, {}},
+        {u"exec dbo.counts_between"_s, {}},
+        {u"exec dbo.counts_only"_s, {}},
+        {u"{call dbo.counted(:A)}"_s, {1}},
+    });
 }
 
 } // namespace

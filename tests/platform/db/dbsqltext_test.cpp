@@ -75,6 +75,26 @@ TEST(StatementKinds, JudgedFromTheMainKeyword)
     }
 }
 
+TEST(StatementKinds, ProcedureCallsAnswerAsProcedures)
+{
+    const struct {
+        QString sql;
+        bool call;
+    } cases[] = {
+        {u"exec dbo.p"_s, true},
+        {u"  EXECUTE @r = p 1"_s, true},
+        {u"{call dbo.p(:A)}"_s, true},
+        {u"{ ? = call [dbo].[p](?, ?)}"_s, true},
+        {u"{:RET = CALL p()}"_s, true},
+        {u"exec ('select 1')"_s, false},
+        {u"select 1"_s, false},
+        {u"executed"_s, false},
+        {u"{fn now()}"_s, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isProcedureCall(c.sql), c.call) << c.sql.toStdString();
+}
+
 TEST(SingleTable, NamedOnlyForPlainSelects)
 {
     const struct {

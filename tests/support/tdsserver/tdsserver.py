@@ -25,10 +25,19 @@ lines, a few "select @@..." queries and the driver's primary-key call (from "pri
 An argument passed for output whose declaration lacks OUTPUT fails with error 8162, as on
 SQL Server.
 
+Procedures: a remote procedure call of a procedure by name (what the driver makes of the ODBC
+call "{? = call p(?, ?)}") is answered by an entry written as that call,
+"{:RET = call p(:A, :B)}" (the first marker's output is the return status), as
+"{call p(:A, :B)}" or as "exec p :A, :B output". A batch that is one EXECUTE of a procedure and
+a remote procedure call answer as SQL Server does: each statement of the procedure ends with
+DONEINPROC, then come the return status (RETURNSTATUS), the values of the parameters passed
+for output (RETURNVALUE, in the order of the call) and DONEPROC. What else is not as on SQL
+Server is listed in README.md beside this file.
+
 Fixture additions to the scripted session's format (see dbscripted.h):
   "login": {"fail": true} or {"user": "sa", "password": "pw"}: refuse other logins (18456)
   entry "delay": seconds to wait before answering; an attention ends the wait
-  entry "returnStatus": the procedure's return status in an RPC's reply (0)
+  entry "returnStatus": the procedure's return status in its answer (0)
   entry "generate": {"rows": N, "values": ["{i}", "name {i}", null, ...]}: N rows made on
       the fly from the entry's columns ({i} counts from 1; a missing template: a value by type)
   "messages" items may be objects {"message", "number", "class", "state", "line", "procedure"};
@@ -62,6 +71,9 @@ TOK_LOGINACK, TOK_ENVCHANGE, TOK_RETURNSTATUS = 0xAD, 0xE3, 0x79
 TOK_DONE, TOK_DONEPROC, TOK_DONEINPROC = 0xFD, 0xFE, 0xFF
 
 DONE_MORE, DONE_ERROR, DONE_COUNT, DONE_ATTN = 0x01, 0x02, 0x10, 0x20
+
+# A batch that is one EXECUTE of a procedure (not "exec (...)" of a string).
+EXEC_RE = re.compile(r"^\s*exec(?:ute)?\s+(?!\()", re.IGNORECASE)
 
 # decimal(38) needs more digits than the default 28; every thread starts from this context
 decimal.DefaultContext.prec = 80
@@ -822,9 +834,9 @@ class Fixture:
                 self.record_file.write(json.dumps(obj, ensure_ascii=False) + "\n")
                 self.record_file.flush()
 
-    def match(self, text, params, database):
+    def match(self, text, params, database, peek=False):
         """The entry answering a statement: its text with @Pn markers (or plain) and the
-        values of those markers in order."""
+        values of those markers in order. `peek` leaves an entry answering "once" unused."""
         want = normalize(text)
         with self.lock:
             for ent in self.entries:
@@ -847,7 +859,7 @@ class Fixture:
                                 got[idx] = params[m]
                     if len(got) != len(fixture_params) or any(canon(a) != canon(b) for a, b in zip(got, fixture_params)):
                         continue
-                if e.get("once"):
+                if e.get("once") and not peek:
                     ent["used"] = True
                 return ent
         return None
@@ -1181,8 +1193,10 @@ class Session:
     def batch(self, text):
         self.fx.record({"kind": "batch", "sql": text, "database": self.database, "trancount": self.trancount})
         rest = self.use_lines(text)
-        self.answer(rest, [], TOK_DONE)
-        self.finish(TOK_DONE)
+        if self.answer(rest, [], TOK_DONE, proc=bool(EXEC_RE.match(rest))):
+            self.finish(TOK_DONEPROC)
+        else:
+            self.finish(TOK_DONE)
 
     def emit_done(self, token, status, count=0, curcmd=0):
         self.emit(b"")
@@ -1197,10 +1211,13 @@ class Session:
         # The layer's savepoint batch is two statements on two lines.
         return [p for p in re.split(r";\s*\n|\n", text) if p.strip()] if ";" in text or "\n" in text else [text]
 
-    def answer(self, text, params, inner_done, rpc_outputs=None):
-        """Answers one statement (a batch's text or an RPC's statement) from the fixture."""
+    def answer(self, text, params, inner_done, rpc_outputs=None, proc=False):
+        """Answers one statement (a batch's text or an RPC's statement) from the fixture.
+        With `proc` the statement is a batch's EXECUTE of a procedure: its statements end with
+        DONEINPROC and the call with the return status and a DONEPROC, as SQL Server answers
+        it; returns True when it was answered that way."""
         if not normalize(text):
-            return
+            return False
         ent = self.fx.match(text, params, self.database)
         if ent is None:
             parts = self.statements_of(text) if not params else [text]
@@ -1209,9 +1226,19 @@ class Session:
                     self.builtin(p, inner_done)
                 return
             self.unexpected(text, params, inner_done)
-            return
+            return False
         e = ent["e"]
         self.return_status = int(e.get("returnStatus", 0))
+        if proc:
+            self.answer_entry(ent, params, TOK_DONEINPROC, rpc_outputs)
+            self.emit(bytes([TOK_RETURNSTATUS]) + struct.pack("<i", self.return_status))
+            self.emit_done(TOK_DONEPROC, 0)
+            return True
+        self.answer_entry(ent, params, inner_done, rpc_outputs)
+        return False
+
+    def answer_entry(self, ent, params, inner_done, rpc_outputs):
+        e = ent["e"]
         if self.implicit and self.trancount == 0:
             self.begin()
         if e.get("delay"):
@@ -1362,12 +1389,22 @@ class Session:
             self.prepared.pop(params[0]["value"] if params else None, None)
             values = {}
         else:
-            # A stored procedure called by name: answered by an entry "exec NAME :P1, ..."
-            text = "exec " + name + " " + ", ".join("@P%d" % (i + 1) + (" output" if p["output"] else "")
-                                                      for i, p in enumerate(params))
-            self.answer(text.strip(), [p["value"] for p in params], TOK_DONEINPROC, outputs)
+            # A stored procedure called by name: answered by an entry written as the ODBC call
+            # with a return value, "{:RET = call NAME(:A, :B)}", as the call without one,
+            # "{call NAME(:A, :B)}", or as "exec NAME :A, :B output". In the first the return
+            # value is the output of the entry's first marker (or its "returnStatus").
+            values_in = [p["value"] for p in params]
+            forms = [("{@P1 = call %s(%s)}" % (name, ", ".join("@P%d" % (i + 2) for i in range(len(params)))), 1),
+                     ("{call %s(%s)}" % (name, ", ".join("@P%d" % (i + 1) for i in range(len(params)))), 0),
+                     (("exec " + name + " " + ", ".join("@P%d" % (i + 1) + (" output" if p["output"] else "")
+                                                         for i, p in enumerate(params))).strip(), 0)]
+            text, shift = next(((t, k) for t, k in forms
+                                if self.fx.match(t, [None] * k + values_in, self.database, peek=True)), forms[-1])
+            self.answer(text, [None] * shift + values_in, TOK_DONEINPROC, outputs)
+            if shift and outputs.get(0) is not None:
+                self.return_status = int(outputs[0])
             ret_values = [(i, p) for i, p in enumerate(params) if p["output"]]
-            values = {i: outputs.get(i) for i in range(len(params))}
+            values = {i: outputs.get(i + shift) for i in range(len(params))}
         self.emit(bytes([TOK_RETURNSTATUS]) + struct.pack("<i", self.return_status))
         for ordinal, p in ret_values:
             col = typeinfo_to_column(p["info"], p["name"])

@@ -1,0 +1,184 @@
+// The procedure execution window on the road a user takes: through the driver manager and
+// FreeTDS to the loopback TDS test server, which answers the call as SQL Server does.
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
+#include "controls/qvcomctrls.h"
+#include "objects/schema/fexecprc.h"
+#include "objects/schema/fexecprc_build.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+#include "shell/fobject_fakes_test.h"
+#include "objects/schema/schemawindow_test.h"
+#include "support/tdsserver/tdstestserver.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace fexecprc_tds_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const ServerKind kServer{15, false, 15};
+const QString kLongText = QString(u"日本語"_s).repeated(1500);   // beyond nvarchar's 4000
+
+QJsonArray columns(std::initializer_list<std::pair<const char*, const char*>> list)
+{
+    QJsonArray out;
+    for (const auto& [name, type] : list)
+        out << QJsonObject{{u"name"_s, QString::fromLatin1(name)}, {u"type"_s, QString::fromLatin1(type)}};
+    return out;
+}
+
+// Rows of one cell each. (A QJsonArray braced around a single QJsonArray copies it.)
+QJsonArray rowsOf(std::initializer_list<QJsonValue> cells)
+{
+    QJsonArray rows;
+    for (const QJsonValue& cell : cells)
+        rows.append(QJsonArray{cell});
+    return rows;
+}
+
+// The kind and the parameters of schema.name as the catalog answers them.
+void addProgram(QJsonArray& statements, const QString& schema, const QString& name,
+                std::initializer_list<QJsonArray> params)
+{
+    statements << QJsonObject{{u"sql"_s, execProcKindQuery(kServer).sql},
+                              {u"params"_s, QJsonArray{schema, name}},
+                              {u"database"_s, u"Sales"_s},
+                              {u"columns"_s, columns({{"type", "char"}})},
+                              {u"rows"_s, rowsOf({u"P "_s})}};
+    QJsonArray rows;
+    rows.append(QJsonArray{0, u""_s, u"int"_s, 0, 0, 0, u""_s, u" "_s, false});
+    for (const QJsonArray& p : params)
+        rows.append(p);
+    statements << QJsonObject{{u"sql"_s, execProcParamQuery(kServer, 51, false).sql},
+                              {u"params"_s, QJsonArray{schema, name}},
+                              {u"database"_s, u"Sales"_s},
+                              {u"columns"_s, columns({{"parameter_id", "int"}, {"name", "sysname"}, {"type", "sysname"},
+                                                       {"length", "int"}, {"precision", "int"}, {"scale", "int"},
+                                                       {"usertype", "nvarchar"}, {"default_value", "sql_variant"},
+                                                       {"is_output", "bit"}})},
+                              {u"rows"_s, rows}};
+}
+
+QString writeFixture(const QString& folder)
+{
+    QJsonObject fixture = jsonFile(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    // Two inputs, an OUTPUT int and an OUTPUT nvarchar(max); it returns 7 after a result set
+    // and a message.
+    addProgram(statements, u"dbo"_s, u"p2"_s,
+               {QJsonArray{1, u"@x"_s, u"int"_s, 4, 10, 0, u""_s, QJsonValue(), false},
+                QJsonArray{2, u"@y"_s, u"nvarchar"_s, 20, 0, 0, u""_s, QJsonValue(), false},
+                QJsonArray{3, u"@n"_s, u"int"_s, 4, 10, 0, u""_s, QJsonValue(), true},
+                QJsonArray{4, u"@t"_s, u"nvarchar"_s, -1, 0, 0, u""_s, QJsonValue(), true}});
+    statements << QJsonObject{
+        {u"sql"_s, u"{:qv_ret = call [dbo].[p2](:qv_1, :qv_2, :qv_3, :qv_4)}"_s},
+        {u"params"_s, QJsonArray{QJsonValue(), 1, u"名前"_s, QJsonValue(), QJsonValue()}},
+        {u"results"_s, QJsonArray{QJsonObject{{u"columns"_s, columns({{"id", "int"}})}, {u"rows"_s, rowsOf({1})}},
+                                  QJsonObject{{u"messages"_s, QJsonArray{u"printed"_s}}}}},
+        {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 7}, {u"qv_3"_s, 42}, {u"qv_4"_s, kLongText}}}};
+    // Fails after a result set; the server still sends its OUTPUT value.
+    addProgram(statements, u"dbo"_s, u"late"_s, {QJsonArray{1, u"@k"_s, u"int"_s, 4, 10, 0, u""_s, QJsonValue(), true}});
+    statements << QJsonObject{
+        {u"sql"_s, u"{:qv_ret = call [dbo].[late](:qv_1)}"_s},
+        {u"results"_s, QJsonArray{QJsonObject{{u"columns"_s, columns({{"a", "int"}})}, {u"rows"_s, rowsOf({1})}},
+                                  QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 50001}, {u"class"_s, 16},
+                                                                        {u"message"_s, u"late failure"_s}}}}}},
+        {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 1}, {u"qv_1"_s, 9}}}};
+    // Names that need their brackets, "]" doubled.
+    addProgram(statements, u"my]schema"_s, u"p 1"_s, {});
+    statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [my]]schema].[p 1]()}"_s},
+                              {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 2}}}};
+    fixture.insert(u"statements"_s, statements);
+    const QString path = QDir(folder).filePath(u"execproc-tds.json"_s);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(QJsonDocument(fixture).toJson());
+    return path;
+}
+
+class ExecProcOnFreeTds : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QString why;
+        if (!TdsTestServer::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        server = std::make_unique<TdsTestServer>(writeFixture(home.path()));
+        ASSERT_TRUE(server->running()) << server->error().toStdString();
+        owner = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+    }
+    void TearDown() override
+    {
+        if (owner)
+            owner->dmSQLServer()->Connection().close();   // before the server goes
+        server.reset();
+        WindowTest::TearDown();
+    }
+
+    // Runs the window with the values given for the list's entries from the second on, and
+    // gives the text of the box the run showed.
+    QString run(TfrmExecProc& w, const QStringList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            w.lstParam()->node(w.lstParam()->topLevelItem(i + 1))->setSubItem(1, values[i]);
+        QString message;
+        whenModal<TqvMsgDialog>([&message](TqvMsgDialog& box) {
+            message = box.message();
+            box.button(IDOK)->click();
+        });
+        w.actExec()->trigger();
+        return message;
+    }
+
+    std::unique_ptr<TdsTestServer> server;
+    TfrmObject* owner = nullptr;
+};
+
+} // namespace
+
+TEST_F(ExecProcOnFreeTds, ReturnValueAndOutputParametersComeBackAfterTheResults)
+{
+    TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"p2"_s, 51);
+    EXPECT_EQ(run(*w, {u"1"_s, u"名前"_s}), u"プログラムを実行しました。"_s);
+    EXPECT_EQ(w->ExecStatus, esEndComplite);
+    EXPECT_EQ(w->txtOutput()->toPlainText(), u"【 実行後パラメータ値 】\n"
+                                              "RESULT : 7\n"
+                                              "@x : 1\n"
+                                              "@y : 名前\n"
+                                              "@n : 42\n"
+                                              "@t : "_s + kLongText
+                                                 + u"\n\n【 実行結果 】\nid\n1\n\nprinted\n"_s);
+    // One remote procedure call by name, after the "use" line on its own.
+    const std::vector<QJsonObject> rpcs = server->requests(u"rpc"_s);
+    ASSERT_FALSE(rpcs.empty());
+    EXPECT_EQ(rpcs.back().value(u"proc"_s).toString(), u"[dbo].[p2]"_s);
+    EXPECT_EQ(rpcs.back().value(u"database"_s).toString(), u"Sales"_s);
+}
+
+TEST_F(ExecProcOnFreeTds, AFailureAfterAResultSetShowsItThenTheErrorAndNoStaleValue)
+{
+    TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"late"_s, 51);
+    EXPECT_EQ(run(*w, {u"4"_s}), u"late failure"_s);
+    EXPECT_EQ(w->ExecStatus, esEndError);
+    EXPECT_EQ(w->txtOutput()->toPlainText(), u"【 実行後パラメータ値 】\n"
+                                              "RESULT : (null)\n"
+                                              "@k : (null)\n"
+                                              "\n【 実行結果 】\na\n1\n\nエラー 50001: late failure\n"_s);
+}
+
+TEST_F(ExecProcOnFreeTds, ProgramWhoseNamesHoldABracketAndABlankRuns)
+{
+    TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"my]schema"_s, u"p 1"_s, 51);
+    EXPECT_EQ(run(*w, {}), u"プログラムを実行しました。"_s);
+    EXPECT_EQ(w->txtOutput()->toPlainText(), u"【 実行後パラメータ値 】\nRESULT : 2\n"_s);
+    EXPECT_EQ(server->requests(u"rpc"_s).back().value(u"proc"_s).toString(), u"[my]]schema].[p 1]"_s);
+}
+
+} // namespace fexecprc_tds_test
