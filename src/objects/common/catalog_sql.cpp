@@ -58,6 +58,12 @@ QStringList CatalogColumn(const Query& q, int col)
     return list;
 }
 
+bool catalogBit(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t == u"1"_s || t.compare(u"true"_s, Qt::CaseInsensitive) == 0;
+}
+
 QString QuotedNameExpr(std::initializer_list<QString> parts)
 {
     QStringList quoted;

@@ -30,6 +30,8 @@ void OpenCatalogQuery(Query& q, const CatalogQuery& query, const QVariantList& v
 [[nodiscard]] QString CatalogCell(const Query& q, int row, int col);
 // The texts of one column of every row of an open catalog read, in order.
 [[nodiscard]] QStringList CatalogColumn(const Query& q, int col = 0);
+// A catalog bit read as a Boolean, whichever way the driver spells it ("1", "True", "0").
+[[nodiscard]] bool catalogBit(const QString& text);
 
 // A name the server assembles from parts must quote each part, or a name holding "." or
 // "]" finds another object or none: quotename(a) + '.' + quotename(b). The parts are SQL

@@ -389,8 +389,8 @@ void TfrmTable::fillGrid(const QList<TableColumn>& columns)
         grdColumn->setCells(tgPrimary, r, c.primary ? u"1"_s : QString());
         grdColumn->setCells(tgName, r, c.name);
         grdColumn->setObjects(tgName, r, c.position);
-        grdColumn->setCells(tgType, r, c.type);
-        grdColumn->setCells(tgLength, r, c.length);
+        grdColumn->setCells(tgType, r, ColumnTypeCell(c));
+        grdColumn->setCells(tgLength, r, ColumnLengthCell(c));
         grdColumn->setCells(tgNotNull, r, c.notNull ? u"1"_s : QString());
         grdColumn->setCells(tgDefault, r, c.defaultValue);
         grdColumn->setCells(tgCollation, r, c.collation);
@@ -451,9 +451,19 @@ QList<TableColumn> TfrmTable::GridRows() const
         c.mask = grdColumn->Cells(tgMask, r);
         c.comment = grdColumn->Cells(tgComment, r);
         c.position = grdColumn->Objects(tgName, r).toInt();
+        if (const TableColumn* loaded = loadedRowColumn(r))
+            RestoreColumnProperties(c, *loaded);
         rows.append(c);
     }
     return rows;
+}
+
+const TableColumn* TfrmTable::loadedRowColumn(int row) const
+{
+    const int position = grdColumn->Objects(tgName, row).toInt();
+    if (position < 1 || position > m_loaded.columns.size())
+        return nullptr;
+    return &m_loaded.columns[position - 1];
 }
 
 TableDef TfrmTable::EditedTable() const

@@ -234,6 +234,8 @@ private:
     void setTemporalControlsEnabled(bool on);
     void updateConsistencyEnabled();
     void markModifiedByCell(int col, int row);
+    // The column a grid row was loaded as; none for a row added in the window.
+    [[nodiscard]] const TableColumn* loadedRowColumn(int row) const;
     void fitCommentColumn();
     void placeConstraintPanel();
     void sendTo(const TableCheckProblem& problem);

@@ -121,11 +121,24 @@ void defaultAutoQuote(TableDef& edited, const TableDef& loaded, const ScriptEnv&
 QString tableColumnClause(const TableDef& t, const TableColumn& c, const ScriptEnv& env, bool periods)
 {
     const QString name = env.BracketRawName(c.name);
-    QString out = u"    "_s + name + QString(std::max(1, 31 - DisplayLength(name)), u' ') + c.type;
-    if (!c.length.trimmed().isEmpty())
-        out += u'(' + c.length + u')';
+    QString out = u"    "_s + name + QString(std::max(1, 31 - DisplayLength(name)), u' ');
+    const ColumnProperties& p = c.properties;
+    if (p.computed) {
+        // The server derives type, collation and nullability; NOT NULL needs PERSISTED.
+        out += u"AS "_s + computedExpression(p.definition);
+        if (p.persisted)
+            out += c.notNull ? u" PERSISTED NOT NULL"_s : u" PERSISTED"_s;
+        return out + u',';
+    }
+    out += columnTypeText(c, env);
+    if (p.fileStream)
+        out += u" FILESTREAM"_s;
     if (!c.collation.isEmpty())
         out += u" COLLATE "_s + c.collation + u' ';
+    if (p.sparse)
+        out += u" SPARSE"_s;
+    if (p.columnSet)
+        out += u" COLUMN_SET FOR ALL_SPARSE_COLUMNS"_s;
     if (periods) {
         if (c.name == t.temporal.startColumn)
             out += u" GENERATED ALWAYS AS ROW START"_s + (t.temporal.startHidden ? u" HIDDEN"_s : QString());
@@ -134,10 +147,17 @@ QString tableColumnClause(const TableDef& t, const TableColumn& c, const ScriptE
     }
     if (masksWritten(env) && (env.sourceMode == smShow || env.script.MaskOutput) && !c.mask.isEmpty())
         out += u" MASKED WITH (FUNCTION = "_s + QuoteSQLString(c.mask) + u')';
-    if (!c.defaultValue.isEmpty())
+    if (!c.defaultValue.isEmpty()) {
         out += defaultClause(c.defaultValue, c.type);
-    out += c.notNull ? u" NOT NULL,"_s : u" NULL,"_s;
-    return out;
+        if (p.notForReplication && isIdentityClause(c.defaultValue))
+            out += u" NOT FOR REPLICATION"_s;
+    }
+    // A column set takes no nullability of its own.
+    if (!p.columnSet)
+        out += c.notNull ? u" NOT NULL"_s : u" NULL"_s;
+    if (p.rowGuid)
+        out += u" ROWGUIDCOL"_s;
+    return out + u',';
 }
 
 namespace {

@@ -9,8 +9,23 @@
 #include <QStringList>
 
 #include <optional>
+#include <stdexcept>
 
 class Connection;
+
+// A script the builders refuse to build, because it could not be sound or would lose what
+// the table has; the text says why. Nothing has been built or asked when it is thrown.
+class TableScriptRefused : public std::runtime_error {
+public:
+    explicit TableScriptRefused(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {
+    }
+    [[nodiscard]] const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
 
 // What the builders ask the server while they build.
 class TableLookups {
@@ -77,7 +92,17 @@ struct TableCopy {
 [[nodiscard]] QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
                                             TableLookups& lookups, ConstraintScriptWriter& constraintWriter,
                                             bool recreatePending, const TableCopy& copy = {});
+// The first edit of a loaded column that no statement can make, as the message that names
+// the column and what it cannot change; nullopt when there is none. A computed column keeps
+// its type, length, NOT NULL, default, collation and mask: the server derives them from a
+// definition the window does not edit, and ALTER COLUMN refuses the column. With `alter`
+// (the table is altered in place) the same holds for the ROWGUIDCOL column, which ALTER
+// COLUMN refuses, and for a FILESTREAM column and a column set, whose property it cannot
+// write.
+[[nodiscard]] std::optional<QString> refusedColumnEdit(const TableDef& edited, const TableDef& loaded, bool alter);
+
 // The ALTER script from `loaded` to `edited`; a key drop goes ahead of every column statement.
+// An edit refusedColumnEdit names throws TableScriptRefused.
 [[nodiscard]] QStringList tableAlterScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
                                            TableLookups& lookups);
 [[nodiscard]] QStringList tableDropScript(const TableDef& table, const ScriptEnv& env);

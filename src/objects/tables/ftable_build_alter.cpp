@@ -10,12 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString typeText(const TableColumn& c)
+QString typeText(const TableColumn& c, const ScriptEnv& env)
 {
-    QString out = u' ' + c.type;
-    if (!c.length.isEmpty())
-        out += u'(' + c.length + u')';
-    return out;
+    return u' ' + columnTypeText(c, env);
 }
 
 QString addDefault(const QString& value, const TableColumn& c, const ScriptEnv& env)
@@ -50,7 +47,7 @@ private:
 void AlterWriter::addedColumn(const TableColumn& c, QStringList& items) const
 {
     QString item = m_use + u"ALTER TABLE "_s + m_names.threePart + u"\r\nADD "_s + paddedName(m_env, c.name) +
-                   typeText(c);
+                   typeText(c, m_env);
     if (!c.collation.isEmpty())
         item += u" COLLATE "_s + c.collation + u' ';
     if (!c.defaultValue.isEmpty())
@@ -71,12 +68,15 @@ void AlterWriter::loadedColumn(const TableColumn& c, const TableColumn& before, 
     if (c.type != before.type || c.length != before.length || c.notNull != before.notNull ||
         c.collation != before.collation || maskSet) {
         QString item = m_use + u"go\r\nALTER TABLE "_s + m_names.qualified + u"\r\nALTER COLUMN  "_s +
-                       paddedName(m_env, c.name) + typeText(c);
+                       paddedName(m_env, c.name) + typeText(c, m_env);
         if (!c.collation.isEmpty())
             item += u" COLLATE "_s + c.collation;
         if (masksWritten(m_env) && !c.mask.isEmpty())
             item += u"  MASKED WITH (FUNCTION = "_s + QuoteSQLString(c.mask) + u')';
         item += c.notNull ? u" NOT NULL"_s : u" NULL"_s;
+        // ALTER COLUMN without SPARSE would make the column a stored one.
+        if (c.properties.sparse)
+            item += u" SPARSE"_s;
         items << item << kGoItem;
     }
     if (c.defaultValue == before.defaultValue)
@@ -182,9 +182,49 @@ void AlterWriter::comments(QStringList& items) const
 
 } // namespace
 
+std::optional<QString> refusedColumnEdit(const TableDef& edited, const TableDef& loaded, bool alter)
+{
+    for (const TableColumn& c : edited.columns) {
+        const TableColumn* before = loadedColumn(loaded, c);
+        if (c.name.isEmpty() || !before)
+            continue;
+        const ColumnProperties& p = before->properties;
+        QString kind;
+        if (p.computed)
+            kind = u"計算列"_s;
+        else if (alter && p.rowGuid)
+            kind = u"ROWGUIDCOL 列"_s;
+        else if (alter && p.fileStream)
+            kind = u"FILESTREAM 列"_s;
+        else if (alter && p.columnSet)
+            kind = u"列セット"_s;
+        if (kind.isEmpty())
+            continue;
+        // The grid's own names for the cells, so the user finds what to put back.
+        QString cell;
+        if (c.type != before->type)
+            cell = u"型"_s;
+        else if (c.length != before->length)
+            cell = u"長さ"_s;
+        else if (c.notNull != before->notNull)
+            cell = u"必須"_s;
+        else if (c.collation != before->collation)
+            cell = u"照合順序"_s;
+        else if (c.mask != before->mask)
+            cell = u"動的データマスク"_s;
+        else if (p.computed && c.defaultValue != before->defaultValue)
+            cell = u"省略時値"_s;
+        if (!cell.isEmpty())
+            return u"列「%1」は%2のため、%3を変更できません。"_s.arg(c.name, kind, cell);
+    }
+    return std::nullopt;
+}
+
 QStringList tableAlterScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
                              TableLookups& lookups)
 {
+    if (const auto why = refusedColumnEdit(edited, loaded, true))
+        throw TableScriptRefused(*why);
     const AlterWriter writer(edited, loaded, env, lookups);
     QStringList items;
     for (const TableColumn& c : edited.columns) {

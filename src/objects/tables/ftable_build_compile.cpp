@@ -75,6 +75,11 @@ ExistingTableScript existingTableScript(const TableDef& edited, const TableDef& 
         return {{compile.grant, false}, {}};
     if (compile.page == TableCompilePage::Other)
         return {};
+    // Before the temporal page's questions: an edit no script can make ends the compile first.
+    if (compile.page != TableCompilePage::Source) {
+        if (const auto why = refusedColumnEdit(edited, loaded, !compileRecreates(compile.page, compile.recreate)))
+            throw TableScriptRefused(*why);
+    }
 
     const QStringList temporal = compile.page == TableCompilePage::Temporal
                                      ? temporalScript(edited, loaded, env, lookups, asker)

@@ -35,7 +35,8 @@ struct ExistingTableScript {
 // again (a changed default or key), the temporal statements when they switch versioning off
 // to change it, a re-creation always. Questions come through the asker: the temporal page's
 // first, then the re-creation's; No throws SilentAbort, a refused re-creation
-// RecreateRefused, and nothing is built.
+// RecreateRefused, an edit no script can make (refusedColumnEdit) TableScriptRefused before
+// any question, and nothing is built.
 [[nodiscard]] ExistingTableScript existingTableScript(const TableDef& edited, const TableDef& loaded,
                                                       const ScriptEnv& env, const ExistingTableCompile& compile,
                                                       TableLookups& tableLookups,

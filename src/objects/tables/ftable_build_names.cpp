@@ -56,9 +56,50 @@ bool masksWritten(const ScriptEnv& env)
 
 QString defaultClause(const QString& value, const QString& dataType)
 {
-    if (value.toUpper().contains(u"IDENTITY("_s))
+    if (isIdentityClause(value))
         return u' ' + value;
     return (chkNPrefixForDef(value, dataType) ? u" DEFAULT "_s : u" DEFAULT N"_s) + value;
+}
+
+QString computedExpression(const QString& definition)
+{
+    // The server returns "(expr)"; "(a)+(b)" starts and ends with parentheses too, so the
+    // outer pair counts only when it closes at the end.
+    int depth = 0;
+    QChar quote;
+    bool wrapped = definition.startsWith(u'(') && definition.endsWith(u')');
+    for (qsizetype i = 0; wrapped && i < definition.size(); ++i) {
+        const QChar ch = definition[i];
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"')
+            quote = ch;
+        else if (ch == u'[')
+            quote = u']';
+        else if (ch == u'(')
+            ++depth;
+        else if (ch == u')' && --depth == 0 && i + 1 < definition.size())
+            wrapped = false;
+    }
+    return wrapped ? definition : u'(' + definition + u')';
+}
+
+QString columnTypeText(const TableColumn& c, const ScriptEnv& env)
+{
+    const ColumnProperties& p = c.properties;
+    if (!p.xmlCollection.isEmpty() && c.type.compare(u"xml"_s, Qt::CaseInsensitive) == 0) {
+        return c.type + (p.xmlDocument ? u"(DOCUMENT "_s : u"(CONTENT "_s) + env.BracketRawName(p.xmlSchema) + u'.' +
+               env.BracketRawName(p.xmlCollection) + u')';
+    }
+    return c.length.trimmed().isEmpty() ? c.type : c.type + u'(' + c.length + u')';
+}
+
+bool isIdentityClause(const QString& value)
+{
+    return value.toUpper().contains(u"IDENTITY("_s);
 }
 
 QString storageClause(const TableDef& table, const ScriptEnv& env)

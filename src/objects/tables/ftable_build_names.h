@@ -33,14 +33,25 @@ private:
 [[nodiscard]] const TableColumn* loadedColumn(const TableDef& loaded, const TableColumn& column);
 // Masks exist from version 13, not on Azure.
 [[nodiscard]] bool masksWritten(const ScriptEnv& env);
+// Whether a default cell holds an identity ("IDENTITY(1, 1)", any case).
+[[nodiscard]] bool isIdentityClause(const QString& value);
 // " DEFAULT [N]value", or " " + an identity clause.
 [[nodiscard]] QString defaultClause(const QString& value, const QString& dataType);
 // The storage clause, or "" (Azure; script output without the Filegroup option).
 [[nodiscard]] QString storageClause(const TableDef& table, const ScriptEnv& env);
 // The quoted key columns in grid order joined by ", ".
 [[nodiscard]] QString keyList(const TableDef& table, const ScriptEnv& env);
-// The column clause of CREATE TABLE with its trailing comma; with periods, the temporal
-// page's start and end columns get their GENERATED ALWAYS clause.
+// A computed column's expression in the one pair of parentheses the server wraps it in;
+// one it cannot read stays empty in them, so that the statement fails rather than create a
+// stored column.
+[[nodiscard]] QString computedExpression(const QString& definition);
+// The type as a column definition writes it: "nvarchar(20)", "decimal(10,2)", a typed xml
+// column's "xml(CONTENT [s].[coll])".
+[[nodiscard]] QString columnTypeText(const TableColumn& c, const ScriptEnv& env);
+// The column clause of CREATE TABLE with its trailing comma, with what makes the column
+// what it is (computed, FILESTREAM, SPARSE, the column set, NOT FOR REPLICATION,
+// ROWGUIDCOL); with periods, the temporal page's start and end columns get their GENERATED
+// ALWAYS clause.
 [[nodiscard]] QString tableColumnClause(const TableDef& t, const TableColumn& c, const ScriptEnv& env, bool periods);
 // A column name quoted and padded on the right to 31 characters.
 [[nodiscard]] QString paddedName(const ScriptEnv& env, const QString& name);

@@ -7,6 +7,8 @@
 #include "core/widgets/qvsub_abort.h"
 #include "platform/db/dbquery.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // ---- decision ------------------------------------------------------------------------------
@@ -62,12 +64,6 @@ bool isRecreate(const TableDef& edited, const TableDef& loaded, const RecreateCo
 }
 
 // ---- lookups -------------------------------------------------------------------------------
-
-bool catalogBit(const QString& text)
-{
-    const QString t = text.trimmed();
-    return t == u"1"_s || t.compare(u"true"_s, Qt::CaseInsensitive) == 0;
-}
 
 namespace {
 
@@ -298,8 +294,12 @@ bool writeRestore(const TableDef& t, const ScriptEnv& env, const QString& copyNa
     for (qsizetype k = 0; k < server.size(); ++k) {
         for (const TableColumn& c : t.columns) {
             if (c.position == k + 1 && !c.name.trimmed().isEmpty()) {
-                insert << env.BracketRawName(c.name);
-                select << env.BracketRawName(server[k]);
+                // The server computes the one; the copy holds the sparse columns the other
+                // stands for, and they come back one by one.
+                if (!c.properties.computed && !c.properties.columnSet) {
+                    insert << env.BracketRawName(c.name);
+                    select << env.BracketRawName(server[k]);
+                }
                 break;
             }
         }
@@ -328,6 +328,35 @@ bool writeRestore(const TableDef& t, const ScriptEnv& env, const QString& copyNa
     return true;
 }
 
+// SELECT * of a table with a column set returns the set in place of its sparse columns: the
+// copy lists every other column instead, so that each keeps its own values.
+QString copySelectList(const TableDef& loaded, const ScriptEnv& env)
+{
+    QStringList names;
+    bool columnSet = false;
+    for (const TableColumn& c : loaded.columns) {
+        if (c.properties.columnSet)
+            columnSet = true;
+        else
+            names << env.BracketRawName(c.name);
+    }
+    return columnSet ? names.join(u", "_s) : u"*"_s;
+}
+
+// The server's computed columns that the loaded table does not carry with a definition: they
+// would come back as stored columns.
+QStringList uncarriedComputedColumns(const TableDef& edited, const TableDef& loaded, RecreateLookups& lookups)
+{
+    QStringList names;
+    for (const QString& name : lookups.computedColumns(edited.schema, edited.name)) {
+        const auto it = std::find_if(loaded.columns.cbegin(), loaded.columns.cend(),
+                                     [&](const TableColumn& c) { return c.name == name; });
+        if (it == loaded.columns.cend() || !it->properties.computed || it->properties.definition.trimmed().isEmpty())
+            names << name;
+    }
+    return names;
+}
+
 void askOrAbort(Asker& asker, const QString& text)
 {
     if (asker.ask(text, AskIcon::Warning, AskAnswer::No) != AskAnswer::Yes)
@@ -345,11 +374,13 @@ RecreatePlan recreateScript(const TableDef& edited, const TableDef& loaded, cons
                             const RecreateRequest& request, TableLookups& tableLookups,
                             ConstraintScriptWriter& constraintWriter, RecreateLookups& lookups, Asker& asker)
 {
-    // The grid has no place for a computed column's expression: it would come back as a
-    // plain stored column.
-    const QStringList computed = lookups.computedColumns(edited.schema, edited.name);
-    if (!computed.isEmpty())
-        throw RecreateRefused(u"計算列を含むテーブルは再作成できません。\r\n"_s + computed.join(u", "_s));
+    if (request.page != RecreatePage::Source) {
+        if (const auto why = refusedColumnEdit(edited, loaded, false))
+            throw RecreateRefused(*why);
+    }
+    const QStringList uncarried = uncarriedComputedColumns(edited, loaded, lookups);
+    if (!uncarried.isEmpty())
+        throw RecreateRefused(u"計算列を含むテーブルは再作成できません。\r\n"_s + uncarried.join(u", "_s));
 
     const bool azure = env.server.azure;
     const bool temporary = edited.storage.kind == StorageKind::Temporary;
@@ -377,7 +408,7 @@ RecreatePlan recreateScript(const TableDef& edited, const TableDef& loaded, cons
             writeAzureCopy(edited, env, plan.copyName, lookups, items);
         } else {
             items << UseHead(env, edited.database);
-            items << u"SELECT * INTO "_s + copy;
+            items << u"SELECT "_s + copySelectList(loaded, env) + u" INTO "_s + copy;
             items << u"  FROM "_s + env.BracketRawName(edited.schema) + u'.' + env.BracketRawName(edited.name) +
                          kLockHint;
             items << kGoItem;

@@ -12,8 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
-
 class Connection;
 
 // What the decision reads besides the two tables.
@@ -99,9 +97,6 @@ private:
     QString m_database;
 };
 
-// A catalog bit read as a Boolean, whichever way the driver spells it ("1", "True", "0").
-[[nodiscard]] bool catalogBit(const QString& text);
-
 // The statements of the temporal page for an existing table; empty when its settings are as
 // loaded. The first question's No throws SilentAbort; the second's No leaves out only the
 // period's drop. `loaded` holds the settings as loaded (saveTemporal).
@@ -126,16 +121,9 @@ struct RecreatePlan {
 };
 
 // The re-creation is refused before anything runs; the text says why.
-class RecreateRefused : public std::runtime_error {
+class RecreateRefused : public TableScriptRefused {
 public:
-    explicit RecreateRefused(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    [[nodiscard]] const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
+    using TableScriptRefused::TableScriptRefused;
 };
 
 // The copy's name: the first 19 characters of the table's name, "_", month to second.
@@ -144,8 +132,11 @@ private:
 // The road that drops and creates an existing table again: the copy of its rows, the DROP,
 // the CREATE with its constraints, the rows put back and counted, the side list, the copy's
 // drop, as one all-or-nothing script so that nothing is dropped unless every batch before it
-// succeeded. A table with computed columns throws RecreateRefused; a question answered No
-// throws SilentAbort; in both cases nothing is built.
+// succeeded. Computed columns are created again from their definitions and left out of the
+// rows put back, as is a column set (its sparse columns come back one by one). A computed
+// column of the server that the loaded table does not carry with its definition, or an edit
+// refusedColumnEdit names, throws RecreateRefused; a question answered No throws
+// SilentAbort; in both cases nothing is built.
 [[nodiscard]] RecreatePlan recreateScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
                                           const RecreateRequest& request, TableLookups& tableLookups,
                                           ConstraintScriptWriter& constraintWriter, RecreateLookups& lookups,

@@ -70,7 +70,7 @@ DefinitionScript TfrmTable::existingTableCompileScript()
         if (IsBlankScript(built.script.items))
             FShowFld.clear();
         return std::move(built.script);
-    } catch (const RecreateRefused& refused) {
+    } catch (const TableScriptRefused& refused) {
         MsgBox(refused.message(), MB_ICONWARNING);
         throw SilentAbort();
     }

@@ -40,8 +40,13 @@ void TfrmTable::connectGrid()
                     editor->setAttribute(Qt::WA_InputMethodEnabled, col != tgType && col != tgLength);
             });
     grdColumn->setOnDrawCell([this](QPainter* painter, int col, int row, const QStyleOptionViewItem& option) {
-        // Azure SQL Database keeps no comments: the cells look read-only.
-        if (!azure() || col != tgComment || row < grdColumn->FixedRows())
+        // Azure SQL Database keeps no comments, and a computed column's definition is the
+        // server's: those cells look read-only.
+        if (row < grdColumn->FixedRows())
+            return;
+        const TableColumn* loaded = loadedRowColumn(row);
+        const bool computedType = col == tgType && loaded && loaded->properties.computed;
+        if (!computedType && !(azure() && col == tgComment))
             return;
         painter->save();
         painter->fillRect(option.rect, palette().color(QPalette::Button));
@@ -68,7 +73,9 @@ void TfrmTable::grdColumnSelectCell(int col, int row)
     if (col == tgDefault)
         grdColumn->SetEditStyles(tgDefault, TypeHasDefaultPickList(type) ? gePickList : geSimple);
     TqvGridOptions options = grdColumn->Options();
-    options.setFlag(goEditing, ColumnCellEditable(col, grdColumn->Cells(tgName, row), type, azure()));
+    const TableColumn* loaded = loadedRowColumn(row);
+    options.setFlag(goEditing, ColumnCellEditable(col, grdColumn->Cells(tgName, row), type, azure(),
+                                                  loaded && loaded->properties.computed));
     if (options != grdColumn->Options())
         grdColumn->setOptions(options);
 }

@@ -1,5 +1,7 @@
 #include "objects/tables/ftable_grid_model.h"
 
+#include "objects/tables/ftable_build_names.h"
+
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -125,8 +127,10 @@ QString MaskAfterTypePick(const QString& type, const QString& mask)
     return fits ? mask : QString();
 }
 
-bool ColumnCellEditable(int col, const QString& name, const QString& type, bool azure)
+bool ColumnCellEditable(int col, const QString& name, const QString& type, bool azure, bool computed)
 {
+    if (computed && col != tgName && col != tgComment)
+        return false;
     switch (col) {
     case tgPrimary:
     case tgNotNull:
@@ -142,6 +146,29 @@ bool ColumnCellEditable(int col, const QString& name, const QString& type, bool 
     default:
         return true;
     }
+}
+
+QString ColumnTypeCell(const TableColumn& c)
+{
+    if (!c.properties.computed)
+        return c.type;
+    return u"AS "_s + computedExpression(c.properties.definition) + (c.properties.persisted ? u" PERSISTED"_s : QString());
+}
+
+QString ColumnLengthCell(const TableColumn& c)
+{
+    return c.properties.computed ? QString() : c.length;
+}
+
+void RestoreColumnProperties(TableColumn& row, const TableColumn& loaded)
+{
+    row.properties = loaded.properties;
+    if (!loaded.properties.computed)
+        return;
+    if (row.type == ColumnTypeCell(loaded))
+        row.type = loaded.type;
+    if (row.length == ColumnLengthCell(loaded))
+        row.length = loaded.length;
 }
 
 QStringList PeriodColumnCandidates(const QList<TableColumn>& rows)

@@ -36,8 +36,22 @@ enum TableGridColumn {
 [[nodiscard]] QString MaskAfterTypePick(const QString& type, const QString& mask);
 
 // Whether a cell may take text. Check cells never do (their boxes still toggle); the type
-// waits for a name; the comment is read-only on Azure SQL Database.
-[[nodiscard]] bool ColumnCellEditable(int col, const QString& name, const QString& type, bool azure);
+// waits for a name; the comment is read-only on Azure SQL Database. A computed column's
+// type, length, default, collation and mask are the server's: only its name and comment
+// take text.
+[[nodiscard]] bool ColumnCellEditable(int col, const QString& name, const QString& type, bool azure,
+                                      bool computed = false);
+
+// The type cell: a computed column shows its definition, "AS ([qty]*[price])", followed by
+// " PERSISTED" when it is.
+[[nodiscard]] QString ColumnTypeCell(const TableColumn& c);
+// The length cell: none for a computed column, whose definition stands for its type.
+[[nodiscard]] QString ColumnLengthCell(const TableColumn& c);
+// A row read back from its cells, given the column it was loaded as: what no cell shows
+// (SPARSE, ROWGUIDCOL, a computed column's definition, ...) comes back with it, and a
+// computed column's type and length cells read as its type and length while they show what
+// the load put there.
+void RestoreColumnProperties(TableColumn& row, const TableColumn& loaded);
 
 // The period-column candidates: named rows typed exactly "datetime2" (as the type list
 // spells it) with NOT NULL ticked, in grid order.

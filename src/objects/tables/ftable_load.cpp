@@ -54,12 +54,51 @@ QString lengthCell(const Query& q, int row, const QString& type, const ServerKin
     return {};
 }
 
+// The columns of the properties by name; a server that lacks one reads it as false or empty.
+struct PropertyFields {
+    explicit PropertyFields(Query& q)
+        : computed(fieldIndex(q, u"is_computed"_s)), definition(fieldIndex(q, u"computed_definition"_s)),
+          persisted(fieldIndex(q, u"is_persisted"_s)), rowGuid(fieldIndex(q, u"is_rowguidcol"_s)),
+          notForReplication(fieldIndex(q, u"is_not_for_replication"_s)), xmlSchema(fieldIndex(q, u"xml_schema"_s)),
+          xmlCollection(fieldIndex(q, u"xml_collection"_s)), xmlDocument(fieldIndex(q, u"is_xml_document"_s)),
+          sparse(fieldIndex(q, u"is_sparse"_s)), columnSet(fieldIndex(q, u"is_column_set"_s)),
+          fileStream(fieldIndex(q, u"is_filestream"_s))
+    {
+    }
+
+    [[nodiscard]] ColumnProperties read(const Query& q, int row) const
+    {
+        const auto bit = [&](int col) { return catalogBit(cell(q, row, col)); };
+        ColumnProperties p;
+        p.computed = bit(computed);
+        if (p.computed) {
+            p.definition = cell(q, row, definition);
+            p.persisted = bit(persisted);
+        }
+        p.rowGuid = bit(rowGuid);
+        p.notForReplication = bit(notForReplication);
+        p.xmlCollection = cell(q, row, xmlCollection);
+        if (!p.xmlCollection.isEmpty()) {
+            p.xmlSchema = cell(q, row, xmlSchema);
+            p.xmlDocument = bit(xmlDocument);
+        }
+        p.sparse = bit(sparse);
+        p.columnSet = bit(columnSet);
+        p.fileStream = bit(fileStream);
+        return p;
+    }
+
+    int computed, definition, persisted, rowGuid, notForReplication, xmlSchema, xmlCollection, xmlDocument, sparse,
+        columnSet, fileStream;
+};
+
 QList<TableColumn> readColumns(Connection& db, const ServerKind& server, const TableDef& t)
 {
     Query q(&db);
     OpenCatalogQuery(q, tableColumnQuery(server), {t.id}, t.database);
     const int collation = fieldIndex(q, u"collation"_s);
     const int mask = !server.azure && server.version >= 13 ? fieldIndex(q, u"masking_function"_s) : -1;
+    const PropertyFields properties(q);
     const QString identity = u"IDENTITY(%1, %2)"_s.arg(t.identitySeed).arg(t.identityIncrement);
     QList<TableColumn> columns;
     columns.reserve(q.loadedCount());
@@ -81,6 +120,7 @@ QList<TableColumn> readColumns(Connection& db, const ServerKind& server, const T
         c.collation = cell(q, row, collation);
         c.mask = cell(q, row, mask);
         c.comment = cell(q, row, kComment);
+        c.properties = properties.read(q, row);
         columns << c;
     }
     return columns;

@@ -50,9 +50,12 @@ QString columnQueryBelow9()
            u"CHARACTER_MAXIMUM_LENGTH ,case col.isnullable  when 1 then N'Y'  else        N'N' end        as "
            u"IS_NULLABLE ,com.text      as COLUMN_DEFAULT  ,cast(prop.value as nvarchar(4000)) as comment  , "
            u"COLUMNPROPERTY(col.id, col.name, N'IsIdentity') as isIdentity  ,case when pk.COLUMN_NAME is not null "
-           u"then N'Y' else N'N' end as isPrimary  ,col.collation  FROM sysobjects obj, master.dbo.spt_datatype_info "
-           u"spt_dtp, systypes typ, syscolumns col left outer join syscomments com on col.cdefault = com.id AND "
-           u"com.colid = 1 left outer join sysproperties prop on prop.name = N'MS_Description' and prop.id = col.id "
+           u"then N'Y' else N'N' end as isPrimary  ,col.collation  ,col.iscomputed as is_computed ,ccom.text as "
+           u"computed_definition ,COLUMNPROPERTY(col.id, col.name, N'IsRowGuidCol') as is_rowguidcol "
+           u",COLUMNPROPERTY(col.id, col.name, N'IsIdNotForRepl') as is_not_for_replication FROM sysobjects obj, "
+           u"master.dbo.spt_datatype_info spt_dtp, systypes typ, syscolumns col left outer join syscomments com on "
+           u"col.cdefault = com.id AND com.colid = 1 left outer join syscomments ccom on col.iscomputed = 1 and "
+           u"ccom.id = col.id and ccom.number = col.colid and ccom.colid = 1 left outer join sysproperties prop on prop.name = N'MS_Description' and prop.id = col.id "
            u"and prop.smallid = col.colid left outer join(  select pkey.TABLE_SCHEMA, pkey.TABLE_NAME, "
            u"pkey.COLUMN_NAME from INFORMATION_SCHEMA.KEY_COLUMN_USAGE pkey inner join sysconstraints con on "
            u"con.constid = "_s +
@@ -67,6 +70,25 @@ QString columnQueryBelow9()
            u"or spt_dtp.AUTO_INCREMENT = 0) AND a_cha.id = isnull(convert(tinyint, "
            u"CollationPropertyFromID(col.collationid, N'sqlcharset')),   convert(tinyint, "
            u"ServerProperty(N'sqlcharset'))) ORDER BY col.id, col.colid"_s;
+}
+
+// What makes each column what it is beyond the grid's cells, read by name from the catalog
+// views: computed, ROWGUIDCOL, NOT FOR REPLICATION and the xml schema collection from 9,
+// sparse, column set and FILESTREAM from 10.
+QString propertyColumns(const ServerKind& server)
+{
+    QString out = u" ,scol.is_computed ,ccol.definition as computed_definition ,ccol.is_persisted ,scol.is_rowguidcol "
+                  u",COLUMNPROPERTY(col.id, col.name, N'IsIdNotForRepl') as is_not_for_replication "
+                  u",schema_name(xsc.schema_id) as xml_schema ,xsc.name as xml_collection ,scol.is_xml_document "_s;
+    if (server.azure || server.version >= 10)
+        out += u",scol.is_sparse ,scol.is_column_set ,scol.is_filestream "_s;
+    return out;
+}
+
+QString propertyJoins()
+{
+    return u" left outer join sys.computed_columns ccol on ccol.object_id = col.id and ccol.column_id = col.colid "
+           u"left outer join sys.xml_schema_collections xsc on xsc.xml_collection_id = scol.xml_collection_id"_s;
 }
 
 } // namespace
@@ -105,8 +127,9 @@ CatalogQuery tableColumnQuery(const ServerKind& server)
                 u"cols.NUMERIC_SCALE, cols.CHARACTER_MAXIMUM_LENGTH, CASE cols.IS_NULLABLE WHEN N'YES' THEN N'Y' "
                 u"ELSE N'N' END AS IS_NULLABLE, cols.COLUMN_DEFAULT ,null as comment  ,COLUMNPROPERTY(col.id, "
                 u"col.name, N'IsIdentity') as isIdentity  ,case when pk.COLUMN_NAME is not null then N'Y' else "
-                u"N'N' end as isPrimary  ,scol.scale  ,col.collation  from INFORMATION_SCHEMA.COLUMNS cols"_s +
-                    syscolumnsJoin() + primaryKeyJoin() + tail};
+                u"N'N' end as isPrimary  ,scol.scale  ,col.collation "_s +
+                    propertyColumns(server) + u" from INFORMATION_SCHEMA.COLUMNS cols"_s + syscolumnsJoin() +
+                    primaryKeyJoin() + propertyJoins() + tail};
     }
     if (server.version < 9)
         return {u"table.qryColumn"_s, columnQueryBelow9()};
@@ -117,7 +140,7 @@ CatalogQuery tableColumnQuery(const ServerKind& server)
             u"N'N' END AS IS_NULLABLE, cols.COLUMN_DEFAULT ,cast(prop.value as nvarchar(max)) as comment  "
             u",COLUMNPROPERTY(col.id, col.name, N'IsIdentity') as isIdentity  ,case when pk.COLUMN_NAME is not "
             u"null then N'Y' else N'N' end as isPrimary  ,scol.scale  ,col.collation "_s +
-                (masks ? u" ,maskcol.masking_function "_s : QString()) +
+                (masks ? u" ,maskcol.masking_function "_s : QString()) + propertyColumns(server) +
                 u" from INFORMATION_SCHEMA.COLUMNS cols"_s + syscolumnsJoin() +
                 u" left outer join sys.extended_properties prop on prop.name = N'MS_Description' and prop.major_id "
                 u"= col.id and prop.minor_id = col.colid"_s +
@@ -125,7 +148,7 @@ CatalogQuery tableColumnQuery(const ServerKind& server)
                 (masks ? u" left outer join sys.masked_columns maskcol on col.id = maskcol.object_id and col.colid "
                          u"= maskcol.column_id "_s
                        : QString()) +
-                tail};
+                propertyJoins() + tail};
 }
 
 CatalogQuery tableConstraintQuery(const ServerKind& server)

@@ -7,6 +7,25 @@
 #include <QString>
 #include <QStringList>
 
+// What makes a column what it is beyond the grid's cells. The scripts write each of them back;
+// the grid shows only a computed column's definition, and keeps the rest through edits.
+struct ColumnProperties {
+    bool computed = false;
+    QString definition;          // a computed column's expression as the server returns it, "([qty]*[price])";
+                                 // empty when it could not be read
+    bool persisted = false;      // PERSISTED (version 9 and later)
+    bool sparse = false;         // SPARSE (version 10 and later)
+    bool columnSet = false;      // COLUMN_SET FOR ALL_SPARSE_COLUMNS (version 10 and later)
+    bool rowGuid = false;        // ROWGUIDCOL
+    bool fileStream = false;     // FILESTREAM (version 10 and later)
+    QString xmlSchema;           // a typed xml column's schema collection: its schema and name
+    QString xmlCollection;
+    bool xmlDocument = false;    // DOCUMENT; CONTENT when false
+    bool notForReplication = false;   // NOT FOR REPLICATION of an identity
+
+    bool operator==(const ColumnProperties&) const = default;
+};
+
 // One row of the column grid.
 struct TableColumn {
     bool primary = false;    // 主キー
@@ -19,6 +38,7 @@ struct TableColumn {
     QString mask;            // 動的データマスク
     QString comment;         // コメント
     int position = 0;        // 1-based as loaded; 0 for a column added in the window
+    ColumnProperties properties;   // as loaded; a column added in the window has none
 
     bool operator==(const TableColumn&) const = default;
 };

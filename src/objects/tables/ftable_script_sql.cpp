@@ -8,7 +8,6 @@
 #include "objects/tables/fconst_load.h"
 #include "objects/tables/ftable_build.h"
 #include "objects/tables/ftable_build_names.h"
-#include "objects/tables/ftable_build_recreate.h"
 #include "objects/tables/ftable_load.h"
 #include "platform/db/dbquery.h"
 
@@ -57,9 +56,13 @@ bool identityTable(const TableDef& table)
 
 // Columns the server fills itself and refuses a value for: computed columns, and the period
 // columns of a system-versioned table (GENERATED ALWAYS).
-QStringList serverFilledColumns(Connection& db, const ScriptEnv& env, const TableDef& table)
+QStringList serverFilledColumns(const TableDef& table)
 {
-    QStringList names = SessionRecreateLookups(db, env.server, table.database).computedColumns(table.schema, table.name);
+    QStringList names;
+    for (const TableColumn& c : table.columns) {
+        if (c.properties.computed)
+            names << c.name;
+    }
     if (table.temporal.type == 2) {
         if (!table.temporal.startColumn.isEmpty())
             names << table.temporal.startColumn;
@@ -137,7 +140,7 @@ void writeTableData(Connection& db, const TableDef& table, const TableCopy& copy
                     ScriptSink& sink, ScriptWriteResult& result)
 {
     const bool identity = identityTable(table);
-    const QStringList leftOut = serverFilledColumns(db, env, table);
+    const QStringList leftOut = serverFilledColumns(table);
     const std::optional<TableDataFile> file = tableDataFile(env, table.database, table.schema, table.name);
 
     Query q(&db);

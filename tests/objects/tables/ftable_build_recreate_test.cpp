@@ -236,6 +236,25 @@ TEST(TableRecreate, Scripts)
     azure.index = {{u"code"_s, false}, {u"name"_s, true}};
     add("Azure copy with an identity column", deleted, loaded, env13(true), azure, side);
 
+    // Computed columns come back from their definitions, outside the rows put back; the copy
+    // lists the sparse columns a column set would stand for, and the set stays out of both.
+    TableDef kinds = plain();
+    kinds.columns << column(u"total"_s, u"int"_s, 4) << column(u"tag"_s, u"nvarchar"_s, 5)
+                  << column(u"attrs"_s, u"xml"_s, 6);
+    kinds.columns[3].properties.computed = true;
+    kinds.columns[3].properties.definition = u"([code]*(2))"_s;
+    kinds.columns[3].properties.persisted = true;
+    kinds.columns[3].notNull = true;
+    kinds.columns[4].length = u"10"_s;
+    kinds.columns[4].properties.sparse = true;
+    kinds.columns[5].properties.columnSet = true;
+    TableDef kindsDeleted = kinds;
+    kindsDeleted.columns.removeAt(2);
+    FakeRecreateLookups kindsServer;
+    kindsServer.server = {u"code"_s, u"name"_s, u"note"_s, u"total"_s, u"tag"_s, u"attrs"_s};
+    kindsServer.computed = {u"total"_s};
+    add("computed columns and a column set", kindsDeleted, kinds, env13(), kindsServer);
+
     EXPECT_TRUE(matchesGolden(out.join(u"\r\n"_s) + u"\r\n"_s, kDir, u"table-recreate"_s));
 }
 
@@ -304,6 +323,25 @@ TEST(TableRecreate, ComputedColumnRefusesBeforeAnyQuestion)
         FAIL() << "no refusal";
     } catch (const RecreateRefused& e) {
         EXPECT_EQ(e.message(), u"計算列を含むテーブルは再作成できません。\r\ntotal, tax"_s);
+    }
+    EXPECT_TRUE(asker.questions().isEmpty());
+}
+
+TEST(TableRecreate, AComputedColumnWithoutItsDefinitionRefuses)
+{
+    NoTableLookups keys;
+    NoConstraints constraints;
+    FakeRecreateLookups lookups;
+    lookups.computed = {u"total"_s};
+    TableDef loaded = plain();
+    loaded.columns << column(u"total"_s, u"int"_s, 4);
+    loaded.columns[3].properties.computed = true;   // the definition could not be read
+    ScriptedAsker asker;
+    try {
+        (void)recreateScript(loaded, loaded, env13(), {}, keys, constraints, lookups, asker);
+        FAIL() << "no refusal";
+    } catch (const RecreateRefused& e) {
+        EXPECT_EQ(e.message(), u"計算列を含むテーブルは再作成できません。\r\ntotal"_s);
     }
     EXPECT_TRUE(asker.questions().isEmpty());
 }

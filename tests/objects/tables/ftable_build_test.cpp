@@ -1,6 +1,7 @@
 // The table's CREATE, ALTER and DROP scripts as golden texts, with faked lookups and a
 // recording constraint writer.
 #include "objects/tables/ftable_build.h"
+#include "objects/tables/ftable_build_names.h"
 #include "support/fixturejson.h"
 #include "support/objecttest.h"
 #include "support/qvtest.h"
@@ -285,8 +286,94 @@ TEST(TableBuild, AlterScripts)
     azure.server = ServerKind{12, true, 12};
     add("azure writes no comment", comments, none, azure);
 
+    // Altered in place, a sparse column stays sparse and a typed xml column keeps its schema
+    // collection.
+    TableDef kinds = loadedOrders();
+    kinds.columns << column(u"tag"_s, u"nvarchar"_s, u"10"_s, false, QString(), 4)
+                  << column(u"doc"_s, u"xml"_s, QString(), false, QString(), 5);
+    kinds.columns[3].properties.sparse = true;
+    kinds.columns[4].properties.xmlSchema = u"dbo"_s;
+    kinds.columns[4].properties.xmlCollection = u"Order Schema"_s;
+    kinds.columns[4].properties.xmlDocument = true;
+    TableDef kindsEdited = kinds;
+    kindsEdited.columns[3].length = u"20"_s;
+    kindsEdited.columns[4].notNull = true;
+    out << u"-- sparse and typed xml columns altered"_s
+        << ScriptText(tableAlterScript(kindsEdited, kinds, env13(), none));
+
     EXPECT_TRUE(matchesGolden(out.join(u"\r\n"_s) + u"\r\n"_s, kDir, u"table-alter"_s));
     EXPECT_TRUE(found.asked.contains(u"default dbo.Orders name"_s));
+}
+
+// What no statement can change: a computed column's cells, and on the ALTER road the cells of
+// the ROWGUIDCOL, FILESTREAM and column-set columns. The message names the column and the cell.
+TEST(TableBuild, EditsNoStatementCanMakeAreRefused)
+{
+    struct Case {
+        const char* why;
+        std::function<void(ColumnProperties&)> kind;
+        std::function<void(TableColumn&)> edit;
+        bool alter;
+        QString message;   // empty: allowed
+    };
+    const auto computed = [](ColumnProperties& p) {
+        p.computed = true;
+        p.definition = u"([qty]*(2))"_s;
+    };
+    const auto rowGuid = [](ColumnProperties& p) { p.rowGuid = true; };
+    const auto sparse = [](ColumnProperties& p) { p.sparse = true; };
+    const Case cases[] = {
+        {"computed: type", computed, [](TableColumn& c) { c.type = u"int"_s; }, true,
+         u"列「name」は計算列のため、型を変更できません。"_s},
+        {"computed: length, re-created", computed, [](TableColumn& c) { c.length = u"9"_s; }, false,
+         u"列「name」は計算列のため、長さを変更できません。"_s},
+        {"computed: NOT NULL", computed, [](TableColumn& c) { c.notNull = false; }, true,
+         u"列「name」は計算列のため、必須を変更できません。"_s},
+        {"computed: default", computed, [](TableColumn& c) { c.defaultValue = u"'y'"_s; }, true,
+         u"列「name」は計算列のため、省略時値を変更できません。"_s},
+        {"computed: renamed and commented", computed,
+         [](TableColumn& c) {
+             c.name = u"title"_s;
+             c.comment = u"x"_s;
+         },
+         true, QString()},
+        {"ROWGUIDCOL: collation altered", rowGuid, [](TableColumn& c) { c.collation = u"Latin1_General_BIN"_s; },
+         true, u"列「name」はROWGUIDCOL 列のため、照合順序を変更できません。"_s},
+        {"ROWGUIDCOL: length, re-created", rowGuid, [](TableColumn& c) { c.length = u"9"_s; }, false, QString()},
+        {"sparse: length altered", sparse, [](TableColumn& c) { c.length = u"9"_s; }, true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TableDef loaded = loadedOrders();
+        c.kind(loaded.columns[1].properties);
+        TableDef edited = loaded;
+        c.edit(edited.columns[1]);
+        EXPECT_EQ(refusedColumnEdit(edited, loaded, c.alter).value_or(QString()), c.message);
+    }
+
+    // The ALTER builder refuses by itself and asks nothing.
+    TableDef loaded = loadedOrders();
+    computed(loaded.columns[1].properties);
+    TableDef edited = loaded;
+    edited.columns[1].type = u"int"_s;
+    FakeLookups none;
+    EXPECT_THROW((void)tableAlterScript(edited, loaded, env13(), none), TableScriptRefused);
+    EXPECT_TRUE(none.asked.isEmpty());
+}
+
+TEST(TableBuild, ComputedExpressionKeepsTheServersParentheses)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"([qty]*[price])"_s, u"([qty]*[price])"_s},
+        {u"(upper([code]))"_s, u"(upper([code]))"_s},
+        {u"(1)+(2)"_s, u"((1)+(2))"_s},
+        {u"[a]*(2)"_s, u"([a]*(2))"_s},
+        {u"([a)]+(1))"_s, u"([a)]+(1))"_s},
+        {u"(')')"_s, u"(')')"_s},
+        {QString(), u"()"_s},
+    };
+    for (const auto& [definition, written] : cases)
+        EXPECT_EQ(computedExpression(definition), written) << definition.toStdString();
 }
 
 TEST(TableBuild, KeyDropGoesAheadOfEveryColumnStatement)

@@ -363,4 +363,76 @@ TEST_F(TableCompileTest, QuestionsAndChecksThatStopTheCompile)
     }
 }
 
+// dbo.Items with a fourth column computed from the key (persisted, NOT NULL): the grid shows
+// its definition read-only, a type typed over it is refused with a message and nothing runs,
+// and the other edits keep it through both roads.
+TEST_F(TableCompileTest, AComputedColumnShowsItsDefinitionAndRefusesATypeChange)
+{
+    const QJsonValue null;
+    const QJsonObject columns = fixtureEntry(
+        u"table.qryColumn"_s, {301},
+        {u"COLUMN_NAME"_s, u"DATA_TYPE"_s, u"CHARACTER_OCTET_LENGTH"_s, u"NUMERIC_PRECISION"_s, u"NUMERIC_SCALE"_s,
+         u"CHARACTER_MAXIMUM_LENGTH"_s, u"IS_NULLABLE"_s, u"COLUMN_DEFAULT"_s, u"comment"_s, u"isIdentity"_s,
+         u"isPrimary"_s, u"scale"_s, u"collation"_s, u"is_computed"_s, u"computed_definition"_s, u"is_persisted"_s},
+        {QJsonArray{u"code"_s, u"int"_s, null, 10, 0, null, u"N"_s, null, null, 0, u"Y"_s, 0, null, 0, null, null},
+         QJsonArray{u"name"_s, u"nvarchar"_s, 40, null, null, 20, u"N"_s, u"('x')"_s, null, 0, u"N"_s, 0, null, 0, null,
+                    null},
+         QJsonArray{u"note"_s, u"nvarchar"_s, 200, null, null, 100, u"Y"_s, null, u"備考"_s, 0, u"N"_s, 0, null, 0,
+                    null, null},
+         QJsonArray{u"total"_s, u"int"_s, null, 10, 0, null, u"N"_s, null, null, 0, u"N"_s, 0, null, 1,
+                    u"([code]*(2))"_s, 1}});
+    RecordingServices& road = record();
+    {
+        SCOPED_TRACE("the type cell");
+        TfrmTable* w = openItems({columns});
+        EXPECT_EQ(w->grdColumn->Cells(tgType, 4), u"AS ([code]*(2)) PERSISTED"_s);
+        EXPECT_EQ(w->grdColumn->Cells(tgLength, 4), QString());
+        w->grdColumnSelectCell(tgType, 4);
+        EXPECT_FALSE(w->grdColumn->Options().testFlag(goEditing)) << "read-only";
+        w->grdColumnSelectCell(tgComment, 4);
+        EXPECT_TRUE(w->grdColumn->Options().testFlag(goEditing));
+        w->grdColumnSelectCell(tgType, 2);
+        EXPECT_TRUE(w->grdColumn->Options().testFlag(goEditing)) << "a stored column's type";
+
+        w->grdColumn->SetEditText(tgType, 4, u"bigint"_s);
+        QString text;
+        answer(IDOK, &text);
+        compile(w);
+        EXPECT_EQ(text, u"列「total」は計算列のため、型を変更できません。"_s);
+        EXPECT_TRUE(road.requests.empty()) << "no statement";
+        EXPECT_TRUE(w->Modified()) << "the edit stays";
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    {
+        SCOPED_TRACE("a comment on it: ALTER, the column untouched");
+        TfrmTable* w = openItems({columns});
+        w->grdColumn->SetEditText(tgComment, 4, u"合計"_s);
+        compile(w);
+        ASSERT_EQ(road.requests.size(), 1u);
+        const QString text = road.requests[0].script.join(u"\r\n"_s);
+        EXPECT_TRUE(text.contains(u"sp_addextendedproperty N'MS_Description', N'合計'"_s)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"ALTER COLUMN"_s)) << text.toStdString();
+        road.requests.clear();
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    {
+        SCOPED_TRACE("another column deleted: created again from its definition, its values left to the server");
+        TfrmTable* w = openItems({columns});
+        deleteRow(w, 3);
+        compile(w);
+        ASSERT_EQ(road.requests.size(), 1u);
+        const QString text = road.requests[0].script.join(u"\r\n"_s);
+        EXPECT_TRUE(text.contains(u"    [total]                        AS ([code]*(2)) PERSISTED NOT NULL\r\n"_s))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(u"  ([code], [name])\r\n  SELECT [code], [name] FROM"_s)) << text.toStdString();
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace ftable_compile_test

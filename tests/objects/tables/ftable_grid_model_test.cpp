@@ -62,6 +62,47 @@ TEST(TableGridModel, MasksAndDefaultsByTypeGroup)
     EXPECT_EQ(MaskAfterTypePick(u"int"_s, u"Random(1, 9)"_s), u"Random(1, 9)"_s) << "judged upper-cased";
 }
 
+// A computed column shows its definition in the type cell, read-only with its length, default,
+// collation and mask; read back, its cells give its type and length, and what no cell shows
+// comes back from the loaded column.
+TEST(TableGridModel, AComputedColumnShowsItsDefinitionAndKeepsWhatNoCellShows)
+{
+    TableColumn loaded = col(u"total"_s, u"decimal"_s, true);
+    loaded.length = u"21,2"_s;
+    loaded.properties.computed = true;
+    loaded.properties.definition = u"([qty]*[price])"_s;
+    loaded.properties.persisted = true;
+    EXPECT_EQ(ColumnTypeCell(loaded), u"AS ([qty]*[price]) PERSISTED"_s);
+    EXPECT_EQ(ColumnLengthCell(loaded), QString());
+    loaded.properties.persisted = false;
+    EXPECT_EQ(ColumnTypeCell(loaded), u"AS ([qty]*[price])"_s);
+
+    const std::pair<int, bool> cells[] = {{tgName, true},       {tgType, false},   {tgLength, false},
+                                          {tgDefault, false},   {tgCollation, false}, {tgMask, false},
+                                          {tgComment, true}};
+    for (const auto& [cell, editable] : cells) {
+        EXPECT_EQ(ColumnCellEditable(cell, u"total"_s, ColumnTypeCell(loaded), false, true), editable) << cell;
+        EXPECT_TRUE(ColumnCellEditable(cell, u"price"_s, u"varchar"_s, false)) << "a stored varchar, cell " << cell;
+    }
+
+    TableColumn row = col(u"sum"_s, ColumnTypeCell(loaded), true);
+    RestoreColumnProperties(row, loaded);
+    EXPECT_EQ(row.type, u"decimal"_s);
+    EXPECT_EQ(row.length, u"21,2"_s);
+    EXPECT_EQ(row.properties, loaded.properties);
+    TableColumn typed = col(u"total"_s, u"int"_s, true);
+    RestoreColumnProperties(typed, loaded);
+    EXPECT_EQ(typed.type, u"int"_s) << "a changed cell stays changed, for the compile to refuse";
+
+    TableColumn sparse = col(u"tag"_s, u"nvarchar"_s, false);
+    sparse.properties.sparse = true;
+    TableColumn edited = col(u"tag"_s, u"nvarchar"_s, false);
+    edited.length = u"20"_s;
+    RestoreColumnProperties(edited, sparse);
+    EXPECT_TRUE(edited.properties.sparse);
+    EXPECT_EQ(edited.length, u"20"_s);
+}
+
 TEST(TableGridModel, TemporalChecksInTheirOrder)
 {
     const QList<TableColumn> good{col(u"id"_s, u"int"_s, true, true), col(u"s"_s, u"datetime2"_s, true),

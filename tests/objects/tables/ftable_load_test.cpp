@@ -1,4 +1,5 @@
 // The table window's catalog texts and the table load on the server profiles.
+#include "objects/tables/ftable_columns_test.h"
 #include "objects/tables/ftable_load.h"
 #include "support/fixturejson.h"
 #include "support/objecttest.h"
@@ -53,19 +54,6 @@ QJsonArray columnRows(const ServerKind& server)
     return out;
 }
 
-QStringList columnNames(const ServerKind& server)
-{
-    QStringList names{u"COLUMN_NAME"_s, u"DATA_TYPE"_s, u"CHARACTER_OCTET_LENGTH"_s, u"NUMERIC_PRECISION"_s,
-                      u"NUMERIC_SCALE"_s, u"CHARACTER_MAXIMUM_LENGTH"_s, u"IS_NULLABLE"_s, u"COLUMN_DEFAULT"_s,
-                      u"comment"_s, u"isIdentity"_s, u"isPrimary"_s};
-    if (server.azure || server.version >= 9)
-        names << u"scale"_s;
-    names << u"collation"_s;
-    if (!server.azure && server.version >= 13)
-        names << u"masking_function"_s;
-    return names;
-}
-
 // dbo.Orders with a key, a foreign key, a unique key, a check and a default constraint, an
 // index with an included column, a heap row and a trigger; dbo.gone is not there.
 QJsonObject ordersScenario(const ServerKind& server, const QJsonObject& pkeys, int temporalType)
@@ -82,7 +70,7 @@ QJsonObject ordersScenario(const ServerKind& server, const QJsonObject& pkeys, i
                 u"start_time_hidden"_s, u"end_time"_s, u"end_time_desc"_s, u"end_time_hidden"_s},
                {QJsonArray{temporalType, u"hist"_s, u"OrdersHistory"_s, u"ValidFrom"_s, u"AS_ROW_START"_s, 1, u"ValidTo"_s,
                            u"AS_ROW_END"_s, 0}});
-    s << fixtureEntryRows(u"table.qryColumn"_s, {101}, columnNames(server), columnRows(server));
+    s << fixtureEntryRows(u"table.qryColumn"_s, {101}, columnQueryFields(server), columnRows(server));
     s << pkeys;
     s << fixtureEntry(u"table.qryConst1"_s, owner, {u"s"_s, u"name"_s, u"type"_s, u"disabled"_s, u"ntype"_s},
                {QJsonArray{u"dbo"_s, u"PK_Orders"_s, u"PK"_s, 0, u"0"_s},

@@ -3,6 +3,7 @@
 #include "objects/common/defform_fakes_test.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_build.h"
+#include "objects/tables/ftable_columns_test.h"
 #include "objects/tables/ftable_load.h"
 #include "objects/tables/ftable_script_sql.h"
 #include "platform/db/dbquery.h"
@@ -40,10 +41,12 @@ struct Scenario {
                     QJsonArray{2, QJsonValue(), u"0x00000000000007D2"_s, 4}};
 };
 
-QJsonArray columnRow(const ServerKind& server, QJsonArray row)
+// A column row on the server, then is_computed and computed_definition.
+QJsonArray columnRow(const ServerKind& server, QJsonArray row, const QString& computed = QString())
 {
     if (server.azure || server.version < 13)
         row.removeLast();
+    row << (computed.isEmpty() ? 0 : 1) << (computed.isEmpty() ? QJsonValue() : QJsonValue(computed));
     return row;
 }
 
@@ -58,11 +61,8 @@ QJsonObject scenarioFixture(const Scenario& sc, const ServerKind& server)
     s << fixtureEntry(u"storage.qryDataSpace"_s, owner, {u"type"_s}, {QJsonArray{u"FG"_s}});
     s << fixtureEntry(u"storage.qryFileGroup"_s, owner, {u""_s}, {QJsonArray{u"PRIMARY"_s}});
     s << fixtureEntry(u"table.qryTemporal"_s, {201}, {u"temporal_type"_s}, {QJsonArray{0}});
-    QStringList names{u"COLUMN_NAME"_s, u"DATA_TYPE"_s, u"CHARACTER_OCTET_LENGTH"_s, u"NUMERIC_PRECISION"_s,
-                      u"NUMERIC_SCALE"_s, u"CHARACTER_MAXIMUM_LENGTH"_s, u"IS_NULLABLE"_s, u"COLUMN_DEFAULT"_s,
-                      u"comment"_s, u"isIdentity"_s, u"isPrimary"_s, u"scale"_s, u"collation"_s};
-    if (!server.azure && server.version >= 13)
-        names << u"masking_function"_s;
+    QStringList names = columnQueryFields(server);
+    names << u"is_computed"_s << u"computed_definition"_s;
     QJsonArray columns;
     columns << columnRow(server, {u"id"_s, u"int"_s, null, 10, 0, null, u"N"_s, null, null, sc.identity ? 1 : 0,
                                   u"Y"_s, 0, null, null});
@@ -72,7 +72,8 @@ QJsonObject scenarioFixture(const Scenario& sc, const ServerKind& server)
         columns << columnRow(server, {u"rv"_s, u"timestamp"_s, 8, null, null, 8, u"N"_s, null, null, 0, u"N"_s, 0,
                                       null, null});
         columns << columnRow(server, {u"total"_s, u"int"_s, null, 10, 0, null, u"Y"_s, null, null, 0, u"N"_s, 0, null,
-                                      null});
+                                      null},
+                             u"([id]+(2))"_s);
     }
     s << fixtureEntryRows(u"table.qryColumn"_s, {201}, names, columns);
     s << fixtureEntry(u"table.sp_pkeys"_s, owner,
@@ -94,9 +95,6 @@ QJsonObject scenarioFixture(const Scenario& sc, const ServerKind& server)
                       {QJsonArray{201, u"PK_T"_s, 1, 1}});
     // A copy's key is looked up under the copy's names.
     s << fixtureEntry(u"table.primaryKey"_s, {u"arc"_s, u"T copy"_s}, {u"object_id"_s}, {});
-    s << fixtureEntry(u"table.computedColumns"_s, owner, {u"name"_s},
-                      sc.serverFilled ? std::initializer_list<QJsonArray>{QJsonArray{u"total"_s}}
-                                      : std::initializer_list<QJsonArray>{});
     QJsonArray dataColumns{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
                            QJsonObject{{u"name"_s, u"my name"_s}, {u"type"_s, u"nvarchar"_s}}};
     if (sc.serverFilled) {

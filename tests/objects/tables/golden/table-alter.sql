@@ -74,3 +74,14 @@ EXEC sp_dropextendedproperty N'MS_Description', N'schema', N'dbo', N'table', N'O
 go
 -- azure writes no comment
 
+-- sparse and typed xml columns altered
+use [Sales]
+go
+ALTER TABLE [dbo].[Orders]
+ALTER COLUMN  [tag]                           nvarchar(20) NULL SPARSE
+go
+use [Sales]
+go
+ALTER TABLE [dbo].[Orders]
+ALTER COLUMN  [doc]                           xml(DOCUMENT [dbo].[Order Schema]) NOT NULL
+go

@@ -178,3 +178,41 @@ use [Sales]
 go
 DROP TABLE [dbo].[Items_0304050607]
 go
+-- computed columns and a column set
+use [Sales]
+go
+SELECT [code], [name], [note], [total], [tag] INTO [dbo].[Items_0304050607]
+  FROM [dbo].[Items] WITH (TABLOCKX, HOLDLOCK)
+go
+use [Sales]
+go
+IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Items]'))
+DROP TABLE [dbo].[Items]
+go
+use [Sales]
+go
+CREATE TABLE [dbo].[Items]
+(
+    [code]                         int NOT NULL,
+    [name]                         nvarchar NULL,
+    [total]                        AS ([code]*(2)) PERSISTED NOT NULL,
+    [tag]                          nvarchar(10) SPARSE NULL,
+    [attrs]                        xml COLUMN_SET FOR ALL_SPARSE_COLUMNS
+)
+go
+ALTER TABLE [dbo].[Items] ADD CONSTRAINT [PK_Items]
+PRIMARY KEY ([code])
+go
+use [Sales]
+go
+INSERT INTO [dbo].[Items]
+  ([code], [name], [tag])
+  SELECT [code], [name], [tag] FROM [dbo].[Items_0304050607]
+go
+IF (SELECT COUNT_BIG(*) FROM [dbo].[Items]) <> (SELECT COUNT_BIG(*) FROM [dbo].[Items_0304050607])
+  RAISERROR(N'退避テーブルと件数が一致しないため中止しました。', 16, 1)
+go
+use [Sales]
+go
+DROP TABLE [dbo].[Items_0304050607]
+go

@@ -6,7 +6,7 @@ CREATE TABLE [dbo].[T]
     [id]                           int IDENTITY(1, 1) NOT NULL,
     [my name]                      nvarchar(20) COLLATE Japanese_CI_AS  NULL,
     [rv]                           timestamp NOT NULL,
-    [total]                        int NULL
+    [total]                        AS ([id]+(2))
 )
 ON [PRIMARY]
 go
@@ -74,7 +74,7 @@ CREATE TABLE [arc].[T copy]
     [id]                           int IDENTITY(1, 1) NOT NULL,
     [my name]                      nvarchar(20) COLLATE Japanese_CI_AS  NULL,
     [rv]                           timestamp NOT NULL,
-    [total]                        int NULL
+    [total]                        AS ([id]+(2))
 )
 ON [PRIMARY]
 go
@@ -110,7 +110,7 @@ CREATE TABLE [dbo].[T]
     [id]                           int IDENTITY(1, 1) NOT NULL,
     [my name]                      nvarchar(20) COLLATE Japanese_CI_AS  NULL,
     [rv]                           timestamp NOT NULL,
-    [total]                        int NULL
+    [total]                        AS ([id]+(2))
 )
 go
 ALTER TABLE [dbo].[T] ADD CONSTRAINT [PK_T]
