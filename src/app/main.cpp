@@ -14,6 +14,7 @@
 #include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/fview.h"
 #include "operations/fsoption.h"
+#include "operations/scriptout.h"
 #include "platform/process/processstart.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
         InstallViewWindow();
         InstallTableScriptWriter();
         InstallScriptOptionWindow(main);
+        InstallScriptOutput();
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.

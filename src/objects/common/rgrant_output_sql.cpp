@@ -119,13 +119,20 @@ const QString kStateGrantable =
 const QString kProtectGrantable = u"case b.protecttype when 204 then 'YES' when 206 then 'DENY' else 'NO' end"_s;
 const QString kOrder = u" ORDER BY 1, 2, 3"_s;
 
+// A code the tables do not name keeps the catalog's own name: an empty privilege would make
+// a statement the server refuses, and a re-created table would lose the permission.
+QString catalogName(const QString& tabledCase)
+{
+    return u"coalesce("_s + tabledCase + u", b.permission_name)"_s;
+}
+
 } // namespace
 
 CatalogQuery grantOutputObjectQuery(const ServerKind& server)
 {
     if (server.version >= 9) {
         return {u"grant.outputObject"_s,
-                u"select d.name GRANTEE, "_s + typeCase(kObjectCodes) + u" PRIVILEGE, "_s + kStateGrantable +
+                u"select d.name GRANTEE, "_s + catalogName(typeCase(kObjectCodes)) + u" PRIVILEGE, "_s + kStateGrantable +
                     u" GRANTABLE, object_name(b.major_id) OBJECT_NAME"
                     u" from sys.database_permissions as b"
                     u" inner join sys.database_principals as c on c.principal_id = b.grantor_principal_id"
@@ -136,7 +143,7 @@ CatalogQuery grantOutputObjectQuery(const ServerKind& server)
     // Exact names: LIKE would let "_" and "%" in a name pull in other objects' permissions.
     return {u"grant.outputObject"_s,
             u"select user_name(b.uid) GRANTEE, "_s + actionCase() + u" PRIVILEGE, "_s + kProtectGrantable +
-                u" GRANTABLE, object_name(b.id) OBJECT_NAME"
+                u" GRANTABLE, object_name(b.id) OBJECT_NAME, b.action ACTION"
                 u" from syspermissions a"
                 u" inner join sysprotects b on a.id = b.id and a.grantee = b.uid"
                 u" inner join sysobjects o on o.id = a.id"
@@ -149,7 +156,7 @@ CatalogQuery grantOutputDatabaseQuery(const ServerKind& server)
 {
     if (server.version >= 9) {
         return {u"grant.outputDatabase"_s,
-                u"select user_name(b.grantee_principal_id) GRANTEE, "_s + typeCase(kDatabaseCodes) +
+                u"select user_name(b.grantee_principal_id) GRANTEE, "_s + catalogName(typeCase(kDatabaseCodes)) +
                     u" PRIVILEGE, "_s + kStateGrantable +
                     u" GRANTABLE, db_name() DB_NAME from sys.database_permissions b where b.class_desc = 'DATABASE'"_s +
                     kOrder};
@@ -157,7 +164,7 @@ CatalogQuery grantOutputDatabaseQuery(const ServerKind& server)
     // Joined on the grantee too, so each permission comes once and not once per grantee.
     return {u"grant.outputDatabase"_s,
             u"select user_name(b.uid) GRANTEE, "_s + actionCase() + u" PRIVILEGE, "_s + kProtectGrantable +
-                u" GRANTABLE, db_name() DB_NAME"
+                u" GRANTABLE, db_name() DB_NAME, b.action ACTION"
                 u" from sysprotects b inner join syspermissions a on a.id = b.id and a.grantee = b.uid"
                 u" where a.id = 0"_s +
                 kOrder};
@@ -170,6 +177,7 @@ struct PermissionRow {
     QString privilege;
     QString grantable;
     QString object;
+    QString action;   // sysprotects.action, before version 9
 };
 
 std::vector<PermissionRow> readRows(Connection& db, const ServerKind& server, const GrantOutputRequest& request)
@@ -182,7 +190,8 @@ std::vector<PermissionRow> readRows(Connection& db, const ServerKind& server, co
     std::vector<PermissionRow> rows;
     rows.reserve(std::size_t(q.loadedCount()));
     for (int r = 0; r < q.loadedCount(); ++r)
-        rows.push_back({CatalogCell(q, r, 0), CatalogCell(q, r, 1), CatalogCell(q, r, 2), CatalogCell(q, r, 3)});
+        rows.push_back({CatalogCell(q, r, 0), CatalogCell(q, r, 1), CatalogCell(q, r, 2), CatalogCell(q, r, 3),
+                        CatalogCell(q, r, 4)});
     return rows;
 }
 
@@ -199,13 +208,21 @@ QSet<QString> grantablePrincipals(Connection& db, const ServerKind& server, cons
     return names;
 }
 
-QString statement(const PermissionRow& row, const QString& privilege, const QString& target, const ScriptEnv& env)
+// The statement and its "go" line.
+void addStatement(QStringList& lines, const PermissionRow& row, const QString& privilege, const QString& target,
+                  const ScriptEnv& env)
 {
+    // Before version 9 an action without a name cannot be granted by name: the script says
+    // so where the statement would stand.
+    if (privilege.isEmpty() && env.server.version < 9) {
+        lines << u"-- 権限を出力できません: action %1 TO %2"_s.arg(row.action, env.BracketRawName(row.grantee));
+        return;
+    }
     QString s = (row.grantable == u"DENY"_s ? u"DENY "_s : u"GRANT "_s) + privilege + target + u" TO "_s +
                 env.BracketRawName(row.grantee);
     if (row.grantable == u"YES"_s)
         s += u" WITH GRANT OPTION"_s;
-    return s;
+    lines << s << kGoItem;
 }
 
 } // namespace
@@ -228,7 +245,7 @@ QStringList grantOutputLines(Connection& db, const ScriptEnv& env, const GrantOu
             rows.empty() ? QSet<QString>() : grantablePrincipals(db, env.server, request.database);
         for (const PermissionRow& row : rows) {
             if (principals.contains(row.grantee))
-                lines << statement(row, row.privilege, QString(), env) << kGoItem;
+                addStatement(lines, row, row.privilege, QString(), env);
         }
         return lines;
     }
@@ -238,7 +255,7 @@ QStringList grantOutputLines(Connection& db, const ScriptEnv& env, const GrantOu
                                : QString();
     for (const PermissionRow& row : rows) {
         const QString target = u" ON "_s + prefix + env.BracketRawName(row.object);
-        lines << statement(row, row.privilege.trimmed(), target, env) << kGoItem;
+        addStatement(lines, row, row.privilege.trimmed(), target, env);
     }
     return lines;
 }

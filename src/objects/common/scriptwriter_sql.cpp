@@ -56,9 +56,25 @@ ScriptWriteError::ScriptWriteError(const QString& message)
 {
 }
 
+QList<int> ScriptWriterCodes(int objectType)
+{
+    static const QList<QList<int>> kinds{{1, 116, 118}, {2, 3}, {4, 125, 126}, {119, 120}, {69, 71}};
+    for (const QList<int>& codes : kinds) {
+        if (codes.contains(objectType))
+            return codes;
+    }
+    return {objectType};
+}
+
 void ScriptWriterRegistry::add(int objectType, ScriptWriter writer)
 {
     m_writers.insert(objectType, std::move(writer));
+}
+
+void ScriptWriterRegistry::addKind(int objectType, const ScriptWriter& writer)
+{
+    for (int code : ScriptWriterCodes(objectType))
+        m_writers.insert(code, writer);
 }
 
 ScriptWriteResult ScriptWriterRegistry::write(int objectType, Connection& db, const ScriptRequest& request,
@@ -67,7 +83,7 @@ ScriptWriteResult ScriptWriterRegistry::write(int objectType, Connection& db, co
     const auto it = m_writers.constFind(objectType);
     if (it == m_writers.constEnd()) {
         const QString kind = ObjectTypeName(objectType);
-        return ScriptWriteResult::failed(u"%1 のスクリプトを出力する処理がありません。"_s.arg(
+        return ScriptWriteResult::failed(u"%1 のスクリプトは出力できません。"_s.arg(
             kind.isEmpty() ? u"種類 %1 のオブジェクト"_s.arg(objectType) : kind));
     }
     ScriptSink sink(stream, env.option.Encoding);

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -112,9 +113,16 @@ void WriteScriptItems(ScriptSink& sink, const QStringList& items, const ScriptEn
 using ScriptWriter = std::function<ScriptWriteResult(Connection& db, const ScriptRequest& request,
                                                      const ScriptEnv& env, ScriptSink& sink)>;
 
+// Every code the writer of objectType's kind serves (a database writer 1, 116 and 118; a
+// user writer 2 and 3; a schema writer 4, 125 and 126; a login writer 119 and 120; a
+// filegroup and file writer 69 and 71); any other code alone.
+[[nodiscard]] QList<int> ScriptWriterCodes(int objectType);
+
 class ScriptWriterRegistry {
 public:
     void add(int objectType, ScriptWriter writer);
+    // The writer for every code of objectType's kind (ScriptWriterCodes).
+    void addKind(int objectType, const ScriptWriter& writer);
     [[nodiscard]] bool has(int objectType) const { return m_writers.contains(objectType); }
     // Never throws: an unregistered type, a writer's exception and a device that refuses
     // the text all answer failed with a reason.

@@ -178,6 +178,10 @@ TEST(GrantOutput, Goldens)
         {u"database 13: grantable principals only"_s, ServerProfile::V13, database, 0, 0},
         {u"database 8"_s, ServerProfile::V8, database, 3, 3},
         {u"object on Azure: no head"_s, ServerProfile::Azure, orders, 0, 0},
+        {u"object 13: a code outside the tables keeps the catalog's name"_s, ServerProfile::V13,
+         {u"Sales"_s, u"dbo"_s, u"Masked"_s, false}, 0, 3},
+        {u"object 8: an action outside the table becomes a comment"_s, ServerProfile::V8,
+         {u"Sales"_s, u"dbo"_s, u"Odd"_s, false}, 0, 3},
     };
     QString text;
     for (const OutputCase& c : cases)

@@ -29,8 +29,7 @@ go
 -- object 8: a denial stays a denial
 use [Sales]
 go
-GRANT  ON [dbo].[Orders] TO [a]]b]
-go
+-- 権限を出力できません: action 199 TO [a]]b]
 GRANT SELECT ON [dbo].[Orders] TO [Readers] WITH GRANT OPTION
 go
 DENY DELETE ON [dbo].[Orders] TO [Temp]
@@ -57,4 +56,11 @@ go
 GRANT SELECT ON [dbo].[Orders] TO [Readers] WITH GRANT OPTION
 go
 DENY DELETE ON [dbo].[Orders] TO [Temp]
+go
+-- object 13: a code outside the tables keeps the catalog's name
+GRANT UNMASK ON [dbo].[Masked] TO [bob]
+go
+-- object 8: an action outside the table becomes a comment
+-- 権限を出力できません: action 199 TO [bob]
+GRANT SELECT ON [dbo].[Odd] TO [bob]
 go

@@ -1,0 +1,23 @@
+#pragma once
+// Script output from an object list window: its connection and the script options as they
+// stand, for every operation that writes an object's script (script files, comparison, copy
+// and paste, source search, the source history, printing).
+#include "operations/scriptout_sql.h"
+
+class TfrmObject;
+
+// The env of script output on list's connection: text mode, the list's server (the version
+// it works with, the version the server reports, Azure), the connection's current database,
+// default schema and server name, the tree order of its window, and Esc polled.
+[[nodiscard]] ScriptEnv ListScriptEnv(TfrmObject& list);
+
+// One object's script on list's connection under the script options (OutputScript of
+// scriptout_sql). NewSchema and NewObjectName name a copy; TableName is an index's table.
+[[nodiscard]] ScriptWriteResult OutputScript(TfrmObject& list, int ObjectType, const QString& Database,
+                                             const QString& Schema, const QString& ObjectName,
+                                             const ScriptStream& Stream, const QString& NewSchema = QString(),
+                                             const QString& NewObjectName = QString(), bool AppendDrop = false,
+                                             const QString& TableName = QString());
+
+// Registers the object lists' script source (their print command) built on OutputScript.
+void InstallScriptOutput();

@@ -1,0 +1,143 @@
+// Script output from an object list window: the env it works under and the list's print
+// command, which prints the selected objects' scripts through the registered script source.
+#include "controls/fprint.h"
+#include "controls/qvcomctrls.h"
+#include "controls/qvprinter.h"
+#include "objects/common/defform_fakes_test.h"
+#include "objects/tables/ftable_script_sql.h"
+#include "operations/scriptout.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+#include "shell/fobject_fakes_test.h"
+#include "shell/fobject_print.h"
+
+#include <QAction>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace scriptout_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDir = QStringLiteral(QV_TEST_DATA_DIR);
+
+QJsonObject listFixture()
+{
+    QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    QFile f(kDir + u"/fixtures/table-items.json"_s);
+    f.open(QIODevice::ReadOnly);
+    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
+        statements << v;
+    fixture.insert(u"statements"_s, statements);
+    return fixture;
+}
+
+class ScriptOutputWindow : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        m_savedScript = ScriptOption;
+        ScriptedBackEnd* script = nullptr;
+        list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                  std::make_unique<ScriptedConnection>(listFixture(), script));
+        ASSERT_NE(list, nullptr);
+        ScriptOption = TScriptOption{};
+        ScriptOption.Database = 3;
+        ScriptOption.Owner = 0;
+        ScriptOption.Insert = false;
+        ScriptOption.Index = false;
+    }
+    void TearDown() override
+    {
+        SetObjectScriptSource(nullptr);
+        ScriptOption = m_savedScript;
+        WindowTest::TearDown();
+    }
+
+    TfrmObject* list = nullptr;
+
+private:
+    TScriptOption m_savedScript;
+};
+
+QStringList pdfText(const QString& file)
+{
+    QProcess run;
+    run.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+    EXPECT_TRUE(run.waitForFinished(30000));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split(QRegularExpression(u"[\n\f]"_s)))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines;
+}
+
+} // namespace
+
+TEST_F(ScriptOutputWindow, TheEnvIsTheListsConnectionInTextMode)
+{
+    ScriptOption.Drop = true;
+    const ScriptEnv env = ListScriptEnv(*list);
+    EXPECT_EQ(env.sourceMode, smText);
+    EXPECT_EQ(env.server.version, list->DBVer());
+    EXPECT_EQ(env.server.serverVer, list->dmSQLServer()->GetDBVersion());
+    EXPECT_EQ(env.database, list->dmSQLServer()->DataBase());
+    EXPECT_EQ(env.schema, list->GetCurrentSchema());
+    EXPECT_EQ(env.serverName, list->dmSQLServer()->Server());
+    EXPECT_TRUE(env.script.Drop) << "the options as they stand";
+    EXPECT_TRUE(bool(env.cancelled));
+}
+
+TEST_F(ScriptOutputWindow, PrintingTwoSelectedObjectsPrintsBothScriptsUnderTheirNames)
+{
+    ScriptWriters().add(45, writeTableScript);
+    // A view writer that only names the view: the print command's part is the loop and pages.
+    ScriptWriters().add(47, [](Connection&, const ScriptRequest& r, const ScriptEnv& env, ScriptSink& sink) {
+        WriteScriptItems(sink, {u"CREATE VIEW dbo."_s + r.name + u" AS SELECT 1"_s, kGoItem}, env);
+        return ScriptWriteResult::written();
+    });
+    InstallScriptOutput();
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"objects.pdf"_s);
+    const TqvPrintOption savedPrint = PrintOption;
+    PrinterInfo.Reset();
+    PrinterInfo.setPrinterIndex(int(PrinterInfo.Printers().size()) - 1);   // the PDF entry
+    PrinterInfo.Refresh();
+    PrintOption = TqvPrintOption{};
+    TfrmPrint::SetPdfFileChooser([pdf](QWidget*) { return pdf; });
+
+    list->lstObject()->setColumns({{u"名前"_s}, {u"DB"_s}, {u"スキーマ"_s}, {u"種類"_s}});
+    list->lstObject()->addItem(TqvListItem{u"Items"_s, {u"Sales"_s, u"dbo"_s, u"TABLE"_s}});
+    list->lstObject()->addItem(TqvListItem{u"vItems"_s, {u"Sales"_s, u"dbo"_s, u"VIEW"_s}});
+    list->lstObject()->setSelected(0, true);
+    list->lstObject()->setSelected(1, true);
+    QAction* print = list->findChild<QAction*>(u"actPrint"_s);
+    ASSERT_NE(print, nullptr);
+    ASSERT_TRUE(print->isEnabled());
+    whenModal<TfrmPrint>([](TfrmPrint& dlg) { namedChild<QPushButton>(dlg, u"btnOk"_s)->click(); });
+    print->trigger();
+
+    TfrmPrint::SetPdfFileChooser({});
+    PrinterInfo.Reset();
+    PrintOption = savedPrint;
+
+    const QString text = pdfText(pdf).join(u'\n');
+    const qsizetype table = text.indexOf(u"Sales.dbo.Items"_s);
+    const qsizetype view = text.indexOf(u"Sales.dbo.vItems"_s);
+    ASSERT_GE(table, 0) << text.toStdString();
+    ASSERT_GT(view, table) << text.toStdString();
+    EXPECT_GT(text.indexOf(u"CREATE TABLE [dbo].[Items]"_s, table), table) << text.toStdString();
+    EXPECT_LT(text.indexOf(u"CREATE TABLE [dbo].[Items]"_s, table), view);
+    EXPECT_GT(text.indexOf(u"CREATE VIEW dbo.vItems AS SELECT 1"_s, view), view);
+    EXPECT_TRUE(list->lstObject()->selectedRows().isEmpty());
+}
+
+} // namespace scriptout_test
