@@ -100,6 +100,9 @@ QByteArray utf16Bytes(QStringView text, bool bigEndian)
 
 QString fromUtf16Bytes(QByteArrayView bytes, bool bigEndian)
 {
+    // An empty view may carry no pointer at all, which the byte-order copy must not be given.
+    if (bytes.size() < 2)
+        return bytes.isEmpty() ? QString() : QString(QChar::ReplacementCharacter);
     QString out(bytes.size() / 2, Qt::Uninitialized);
     if (bigEndian)
         qFromBigEndian<char16_t>(bytes.data(), out.size(), out.data());

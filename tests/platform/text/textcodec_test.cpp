@@ -85,6 +85,10 @@ TEST(TextCodec, BrokenBytesDecodeToReplacementWithoutLosingTheRest)
     EXPECT_EQ(TextCodec::of(TextEncoding::Ansi).decode("ab\x93"), u"ab\uFFFD"_s);
     EXPECT_EQ(TextCodec::of(TextEncoding::Ansi).decode("\xFF" "x"), u"\uFFFDx"_s);
     EXPECT_EQ(TextCodec::of(TextEncoding::Utf16LE).decode(QByteArray("a\0b", 3)), u"a\uFFFD"_s);
+    for (TextEncoding utf16 : {TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
+        EXPECT_EQ(TextCodec::of(utf16).decode(QByteArrayView()), QString());
+        EXPECT_EQ(TextCodec::of(utf16).decode("x"), u"\uFFFD"_s);
+    }
 }
 
 TEST(TextCodec, BomOfAnotherEncodingWinsWhenReading)
