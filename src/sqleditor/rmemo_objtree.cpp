@@ -124,6 +124,9 @@ QWidget* TfraMemo::createObjTreePanel()
     trvObject = new TqvTreeView(panel);
     trvObject->setObjectName(u"trvObject"_s);
     trvObject->setHeaderHidden(true);
+    // One column as wide as its longest caption: in the narrow palette the kind nodes sit
+    // deep enough that a fixed column would cut "PROCEDURE" to "…"; the tree scrolls instead.
+    trvObject->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     trvObject->setEditTriggers(QAbstractItemView::NoEditTriggers);
     trvObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
     trvObject->setDragEnabled(true);

@@ -173,6 +173,35 @@ TEST_F(ObjTreeTest, FrameObjectTreeReadsKindsAndColumnsAfterItsUse)
     EXPECT_EQ(frame->txtSQL->text(), u"[dbo].[T1]"_s) << "Enter inserts";
 }
 
+// At the palette's own width every caption shows whole: a narrow palette scrolls the tree
+// sideways instead of cutting "PROCEDURE" down to "…".
+TEST_F(ObjTreeTest, FrameObjectTreeShowsWholeCaptionsAtThePaletteWidth)
+{
+    open({rowsEntry(kTables, {u"name"_s, u"s"_s}, {{u"OrderDetailsWithAVeryLongName"_s, u"dbo"_s}}),
+          rowsEntry(u" select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = N'dbo' AND  TABLE_NAME = "
+                    u"N'OrderDetailsWithAVeryLongName' ORDER BY ORDINAL_POSITION"_s,
+                    {u"COLUMN_NAME"_s}, {{u"unit_price_including_tax"_s}})});
+    host->resize(900, 600);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    QTreeWidget* tree = frame->trvObject;
+    QTreeWidgetItem* sales = databaseNode(u"Sales"_s);
+    QTreeWidgetItem* tables = childNamed(sales, u"TABLE"_s);
+    tables->setExpanded(true);
+    tables->child(0)->setExpanded(true);
+    QCoreApplication::processEvents();
+    ASSERT_LT(tree->viewport()->width(), 330) << "the palette keeps its default width";
+    QList<QTreeWidgetItem*> nodes{tree->topLevelItem(0), sales};
+    for (int i = 0; i < sales->childCount(); ++i)
+        nodes << sales->child(i);
+    nodes << tables->child(0) << tables->child(0)->child(0);
+    for (QTreeWidgetItem* node : nodes) {
+        SCOPED_TRACE(node->text(0).toStdString());
+        const QModelIndex index = tree->indexFromItem(node);
+        EXPECT_GE(tree->visualRect(index).width(), tree->sizeHintForIndex(index).width());
+    }
+}
+
 TEST_F(ObjTreeTest, FrameObjectTreeOldServersAndFailuresLeaveTheNodeEmpty)
 {
     Option.ShowSysObj = false;
