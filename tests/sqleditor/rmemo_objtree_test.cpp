@@ -16,7 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 
 namespace rmemo_objtree_test {
@@ -200,6 +203,56 @@ TEST_F(ObjTreeTest, FrameObjectTreeShowsWholeCaptionsAtThePaletteWidth)
         const QModelIndex index = tree->indexFromItem(node);
         EXPECT_GE(tree->visualRect(index).width(), tree->sizeHintForIndex(index).width());
     }
+}
+
+// "ノードをすべて開く" over many tables reads each one's columns; Esc stops it between two
+// nodes and keeps what was read.
+TEST_F(ObjTreeTest, FrameObjectTreeExpandAllStopsAtEsc)
+{
+    QList<QJsonObject> entries;
+    QList<QStringList> tables;
+    for (int i = 1; i <= 6; ++i) {
+        const QString name = u"T%1"_s.arg(i);
+        tables.append({name, u"dbo"_s});
+        QJsonObject read = rowsEntry(u" select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = N'dbo' "
+                                     u"AND  TABLE_NAME = N'%1' ORDER BY ORDINAL_POSITION"_s.arg(name),
+                                     {u"COLUMN_NAME"_s}, {{u"c1"_s}});
+        read.insert(u"delay"_s, 1e-6);   // each read passes the sleeper below
+        entries.append(read);
+    }
+    entries.prepend(rowsEntry(kTables, {u"name"_s, u"s"_s}, tables));
+    Option.ShowSysObj = false;
+    open(entries);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    QTreeWidget* tree = frame->trvObject;
+    QTreeWidgetItem* kind = childNamed(databaseNode(u"Sales"_s), u"TABLE"_s);
+    tree->setFocus();
+    tree->clearSelection();
+    tree->setCurrentItem(kind);
+    whenModal<TqvMsgDialog>([](TqvMsgDialog& box) { box.button(IDYES)->click(); });
+    // Esc arrives while the second table's columns are read.
+    int columnReads = 0;
+    db->script().setSleeper([&](ScriptedBackEnd::Duration) {
+        if (++columnReads == 2) {
+            QCoreApplication::postEvent(tree, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QThread::msleep(60);   // past the cancel service's pump interval: the next poll reads it
+        }
+    });
+    frame->actTreeExpandAllNodeExecute();
+    EXPECT_EQ(columnReads, 2) << "no table is read after Esc";
+    EXPECT_EQ(kind->childCount(), 6);
+    EXPECT_EQ(childTexts(kind->child(1)), QStringList{u"c1"_s}) << "what was read stays";
+    EXPECT_EQ(childTexts(kind->child(2)), QStringList{u"dummy"_s}) << "the rest stays unread";
+
+    // The next run is not stopped by the last one's Esc.
+    db->script().setSleeper([](ScriptedBackEnd::Duration) {});
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    tree->setFocus();
+    whenModal<TqvMsgDialog>([](TqvMsgDialog& box) { box.button(IDYES)->click(); });
+    frame->actTreeExpandAllNodeExecute();
+    EXPECT_EQ(childTexts(kind->child(5)), QStringList{u"c1"_s});
 }
 
 TEST_F(ObjTreeTest, FrameObjectTreeOldServersAndFailuresLeaveTheNodeEmpty)
