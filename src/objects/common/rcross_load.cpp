@@ -75,6 +75,8 @@ public:
                              : row.schema + u'.' + row.name;
             child.image = code;
             child.level = x.level + 1;
+            child.schema = row.schema;
+            child.name = row.name;
             child.subItems = {row.schema, row.name, row.database};
             x.children.push_back(std::move(child));
             CrossNode& added = x.children.back();
@@ -99,6 +101,8 @@ public:
             child.text = row.schema + u'.' + row.name;
             child.image = code;
             child.level = x.level + 1;
+            child.schema = row.schema;
+            child.name = row.name;
             x.children.push_back(std::move(child));
             CrossNode& added = x.children.back();
             otherDatabases(m_database, row.schema, row.name, added);
@@ -128,6 +132,8 @@ public:
                 child.text = g + u'.' + row.schema + u'.' + row.name;
                 child.image = code;
                 child.level = x.level + 1;
+                child.schema = row.schema;
+                child.name = row.name;
                 child.subItems = {g, row.schema, row.name};
                 x.children.push_back(std::move(child));
                 CrossNode& added = x.children.back();

@@ -17,6 +17,10 @@ struct CrossNode {
     QString text;
     int image = -1;          // the object type code
     int level = 0;           // 0 for the root
+    // The object's parts as the catalog gave them: the text joins them with ".", and a
+    // schema or name may hold a "." itself, so the text is never split again.
+    QString schema;
+    QString name;
     QStringList subItems;
     std::vector<CrossNode> children;
 };
