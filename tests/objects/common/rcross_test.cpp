@@ -80,13 +80,10 @@ QJsonObject crossFixture()
                {u"V "_s, u"[dbo].[vOrders]"_s}),
         answer(u"Sales"_s, crossUsedBySql(v13, u"a.b"_s, u"c.v"_s, true, true), {u"s"_s, u"n"_s, u"t"_s}, {},
                {u"V "_s, u"[a.b].[c.v]"_s}),
-        answer(u"Archive"_s, crossDatabaseSql(u"Archive"_s, u"Sales"_s, u"dbo"_s, u"vOrders"_s),
-               {u"object_name"_s, u"schema_name"_s, u"type"_s}, {}),
-        answer(u"Archive"_s, crossDatabaseSql(u"Archive"_s, u"Sales"_s, u"a.b"_s, u"c.v"_s),
-               {u"object_name"_s, u"schema_name"_s, u"type"_s}, {}),
-        answer(u"Archive"_s, crossDatabaseSql(u"Archive"_s, u"Sales"_s, u"dbo"_s, u"Orders"_s),
-               {u"object_name"_s, u"schema_name"_s, u"referenced_database_name"_s, u"type"_s},
-               {QJsonArray{u"rptOrders"_s, u"dbo"_s, u"Sales"_s, u"P "_s}}),
+        answer(u"Archive"_s, crossReferencesSql(u"Archive"_s, u"Sales"_s),
+               {u"object_name"_s, u"schema_name"_s, u"referenced_database_name"_s, u"referenced_schema_name"_s,
+                u"referenced_entity_name"_s, u"type"_s},
+               {QJsonArray{u"rptOrders"_s, u"dbo"_s, u"Sales"_s, u"dbo"_s, u"Orders"_s, u"P "_s}}),
     };
     for (const QStringList& chosen : {QStringList{}, QStringList{u"Archive"_s}})
         statements << answer(u"Sales"_s,
