@@ -1,7 +1,9 @@
 // The used-by tree of an object that 10 objects use, each used by 10 more, to level 4 (about
 // 11,000 nodes), over a catalog that answers every read after 1 ms, with 0 and 3 chosen other
-// databases. Prints the round trips, the wall time of the walk and the time of inserting the
-// nodes into a tree view with its updates suspended: the insertion should stay a small share.
+// databases, each naming 5,000 objects outside the tree. Prints the round trips, the wall time
+// of the walk and the time of inserting the nodes into a tree view with its updates suspended:
+// the insertion should stay a small share. With 3 chosen databases the walk should stay
+// under 3 s: the users in other databases are read once per database, not once per node.
 #include "bench_env.h"
 #include "controls/qvcomctrls.h"
 #include "objects/common/rcross_load.h"
@@ -20,7 +22,8 @@ namespace {
 
 constexpr int kFanOut = 10;
 
-// Every object named "o<path>" is used by o<path>0 .. o<path>9; other databases name nothing.
+// Every object named "o<path>" is used by o<path>0 .. o<path>9; other databases name only
+// objects outside the tree.
 class FanOutCatalog final : public CrossCatalog {
 public:
     QString objectType(const QString&, const QString&, const QString&) override { return wait(), u"V "_s; }
@@ -35,9 +38,13 @@ public:
             rows.push_back({schema, name + QString::number(i), u"V "_s, QString()});
         return rows;
     }
-    std::vector<CrossRow> otherDatabase(const QString&, const QString&, const QString&, const QString&) override
+    std::vector<CrossReference> references(const QString&, const QString&) override
     {
-        return wait(), std::vector<CrossRow>{};
+        wait();
+        std::vector<CrossReference> rows;
+        for (int i = 0; i < 5000; ++i)
+            rows.push_back({u"dbo"_s, u"r%1"_s.arg(i), u"P "_s, u"dbo"_s, u"elsewhere%1"_s.arg(i)});
+        return rows;
     }
     int reads = 0;
 

@@ -50,7 +50,19 @@ public:
     {
         const QStringList rows = column(codeAssistEditionSql(), {}, {});
         m_azure = !rows.isEmpty() && rows.first().trimmed() == u"SQL Azure"_s;
+        if (m_azure)
+            m_sessionDb = column(codeAssistCurrentDatabaseSql(), {}, {}).value(0);
     }
+
+    // Azure refuses "use" of any database but the one the session logged on to (error
+    // 40508): there every lookup reads where the session is, and a name of another database
+    // finds nothing rather than an error box for a list the user never asked to fail.
+    bool reaches(const QString& database) const
+    {
+        return !m_azure || database.isEmpty() || database.compare(m_sessionDb, Qt::CaseInsensitive) == 0;
+    }
+    // The database a lookup's use line names: none on Azure.
+    QString useTarget(const QString& database) const { return m_azure ? QString() : database; }
 
     // The first column of every row of sql, run in database (none: where the session is).
     QStringList column(const QString& sql, const QString& database, std::initializer_list<Binding> bindings)
@@ -108,6 +120,7 @@ private:
     Query m_query;
     bool m_isOld;
     bool m_azure = false;
+    QString m_sessionDb;                 // on Azure: the only database the lookups can read
     std::optional<QString> m_original;   // set once read; empty when the server gave none
 };
 
@@ -121,7 +134,7 @@ public:
     std::optional<CodeAssistList> compute(const CodeAssistToken& token)
     {
         const std::optional<Resolved> r = resolve(token);
-        if (!r)
+        if (!r || !m_run.reaches(r->currentDb))
             return std::nullopt;
         std::optional<CodeAssistList> list;
         switch (codeAssistListOf(r->kinds)) {
@@ -201,12 +214,15 @@ std::optional<CodeAssistKind> Assist::classify(int index, const QString& part, c
         r.currentDb = databases.first();
         return CodeAssistKind::Database;
     }
-    const QStringList tables = m_run.column(codeAssistTableLookupSql(r.currentDb, m_run.isOld()), r.currentDb,
-                                            {{u"OWNER"_s, owner}, {u"NAME"_s, name}});
+    if (!m_run.reaches(r.currentDb))
+        return std::nullopt;
+    const QString db = m_run.useTarget(r.currentDb);
+    const QStringList tables =
+        m_run.column(codeAssistTableLookupSql(db, m_run.isOld()), db, {{u"OWNER"_s, owner}, {u"NAME"_s, name}});
     if (!tables.isEmpty())
         return CodeAssistKind::Table;
     if (!m_run.isOld()) {
-        if (std::optional<QString> base = synonymBase(r.currentDb, owner, part)) {
+        if (std::optional<QString> base = synonymBase(db, owner, part)) {
             m_replacement = *base;
             return CodeAssistKind::Synonym;
         }
@@ -217,8 +233,7 @@ std::optional<CodeAssistKind> Assist::classify(int index, const QString& part, c
             return CodeAssistKind::Alias;
         }
     }
-    if (!m_run.column(codeAssistSchemaLookupSql(r.currentDb, m_run.isOld()), r.currentDb, {{u"NAME"_s, name}})
-             .isEmpty())
+    if (!m_run.column(codeAssistSchemaLookupSql(db, m_run.isOld()), db, {{u"NAME"_s, name}}).isEmpty())
         return CodeAssistKind::Schema;
     if (!m_run.column(codeAssistRoutineLookupSql(m_run.isOld()), {}, {{u"OWNER"_s, owner}, {u"NAME"_s, name}})
              .isEmpty())
@@ -268,7 +283,8 @@ std::optional<QString> Assist::aliasTable(const QString& part)
 
 void Assist::addSchemas(std::vector<CodeAssistCandidate>& out, const QString& database)
 {
-    for (const QString& name : m_run.column(codeAssistSchemasSql(database, m_run.isOld()), database, {}))
+    const QString db = m_run.useTarget(database);
+    for (const QString& name : m_run.column(codeAssistSchemasSql(db, m_run.isOld()), db, {}))
         out.push_back({name, u"SCHEMA"_s, name == m_schema ? kSchemaImage : kOtherSchemaImage});
 }
 
@@ -291,8 +307,8 @@ std::optional<CodeAssistList> Assist::objectList(const Resolved& r, const CodeAs
     if (token.listSchemas)
         addSchemas(out, r.currentDb);
 
-    m_run.open(codeAssistObjectsSql(r.currentDb, m_run.isOld(), m_run.azure()), r.currentDb,
-               {{u"OWNER"_s, r.owner.toUpper()}});
+    const QString db = m_run.useTarget(r.currentDb);
+    m_run.open(codeAssistObjectsSql(db, m_run.isOld(), m_run.azure()), db, {{u"OWNER"_s, r.owner.toUpper()}});
     Query& q = m_run.query();
     out.reserve(out.size() + size_t(q.recordCount()) + size_t(ReserveWordList.size()));
     // A schema holds few kinds of object: translate each xtype once.
@@ -322,7 +338,8 @@ std::optional<CodeAssistList> Assist::columnList(const Resolved& r)
         QString name, type;
     };
     std::vector<Column> columns;
-    m_run.open(codeAssistColumnsSql(r.currentDb), r.currentDb, {{u"OWNER"_s, owner}, {u"TABLENAME"_s, table}});
+    const QString db = m_run.useTarget(r.currentDb);
+    m_run.open(codeAssistColumnsSql(db), db, {{u"OWNER"_s, owner}, {u"TABLENAME"_s, table}});
     Query& q = m_run.query();
     for (q.first(); !q.eof(); q.next())
         columns.push_back({q.field(0).asString(),
@@ -332,7 +349,7 @@ std::optional<CodeAssistList> Assist::columnList(const Resolved& r)
     if (columns.empty())
         return std::nullopt;
 
-    q.setSQL(codeAssistPrimaryKeySql(r.currentDb, m_run.azure()));
+    q.setSQL(codeAssistPrimaryKeySql(db, m_run.azure()));
     q.params()[0].setAsWideString(owner);
     q.params()[1].setAsWideString(table);
     q.open();

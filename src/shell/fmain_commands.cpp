@@ -111,6 +111,7 @@ const ItemDef kWindowItems[] = {
     {u"mnuWindowTileH", u"actWindowTileH"},
     {u"mnuWindowTileV", u"actWindowTileV"},
     {u"mnuWindowMinimizeAll", u"actWindowMinimizeAll"},
+    {u"mnuWindowArrange", u"actWindowArrange"},
     kSep,
     {u"mnuWindowClose", u"actWindowClose"},
 };

@@ -31,6 +31,7 @@ struct TfrmSQL::RunState {
     bool linesFollow = false;   // another batch runs after this one
     bool goOn = false;          // "処理を続行する", kept once ticked
     bool noMoreDialogs = false; // "以降の結果ダイアログを表示しない"
+    bool errorMarked = false;   // the selection is the rows an error of this run marked
     qint64 totalMs = 0;         // time spent in queries
 };
 
@@ -141,8 +142,15 @@ bool TfrmSQL::batchFailed(RunState& run, const QString& message)
 {
     TqvMemo* memo = fraMemo->txtSQL;
     memo->setFocus();
-    SelectErrorToken(*memo, OwnerForm() ? OwnerForm()->GetCurrentSchema() : QString(), run.firstLine, run.lastLine,
-                     message);
+    // A selection the user made stays; the mark of an earlier failed batch of this run moves
+    // to the batch that failed now, whose message the box shows.
+    if (run.errorMarked) {
+        memo->MultiLineSelect(run.firstLine, run.lastLine);
+    } else {
+        run.errorMarked = !memo->hasSelectedText();
+        SelectErrorToken(*memo, OwnerForm() ? OwnerForm()->GetCurrentSchema() : QString(), run.firstLine,
+                         run.lastLine, message);
+    }
     TCheckList checks;
     if (run.linesFollow)
         checks.append({u"処理を続行する"_s, run.goOn});

@@ -124,6 +124,9 @@ QWidget* TfraMemo::createObjTreePanel()
     trvObject = new TqvTreeView(panel);
     trvObject->setObjectName(u"trvObject"_s);
     trvObject->setHeaderHidden(true);
+    // One column as wide as its longest caption: in the narrow palette the kind nodes sit
+    // deep enough that a fixed column would cut "PROCEDURE" to "…"; the tree scrolls instead.
+    trvObject->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     trvObject->setEditTriggers(QAbstractItemView::NoEditTriggers);
     trvObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
     trvObject->setDragEnabled(true);
@@ -542,15 +545,17 @@ void TfraMemo::actTreeExpandAllNodeExecute()
     if (MsgBox(u"情報を取得するのに時間がかかる可能性があります。\r\nノードをすべて開きますか？"_s,
                MB_ICONWARNING | MB_YESNO) != IDYES)
         return;
-    const WaitCursor wait;
-    const std::function<void(QTreeWidgetItem*)> expand = [&](QTreeWidgetItem* item) {
+    const CancelScope busy;
+    // Every node may cost a catalog read: Esc between two nodes stops with what was read.
+    const std::function<bool(QTreeWidgetItem*)> expand = [&](QTreeWidgetItem* item) {
+        if (pollCancel())
+            return false;
         item->setExpanded(true);
-        // Loading a node lets the user's Esc through between two queries.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         for (int i = 0; i < item->childCount(); ++i) {
-            if (item->child(i)->childCount() > 0)
-                expand(item->child(i));
+            if (item->child(i)->childCount() > 0 && !expand(item->child(i)))
+                return false;
         }
+        return true;
     };
     expand(node);
 }

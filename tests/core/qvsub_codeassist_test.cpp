@@ -6,6 +6,10 @@
 #include "platform/db/dbscripted.h"
 #include "support/qvtest.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace qvsub_codeassist_test {
 
 using namespace Qt::StringLiterals;
@@ -274,13 +278,40 @@ TEST_F(CodeAssistTest, Version8ReadsUsersAndNoSynonyms)
     EXPECT_TRUE(sent(schema).contains(call(u"DB1"_s, codeAssistSchemaLookupSql(u"DB1"_s, true), {u"SALES"_s})));
 }
 
-TEST_F(CodeAssistTest, AzureUsesItsCatalogBranches)
+// Azure refuses "use" of any database but the one the session logged on to: code assist
+// reads where the session is, with no use line, and a name of another database lists nothing
+// (no lookup there, no error).
+TEST_F(CodeAssistTest, AzureReadsTheSessionsDatabaseOnly)
 {
-    ScriptedSession db(fixture(u"azure"_s));
-    EXPECT_EQ(shown(run(db, QString(), {}, 12)), kDatabases + kSchemas + kObjects + kKeywords);
-    EXPECT_EQ(shown(run(db, u"o."_s, u"SELECT * FROM orders o"_s, 12)), kColumnsOfOrders);
-    EXPECT_EQ(sent(db), emptyTokenCalls(false, true) + firstPartLookups(u"O"_s, false, true)
-                            + columnCalls(u"DB1"_s, true));
+    QFile file(fixture(u"azure"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject onDb1 = QJsonDocument::fromJson(file.readAll()).object();
+    onDb1.insert(u"database"_s, u"DB1"_s);
+    struct Case {
+        const char* why;
+        QString token;
+        QString text;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"empty name", QString(), {}, kDatabases + kSchemas + kObjects + kKeywords},
+        {"alias of a table", u"o."_s, u"SELECT * FROM orders o"_s, kColumnsOfOrders},
+        {"the session's database named", u"DB1.dbo."_s, {}, kObjects},
+        {"another database", u"DB2."_s, {}, {}},
+        {"a schema of another database", u"DB2.dbo."_s, {}, {}},
+        {"a table of another database", u"DB2.dbo.orders."_s, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScriptedSession db(onDb1, u"codeassist-azure"_s);
+        std::optional<CodeAssistList> list;
+        EXPECT_NO_THROW(list = ComputeCodeAssist(db, c.token, c.text, u"DB1"_s, u"dbo"_s, 12));
+        EXPECT_EQ(shown(list), c.shown);
+        for (const ScriptedCall& call : db.calls()) {
+            EXPECT_FALSE(call.sql.startsWith(u"use "_s, Qt::CaseInsensitive)) << call.sql.toStdString();
+            EXPECT_EQ(call.database, u"DB1"_s) << call.sql.toStdString();
+        }
+    }
 }
 
 // The editor and its popup as ShowCodeAssist drives them.

@@ -224,6 +224,7 @@ TEST_F(MainCommands, MenusListTheirItemsInOrderWithCaptionsKeysPicturesAndHints)
         {"mnuWindowTileH", u"上下に並べて表示(&H)"_s, {}, 26, u"上下に並べる|ウィンドウを垂直方向に並べます。"_s},
         {"mnuWindowTileV", u"左右に並べて表示(&V)"_s, {}, 27, u"左右に並べる|ウィンドウを水平方向に並べます。"_s},
         {"mnuWindowMinimizeAll", u"全てを最小化(&M)"_s, {}, -1, u"最小化|ウィンドウを最小化します。"_s},
+        {"mnuWindowArrange", u"アイコンの整列(&A)"_s, {}, -1, {}},
         kSep,
         {"mnuWindowClose", u"閉じる(&L)"_s, {}, -1, u"閉じる|ウィンドウを閉じます。"_s},
         kSep,

@@ -424,13 +424,13 @@ TEST_F(MainView, WindowMenuListsTheChildWindowsWithTheCurrentOneChecked)
     for (int opening = 0; opening < 2; ++opening) {
         QMetaObject::invokeMethod(menu, "aboutToShow");
         const QList<QAction*> items = menu->actions();
-        ASSERT_EQ(items.size(), 9) << "six commands, two separators and the windows, made once";
-        EXPECT_EQ(items[7]->text(), u"&1 first"_s);
-        EXPECT_EQ(items[8]->text(), u"&2 a && b"_s);
-        EXPECT_FALSE(items[7]->isChecked());
-        EXPECT_TRUE(items[8]->isChecked());
+        ASSERT_EQ(items.size(), 10) << "six commands, two separators and the windows, made once";
+        EXPECT_EQ(items[8]->text(), u"&1 first"_s);
+        EXPECT_EQ(items[9]->text(), u"&2 a && b"_s);
+        EXPECT_FALSE(items[8]->isChecked());
+        EXPECT_TRUE(items[9]->isChecked());
     }
-    menu->actions()[7]->trigger();
+    menu->actions()[8]->trigger();
     EXPECT_EQ(main.mdiArea()->currentSubWindow(), main.mdiArea()->subWindowList().first());
 }
 

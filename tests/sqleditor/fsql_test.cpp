@@ -185,6 +185,44 @@ TEST_F(SqlWindowTest, FailingBatchesAskWhetherToGoOn)
     EXPECT_EQ(sent.size(), 4);
 }
 
+// Which editor rows stand selected after a run that went on past its errors: the batch
+// that failed last, so the user sees the statement whose message they read last.
+TEST_F(SqlWindowTest, ErrorMarkFollowsTheBatchThatFailed)
+{
+    struct Case {
+        const char* why;
+        QString text;
+        int userFrom, userTo;   // rows the user selected before the run; -1: none
+        int from, to;           // rows selected after it (a batch's rows, without its "go")
+    };
+    const Case cases[] = {
+        {"a later batch fails after a good one", u"select * from Missing1\r\ngo\r\nselect 1 as a\r\ngo\r\nselect * from Missing3"_s,
+         -1, -1, 4, 4},
+        {"three batches fail", u"select * from Missing1\r\ngo\r\nselect * from Missing2\r\ngo\r\nselect * from Missing3"_s,
+         -1, -1, 4, 4},
+        {"the middle batch fails last", u"select * from Missing1\r\ngo\r\nselect * from Missing2\r\ngo\r\nselect 1 as a"_s,
+         -1, -1, 2, 2},
+        {"the user's own selection stays", u"select * from Missing1\r\ngo\r\nselect * from Missing2\r\ngo\r\nselect 1 as a"_s,
+         4, 4, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TqvMemo* memo = window->fraMemo->txtSQL;
+        memo->setText(c.text);
+        if (c.userFrom >= 0)
+            memo->MultiLineSelect(c.userFrom, c.userTo);
+        boxes = std::make_unique<BoxAnswers>();
+        boxes->tickChecks = true;
+        window->actExecExecute();
+        int lineFrom = -1, indexFrom = -1, lineTo = -1, indexTo = -1;
+        memo->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+        // A selection of whole rows ends at the start of the row below, or at the text's end.
+        const int lastRow = indexTo == 0 && lineTo > lineFrom ? lineTo - 1 : lineTo;
+        EXPECT_EQ(lineFrom, c.from);
+        EXPECT_EQ(lastRow, c.to);
+    }
+}
+
 TEST_F(SqlWindowTest, PrintTextsGoToTheMessagesPage)
 {
     run(u"print 'hello'\r\ngo\r\nprint 'one' select 1 as a"_s);

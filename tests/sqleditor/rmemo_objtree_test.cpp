@@ -16,7 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 
 namespace rmemo_objtree_test {
@@ -171,6 +174,85 @@ TEST_F(ObjTreeTest, FrameObjectTreeReadsKindsAndColumnsAfterItsUse)
     frame->txtSQL->setText(QString());
     QTest::keyClick(tree, Qt::Key_Return);
     EXPECT_EQ(frame->txtSQL->text(), u"[dbo].[T1]"_s) << "Enter inserts";
+}
+
+// At the palette's own width every caption shows whole: a narrow palette scrolls the tree
+// sideways instead of cutting "PROCEDURE" down to "…".
+TEST_F(ObjTreeTest, FrameObjectTreeShowsWholeCaptionsAtThePaletteWidth)
+{
+    open({rowsEntry(kTables, {u"name"_s, u"s"_s}, {{u"OrderDetailsWithAVeryLongName"_s, u"dbo"_s}}),
+          rowsEntry(u" select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = N'dbo' AND  TABLE_NAME = "
+                    u"N'OrderDetailsWithAVeryLongName' ORDER BY ORDINAL_POSITION"_s,
+                    {u"COLUMN_NAME"_s}, {{u"unit_price_including_tax"_s}})});
+    host->resize(900, 600);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    QTreeWidget* tree = frame->trvObject;
+    QTreeWidgetItem* sales = databaseNode(u"Sales"_s);
+    QTreeWidgetItem* tables = childNamed(sales, u"TABLE"_s);
+    tables->setExpanded(true);
+    tables->child(0)->setExpanded(true);
+    QCoreApplication::processEvents();
+    ASSERT_LT(tree->viewport()->width(), 330) << "the palette keeps its default width";
+    QList<QTreeWidgetItem*> nodes{tree->topLevelItem(0), sales};
+    for (int i = 0; i < sales->childCount(); ++i)
+        nodes << sales->child(i);
+    nodes << tables->child(0) << tables->child(0)->child(0);
+    for (QTreeWidgetItem* node : nodes) {
+        SCOPED_TRACE(node->text(0).toStdString());
+        const QModelIndex index = tree->indexFromItem(node);
+        EXPECT_GE(tree->visualRect(index).width(), tree->sizeHintForIndex(index).width());
+    }
+}
+
+// "ノードをすべて開く" over many tables reads each one's columns; Esc stops it between two
+// nodes and keeps what was read.
+TEST_F(ObjTreeTest, FrameObjectTreeExpandAllStopsAtEsc)
+{
+    QList<QJsonObject> entries;
+    QList<QStringList> tables;
+    for (int i = 1; i <= 6; ++i) {
+        const QString name = u"T%1"_s.arg(i);
+        tables.append({name, u"dbo"_s});
+        QJsonObject read = rowsEntry(u" select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = N'dbo' "
+                                     u"AND  TABLE_NAME = N'%1' ORDER BY ORDINAL_POSITION"_s.arg(name),
+                                     {u"COLUMN_NAME"_s}, {{u"c1"_s}});
+        read.insert(u"delay"_s, 1e-6);   // each read passes the sleeper below
+        entries.append(read);
+    }
+    entries.prepend(rowsEntry(kTables, {u"name"_s, u"s"_s}, tables));
+    Option.ShowSysObj = false;
+    open(entries);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    QTreeWidget* tree = frame->trvObject;
+    QTreeWidgetItem* kind = childNamed(databaseNode(u"Sales"_s), u"TABLE"_s);
+    tree->setFocus();
+    tree->clearSelection();
+    tree->setCurrentItem(kind);
+    whenModal<TqvMsgDialog>([](TqvMsgDialog& box) { box.button(IDYES)->click(); });
+    // Esc arrives while the second table's columns are read.
+    int columnReads = 0;
+    db->script().setSleeper([&](ScriptedBackEnd::Duration) {
+        if (++columnReads == 2) {
+            QCoreApplication::postEvent(tree, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QThread::msleep(60);   // past the cancel service's pump interval: the next poll reads it
+        }
+    });
+    frame->actTreeExpandAllNodeExecute();
+    EXPECT_EQ(columnReads, 2) << "no table is read after Esc";
+    EXPECT_EQ(kind->childCount(), 6);
+    EXPECT_EQ(childTexts(kind->child(1)), QStringList{u"c1"_s}) << "what was read stays";
+    EXPECT_EQ(childTexts(kind->child(2)), QStringList{u"dummy"_s}) << "the rest stays unread";
+
+    // The next run is not stopped by the last one's Esc.
+    db->script().setSleeper([](ScriptedBackEnd::Duration) {});
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    tree->setFocus();
+    whenModal<TqvMsgDialog>([](TqvMsgDialog& box) { box.button(IDYES)->click(); });
+    frame->actTreeExpandAllNodeExecute();
+    EXPECT_EQ(childTexts(kind->child(5)), QStringList{u"c1"_s});
 }
 
 TEST_F(ObjTreeTest, FrameObjectTreeOldServersAndFailuresLeaveTheNodeEmpty)

@@ -261,6 +261,8 @@ void TfraCross::ShowData(const QString& DataBase, const QString& Schema, const Q
         CrossNode root;
         root.text = Schema + u'.' + ObjName;
         root.image = objType;
+        root.schema = Schema;
+        root.name = ObjName;
         // What was read before a failure or Esc stays on show.
         const auto show = qScopeGuard([&] {
             insertNodes(tree, nullptr, root);
@@ -280,6 +282,8 @@ void TfraCross::insertNodes(TqvTreeView* tree, TqvTreeNode* parent, const CrossN
 {
     TqvTreeNode* item = tree->addNode(parent, node.text);
     item->setImageIndex(node.image);
+    item->Data = node.schema;
+    item->Data2 = node.name;
     if (!node.subItems.isEmpty())
         item->setSubItems(node.subItems);
     for (const CrossNode& child : node.children)
@@ -346,10 +350,9 @@ void TfraCross::popOpenClick()
     TqvTreeNode* node = tree ? tree->selectedNode() : nullptr;
     if (!owner || !node)
         return;
-    const QString text = node->text(0);
-    const qsizetype dot = text.indexOf(u'.');
-    QString schema = dot < 0 ? text : text.left(dot);
-    QString name = dot < 0 ? QString() : text.mid(dot + 1);
+    // The parts as read: "a.b.t" may be schema "a.b" and name "t".
+    QString schema = node->Data.toString();
+    QString name = node->Data2.toString();
     QString database;
     const QStringList& sub = node->SubItems();
     if (tree == lstTree1) {

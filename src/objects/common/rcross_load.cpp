@@ -3,6 +3,8 @@
 #include "core/qvsub_objtype.h"
 #include "platform/db/dbquery.h"
 
+#include <QHash>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -75,6 +77,8 @@ public:
                              : row.schema + u'.' + row.name;
             child.image = code;
             child.level = x.level + 1;
+            child.schema = row.schema;
+            child.name = row.name;
             child.subItems = {row.schema, row.name, row.database};
             x.children.push_back(std::move(child));
             CrossNode& added = x.children.back();
@@ -99,6 +103,8 @@ public:
             child.text = row.schema + u'.' + row.name;
             child.image = code;
             child.level = x.level + 1;
+            child.schema = row.schema;
+            child.name = row.name;
             x.children.push_back(std::move(child));
             CrossNode& added = x.children.back();
             otherDatabases(m_database, row.schema, row.name, added);
@@ -114,7 +120,7 @@ public:
         for (const QString& g : m_settings.dbSelectNames) {
             if (stop())
                 return;
-            const std::vector<CrossRow> rows = m_catalog.otherDatabase(g, database, schema, name);
+            const std::vector<CrossRow> rows = naming(g, database, schema, name);
             for (const CrossRow& row : rows) {
                 if (m_stopped)
                     return;
@@ -128,6 +134,8 @@ public:
                 child.text = g + u'.' + row.schema + u'.' + row.name;
                 child.image = code;
                 child.level = x.level + 1;
+                child.schema = row.schema;
+                child.name = row.name;
                 child.subItems = {g, row.schema, row.name};
                 x.children.push_back(std::move(child));
                 CrossNode& added = x.children.back();
@@ -149,10 +157,35 @@ private:
 
     [[nodiscard]] bool passes(int code) const { return !m_settings.hiddenTypes.contains(code); }
 
+    // The objects of `other` naming database.schema.name, from one read of everything
+    // `other` names in `database`. The server matched the database by its collation; the
+    // names are matched here without regard to case, as the default collation compares them
+    // (a code may write "DBO.ORDERS" for dbo.Orders). A copy: the caller's recursion reads
+    // further pairs into the cache.
+    std::vector<CrossRow> naming(const QString& other, const QString& database, const QString& schema,
+                                 const QString& name)
+    {
+        const QString pair = other + u'\n' + database;
+        auto known = m_references.find(pair);
+        if (known == m_references.end()) {
+            QHash<QString, std::vector<CrossRow>> byName;
+            for (const CrossReference& r : m_catalog.references(other, database))
+                byName[nameKey(r.refSchema, r.refName)].push_back({r.schema, r.name, r.type, other});
+            known = m_references.insert(pair, std::move(byName));
+        }
+        return known->value(nameKey(schema, name));
+    }
+
+    static QString nameKey(const QString& schema, const QString& name)
+    {
+        return schema.toCaseFolded() + u'\n' + name.toCaseFolded();
+    }
+
     CrossCatalog& m_catalog;
     const CrossSettings& m_settings;
     QString m_database;
     bool m_stopped = false;
+    QHash<QString, QHash<QString, std::vector<CrossRow>>> m_references;   // by "other\ndatabase"
 };
 
 void appendText(const CrossNode& node, QString& out)
@@ -195,17 +228,20 @@ std::vector<CrossRow> ConnectionCrossCatalog::usedBy(const QString& database, co
     return readRows(q, 3);
 }
 
-std::vector<CrossRow> ConnectionCrossCatalog::otherDatabase(const QString& other, const QString& database,
-                                                            const QString& schema, const QString& name)
+std::vector<CrossReference> ConnectionCrossCatalog::references(const QString& other, const QString& database)
 {
     Query q(&m_db);
-    OpenCatalogQuery(q, {u"cross.qryOtherDb"_s, crossDatabaseSql(other, database, schema, name)}, {}, other);
+    OpenCatalogQuery(q, {u"cross.qryOtherDb"_s, crossReferencesSql(other, database)}, {}, other);
     const int schemaCol = columnOf(q, u"schema_name"_s);
     const int nameCol = columnOf(q, u"object_name"_s);
     const int typeCol = columnOf(q, u"type"_s);
-    std::vector<CrossRow> rows;
+    const int refSchemaCol = columnOf(q, u"referenced_schema_name"_s);
+    const int refNameCol = columnOf(q, u"referenced_entity_name"_s);
+    std::vector<CrossReference> rows;
+    rows.reserve(size_t(q.loadedCount()));
     for (int r = 0; r < q.loadedCount(); ++r)
-        rows.push_back({CatalogCell(q, r, schemaCol), CatalogCell(q, r, nameCol), CatalogCell(q, r, typeCol), other});
+        rows.push_back({CatalogCell(q, r, schemaCol), CatalogCell(q, r, nameCol), CatalogCell(q, r, typeCol),
+                        CatalogCell(q, r, refSchemaCol), CatalogCell(q, r, refNameCol)});
     return rows;
 }
 

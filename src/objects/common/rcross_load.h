@@ -17,6 +17,10 @@ struct CrossNode {
     QString text;
     int image = -1;          // the object type code
     int level = 0;           // 0 for the root
+    // The object's parts as the catalog gave them: the text joins them with ".", and a
+    // schema or name may hold a "." itself, so the text is never split again.
+    QString schema;
+    QString name;
     QStringList subItems;
     std::vector<CrossNode> children;
 };
@@ -26,6 +30,16 @@ struct CrossRow {
     QString name;
     QString type;
     QString database;   // uses rows only; empty type and a database: a row of another database
+};
+
+// An object whose code names another object, with that other object's schema and name as the
+// code writes them.
+struct CrossReference {
+    QString schema;
+    QString name;
+    QString type;
+    QString refSchema;
+    QString refName;
 };
 
 // The reads the walk makes; the connection's one runs the page's catalog texts.
@@ -38,9 +52,10 @@ public:
     [[nodiscard]] virtual std::vector<CrossRow> usedBy(const QString& database, const QString& schema,
                                                        const QString& name, const QString& type,
                                                        const QString& parent) = 0;
-    // Objects of `other` naming `database`.`schema`.`name`: schema, name and type.
-    [[nodiscard]] virtual std::vector<CrossRow> otherDatabase(const QString& other, const QString& database,
-                                                              const QString& schema, const QString& name) = 0;
+    // Every object of `other` naming an object of `database`, in one read: the walk asks for
+    // the users of every node in every chosen database, and a read per node and database
+    // costs tens of thousands of round trips in a wide tree.
+    [[nodiscard]] virtual std::vector<CrossReference> references(const QString& other, const QString& database) = 0;
 };
 
 class ConnectionCrossCatalog final : public CrossCatalog {
@@ -51,8 +66,7 @@ public:
     std::vector<CrossRow> uses(const CrossUsesArgs& args, const QString& parent) override;
     std::vector<CrossRow> usedBy(const QString& database, const QString& schema, const QString& name,
                                  const QString& type, const QString& parent) override;
-    std::vector<CrossRow> otherDatabase(const QString& other, const QString& database, const QString& schema,
-                                        const QString& name) override;
+    std::vector<CrossReference> references(const QString& other, const QString& database) override;
 
 private:
     Connection& m_db;

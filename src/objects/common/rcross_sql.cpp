@@ -214,15 +214,14 @@ QString crossUsedBySql(const ServerKind& server, const QString& schema, const QS
     return s;
 }
 
-QString crossDatabaseSql(const QString& other, const QString& database, const QString& schema, const QString& name)
+QString crossReferencesSql(const QString& other, const QString& database)
 {
     return u"select * from (select object_name(a.referencing_id) object_name ,schema_name(b.schema_id) schema_name "
            u",isnull(a.referenced_database_name,"_s
            + lit(other) + u") referenced_database_name "_s + u",isnull(a.referenced_schema_name, "_s + lit(u"dbo"_s)
            + u") referenced_schema_name "_s + u",a.referenced_entity_name "_s + u",b.type "_s
            + u"from sys.sql_expression_dependencies a "_s + u"inner join sys.objects b "_s
-           + u"on a.referencing_id = b.object_id ) aa "_s + u"where aa.referenced_database_name = N"_s + lit(database)
-           + u"and aa.referenced_schema_name = N"_s + lit(schema) + u"and aa.referenced_entity_name = N"_s + lit(name);
+           + u"on a.referencing_id = b.object_id ) aa "_s + u"where aa.referenced_database_name = N"_s + lit(database);
 }
 
 QString crossParentName(const QString& schema, const QString& name)

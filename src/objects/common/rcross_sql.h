@@ -28,9 +28,10 @@ struct CrossUsesArgs {
 // Rows of schema, name and type that use the object; :TYPE first when given, then :PARENT.
 [[nodiscard]] QString crossUsedBySql(const ServerKind& server, const QString& schema, const QString& name,
                                      bool hasType, bool hasParent);
-// The objects of database `other` naming the object `schema`.`name` of database `database`;
-// columns by name: object_name, schema_name, type.
-[[nodiscard]] QString crossDatabaseSql(const QString& other, const QString& database, const QString& schema,
-                                       const QString& name);
+// Every object of database `other` naming an object of database `database` (a name without a
+// database names `other` itself); columns by name: object_name, schema_name, type, and the
+// named object's referenced_schema_name ("dbo" when the code names none) and
+// referenced_entity_name.
+[[nodiscard]] QString crossReferencesSql(const QString& other, const QString& database);
 // The bound value of :PARENT: the object's bracketed parts.
 [[nodiscard]] QString crossParentName(const QString& schema, const QString& name);

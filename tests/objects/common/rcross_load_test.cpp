@@ -67,11 +67,20 @@ public:
         ++reads;
         return referencing(database, database, schema, name, parent);
     }
-    std::vector<CrossRow> otherDatabase(const QString& other, const QString& database, const QString& schema,
-                                        const QString& name) override
+    std::vector<CrossReference> references(const QString& other, const QString& database) override
     {
         ++reads;
-        return referencing(other, database, schema, name, QString());
+        std::vector<CrossReference> rows;
+        for (const FakeObject& o : m_objects) {
+            if (o.database != other)
+                continue;
+            for (const QString& ref : o.refs) {
+                const QStringList p = ref.split(u'.');
+                if (p[0] == database)
+                    rows.push_back({o.schema, o.name, o.xtype, p[1], p[2]});
+            }
+        }
+        return rows;
     }
 
     int reads = 0;
@@ -233,6 +242,70 @@ TEST(CrossTrees, StoppingKeepsTheNodesAddedSoFar)
     EXPECT_FALSE(buildUsedByTree(catalog, s, u"Sales"_s, u"dbo"_s, u"T"_s, usedBy));
     EXPECT_EQ(crossTreeText(usedBy), u"dbo.T\r\n\tdbo.V1\r\n\t\tdbo.V2\r\n\t\t\tdbo.V3\r\n"_s);
     EXPECT_EQ(catalog.reads, 3);
+}
+
+namespace {
+
+QJsonObject rowsAnswer(const QString& database, const QString& sql, const QStringList& columns,
+                       const QList<QStringList>& rows, const QStringList& params = {})
+{
+    QJsonArray cols;
+    for (const QString& c : columns)
+        cols << QJsonObject{{u"name"_s, c}, {u"type"_s, u"sysname"_s}};
+    QJsonArray data;
+    for (const QStringList& r : rows)
+        data << QJsonArray::fromStringList(r);
+    QJsonObject e{{u"database"_s, database}, {u"sql"_s, sql}, {u"columns"_s, cols}, {u"rows"_s, data}};
+    if (!params.isEmpty())
+        e.insert(u"params"_s, QJsonArray::fromStringList(params));
+    return e;
+}
+
+} // namespace
+
+// Each chosen database is asked once for everything it names in a database, however many
+// nodes the tree has; the names its code writes match whatever their case.
+TEST(CrossTrees, UsersInChosenDatabasesAreReadOncePerPairOfDatabases)
+{
+    const ServerKind v13{13, false, 13};
+    const QStringList usedBy{u"s"_s, u"n"_s, u"t"_s};
+    const QStringList refs{u"object_name"_s, u"schema_name"_s, u"referenced_database_name"_s,
+                           u"referenced_schema_name"_s, u"referenced_entity_name"_s, u"type"_s};
+    const QJsonArray statements{
+        rowsAnswer(u"Sales"_s, crossUsedBySql(v13, u"dbo"_s, u"T"_s, false, false), usedBy,
+                   {{u"dbo"_s, u"V1"_s, u"V "_s}, {u"dbo"_s, u"V2"_s, u"V "_s}}),
+        rowsAnswer(u"Sales"_s, crossUsedBySql(v13, u"dbo"_s, u"V1"_s, true, true), usedBy,
+                   {{u"dbo"_s, u"P"_s, u"P "_s}}, {u"V "_s, u"[dbo].[V1]"_s}),
+        rowsAnswer(u"Sales"_s, crossUsedBySql(v13, u"dbo"_s, u"V2"_s, true, true), usedBy, {},
+                   {u"V "_s, u"[dbo].[V2]"_s}),
+        rowsAnswer(u"Sales"_s, crossUsedBySql(v13, u"dbo"_s, u"P"_s, true, true), usedBy, {},
+                   {u"P "_s, u"[dbo].[P]"_s}),
+        rowsAnswer(u"Archive"_s, crossReferencesSql(u"Archive"_s, u"Sales"_s), refs,
+                   {{u"R"_s, u"dbo"_s, u"Sales"_s, u"DBO"_s, u"v1"_s, u"P "_s}}),
+        rowsAnswer(u"Archive"_s, crossReferencesSql(u"Archive"_s, u"Archive"_s), refs, {}),
+        rowsAnswer(u"Sales"_s, crossReferencesSql(u"Sales"_s, u"Sales"_s), refs,
+                   {{u"V1"_s, u"dbo"_s, u"Sales"_s, u"dbo"_s, u"T"_s, u"V "_s},
+                    {u"V2"_s, u"dbo"_s, u"Sales"_s, u"dbo"_s, u"T"_s, u"V "_s},
+                    {u"P"_s, u"dbo"_s, u"Sales"_s, u"dbo"_s, u"V1"_s, u"P "_s}}),
+        rowsAnswer(u"Sales"_s, crossReferencesSql(u"Sales"_s, u"Archive"_s), refs, {}),
+    };
+    ScriptedSession db(QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"13.00.4001"_s}}},
+                                   {u"database"_s, u"Sales"_s},
+                                   {u"statements"_s, statements}},
+                       u"cross-pairs"_s);
+    ConnectionCrossCatalog catalog(db, v13);
+    CrossNode usedByT = root(u"dbo.T"_s, 45);
+    ASSERT_TRUE(buildUsedByTree(catalog, settings({u"Archive"_s, u"Sales"_s}), u"Sales"_s, u"dbo"_s, u"T"_s, usedByT));
+    EXPECT_EQ(crossTreeText(usedByT), u"dbo.T\r\n"
+                                      u"\tdbo.V1\r\n"
+                                      u"\t\tArchive.dbo.R\r\n"
+                                      u"\t\tSales.dbo.P\r\n"
+                                      u"\t\tdbo.P\r\n"
+                                      u"\tdbo.V2\r\n"_s);
+    int pairReads = 0;
+    for (const ScriptedCall& c : db.calls())
+        pairReads += c.sql.contains(u"sql_expression_dependencies"_s) ? 1 : 0;
+    EXPECT_EQ(pairReads, 4) << "Archive and Sales, each naming Sales and Archive";
 }
 
 TEST(CrossTrees, ChosenDatabasesNoLongerAccessibleAreDropped)

@@ -70,8 +70,7 @@ TEST(CrossSql, StatementsPerBranch)
             text += u"-- %1 used by: %2\r\n"_s.arg(QLatin1String(b.name), QLatin1String(c.why))
                     + crossUsedBySql(b.server, c.schema, c.name, c.hasType, c.hasParent) + u"\r\n"_s;
     }
-    text += u"-- across databases\r\n"_s + crossDatabaseSql(u"o'neil"_s, u"Sales"_s, u"dbo"_s, u"Orders"_s)
-            + u"\r\n"_s;
+    text += u"-- across databases\r\n"_s + crossReferencesSql(u"o'neil"_s, u"Sales"_s) + u"\r\n"_s;
     text += u"-- parent value\r\n"_s + crossParentName(u"my.schema"_s, u"a]b"_s) + u"\r\n"_s;
     EXPECT_TRUE(matchesGolden(text, kDir, u"cross-queries"_s));
 }

@@ -65,8 +65,8 @@ QJsonObject answer(const QString& database, const QString& sql, const QStringLis
     return e;
 }
 
-// dbo.Orders of Sales uses dbo.Customers and Archive's dbo.Rates; dbo.vOrders reads it, and
-// Archive's dbo.rptOrders names it.
+// dbo.Orders of Sales uses dbo.Customers and Archive's dbo.Rates; dbo.vOrders and the view
+// "c.v" of the schema "a.b" read it, and Archive's dbo.rptOrders names it.
 QJsonObject crossFixture()
 {
     const ServerKind v13{13, false, 13};
@@ -75,14 +75,15 @@ QJsonObject crossFixture()
         answer(u"Sales"_s, crossTypeQuery().sql, {u"xtype"_s}, {QJsonArray{u"U "_s}}, {u"dbo"_s, u"Orders"_s}),
         answer(u"Archive"_s, crossRowTypeSql(u"dbo"_s, u"Rates"_s), {u"xtype"_s}, {QJsonArray{u"U "_s}}),
         answer(u"Sales"_s, crossUsedBySql(v13, u"dbo"_s, u"Orders"_s, false, false), {u"s"_s, u"n"_s, u"t"_s},
-               {QJsonArray{u"dbo"_s, u"vOrders"_s, u"V "_s}}),
+               {QJsonArray{u"dbo"_s, u"vOrders"_s, u"V "_s}, QJsonArray{u"a.b"_s, u"c.v"_s, u"V "_s}}),
         answer(u"Sales"_s, crossUsedBySql(v13, u"dbo"_s, u"vOrders"_s, true, true), {u"s"_s, u"n"_s, u"t"_s}, {},
                {u"V "_s, u"[dbo].[vOrders]"_s}),
-        answer(u"Archive"_s, crossDatabaseSql(u"Archive"_s, u"Sales"_s, u"dbo"_s, u"vOrders"_s),
-               {u"object_name"_s, u"schema_name"_s, u"type"_s}, {}),
-        answer(u"Archive"_s, crossDatabaseSql(u"Archive"_s, u"Sales"_s, u"dbo"_s, u"Orders"_s),
-               {u"object_name"_s, u"schema_name"_s, u"referenced_database_name"_s, u"type"_s},
-               {QJsonArray{u"rptOrders"_s, u"dbo"_s, u"Sales"_s, u"P "_s}}),
+        answer(u"Sales"_s, crossUsedBySql(v13, u"a.b"_s, u"c.v"_s, true, true), {u"s"_s, u"n"_s, u"t"_s}, {},
+               {u"V "_s, u"[a.b].[c.v]"_s}),
+        answer(u"Archive"_s, crossReferencesSql(u"Archive"_s, u"Sales"_s),
+               {u"object_name"_s, u"schema_name"_s, u"referenced_database_name"_s, u"referenced_schema_name"_s,
+                u"referenced_entity_name"_s, u"type"_s},
+               {QJsonArray{u"rptOrders"_s, u"dbo"_s, u"Sales"_s, u"dbo"_s, u"Orders"_s, u"P "_s}}),
     };
     for (const QStringList& chosen : {QStringList{}, QStringList{u"Archive"_s}})
         statements << answer(u"Sales"_s,
@@ -102,6 +103,11 @@ struct Opened {
     QString database, schema, name;
     bool operator==(const Opened&) const = default;
 };
+
+void PrintTo(const Opened& o, std::ostream* out)
+{
+    *out << o.type << ' ' << o.database.toStdString() << ' ' << o.schema.toStdString() << ' ' << o.name.toStdString();
+}
 
 class CrossFrameTest : public WindowTest {
 protected:
@@ -137,7 +143,7 @@ TEST_F(CrossFrameTest, BothTreesAndOpeningTheirNodes)
     TfraCross& f = *host.frame;
     f.ShowData(u"Sales"_s, u"dbo"_s, u"Orders"_s);
     EXPECT_EQ(f.TreeText(f.lstTree1), u"dbo.Orders\r\n\tdbo.Customers\r\n\tArchive.dbo.Rates\r\n"_s);
-    EXPECT_EQ(f.TreeText(f.lstTree2), u"dbo.Orders\r\n\tdbo.vOrders\r\n"_s) << "no database chosen";
+    EXPECT_EQ(f.TreeText(f.lstTree2), u"dbo.Orders\r\n\tdbo.vOrders\r\n\ta.b.c.v\r\n"_s) << "no database chosen";
     EXPECT_FALSE(f.btnDbSelect->isHidden());
     EXPECT_TRUE(f.btnTree1Sequence->isEnabled());
 
@@ -163,7 +169,10 @@ TEST_F(CrossFrameTest, BothTreesAndOpeningTheirNodes)
         {"the uses tree's root opens nothing", f.lstTree1, root1, {}},
         {"a node of the own database", f.lstTree1, root1->child(0), {{45, u"Sales"_s, u"dbo"_s, u"Customers"_s}}},
         {"a node of another database", f.lstTree1, root1->child(1), {{45, u"Archive"_s, u"dbo"_s, u"Rates"_s}}},
-        {"a user, from its text", f.lstTree2, root2->child(0), {{47, u"Sales"_s, u"dbo"_s, u"vOrders"_s}}},
+        {"the used-by tree's root", f.lstTree2, root2, {{45, u"Sales"_s, u"dbo"_s, u"Orders"_s}}},
+        {"a user of the own database", f.lstTree2, root2->child(0), {{47, u"Sales"_s, u"dbo"_s, u"vOrders"_s}}},
+        {"a user whose schema and name hold points", f.lstTree2, root2->child(1),
+         {{47, u"Sales"_s, u"a.b"_s, u"c.v"_s}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -208,7 +217,7 @@ TEST_F(CrossFrameTest, TheChosenDatabasesAreSavedAndReadBackWithoutTheGoneOnes)
     host.frame->ShowData(u"Sales"_s, u"dbo"_s, u"Orders"_s);
     EXPECT_EQ(host.frame->DbSelectNames(), (QStringList{u"Archive"_s}));
     EXPECT_EQ(host.frame->TreeText(host.frame->lstTree2),
-              u"dbo.Orders\r\n\tdbo.vOrders\r\n\tArchive.dbo.rptOrders\r\n"_s);
+              u"dbo.Orders\r\n\tdbo.vOrders\r\n\ta.b.c.v\r\n\tArchive.dbo.rptOrders\r\n"_s);
     EXPECT_EQ(chosenInRegistry(), u"Gone\r\nArchive"_s) << "the pruned list is not written back";
 
     // The chooser: Archive alone stays checked and is saved after OK.
