@@ -137,14 +137,16 @@ QString UserListSql(const ServerKind& server, const QString& database, bool isGr
                         u"cast(uid as int) > 16383 and cast(uid as int) < 16400 then 1 else 0 end as bit)=0)) or "
                         u"(isapprole = 1) order by name"_s);
     }
-    // This form always names the database, so an empty one gives a statement the server
-    // refuses rather than a list of the wrong database.
-    return u"use "_s + BracketName(database)
-           + VerStr(server, 9,
-                    u" SELECT sc.name from sys.schemas sc"_s + QString(41, u' ')
-                        + u"inner join sys.database_principals ow on sc.principal_id = ow.principal_id order by sc.name"_s
-                        + QString(59, u' '),
-                    u" select name from sysusers order by name"_s);
+    // The select follows the "use" on the same line; without a database there is no "use"
+    // ("use " alone is a statement the server refuses) and the list is the current one's.
+    const QString select = VerStr(server, 9,
+                                  u" SELECT sc.name from sys.schemas sc"_s + QString(41, u' ')
+                                      + u"inner join sys.database_principals ow on sc.principal_id = ow.principal_id order by sc.name"_s
+                                      + QString(59, u' '),
+                                  u" select name from sysusers order by name"_s);
+    if (database.isEmpty())
+        return select.mid(1);
+    return u"use "_s + BracketName(database) + select;
 }
 
 namespace {

@@ -94,8 +94,9 @@ TEST_F(ShellSql, UserListTextsForGrantsAndOwners)
     EXPECT_EQ(UserListSql(kV9, QString(), true), grant9) << "no database: no use line";
     EXPECT_EQ(UserListSql(kV9, u"Sales"_s, false), u"use Sales"_s + owners9);
     EXPECT_EQ(UserListSql(kV8, u"Sales"_s, false), u"use Sales select name from sysusers order by name"_s);
-    EXPECT_EQ(UserListSql(kV8, QString(), false), u"use  select name from sysusers order by name"_s)
-        << "the owner list always names its database";
+    EXPECT_EQ(UserListSql(kV8, QString(), false), u"select name from sysusers order by name"_s)
+        << "no database: no use line";
+    EXPECT_EQ(UserListSql(kV9, QString(), false), owners9.mid(1)) << "no database: no use line";
 }
 
 TEST_F(ShellSql, SessionTextsQuoteTheirNames)
