@@ -81,26 +81,6 @@ QStringView clipboardText(FieldType type, QStringView stored, QString& scratch)
     return scratch;
 }
 
-// A blank inside brackets or double quotes belongs to the name ("[my schema].t").
-qsizetype firstBlankOutsideQuotes(QStringView name)
-{
-    QChar close;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name[i];
-        if (!close.isNull()) {
-            if (c == close)
-                close = QChar();
-        } else if (c == u'[') {
-            close = u']';
-        } else if (c == u'"') {
-            close = u'"';
-        } else if (c == u' ') {
-            return i;
-        }
-    }
-    return name.size();
-}
-
 TExportPrompts& prompts()
 {
     static TExportPrompts p;
@@ -148,8 +128,10 @@ std::optional<QString> InsertTargetOfSQL(const QString& sql)
     } catch (const ESQLParseError&) {
         return std::nullopt;
     }
+    // A blank inside brackets or double quotes belongs to the name ("[my schema].t").
     QString name = tables.ObjectName(0);
-    name.truncate(firstBlankOutsideQuotes(name));
+    if (const qsizetype blank = FirstBlankOutsideQuotes(name); blank >= 0)
+        name.truncate(blank);
     if (name.isEmpty())
         return std::nullopt;
     return name;

@@ -74,7 +74,7 @@ ESQLParseError::ESQLParseError(const QString& message)
 namespace {
 
 enum class Clause { SelectList, Assignments, Columns, Values, Tables, Condition, Grouping, Having, Ordering };
-enum class Quote { None, Single, Double };
+enum class Quote { None, Single, Double, Bracket };
 enum class ClauseEnd { AtKeyword, AtHaving, AtEndOfText };
 
 struct Lists {
@@ -201,6 +201,19 @@ private:
             if (!(m_kind == sqltCreateView && m_viewName.isEmpty()))
                 onQuote(Quote::Double);
             return Next::Advance;
+        case u'[':
+            if (m_quote == Quote::None)
+                m_quote = Quote::Bracket;
+            return Next::Advance;
+        case u']':
+            if (m_quote == Quote::Bracket) {
+                // "]]" is a "]" of the name.
+                if (m_pos + 1 < m_n && m_s[m_pos + 1] == u']')
+                    ++m_pos;
+                else
+                    m_quote = Quote::None;
+            }
+            return Next::Advance;
         case u'(':
             if (m_quote == Quote::None)
                 onOpen();
@@ -218,7 +231,7 @@ private:
             }
             return Next::Advance;
         case u'!': case u'<': case u'=': case u'>':
-            if ((m_quote == Quote::None && m_depth == 0) || m_lenient)
+            if ((m_quote == Quote::None && m_depth == 0) || (m_lenient && m_quote != Quote::Bracket))
                 return onOperator(c);
             return Next::Advance;
         case u' ': case u'\t': case u'\n': case u'\r':
@@ -252,7 +265,7 @@ private:
 
     void addPair(TqvParseList& list, QStringView name, QStringView alias) const
     {
-        const qsizetype space = name.indexOf(u' ');
+        const qsizetype space = FirstBlankOutsideQuotes(name);
         if (m_clause == Clause::Tables && space >= 0 && alias.isEmpty()) {
             list.Add(TrimBlankView(name.left(space)).toString(), TrimBlankView(name.sliced(space + 1)).toString());
         } else if (name.isEmpty()) {
@@ -500,7 +513,9 @@ private:
 
     void finish()
     {
-        if (m_quote != Quote::None)
+        // A bracket left open ends with the text, as it did before brackets were read: code
+        // assist asks while the user is still typing the name.
+        if (m_quote == Quote::Single || m_quote == Quote::Double)
             fail();
         if (!m_lenient && m_depth > 0)
             fail();
@@ -538,6 +553,29 @@ private:
 };
 
 } // namespace
+
+qsizetype FirstBlankOutsideQuotes(QStringView text)
+{
+    QChar close;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!close.isNull()) {
+            if (c != close)
+                continue;
+            if (i + 1 < text.size() && text[i + 1] == close)
+                ++i;   // doubled: part of the name
+            else
+                close = QChar();
+        } else if (c == u'[') {
+            close = u']';
+        } else if (c == u'"') {
+            close = u'"';
+        } else if (c == u' ') {
+            return i;
+        }
+    }
+    return -1;
+}
 
 TqvSQLType ParseSQL(const QString& sql, TqvParseList& items, TqvParseList& tables, TqvParseList& orderBy,
                     QStringList& where, QStringList& groupBy, QStringList& having, const QString& errorMessage,

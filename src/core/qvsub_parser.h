@@ -59,12 +59,17 @@ private:
 // ends before the first ";" outside them and every later line is deleted.
 void StripSQLComments(QStringList& lines, bool cutAtSemicolon);
 
+// The position of the first space of text outside brackets and double quotes, where a
+// "table alias" item is cut; -1 when there is none. A doubled "]]" or """" stays inside.
+[[nodiscard]] qsizetype FirstBlankOutsideQuotes(QStringView text);
+
 // Parses sql and appends what it finds to the six lists (they are never cleared here).
 // A non-empty errorMessage makes the parse strict and is the message of every
 // ESQLParseError; an empty one makes it lenient: blanks, commas and operators count at every
 // parenthesis depth, an open "(" at the end is accepted and further statements are read
-// into the same lists. Returns the kind of the first statement, sqltNone when the text
-// holds no statement word.
+// into the same lists. A name in brackets ("[my schema].[a]]b]") is one word: its blanks,
+// dots and operators are part of it. Returns the kind of the first statement, sqltNone when
+// the text holds no statement word.
 TqvSQLType ParseSQL(const QString& sql, TqvParseList& items, TqvParseList& tables, TqvParseList& orderBy,
                     QStringList& where, QStringList& groupBy, QStringList& having, const QString& errorMessage,
                     QString& viewName);

@@ -106,6 +106,24 @@ const ParseCase kCases[] = {
     {"no statement word", u"DROP TABLE t"_s, BothModes, sqltNone, false, {}, {}, {}},
     {"sub-query stays whole in strict mode", u"SELECT a FROM (SELECT b FROM u) q"_s, Strict, sqltSelect, false,
      {u"a|"_s}, {u"(SELECT b FROM u)|q"_s}, {}},
+    // Names in brackets and double quotes keep their blanks, dots, commas and doubled "]]".
+    {"bracketed schema with a blank", u"select * from [my schema].t1"_s, BothModes, sqltSelect, false, {u"*|"_s},
+     {u"[my schema].t1|"_s}, {}},
+    {"bracketed names with blanks, an alias and a condition",
+     u"SELECT x.[a b] FROM [my schema].[t 1] x WHERE x.[a b] = 1"_s, BothModes, sqltSelect, false, {u"x.[a b]|"_s},
+     {u"[my schema].[t 1]|x"_s}, {u"x.[a b]"_s, u"="_s, u"1"_s}},
+    {"doubled bracket and a dot inside", u"select * from [a]] b].[c.d] z"_s, BothModes, sqltSelect, false, {u"*|"_s},
+     {u"[a]] b].[c.d]|z"_s}, {}},
+    {"double-quoted name with a blank and no alias", u"select * from \"my t\""_s, BothModes, sqltSelect, false,
+     {u"*|"_s}, {u"\"my t\"|"_s}, {}},
+    {"comma and blank in a bracketed column", u"SELECT [a,b], [first name] fn FROM t"_s, BothModes, sqltSelect, false,
+     {u"[a,b]|"_s, u"[first name]|fn"_s}, {u"t|"_s}, {}},
+    {"operator inside a bracketed name", u"SELECT a FROM t WHERE [a<b] = 1"_s, BothModes, sqltSelect, false,
+     {u"a|"_s}, {u"t|"_s}, {u"[a<b]"_s, u"="_s, u"1"_s}},
+    {"bracketed view name with a blank", u"CREATE VIEW [my view] AS SELECT a FROM t"_s, BothModes, sqltCreateView,
+     false, {u"a|"_s}, {u"t|"_s}, {}, {}, {}, {}, u"[my view]"_s},
+    {"a bracket left open ends with the text", u"SELECT a FROM [my t"_s, Lenient, sqltSelect, false, {u"a|"_s},
+     {u"[my t|"_s}, {}},
 };
 
 } // namespace
