@@ -25,14 +25,17 @@ void loadStorage(Connection& db, const ServerKind& server, const StorageTarget& 
         return;
     }
     Query q(&db);
+    QVariantList ownRow{target.schema, target.name};
+    if (target.objType == 46)
+        ownRow << target.table;
     if (server.version >= 9) {
-        OpenCatalogQuery(q, storageDataSpaceQuery(target.objType), {target.schema, target.name}, target.database);
+        OpenCatalogQuery(q, storageDataSpaceQuery(target.objType), ownRow, target.database);
         if (firstCell(q, 0) == u"PS"_s)
             def.kind = StorageKind::Partition;
         q.close();
     }
     if (def.kind == StorageKind::Partition) {
-        OpenCatalogQuery(q, storagePartitionQuery(target.objType), {target.schema, target.name});
+        OpenCatalogQuery(q, storagePartitionQuery(target.objType), ownRow);
         def.scheme = firstCell(q, 0);
         def.partColumn = firstCell(q, 1);
         return;

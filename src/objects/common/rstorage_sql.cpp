@@ -25,6 +25,18 @@ QString partitionSelect()
 // A table's own data row: the heap (0) or the clustered index (1).
 const QString kTableDataRow = QStringLiteral("tbl.name = :NAME and idx.index_id in (0, 1)");
 
+// The object's row among the indexes. An index name is unique only within its table, so an
+// index is found by its table too; a constraint's index is named like the constraint, which
+// its schema holds once.
+QString ownIndexRow(int objType)
+{
+    if (objType == kObjTable)
+        return kTableDataRow;
+    if (objType == kIndex)
+        return u"idx.name = :NAME and tbl.name = :TBLNAME"_s;
+    return u"idx.name = :NAME"_s;
+}
+
 } // namespace
 
 QStringList storageTypeItems(int objType, int version)
@@ -87,7 +99,7 @@ CatalogQuery storageFileGroupQuery(int objType, const ServerKind& server)
 
 CatalogQuery storagePartitionQuery(int objType)
 {
-    return {u"storage.qryPartition"_s, partitionSelect() + (objType == kObjTable ? kTableDataRow : u"idx.name = :NAME"_s)};
+    return {u"storage.qryPartition"_s, partitionSelect() + ownIndexRow(objType)};
 }
 
 CatalogQuery storageDataSpaceQuery(int objType)
@@ -95,8 +107,7 @@ CatalogQuery storageDataSpaceQuery(int objType)
     return {u"storage.qryDataSpace"_s,
             u"select dsidx.type from sys.tables as tbl inner join sys.indexes as idx on idx.object_id = tbl.object_id "
             u"left outer join sys.data_spaces as dsidx on dsidx.data_space_id = idx.data_space_id "
-            u"where schema_name(tbl.schema_id) = :OWNER collate database_default and "_s +
-                (objType == kObjTable ? kTableDataRow : u"idx.name = :NAME"_s)};
+            u"where schema_name(tbl.schema_id) = :OWNER collate database_default and "_s + ownIndexRow(objType)};
 }
 
 CatalogQuery storageSchemeListQuery()

@@ -46,9 +46,11 @@ struct StorageDef {
 // storage. Markers: table :OWNER :NAME; index :IDXOWNER :IDXNAME :TBLOWNER :TBLNAME;
 // constraint :OWNER :NAME.
 [[nodiscard]] CatalogQuery storageFileGroupQuery(int objType, const ServerKind& server);
-// Scheme and partitioning column (version 9 and later): :OWNER :NAME.
+// Scheme and partitioning column (version 9 and later): :OWNER :NAME, and for an index
+// :TBLNAME, its table.
 [[nodiscard]] CatalogQuery storagePartitionQuery(int objType);
-// The data space's type ("PS" for a partition scheme), version 9 and later: :OWNER :NAME.
+// The data space's type ("PS" for a partition scheme), version 9 and later: markers as the
+// partition read's.
 [[nodiscard]] CatalogQuery storageDataSpaceQuery(int objType);
 // The partition schemes of a database, first column.
 [[nodiscard]] CatalogQuery storageSchemeListQuery();

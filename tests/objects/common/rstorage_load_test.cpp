@@ -64,10 +64,14 @@ TEST(StorageLoad, ReadsByVersionAndDataSpaceType)
         StorageDef expected;
         QStringList reads;
     };
-    StorageDef parted;
-    parted.kind = StorageKind::Partition;
-    parted.scheme = u"psByYear"_s;
-    parted.partColumn = u"OrderDate"_s;
+    auto partition = [](const QString& scheme, const QString& column) {
+        StorageDef def;
+        def.kind = StorageKind::Partition;
+        def.scheme = scheme;
+        def.partColumn = column;
+        return def;
+    };
+    const StorageDef parted = partition(u"psByYear"_s, u"OrderDate"_s);
     auto onFileGroup = [](const QString& name) {
         StorageDef def;
         def.fileGroup = name;
@@ -86,6 +90,12 @@ TEST(StorageLoad, ReadsByVersionAndDataSpaceType)
          {45, u"Sales"_s, u"dbo"_s, u"Heap"_s, {}}, onFileGroup(QString()), {dataSpace, fileGroup}},
         {"v9 constraint on a filegroup", ServerProfile::V9, {66, u"Sales"_s, u"dbo"_s, u"PK_Orders"_s, u"Orders"_s},
          onFileGroup(u"KEYS"_s), {dataSpace, fileGroup}},
+        // Orders and Returns each hold an index IX_a: each index reads its own table's row.
+        {"v13 index on a filegroup beside a partitioned namesake", ServerProfile::V13,
+         {46, u"Sales"_s, u"dbo"_s, u"IX_a"_s, u"Orders"_s}, onFileGroup(u"INDEXES"_s), {dataSpace, fileGroup}},
+        {"v13 partitioned index beside a namesake on a filegroup", ServerProfile::V13,
+         {46, u"Sales"_s, u"dbo"_s, u"IX_a"_s, u"Returns"_s}, partition(u"psReturns"_s, u"ReturnDate"_s),
+         {dataSpace, u"storage.qryPartition"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -122,7 +122,8 @@ QJsonObject scenarioFixture(const Scenario& sc, const ServerKind& server)
     s << fixtureEntry(u"index.qryIndex"_s, {u"IX_T_name"_s, u"dbo"_s},
                       {u"db"_s, u"tbl"_s, u"type"_s, u"is_unique"_s, u"is_disabled"_s, u"fill_factor"_s},
                       {QJsonArray{u"Sales"_s, u"T"_s, u"2"_s, u"0"_s, u"0"_s, u"0"_s}});
-    s << fixtureEntry(u"storage.qryDataSpace"_s, {u"dbo"_s, u"IX_T_name"_s}, {u"type"_s}, {QJsonArray{u"FG"_s}});
+    s << fixtureEntry(u"storage.qryDataSpace"_s, {u"dbo"_s, u"IX_T_name"_s, u"T"_s}, {u"type"_s},
+                      {QJsonArray{u"FG"_s}});
     s << fixtureEntry(u"storage.qryFileGroup"_s, {u"dbo"_s, u"IX_T_name"_s, u"dbo"_s, u"T"_s}, {u""_s},
                       {QJsonArray{u"INDEXES"_s}});
     s << fixtureEntry(u"index.qryIdxCol"_s, {u"dbo"_s, u"T"_s, u"IX_T_name"_s}, {u"name"_s, u"desc"_s},
