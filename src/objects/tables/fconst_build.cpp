@@ -119,7 +119,10 @@ QString keyColumnText(const KeyColumn& column)
 QStringList constraintCreateScript(const ConstraintDef& def, const ScriptEnv& env)
 {
     QStringList items = UseHead(env, def.tableDatabase);
-    items << alterTable(def, env) + u" ADD CONSTRAINT "_s + env.BracketRawName(def.name);
+    const bool checkable = !def.isNew && (def.type == ConstraintType::Foreign || def.type == ConstraintType::Check);
+    const bool disabled = checkable && !def.enabled;
+    items << alterTable(def, env) + (disabled ? u" WITH NOCHECK"_s : QString()) + u" ADD CONSTRAINT "_s +
+                 env.BracketRawName(def.name);
     switch (def.type) {
     case ConstraintType::Check:
         items << u"CHECK ("_s + oneLine(def.checkExpression) + u')';
@@ -141,13 +144,45 @@ QStringList constraintCreateScript(const ConstraintDef& def, const ScriptEnv& en
         items << u" DEFAULT "_s + oneLine(def.defaultExpression) + u" FOR "_s + env.BracketRawName(def.defaultColumn);
         break;
     }
-    if (!def.isNew && (def.type == ConstraintType::Foreign || def.type == ConstraintType::Check)) {
+    if (checkable) {
         items << kGoItem;
         items << alterTable(def, env) + (def.enabled ? u" CHECK CONSTRAINT "_s : u" NOCHECK CONSTRAINT "_s) +
                      env.BracketRawName(def.name);
     }
     items << kGoItem;
     return items;
+}
+
+QString copiedConstraintName(const ConstraintDef& def, const QString& copyTable, const QStringList& taken)
+{
+    constexpr qsizetype kMaxName = 128;
+    QStringList parts;
+    switch (def.type) {
+    case ConstraintType::PrimaryKey:
+    case ConstraintType::Unique:
+        parts << (def.type == ConstraintType::PrimaryKey ? u"PK"_s : u"UQ"_s) << copyTable;
+        for (const KeyColumn& c : def.keyColumns)
+            parts << c.name;
+        break;
+    case ConstraintType::Foreign:
+        parts << u"FK"_s << copyTable;
+        for (const ForeignKeyPair& p : def.pairs)
+            parts << p.column;
+        break;
+    case ConstraintType::Check:
+        parts << u"CK"_s << copyTable;
+        break;
+    case ConstraintType::Default:
+        parts << u"DF"_s << copyTable << def.defaultColumn;
+        break;
+    }
+    const QString base = parts.join(u'_');
+    QString name = base.left(kMaxName);
+    for (int n = 2; taken.contains(name, Qt::CaseInsensitive); ++n) {
+        const QString suffix = u"_%1"_s.arg(n);
+        name = base.left(kMaxName - suffix.size()) + suffix;
+    }
+    return name;
 }
 
 QStringList constraintDropScript(const ConstraintDef& def, const ScriptEnv& env)

@@ -21,8 +21,19 @@
 [[nodiscard]] QString keyColumnText(const KeyColumn& column);
 
 // The ADD script as items ("go" items end batches). The "use" head names the table's
-// database; the table is schema-prefixed by the env's rules.
+// database; the table is schema-prefixed by the env's rules. A disabled foreign key or check
+// is added WITH NOCHECK, so rows that break it neither fail the ADD nor enable it, and is
+// then disabled again.
 [[nodiscard]] QStringList constraintCreateScript(const ConstraintDef& def, const ScriptEnv& env);
+
+// The name a constraint takes on a copy of its table, so that it does not collide with the
+// source's: named as a new table's key is ("PK_" + the table), by the kind's prefix (PK, UQ,
+// FK, CK, DF), the copy's table and the columns it binds, joined by "_". A name in `taken`
+// (letter case ignored, as the server compares names) gets "_2", "_3", ...; a name is cut
+// to the server's 128 characters.
+[[nodiscard]] QString copiedConstraintName(const ConstraintDef& def, const QString& copyTable,
+                                           const QStringList& taken);
+
 // The DROP script: the "use" head of the constraint's database, an existence test on the
 // constraint of that schema and table, and the ALTER TABLE ... DROP CONSTRAINT.
 [[nodiscard]] QStringList constraintDropScript(const ConstraintDef& def, const ScriptEnv& env);

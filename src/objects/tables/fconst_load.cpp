@@ -161,7 +161,8 @@ void RegisterConstraintScriptWriter()
 }
 
 void GetStorageScript(Connection& db, const ScriptEnv& env, const QString& database, const QString& constraintSchema,
-                      const QString& name, const QString& tableSchema, const QString& table, QStringList& lines)
+                      const QString& name, const QString& tableSchema, const QString& table, QStringList& lines,
+                      QStringList& copyNames)
 {
     ConstraintDef def;
     def.database = database;
@@ -170,7 +171,14 @@ void GetStorageScript(Connection& db, const ScriptEnv& env, const QString& datab
     def.name = name;
     if (loadConstraint(db, env, def) == ConstraintLoadStatus::NotFound)
         return;
-    // A copy's constraints are written for the copy's table.
+    // A copy's constraints are written for the copy's table, under names of their own: the
+    // source's names are taken in the schema, where constraint names are unique.
+    const bool copy = tableSchema.compare(def.schema, Qt::CaseInsensitive) != 0 ||
+                      table.compare(def.table, Qt::CaseInsensitive) != 0;
+    if (copy) {
+        def.name = copiedConstraintName(def, table, copyNames);
+        copyNames << def.name;
+    }
     def.schema = tableSchema;
     def.table = table;
     QStringList own = ScriptLines(constraintCreateScript(def, env));
@@ -182,5 +190,5 @@ void ConstraintStorageScriptWriter::write(const QString& database, const QString
                                           const ConstraintNode& node, QStringList& items)
 {
     GetStorageScript(m_db, m_env, database, node.schema.isEmpty() ? schema : node.schema, node.name, schema, table,
-                     items);
+                     items, m_copyNames);
 }

@@ -55,9 +55,12 @@ void RegisterConstraintScriptWriter();
 // The table's CREATE script asks for each constraint of its list: the ADD script lines of
 // the constraint (database, constraintSchema, name) written for tableSchema.table, which
 // name a copy's table in copy mode; nothing for a constraint that is not there. The env
-// carries the table window's source mode.
+// carries the table window's source mode. Written for another table than its own, the
+// constraint takes a fresh name (copiedConstraintName), added to copyNames, which holds
+// the names given so far in the same table's script.
 void GetStorageScript(Connection& db, const ScriptEnv& env, const QString& database, const QString& constraintSchema,
-                      const QString& name, const QString& tableSchema, const QString& table, QStringList& lines);
+                      const QString& name, const QString& tableSchema, const QString& table, QStringList& lines,
+                      QStringList& copyNames);
 
 // GetStorageScript as the table builders' writer, on a session.
 class ConstraintStorageScriptWriter final : public ConstraintScriptWriter {
@@ -69,4 +72,5 @@ public:
 private:
     Connection& m_db;
     ScriptEnv m_env;
+    QStringList m_copyNames;
 };

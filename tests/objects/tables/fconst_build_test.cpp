@@ -130,6 +130,73 @@ TEST(ConstraintBuild, Scripts)
     EXPECT_TRUE(matchesGolden(out.join(u"\r\n"_s) + u"\r\n"_s, kDir, u"constraint-scripts"_s));
 }
 
+TEST(ConstraintBuild, ADisabledKeyOrCheckIsAddedWithoutCheckingAndStaysDisabled)
+{
+    struct Case {
+        const char* why;
+        ConstraintDef def;
+        QString add;    // the ADD CONSTRAINT line
+        QString last;   // the line before the closing "go"
+    };
+    const auto disabled = [](ConstraintDef def) {
+        def.enabled = false;
+        return def;
+    };
+    ConstraintDef check = base(ConstraintType::Check, u"CK_qty"_s);
+    check.checkExpression = u"qty > 0"_s;
+    const QString addKey = u"ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [FK_Orders_T]"_s;
+    const QString addCheck = u"ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [CK_qty]"_s;
+    const Case cases[] = {
+        {"enabled key: checked", foreignKey(), addKey, u"ALTER TABLE [dbo].[Orders] CHECK CONSTRAINT [FK_Orders_T]"_s},
+        {"disabled key: rows not checked, then disabled", disabled(foreignKey()),
+         u"ALTER TABLE [dbo].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_T]"_s,
+         u"ALTER TABLE [dbo].[Orders] NOCHECK CONSTRAINT [FK_Orders_T]"_s},
+        {"enabled check: checked", check, addCheck, u"ALTER TABLE [dbo].[Orders] CHECK CONSTRAINT [CK_qty]"_s},
+        {"disabled check: rows not checked, then disabled", disabled(check),
+         u"ALTER TABLE [dbo].[Orders] WITH NOCHECK ADD CONSTRAINT [CK_qty]"_s,
+         u"ALTER TABLE [dbo].[Orders] NOCHECK CONSTRAINT [CK_qty]"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QStringList lines = ScriptLines(constraintCreateScript(c.def, windowEnv()));
+        ASSERT_GE(lines.size(), 6);
+        EXPECT_EQ(lines[2], c.add);
+        EXPECT_EQ(lines[lines.size() - 2], c.last);
+    }
+}
+
+TEST(ConstraintBuild, ACopysConstraintIsNamedAfterTheCopy)
+{
+    struct Case {
+        const char* why;
+        ConstraintDef def;
+        QString copyTable;
+        QStringList taken;
+        QString name;
+    };
+    ConstraintDef def = base(ConstraintType::Default, u"DF_qty"_s);
+    def.defaultColumn = u"qty"_s;
+    ConstraintDef check = base(ConstraintType::Check, u"CK_qty"_s);
+    const Case cases[] = {
+        {"default: table and column", def, u"Orders2"_s, {}, u"DF_Orders2_qty"_s},
+        {"unique key: table and key columns", key(ConstraintType::Unique, u"UQ_Orders"_s), u"Orders2"_s, {},
+         u"UQ_Orders2_id_created"_s},
+        {"primary key: as a new table's key, with its columns", key(ConstraintType::PrimaryKey, u"PK_Orders"_s),
+         u"O"_s, {}, u"PK_O_id_created"_s},
+        {"foreign key: its own columns", foreignKey(), u"O"_s, {}, u"FK_O_a_b"_s},
+        {"check: the table", check, u"O"_s, {}, u"CK_O"_s},
+        {"a name given before, in another case, is passed over", def, u"O"_s, {u"df_o_QTY"_s, u"DF_O_qty_2"_s},
+         u"DF_O_qty_3"_s},
+        {"cut to 128 characters", def, QString(200, u'x'), {}, (u"DF_"_s + QString(200, u'x')).left(128)},
+        {"cut before the number", def, QString(200, u'x'), {(u"DF_"_s + QString(200, u'x')).left(128)},
+         (u"DF_"_s + QString(200, u'x')).left(126) + u"_2"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(copiedConstraintName(c.def, c.copyTable, c.taken), c.name);
+    }
+}
+
 TEST(ConstraintBuild, DeleteStatementNamesTheTableInItsDatabase)
 {
     ConstraintDef def = base(ConstraintType::Check, u"CK]x"_s);

@@ -150,8 +150,8 @@ TEST(ConstraintLoad, StorageScriptForTheTablesCreateScript)
         {"check in script output adds its CHECK line", u"CK_qty"_s, smText, u"dbo"_s, u"Orders"_s,
          {u"ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [CK_qty]"_s, u"CHECK (([qty]>(0)))"_s, u"go"_s,
           u"ALTER TABLE [dbo].[Orders] CHECK CONSTRAINT [CK_qty]"_s, u"go"_s}},
-        {"a copy's default names the copy", u"DF_qty"_s, smText, u"arc"_s, u"Orders2"_s,
-         {u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [DF_qty]"_s, u" DEFAULT ((0)) FOR [qty]"_s, u"go"_s}},
+        {"a copy's default names the copy and takes a name of its own", u"DF_qty"_s, smText, u"arc"_s, u"Orders2"_s,
+         {u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [DF_Orders2_qty]"_s, u" DEFAULT ((0)) FOR [qty]"_s, u"go"_s}},
         {"a constraint gone since the list was read adds nothing", u"gone"_s, smText, u"dbo"_s, u"Orders"_s, {}},
     };
     for (const Case& c : cases) {
@@ -169,7 +169,7 @@ TEST(ConstraintLoad, StorageScriptForTheTablesCreateScript)
     }
 }
 
-TEST(ConstraintLoad, ATableCopysScriptCarriesItsDefaultsButNotItsChecks)
+TEST(ConstraintLoad, ATableCopysScriptCarriesItsDefaultsAndUniqueKeysUnderNamesOfTheirOwn)
 {
     struct NoLookups final : TableLookups {
         std::optional<PrimaryKey> primaryKey(const QString&, const QString&) override { return std::nullopt; }
@@ -184,11 +184,16 @@ TEST(ConstraintLoad, ATableCopysScriptCarriesItsDefaultsButNotItsChecks)
     table.database = u"Sales"_s;
     table.schema = u"dbo"_s;
     table.name = u"Orders"_s;
+    TableColumn id;
+    id.name = u"id"_s;
+    id.type = u"int"_s;
+    id.primary = true;
     TableColumn qty;
     qty.name = u"qty"_s;
     qty.type = u"int"_s;
-    table.columns << qty;
-    for (const auto& [name, kind] : {std::pair{u"DF_qty"_s, u"DEFAULT"_s}, std::pair{u"CK_qty"_s, u"CHECK"_s}}) {
+    table.columns << id << qty;
+    for (const auto& [name, kind] : {std::pair{u"DF_qty"_s, u"DEFAULT"_s}, std::pair{u"CK_qty"_s, u"CHECK"_s},
+                                     std::pair{u"UQ_a"_s, u"UNIQUE KEY"_s}, std::pair{u"UQ_a_again"_s, u"UNIQUE KEY"_s}}) {
         ConstraintNode node;
         node.name = name;
         node.kind = kind;
@@ -197,7 +202,14 @@ TEST(ConstraintLoad, ATableCopysScriptCarriesItsDefaultsButNotItsChecks)
     }
     ConstraintStorageScriptWriter writer(s.db(), env);
     const QStringList lines = tableCreateScript(table, table, env, lookups, writer, false, {u"arc"_s, u"Orders2"_s});
-    EXPECT_TRUE(lines.contains(u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [DF_qty]"_s)) << lines.join(u'\n').toStdString();
+    // The source's names are taken in the database: the copy's constraints get their own,
+    // two keys on the same column apart.
+    EXPECT_EQ(lines.filter(u" ADD CONSTRAINT "_s),
+              (QStringList{u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [PK_Orders2]"_s,
+                           u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [DF_Orders2_qty]"_s,
+                           u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [UQ_Orders2_a]"_s,
+                           u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [UQ_Orders2_a_2]"_s}))
+        << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.filter(u"CK_qty"_s).isEmpty());
 }
 

@@ -208,7 +208,7 @@ TEST_F(ConstraintWindowTest, ADisabledForeignKeyCompilesAllOrNothingWithBothRule
               (QStringList{u"IF EXISTS (SELECT * FROM sysconstraints WHERE constid = object_id(N'[dbo].[FK_Orders_T]') "
                            u"and id = object_id(N'[dbo].[Orders]'))\r\n"
                            u"ALTER TABLE [Sales].[dbo].[Orders] DROP CONSTRAINT [FK_Orders_T]"_s,
-                           u"ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [FK_Orders_T]\r\n"
+                           u"ALTER TABLE [dbo].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_T]\r\n"
                            u"FOREIGN KEY ([a], [b]) REFERENCES [dbo].[T] ([y], [x]) ON DELETE NO ACTION ON UPDATE SET NULL"_s,
                            u"ALTER TABLE [dbo].[Orders] NOCHECK CONSTRAINT [FK_Orders_T]"_s}));
     EXPECT_EQ(script->events().mid(events), (QStringList{u"begin"_s, u"commit"_s}));

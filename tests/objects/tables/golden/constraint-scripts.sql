@@ -7,7 +7,7 @@ ALTER TABLE [Sales].[dbo].[Orders] DROP CONSTRAINT [FK_Orders_T]
 go
 use [Sales]
 go
-ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [FK_Orders_T]
+ALTER TABLE [dbo].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_T]
 FOREIGN KEY ([a], [b]) REFERENCES [dbo].[T] ([y], [x]) ON DELETE NO ACTION ON UPDATE CASCADE
 go
 ALTER TABLE [dbo].[Orders] NOCHECK CONSTRAINT [FK_Orders_T]
@@ -123,7 +123,7 @@ ALTER TABLE [Sales].[dbo].[Orders] DROP CONSTRAINT [FK_Orders_T]
 go
 use [Sales]
 go
-ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [FK_Orders_T]
+ALTER TABLE [dbo].[Orders] WITH NOCHECK ADD CONSTRAINT [FK_Orders_T]
 FOREIGN KEY ([a], [b]) REFERENCES [dbo].[T] ([y], [x]) ON DELETE NO ACTION ON UPDATE CASCADE
 go
 ALTER TABLE [dbo].[Orders] NOCHECK CONSTRAINT [FK_Orders_T]
