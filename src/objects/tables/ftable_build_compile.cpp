@@ -81,14 +81,11 @@ ExistingTableScript existingTableScript(const TableDef& edited, const TableDef& 
             throw TableScriptRefused(*why);
     }
 
-    const QStringList temporal = compile.page == TableCompilePage::Temporal
-                                     ? temporalScript(edited, loaded, env, lookups, asker)
-                                     : QStringList();
+    // A re-creation is decided first: the temporal page's is refused before its questions.
     if (compileRecreates(compile.page, compile.recreate)) {
         RecreateRequest request;
         request.page = recreatePage(compile.page);
         request.source = compile.source;
-        request.afterCreate = temporal;
         request.sideList = compile.sideList;
         NotingConstraintWriter noting(constraintWriter);
         RecreatePlan plan = recreateScript(edited, loaded, env, request, tableLookups, noting, lookups, asker);
@@ -97,6 +94,9 @@ ExistingTableScript existingTableScript(const TableDef& edited, const TableDef& 
         return {std::move(plan.script), plan.copyName};
     }
 
+    const QStringList temporal = compile.page == TableCompilePage::Temporal
+                                     ? temporalScript(edited, loaded, env, lookups, asker)
+                                     : QStringList();
     QStringList items = tableAlterScript(edited, loaded, env, tableLookups);
     // A failure between a constraint's drop and its new version, or between switching
     // versioning off and on again, must not leave the table without either.

@@ -33,10 +33,10 @@ struct ExistingTableScript {
 
 // The compile's script. An ALTER runs all or nothing when it drops a constraint it adds
 // again (a changed default or key), the temporal statements when they switch versioning off
-// to change it, a re-creation always. Questions come through the asker: the temporal page's
-// first, then the re-creation's; No throws SilentAbort, a refused re-creation
-// RecreateRefused, an edit no script can make (refusedColumnEdit) TableScriptRefused before
-// any question, and nothing is built.
+// to change it, a re-creation always. Questions come through the asker (the temporal page's
+// with an ALTER, the re-creation's); No throws SilentAbort, a refused re-creation (the
+// temporal page's always) RecreateRefused, an edit no script can make (refusedColumnEdit)
+// TableScriptRefused before any question, and nothing is built.
 [[nodiscard]] ExistingTableScript existingTableScript(const TableDef& edited, const TableDef& loaded,
                                                       const ScriptEnv& env, const ExistingTableCompile& compile,
                                                       TableLookups& tableLookups,

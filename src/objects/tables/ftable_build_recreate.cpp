@@ -374,6 +374,15 @@ RecreatePlan recreateScript(const TableDef& edited, const TableDef& loaded, cons
                             const RecreateRequest& request, TableLookups& tableLookups,
                             ConstraintScriptWriter& constraintWriter, RecreateLookups& lookups, Asker& asker)
 {
+    // The rows of a system-versioned table cannot be put back as they were: its period
+    // columns take no values, hidden ones are not even copied, and versioning forbids the
+    // drop. The temporal page only ever changes versioning; columns change on the
+    // definition page.
+    if (request.page == RecreatePage::Temporal) {
+        throw RecreateRefused(u"テンポラルタブからはテーブルを再作成できません。\r\n"
+                              u"列の変更は定義情報タブで行ってください。"
+                              u"テンポラルテーブルの場合は、先にテンポラルテーブルの設定を外してください。"_s);
+    }
     if (request.page != RecreatePage::Source) {
         if (const auto why = refusedColumnEdit(edited, loaded, false))
             throw RecreateRefused(*why);
@@ -419,13 +428,10 @@ RecreatePlan recreateScript(const TableDef& edited, const TableDef& loaded, cons
         items << request.source;
     else
         items << tableCreateScript(edited, loaded, env, tableLookups, constraintWriter, true);
-    items << request.afterCreate;
 
     // The restore comes before the side list: the table's triggers must not fire on the rows
     // put back.
-    const bool restorePage = request.page == RecreatePage::Define || request.page == RecreatePage::Storage ||
-                             request.page == RecreatePage::Source;
-    if (copied && restorePage)
+    if (copied)
         plan.restored = writeRestore(edited, env, plan.copyName, lookups, items);
     items << request.sideList;
 

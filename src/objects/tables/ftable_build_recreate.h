@@ -109,7 +109,6 @@ enum class RecreatePage { Define, Storage, Temporal, Source };
 struct RecreateRequest {
     RecreatePage page = RecreatePage::Define;
     QStringList source;        // the source page's lines, in place of the CREATE script
-    QStringList afterCreate;   // statements that follow the CREATE script (the temporal page's)
     QStringList sideList;      // the captured index, trigger and permission scripts
 };
 
@@ -133,10 +132,10 @@ public:
 // the CREATE with its constraints, the rows put back and counted, the side list, the copy's
 // drop, as one all-or-nothing script so that nothing is dropped unless every batch before it
 // succeeded. Computed columns are created again from their definitions and left out of the
-// rows put back, as is a column set (its sparse columns come back one by one). A computed
-// column of the server that the loaded table does not carry with its definition, or an edit
-// refusedColumnEdit names, throws RecreateRefused; a question answered No throws
-// SilentAbort; in both cases nothing is built.
+// rows put back, as is a column set (its sparse columns come back one by one). The temporal
+// page, a computed column of the server that the loaded table does not carry with its
+// definition, or an edit refusedColumnEdit names, throws RecreateRefused; a question
+// answered No throws SilentAbort; in all these cases nothing is built.
 [[nodiscard]] RecreatePlan recreateScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
                                           const RecreateRequest& request, TableLookups& tableLookups,
                                           ConstraintScriptWriter& constraintWriter, RecreateLookups& lookups,

@@ -152,6 +152,68 @@ TEST(TableCompile, NoToTheDataLossQuestionBuildsNothing)
     EXPECT_TRUE(asker.questions()[0].startsWith(u"テーブルを再作成する為、既存のデータは全て失われます。"_s));
 }
 
+namespace {
+
+// Any read of the server fails the test.
+class NoReads final : public RecreateLookups {
+public:
+    int temporalType(const QString&, const QString&) override { return unexpected(0); }
+    QStringList periodDefaults(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return unexpected(QStringList());
+    }
+    bool hasClusteredIndex(const QString&, const QString&) override { return unexpected(true); }
+    QStringList serverColumns(const QString&, const QString&) override { return unexpected(QStringList()); }
+    QList<CopyColumn> copyColumns(const QString&, const QString&) override { return unexpected(QList<CopyColumn>()); }
+    QList<IndexColumn> clusteredColumns(const QString&, const QString&) override
+    {
+        return unexpected(QList<IndexColumn>());
+    }
+    QStringList computedColumns(const QString&, const QString&) override { return unexpected(QStringList()); }
+
+private:
+    template <typename T>
+    static T unexpected(T answer)
+    {
+        ADD_FAILURE() << "the server was read";
+        return answer;
+    }
+};
+
+} // namespace
+
+// The temporal page cannot put a system-versioned table's rows back (period columns take no
+// values, hidden ones are not copied): its re-creation is refused before a question is asked
+// or the server is read, whatever the keep-data option says.
+TEST(TableCompile, TheTemporalPageRefusesARecreationBeforeAnythingRuns)
+{
+    for (const bool keepData : {true, false}) {
+        SCOPED_TRACE(keepData ? "rows kept" : "rows not kept");
+        TableDef loaded = itemsTable();
+        loaded.temporal = {2, true, u"hist"_s, u"Items_History"_s, u"since"_s, false, u"until"_s, false, true};
+        TableDef edited = loaded;
+        edited.columns.removeLast();
+        edited.temporal.historyTable = u"Items_Old"_s;
+        ScriptEnv env = itemsEnv();
+        env.option.BackupData = keepData;
+        ExistingTableCompile compile;
+        compile.page = TableCompilePage::Temporal;
+        compile.recreate = true;
+        NoKeyLookups keys;
+        MarkerConstraints constraints;
+        NoReads lookups;
+        ScriptedAsker asker{AskAnswer::Yes, AskAnswer::Yes};
+        try {
+            (void)existingTableScript(edited, loaded, env, compile, keys, constraints, lookups, asker);
+            ADD_FAILURE() << "the re-creation was built";
+        } catch (const RecreateRefused& e) {
+            EXPECT_TRUE(e.message().startsWith(u"テンポラルタブからはテーブルを再作成できません。"_s))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(asker.questions().isEmpty());
+    }
+}
+
 TEST(TableCompile, ColumnPermissionTexts)
 {
     EXPECT_EQ(columnPermissionQuery(ServerKind{13, false, 13}).sql,
