@@ -9,7 +9,6 @@
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
-#include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
 #include "shell/fddlpreview.h"
 #include "shell/fmain.h"
@@ -190,59 +189,19 @@ void TfrmDDLExec::beginRunTransaction()
         m_btnCancel->setText(u"終了(&X)"_s);
         throw SilentAbort();
     }
-    m_nested = FOwner.dmSQLServer()->Connection().transactionDepth() > 1;
     m_runTransaction = true;
-}
-
-void TfrmDDLExec::rollbackWholeTransaction()
-{
-    try {
-        FOwner.dmSQLServer()->Connection().rollbackAll();
-    } catch (const DbError& e) {
-        // The session is gone or broken; the server ends what is left with it.
-        appendLines(e.message().split(u'\n'));
-    }
 }
 
 void TfrmDDLExec::undoRun()
 {
-    ::Connection& connection = FOwner.dmSQLServer()->Connection();
     bool wholeTransaction = false;
     if (m_runTransaction) {
         m_runTransaction = false;
-        if (m_nested) {
-            // A failure may have ended the server's transaction (XACT_ABORT, a deadlock) or
-            // doomed it: then no savepoint is left and the work before the run is gone too.
-            int count = 1;
-            int state = 1;
-            try {
-                Query q(&connection);
-                q.setParamCreation(false);
-                q.setSQL(TransactionStateSql(ServerKind{FOwner.DBVer(), FOwner.IsAzure(), FOwner.DBVer()}));
-                q.open();
-                count = q.field(0).asString().toInt();
-                state = q.field(1).asString().toInt();
-                q.close();
-            } catch (const DbError&) {
-                // Unknown: the rollback to the savepoint below finds out.
-            }
-            if (count == 0 || state == -1) {
-                wholeTransaction = true;
-                rollbackWholeTransaction();
-            } else {
-                try {
-                    connection.rollback();
-                } catch (const DbError&) {
-                    wholeTransaction = true;
-                    rollbackWholeTransaction();
-                }
-            }
-        } else {
-            try {
-                connection.rollback();
-            } catch (const DbError& e) {
-                appendLines(e.message().split(u'\n'));
-            }
+        try {
+            wholeTransaction = RollbackFailedRun(FOwner.dmSQLServer()->Connection(),
+                                                 ServerKind{FOwner.DBVer(), FOwner.IsAzure()});
+        } catch (const DbError& e) {
+            appendLines(e.message().split(u'\n'));
         }
     }
     if (wholeTransaction)

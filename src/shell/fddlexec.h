@@ -72,7 +72,6 @@ private:
     // of it. Both throw SilentAbort: the caller must not go on.
     void beginRunTransaction();
     [[noreturn]] void undoRun();
-    void rollbackWholeTransaction();
 
     TfrmObject& FOwner;
     QPointer<TfrmMain> m_main;
@@ -87,7 +86,6 @@ private:
     bool m_logEmpty = true;
     bool m_allOrNothing = false;
     bool m_runTransaction = false;        // the all-or-nothing transaction is open
-    bool m_nested = false;                // ... as a savepoint inside the connection's
 
     TqvMemo* m_txtLog = nullptr;
     QCheckBox* m_chkErrorStop = nullptr;

@@ -77,6 +77,43 @@ QString TransactionStateSql(const ServerKind& server)
     return VerStr(server, 9, u"SELECT @@TRANCOUNT, XACT_STATE()"_s, u"SELECT @@TRANCOUNT, 1"_s);
 }
 
+bool RollbackFailedRun(Connection& connection, const ServerKind& server)
+{
+    if (connection.transactionDepth() <= 1) {
+        connection.rollback();
+        return false;
+    }
+    int count = 1;
+    int state = 1;
+    try {
+        Query q(&connection);
+        q.setParamCreation(false);
+        q.setSQL(TransactionStateSql(server));
+        q.open();
+        count = q.field(0).asString().toInt();
+        state = q.field(1).asString().toInt();
+        q.close();
+    } catch (const DbError&) {
+        // Unknown: the return to the savepoint below fails when nothing is left to return to.
+    }
+    if (count > 0 && state != -1) {
+        try {
+            connection.rollback();
+            return false;
+        } catch (const DbError&) {
+            // The layer has ended the whole transaction: no savepoint was left to return to.
+            return true;
+        }
+    }
+    try {
+        connection.rollbackAll();
+    } catch (const DbError&) {
+        // The connection holds no transaction any more; a session too broken to roll back
+        // ends the server's with it, and the caller reports the run as undone.
+    }
+    return true;
+}
+
 void RunSessionSetup(Connection& connection)
 {
     const QString driverId = connection.param(u"DriverID"_s).trimmed();

@@ -3,6 +3,7 @@
 #include "objects/common/rgrant_output_sql.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "shell/shell_sql.h"
 
 #include <QRegularExpression>
 
@@ -84,10 +85,9 @@ QStringList ModuleGrantLines(Connection& db, const ScriptEnv& env, const QString
     return QStringList{kGoItem} + lines;
 }
 
-ModuleCompileResult RunModuleCompile(Connection& db, const ModuleCompilePlan& plan,
+ModuleCompileResult RunModuleCompile(Connection& db, const ServerKind& server, const ModuleCompilePlan& plan,
                                      const ModuleStatementRunner& statement, const ModuleScriptRunner& script)
 {
-    const bool nested = db.inTransaction();
     db.startTransaction();
     ModuleCompileResult result;
     try {
@@ -118,10 +118,10 @@ ModuleCompileResult RunModuleCompile(Connection& db, const ModuleCompilePlan& pl
         throw;
     }
     try {
-        db.rollback();
+        result.outerUndone = RollbackFailedRun(db, server);
     } catch (const DbError&) {
-        // The layer has ended the whole transaction: no savepoint was left to return to.
-        result.outerUndone = nested;
+        // The run's own transaction: the connection has let it go, and a session that cannot
+        // roll back ends it on the server; the failure answered is the one to show.
     }
     return result;
 }

@@ -59,9 +59,11 @@ using ModuleStatementRunner = std::function<void(const QString& statement)>;
 using ModuleScriptRunner = std::function<void(const QStringList& lines)>;
 
 // Starts a transaction on db (a savepoint inside one already open), runs the use line,
-// drops the old object
-// (its errors ignored), runs the text and the statements after it, and commits; on a
-// failure rolls back and answers the failure. A failure to start the transaction is thrown.
-[[nodiscard]] ModuleCompileResult RunModuleCompile(Connection& db, const ModuleCompilePlan& plan,
+// drops the old object (its errors ignored), runs the text and the statements after it, and
+// commits; on a failure rolls back as RollbackFailedRun does (the server asked whether it
+// still holds the open transaction) and answers the failure. A failure to start the
+// transaction is thrown.
+[[nodiscard]] ModuleCompileResult RunModuleCompile(Connection& db, const ServerKind& server,
+                                                   const ModuleCompilePlan& plan,
                                                    const ModuleStatementRunner& statement,
                                                    const ModuleScriptRunner& script);

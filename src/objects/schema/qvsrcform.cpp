@@ -287,7 +287,8 @@ void TqvSourceForm::compileSource()
     {
         const WaitCursor wait;
         result = RunModuleCompile(
-            owner->dmSQLServer()->Connection(), plan, [owner](const QString& sql) { owner->ExecuteSQL(sql); },
+            owner->dmSQLServer()->Connection(), server(), plan,
+            [owner](const QString& sql) { owner->ExecuteSQL(sql); },
             [owner](const QStringList& script) { owner->ExecuteSQL(script, false); });
     }
     if (!result.ok) {

@@ -4,8 +4,13 @@
 #include "objects/schema/modcompile_sql.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbquery.h"
+#include "support/fixturejson.h"
 #include "support/objecttest.h"
 #include "support/qvtest.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 
 namespace modcompile_sql_test {
 
@@ -74,7 +79,7 @@ protected:
             return (events.isEmpty() ? QString() : events.last()) + u" | "_s + sql;
         };
         return RunModuleCompile(
-            db, plan,
+            db, s.server(), plan,
             [&](const QString& sql) {
                 trace << mark(sql);
                 Query q(&db);
@@ -148,6 +153,51 @@ TEST_F(ModuleCompileRun, InsideAnOpenTransactionASavepointIsReleasedOrReturnedTo
     EXPECT_TRUE(s.db().inTransaction()) << "the outer transaction goes on";
     EXPECT_EQ(transactionSteps(), (QStringList{u"begin"_s, u"savepoint 1"_s, u"release 1"_s, u"savepoint 1"_s,
                                                u"rollback to 1"_s}));
+}
+
+// A failure may end the server's transaction (XACT_ABORT, a deadlock) or doom it, and a
+// return to a savepoint cannot tell: the server's answer decides what the connection holds.
+TEST_F(ModuleCompileRun, AfterAFailureInsideAnOpenTransactionTheServersCountDecidesWhatIsLeft)
+{
+    struct Case {
+        const char* why;
+        int count;   // @@TRANCOUNT, XACT_STATE() after the failure
+        int state;
+        QString undo;   // the step that ends the failed run
+        bool open;      // the connection still holds the outer transaction
+    };
+    const Case cases[] = {
+        {"still open: back to the savepoint", 1, 1, u"rollback to 1"_s, true},
+        {"ended by the server: the whole transaction ends", 0, 0, u"rollback"_s, false},
+        {"doomed: the whole transaction ends", 1, -1, u"rollback"_s, false},
+    };
+    QFile base(kFixture);
+    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
+    const QJsonArray statements = QJsonDocument::fromJson(base.readAll()).object().value(u"statements"_s).toArray();
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        // This case's answer ahead of the fixture's own.
+        QJsonArray all{QJsonObject{{u"sql"_s, u"SELECT @@TRANCOUNT, XACT_STATE()"_s},
+                                   {u"columns"_s, fixtureColumns({u""_s, u""_s}, u"int"_s)},
+                                   {u"rows"_s, QJsonArray{QJsonArray{c.count, c.state}}}}};
+        for (const QJsonValue& v : statements)
+            all << v;
+        const QString path = dir.filePath(u"state.json"_s);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(QJsonObject{{u"statements"_s, all}}).toJson());
+        f.close();
+        s = ProfileSession(ServerProfile::V13, path);
+        s.db().startTransaction();
+        ModuleCompilePlan plan;
+        plan.text = {u"CREATE PROCEDURE [dbo].[bad]"_s, u"AS"_s, u"SELECT * FROM nowhere"_s};
+        const ModuleCompileResult failed = run(plan);
+        EXPECT_FALSE(failed.ok);
+        EXPECT_EQ(failed.outerUndone, !c.open);
+        EXPECT_EQ(s.db().inTransaction(), c.open);
+        EXPECT_EQ(transactionSteps(), (QStringList{u"begin"_s, u"savepoint 1"_s, c.undo}));
+    }
 }
 
 TEST_F(ModuleCompileRun, CapturedPermissionsAreQualifiedAndStartTheirOwnBatch)
