@@ -4,6 +4,7 @@
 // the connection in the main window and offers the shared SQL helpers of the connection.
 #include "core/qvsub_options.h"
 #include "shell/iobjectlistwindow.h"
+#include "shell/shell_sql.h"
 #include "shell/iqvform.h"
 #include "shell/fobject_model.h"
 #include "shell/fobject_tree_model.h"
@@ -56,6 +57,12 @@ public:
     int DBVer() const override { return m_dbVer; }
     int g_DBVer() const { return m_dbVer; }
     bool IsAzure() const override { return m_isAzure; }
+    // The major version the server itself reports (GetDBVersion), never the forced one: what
+    // the server accepts, where a statement has a form per version. 99 when unknown.
+    int ServerVer() const;
+    // DBVer, IsAzure and ServerVer: what the catalog texts and builders of the connection's
+    // windows read.
+    ServerKind serverKind() const { return ServerKind{m_dbVer, m_isAzure, ServerVer()}; }
     QString g_UserID;        // the login as the server names it
     QString g_Password;
     QString g_Server;
@@ -263,6 +270,7 @@ private:
     std::unique_ptr<Query> m_qryIdxCol;
     std::unique_ptr<Query> m_qryFragmentPerms;
     int m_dbVer = 99;
+    mutable int m_serverVer = -1;   // read when first asked after a forced version
     bool m_isAzure = false;
     bool m_inConnectionBox = false;
     bool m_closed = false;

@@ -162,7 +162,9 @@ void TfrmObject::ReadSessionFacts(QString& SID, QString& UserID, const QString& 
         if (const std::optional<QString> login = sessionValue(LoginNameSql()))
             UserID = *login;
     }
-    m_dbVer = ForcedDBVersion > 0 ? ForcedDBVersion : m_dm->GetDBVersion(0);
+    // A forced version leaves the server's own to be read when a window first needs it.
+    m_serverVer = ForcedDBVersion > 0 ? -1 : m_dm->GetDBVersion(0);
+    m_dbVer = ForcedDBVersion > 0 ? ForcedDBVersion : m_serverVer;
     m_isAzure = false;
     if (m_dbVer >= 10) {
         if (const std::optional<QString> edition = sessionValue(EditionSql()))

@@ -96,6 +96,13 @@ Query& TfrmObject::OpenSQL(const QString& SQLText, const QStringList& ParamData)
     return q;
 }
 
+int TfrmObject::ServerVer() const
+{
+    if (m_serverVer < 0)
+        m_serverVer = m_dm ? m_dm->GetDBVersion(0) : 99;
+    return m_serverVer;
+}
+
 QString TfrmObject::Use(const QString& DataBase) const
 {
     return ::Use(DataBase);

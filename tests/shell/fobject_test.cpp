@@ -170,6 +170,36 @@ TEST_F(ObjectWindow, ForcedVersionSkipsTheVersionAndEditionReads)
     EXPECT_EQ(w->g_Schema, u"sales_user"_s) << "before version 9 the schema is the user";
 }
 
+// What the windows build their scripts for: the forced version for catalog texts, and the
+// server's own for statements that have a form per version (comments, trigger states).
+TEST_F(ObjectWindow, TheServerKindCarriesTheServersOwnVersion)
+{
+    struct Case {
+        const char* why;
+        int forced;
+        QString version;   // the server's productversion, empty when the read fails
+        ServerKind kind;
+    };
+    const Case cases[] = {
+        {"as the server reports it", 0, u"9.00.5000.00"_s, ServerKind{9, false, 9}},
+        {"a forced version leaves the server's own", 13, u"9.00.5000.00"_s, ServerKind{13, false, 9}},
+        {"unknown", 0, QString(), ServerKind{99, false, 99}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ForcedDBVersion = c.forced;
+        const QJsonObject fx =
+            c.version.isEmpty() ? failing(base(), kVersion) : withValue(base(), kVersion, c.version);
+        auto* w = open(fx, u"Sales"_s, u"sa"_s);
+        const ServerKind kind = w->serverKind();
+        EXPECT_EQ(kind.version, c.kind.version);
+        EXPECT_EQ(kind.azure, c.kind.azure);
+        EXPECT_EQ(kind.serverVer, c.kind.serverVer);
+        EXPECT_EQ(trace->steps.count(kVersion), 1) << "read once";
+    }
+    ForcedDBVersion = 0;
+}
+
 TEST_F(ObjectWindow, FailingSessionReadsKeepWhatTheLogonGave)
 {
     QJsonObject fx = base();

@@ -231,7 +231,7 @@ void TfraCross::ShowData(const QString& DataBase, const QString& Schema, const Q
     FSchema = Schema;
     FObjName = ObjName;
     FDatabase = DataBase;
-    const ServerKind server{owner->DBVer(), owner->IsAzure(), owner->DBVer()};
+    const ServerKind server = owner->serverKind();
     btnDbSelect->setVisible(!server.azure && server.version >= 10);
     btnTree1Synonym->setEnabled(server.version >= 9);
     btnTree1Sequence->setEnabled(server.version >= 11 && !server.azure);

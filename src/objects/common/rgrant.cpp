@@ -171,7 +171,7 @@ void TfraGrant::setUpRights()
 {
     TfrmObject* owner = m_host.GrantOwnerForm();
     m_model.kind = GrantKindOf(m_host.GrantObjType(), FSchema, FObjName);
-    m_model.rights = GrantRightsOf(m_model.kind, ServerKind{owner->DBVer(), owner->IsAzure()});
+    m_model.rights = GrantRightsOf(m_model.kind, owner->serverKind());
     const int count = int(m_model.rights.size());
     // A kind without rights keeps the grid's one empty row.
     grdGrant->setRowCount(1 + std::max(count, 1));
@@ -207,7 +207,7 @@ void TfraGrant::ShowData(const QString& Database, const QString& Schema, const Q
 
     QStringList grantees;
     owner->GetUser(grantees, Database, true);
-    loadGrants(owner->dmSQLServer()->Connection(), ServerKind{owner->DBVer(), owner->IsAzure()},
+    loadGrants(owner->dmSQLServer()->Connection(), owner->serverKind(),
                GrantTarget{Database, Schema, ObjName}, grantees, ShowMode() == 1, m_model);
     fillList();
 }
@@ -232,7 +232,7 @@ void TfraGrant::GetSource(QStringList& S) const
     TfrmObject* owner = m_host.GrantOwnerForm();
     if (!owner)
         return;
-    const ScriptEnv env = ScriptEnvFromOptions(smShow, ServerKind{owner->DBVer(), owner->IsAzure()},
+    const ScriptEnv env = ScriptEnvFromOptions(smShow, owner->serverKind(),
                                                owner->g_DataBase, owner->g_Schema, owner->g_Server);
     S << grantScript(m_model, FSchema, FObjName, env);
 }
@@ -329,7 +329,7 @@ void InstallGrantOutput()
 {
     SetGrantOutput([](TfrmObject& list, const QString& Database, const QString& Schema, const QString& ObjectName,
                       QIODevice& stream, bool memory, bool IsDB) {
-        const ScriptEnv env = ScriptEnvFromOptions(smText, ServerKind{list.DBVer(), list.IsAzure()}, list.g_DataBase,
+        const ScriptEnv env = ScriptEnvFromOptions(smText, list.serverKind(), list.g_DataBase,
                                                    list.g_Schema, list.g_Server);
         OutputGrant(list.dmSQLServer()->Connection(), env, GrantOutputRequest{Database, Schema, ObjectName, IsDB},
                     ScriptStream{&stream, memory});

@@ -136,7 +136,7 @@ ServerKind TfraStorage::server() const
 {
     if (!m_ownerForm)
         return {};
-    return ServerKind{m_ownerForm->DBVer(), m_ownerForm->IsAzure(), m_ownerForm->DBVer()};
+    return m_ownerForm->serverKind();
 }
 
 void TfraStorage::ShowDefine()

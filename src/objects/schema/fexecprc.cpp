@@ -179,8 +179,7 @@ void TfrmExecProc::connectSignals()
 
 ServerKind TfrmExecProc::server() const
 {
-    TfrmObject* owner = OwnerForm();
-    return ServerKind{owner->DBVer(), owner->IsAzure(), owner->DBVer()};
+    return OwnerForm()->serverKind();
 }
 
 void TfrmExecProc::ShowParam()

@@ -400,7 +400,7 @@ void TfrmField::pointAt(const QString& database, const QString& schema)
 
 ServerKind TfrmField::server() const
 {
-    return ServerKind{FOwner->DBVer(), FOwner->IsAzure(), FOwner->DBVer()};
+    return FOwner->serverKind();
 }
 
 FieldKinds TfrmField::kinds() const

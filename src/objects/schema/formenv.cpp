@@ -7,7 +7,7 @@
 ServerKind FormServer(const TqvForm& form)
 {
     const TfrmObject* owner = form.OwnerForm();
-    return owner ? ServerKind{owner->DBVer(), owner->IsAzure(), owner->DBVer()} : ServerKind{};
+    return owner ? owner->serverKind() : ServerKind{};
 }
 
 ScriptEnv FormScriptEnv(const TqvForm& form)

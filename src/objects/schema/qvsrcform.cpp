@@ -82,7 +82,7 @@ void TqvSourceForm::dropDefinitionPage()
 ServerKind TqvSourceForm::server() const
 {
     const TfrmObject* owner = OwnerForm();
-    return owner ? ServerKind{owner->DBVer(), owner->IsAzure(), owner->DBVer()} : ServerKind{};
+    return owner ? owner->serverKind() : ServerKind{};
 }
 
 ScriptEnv TqvSourceForm::scriptEnv() const

@@ -336,7 +336,7 @@ ScriptEnv TfrmConst::scriptEnv() const
     if (!owner)
         return {};
     const TdmSQLServer* dm = owner->dmSQLServer();
-    return ScriptEnvFromOptions(SourceMode, ServerKind{owner->DBVer(), owner->IsAzure(), owner->DBVer()},
+    return ScriptEnvFromOptions(SourceMode, owner->serverKind(),
                                 dm->DataBase(), owner->GetCurrentSchema(), dm->Server());
 }
 

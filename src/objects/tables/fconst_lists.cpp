@@ -76,7 +76,7 @@ void TfrmConst::ShowIndexColumn()
     if (schema.isEmpty() || table.isEmpty() || name.isEmpty() || !OwnerForm())
         return;
     const WaitCursor wait;
-    const ServerKind server{OwnerForm()->DBVer(), OwnerForm()->IsAzure(), OwnerForm()->DBVer()};
+    const ServerKind server = OwnerForm()->serverKind();
     for (const KeyColumn& c : loadIndexKeyColumns(connection(), server, boxText(cmbDatabase), schema, table, name)) {
         auto* item = new QListWidgetItem(keyColumnText(c), lstIdxCol);
         item->setData(Qt::UserRole, c.name);
@@ -164,7 +164,7 @@ void TfrmConst::cmbRefSchemaExit()
     if (reference == m_pairsReference)
         return;
     const WaitCursor wait;
-    const ServerKind server{OwnerForm()->DBVer(), OwnerForm()->IsAzure(), OwnerForm()->DBVer()};
+    const ServerKind server = OwnerForm()->serverKind();
     showPairs(loadReferencePairs(connection(), server, boxText(cmbDefDatabase), schema, table, index));
     m_pairsReference = reference;
     grdForeign->setCurrentCell(0, 1);
@@ -228,7 +228,7 @@ void TfrmConst::cmbRefIndexDropDown()
     if (!OwnerForm())
         return;
     const WaitCursor wait;
-    const ServerKind server{OwnerForm()->DBVer(), OwnerForm()->IsAzure(), OwnerForm()->DBVer()};
+    const ServerKind server = OwnerForm()->serverKind();
     refillDropDown(cmbRefIndex, loadReferencedIndexes(connection(), server, boxText(cmbDatabase),
                                                       boxText(cmbRefSchema), boxText(cmbRefTable)));
 }

@@ -266,7 +266,7 @@ ScriptEnv TfrmTable::scriptEnv() const
     if (!owner)
         return {};
     const TdmSQLServer* dm = owner->dmSQLServer();
-    return ScriptEnvFromOptions(SourceMode, ServerKind{version(), azure(), version()}, dm->DataBase(),
+    return ScriptEnvFromOptions(SourceMode, owner->serverKind(), dm->DataBase(),
                                 owner->GetCurrentSchema(), dm->Server());
 }
 

@@ -11,7 +11,7 @@ ScriptWriteResult TfrmTable::GetScript(TfrmObject& AOwner, const QString& Databa
                                        const QString& NewSchema, const QString& NewObjectName)
 {
     TdmSQLServer* dm = AOwner.dmSQLServer();
-    ScriptEnv env = ScriptEnvFromOptions(smText, ServerKind{AOwner.DBVer(), AOwner.IsAzure(), AOwner.DBVer()},
+    ScriptEnv env = ScriptEnvFromOptions(smText, AOwner.serverKind(),
                                          dm->DataBase(), AOwner.GetCurrentSchema(), dm->Server());
     const CancelScope busy;
     env.cancelled = [] { return pollCancel(); };

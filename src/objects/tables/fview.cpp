@@ -212,13 +212,9 @@ ScriptEnv TfrmView::scriptEnv(TSourceMode mode) const
     TfrmObject* owner = OwnerForm();
     if (!owner)
         return {};
-    TdmSQLServer* dm = owner->dmSQLServer();
-    const int version = owner->DBVer();
+    const TdmSQLServer* dm = owner->dmSQLServer();
     // The comment level follows what the server itself reports, not a forced version.
-    if (m_serverVer < 0)
-        m_serverVer = dm->GetDBVersion();
-    const ServerKind server{version, owner->IsAzure(), m_serverVer};
-    return ScriptEnvFromOptions(mode, server, dm->DataBase(), owner->GetCurrentSchema(), dm->Server());
+    return ScriptEnvFromOptions(mode, owner->serverKind(), dm->DataBase(), owner->GetCurrentSchema(), dm->Server());
 }
 
 void TfrmView::ChangedIsNew()

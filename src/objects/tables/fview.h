@@ -98,7 +98,6 @@ private:
     std::unique_ptr<DataSubject> m_dataSubject;
     int m_defTopRecord = 0;
     bool m_viewShownOnce = false;
-    mutable int m_serverVer = -1;   // as the server reports it, asked once
 };
 
 // Registers the window as the opener of views (type 47) for the object lists and its
