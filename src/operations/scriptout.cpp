@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 ScriptEnv ListScriptEnv(TfrmObject& list)
 {
     TdmSQLServer* dm = list.dmSQLServer();
-    const ServerKind server{list.DBVer(), list.IsAzure(), dm->GetDBVersion()};
-    ScriptEnv env = ScriptEnvFromOptions(smText, server, dm->DataBase(), list.GetCurrentSchema(), dm->Server());
+    ScriptEnv env =
+        ScriptEnvFromOptions(smText, list.serverKind(), dm->DataBase(), list.GetCurrentSchema(), dm->Server());
     env.option.TreeSort = list.treeOrder() == TreeOrder::KindsFirst ? 1 : 0;
     env.cancelled = [] { return pollCancel(); };
     return env;
