@@ -353,6 +353,7 @@ void TfraMemo::BuildObjectTree()
             version = q.field(0).asString();
         q.close();
     } catch (const DbError&) {
+        // The version only decorates the server node: "()" shows it is not known.
     }
     TqvTreeNode* root = trvObject->addNode(nullptr, owner->dmSQLServer()->Server() + u'(' + version + u')');
     root->setImageIndex(kObjTreeServerImage);
