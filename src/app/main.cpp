@@ -1,26 +1,11 @@
+#include "app/appinstall.h"
 #include "controls/qvimagelist.h"
 #include "core/qvsub.h"
 #include "core/qvsub_app.h"
-#include "objects/common/rgrant.h"
-#include "objects/schema/fexecprc.h"
-#include "objects/schema/ffield.h"
-#include "objects/schema/findex.h"
-#include "objects/schema/fseq.h"
-#include "objects/schema/fsource.h"
-#include "objects/schema/fsynonym.h"
-#include "objects/schema/ftrigger.h"
-#include "objects/tables/fconst.h"
-#include "objects/tables/ftable.h"
-#include "objects/tables/ftable_script_sql.h"
-#include "objects/tables/fview.h"
-#include "operations/fsoption.h"
-#include "operations/scriptout.h"
+#include "core/widgets/qvapplication.h"
 #include "platform/process/processstart.h"
-#include "shell/flogon.h"
 #include "shell/fmain.h"
-#include "sqleditor/sqleditor_openers.h"
 
-#include <QApplication>
 #include <QTimer>
 
 int main(int argc, char* argv[])
@@ -31,7 +16,8 @@ int main(int argc, char* argv[])
     // lets it read the zone once. A TZ the user set is left alone.
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    QApplication app(argc, argv);
+    // Its event delivery shows any failure a window let through; the program goes on.
+    TqvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setOrganizationName(QStringLiteral("Tolvaris"));
     // Dialogs opened before or without the main window carry the program's icon too.
@@ -41,22 +27,7 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         TfrmMain main;
-        InstallLogon(main);
-        RegisterSQLEditorOpeners(main);
-        InstallExecProc();
-        InstallFieldWindow(main);
-        InstallGrantOutput();
-        InstallConstraintWindow();
-        InstallIndexWindow();
-        InstallSourceWindow();
-        InstallSequenceWindow();
-        InstallSynonymWindow();
-        InstallTableWindow();
-        InstallTriggerWindow();
-        InstallViewWindow();
-        InstallTableScriptWriter();
-        InstallScriptOptionWindow(main);
-        InstallScriptOutput();
+        InstallProgramWindows(main);
         main.show();
         // Start-up checks under a virtual display close the window the way a user would, so
         // that the shut-down road (and the settings it writes) runs as it does for real.

@@ -67,6 +67,7 @@ int TdmSQLServer::GetDBVersion(int FixedVer)
     try {
         return MajorVersionOf(firstValue(ProductVersionSql()));
     } catch (const DbError&) {
+        // A session read that only refines the logon: unknown is 99, the newest catalog.
         return 99;
     }
 }
@@ -76,6 +77,7 @@ QString TdmSQLServer::GetLoginUser()
     try {
         return firstValue(LoginUserSql());
     } catch (const DbError&) {
+        // A session read that only refines the logon: the owner every database has.
         return u"dbo"_s;
     }
 }
@@ -85,6 +87,7 @@ QString TdmSQLServer::GetDefSchema()
     try {
         return firstValue(DefaultSchemaSql(GetLoginUser()));
     } catch (const DbError&) {
+        // A session read that only refines the logon: the schema every database has.
         return u"dbo"_s;
     }
 }

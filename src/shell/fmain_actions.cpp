@@ -1,6 +1,10 @@
 #include "shell/fmain_actions.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 using enum ActionOpener;
@@ -162,6 +166,23 @@ QString LongHint(const QString& hint)
 {
     const qsizetype bar = hint.indexOf(u'|');
     return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+QString CommandTitle(const QString& caption)
+{
+    QString title = caption.trimmed();
+    for (const QString& tail : {u"..."_s, u"…"_s})
+        if (title.endsWith(tail))
+            title.chop(tail.size());
+    static const QRegularExpression accelerator(u"\\(&.\\)"_s);
+    title.remove(accelerator);
+    title.remove(u'&');
+    return title.trimmed();
+}
+
+QString CommandFailureText(const QString& caption)
+{
+    return u"「%1」を実行できませんでした。"_s.arg(CommandTitle(caption));
 }
 
 std::span<const NewObjectButtonDef> NewObjectButtons()

@@ -35,6 +35,12 @@ inline constexpr char16_t kObjectListCategory[] = u"オブジェクトリスト"
 [[nodiscard]] QString ShortHint(const QString& hint);
 [[nodiscard]] QString LongHint(const QString& hint);
 
+// A command's caption as a message names it: without its accelerator ("(&S)", "&") and
+// without a trailing ellipsis. "SQLウィンドウ(&S)..." gives "SQLウィンドウ".
+[[nodiscard]] QString CommandTitle(const QString& caption);
+// "「<title>」を実行できませんでした。": the first line of a command's failure message.
+[[nodiscard]] QString CommandFailureText(const QString& caption);
+
 // The new-object buttons: object name, hint and the object type they create, which is also
 // their picture.
 struct NewObjectButtonDef {

@@ -40,6 +40,7 @@ QString findSQLToolsDir()
         TqvRegistry machine(TqvRootKey::LocalMachine);
         return DiscoverSQLToolsDir(machineLookup(machine));
     } catch (...) {
+        // Tools discovery is a convenience; without it the tools are not offered.
         return QString();
     }
 }

@@ -12,6 +12,7 @@
 #include "core/qvsub_objtype.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
@@ -488,25 +489,29 @@ void TfrmMain::jumpToDefinition()
         QString owner, name, parent;
     };
     std::vector<Found> found;
-    // A name the server does not know opens nothing; so does any failure on the way.
-    try {
-        const DefinitionTarget target = JumpDefinitionTarget(memo->selectedText(), form->dmSQLServer()->DataBase());
-        {
-            Query query(&form->dmSQLServer()->Connection());
-            query.setParamCreation(false);
-            query.setSQL(JumpDefinitionSql(target, form->VerStr(9, u"schema_name(uid)"_s, u"user_name(uid)"_s)));
-            query.open();
-            for (query.first(); !query.eof(); query.next())
-                found.push_back({ObjectTypeOfXType(query.field(1).asString()), query.field(0).asString(),
-                                 query.field(2).asString(), query.field(3).asString()});
-        }
-        for (const Found& f : found) {
-            (void)form->OpenObject(f.type, target.database, f.owner, f.name, Option.OpenMode, true, 0, QString());
-            if (m_openedObjectHook)
-                m_openedObjectHook(form, f.type, target.database, f.owner, f.name, f.type == 46 ? f.parent : QString());
-        }
-    } catch (...) {
-    }
+    // A name the server does not know opens nothing; a lookup the server refuses is told, and
+    // each window that does not open tells it itself.
+    const QString selected = memo->selectedText();
+    RunUserAction(
+        [&] {
+            const DefinitionTarget target = JumpDefinitionTarget(selected, form->dmSQLServer()->DataBase());
+            {
+                Query query(&form->dmSQLServer()->Connection());
+                query.setParamCreation(false);
+                query.setSQL(JumpDefinitionSql(target, form->VerStr(9, u"schema_name(uid)"_s, u"user_name(uid)"_s)));
+                query.open();
+                for (query.first(); !query.eof(); query.next())
+                    found.push_back({ObjectTypeOfXType(query.field(1).asString()), query.field(0).asString(),
+                                     query.field(2).asString(), query.field(3).asString()});
+            }
+            for (const Found& f : found) {
+                (void)form->OpenObject(f.type, target.database, f.owner, f.name, Option.OpenMode, true, 0, QString());
+                if (m_openedObjectHook)
+                    m_openedObjectHook(form, f.type, target.database, f.owner, f.name,
+                                       f.type == 46 ? f.parent : QString());
+            }
+        },
+        u"%1 の定義を開けませんでした。"_s.arg(selected.trimmed()));
 }
 
 void TfrmMain::SetFieldWindowOpener(FieldWindowOpener opener)

@@ -2,6 +2,8 @@
 
 #include "controls/qvkeycode.h"
 #include "core/qvsub.h"
+#include "core/widgets/qvsub_error.h"
+#include "shell/fmain_actions.h"
 #include "shell/iobjectlistwindow.h"
 
 #include <QMdiSubWindow>
@@ -80,20 +82,14 @@ void TfrmMain::SetReportTypeLookup(std::function<int(const QString&)> typeIndex)
 void TfrmMain::mnuUserCommandClick(const QString& caption)
 {
     if (IObjectListWindow* list = objectList(CurrentForm())) {
-        try {
-            list->UserCommandClick(caption);
-        } catch (...) {
-        }
+        RunUserAction([&] { list->UserCommandClick(caption); }, CommandFailureText(caption));
     }
 }
 
 void TfrmMain::mnuReportClick(const QString& caption, int outputType)
 {
     if (IObjectListWindow* list = objectList(CurrentForm())) {
-        try {
-            list->ReportClick(caption, outputType);
-        } catch (...) {
-        }
+        RunUserAction([&] { list->ReportClick(caption, outputType); }, CommandFailureText(caption));
     }
 }
 

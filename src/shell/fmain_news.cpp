@@ -23,6 +23,7 @@ QDateTime storedNewsTime()
         Registry->CloseKey();
         return seen;
     } catch (const std::exception&) {
+        // The news mark is a hint: unreadable settings count as nothing seen yet.
         return kNoNewsSeen;
     }
 }
@@ -103,6 +104,7 @@ void TfrmMain::mnuQvInfoClick()
                 Registry->CloseKey();
             }
         } catch (const std::exception&) {
+            // The mark stays in memory; the program's save at exit reports a settings failure.
         }
         MarkNews(false);
     });

@@ -1,5 +1,6 @@
 #include "shell/fmain.h"
 
+#include "shell/fobject_list_sql.h"
 #include "shell/iobjectlistwindow.h"
 
 #include <QComboBox>
@@ -139,8 +140,11 @@ QString TfrmMain::LoopMessageText(int NowCount, int MaxCount)
 
 void TfrmMain::SetDefMessage()
 {
-    if (const IObjectListWindow* list = objectList(CurrentForm()))
-        m_pnlMessage->setText(DefMessageText(list->ObjectCount(), list->SelectedObjectCount()));
+    if (const IObjectListWindow* list = objectList(CurrentForm())) {
+        const int count = list->ObjectCount();
+        const QString text = DefMessageText(count, list->SelectedObjectCount());
+        m_pnlMessage->setText(list->ListReadFailed() ? ObjectListFailureStatus(count, text) : text);
+    }
 }
 
 void TfrmMain::SetLoopMessage(int NowCount, int MaxCount)

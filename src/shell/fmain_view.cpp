@@ -5,6 +5,7 @@
 #include "controls/qvsub_editor.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/fmain_actions.h"
 #include "shell/iexecutewindow.h"
@@ -174,13 +175,7 @@ void TfrmMain::runOpener(const QString& actionName)
         return;
     // Copied: the window that opens may replace the opener while it runs.
     const WindowOpener open = it.value();
-    try {
-        open(current);
-    } catch (const std::exception& e) {
-        MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
-    } catch (...) {
-        // A window that gave up on its own (a duplicate, a refusal) has said what it had to.
-    }
+    (void)RunUserAction([&] { open(current); }, CommandFailureText(QString::fromUtf16(def->caption)));
 }
 
 void TfrmMain::SetShortCut()
@@ -193,10 +188,8 @@ void TfrmMain::btnNewClick(int objType)
     IObjectListWindow* list = objectList(CurrentForm());
     if (!list)
         return;
-    try {
-        list->NewObject(objType);
-    } catch (...) {
-    }
+    // The object list tells a window that could not be opened.
+    RunUserAction([&] { list->NewObject(objType); });
 }
 
 void TfrmMain::mnuDisplayClick()

@@ -279,12 +279,8 @@ void TfrmMain::mnuWorkSpaceExecClick()
         auto* form = qobject_cast<TfrmObject*>(GetDBForm(entry.Connect));
         if (!form)
             continue;
-        try {
-            (void)OpenExecProc(*form, entry.DataBase, entry.Schema, entry.ObjectName, entry.ObjectType);
-        } catch (const SilentAbort&) {
-        } catch (const std::exception& e) {
-            MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
-        }
+        // Tells its own failure, naming the program.
+        (void)OpenExecProc(*form, entry.DataBase, entry.Schema, entry.ObjectName, entry.ObjectType);
     }
 }
 

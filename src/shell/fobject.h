@@ -36,6 +36,7 @@ class TqvListView;
 class TqvTreeNode;
 class TqvTreeView;
 struct ObjectListLayout;
+struct ObjectListReadFailure;
 
 class TfrmObject : public QWidget, public IObjectListWindow, public IQvForm {
     Q_OBJECT
@@ -170,6 +171,8 @@ public:
     QMenu* mnuReport() const { return m_mnuReport; }
     // The list is being refilled: its change event must not reach the status line.
     bool listFilling() const { return m_listFilling; }
+    // The last refill lost reads it told the user of; the status line says so.
+    bool ListReadFailed() const override { return m_listReadFailed; }
     QMenu* popTree() const { return m_popTree; }
     QWidget* pnlTree() const { return m_pnlTree; }
     QSplitter* spl1() const { return m_splitter; }
@@ -178,6 +181,8 @@ public:
     // Rebuilds the tree from the server's databases, the display mode and the options. The
     // object list is not refilled. A failure to list the databases reaches the caller.
     void ShowTree();
+    // ShowTree for the user's commands: a failure is told, not thrown.
+    void ShowTreeTold();
     // The tree's order as its buttons say.
     [[nodiscard]] TreeOrder treeOrder() const;
     // The node the tree popup was last opened on; null after a rebuild.
@@ -228,7 +233,6 @@ private:
     void lstTreeChange();
     void fillTree(const ObjectTreeNode& server);
     void runTreeCommand(const QString& actionName);
-    void reportTreeError(const std::exception& e);
     void Connect(QString SID, QString UserID, const QString& Password, const QString& Server);
     void SetConnectionParams(const QString& SID, const QString& UserID, const QString& Password,
                              const QString& Server);
@@ -257,8 +261,11 @@ private:
     QMimeData* dragData(const QList<int>& rows) const;
     // The level of the tree's current node, -1 without one.
     [[nodiscard]] int listTreeLevel() const;
-    // Renames the object of a list row on the server; false when the server refuses.
-    bool RenameListItem(int row, const QString& newName);
+    // Renames the object of a list row on the server; the server's text when it refuses.
+    std::optional<QString> RenameListItem(int row, const QString& newName);
+    // The refill's reads; a read the server refuses goes to failures, the others go on.
+    // allDatabases: the list is of every database.
+    void FillList(bool IsGrep, QList<ObjectListReadFailure>& failures, bool& allDatabases);
     void FillFromStatement(const QString& sql, const ObjectListLayout& layout, bool toggleDown, const QString& typed,
                            bool& stopped);
 
@@ -305,6 +312,7 @@ private:
     QString m_listKind;              // the kind the list shows ("%" for all), empty when none
     bool m_listFilling = false;
     bool m_refilling = false;
+    bool m_listReadFailed = false;
 };
 
 // Tells every child window of the main window, in its child order, that the set of open

@@ -203,6 +203,7 @@ void TfrmObject::MoveToSessionDatabase(QString& SID, const QString& UserID)
         try {
             database = ReadFirstValue(m_dm->qryGeneral(), LoginDatabaseSql(UserID)).value_or(u"master"_s);
         } catch (const DbError&) {
+            // As every session read: the session stays in the database the logon gave.
         }
     }
     if (!database)

@@ -14,6 +14,6 @@ struct ObjectListFill {
     QWidget* repaint = nullptr; // repainted after every row (the progress option), else rows go in blocks
 };
 
-// Reads q from its current row to the end, or until Esc (stopped set); a read that fails
-// half-way keeps the rows so far.
+// Reads q from its current row to the end, or until Esc (stopped set). A read that fails
+// half-way keeps the rows so far in the list and throws its error on.
 void FillObjectList(Query& q, TqvListView& list, const ObjectListFill& fill, bool& stopped);

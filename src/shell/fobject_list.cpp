@@ -8,6 +8,7 @@
 #include "core/qvsub.h"
 #include "core/qvsub_where.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject_draw.h"
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -152,7 +154,7 @@ void TfrmObject::CollectFragmentation(const QString& database)
     ExecuteSQL(TempIdxFillSql(database));
 }
 
-bool TfrmObject::RenameListItem(int row, const QString& newName)
+std::optional<QString> TfrmObject::RenameListItem(int row, const QString& newName)
 {
     const TqvListItem& item = m_lstObject->item(row);
     const QString owner = item.subItems.value(1);
@@ -170,9 +172,9 @@ bool TfrmObject::RenameListItem(int row, const QString& newName)
             sql = Use(item.subItems.value(0)) + RenameObjectSql(owner, item.caption, newName);
         }
         ExecuteSQL(sql);
-        return true;
-    } catch (const DbError&) {
-        return false;
+        return std::nullopt;
+    } catch (const DbError& e) {
+        return e.message();
     }
 }
 
@@ -209,9 +211,12 @@ void TfrmObject::InstallListDrawing()
             caption = old;
             return;
         }
-        // A refused rename says nothing: the old caption comes back.
-        if (!RenameListItem(row, caption))
+        // A refused rename brings the old caption back and says why, once the edit has ended.
+        if (const std::optional<QString> refused = RenameListItem(row, caption)) {
+            const QString message = RenameFailureText(old, caption) + u'\n' + *refused;
             caption = old;
+            QTimer::singleShot(0, this, [message] { MsgBox(message, MB_ICONERROR); });
+        }
     });
 
     m_lstObject->setItemDelegate(new ObjectListDelegate(
@@ -233,7 +238,26 @@ void TfrmObject::ShowObject(bool IsGrep)
     // would empty the list under the running one, which already lists the current node.
     if (m_refilling)
         return;
-    const QScopedValueRollback refilling(m_refilling, true);
+    QList<ObjectListReadFailure> failures;
+    bool allDatabases = false;
+    {
+        const QScopedValueRollback refilling(m_refilling, true);
+        m_listReadFailed = false;
+        FillList(IsGrep, failures, allDatabases);
+    }
+    // An empty list must not pass for an empty database: a failed read is told once per fill,
+    // with the server's text for each database it came from.
+    const QList<ObjectListReadFailure> told = ObjectListFailuresToTell(failures, allDatabases);
+    if (told.isEmpty())
+        return;
+    m_listReadFailed = true;
+    if (IStatusLine* status = StatusLine())
+        status->SetDefMessage();
+    MsgBox(ObjectListFailureMessage(told), MB_ICONERROR);
+}
+
+void TfrmObject::FillList(bool IsGrep, QList<ObjectListReadFailure>& failures, bool& allDatabases)
+{
     Fragment_flg = false;
     Fragment_Gflg = false;
     const ServerKind server = serverOf(*this);
@@ -268,6 +292,7 @@ void TfrmObject::ShowObject(bool IsGrep)
     if (!target)
         return;
     m_listKind = target->kind;
+    allDatabases = target->database == u"%"_s;
     const QStringList configured = ReadChosenDatabases(m_dm->Server());
 
     const QString findText = m_cmbFind->currentText();
@@ -309,11 +334,14 @@ void TfrmObject::ShowObject(bool IsGrep)
     });
 
     QStringList databases;
-    {
+    try {
         Query& q = OpenSQL(DatabaseListSql(server));
         for (q.first(); !q.eof(); q.next())
             databases << q.field(0).asString();
         q.close();
+    } catch (const DbError& e) {
+        failures.append({QString(), e.native(), e.message()});
+        return;
     }
 
     if (!Option.Progress) {
@@ -332,16 +360,22 @@ void TfrmObject::ShowObject(bool IsGrep)
         request.kind = target->kind;
         request.showSystem = Option.ShowSysObj;
         request.fragmentShown = toggleDown;
-        if (layout.indexes) {
-            CheckFragmentPermission(database);
-            request.fragment = Fragment_Gflg && toggleDown;
-            if (!m_isAzure && m_dbVer < 9 && toggleDown
-                && (branch == ObjectListBranch::PlainIndex || request.fragment))
-                CollectFragmentation(database);
-            if (layout.name == u"INDEX2_"_s)
-                Fragment_Gflg = true;
+        try {
+            if (layout.indexes) {
+                CheckFragmentPermission(database);
+                request.fragment = Fragment_Gflg && toggleDown;
+                if (!m_isAzure && m_dbVer < 9 && toggleDown
+                    && (branch == ObjectListBranch::PlainIndex || request.fragment))
+                    CollectFragmentation(database);
+                if (layout.name == u"INDEX2_"_s)
+                    Fragment_Gflg = true;
+            }
+            FillFromStatement(ObjectListStatement(branch, request), layout, toggleDown, typed, stopped);
+        } catch (const DbError& e) {
+            // The rows read so far stay; the other databases are still listed.
+            m_qryObject->close();
+            failures.append({database, e.native(), e.message()});
         }
-        FillFromStatement(ObjectListStatement(branch, request), layout, toggleDown, typed, stopped);
     }
     m_lstObject->Sort();
 }
@@ -353,17 +387,11 @@ void TfrmObject::FillFromStatement(const QString& sql, const ObjectListLayout& l
     if (IStatusLine* status = StatusLine())
         status->SetLoopMessage(0, 0);
     Query& q = *m_qryObject;
-    try {
-        q.close();
-        q.setParamCreation(false);
-        q.setFetchMode(Query::FetchMode::RowByRow);
-        q.setSQL(sql);
-        q.open();
-    } catch (const DbError&) {
-        // The database contributes no rows: it may be offline or closed to this login.
-        q.close();
-        return;
-    }
+    q.close();
+    q.setParamCreation(false);
+    q.setFetchMode(Query::FetchMode::RowByRow);
+    q.setSQL(sql);
+    q.open();
     ObjectListFill fill;
     fill.typed = typed;
     // The index layouts' fragmentation columns (7 and 8 counted from 1) go while the toggle is up.
@@ -458,7 +486,9 @@ void FillObjectList(Query& q, TqvListView& list, const ObjectListFill& fill, boo
                 flush();
         }
     } catch (const DbError&) {
-        // A read that fails half-way keeps the rows so far, as a failed open keeps none.
+        // The rows read so far stay listed; the caller tells the failure.
+        flush();
+        throw;
     }
     flush();
 }

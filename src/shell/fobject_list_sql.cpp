@@ -3,6 +3,8 @@
 #include "core/qvsub_sqlutil.h"
 #include "core/qvsub_text.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -469,6 +471,48 @@ bool ObjectListTakesDatabase(const QString& name, const QString& database, int d
         return disp == 2 && configured.contains(name, Qt::CaseInsensitive);
     }
     return name.compare(database, Qt::CaseInsensitive) == 0;
+}
+
+bool IsDatabaseRefusal(int nativeError)
+{
+    // 911 does not exist, 916 and 4060 not open to the login, 922 being recovered, 924
+    // single-user, 927 being restored, 942 offline, 943 too new a version, 945 files not
+    // accessible, 946 version cannot be opened, 950 cannot be upgraded, 952 in transition,
+    // 976, 978 and 983 an availability-group replica that does not serve reads.
+    static constexpr int kRefusals[] = {911, 916, 922, 924, 927, 942, 943, 945, 946, 950, 952, 976, 978, 983, 4060};
+    return std::find(std::begin(kRefusals), std::end(kRefusals), nativeError) != std::end(kRefusals);
+}
+
+QList<ObjectListReadFailure> ObjectListFailuresToTell(const QList<ObjectListReadFailure>& failures,
+                                                     bool allDatabases)
+{
+    QList<ObjectListReadFailure> told;
+    for (const ObjectListReadFailure& f : failures) {
+        if (!(allDatabases && !f.database.isEmpty() && IsDatabaseRefusal(f.native)))
+            told.append(f);
+    }
+    return told;
+}
+
+QString ObjectListFailureMessage(const QList<ObjectListReadFailure>& told)
+{
+    if (told.isEmpty())
+        return QString();
+    QStringList parts{u"オブジェクト一覧を取得できませんでした。"_s};
+    for (const ObjectListReadFailure& f : told)
+        parts << (f.database.isEmpty() ? f.message : u"データベース %1:\n%2"_s.arg(f.database, f.message));
+    return parts.join(u'\n');
+}
+
+QString ObjectListFailureStatus(int listed, const QString& countText)
+{
+    return listed > 0 ? countText + u" 一部のデータベースの一覧を取得できませんでした。"_s
+                      : u"オブジェクト一覧を取得できませんでした。"_s;
+}
+
+QString RenameFailureText(const QString& name, const QString& newName)
+{
+    return u"%1 の名前を %2 に変更できませんでした。"_s.arg(name, newName);
 }
 
 QString ObjectListNamePattern(const QString& findText, bool findAuto)

@@ -107,10 +107,38 @@ struct ObjectListTarget {
 // at most kWhereHistoryMax entries kept by the caller's save.
 [[nodiscard]] QStringList ObjectListFindHistory(QStringList history, const QString& text);
 
+// ---- failed reads ---------------------------------------------------------------------
+
+// A list read the server refused: the database it was for (empty for the list of
+// databases itself), the server's error number and text.
+struct ObjectListReadFailure {
+    QString database;
+    int native = 0;
+    QString message;
+};
+
+// Whether a server error means the database is closed to the session (offline, being
+// restored or recovered, in single-user use, not accessible to the login, gone): a fill over
+// every database lists the others and passes over such a database without a word.
+[[nodiscard]] bool IsDatabaseRefusal(int nativeError);
+
+// The failures a fill tells: every one for a single database, all but the refusals when the
+// fill goes over every database (allDatabases).
+[[nodiscard]] QList<ObjectListReadFailure> ObjectListFailuresToTell(const QList<ObjectListReadFailure>& failures,
+                                                                   bool allDatabases);
+// The one message of a fill whose reads failed: what failed, then each database with the
+// server's text.
+[[nodiscard]] QString ObjectListFailureMessage(const QList<ObjectListReadFailure>& told);
+// The status line of a list after failed reads, given the objects it shows and the line that
+// counts them.
+[[nodiscard]] QString ObjectListFailureStatus(int listed, const QString& countText);
+
 // ---- renaming in place ------------------------------------------------------------------
 
 // Whether an index is also an object (the index of a key constraint), counted in its database.
 [[nodiscard]] QString IndexIsObjectSql(const QString& database, const QString& indexName);
+// The first line of the message of a rename the server refused.
+[[nodiscard]] QString RenameFailureText(const QString& name, const QString& newName);
 // The rename of an object (owner.name) or of a plain index (owner.table.name) to newName.
 [[nodiscard]] QString RenameObjectSql(const QString& owner, const QString& name, const QString& newName);
 [[nodiscard]] QString RenameIndexSql(const QString& owner, const QString& table, const QString& name,

@@ -4,6 +4,7 @@
 
 #include "controls/qvcomctrls.h"
 #include "controls/qvimagelist.h"
+#include "core/widgets/qvsub_error.h"
 #include "shell/fmain.h"
 #include "shell/fmain_actions.h"
 #include "shell/fobject_drag.h"
@@ -221,12 +222,17 @@ void TfrmObject::createObjectMenu()
 void TfrmObject::runObjectCommand(const QString& name)
 {
     if (const std::optional<TOpenMode> mode = openModeOf(name)) {
+        // Each window that does not open tells it, naming its object.
         OpenSelectedObjects(*mode);
         return;
     }
     const auto it = objectCommands().constFind(name);
-    if (it != objectCommands().constEnd())
-        (*it)(*this);
+    if (it == objectCommands().constEnd())
+        return;
+    // Copied: the command may register another while it runs.
+    const ObjectCommand command = it.value();
+    const QAction* action = m_objectActions.value(name);
+    RunUserAction([&] { command(*this); }, CommandFailureText(action ? action->text() : name));
 }
 
 void TfrmObject::mnuObjectClick()

@@ -3,6 +3,8 @@
 
 #include "controls/qvcomctrls.h"
 #include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_error.h"
+#include "core/widgets/qvsub_msg.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject_open_model.h"
@@ -41,10 +43,13 @@ QWidget* TfrmObject::OpenObject(int ObjectType, const QString& DataBase, const Q
     try {
         return (*opener)(*this, *arguments);
     } catch (const SilentAbort&) {
-        // A window of the same caption is open; its constructor brought it forward.
-    } catch (const std::exception&) {
-        // The window told its own failure before it gave up.
+        // A window of the same caption is open and came to the front, or the window told the
+        // user why it gave up (an object that is not there).
+    } catch (const std::exception& e) {
+        // The opener destroyed what it had built; the user hears what did not open and why.
+        ShowErrorBox(e, OpenFailureText(ObjectType, Schema, ObjectName));
     } catch (...) {
+        MsgBox(OpenFailureText(ObjectType, Schema, ObjectName), MB_ICONERROR);
     }
     return nullptr;
 }

@@ -2,6 +2,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QHash<int, ObjectOpener>& openers()
@@ -58,6 +62,41 @@ QString IndexTableName(const QString& ParentObject, bool listHasSelection, const
     return selectedSubItems.value(oneKindListed ? 3 : 5);
 }
 
+QString ObjectKindCaption(int ObjectType)
+{
+    switch (ObjectType) {
+    case 1: case 116: case 118: return u"データベース"_s;
+    case 2: case 3: return u"ユーザー"_s;
+    case 4: case 125: case 126: return u"スキーマ"_s;
+    case 45: return u"テーブル"_s;
+    case 46: return u"インデックス"_s;
+    case 47: return u"ビュー"_s;
+    case 51: return u"プロシージャ"_s;
+    case 52: return u"ファンクション"_s;
+    case 57: return u"トリガー"_s;
+    case 58: return u"シーケンス"_s;
+    case 60: return u"シノニム"_s;
+    case 66: return u"制約"_s;
+    case 68: return u"ロール"_s;
+    case 69: return u"ファイルグループ"_s;
+    case 97: return u"ジョブ"_s;
+    case 117: return u"ジョブスケジュール"_s;
+    case 119: case 120: return u"ログイン"_s;
+    default: return u"オブジェクト"_s;
+    }
+}
+
+QString OpenFailureText(int ObjectType, const QString& Schema, const QString& ObjectName)
+{
+    const QString kind = ObjectKindCaption(ObjectType);
+    if (ObjectName.isEmpty())
+        return u"新しい%1を開けませんでした。"_s.arg(kind);
+    static const QList<int> schemaScoped{45, 46, 47, 51, 52, 57, 58, 60, 66};
+    const QString name =
+        schemaScoped.contains(ObjectType) && !Schema.isEmpty() ? Schema + u'.' + ObjectName : ObjectName;
+    return u"%1 %2 を開けませんでした。"_s.arg(kind, name);
+}
+
 void RegisterObjectOpener(std::initializer_list<int> codes, ObjectOpener opener)
 {
     for (const int code : codes)
@@ -73,4 +112,11 @@ const ObjectOpener* ObjectOpenerFor(int ObjectType)
 void ClearObjectOpeners()
 {
     openers().clear();
+}
+
+QList<int> RegisteredObjectTypes()
+{
+    QList<int> codes = openers().keys();
+    std::sort(codes.begin(), codes.end());
+    return codes;
 }

@@ -42,10 +42,22 @@ class TfrmObject;
 [[nodiscard]] QString IndexTableName(const QString& ParentObject, bool listHasSelection,
                                      const QStringList& selectedSubItems, int treeLevel, int treeSort);
 
+// The kind of object a code stands for, as the messages name it ("テーブル", "ビュー");
+// "オブジェクト" for a code without a window.
+[[nodiscard]] QString ObjectKindCaption(int ObjectType);
+// The first line of the message of an object window that could not be opened:
+// "テーブル sales.customers を開けませんでした。", "新しいテーブルを開けませんでした。" for a new
+// one. Objects of a schema are named schema.name, the others by their name.
+[[nodiscard]] QString OpenFailureText(int ObjectType, const QString& Schema, const QString& ObjectName);
+
 // A window library's constructor for its codes: gets the owner and ObjectOpenArguments, and
-// returns the window built (or nullptr). It may throw; the dispatcher drops the exception.
+// returns the window built (or nullptr). A failure while building destroys what was built and
+// is thrown on; the dispatcher tells it, naming the object. SilentAbort ends it silently
+// (the window already open came to the front, or the window told the user why).
 using ObjectOpener = std::function<QWidget*(TfrmObject& owner, const QVariantList& arguments)>;
 void RegisterObjectOpener(std::initializer_list<int> codes, ObjectOpener opener);
 [[nodiscard]] const ObjectOpener* ObjectOpenerFor(int ObjectType);
+// The codes that have an opener, in ascending order.
+[[nodiscard]] QList<int> RegisteredObjectTypes();
 // Forgets every opener (tests).
 void ClearObjectOpeners();

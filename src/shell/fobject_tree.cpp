@@ -5,6 +5,7 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
@@ -13,6 +14,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
+#include "shell/fmain_actions.h"
 #include "shell/fproject.h"
 #include "shell/fproject_model.h"
 #include "shell/shell_sql.h"
@@ -185,6 +187,7 @@ void TfrmObject::ShowTree()
     try {
         in.productVersion = ReadFirstValue(m_dm->qryGeneral(), TreeVersionSql()).value_or(QString());
     } catch (const DbError&) {
+        // "()" shows that the version is not known.
     }
     fillTree(BuildObjectTree(in, ShownObjectKinds(Option, in.kind)));
 }
@@ -217,21 +220,14 @@ void TfrmObject::lstTreeChange()
 
 void TfrmObject::RefillList()
 {
-    try {
-        ShowObject(false);
-    } catch (const std::exception& e) {
-        // Called from the user's clicks and keys: the error is told here, and the list keeps
-        // what it has.
-        reportTreeError(e);
-    }
+    // Called from the user's clicks and keys. The refill tells the reads the server refused
+    // itself; anything else that stops it is told here, and the list keeps what it has.
+    RunUserAction([this] { ShowObject(false); }, u"オブジェクト一覧を取得できませんでした。"_s);
 }
 
-void TfrmObject::reportTreeError(const std::exception& e)
+void TfrmObject::ShowTreeTold()
 {
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        MsgBox(db->message(), MB_ICONERROR);
-    else
-        MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
+    RunUserAction([this] { ShowTree(); }, u"オブジェクトツリーを表示できませんでした。"_s);
 }
 
 // ---- tool bar ---------------------------------------------------------------------------
@@ -242,11 +238,7 @@ void TfrmObject::btnTreeClick()
     Option.TreeSort = databasesFirst ? 0 : 1;
     m_btnLevel1->setToolTip(databasesFirst ? u"ユーザー選択時にオブジェクト一覧を表示する"_s
                                            : u"オブジェクトタイプ選択時にオブジェクト一覧を表示する"_s);
-    try {
-        ShowTree();
-    } catch (const DbError& e) {
-        reportTreeError(e);
-    }
+    ShowTreeTold();
 }
 
 void TfrmObject::btnLevel0Click()
@@ -263,13 +255,7 @@ void TfrmObject::cmbTreeChange(int index)
 {
     if (!m_isAzure && index == kDispChosen) {
         bool confirmed = false;
-        try {
-            confirmed = TfrmProject::ShowWindow(this);
-        } catch (const DbError& e) {
-            reportTreeError(e);
-        } catch (const SettingsError& e) {
-            reportTreeError(e);
-        }
+        RunUserAction([&] { confirmed = TfrmProject::ShowWindow(this); });
         if (!confirmed) {
             m_cmbTree->setCurrentIndex(Disp);
             m_lstTree->setFocus();
@@ -277,11 +263,7 @@ void TfrmObject::cmbTreeChange(int index)
         }
     }
     Disp = m_isAzure ? kDispLogin : index;
-    try {
-        ShowTree();
-    } catch (const DbError& e) {
-        reportTreeError(e);
-    }
+    ShowTreeTold();
     m_lstTree->setFocus();
 }
 
@@ -337,10 +319,7 @@ void TfrmObject::runTreeCommand(const QString& actionName)
         return;
     // Copied: the window that opens may replace the command while it runs.
     const TreeCommand command = it.value();
-    try {
-        command(*this, m_frSelected->text(0));
-    } catch (const SilentAbort&) {
-    } catch (const std::exception& e) {
-        reportTreeError(e);
-    }
+    const QAction* action = TreeAction(actionName);
+    RunUserAction([&] { command(*this, m_frSelected->text(0)); },
+                  CommandFailureText(action ? action->text() : actionName));
 }

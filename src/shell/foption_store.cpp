@@ -212,11 +212,7 @@ void TfrmOption::ApplyToObjectLists(int treeSortBefore)
             continue;
         if (Option.TreeSort != treeSortBefore) {
             (Option.TreeSort == 0 ? list->btnTree1() : list->btnTree2())->setChecked(true);
-            try {
-                list->ShowTree();
-            } catch (const DbError& e) {
-                MsgBox(e.message(), MB_ICONERROR);
-            }
+            list->ShowTreeTold();
         }
         list->pnlFind()->setVisible(Option.Find);
         list->lstObject()->setSelectionBehavior(Option.RowSelect ? QAbstractItemView::SelectRows

@@ -14,6 +14,8 @@ public:
     virtual QString GetConnectInfo(const QString& Schema, const QString& ObjectName, bool IsAddDB) const = 0;
     virtual int ObjectCount() const = 0;           // items in the object list
     virtual int SelectedObjectCount() const = 0;   // selected items in the object list
+    // The last fill of the list lost reads the user must hear of (the status line says so).
+    virtual bool ListReadFailed() const { return false; }
     virtual bool IsAzure() const = 0;
     virtual int DBVer() const = 0;                 // server major version, or the forced one
 

@@ -94,6 +94,7 @@ int readBuilderDBVer(Query& query)
         const int ver = query.field(0).asString().section(u'.', 0, 0).toInt(&ok);
         return ok ? ver : 99;
     } catch (const DbError&) {
+        // As the object list's session reads: an unknown version takes the newest catalog.
         return 99;
     }
 }
@@ -108,6 +109,7 @@ QString readBuilderDefSchema(Query& query, int dbVer, const QString& login)
         query.open();
         return query.isEmpty() ? u"dbo"_s : query.field(0).asString();
     } catch (const DbError&) {
+        // Names without a schema resolve as the server's own default would.
         return u"dbo"_s;
     }
 }
@@ -158,6 +160,7 @@ QStringList readDerivedFields(Query& query, const QString& statement)
         for (int i = 0; i < query.fieldCount(); ++i)
             out.append(query.field(i).displayLabel());
     } catch (const DbError&) {
+        // The box still stands for the user's own text; its error shows when the SQL runs.
         return out;
     }
     return out;

@@ -147,11 +147,12 @@ void TfraExplan::ShowPlan()
 {
     try {
         setPlanMode(true);
-    } catch (const DbError&) {
-        MsgBox(u"実行計画を使用できません。"_s, MB_ICONWARNING);
+    } catch (const DbError& e) {
+        MsgBox(u"実行計画を使用できません。\n"_s + e.message(), MB_ICONWARNING);
         try {
             setPlanMode(false);
         } catch (const DbError&) {
+            // Switching off a mode that never came on: the refusal above was told.
         }
         return;
     }
@@ -176,6 +177,7 @@ void TfraExplan::ShowPlan()
         try {
             setPlanMode(false);
         } catch (const DbError&) {
+            // The failure that brought us here is the one the user hears of.
         }
         throw;
     }

@@ -125,7 +125,6 @@ void TfraMemo::txtSQLDragDrop(QObject* Source, const QPoint& pt)
     const TMemoInsertSource* from = fromTree ? &m_objTree : isFrom(m_objList, Source) ? &m_objList : nullptr;
     if (!from || !from->text)
         return;
-    // A drop that fails leaves what it did so far and says nothing: the user only dragged.
     try {
         const QString text = from->text();
         int row = 0;
@@ -145,5 +144,7 @@ void TfraMemo::txtSQLDragDrop(QObject* Source, const QPoint& pt)
         if (fromTree && from->dropped)
             from->dropped();
     } catch (const std::exception&) {
+        // Reads nothing from the server: a drop that fails leaves what it did so far, and the
+        // user, who only dragged, sees the text as it is.
     }
 }

@@ -8,6 +8,7 @@
 #include "core/qvsub.h"
 #include "core/qvsub_objtype.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "platform/db/dberror.h"
@@ -64,14 +65,6 @@ TqvObjName schemaAndName(const QString& text)
 {
     const qsizetype point = text.indexOf(u'.');
     return point < 0 ? TqvObjName{QString(), text} : TqvObjName{text.left(point), text.mid(point + 1)};
-}
-
-void reportError(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        MsgBox(db->message(), MB_ICONERROR);
-    else
-        MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
 }
 
 // The keys of the panels' lists: Enter inserts, Ctrl+Z and Ctrl+Y undo and redo in the editor.
@@ -308,7 +301,7 @@ void TfraMemo::ShowObjTree()
     try {
         BuildObjectTree();
     } catch (const std::exception& e) {
-        reportError(e);
+        ShowErrorBox(e);
     }
 }
 
@@ -353,6 +346,7 @@ void TfraMemo::BuildObjectTree()
             version = q.field(0).asString();
         q.close();
     } catch (const DbError&) {
+        // The version only decorates the server node: "()" shows it is not known.
     }
     TqvTreeNode* root = trvObject->addNode(nullptr, owner->dmSQLServer()->Server() + u'(' + version + u')');
     root->setImageIndex(kObjTreeServerImage);
@@ -447,7 +441,7 @@ void TfraMemo::trvObjectExpanding(QTreeWidgetItem* item)
         }
     } catch (const std::exception& e) {
         qryObjTree.close();
-        reportError(e);
+        ShowErrorBox(e);
     }
 }
 
@@ -603,7 +597,7 @@ bool TfraMemo::chooseDatabases()
     try {
         return L_wOwnerForm && TfrmProject::ShowWindow(L_wOwnerForm);
     } catch (const std::exception& e) {
-        reportError(e);
+        ShowErrorBox(e);
     }
     return false;
 }
@@ -681,7 +675,7 @@ void TfraMemo::SearchColumns()
         }
     } catch (const std::exception& e) {
         qryObjList.close();
-        reportError(e);
+        ShowErrorBox(e);
     }
 }
 

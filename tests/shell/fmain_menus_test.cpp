@@ -1,5 +1,6 @@
 #include "core/qvsub.h"
 #include "shell/fmain.h"
+#include "shell/fmain_actions.h"
 #include "shell/fmain_start.h"
 #include "support/qvtest.h"
 #include "fmain_fakes_test.h"
@@ -107,6 +108,25 @@ TEST_F(TempHomeTest, UserCommandMenuIsRebuiltAboveItsSeparatorAndHandedOn)
 
     main.mnuCommandMenu()->actions()[1]->trigger();
     EXPECT_EQ(list->ran, QStringList{u"list users"_s});
+}
+
+TEST(CommandFailureText, NamesTheCommandWithoutItsAcceleratorOrEllipsis)
+{
+    struct Case {
+        const char* why;
+        QString caption;
+        QString text;
+    };
+    const Case cases[] = {
+        {"accelerator in brackets", u"実行(&E)"_s, u"「実行」を実行できませんでした。"_s},
+        {"accelerator and ellipsis", u"オプション(&O)..."_s, u"「オプション」を実行できませんでした。"_s},
+        {"accelerator inside the word", u"&SQL"_s, u"「SQL」を実行できませんでした。"_s},
+        {"plain", u"コピー"_s, u"「コピー」を実行できませんでした。"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(CommandFailureText(c.caption), c.text);
+    }
 }
 
 } // namespace fmain_menus_test

@@ -6,6 +6,7 @@
 #include "shell/fmain.h"
 #include "shell/fmain_actions.h"
 #include "shell/iexecutewindow.h"
+#include "support/msgboxrecorder.h"
 #include "support/qvtest.h"
 #include "fmain_fakes_test.h"
 
@@ -235,7 +236,7 @@ TEST_F(MainView, ShortcutsAndListStyleReachEveryObjectList)
     EXPECT_FALSE(main.Item(u"mnuDispReport"_s)->isChecked());
 }
 
-TEST_F(MainView, NewObjectButtonsAskTheCurrentListAndSwallowFailures)
+TEST_F(MainView, NewObjectButtonsAskTheCurrentListAndTellFailures)
 {
     TfrmMain main;
     main.Item(u"btnNewTable"_s)->trigger();   // no connection: nothing to ask
@@ -244,7 +245,9 @@ TEST_F(MainView, NewObjectButtonsAskTheCurrentListAndSwallowFailures)
     main.Item(u"btnNewConst"_s)->trigger();
     EXPECT_EQ(list->newObjects, (QList<int>{60, 66}));
     list->newObjectFails = true;
+    const MsgBoxRecorder boxes;
     EXPECT_NO_THROW(main.Item(u"btnNewView"_s)->trigger());
+    EXPECT_EQ(boxes.texts(), QStringList{u"no window for that type"_s}) << "told, not swallowed";
 }
 
 TEST_F(MainView, ReloadRunsTheSqlWindowsExecuteOnlyForF5InItsEditor)

@@ -224,4 +224,38 @@ TEST_F(ObjectListSql, KindsChooseBranchFilterAndLayout)
     EXPECT_EQ(ObjectListLayoutFor(u"INDEX"_s, true, kV9, true).columns[5].caption, u"断片化割合"_s);
 }
 
+TEST(ObjectListFailures, OverEveryDatabaseOnlyAClosedDatabaseStaysQuiet)
+{
+    const ObjectListReadFailure offline{u"Stock"_s, 942, u"offline"_s};
+    const ObjectListReadFailure noAccess{u"HR"_s, 916, u"not able to access"_s};
+    const ObjectListReadFailure broken{u"Sales"_s, 4121, u"no such function"_s};
+    const ObjectListReadFailure listOfDatabases{QString(), 942, u"master offline"_s};
+    struct Case {
+        const char* why;
+        bool allDatabases;
+        QList<ObjectListReadFailure> failures;
+        QStringList told;   // databases told
+    };
+    const Case cases[] = {
+        {"one database: every failure", false, {offline}, {u"Stock"_s}},
+        {"every database: closed ones pass", true, {offline, noAccess, broken}, {u"Sales"_s}},
+        {"every database: the list of databases itself", true, {listOfDatabases}, {QString()}},
+        {"every database: nothing to tell", true, {offline}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QStringList told;
+        for (const ObjectListReadFailure& f : ObjectListFailuresToTell(c.failures, c.allDatabases))
+            told << f.database;
+        EXPECT_EQ(told, c.told);
+    }
+    for (const int refusal : {911, 916, 922, 924, 927, 942, 945, 952, 4060})
+        EXPECT_TRUE(IsDatabaseRefusal(refusal)) << refusal;
+    for (const int other : {0, 208, 229, 4121, 50000})
+        EXPECT_FALSE(IsDatabaseRefusal(other)) << other;
+    EXPECT_EQ(ObjectListFailureMessage({broken, listOfDatabases}),
+              u"オブジェクト一覧を取得できませんでした。\nデータベース Sales:\nno such function\nmaster offline"_s);
+    EXPECT_TRUE(ObjectListFailureMessage({}).isEmpty());
+}
+
 } // namespace fobject_list_sql_test

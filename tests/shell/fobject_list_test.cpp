@@ -10,6 +10,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/fobject_list_sql.h"
+#include "support/msgboxrecorder.h"
 #include "support/qvtest.h"
 #include "fobject_fakes_test.h"
 
@@ -116,6 +117,13 @@ protected:
             parent = found ? found : tree->addNode(parent, caption);
         }
         tree->setCurrentItem(parent);
+    }
+    // select() without the tree's own refill: the test refills when it chooses, so a failing
+    // refill shows its message while the test answers it.
+    void selectQuietly(const QStringList& path)
+    {
+        const QSignalBlocker quiet(w->lstTree());
+        select(path);
     }
     // The statements of one refill, without the plan-mode switches.
     QStringList refill(bool isGrep = false)
@@ -291,16 +299,23 @@ TEST_F(ObjectList, EscStopsReadingEveryRemainingDatabase)
     EXPECT_TRUE(captions().isEmpty());
 }
 
-TEST_F(ObjectList, AFailingDatabaseListsNothingAndAFailingListEndsTheRefill)
+TEST_F(ObjectList, AFailingDatabaseIsToldBesideTheOthersRowsAndAFailingListEndsTheRefill)
 {
     general(u"master"_s, u"%"_s, rows());
     general(u"Sales"_s, u"%"_s, rows({row(u"U "_s, u"s1"_s, u"Sales"_s)}));
     const QString stock = general(u"Stock"_s, u"%"_s, rows());
     fixture = failing(fixture, stock);
     open();
-    select({u"srv(13.0.4001.0)"_s});
-    refill();
-    EXPECT_EQ(captions(), QStringList{u"s1"_s});
+    selectQuietly({u"srv(13.0.4001.0)"_s});
+    {
+        const MsgBoxRecorder boxes;
+        refill();
+        EXPECT_EQ(captions(), QStringList{u"s1"_s});
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{u"オブジェクト一覧を取得できませんでした。\nデータベース Stock:\npermission denied"_s})
+            << "a refusal other than the database being closed is told, even over every database";
+        EXPECT_EQ(main->MessageText(), u"1個のオブジェクトがあります。 一部のデータベースの一覧を取得できませんでした。"_s);
+    }
 
     // The tree reads the list once as the window opens; the refill's read fails.
     fixture = answering(fixture, kDatabases, QJsonObject{{u"once"_s, true}});
@@ -308,10 +323,61 @@ TEST_F(ObjectList, AFailingDatabaseListsNothingAndAFailingListEndsTheRefill)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     open();
-    select({u"srv(13.0.4001.0)"_s});
-    EXPECT_THROW(w->Reload(), DbError);
+    selectQuietly({u"srv(13.0.4001.0)"_s});
+    const MsgBoxRecorder boxes;
+    w->Reload();
+    EXPECT_EQ(boxes.texts(), QStringList{u"オブジェクト一覧を取得できませんでした。\npermission denied"_s});
+    EXPECT_EQ(main->MessageText(), u"オブジェクト一覧を取得できませんでした。"_s);
     EXPECT_FALSE(w->listFilling());
     EXPECT_TRUE(w->lstObject()->updatesEnabled());
+}
+
+TEST_F(ObjectList, AFailedListQueryIsToldOnceWhileClosedDatabasesStayQuietOverEveryDatabase)
+{
+    const QJsonObject offline{{u"number"_s, 942}, {u"state"_s, u"42000"_s},
+                              {u"message"_s, u"Database 'Stock' cannot be opened because it is offline."_s}};
+    const QJsonObject missing{{u"number"_s, 4121}, {u"state"_s, u"42000"_s},
+                              {u"message"_s, u"Cannot find either column \"dbo\" or the user-defined function"_s}};
+    general(u"master"_s, u"%"_s, rows({row(u"U "_s, u"m1"_s, u"master"_s)}));
+    const QString allSales = general(u"Sales"_s, u"%"_s, rows());
+    const QString allStock = general(u"Stock"_s, u"%"_s, rows());
+    const QString tablesSales = general(u"Sales"_s, u"TABLE"_s, rows());
+    const QString tablesStock = general(u"Stock"_s, u"TABLE"_s, rows());
+    fixture = answering(fixture, allSales, QJsonObject{{u"error"_s, missing}});
+    fixture = answering(fixture, allStock, QJsonObject{{u"error"_s, offline}});
+    fixture = answering(fixture, tablesSales, QJsonObject{{u"error"_s, missing}});
+    fixture = answering(fixture, tablesStock, QJsonObject{{u"error"_s, offline}});
+    open();
+    MsgBoxRecorder boxes;
+
+    selectQuietly({u"srv(13.0.4001.0)"_s});
+    refill();
+    EXPECT_EQ(captions(), QStringList{u"m1"_s});
+    EXPECT_EQ(boxes.texts(), QStringList{u"オブジェクト一覧を取得できませんでした。\nデータベース Sales:\n"_s
+                                         + missing.value(u"message"_s).toString()})
+        << "one message per fill; the offline database says nothing";
+
+    struct Case {
+        const char* why;
+        QString database;
+        QJsonObject error;
+    };
+    const Case cases[] = {
+        {"a database whose list query fails", u"Sales"_s, missing},
+        {"a closed database chosen on its own", u"Stock"_s, offline},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        boxes.clear();
+        selectQuietly({u"srv(13.0.4001.0)"_s, c.database, u"TABLE"_s});
+        refill();
+        EXPECT_TRUE(captions().isEmpty());
+        EXPECT_EQ(boxes.texts(), QStringList{u"オブジェクト一覧を取得できませんでした。\nデータベース %1:\n%2"_s.arg(
+                                     c.database, c.error.value(u"message"_s).toString())});
+        EXPECT_EQ(boxes.boxes().front().icon, QMessageBox::Critical);
+        EXPECT_EQ(main->MessageText(), u"オブジェクト一覧を取得できませんでした。"_s)
+            << "an empty list must not read as an empty database";
+    }
 }
 
 TEST_F(ObjectList, OldServersCollectFragmentationOnlyWithTheToggleDown)
@@ -389,8 +455,14 @@ TEST_F(ObjectList, RenamingInPlaceQuotesTheNamesAndAFailureRestoresTheCaption)
     EXPECT_EQ(rename(1, u"IX_it's]"_s), (QStringList{IndexIsObjectSql(u"Stock"_s, u"IX_Items"_s), ix}));
     EXPECT_EQ(list->item(1).caption, u"IX_it's]"_s);
     EXPECT_TRUE(ix.contains(u",N'IX_it''s]',N'INDEX'"_s));
-    EXPECT_EQ(rename(2, u"Items2"_s), QStringList{table});
-    EXPECT_EQ(list->item(2).caption, u"Items"_s) << "a refused rename brings the old caption back";
+    {
+        const MsgBoxRecorder boxes;
+        EXPECT_EQ(rename(2, u"Items2"_s), QStringList{table});
+        EXPECT_EQ(list->item(2).caption, u"Items"_s) << "a refused rename brings the old caption back";
+        QTest::qWait(0);
+        EXPECT_EQ(boxes.texts(), QStringList{u"Items の名前を Items2 に変更できませんでした。\nNo item by the name"_s})
+            << "and says why, once the edit has ended";
+    }
     EXPECT_EQ(rename(2, u"  "_s), QStringList()) << "an empty name is not sent";
     EXPECT_EQ(list->item(2).caption, u"Items"_s);
 

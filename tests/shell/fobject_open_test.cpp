@@ -4,6 +4,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "shell/fobject.h"
 #include "shell/fobject_open_model.h"
+#include "support/msgboxrecorder.h"
 #include "support/qvtest.h"
 #include "fobject_fakes_test.h"
 
@@ -109,7 +110,12 @@ TEST_F(OpenDispatch, RegisteredWindowsOpenAndFailuresGiveNothing)
     EXPECT_EQ(w->OpenObject(45, u"Sales"_s, u"dbo"_s, QString(), omData, false, 0, QString()), nullptr)
         << "the same caption twice: the first window stays";
     EXPECT_EQ(seen.size(), 2);
-    EXPECT_EQ(w->OpenObject(47, u"Sales"_s, u"dbo"_s, u"v"_s, omDefine, false, 0, QString()), nullptr);
+    {
+        const MsgBoxRecorder boxes;
+        EXPECT_EQ(w->OpenObject(47, u"Sales"_s, u"dbo"_s, u"v"_s, omDefine, false, 0, QString()), nullptr);
+        EXPECT_EQ(boxes.texts(), QStringList{u"ビュー dbo.v を開けませんでした。\nview not found"_s})
+            << "a window that fails to build is told, naming what was being opened";
+    }
     EXPECT_EQ(w->OpenObject(71, u"Sales"_s, u"dbo"_s, u"f"_s, omDefine, false, 0, QString()), nullptr);
     EXPECT_EQ(w->OpenObject(51, u"Sales"_s, u"dbo"_s, u"p"_s, omDefine, false, 0, QString()), nullptr)
         << "a kind whose window is not registered";
@@ -153,6 +159,28 @@ TEST_F(OpenDispatch, NewObjectsAndOpeningTheSelectedItems)
     ASSERT_EQ(seen.size(), 3) << "Enter opens every selected item";
     EXPECT_EQ(seen[1].mid(0, 3), (QVariantList{u"Stock"_s, u"s1"_s, u"T1"_s}));
     EXPECT_EQ(seen[2].mid(0, 3), (QVariantList{u"Stock"_s, u"s2"_s, u"V1"_s}));
+}
+
+TEST(OpenFailureText, NamesTheKindAndTheObjectAsTheUserKnowsIt)
+{
+    struct Case {
+        const char* why;
+        int type;
+        QString schema;
+        QString name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a table by schema and name", 45, u"sales"_s, u"customers"_s, u"テーブル sales.customers を開けませんでした。"_s},
+        {"a function", 52, u"dbo"_s, u"fn"_s, u"ファンクション dbo.fn を開けませんでした。"_s},
+        {"a new object", 47, u"dbo"_s, QString(), u"新しいビューを開けませんでした。"_s},
+        {"a user by its name alone", 2, u"dbo"_s, u"alice"_s, u"ユーザー alice を開けませんでした。"_s},
+        {"a code without a kind word", 71, u"dbo"_s, u"f1"_s, u"オブジェクト f1 を開けませんでした。"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(OpenFailureText(c.type, c.schema, c.name), c.text);
+    }
 }
 
 } // namespace fobject_open_test

@@ -324,7 +324,8 @@ TEST_F(UserCommandDialogTest, TheMainWindowMenuIsRebuiltWheneverTheDialogEnds)
     f.close();
     BoxAnswers boxes;
     open->trigger();
-    EXPECT_EQ(boxes.texts, QStringList{u"このバージョンのファイルには対応していません。"_s});
+    EXPECT_EQ(boxes.texts, QStringList{u"「ユーザー定義コマンドの登録」を実行できませんでした。\n"
+                                       "このバージョンのファイルには対応していません。"_s});
     EXPECT_EQ(main.mnuCommandMenu()->actions().first()->text(), u"0 newer"_s);
 }
 

@@ -143,7 +143,8 @@ TEST_F(PlanFrameTest, RefusedPlanModeIsToldAndLeavesTheTree)
 
     plan(kJoinSql);
 
-    EXPECT_EQ(boxes.texts, QStringList{u"実行計画を使用できません。"_s});
+    EXPECT_EQ(boxes.texts, QStringList{u"実行計画を使用できません。\nSHOWPLAN permission denied"_s})
+        << "with the server's text";
     QStringList sentThere;
     for (const ScriptedCall& c : refusing.calls())
         sentThere << c.sql;

@@ -3,11 +3,10 @@
 // forgets its own TempHome.
 #include "support/qvtest.h"
 
+#include "core/widgets/qvapplication.h"
 #include "platform/db/dbscripted.h"
 #include "platform/secrets/secretstore.h"
 #include "support/tdsserver/tdstestserver.h"
-
-#include <QApplication>
 
 #include <gmock/gmock.h>
 #include <memory>
@@ -22,8 +21,14 @@ int main(int argc, char** argv)
     // test even where the code under test catches every exception.
     ScriptedBackEnd::setFailureHandler([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
     TdsTestServer::setFailureHandler([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    // A failure that reaches the program's last net fails the test; a box nobody answers
+    // would hang it. Tests of the net itself put their own observer in.
+    TqvApplication::setFailureObserver([](const QString& text) {
+        ADD_FAILURE() << "a failure reached the event loop: " << text.toStdString();
+        return false;
+    });
     ::testing::InitGoogleMock(&argc, argv);
-    QApplication app(argc, argv);
+    TqvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setOrganizationName(QStringLiteral("Tolvaris"));
     return RUN_ALL_TESTS();

@@ -1,11 +1,14 @@
 #include "core/widgets/qvsub_cancel.h"
 
+#include "platform/db/dbconnection.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <ctime>
@@ -15,6 +18,10 @@ namespace {
 // Long loops call the poll once per item; pumping every call would slow a loop over many
 // thousand items while the user notices no difference below this.
 constexpr qint64 kPumpIntervalMs = 40;
+
+// Override cursors that an OverrideCursor holds now; any other one on the stack was left by
+// code that never gave it back.
+int g_heldCursors = 0;
 
 // Loops poll once per row over hundreds of thousands of rows, so the clock is the coarse one:
 // it reads in a few nanoseconds where the precise clock takes tens, and its few milliseconds
@@ -50,6 +57,12 @@ public:
 
     bool active() const { return m_depth > 0; }
 
+    void restoreIdle()
+    {
+        if (m_depth == 0 && !m_pumping)
+            m_cancel = false;
+    }
+
     bool poll()
     {
         if (m_lastPump < 0 || coarseNowMs() - m_lastPump >= kPumpIntervalMs)
@@ -61,12 +74,15 @@ public:
     {
         const bool wasPumping = m_pumping;
         const QPointer<QWidget> outerModal = m_modalAtPump;
+        // Restored also when an event handler's failure comes through the pump.
+        const auto restore = qScopeGuard([&] {
+            m_pumping = wasPumping;
+            m_modalAtPump = outerModal;
+            m_lastPump = coarseNowMs();
+        });
         m_pumping = true;
         m_modalAtPump = QApplication::activeModalWidget();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        m_pumping = wasPumping;
-        m_modalAtPump = outerModal;
-        m_lastPump = coarseNowMs();
     }
 
     void busyLoop(QEventLoop& loop, const std::function<void()>& onCancel)
@@ -74,12 +90,14 @@ public:
         const bool wasPumping = m_pumping;
         const QPointer<QWidget> outerModal = m_modalAtPump;
         std::function<void()> outerOnCancel = std::exchange(m_onCancel, onCancel);
+        const auto restore = qScopeGuard([&] {
+            m_pumping = wasPumping;
+            m_modalAtPump = outerModal;
+            m_onCancel = std::move(outerOnCancel);
+        });
         m_pumping = true;
         m_modalAtPump = QApplication::activeModalWidget();
         loop.exec();
-        m_pumping = wasPumping;
-        m_modalAtPump = outerModal;
-        m_onCancel = std::move(outerOnCancel);
     }
 
 protected:
@@ -161,10 +179,12 @@ private:
 OverrideCursor::OverrideCursor(Qt::CursorShape shape)
 {
     QApplication::setOverrideCursor(QCursor(shape));
+    ++g_heldCursors;
 }
 
 OverrideCursor::~OverrideCursor()
 {
+    --g_heldCursors;
     QApplication::restoreOverrideCursor();
 }
 
@@ -201,4 +221,14 @@ void processPendingEvents()
 void runBusyLoop(QEventLoop& loop, const std::function<void()>& onCancel)
 {
     CancelService::instance().busyLoop(loop, onCancel);
+}
+
+void RestoreBusyState()
+{
+    // The data layer's own wait cursor belongs to a statement still running.
+    if (g_heldCursors == 0 && !BusyScope::active()) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+    CancelService::instance().restoreIdle();
 }

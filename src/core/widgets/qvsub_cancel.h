@@ -67,3 +67,8 @@ void processPendingEvents();
 // calls onCancel. For waits that end on a signal rather than in a loop over items;
 // use it inside a CancelScope.
 void runBusyLoop(QEventLoop& loop, const std::function<void()>& onCancel = {});
+
+// After a failure that no handler caught: gives back the wait cursors and the Esc state that
+// a finished operation would have given back. An operation still running (one whose scope is
+// pumping events while the failure came) keeps its own until it ends.
+void RestoreBusyState();

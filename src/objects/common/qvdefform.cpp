@@ -8,6 +8,7 @@
 #include "core/qvsub.h"
 #include "core/qvsub_codeassist.h"
 #include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/qvdropdown.h"
 #include "objects/common/qvpagectl.h"
@@ -99,15 +100,17 @@ void TqvDefinitionForm::start(const DefinitionIdentity& id, TOpenMode mode)
     SetObjType(m_kind.objType);
     m_table = id.table;
     {
-        // Filling the boxes is no edit of the user's.
+        // Filling the boxes is no edit of the user's, and setting up the pages loads nothing:
+        // the new flag hides pages and may move the current one, and the one load follows.
         const QScopedValueRollback loading(m_loading, true);
+        const QScopedValueRollback switching(m_pageSwitching, true);
         cmbDatabase->setEditText(id.database);
         cmbSchema->setEditText(id.schema);
         txtName->setText(id.name);
+        SetQuerySQL();
+        setCurrentPageQuietly(FirstPage(mode));
+        SetIsNew(id.name.isEmpty());
     }
-    SetQuerySQL();
-    setCurrentPageQuietly(FirstPage(mode));
-    SetIsNew(id.name.isEmpty());
     pagObjectChange();
     ShowChild();
 }
@@ -190,6 +193,13 @@ void TqvDefinitionForm::createLayout()
     pagObject->setObjectName(u"pagObject"_s);
     layout->addWidget(pagObject, 1);
     tabDefine = addPage(PageRole::Define);
+
+    lblLoadNote = new QLabel(this);
+    lblLoadNote->setObjectName(u"lblLoadNote"_s);
+    lblLoadNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblLoadNote->setWordWrap(true);
+    lblLoadNote->hide();
+    layout->addWidget(lblLoadNote);
 
     mnuTool = new QMenu(m_kind.kindWord + u"(&O)"_s, this);
     mnuTool->setObjectName(u"mnuTool"_s);
@@ -424,12 +434,32 @@ void TqvDefinitionForm::actOutputExecute()
 
 void TqvDefinitionForm::ShowError(const std::exception& e)
 {
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        MsgBox(db->message(), MB_ICONERROR);
-    else if (const auto* file = dynamic_cast<const TextFileError*>(&e))
+    if (const auto* file = dynamic_cast<const TextFileError*>(&e))
         MsgBox(file->message(), MB_ICONERROR);
     else
-        MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
+        ShowErrorBox(e);
+}
+
+void TqvDefinitionForm::NotePartialLoad(const QString& serverText)
+{
+    const QString note = u"一部の情報を読み込めませんでした: "_s + serverText.trimmed();
+    const QString before = lblLoadNote->text();
+    lblLoadNote->setText(before.isEmpty() ? note : before + u'\n' + note);
+    lblLoadNote->show();
+}
+
+void TqvDefinitionForm::LoadOptionalPart(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const DbError& e) {
+        NotePartialLoad(e.message());
+    }
+}
+
+QString TqvDefinitionForm::LoadNote() const
+{
+    return lblLoadNote->text();
 }
 
 void TqvDefinitionForm::runAction(const std::function<void()>& action)

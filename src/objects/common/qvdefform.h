@@ -17,6 +17,7 @@
 #include <utility>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolButton;
@@ -69,6 +70,7 @@ public:
     TqvComboBox* cmbSchema = nullptr;
     TqvStrEdit* txtName = nullptr;
     TqvCommandBar* tolCmd = nullptr;
+    QLabel* lblLoadNote = nullptr;      // the status line: parts the last load could not read
     QMenu* mnuTool = nullptr;           // "<KIND>(&O)", in the main menu while active
     QMenu* MergedMenu() const override { return mnuTool; }
     QMenu* popOutput = nullptr;
@@ -104,6 +106,8 @@ public:
     // The load frame: the catalog reads, the snapshots, the source editor (the DROP script
     // when drop is set) and the permission and dependency frames of the active page.
     void LoadObject(bool drop = false);
+    // What the status line says of the last load: "" when every part was read.
+    [[nodiscard]] QString LoadNote() const;
 
     void actDeleteExecute();
     void actPrintExecute();
@@ -175,6 +179,14 @@ protected:
     [[nodiscard]] virtual bool NothingToCompileIsInformation() const { return false; }
     // Whether the compile command needs Modified also on the source page.
     [[nodiscard]] virtual bool CompileNeedsModified() const { return false; }
+
+    // An optional part of the load (a key list, a base object's type, the permission or
+    // dependency page) that the server refused: the part stays as it is and the status line
+    // says "一部の情報を読み込めませんでした: " with the server's text. Each load starts
+    // without a note.
+    void NotePartialLoad(const QString& serverText);
+    // Runs the read of an optional part; a server error becomes a note.
+    void LoadOptionalPart(const std::function<void()>& read);
 
     // Shows an error the way the program reports failures of a user's action.
     static void ShowError(const std::exception& e);

@@ -9,6 +9,7 @@
 #include "objects/common/scriptenv_sql.h"
 #include "sqleditor/rmemo.h"
 
+#include <QLabel>
 #include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
@@ -44,6 +45,8 @@ void TqvDefinitionForm::LoadObject(bool drop)
     } unmodified{*this};
     const QScopedValueRollback loading(m_loading, true);
     const WaitCursor wait;
+    lblLoadNote->clear();
+    lblLoadNote->hide();
     if (!IsNew() && !LoadDefinition()) {
         if (SourceMode == smShow)
             MsgBox(u"オブジェクトが見つからないか、参照できませんでした。"_s, MB_ICONERROR);
@@ -51,7 +54,12 @@ void TqvDefinitionForm::LoadObject(bool drop)
     }
     if (!IsNew() && fraMemo && (pageActive(PageRole::Source) || SourceMode == smText))
         fillSourceEditor(drop);
-    ShowPage(pagObject->currentWidget());
+    // The permission and dependency pages add to the object the window shows: one the server
+    // will not read for this login leaves that page empty and says so, and the window opens.
+    if (pageActive(PageRole::Grant) || pageActive(PageRole::Cross))
+        LoadOptionalPart([this] { ShowPage(pagObject->currentWidget()); });
+    else
+        ShowPage(pagObject->currentWidget());
 }
 
 void TqvDefinitionForm::fillSourceEditor(bool drop)

@@ -6,6 +6,7 @@
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/fdbselect.h"
 #include "platform/db/dberror.h"
@@ -321,11 +322,7 @@ void TfraCross::btnDbSelectClick()
     TfrmObject* owner = m_owner.OwnerForm();
     if (!owner || !Tfrmdbselect::ShowWindow(owner, FDatabase, FDbSelectNames))
         return;
-    try {
-        ShowData(FDatabase, FSchema, FObjName);
-    } catch (const DbError& e) {
-        MsgBox(e.message(), MB_ICONERROR);
-    }
+    RunUserAction([this] { ShowData(FDatabase, FSchema, FObjName); }, u"依存関係を取得できませんでした。"_s);
     saveDbSelectNames(*owner);
 }
 
@@ -368,13 +365,10 @@ void TfraCross::popOpenClick()
         return;
     if (database.isEmpty())
         database = FDatabase;
-    try {
-        owner->OpenObject(node->imageIndex(), database, schema, name, Option.OpenMode, true, 0, QString());
-        if (openedHook())
-            openedHook()(*owner, node->imageIndex(), database, schema, name);
-    } catch (...) {
-        // An object gone since the tree was read simply does not open.
-    }
+    // A window that does not open (an object gone since the tree was read) tells it itself.
+    owner->OpenObject(node->imageIndex(), database, schema, name, Option.OpenMode, true, 0, QString());
+    if (openedHook())
+        RunUserAction([&] { openedHook()(*owner, node->imageIndex(), database, schema, name); });
 }
 
 void TfraCross::popExpandClick()

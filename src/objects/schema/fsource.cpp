@@ -7,11 +7,11 @@
 #include "objects/common/rcross.h"
 #include "objects/common/rgrant.h"
 #include "objects/common/scriptwriter_sql.h"
-#include "objects/schema/fexecprc.h"
 #include "objects/schema/fsample.h"
 #include "objects/schema/fsample_model.h"
 #include "objects/schema/modcompile_sql.h"
 #include "shell/dsqlserver.h"
+#include "shell/execprocopener.h"
 #include "shell/fobject.h"
 #include "shell/fobject_open_model.h"
 
@@ -109,7 +109,8 @@ void TfrmSource::actExecExecute()
     if (!owner || !actExec->isEnabled())
         return;
     const DefinitionIdentity id = Identity();
-    TfrmExecProc::Create(*owner, id.database, id.schema, id.name, ObjType());
+    // Through the shared opener: a failure is told naming the program, and leaves no window.
+    (void)OpenExecProc(*owner, id.database, id.schema, id.name, ObjType());
 }
 
 void TfrmSource::actSampleExecute()

@@ -11,6 +11,7 @@
 #include "core/qvsub_options.h"
 #include "core/qvsub_text.h"
 #include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/qvdropdown.h"
 #include "objects/common/qvpagectl.h"
@@ -192,20 +193,22 @@ void TfrmSynonym::fillDropDown(TqvComboBox* box)
     if (!owner)
         return;
     QStringList names;
-    // A list the server refuses stays as it was.
-    try {
-        if (box == cmbDatabaseList)
-            owner->GetDatabase(names);
-        else if (box == cmbTableOwner)
-            owner->GetUser(names, cmbDatabaseList->currentText(), false);
-        else if (box == cmbTableName)
-            owner->GetObject(names, cmbDatabaseList->currentText(), cmbTableOwner->currentText(),
-                             cmbType->currentText());
-        else
-            return;
-    } catch (const DbError&) {
+    if (box != cmbDatabaseList && box != cmbTableOwner && box != cmbTableName)
         return;
-    }
+    // A list the server refuses stays as it was, and the user hears why.
+    const bool read = RunUserAction(
+        [&] {
+            if (box == cmbDatabaseList)
+                owner->GetDatabase(names);
+            else if (box == cmbTableOwner)
+                owner->GetUser(names, cmbDatabaseList->currentText(), false);
+            else
+                owner->GetObject(names, cmbDatabaseList->currentText(), cmbTableOwner->currentText(),
+                                 cmbType->currentText());
+        },
+        u"一覧を取得できませんでした。"_s);
+    if (!read)
+        return;
     names.sort(Qt::CaseInsensitive);
     refillDropDown(box, names);
 }
@@ -231,20 +234,18 @@ bool TfrmSynonym::LoadDefinition()
         return false;
     def->baseType = named.baseType;
     QStringList databases;
-    try {
+    LoadOptionalPart([&] {
         OwnerForm()->GetDatabase(databases);
         refillDropDown(cmbDatabase, databases);
-    } catch (const DbError&) {
-    }
+    });
     // The type is read where the base object lives; a database the login cannot open, or
     // another server's, keeps the type shown.
     if (def->baseServer.isEmpty() && listed(databases, def->baseDatabase)) {
-        try {
+        LoadOptionalPart([&] {
             const QString type = loadSynonymBaseType(db, FormServer(*this), *def, kTypeNames);
             if (!type.isEmpty())
                 def->baseType = type;
-        } catch (const DbError&) {
-        }
+        });
     }
     showBase(*def);
     return true;
@@ -347,13 +348,14 @@ void InstallSynonymWindow()
         for (const int row : list->selectedRows())
             objects.append(list->item(row));
         for (const TqvListItem& item : std::as_const(objects)) {
-            try {
-                TfrmSynonym::Create(window, window.dmSQLServer()->DataBase(), window.GetCurrentSchema(), QString(),
-                                    omDefine, item.subItems.value(0), item.subItems.value(1), item.caption,
-                                    ObjectTypeName(item.imageIndex));
-            } catch (const std::exception&) {
-                // As the open dispatcher: a window that failed has said so itself.
-            }
+            // Each window that cannot be built is told, naming the object it was for.
+            RunUserAction(
+                [&] {
+                    TfrmSynonym::Create(window, window.dmSQLServer()->DataBase(), window.GetCurrentSchema(),
+                                        QString(), omDefine, item.subItems.value(0), item.subItems.value(1),
+                                        item.caption, ObjectTypeName(item.imageIndex));
+                },
+                u"%1 のシノニムを開けませんでした。"_s.arg(item.subItems.value(1) + u'.' + item.caption));
         }
     });
 }

@@ -114,6 +114,7 @@ ModuleCompileResult RunModuleCompile(Connection& db, const ServerKind& server, c
         try {
             db.rollback();
         } catch (const DbError&) {
+            // The failure being thrown on is the one the user hears of.
         }
         throw;
     }

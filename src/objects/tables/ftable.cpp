@@ -311,6 +311,8 @@ bool TfrmTable::LoadDefinition()
     if (loadTable(owner->dmSQLServer()->Connection(), scriptEnv(), id.database, id.schema, id.name, table) ==
         TableLoadStatus::NotFound)
         return false;
+    for (const QString& text : std::as_const(table.unread))
+        NotePartialLoad(text);
     ShowTable(table);
     DataPage->ColumnsLoaded(table);
     m_loaded = table;
@@ -505,8 +507,14 @@ QStringList TfrmTable::CreateScript()
     SessionTableLookups lookups(db, env.server, cmbDatabase->currentText());
     // Each constraint is written for the table being created, which is the copy in copy mode.
     ConstraintStorageScriptWriter writer(db, env);
-    return tableCreateScript(EditedTable(), m_loaded, env, lookups, writer, false,
-                             TableCopy{CopySchema, CopyTable});
+    NotingConstraintWriter noting(writer);
+    QStringList script = tableCreateScript(EditedTable(), m_loaded, env, lookups, noting, false,
+                                           TableCopy{CopySchema, CopyTable});
+    // A constraint the server would not describe is missing from the script: the status line
+    // says so.
+    for (const QString& reason : noting.reasons())
+        NotePartialLoad(reason);
+    return script;
 }
 
 QStringList TfrmTable::GrantScript()

@@ -187,6 +187,22 @@ void writeTemporal(const TableDef& t, const ScriptEnv& env, const QString& prefi
 
 } // namespace
 
+void NotingConstraintWriter::write(const QString& database, const QString& schema, const QString& table,
+                                   const ConstraintNode& node, QStringList& items)
+{
+    try {
+        m_writer.write(database, schema, table, node, items);
+    } catch (const DbError& e) {
+        m_failed << node.name;
+        m_reasons << e.message();
+        throw;
+    } catch (const std::exception& e) {
+        m_failed << node.name;
+        m_reasons << QString::fromUtf8(e.what());
+        throw;
+    }
+}
+
 QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
                               TableLookups& lookups, ConstraintScriptWriter& constraintWriter, bool recreatePending,
                               const TableCopy& copy)
@@ -268,6 +284,7 @@ QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, co
             constraintWriter.write(edited.database, copy.active() ? copy.schema : edited.schema,
                                    copy.active() ? copy.table : edited.name, node, items);
         } catch (const std::exception&) {
+            // Left out of the script; a NotingConstraintWriter tells its caller which and why.
         }
     }
     QStringList lines = ScriptLines(items);

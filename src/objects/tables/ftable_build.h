@@ -75,6 +75,23 @@ public:
                        const ConstraintNode& node, QStringList& items) = 0;
 };
 
+// Passes each constraint to a writer and notes the ones it could not write, with why: the
+// CREATE script leaves those out, which a re-created table must not and a shown script must
+// say.
+class NotingConstraintWriter final : public ConstraintScriptWriter {
+public:
+    explicit NotingConstraintWriter(ConstraintScriptWriter& writer) : m_writer(writer) {}
+    void write(const QString& database, const QString& schema, const QString& table, const ConstraintNode& node,
+               QStringList& items) override;
+    [[nodiscard]] const QStringList& failed() const { return m_failed; }    // constraint names
+    [[nodiscard]] const QStringList& reasons() const { return m_reasons; }  // the failures' texts
+
+private:
+    ConstraintScriptWriter& m_writer;
+    QStringList m_failed;
+    QStringList m_reasons;
+};
+
 // The names a table is scripted under when it is written as a copy; empty: its own.
 struct TableCopy {
     QString schema;

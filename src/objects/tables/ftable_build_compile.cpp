@@ -14,28 +14,6 @@ bool dropsConstraint(const QStringList& items)
     return false;
 }
 
-// Passes each constraint to the writer and notes the ones it could not write: the CREATE
-// script leaves those out, which a re-created table must not.
-class NotingConstraintWriter final : public ConstraintScriptWriter {
-public:
-    explicit NotingConstraintWriter(ConstraintScriptWriter& writer) : m_writer(writer) {}
-    void write(const QString& database, const QString& schema, const QString& table, const ConstraintNode& node,
-               QStringList& items) override
-    {
-        try {
-            m_writer.write(database, schema, table, node, items);
-        } catch (...) {
-            m_failed << node.name;
-            throw;
-        }
-    }
-    [[nodiscard]] const QStringList& failed() const { return m_failed; }
-
-private:
-    ConstraintScriptWriter& m_writer;
-    QStringList m_failed;
-};
-
 RecreatePage recreatePage(TableCompilePage page)
 {
     switch (page) {

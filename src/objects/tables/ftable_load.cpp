@@ -146,7 +146,8 @@ void readTemporal(Connection& db, TableDef& t)
 }
 
 // sp_pkeys answers in key order; its fourth column is the column name. The call runs where
-// the load's earlier reads left the session. A failing call keeps the list held before.
+// the load's earlier reads left the session. A failing call keeps the list held before and
+// leaves the server's text for the window to show.
 void readPrimaryKey(Connection& db, TableDef& t)
 {
     try {
@@ -156,7 +157,8 @@ void readPrimaryKey(Connection& db, TableDef& t)
         for (int row = 0; row < q.loadedCount(); ++row)
             keys << cell(q, row, 3);
         t.primary = keys;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        t.unread << e.message();
     }
 }
 

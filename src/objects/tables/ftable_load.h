@@ -44,7 +44,8 @@ enum class TableLoadStatus { Loaded, NotFound };
 
 // Loads schema.name of `database` into `table`. The table is replaced whole only when the
 // load ends; a table that is not there (NotFound) or a failing read leaves it as it was.
-// A failing primary-key read is ignored and keeps the key list `table` held. A new table
+// A failing primary-key read keeps the key list `table` held and adds the server's text to
+// its `unread`. A new table
 // (empty name) reads nothing: no columns, no key, the three group nodes. The loader shows
 // nothing; the window turns NotFound into its message (smShow) and SilentAbort.
 TableLoadStatus loadTable(Connection& db, const ScriptEnv& env, const QString& database, const QString& schema,

@@ -102,6 +102,7 @@ struct TableDef {
     bool temporalLoaded = false;   // the settings were read (version 13 and later)
     TableTemporal temporal;
     StorageDef storage;
+    QStringList unread;    // the server's texts of optional reads that failed (their parts kept)
 
     [[nodiscard]] bool isNew() const { return name.isEmpty(); }
 };

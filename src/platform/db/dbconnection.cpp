@@ -32,6 +32,11 @@ BusyScope::~BusyScope()
         busyHook()(false);
 }
 
+bool BusyScope::active()
+{
+    return g_busyDepth > 0;
+}
+
 // ---- ConnectionParams -----------------------------------------------------------------
 
 QString ConnectionParams::value(const QString& name) const

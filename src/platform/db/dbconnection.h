@@ -19,6 +19,8 @@ public:
     ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
+    // Whether a call is waiting on the server now (its busy hook was told true).
+    static bool active();
 };
 
 class Connection {

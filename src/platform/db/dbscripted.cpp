@@ -330,12 +330,32 @@ void ScriptedBackEnd::setAutoCommit(bool on)
 
 void ScriptedBackEnd::commit()
 {
+    if (m_fault == Fault::Dropped)
+        answerFault();
     m_events << u"commit"_s;
 }
 
 void ScriptedBackEnd::rollback()
 {
+    if (m_fault == Fault::Dropped)
+        answerFault();
     m_events << u"rollback"_s;
+}
+
+void ScriptedBackEnd::setFault(Fault fault, const DbError::Info& error)
+{
+    m_fault = fault;
+    m_faultError = error;
+    if (fault == Fault::Dropped)
+        m_faultError = DbError::Info{0, u"08S01"_s, u"Communication link failure"_s, 0, false};
+}
+
+void ScriptedBackEnd::answerFault()
+{
+    ++m_faulted;
+    // A dropped session keeps its handle, as an ODBC one does: every later call on it fails
+    // the same way until the session is closed and opened again.
+    throw DbError(m_faultError);
 }
 
 void ScriptedBackEnd::savepoint(int level)
@@ -441,6 +461,10 @@ std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)
         throw DbError::client(u"データベースに接続していません。"_s);
     if (m_statementDelay.count() > 0)
         m_sleep(m_statementDelay);
+    if (m_fault != Fault::None) {
+        m_calls.push_back(ScriptedCall{cmd.sql, cmd.queryId, {}, m_database});
+        answerFault();
+    }
     const UseSplit split = splitUseLines(cmd.sql);
     for (const QString& db : split.databases) {
         m_database = db;

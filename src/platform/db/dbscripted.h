@@ -85,9 +85,20 @@ public:
     // How the back end waits; a test can record the waits instead of sleeping.
     void setSleeper(std::function<void(Duration)> sleeper) { m_sleep = std::move(sleeper); }
 
+    // From now on every statement fails whatever the fixture says (the failure roads of the
+    // program): ServerError answers each with `error`; Dropped answers as a session the
+    // server has dropped (SQLSTATE 08S01, from the driver), its commit and rollback too.
+    // None answers from the fixture again.
+    enum class Fault { None, ServerError, Dropped };
+    void setFault(Fault fault, const DbError::Info& error = {});
+    [[nodiscard]] Fault fault() const { return m_fault; }
+    // Statements answered with the fault so far.
+    [[nodiscard]] int faultedStatements() const { return m_faulted; }
+
 private:
     const QJsonObject* match(const QString& rest, const Command& cmd, int element);
     [[noreturn]] void fail(const Command& cmd, int element);
+    [[noreturn]] void answerFault();
 
     QJsonObject m_fixture;
     std::vector<QJsonObject> m_entries;
@@ -99,6 +110,9 @@ private:
     bool m_connected = false;
     Duration m_statementDelay{0};
     std::function<void(Duration)> m_sleep;
+    Fault m_fault = Fault::None;
+    DbError::Info m_faultError;
+    int m_faulted = 0;
 };
 
 // A connection on a fixture, for tests: ScriptedSession db(path); loadX(db, ...).

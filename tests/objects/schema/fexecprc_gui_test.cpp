@@ -10,9 +10,11 @@
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "objects/schema/schemawindow_test.h"
+#include "support/msgboxrecorder.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -132,6 +134,44 @@ TEST_F(ExecProcWindow, TheListsRunCommandOpensOneWindowPerSelectedProgram)
     EXPECT_GT(w.tolCmd()->height(), oneRow);
     for (QToolButton* button : w.tolCmd()->buttons())
         EXPECT_EQ(button->width(), 78);
+    TfrmObject::SetObjectCommand(u"actExec"_s, {});
+    SetExecProcOpener({});
+}
+
+TEST_F(WindowTest, AProgramWhoseParameterReadFailsIsToldOnceAndLeavesNoWindow)
+{
+    // The kind lookup answers; the parameter read gets the server's error.
+    QJsonObject withBroken = fixture();
+    QJsonArray statements = withBroken.value(u"statements"_s).toArray();
+    statements.append(QJsonObject{{u"id"_s, u"execproc.qryKind"_s},
+                                  {u"params"_s, QJsonArray{u"dbo"_s, u"broken"_s}},
+                                  {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"type"_s}, {u"type"_s, u"char"_s}}}},
+                                  {u"rows"_s, QJsonArray{QJsonArray{u"P "_s}}}});
+    statements.append(QJsonObject{
+        {u"id"_s, u"execproc.qryParam"_s},
+        {u"params"_s, QJsonArray{u"dbo"_s, u"broken"_s}},
+        {u"error"_s, QJsonObject{{u"number"_s, 8152},
+                                 {u"message"_s, u"value too long for type character varying(0)"_s}}}});
+    withBroken.insert(u"statements"_s, statements);
+    ScriptedBackEnd* script = nullptr;
+    TfrmObject* owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                           std::make_unique<FixtureConnection>(withBroken, script));
+    InstallExecProc();
+    TqvListView* list = owner->lstObject();
+    list->setColumns({{u"データベース"_s}, {u"所有者"_s}});
+    list->addItems({TqvListItem{u"broken"_s, {u"Sales"_s, u"dbo"_s}, 51}});
+    list->setSelected(0, true);
+    owner->mnuObjectClick();
+    const int windowsBefore = int(main->mdiArea()->subWindowList().size());
+
+    const MsgBoxRecorder boxes;
+    owner->ObjectAction(u"actExec"_s)->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{u"プロシージャ dbo.broken の実行画面を開けませんでした。\n"
+                                         "value too long for type character varying(0)"_s});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main->findChildren<TfrmExecProc*>().isEmpty()) << "the half-built window is gone";
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), windowsBefore);
+    EXPECT_TRUE(main->isVisible()) << "the program goes on";
     TfrmObject::SetObjectCommand(u"actExec"_s, {});
     SetExecProcOpener({});
 }

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -298,6 +299,7 @@ TEST_F(TableWindowTest, AnExistingTableFillsGridTreeAndTemporalPage)
     TfrmTable* w = openTable(owner, u"Orders"_s);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), u"TABLE - Sales.dbo.Orders @ srv.Sales"_s);
+    EXPECT_TRUE(w->lblLoadNote->isHidden()) << "every part was read";
     EXPECT_FALSE(w->pnlName->isEnabled());
     EXPECT_EQ(w->txtComment->text(), u"注文"_s);
     ASSERT_EQ(w->grdColumn->RowCount(), 6) << "header, four columns, the entry row";
@@ -331,6 +333,23 @@ TEST_F(TableWindowTest, AnExistingTableFillsGridTreeAndTemporalPage)
     EXPECT_FALSE(w->Modified());
     EXPECT_FALSE(w->actCompile->isEnabled()) << "nothing changed yet";
     EXPECT_TRUE(w->actDelete->isEnabled());
+}
+
+TEST_F(TableWindowTest, AKeyListTheServerRefusesLeavesTheWindowOpenAndItsStatusLineSaysSo)
+{
+    // The first answer of the key read is the server's refusal; the rest of the load goes on.
+    QJsonArray refused{QJsonObject{
+        {u"id"_s, u"table.sp_pkeys"_s},
+        {u"params"_s, QJsonArray{u"dbo"_s, u"Orders"_s}},
+        {u"error"_s, QJsonObject{{u"number"_s, 229},
+                                 {u"message"_s, u"The EXECUTE permission was denied on the object 'sp_pkeys'."_s}}}}};
+    TfrmObject* owner = connect(Server::V13, joined(refused, ordersAnswers()));
+    TfrmTable* w = openTable(owner, u"Orders"_s);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->LoadNote(),
+              u"一部の情報を読み込めませんでした: The EXECUTE permission was denied on the object 'sp_pkeys'."_s);
+    EXPECT_FALSE(w->lblLoadNote->isHidden());
+    EXPECT_EQ(w->grdColumn->RowCount(), 6) << "the rest of the table is shown";
 }
 
 TEST_F(TableWindowTest, ThePermissionPageShowsTheTablesGrantees)

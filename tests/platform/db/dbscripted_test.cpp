@@ -4,6 +4,8 @@
 #include "platform/db/dbquery.h"
 #include "platform/db/dbscripted.h"
 
+#include <optional>
+
 namespace dbscripted_test {
 
 using namespace Qt::StringLiterals;
@@ -446,6 +448,46 @@ TEST(ScriptedDelay, EveryStatementWaitsTheDelayAndAnEntryItsOwn)
     q.setSQL(u"select 1"_s);
     q.execSQL();
     EXPECT_TRUE(waits.empty());
+}
+
+TEST(ScriptedFault, EveryStatementFailsUntilTheFaultIsClearedAndADropEndsTheSession)
+{
+    const QJsonObject fixture{{u"statements"_s, QJsonArray{QJsonObject{{u"sql"_s, u"select 1"_s}}}}};
+    ScriptedSession db(fixture, u"fault"_s);
+    Query q(&db);
+    q.setParamCreation(false);
+    const auto run = [&q](const QString& sql) -> std::optional<DbError> {
+        q.setSQL(sql);
+        try {
+            q.execSQL();
+        } catch (const DbError& e) {
+            return e;
+        }
+        return std::nullopt;
+    };
+    EXPECT_FALSE(run(u"select 1"_s));
+
+    db.script().setFault(ScriptedBackEnd::Fault::ServerError,
+                         DbError::Info{229, u"42000"_s, u"permission denied"_s, 1, true});
+    for (const QString& sql : {u"select 1"_s, u"use Sales"_s, u"a statement no fixture knows"_s}) {
+        const std::optional<DbError> e = run(sql);
+        ASSERT_TRUE(e) << sql.toStdString();
+        EXPECT_EQ(e->native(), 229);
+        EXPECT_EQ(e->message(), u"permission denied"_s);
+    }
+    EXPECT_EQ(db.script().faultedStatements(), 3);
+
+    db.script().setFault(ScriptedBackEnd::Fault::Dropped);
+    const std::optional<DbError> dropped = run(u"select 1"_s);
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->sqlState(), u"08S01"_s);
+    EXPECT_FALSE(dropped->fromServer());
+    EXPECT_TRUE(run(u"select 1"_s)) << "every later statement on the dead session fails too";
+    db.startTransaction();
+    EXPECT_THROW(db.commit(), DbError);
+
+    db.script().setFault(ScriptedBackEnd::Fault::None);
+    EXPECT_FALSE(run(u"select 1"_s));
 }
 
 } // namespace dbscripted_test

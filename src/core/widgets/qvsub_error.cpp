@@ -1,0 +1,39 @@
+#include "core/widgets/qvsub_error.h"
+
+#include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_msg.h"
+#include "platform/db/dberror.h"
+
+using namespace Qt::StringLiterals;
+
+QString ErrorText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString ErrorMessage(const std::exception& e, const QString& context)
+{
+    const QString text = ErrorText(e);
+    if (context.isEmpty())
+        return text;
+    return text.isEmpty() ? context : context + u'\n' + text;
+}
+
+void ShowErrorBox(const std::exception& e, const QString& context)
+{
+    MsgBox(ErrorMessage(e, context), MB_ICONERROR);
+}
+
+bool RunUserAction(const std::function<void()>& action, const QString& context)
+{
+    try {
+        action();
+        return true;
+    } catch (const SilentAbort&) {
+    } catch (const std::exception& e) {
+        ShowErrorBox(e, context);
+    }
+    return false;
+}

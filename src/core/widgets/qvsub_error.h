@@ -1,0 +1,21 @@
+#pragma once
+// How a failure reaches the user: one error box with the failure's own text (the server's
+// message for a DbError), after a line that says what the user was doing, when known.
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+// The text of a failure as the user reads it: the server's (or driver's) message of a
+// DbError, the message of the program's own exceptions.
+[[nodiscard]] QString ErrorText(const std::exception& e);
+
+// context, then the failure's text on the next line; the failure alone without a context.
+[[nodiscard]] QString ErrorMessage(const std::exception& e, const QString& context = QString());
+
+// Shows ErrorMessage in an error box.
+void ShowErrorBox(const std::exception& e, const QString& context = QString());
+
+// Runs a user's action: SilentAbort ends it without a word (the user already saw why), any
+// other failure is shown once with context. False when the action did not run through.
+bool RunUserAction(const std::function<void()>& action, const QString& context = QString());
