@@ -1,7 +1,7 @@
 #include "controls/selectionloop_model.h"
 
 #include "core/widgets/qvsub_abort.h"
-#include "platform/db/dberror.h"
+#include "core/widgets/qvsub_error.h"
 
 int VectorSelection::selectedCount() const
 {
@@ -85,13 +85,6 @@ WalkResult walkSelection(SelectionSource& source, const LoopCancelled& cancelled
     return result;
 }
 
-QString BatchErrorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
-
 BatchResult runBatch(SelectionSource& source, const BatchRules& rules, const LoopCancelled& cancelled,
                      const LoopProgress& progress, const LoopStep& step)
 {
@@ -116,7 +109,7 @@ BatchResult runBatch(SelectionSource& source, const BatchRules& rules, const Loo
             } catch (const SilentAbort&) {
                 throw;
             } catch (const std::exception& e) {
-                result.failures.append({source.caption(row), BatchErrorText(e)});
+                result.failures.append({source.caption(row), ErrorText(e)});
                 if (!rules.ignoreErrors || source.selectedCount() <= 1) {
                     result.stopped = true;
                     result.lastError = std::current_exception();

@@ -98,6 +98,3 @@ struct BatchResult {
 // an item's failure. With `stopped` the caller shows lastError and no completion message.
 BatchResult runBatch(SelectionSource& source, const BatchRules& rules, const LoopCancelled& cancelled,
                      const LoopProgress& progress, const LoopStep& step);
-
-// The text a failure shows: the server's message for a server error, else what() decoded.
-[[nodiscard]] QString BatchErrorText(const std::exception& e);
