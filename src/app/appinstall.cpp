@@ -1,5 +1,7 @@
 #include "app/appinstall.h"
 
+#include "admin/admininstall.h"
+#include "datatools/datatoolsinstall.h"
 #include "objects/common/rgrant.h"
 #include "objects/schema/fexecprc.h"
 #include "objects/schema/ffield.h"
@@ -36,4 +38,6 @@ void InstallProgramWindows(TfrmMain& main)
     InstallTableScriptWriter();
     InstallScriptOptionWindow(main);
     InstallScriptOutput();
+    InstallAdminWindows(main);
+    InstallDataTools();
 }

@@ -5,10 +5,13 @@
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
+#include "shell/qvforms.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -39,15 +42,26 @@ QWidget* CreateConnectionPanel(QWidget* parent, QComboBox*& cmbDBName, QComboBox
     return panel;
 }
 
-void CopyConnectionBox(const TfrmMain& main, QComboBox* box, ConnectionForms& forms)
+bool NoAzure(const TfrmObject& form)
+{
+    return !form.IsAzure();
+}
+
+void CopyConnectionBox(const TfrmMain& main, QComboBox* box, ConnectionForms& forms, ConnectionFilter filter)
 {
     const QComboBox* mainBox = main.cmbDBName();
     const QSignalBlocker quiet(box);
     box->clear();
     forms.clear();
     for (int i = 0; i < mainBox->count(); ++i) {
+        QWidget* form = main.ConnectionFormAt(i);
+        if (filter) {
+            const auto* window = qobject_cast<const TfrmObject*>(form);
+            if (!window || !filter(*window))
+                continue;
+        }
         box->addItem(mainBox->itemText(i));
-        forms.emplace_back(main.ConnectionFormAt(i));
+        forms.emplace_back(form);
     }
 }
 
@@ -81,11 +95,72 @@ void FillDatabaseBox(QComboBox* box, TfrmObject& owner)
     box->setEnabled(!owner.IsAzure());
 }
 
-bool KeepConnectionEntry(const TfrmMain& main, QComboBox* box, ConnectionForms& forms)
+bool KeepConnectionEntry(const TfrmMain& main, QComboBox* box, ConnectionForms& forms, ConnectionFilter filter)
 {
     const QString remembered = box->currentText();
-    CopyConnectionBox(main, box, forms);
+    CopyConnectionBox(main, box, forms, filter);
     const int index = box->findText(remembered, Qt::MatchExactly);
     box->setCurrentIndex(index);
     return box->count() > 0 && index >= 0 && !remembered.isEmpty();
+}
+
+QString ServerWindowKey(const QString& caption, const TfrmObject& form)
+{
+    const TdmSQLServer& dm = *form.dmSQLServer();
+    return caption + u" - "_s + dm.Login() + u" @ "_s + dm.Server() + u'.' + dm.DataBase();
+}
+
+QString ServerWindowCaption(const QString& caption, const TfrmObject& form)
+{
+    return caption + u" - "_s + form.GetConnectInfo(QString(), QString(), true);
+}
+
+// ---- ServerWindowConnections ----------------------------------------------------------------
+
+ServerWindowConnections::ServerWindowConnections(TqvForm& form, QComboBox* box, ConnectionFilter filter)
+    : QObject(box), m_form(form), m_box(box), m_filter(filter)
+{
+    connect(box, &QComboBox::activated, this, [this] { choose(); });
+}
+
+TfrmObject* ServerWindowConnections::Fill(const TfrmObject* owner)
+{
+    CopyConnectionBox(m_form.mainForm(), m_box, m_forms, m_filter);
+    const QSignalBlocker quiet(m_box);
+    m_box->setCurrentIndex(-1);
+    if (owner)
+        SelectOwnerEntry(m_box, *owner);
+    TfrmObject* selected = Selected();
+    m_form.SetOwnerForm(selected);
+    return selected;
+}
+
+TfrmObject* ServerWindowConnections::Selected() const
+{
+    return SelectedConnection(m_box, m_forms);
+}
+
+void ServerWindowConnections::choose()
+{
+    TfrmObject* owner = Selected();
+    if (!owner || owner == m_form.OwnerForm())
+        return;
+    m_form.SetOwnerForm(owner);
+    emit connectionChosen(owner);
+}
+
+bool ServerWindowConnections::DBChange()
+{
+    if (KeepConnectionEntry(m_form.mainForm(), m_box, m_forms, m_filter))
+        return true;
+    // The queries leave the connection now, before it goes; the window closes later, as the
+    // broadcast that got here is still walking the child windows.
+    m_form.SetOwnerForm(nullptr);
+    QTimer::singleShot(0, &m_form, [form = &m_form] {
+        if (QMdiSubWindow* sub = form->subWindow())
+            sub->close();
+        else
+            form->close();
+    });
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The connection and database boxes that the SQL window and the script runner keep of their
 // own: a copy of the main window's connection box, each entry with its connection window.
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -11,15 +12,23 @@ class QWidget;
 class TdmSQLServer;
 class TfrmMain;
 class TfrmObject;
+class TqvForm;
 
 using ConnectionForms = std::vector<QPointer<QWidget>>;
+
+// Which of the main window's connections a box lists; nullptr lists them all.
+using ConnectionFilter = bool (*)(const TfrmObject& form);
+// Every connection but those to Azure SQL Database, which has no files, backups or agent.
+[[nodiscard]] bool NoAzure(const TfrmObject& form);
 
 // The text of a connection's entry: login " @ " server "." database, each trimmed.
 [[nodiscard]] QString ConnectionLabel(const QString& login, const TdmSQLServer& dm);
 // pnlName: "接続" cmbDBName and "データベース" cmbDatabase in a row.
 [[nodiscard]] QWidget* CreateConnectionPanel(QWidget* parent, QComboBox*& cmbDBName, QComboBox*& cmbDatabase);
-// The main window's entries with their windows, without the box's change signals.
-void CopyConnectionBox(const TfrmMain& main, QComboBox* box, ConnectionForms& forms);
+// The main window's entries with their windows, without the box's change signals; with a
+// filter only the connections it passes.
+void CopyConnectionBox(const TfrmMain& main, QComboBox* box, ConnectionForms& forms,
+                       ConnectionFilter filter = nullptr);
 // Selects owner's entry; an Azure connection's entry names the user as entered at logon.
 void SelectOwnerEntry(QComboBox* box, const TfrmObject& owner);
 // The connection window of the selected entry; nullptr when it is gone.
@@ -29,4 +38,44 @@ void SelectOwnerEntry(QComboBox* box, const TfrmObject& owner);
 void FillDatabaseBox(QComboBox* box, TfrmObject& owner);
 // The set of connections changed: the box copies the main window's again and keeps its entry.
 // False when the box is empty or its entry is gone: the window has no connection left.
-[[nodiscard]] bool KeepConnectionEntry(const TfrmMain& main, QComboBox* box, ConnectionForms& forms);
+[[nodiscard]] bool KeepConnectionEntry(const TfrmMain& main, QComboBox* box, ConnectionForms& forms,
+                                       ConnectionFilter filter = nullptr);
+
+// The text a server-level window is found by (TfrmMain::FindWindow): caption + " - " + the
+// login, " @ ", the server, "." and the current database, all as the connection holds them,
+// untrimmed, so two windows of one connection and one kind are one.
+[[nodiscard]] QString ServerWindowKey(const QString& caption, const TfrmObject& form);
+// The caption shown: caption + " - " + the connection's trimmed login @ server.database.
+[[nodiscard]] QString ServerWindowCaption(const QString& caption, const TfrmObject& form);
+
+// The connection box of a server-level window (database list, storage, backup, restore,
+// attach, agent and data-tool windows): the main window's entries, optionally filtered; the
+// entry chosen makes its connection window the form's owner, and the form closes itself
+// when its connection is gone or none is left.
+class ServerWindowConnections final : public QObject {
+    Q_OBJECT
+public:
+    ServerWindowConnections(TqvForm& form, QComboBox* box, ConnectionFilter filter = nullptr);
+
+    // Copies the main window's entries, selects owner's (none when the filter dropped it or
+    // owner is nullptr) and makes it the form's owner. The connection the form is bound to.
+    TfrmObject* Fill(const TfrmObject* owner);
+    [[nodiscard]] TfrmObject* Selected() const;
+    [[nodiscard]] QComboBox* box() const { return m_box; }
+    // The form's DBChange: the entry's text is kept, the box filled again and the entry
+    // selected again. False when the box is empty or the entry is gone: the form leaves the
+    // connection now and closes on the next pass of the event loop.
+    bool DBChange();
+
+signals:
+    // The user chose another entry; the form is bound to owner already.
+    void connectionChosen(TfrmObject* owner);
+
+private:
+    void choose();
+
+    TqvForm& m_form;
+    QComboBox* m_box;
+    ConnectionFilter m_filter;
+    ConnectionForms m_forms;
+};

@@ -8,17 +8,16 @@
 #include "core/qvsub.h"
 #include "core/qvsub_codeassist.h"
 #include "core/widgets/qvsub_abort.h"
-#include "core/widgets/qvsub_error.h"
+#include "core/widgets/qvsub_action.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/qvdropdown.h"
 #include "objects/common/qvpagectl.h"
 #include "platform/db/dberror.h"
-#include "platform/settings/settingsstore.h"
-#include "platform/text/textcodec.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fmain_actions.h"
 #include "sqleditor/rmemo.h"
+#include "sqleditor/windowsize.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -434,10 +433,7 @@ void TqvDefinitionForm::actOutputExecute()
 
 void TqvDefinitionForm::ShowError(const std::exception& e)
 {
-    if (const auto* file = dynamic_cast<const TextFileError*>(&e))
-        MsgBox(file->message(), MB_ICONERROR);
-    else
-        ShowErrorBox(e);
+    ShowActionError(e);
 }
 
 void TqvDefinitionForm::NotePartialLoad(const QString& serverText)
@@ -464,41 +460,20 @@ QString TqvDefinitionForm::LoadNote() const
 
 void TqvDefinitionForm::runAction(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const SilentAbort&) {
-    } catch (const std::exception& e) {
-        ShowError(e);
-    }
+    RunWindowAction(action);
 }
 
 // ---- window --------------------------------------------------------------------------------
 
 void TqvDefinitionForm::LoadWindowSize()
 {
-    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(m_kind.sizeKey)))
-        return;
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) {
-        m_storedSize = QSize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
-        resize(m_storedSize);
-    }
-    Registry->CloseKey();
+    if (const QSize stored = LoadNormalWindowSize(*this, m_kind.sizeKey); stored.isValid())
+        m_storedSize = stored;
 }
 
 void TqvDefinitionForm::SaveWindowSize()
 {
-    const QWidget* frame = subWindow() ? static_cast<const QWidget*>(subWindow()) : this;
-    if (!Registry || (frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-        return;
-    try {
-        if (!Registry->OpenKey(RegistryPath(m_kind.sizeKey), true))
-            return;
-        Registry->WriteInteger(u"Width"_s, width());
-        Registry->WriteInteger(u"Height"_s, height());
-        Registry->CloseKey();
-    } catch (const SettingsError&) {
-        // Kept in memory: the program's save at exit writes it.
-    }
+    SaveNormalWindowSize(*this, m_kind.sizeKey);
 }
 
 QSize TqvDefinitionForm::sizeHint() const

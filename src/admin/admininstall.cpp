@@ -1,0 +1,11 @@
+#include "admin/admininstall.h"
+
+#include "shell/fmain.h"
+
+void InstallAdminWindows(TfrmMain& main)
+{
+    // Each window of the folder adds its registration here as it is built; until then its
+    // commands stay disabled, as the main window and the object list leave a command
+    // without an opener.
+    Q_UNUSED(main);
+}
