@@ -183,8 +183,12 @@ struct TLoadOption {
     bool operator==(const TLoadOption&) const = default;
 };
 
+// The trace folder: Path is the folder as the server names it (one line), LocalPath the same
+// folder as this machine reaches it (empty: the same text), since the server writes the trace
+// files and the program only lists them.
 struct TTrcOption {
     QStringList Path;
+    QString LocalPath;
 
     bool operator==(const TTrcOption&) const = default;
 };

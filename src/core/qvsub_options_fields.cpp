@@ -161,6 +161,7 @@ const TqvOptionField<LoadOpt> kLoad[] = {
 
 const TqvOptionField<TTrcOption> kTrace[] = {
     {u"Path", &TTrcOption::Path},
+    {u"LocalPath", &TTrcOption::LocalPath},
 };
 
 using C = TCompOption;

@@ -179,7 +179,7 @@ TEST_F(OptionsTest, FirstStartStoresEveryDocumentedNameWithItsDefault)
             {u"LastRow", quint32(0)}, {u"Errors", quint32(50)}, {u"Rows", quint32(0)},
             {u"BindSize", quint32(4096)}, {u"Quoted", no}, {u"Background", no}, {u"Loader", none},
             {u"PassInKeyring", no}}},
-        {u"TRACE", {{u"Path", none}}},
+        {u"TRACE", {{u"Path", none}, {u"LocalPath", none}}},
         {u"COMP", {{u"Equrl", yes}, {u"NotEqurl", yes}, {u"Only1", yes}, {u"Only2", yes}}},
         {u"LOCK", {{u"ShowSysObj", yes}}},
         {u"FORMAT", {
