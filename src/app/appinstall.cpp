@@ -14,6 +14,7 @@
 #include "objects/tables/fview.h"
 #include "operations/fsoption.h"
 #include "operations/scriptout.h"
+#include "operations/srchist.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -36,4 +37,5 @@ void InstallProgramWindows(TfrmMain& main)
     InstallTableScriptWriter();
     InstallScriptOptionWindow(main);
     InstallScriptOutput();
+    InstallSourceHistory(main);
 }
