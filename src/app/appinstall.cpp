@@ -12,6 +12,7 @@
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/fview.h"
+#include "operations/fnametbl.h"
 #include "operations/fsoption.h"
 #include "operations/scriptout.h"
 #include "operations/srchist.h"
@@ -36,6 +37,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallViewWindow();
     InstallTableScriptWriter();
     InstallScriptOptionWindow(main);
+    InstallNameTableWindow();
     InstallScriptOutput();
     InstallSourceHistory(main);
 }
