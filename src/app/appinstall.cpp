@@ -14,8 +14,10 @@
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/fview.h"
+#include "operations/fnametbl.h"
 #include "operations/fsoption.h"
 #include "operations/scriptout.h"
+#include "operations/srchist.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -37,7 +39,9 @@ void InstallProgramWindows(TfrmMain& main)
     InstallViewWindow();
     InstallTableScriptWriter();
     InstallScriptOptionWindow(main);
+    InstallNameTableWindow();
     InstallScriptOutput();
     InstallAdminWindows(main);
     InstallDataTools();
+    InstallSourceHistory(main);
 }

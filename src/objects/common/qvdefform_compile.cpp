@@ -7,9 +7,12 @@
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/common/formenv.h"
 #include "objects/common/scriptenv_sql.h"
 #include "objects/common/sourcehistory_sql.h"
 #include "shell/ddlroad.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
 #include "sqleditor/rmemo.h"
 
 using namespace Qt::StringLiterals;
@@ -64,8 +67,9 @@ void TqvDefinitionForm::Compile(QObject* Sender)
     const bool existing = !IsNew();
     DdlRequest request{ScriptLines(script.items), id.database, id.schema, id.name, {}, script.allOrNothing};
     if (existing) {
-        request.beforeRun = [id, type = ObjType()] {
-            CurrentSourceHistory().SaveBeforeSource(id.database, id.schema, id.name, type);
+        request.beforeRun = [this, owner, id, type = ObjType()] {
+            CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this),
+                                                    id.database, id.schema, id.name, type);
         };
     }
     // From the run on, a failure leaves the window as the user left it: modified.
@@ -77,7 +81,8 @@ void TqvDefinitionForm::Compile(QObject* Sender)
         case DdlOutcome::Done:
             break;
         }
-        CurrentSourceHistory().SaveAfterSource(id.database, id.schema, id.name, ObjType());
+        CurrentSourceHistory().SaveAfterSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), id.database,
+                                               id.schema, id.name, ObjType());
         SetIsNew(false);
         AfterCompile();
         pagObjectChange();

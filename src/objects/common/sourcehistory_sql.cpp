@@ -4,8 +4,14 @@ namespace {
 
 class NoSourceHistory final : public SourceHistory {
 public:
-    void SaveBeforeSource(const QString&, const QString&, const QString&, int) override {}
-    void SaveAfterSource(const QString&, const QString&, const QString&, int) override {}
+    void SaveBeforeSource(Connection&, const ScriptEnv&, const QString&, const QString&, const QString&,
+                          int) override
+    {
+    }
+    void SaveAfterSource(Connection&, const ScriptEnv&, const QString&, const QString&, const QString&,
+                         int) override
+    {
+    }
 };
 
 NoSourceHistory g_none;

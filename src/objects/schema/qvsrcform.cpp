@@ -8,6 +8,7 @@
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/common/formenv.h"
 #include "objects/common/fsource_load.h"
 #include "objects/common/qvpagectl.h"
 #include "objects/common/sourcehistory_sql.h"
@@ -87,11 +88,7 @@ ServerKind TqvSourceForm::server() const
 
 ScriptEnv TqvSourceForm::scriptEnv() const
 {
-    const TfrmObject* owner = OwnerForm();
-    if (!owner)
-        return ScriptEnvFromOptions(SourceMode, server(), QString(), QString(), QString());
-    const TdmSQLServer* dm = owner->dmSQLServer();
-    return ScriptEnvFromOptions(SourceMode, server(), dm->DataBase(), owner->GetCurrentSchema(), dm->Server());
+    return FormScriptEnv(*this);
 }
 
 // ---- pages and load ------------------------------------------------------------------------
@@ -278,7 +275,8 @@ void TqvSourceForm::compileSource()
     if (!IsNew()) {
         // Read before anything runs: a failure here leaves the object untouched.
         plan.after = RestoreAfterDrop();
-        CurrentSourceHistory().SaveBeforeSource(id.database, id.schema, id.name, ObjType());
+        CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), scriptEnv(), id.database,
+                                                id.schema, id.name, ObjType());
         // No drop for a new object: a name taken already must fail at the CREATE, not
         // replace the object that has it.
         plan.drop = owner->Use(id.database) + ModuleDropStatement(scriptEnv(), m_module, id.schema, id.name);
@@ -302,7 +300,8 @@ void TqvSourceForm::compileSource()
     }
     hideErrors();
     MsgBox(u"コンパイルは正常に終了しました。"_s, MB_ICONINFORMATION);
-    CurrentSourceHistory().SaveAfterSource(id.database, id.schema, id.name, ObjType());
+    CurrentSourceHistory().SaveAfterSource(owner->dmSQLServer()->Connection(), scriptEnv(), id.database, id.schema,
+                                           id.name, ObjType());
     SetIsNew(false);
     pagObjectChange();
 }

@@ -103,11 +103,13 @@ private:
 
 class RecordedHistory final : public SourceHistory {
 public:
-    void SaveBeforeSource(const QString&, const QString&, const QString& name, int type) override
+    void SaveBeforeSource(Connection&, const ScriptEnv&, const QString&, const QString&, const QString& name,
+                          int type) override
     {
         steps << u"before %1 %2"_s.arg(name).arg(type);
     }
-    void SaveAfterSource(const QString&, const QString&, const QString& name, int type) override
+    void SaveAfterSource(Connection&, const ScriptEnv&, const QString&, const QString&, const QString& name,
+                         int type) override
     {
         steps << u"after %1 %2"_s.arg(name).arg(type);
     }
