@@ -14,6 +14,7 @@
 #include "objects/tables/fview.h"
 #include "operations/fsoption.h"
 #include "operations/scriptout.h"
+#include "security/fschema.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -30,6 +31,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallSourceWindow();
     InstallSequenceWindow();
     InstallSynonymWindow();
+    InstallSchemaWindow();
     InstallTableWindow();
     InstallTriggerWindow();
     InstallViewWindow();

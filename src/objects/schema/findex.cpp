@@ -13,7 +13,7 @@
 #include "objects/common/qvpagectl.h"
 #include "objects/common/rstorage.h"
 #include "objects/common/scriptwriter_sql.h"
-#include "objects/schema/formenv.h"
+#include "objects/common/formenv.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"

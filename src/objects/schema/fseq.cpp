@@ -13,7 +13,7 @@
 #include "objects/common/rcross.h"
 #include "objects/common/rgrant.h"
 #include "objects/common/scriptwriter_sql.h"
-#include "objects/schema/formenv.h"
+#include "objects/common/formenv.h"
 #include "objects/schema/fseq_build.h"
 #include "objects/schema/fseq_load.h"
 #include "objects/schema/regrant_load.h"

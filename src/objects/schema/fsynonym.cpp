@@ -17,7 +17,7 @@
 #include "objects/common/qvpagectl.h"
 #include "objects/common/rgrant.h"
 #include "objects/common/scriptwriter_sql.h"
-#include "objects/schema/formenv.h"
+#include "objects/common/formenv.h"
 #include "objects/schema/fsynonym_build.h"
 #include "objects/schema/fsynonym_load.h"
 #include "objects/schema/regrant_load.h"

@@ -1,4 +1,4 @@
-#include "objects/schema/formenv.h"
+#include "objects/common/formenv.h"
 
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"

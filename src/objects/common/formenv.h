@@ -1,5 +1,5 @@
 #pragma once
-// What the schema windows' builders and loaders read of the connection a window works on:
+// What a definition window's builders and loaders read of the connection it works on:
 // its server (version as the connection reports it, possibly forced; Azure) and the script
 // env of the window's source mode and the connection's database, schema and server name.
 #include "objects/common/scriptenv_sql.h"
