@@ -18,6 +18,7 @@
 #include "operations/fsoption.h"
 #include "operations/scriptout.h"
 #include "operations/srchist.h"
+#include "security/fschema.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -34,6 +35,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallSourceWindow();
     InstallSequenceWindow();
     InstallSynonymWindow();
+    InstallSchemaWindow();
     InstallTableWindow();
     InstallTriggerWindow();
     InstallViewWindow();

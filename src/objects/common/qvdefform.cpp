@@ -51,16 +51,12 @@ QString pageCaption(TqvDefinitionForm::PageRole role)
         return u"領域情報"_s;
     case TqvDefinitionForm::PageRole::Grant:
         return u"権限"_s;
+    case TqvDefinitionForm::PageRole::Resource:
+        return u"リソース"_s;
     case TqvDefinitionForm::PageRole::Cross:
         break;
     }
     return u"依存関係"_s;
-}
-
-bool onlyForExisting(TqvDefinitionForm::PageRole role)
-{
-    using R = TqvDefinitionForm::PageRole;
-    return role == R::Source || role == R::Data || role == R::Grant || role == R::Cross;
 }
 
 TqvDefinitionForm::DataGenerator& dataGenerator()
@@ -83,11 +79,14 @@ TqvDefinitionForm::TqvDefinitionForm(TfrmObject& owner, const DefinitionKind& ki
 // The menu's item leaves the main menu with the menu.
 TqvDefinitionForm::~TqvDefinitionForm() = default;
 
-void TqvDefinitionForm::refuseOpenTwice(TfrmObject& owner, const QMetaObject& windowClass, const DefinitionKind& kind,
-                                        const DefinitionIdentity& id)
+QString TqvDefinitionForm::captionKeyOf(TfrmObject& owner, const DefinitionKind& kind, const DefinitionIdentity& id)
 {
     const TdmSQLServer* dm = owner.dmSQLServer();
-    const QString key = DefinitionCaptionKey(kind, id, dm->Server(), dm->DataBase());
+    return DefinitionCaptionKey(kind, id, dm->Server(), dm->DataBase());
+}
+
+void TqvDefinitionForm::refuseOpenTwice(TfrmObject& owner, const QMetaObject& windowClass, const QString& key)
+{
     if (owner.mainForm().FindWindow(windowClass, key, true))
         throw SilentAbort();
 }
@@ -182,7 +181,11 @@ void TqvDefinitionForm::createLayout()
         {u"データベース"_s, cmbDatabase}, {u"所有者"_s, cmbSchema}, {u"名前"_s, txtName}};
     int column = 0;
     for (const auto& [caption, box] : boxes) {
-        grid->addWidget(new QLabel(caption, pnlName), 0, column);
+        auto* label = new QLabel(caption, pnlName);
+        // lblDatabase, lblSchema, lblName: windows without a box hide its caption too.
+        label->setObjectName(u"lbl"_s + box->objectName().mid(3));
+        label->setBuddy(box);
+        grid->addWidget(label, 0, column);
         grid->addWidget(box, 1, column++);
     }
     grid->setColumnStretch(2, 1);
@@ -335,15 +338,12 @@ void TqvDefinitionForm::ChangedIsNew()
         setWindowTitle(m_kind.kindWord + u" - 新規"_s);
         SetTaskCaption(u"新規"_s);
     } else {
-        const DefinitionIdentity id = Identity();
-        const QString info = OwnerForm() ? OwnerForm()->GetConnectInfo(id.schema, DefinitionObjectName(m_kind, id), true)
-                                         : QString();
-        setWindowTitle(m_kind.kindWord + u" - "_s + id.database + u'.' + info);
-        SetTaskCaption(id.name);
+        setWindowTitle(ExistingCaption());
+        SetTaskCaption(Identity().name);
     }
     pnlName->setEnabled(IsNew());
     for (const auto& [role, tab] : m_pages) {
-        if (onlyForExisting(role))
+        if (PageHiddenWhileNew(role))
             pagObject->setTabVisible(pagObject->indexOf(tab), !IsNew());
     }
     if (IsNew()) {
@@ -352,6 +352,20 @@ void TqvDefinitionForm::ChangedIsNew()
         txtName->setFocus();
     }
     UpdateActions();
+}
+
+QString TqvDefinitionForm::ExistingCaption() const
+{
+    const DefinitionIdentity id = Identity();
+    const QString info =
+        OwnerForm() ? OwnerForm()->GetConnectInfo(id.schema, DefinitionObjectName(m_kind, id), true) : QString();
+    return m_kind.kindWord + u" - "_s + id.database + u'.' + info;
+}
+
+bool TqvDefinitionForm::PageHiddenWhileNew(PageRole role) const
+{
+    return role == PageRole::Source || role == PageRole::Data || role == PageRole::Grant || role == PageRole::Cross
+        || role == PageRole::Resource;
 }
 
 void TqvDefinitionForm::OnChange()
@@ -479,7 +493,15 @@ void TqvDefinitionForm::SaveWindowSize()
 QSize TqvDefinitionForm::sizeHint() const
 {
     // The multiple-document area sizes a new child by its hint: the stored size wins.
-    return m_storedSize.isValid() ? m_storedSize : TqvForm::sizeHint();
+    if (m_storedSize.isValid())
+        return m_storedSize;
+    return m_designedSize.isValid() ? m_designedSize : TqvForm::sizeHint();
+}
+
+void TqvDefinitionForm::SetDesignedSize(QSize size)
+{
+    m_designedSize = size;
+    resize(size);
 }
 
 void TqvDefinitionForm::showEvent(QShowEvent* event)

@@ -32,7 +32,7 @@ class TqvDefinitionForm : public TqvForm, public IMemoFrameHost {
 public:
     // The pages a window may have. Source, data, permission and dependency pages show what
     // only an existing object has and are hidden while the object is new.
-    enum class PageRole { Define, Source, Data, Storage, Grant, Cross };
+    enum class PageRole { Define, Source, Data, Storage, Grant, Cross, Resource };
 
     // Builds a window W for the object: W(owner, kind, args...) builds its controls, then
     // the identity goes into the boxes, the first page is chosen by mode, the new flag is
@@ -43,7 +43,15 @@ public:
     static W* Open(TfrmObject& owner, const DefinitionKind& kind, const DefinitionIdentity& id, TOpenMode mode,
                    Args&&... args)
     {
-        refuseOpenTwice(owner, W::staticMetaObject, kind, id);
+        return OpenUnderKey<W>(owner, kind, captionKeyOf(owner, kind, id), id, mode, std::forward<Args>(args)...);
+    }
+    // Open for windows whose caption is not DefinitionCaptionKey's: key is the caption an
+    // open window of the object shows.
+    template <class W, class... Args>
+    static W* OpenUnderKey(TfrmObject& owner, const DefinitionKind& kind, const QString& key,
+                           const DefinitionIdentity& id, TOpenMode mode, Args&&... args)
+    {
+        refuseOpenTwice(owner, W::staticMetaObject, key);
         W* window = new W(owner, kind, std::forward<Args>(args)...);
         try {
             static_cast<TqvDefinitionForm*>(window)->start(id, mode);
@@ -179,6 +187,22 @@ protected:
     [[nodiscard]] virtual bool NothingToCompileIsInformation() const { return false; }
     // Whether the compile command needs Modified also on the source page.
     [[nodiscard]] virtual bool CompileNeedsModified() const { return false; }
+    // Whether a page of the role is hidden while the object is new: by default the pages
+    // that show what only an existing object has.
+    [[nodiscard]] virtual bool PageHiddenWhileNew(PageRole role) const;
+    // The caption of an existing object's window: kind " - " database "." and the
+    // connection's naming of schema and name.
+    [[nodiscard]] virtual QString ExistingCaption() const;
+    // What a load that finds no object says in a visible window.
+    [[nodiscard]] virtual QString NotFoundMessage() const;
+    // The delete command's statements, run at once on the owner's connection.
+    virtual void DeleteObject(TfrmObject& owner);
+
+    // Reads the definition into the controls without marking them edited and without any
+    // message; false when the object is not there.
+    bool ProbeDefinition();
+    // The size of a window whose size was never stored.
+    void SetDesignedSize(QSize size);
 
     // An optional part of the load (a key list, a base object's type, the permission or
     // dependency page) that the server refused: the part stays as it is and the status line
@@ -205,8 +229,9 @@ protected:
     void FormActivate() override;
 
 private:
-    static void refuseOpenTwice(TfrmObject& owner, const QMetaObject& windowClass, const DefinitionKind& kind,
-                                const DefinitionIdentity& id);
+    [[nodiscard]] static QString captionKeyOf(TfrmObject& owner, const DefinitionKind& kind,
+                                              const DefinitionIdentity& id);
+    static void refuseOpenTwice(TfrmObject& owner, const QMetaObject& windowClass, const QString& key);
     void start(const DefinitionIdentity& id, TOpenMode mode);
     void createActions();
     void createLayout();
@@ -217,6 +242,7 @@ private:
     QString m_table;
     QList<std::pair<PageRole, QWidget*>> m_pages;
     QSize m_storedSize;
+    QSize m_designedSize;
     bool m_shownOnce = false;
     bool m_pageSwitching = false;
     bool m_loading = false;

@@ -95,6 +95,11 @@ void TqvDefinitionForm::Compile(QObject* Sender)
     UpdateActions();
 }
 
+void TqvDefinitionForm::DeleteObject(TfrmObject& owner)
+{
+    owner.ExecuteSQL(owner.Use(cmbDatabase->currentText()) + DropStatement());
+}
+
 void TqvDefinitionForm::actDeleteExecute()
 {
     TfrmObject* owner = OwnerForm();
@@ -105,7 +110,7 @@ void TqvDefinitionForm::actDeleteExecute()
     try {
         {
             const WaitCursor wait;
-            owner->ExecuteSQL(owner->Use(cmbDatabase->currentText()) + DropStatement());
+            DeleteObject(*owner);
         }
         MsgBox(u"オブジェクトが削除されました。"_s, MB_ICONINFORMATION);
         SetModified(false);

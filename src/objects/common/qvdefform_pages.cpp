@@ -49,7 +49,7 @@ void TqvDefinitionForm::LoadObject(bool drop)
     lblLoadNote->hide();
     if (!IsNew() && !LoadDefinition()) {
         if (SourceMode == smShow)
-            MsgBox(u"オブジェクトが見つからないか、参照できませんでした。"_s, MB_ICONERROR);
+            MsgBox(NotFoundMessage(), MB_ICONERROR);
         throw SilentAbort();
     }
     if (!IsNew() && fraMemo && (pageActive(PageRole::Source) || SourceMode == smText))
@@ -60,6 +60,18 @@ void TqvDefinitionForm::LoadObject(bool drop)
         LoadOptionalPart([this] { ShowPage(pagObject->currentWidget()); });
     else
         ShowPage(pagObject->currentWidget());
+}
+
+QString TqvDefinitionForm::NotFoundMessage() const
+{
+    return u"オブジェクトが見つからないか、参照できませんでした。"_s;
+}
+
+bool TqvDefinitionForm::ProbeDefinition()
+{
+    const QScopedValueRollback loading(m_loading, true);
+    const WaitCursor wait;
+    return LoadDefinition();
 }
 
 void TqvDefinitionForm::fillSourceEditor(bool drop)

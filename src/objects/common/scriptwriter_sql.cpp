@@ -24,10 +24,11 @@ void WriteScriptText(const ScriptStream& stream, QStringView text, int encoding)
         throw ScriptWriteError(u"スクリプトを書き込めません: %1"_s.arg(stream.device->errorString()));
 }
 
-void WriteScriptItems(ScriptSink& sink, const QStringList& items, const ScriptEnv& env)
+void WriteScriptItems(ScriptSink& sink, const QStringList& items, const ScriptEnv& env, bool keepRepeatedUse)
 {
     QStringList lines = ScriptLines(items);
-    RemoveRepeatedUse(lines);
+    if (!keepRepeatedUse)
+        RemoveRepeatedUse(lines);
     RemoveBlankLines(lines, env);
     for (const QString& line : std::as_const(lines)) {
         sink.write(line);

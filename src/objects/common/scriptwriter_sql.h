@@ -104,9 +104,11 @@ private:
 };
 
 // Writes script items to the sink as a writer's output: one line each (an item split at its
-// CR LF), a "use" that repeats the one before dropped with its "go", empty lines dropped
-// with the script option NullLine, every line ended by CR LF.
-void WriteScriptItems(ScriptSink& sink, const QStringList& items, const ScriptEnv& env);
+// CR LF), a "use" that repeats the one before dropped with its "go" (unless
+// keepRepeatedUse), empty lines dropped with the script option NullLine, every line ended
+// by CR LF.
+void WriteScriptItems(ScriptSink& sink, const QStringList& items, const ScriptEnv& env,
+                      bool keepRepeatedUse = false);
 
 // A writer answers written or missing, or throws; an exception becomes a failure with its
 // text as the reason.

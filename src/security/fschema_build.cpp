@@ -1,0 +1,46 @@
+#include "security/fschema_build.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList withGo(QStringList head, const QString& statement)
+{
+    head << statement << kGoItem;
+    return head;
+}
+
+} // namespace
+
+QStringList schemaCreateScript(const SchemaDef& def, const ScriptEnv& env)
+{
+    return withGo(UseHead(env, def.database), u"CREATE SCHEMA %1 AUTHORIZATION %2"_s.arg(
+                                                   env.BracketRawName(def.name), env.BracketRawName(def.owner)));
+}
+
+QStringList schemaAlterScript(const SchemaDef& def, const ScriptEnv& env)
+{
+    ScriptEnv shown = env;
+    shown.sourceMode = smShow;
+    return withGo(UseHead(shown, def.database), u"ALTER AUTHORIZATION ON SCHEMA::%1 TO %2"_s.arg(
+                                                     env.BracketRawName(def.name), env.BracketRawName(def.owner)));
+}
+
+QStringList schemaDropScript(const SchemaDef& def, const ScriptEnv& env)
+{
+    return withGo(UseHead(env, def.database), u"DROP SCHEMA "_s + env.BracketRawName(def.name));
+}
+
+QString schemaDeleteStatement(const SchemaDef& def, const ScriptEnv& env)
+{
+    return u"USE %1 DROP SCHEMA %2"_s.arg(env.BracketRawName(def.database), env.BracketRawName(def.name));
+}
+
+std::optional<SchemaProblem> schemaInputProblem(const SchemaDef& def)
+{
+    if (def.database.trimmed().isEmpty())
+        return SchemaProblem{SchemaField::Database, u"データベース名を入力して下さい。"_s};
+    if (def.name.trimmed().isEmpty())
+        return SchemaProblem{SchemaField::Name, u"名前を入力して下さい。"_s};
+    return std::nullopt;
+}

@@ -1,0 +1,220 @@
+// The security windows' frame: caption, command bar, compile road and reload.
+#include "security/qvsecform.h"
+
+#include "controls/qvcmdbar.h"
+#include "controls/qvmemo.h"
+#include "controls/qvstdctl.h"
+#include "core/widgets/qvhhelp.h"
+#include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_gui.h"
+#include "core/widgets/qvsub_msg.h"
+#include "objects/common/formenv.h"
+#include "objects/common/qvpagectl.h"
+#include "objects/common/sourcehistory_sql.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/dberror.h"
+#include "shell/ddlroad.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+#include "sqleditor/rmemo.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The run's own statements need the connection outside a transaction the user left open;
+// a commit that fails leaves it to the road, which commits after the run.
+void commitOpenTransaction(Connection& db)
+{
+    if (!db.inTransaction())
+        return;
+    try {
+        db.commit();
+    } catch (const DbError&) {
+        // Ignored: the run goes on, and the road's own commit after it tells what fails then.
+    }
+}
+
+} // namespace
+
+TqvSecurityForm::TqvSecurityForm(TfrmObject& owner, const DefinitionKind& definition, const SecurityKind& kind)
+    : TqvDefinitionForm(owner, definition), m_securityKind(kind)
+{
+    SetHelpContext(this, kind.helpContext);
+    SetDesignedSize(kind.designedSize);
+    // Security windows name a principal by its name alone; their other boxes are their own.
+    cmbSchema->hide();
+    if (QWidget* label = pnlName->findChild<QLabel*>(u"lblSchema"_s))
+        label->hide();
+    arrangeCommands();
+    addSourcePage();
+    // Designed with the ソース page in front: a mode that names no page opens it.
+    setCurrentPageQuietly(tabSource);
+}
+
+QString TqvSecurityForm::captionKey(TfrmObject& owner, const SecurityKind& kind, const QString& keyDatabase,
+                                    const QString& name)
+{
+    const TdmSQLServer* dm = owner.dmSQLServer();
+    return SecurityCaptionKey(kind.definition.kindWord, keyDatabase, name, dm->Server(), dm->DataBase());
+}
+
+void TqvSecurityForm::arrangeCommands()
+{
+    QList<QWidget*> order;
+    for (QAction* action : {actCompile, actDelete, actRefresh, actExit}) {
+        for (QToolButton* button : tolCmd->buttons()) {
+            if (button->defaultAction() == action)
+                order << button;
+        }
+    }
+    tolCmd->reorder(order);
+    layout()->removeWidget(pnlName);
+    tolCmd->addSeparator()->setObjectName(u"btnSep"_s);
+    tolCmd->addWidget(pnlName);
+    mnuTool->clear();
+    mnuTool->addAction(actCompile);
+    mnuTool->addAction(actDelete);
+}
+
+QWidget* TqvSecurityForm::addResourcePage(QWidget* content)
+{
+    tabResource = addPage(PageRole::Resource, content);
+    return tabResource;
+}
+
+QWidget* TqvSecurityForm::FirstPage(TOpenMode mode) const
+{
+    switch (mode) {
+    case omDefine:
+    case omData:
+        return tabDefine;
+    case omSource:
+        return tabSource;
+    case omCross:
+    case omGrant:
+        break;
+    }
+    return tabSource;
+}
+
+QString TqvSecurityForm::ExistingCaption() const
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        return m_securityKind.definition.kindWord + u" - "_s + Identity().name;
+    return captionKey(*owner, m_securityKind, KeyDatabase(), Identity().name);
+}
+
+QString TqvSecurityForm::NotFoundMessage() const
+{
+    return u"定義情報を読み込めませんでした。"_s;
+}
+
+DefinitionIdentity TqvSecurityForm::PreviewIdentity() const
+{
+    return DefinitionIdentity{QString(), QString(), txtName->text(), QString()};
+}
+
+bool TqvSecurityForm::IsCreate() const
+{
+    return IsNew() || SourceMode == smText || pageActive(PageRole::Source);
+}
+
+ScriptEnv TqvSecurityForm::scriptEnv() const
+{
+    return FormScriptEnv(*this);
+}
+
+QStringList TqvSecurityForm::pageScript()
+{
+    if (pageActive(PageRole::Source) && fraMemo)
+        return {fraMemo->txtSQL->text()};
+    if (pageActive(PageRole::Resource))
+        return GrantScript();
+    return IsCreate() ? CreateScript() : AlterScript();
+}
+
+DefinitionScript TqvSecurityForm::CompileScript()
+{
+    const bool recreate = !IsNew() && IsCreate();
+    const SecurityCompileScript script = SecurityScriptForRun(recreate ? DropScript() : QStringList(), pageScript(),
+                                                              recreate);
+    return DefinitionScript{script.items, script.allOrNothing};
+}
+
+void TqvSecurityForm::Compile(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    ExitActiveControl();
+    CheckInput();
+
+    const bool recreate = !IsNew() && IsCreate();
+    SecurityCompileScript script;
+    {
+        const WaitCursor wait;
+        script = SecurityScriptForRun(recreate ? DropScript() : QStringList(), pageScript(), recreate);
+    }
+    if (IsBlankScript(script.items)) {
+        MsgBox(u"変更箇所が見つかりませんでした。"_s, MB_ICONWARNING);
+        ReloadKnownObject();
+        return;
+    }
+    if (pageActive(PageRole::Source) && !CheckSourceText()) {
+        ReloadKnownObject();
+        return;
+    }
+    if (script.askBeforeRecreate
+        && MsgBox(RecreateQuestion(txtName->text()), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        throw SilentAbort();
+
+    const DefinitionIdentity shown = PreviewIdentity();
+    const DefinitionIdentity kept = HistoryIdentity();
+    const int type = ObjType();
+    DdlRequest request{ScriptLines(script.items), shown.database, shown.schema, shown.name, {}, script.allOrNothing};
+    request.beforeRun = [existing = !IsNew(), commit = CommitsBeforeRun(), kept, type,
+                         db = &owner->dmSQLServer()->Connection()] {
+        if (existing)
+            CurrentSourceHistory().SaveBeforeSource(kept.database, kept.schema, kept.name, type);
+        if (commit)
+            commitOpenTransaction(*db);
+    };
+    // From the run on, a failure leaves the window as the user left it: modified.
+    try {
+        if (services().runDdl(*owner, std::move(request)) != DdlOutcome::Done)
+            return;
+        CurrentSourceHistory().SaveAfterSource(kept.database, kept.schema, kept.name, type);
+        AfterCompile();
+        ReloadKnownObject();
+    } catch (const SilentAbort&) {
+        SetModified(true);
+    } catch (const std::exception& e) {
+        SetModified(true);
+        ShowError(e);
+    }
+    UpdateActions();
+}
+
+void TqvSecurityForm::ReloadKnownObject()
+{
+    if (IsNew()) {
+        // A CREATE that failed while the run went on: the entries stay for another try, and
+        // the next compile creates again instead of altering what is not there.
+        if (!ProbeDefinition()) {
+            UpdateActions();
+            return;
+        }
+        SetIsNew(false);
+    }
+    pagObjectChange();
+}
