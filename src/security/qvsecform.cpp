@@ -182,10 +182,11 @@ void TqvSecurityForm::Compile(QObject* Sender)
     const DefinitionIdentity kept = HistoryIdentity();
     const int type = ObjType();
     DdlRequest request{ScriptLines(script.items), shown.database, shown.schema, shown.name, {}, script.allOrNothing};
-    request.beforeRun = [existing = !IsNew(), commit = CommitsBeforeRun(), kept, type,
+    const ScriptEnv historyEnv = FormScriptEnv(*this);
+    request.beforeRun = [existing = !IsNew(), commit = CommitsBeforeRun(), kept, type, historyEnv,
                          db = &owner->dmSQLServer()->Connection()] {
         if (existing)
-            CurrentSourceHistory().SaveBeforeSource(kept.database, kept.schema, kept.name, type);
+            CurrentSourceHistory().SaveBeforeSource(*db, historyEnv, kept.database, kept.schema, kept.name, type);
         if (commit)
             commitOpenTransaction(*db);
     };
@@ -193,7 +194,8 @@ void TqvSecurityForm::Compile(QObject* Sender)
     try {
         if (services().runDdl(*owner, std::move(request)) != DdlOutcome::Done)
             return;
-        CurrentSourceHistory().SaveAfterSource(kept.database, kept.schema, kept.name, type);
+        CurrentSourceHistory().SaveAfterSource(owner->dmSQLServer()->Connection(), historyEnv, kept.database,
+                                               kept.schema, kept.name, type);
         AfterCompile();
         ReloadKnownObject();
     } catch (const SilentAbort&) {
