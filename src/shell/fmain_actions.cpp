@@ -132,6 +132,8 @@ const MainActionDef kActions[] = {
     {u"actExport", kList, u"エクスポート(&R)", u"", 7, u""},
     {u"actRestore", kList, u"復元(&R)", u"", 8, u""},
     {u"actLoad", kList, u"BCP(&O)", u"", 9, u""},
+    {u"actComment", kList, u"コメントチェック(&O)", u"", -1, u""},
+    {u"actAddWorkSpace", kList, u"ワークスペースに追加(&W)", u"", -1, u""},
 };
 
 const NewObjectButtonDef kNewObjectButtons[] = {

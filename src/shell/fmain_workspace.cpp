@@ -4,7 +4,6 @@
 #include "shell/fmain.h"
 
 #include "controls/qvcomctrls.h"
-#include "controls/qvinputdlg.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_workspace.h"
 #include "core/widgets/qvsub_abort.h"
@@ -16,6 +15,7 @@
 #include "shell/fmain_workspace_pane.h"
 #include "shell/fobject.h"
 #include "shell/iobjectlistwindow.h"
+#include "shell/objactions_model.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -256,14 +256,12 @@ void TfrmMain::mnuWorkSpaceOpenDataTopRecordClick()
             continue;
         QString value = QString::number(Option.DefTopRecord);
         bool makeDefault = false;
-        QString owner;
-        if (!InputCopyOwner(u"データを開く(件数指定)"_s, u"レコード件数"_s, value, {{u"既定値にする"_s, makeDefault}}, {},
-                            owner, true))
+        if (!AskRecordCount(value, makeDefault))
             return;
         bool ok = false;
         const int count = value.trimmed().toInt(&ok);
         if (!ok) {
-            MsgBox(u"'%1' は有効な整数値ではありません。"_s.arg(value), MB_ICONERROR);
+            MsgBox(NotWholeNumberText(value), MB_ICONERROR);
             return;
         }
         if (makeDefault && count > 0)

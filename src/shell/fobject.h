@@ -8,6 +8,7 @@
 #include "shell/iqvform.h"
 #include "shell/fobject_model.h"
 #include "shell/fobject_tree_model.h"
+#include "shell/objactions_model.h"
 
 #include <QAction>
 #include <QHash>
@@ -123,9 +124,20 @@ public:
 
     // An empty window of that kind in the session's database and schema.
     void NewObject(int ObjType) override;
-    // Opens every selected list item as the open mode option says, or on the given page.
+    // "新規作成(&N)" and the kind items: the type code the sender carries in its data.
+    void actNewExecute(const QAction* sender);
+    // Opens every selected list item as the open mode option says, or on the given page,
+    // in list order until Esc: each is entered in the recent objects and deselected.
+    // defTopRecord above 0 replaces the record count of a data page.
     void OpenSelectedObjects();
-    void OpenSelectedObjects(TOpenMode mode);
+    void OpenSelectedObjects(TOpenMode mode, int defTopRecord = 0);
+    // Asks a record count, then opens the selection on the data page with it.
+    void actOpenDataTopExecute();
+    // Opens each selected object that has a dependency page on that page; the first window
+    // that cannot be built (or is already open) ends the loop, the rest staying selected.
+    void actCrossExecute();
+    // Hands every selected object to the bulk-copy window.
+    void actLoadExecute();
 
     // Refills the list (the main window's reload command).
     void Reload();
@@ -140,6 +152,7 @@ public:
     QMenu* MergedMenu() const override { return m_mnuObject; }
     QMenu* mnuObject() const { return m_mnuObject; }
     QMenu* mnuNew1() const { return m_mnuNew1; }
+    QMenu* mnuIndexFragment() const { return m_mnuIndexFragment; }
     // The object menu's commands by action name ("actOpen", "actDelete", "actCopy", ...).
     [[nodiscard]] QAction* ObjectAction(const QString& name) const;
     // Most commands on the selected objects live in other libraries; each registers here at
@@ -151,6 +164,13 @@ public:
     // and, unless it needs none, objects are selected).
     using ObjectMenuUpdate = std::function<void(TfrmObject& window)>;
     static void SetObjectMenuUpdate(ObjectMenuUpdate update);
+    // The bulk-copy window, opened with the selected objects ("BCP(&L)"); the item stays
+    // disabled until one is registered.
+    using BulkLoadOpener = std::function<void(TfrmObject& window, const QList<BulkLoadItem>& objects)>;
+    static void SetBulkLoadOpener(BulkLoadOpener opener);
+    [[nodiscard]] static bool HasBulkLoadOpener();
+    // What decides the menu now: the selection, the tree, the server and the menus' contents.
+    [[nodiscard]] ObjectMenuInputs objectMenuInputs() const;
     void mnuObjectClick();
     // The new-object items a server of this version offers.
     void mnuNew1Click();
@@ -257,6 +277,9 @@ private:
     void CollectFragmentation(const QString& database);
     void InstallListDrawing();
     void createObjectMenu();
+    QAction* createListAction(const QString& name);
+    void connectListKeys();
+    [[nodiscard]] bool commandAvailable(const QString& name) const;
     void runObjectCommand(const QString& name);
     QMimeData* dragData(const QList<int>& rows) const;
     // The level of the tree's current node, -1 without one.
@@ -307,6 +330,7 @@ private:
     QMenu* m_mnuReport = nullptr;
     QMenu* m_mnuObject = nullptr;
     QMenu* m_mnuNew1 = nullptr;
+    QMenu* m_mnuIndexFragment = nullptr;
     QHash<QString, QAction*> m_objectActions;
     QStringList m_listWidthValues;   // where each column of the list's layout keeps its width
     QString m_listKind;              // the kind the list shows ("%" for all), empty when none
@@ -318,3 +342,7 @@ private:
 // Tells every child window of the main window, in its child order, that the set of open
 // connections changed.
 void BroadcastDBChange(TfrmMain& main);
+
+// "データを開く(件数指定)": asks a record count starting from value, with the box "既定値にする"
+// bound to makeDefault. False on cancel, value and makeDefault unchanged then.
+bool AskRecordCount(QString& value, bool& makeDefault);

@@ -2,12 +2,14 @@
 #include "shell/fobject.h"
 
 #include "controls/qvcomctrls.h"
+#include "controls/selectionloop.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject_open_model.h"
+#include "shell/objactions_model.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,8 +58,7 @@ QWidget* TfrmObject::OpenObject(int ObjectType, const QString& DataBase, const Q
 
 void TfrmObject::NewObject(int ObjType)
 {
-    (void)OpenObject(ObjType, m_dm->DataBase(), g_Schema, QString(), Option.OpenMode, false, Option.DefTopRecord,
-                     QString());
+    (void)OpenObject(ObjType, m_dm->DataBase(), g_Schema, QString(), omDefine, false, 0, QString());
 }
 
 void TfrmObject::OpenSelectedObjects()
@@ -65,19 +66,23 @@ void TfrmObject::OpenSelectedObjects()
     OpenSelectedObjects(Option.OpenMode);
 }
 
-void TfrmObject::OpenSelectedObjects(TOpenMode mode)
+void TfrmObject::OpenSelectedObjects(TOpenMode mode, int defTopRecord)
 {
-    for (const int row : m_lstObject->selectedRows()) {
-        // Copied: opening a window may refill the list under the loop.
+    if (m_lstObject->Selected() < 0)
+        return;
+    TqvListSelection selection(*m_lstObject);
+    ListLoopScope scope(*m_lstObject);
+    const bool kindList = IsKindList(listTreeLevel(), Option.TreeSort);
+    (void)walkSelection(selection, ListLoopScope::cancelFn(), scope.progressFn(), [&](int row) {
+        // Copied: opening a window may refill the list under the loop. The item stays the
+        // first selected one while its window is built, which is where an index finds its
+        // table.
         const TqvListItem item = m_lstObject->item(row);
-        (void)OpenObject(item.imageIndex, item.subItems.value(0), item.subItems.value(1), item.caption, mode,
-                         false, Option.DefTopRecord, QString());
-        const QString parent =
-            item.imageIndex == 46 ? IndexTableName(QString(), true, item.subItems, listTreeLevel(), Option.TreeSort)
-                                  : QString();
+        (void)OpenObject(item.imageIndex, item.subItems.value(0), item.subItems.value(1), item.caption, mode, false,
+                         defTopRecord, QString());
+        const QString parent = item.imageIndex == 46 ? item.subItems.value(kindList ? 3 : 5) : QString();
         m_main.RecentObjectCheck(this, item.imageIndex, item.subItems.value(0), item.subItems.value(1), item.caption,
                                  parent);
-        if (row >= m_lstObject->count())
-            break;
-    }
+        return StepResult::Done;
+    });
 }

@@ -1,5 +1,7 @@
 #include "shell/fobject_open_model.h"
 
+#include "shell/objactions_model.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -58,8 +60,7 @@ QString IndexTableName(const QString& ParentObject, bool listHasSelection, const
 {
     if (!listHasSelection || !ParentObject.isEmpty())
         return ParentObject;
-    const bool oneKindListed = (treeLevel == 2 && treeSort == 0) || ((treeLevel == 1 || treeLevel == 2) && treeSort == 1);
-    return selectedSubItems.value(oneKindListed ? 3 : 5);
+    return selectedSubItems.value(IsKindList(treeLevel, treeSort) ? 3 : 5);
 }
 
 QString ObjectKindCaption(int ObjectType)

@@ -109,10 +109,13 @@ void TfrmObject::setUpTree()
         const QString name = QString::fromUtf16(def.name);
         action->setObjectName(name);
         m_popTree->addAction(action);
+        // Their keys (copied by SetShortCut) act while the tree has the focus.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        m_lstTree->addAction(action);
         if (name == u"actLogon"_s)
             connect(action, &QAction::triggered, this, &TfrmObject::actLogonExecute);
         else if (name == u"actNew"_s)
-            connect(action, &QAction::triggered, this, &TfrmObject::actNewExecute);
+            connect(action, &QAction::triggered, this, [this] { actNewExecute(); });
         else
             connect(action, &QAction::triggered, this, [this, name] { runTreeCommand(name); });
     }
@@ -308,8 +311,7 @@ void TfrmObject::actLogonExecute()
 
 void TfrmObject::actNewExecute()
 {
-    if (QAction* a = TreeAction(u"actNew"_s))
-        NewObject(a->data().toInt());
+    actNewExecute(TreeAction(u"actNew"_s));
 }
 
 void TfrmObject::runTreeCommand(const QString& actionName)

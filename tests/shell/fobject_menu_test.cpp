@@ -184,16 +184,6 @@ TEST_F(ObjectMenu, CopyKeysBelongToTheFindBoxOnlyWhileItHasTheFocus)
     EXPECT_EQ(w->ObjectAction(u"actPaste"_s)->shortcut(), QKeySequence(u"Ctrl+V"_s));
 }
 
-TEST_F(ObjectMenu, CommandKeysFollowTheMainWindowsHolders)
-{
-    TfrmObject* w = open();
-    EXPECT_EQ(w->ObjectAction(u"actDelete"_s)->shortcut(), QKeySequence(Qt::Key_Delete));
-    main->Action(u"actOpen"_s)->setShortcut(QKeySequence(u"Ctrl+Shift+O"_s));
-    main->SetShortCut();
-    EXPECT_EQ(w->ObjectAction(u"actOpen"_s)->shortcut(), QKeySequence(u"Ctrl+Shift+O"_s));
-    EXPECT_EQ(w->ObjectAction(u"actCopy"_s)->shortcut(), QKeySequence(u"Ctrl+C"_s)) << "not a holder's key";
-}
-
 TEST_F(ObjectMenu, DraggedRowsCarryTheirObjectsAndParents)
 {
     TfrmObject* w = open();

@@ -145,8 +145,8 @@ TEST_F(OpenDispatch, NewObjectsAndOpeningTheSelectedItems)
     Option.DefTopRecord = 200;
     w->NewObject(45);
     ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen[0], (QVariantList{u"Sales"_s, u"dbo"_s, QString(), int(omSource), 200}))
-        << "the session's database and schema, no name";
+    EXPECT_EQ(seen[0], (QVariantList{u"Sales"_s, u"dbo"_s, QString(), int(omDefine), 0}))
+        << "the session's database and schema, no name, on the definition page whatever the open option says";
 
     TqvListView* list = w->lstObject();
     list->setColumns({{u"a"_s}, {u"b"_s}, {u"c"_s}});
