@@ -135,22 +135,22 @@ void TfrmNameTable::createLayout()
 
     cmbConnection = new QComboBox(tolCmd);
     cmbConnection->setObjectName(u"cmbConnection"_s);
-    cmbConnection->setMinimumWidth(200);
+    cmbConnection->setMinimumWidth(180);
     tolCmd->addWidget(cmbConnection);
 
-    auto* pnlName = new QWidget(tolCmd);
+    auto* pnlName = new QWidget(this);
     pnlName->setObjectName(u"pnlName"_s);
     auto* row = new QHBoxLayout(pnlName);
     row->setContentsMargins(4, 0, 4, 0);
     cmbDatabase = new QComboBox(pnlName);
     cmbDatabase->setObjectName(u"cmbDatabase"_s);
-    cmbDatabase->setMinimumWidth(120);
+    cmbDatabase->setMinimumWidth(100);
     cmbSchema = new DropDownComboBox(pnlName, [this] { cmbSchemaDropDown(); });
     cmbSchema->setObjectName(u"cmbSchema"_s);
-    cmbSchema->setMinimumWidth(100);
+    cmbSchema->setMinimumWidth(80);
     cmbName = new DropDownComboBox(pnlName, [this] { cmbNameDropDown(); });
     cmbName->setObjectName(u"cmbName"_s);
-    cmbName->setMinimumWidth(160);
+    cmbName->setMinimumWidth(140);
     const std::pair<QString, QWidget*> boxes[] = {
         {u"データベース"_s, cmbDatabase}, {u"所有者"_s, cmbSchema}, {u"名前"_s, cmbName}};
     for (const auto& [caption, box] : boxes) {
@@ -159,15 +159,22 @@ void TfrmNameTable::createLayout()
         row->addWidget(label);
         row->addWidget(box);
     }
-    tolCmd->addWidget(pnlName);
+    // Beside the tool bar rather than in it: a tool bar hides what does not fit behind its
+    // extension button, and the three boxes are what the window is about.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(0);
+    header->addWidget(tolCmd);
+    header->addWidget(pnlName);
+    header->addStretch(1);
 
     fraData = new TfraData(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(tolCmd);
+    column->addLayout(header);
     column->addWidget(fraData, 1);
-    resize(760, 480);
+    resize(960, 480);
 }
 
 void TfrmNameTable::connectSignals()

@@ -1,0 +1,218 @@
+// The script-name table window on the scripted session: the entry opens its table, edits go
+// to that table through the frame's query only, a table of another layout is told and its
+// entry stored, and a failed reload stays silent.
+#include "controls/qvstdctl.h"
+#include "controls/rdata.h"
+#include "core/qvsub_options.h"
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
+#include "core/widgets/qvsub_msg.h"
+#include "objects/schema/schemawindow_test.h"
+#include "operations/fnametbl.h"
+#include "operations/fnametbl_build.h"
+#include "operations/nametable_sql.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+#include "shell/fobject_fakes_test.h"
+#include "support/msgboxrecorder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QToolButton>
+
+namespace fnametbl_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDir = QStringLiteral(QV_TEST_DATA_DIR);
+
+// The fixture with the answers of a table that does not exist yet: the first read fails, the
+// creation and the initial rows of every object run, and the read after them finds the table.
+QJsonObject creationFixture(const QJsonObject& base)
+{
+    QJsonObject fixture = base;
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    const auto sqlEntry = [](const QString& sql) { return QJsonObject{{u"sql"_s, sql}}; };
+    const QString read = NameTableReloadSql(u"Sales"_s, u"dbo"_s, u"NEWNAMES"_s);
+    statements << QJsonObject{{u"sql"_s, read}, {u"once"_s, true},
+                              {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"state"_s, u"42S02"_s},
+                                                       {u"message"_s, u"Invalid object name 'dbo.NEWNAMES'."_s}}}};
+    statements << QJsonObject{{u"id"_s, u"nametable.exists"_s},
+                              {u"params"_s, QJsonArray{u"dbo"_s, u"NEWNAMES"_s}},
+                              {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}}}},
+                              {u"rows"_s, QJsonArray{QJsonArray{0}}}};
+    for (const QString& sql : NameTableCreateStatements(u"Sales"_s, u"dbo"_s, u"NEWNAMES"_s, false))
+        statements << sqlEntry(sql);
+    statements << sqlEntry(initialDataBatch(ServerKind{13, false, 13}, u"Sales"_s, u"dbo"_s, u"NEWNAMES"_s, true));
+    QJsonArray columns;
+    for (const QString& name : {u"DATABASE_NAME"_s, u"OWNER"_s, u"OBJECT_NAME"_s, u"OBJECT_TYPE"_s, u"SCRIPT_NAME"_s})
+        columns << QJsonObject{{u"name"_s, name}, {u"type"_s, u"nvarchar"_s}};
+    statements << QJsonObject{{u"sql"_s, read}, {u"columns"_s, columns}, {u"rows"_s, QJsonArray{}}};
+    fixture.insert(u"statements"_s, statements);
+    return fixture;
+}
+
+class NameTableWindow : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        m_script = ScriptOption;
+        m_option = Option;
+        Option.UpdateMode = true;
+        owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                   std::make_unique<FixtureConnection>(
+                                       logonFixtureWith({kDir + u"/fixtures/nametable.json"_s}), script));
+        ASSERT_NE(owner, nullptr);
+    }
+    void TearDown() override
+    {
+        ScriptOption = m_script;
+        Option = m_option;
+        WindowTest::TearDown();
+    }
+    // Opens the window for the owner and runs act on it while it is shown; act closes it.
+    void run(const std::function<void(TfrmNameTable&)>& act)
+    {
+        bool ran = false;
+        whenModal<TfrmNameTable>([&](TfrmNameTable& w) {
+            ran = true;
+            act(w);
+            if (w.isVisible())
+                w.btnExit->click();
+        });
+        TfrmNameTable::ShowWindow(*owner);
+        EXPECT_TRUE(ran);
+    }
+
+    TfrmObject* owner = nullptr;
+    ScriptedBackEnd* script = nullptr;
+
+private:
+    TScriptOption m_script;
+    TqvOption m_option;
+};
+
+} // namespace
+
+TEST_F(NameTableWindow, TheEntryOpensItsTableAndEditsGoThereOnly)
+{
+    SetNameTableEntry(u"srv"_s, u"Sales.dbo.SCRIPTNAME"_s);
+    run([&](TfrmNameTable& w) {
+        EXPECT_EQ(w.windowTitle(), u"スクリプト名テーブル編集 - Sales.dbo.SCRIPTNAME @ srv"_s);
+        EXPECT_EQ(w.cmbDatabase->currentText(), u"Sales"_s);
+        EXPECT_EQ(w.cmbSchema->currentText(), u"dbo"_s);
+        EXPECT_EQ(w.cmbName->currentText(), u"SCRIPTNAME"_s);
+        Query& q = w.fraData->qryData;
+        ASSERT_TRUE(q.active());
+        EXPECT_EQ(q.recordCount(), 2);
+        EXPECT_EQ(w.fraData->TableName(), u"dbo.SCRIPTNAME"_s);
+        EXPECT_TRUE(w.LayoutMatches());
+        EXPECT_EQ(q.editTarget(), u"[Sales].[dbo].[SCRIPTNAME]"_s);
+        const std::size_t from = script->calls().size();
+        q.setRecNo(1);
+        q.edit();
+        q.fieldByName(u"SCRIPT_NAME"_s).setAsString(u"受注.sql"_s);
+        q.post();
+        QStringList sent;
+        for (std::size_t i = from; i < script->calls().size(); ++i)
+            sent << script->calls()[i].sql;
+        EXPECT_TRUE(sent.join(u'\n').contains(u"UPDATE [Sales].[dbo].[SCRIPTNAME] SET [SCRIPT_NAME] = "_s))
+            << sent.join(u'\n').toStdString();
+    });
+    EXPECT_TRUE(UpdateTableName.isEmpty()) << "the window never sets the program-wide target";
+    Query other(&owner->dmSQLServer()->Connection());
+    other.setSQL(u"use [x]\r\nselect a from t1 join t2 on t1.id = t2.id"_s);
+    EXPECT_TRUE(other.editTarget().isEmpty());
+}
+
+TEST_F(NameTableWindow, AnotherLayoutIsToldAndItsEntryStoredAnyway)
+{
+    SetNameTableEntry(u"srv"_s, u"Sales.dbo.OTHERLAYOUT"_s);
+    const MsgBoxRecorder boxes;
+    run([&](TfrmNameTable& w) {
+        EXPECT_FALSE(w.fraData->qryData.active()) << "a failed reload leaves the grid empty";
+        EXPECT_FALSE(w.LayoutMatches());
+        EXPECT_TRUE(boxes.texts().isEmpty()) << "a failed reload says nothing";
+        w.cmbSchema->setEditText(u"dbo"_s);
+        w.btnCommit->click();
+        EXPECT_EQ(boxes.texts(), QStringList{u"テーブルレイアウトが一致しません。"_s});
+    });
+    EXPECT_EQ(NameTableEntry(u"srv"_s), u"Sales.dbo.OTHERLAYOUT"_s);
+}
+
+TEST_F(NameTableWindow, BlankBoxesAreRefusedBeforeAnythingRuns)
+{
+    SetNameTableEntry(u"srv"_s, u"Sales.dbo.SCRIPTNAME"_s);
+    const MsgBoxRecorder boxes;
+    run([&](TfrmNameTable& w) {
+        const std::size_t from = script->calls().size();
+        w.cmbName->setEditText(QString());
+        w.btnCommit->click();
+        w.cmbName->setEditText(u"SCRIPTNAME"_s);
+        w.cmbSchema->setEditText(u"  "_s);
+        w.btnCommit->click();
+        EXPECT_EQ(boxes.texts(), (QStringList{u"名前を入力して下さい。"_s, u"スキーマ名を入力して下さい。"_s}));
+        EXPECT_EQ(script->calls().size(), from);
+        EXPECT_FALSE(w.fraData->qryData.active()) << "a box change closes the query";
+    });
+    EXPECT_EQ(NameTableEntry(u"srv"_s), u"Sales.dbo.SCRIPTNAME"_s);
+}
+
+TEST_F(NameTableWindow, AMissingTableIsCreatedAndFilledWithEveryObject)
+{
+    ScriptedBackEnd* created = nullptr;
+    TfrmObject* list = TfrmObject::Create(
+        *main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv2"_s,
+        std::make_unique<FixtureConnection>(
+            creationFixture(logonFixtureWith({kDir + u"/fixtures/nametable.json"_s})), created));
+    ASSERT_NE(list, nullptr);
+    SetNameTableEntry(u"srv2"_s, u"NEWNAMES"_s);
+    QStringList asked;
+    whenModal<TfrmNameTable>([&](TfrmNameTable& w) {
+        EXPECT_FALSE(w.fraData->qryData.active());
+        // The creation question, then the initial rows with every object ticked.
+        whenModal<TqvMsgDialog>([&](TqvMsgDialog& question) {
+            asked << question.message();
+            whenModal<TqvMsgDialog>([&](TqvMsgDialog& offer) {
+                asked << offer.message();
+                offer.checkBoxes().value(0)->setChecked(true);
+                offer.button(IDYES)->click();
+            });
+            question.button(IDYES)->click();
+        });
+        w.btnCommit->click();
+        EXPECT_TRUE(w.fraData->qryData.active()) << "the new table is open";
+        w.btnExit->click();
+    });
+    TfrmNameTable::ShowWindow(*list);
+    EXPECT_EQ(asked, (QStringList{u"テーブルが見つかりません。新規作成しますか？"_s, u"初期データを登録しますか？"_s}));
+    QStringList sent;
+    for (const ScriptedCall& call : created->calls())
+        sent << call.sql;
+    EXPECT_TRUE(sent.join(u'\n').contains(u"create table [dbo].[NEWNAMES]("_s));
+    EXPECT_TRUE(sent.join(u'\n').contains(u"DEALLOCATE CDATA"_s));
+    EXPECT_EQ(NameTableEntry(u"srv2"_s), u"Sales.dbo.NEWNAMES"_s);
+}
+
+TEST_F(NameTableWindow, ScreenshotWithRows)
+{
+    SetNameTableEntry(u"srv"_s, u"Sales.dbo.SCRIPTNAME"_s);
+    run([&](TfrmNameTable& w) {
+        w.resize(960, 360);
+        QCoreApplication::processEvents();
+        const QString png = QDir(QCoreApplication::applicationDirPath()).filePath(u"nametable.png"_s);
+        const QImage shot = w.grab().toImage();
+        ASSERT_TRUE(shot.save(png));
+        EXPECT_EQ(QImage(png).size(), shot.size());
+    });
+}
+
+} // namespace fnametbl_test
