@@ -81,11 +81,13 @@ public:
 
 class RecordedHistory final : public SourceHistory {
 public:
-    void SaveBeforeSource(const QString& database, const QString&, const QString& name, int type) override
+    void SaveBeforeSource(Connection&, const ScriptEnv&, const QString& database, const QString&, const QString& name,
+                          int type) override
     {
         steps << u"before %1.%2 %3"_s.arg(database, name).arg(type);
     }
-    void SaveAfterSource(const QString& database, const QString&, const QString& name, int type) override
+    void SaveAfterSource(Connection&, const ScriptEnv&, const QString& database, const QString&, const QString& name,
+                         int type) override
     {
         steps << u"after %1.%2 %3"_s.arg(database, name).arg(type);
     }
