@@ -13,6 +13,7 @@
 #include "platform/db/dbscripted.h"
 #include "security/fschema.h"
 #include "security/qvsecform.h"
+#include "security/secfakes_test.h"
 #include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
@@ -64,19 +65,6 @@ protected:
             return {};
         return {alter, u"go"_s};
     }
-};
-
-class RecordingServices final : public IShellServices {
-public:
-    DdlOutcome runDdl(TfrmObject&, DdlRequest request) override
-    {
-        if (outcome != DdlOutcome::NotRun && request.beforeRun)
-            request.beforeRun();
-        requests.push_back(std::move(request));
-        return outcome;
-    }
-    std::vector<DdlRequest> requests;
-    DdlOutcome outcome = DdlOutcome::Done;
 };
 
 class RecordedHistory final : public SourceHistory {

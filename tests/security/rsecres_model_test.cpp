@@ -1,5 +1,6 @@
 // The リソース page's cell rules and statements, with a login-like set of classes.
 #include "security/rsecres_model.h"
+#include "security/secfakes_test.h"
 #include "support/objecttest.h"
 #include "support/qvtest.h"
 
@@ -10,25 +11,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kDir = QStringLiteral(QV_TEST_DATA_DIR);
-
-QList<SecurableClass> loginClasses()
-{
-    SecurableClass server;
-    server.RsType = 0;
-    server.kindCodes = {u"0"_s};
-    server.kindText = u"サーバー"_s;
-    server.catalogClass = 100;
-    server.permissions = {u"CONNECT SQL"_s, u"VIEW SERVER STATE"_s};
-    server.defaultGrantor = u"sa"_s;
-    SecurableClass login = server;
-    login.RsType = 1;
-    login.kindCodes = {u"1"_s};
-    login.kindText = u"ログイン"_s;
-    login.catalogClass = 101;
-    login.permissions = {u"CONTROL"_s, u"IMPERSONATE"_s, u"VIEW DEFINITION"_s};
-    login.onForm = u" ON LOGIN::"_s;
-    return {server, login};
-}
 
 ScriptEnv envOf(TSourceMode mode)
 {
@@ -77,7 +59,7 @@ TEST(GrantCells, EveryClickOnEveryState)
 
 TEST(GrantStatements, TransitionsInAWindowAndInScriptOutput)
 {
-    const QList<SecurableClass> classes = loginClasses();
+    const QList<SecurableClass> classes = loginLikeClasses();
     QStringList out;
     const QStringList transitions{u"RG"_s, u"RW"_s, u"RD"_s, u"GR"_s, u"DR"_s, u"WR"_s,
                                   u"GW"_s, u"DG"_s, u"DW"_s, u"GD"_s, u"WG"_s, u"WD"_s};
@@ -103,7 +85,7 @@ TEST(GrantStatements, TransitionsInAWindowAndInScriptOutput)
 
 TEST(GrantStatements, AChangeTakenBackWritesNothingButStaysMarked)
 {
-    const QList<SecurableClass> classes = loginClasses();
+    const QList<SecurableClass> classes = loginLikeClasses();
     RecGrants record = NewGrantRecord(classes[1], u"x"_s);
     ApplyLoadedPermission(record, classes[1], u"G"_s, u"boss"_s, u"CONTROL"_s);
     ApplyLoadedPermission(record, classes[1], u"G"_s, u"boss"_s, u"ALTER ANY THING"_s);
