@@ -26,7 +26,7 @@ RecGrants NewGrantRecord(const SecurableClass& cls, const QString& grantee)
     record.RsType = cls.RsType;
     record.Grantee = grantee;
     const qsizetype count = cls.permissions.size();
-    record.Grantor = QStringList(count, cls.defaultGrantor);
+    record.Grantor = QStringList(count, cls.grantorIsSecurable ? grantee : cls.defaultGrantor);
     record.NewAut = QStringList(count, kStateNone);
     record.OldAut = record.NewAut;
     return record;

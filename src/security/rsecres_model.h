@@ -26,6 +26,7 @@ struct SecurableClass {
     QStringList permissions;      // in the grid's order
     QString onForm;               // "" for the server class, " ON LOGIN::", " ON USER::", ...
     QString defaultGrantor;       // 権限の許可者 of a permission without an explicit state
+    bool grantorIsSecurable = false;   // instead: the securable's own name (a login's)
     QStringList queryFilter;      // further values the window's permissions query binds
 };
 
