@@ -182,20 +182,19 @@ void TqvSecurityForm::Compile(QObject* Sender)
     const DefinitionIdentity kept = HistoryIdentity();
     const int type = ObjType();
     DdlRequest request{ScriptLines(script.items), shown.database, shown.schema, shown.name, {}, script.allOrNothing};
-    const ScriptEnv historyEnv = FormScriptEnv(*this);
-    request.beforeRun = [existing = !IsNew(), commit = CommitsBeforeRun(), kept, type, historyEnv,
-                         db = &owner->dmSQLServer()->Connection()] {
+    Connection& db = owner->dmSQLServer()->Connection();
+    const ScriptEnv env = scriptEnv();
+    request.beforeRun = [existing = !IsNew(), commit = CommitsBeforeRun(), kept, type, &db, env] {
         if (existing)
-            CurrentSourceHistory().SaveBeforeSource(*db, historyEnv, kept.database, kept.schema, kept.name, type);
+            CurrentSourceHistory().SaveBeforeSource(db, env, kept.database, kept.schema, kept.name, type);
         if (commit)
-            commitOpenTransaction(*db);
+            commitOpenTransaction(db);
     };
     // From the run on, a failure leaves the window as the user left it: modified.
     try {
         if (services().runDdl(*owner, std::move(request)) != DdlOutcome::Done)
             return;
-        CurrentSourceHistory().SaveAfterSource(owner->dmSQLServer()->Connection(), historyEnv, kept.database,
-                                               kept.schema, kept.name, type);
+        CurrentSourceHistory().SaveAfterSource(db, scriptEnv(), kept.database, kept.schema, kept.name, type);
         AfterCompile();
         ReloadKnownObject();
     } catch (const SilentAbort&) {

@@ -1,0 +1,44 @@
+#pragma once
+// What the security windows' tests share: a login-like set of permission classes and shell
+// services that record each DDL request instead of running it.
+#include "security/rsecres_model.h"
+#include "shell/ddlroad.h"
+
+#include <vector>
+
+// Server (0): CONNECT SQL, VIEW SERVER STATE; login (1, " ON LOGIN::"): CONTROL, IMPERSONATE,
+// VIEW DEFINITION; both granted by "sa" unless the catalog says otherwise.
+inline QList<SecurableClass> loginLikeClasses()
+{
+    SecurableClass server;
+    server.RsType = 0;
+    server.kindCodes = {QStringLiteral("0")};
+    server.kindText = QStringLiteral("サーバー");
+    server.catalogClass = 100;
+    server.permissions = {QStringLiteral("CONNECT SQL"), QStringLiteral("VIEW SERVER STATE")};
+    server.defaultGrantor = QStringLiteral("sa");
+    SecurableClass login = server;
+    login.RsType = 1;
+    login.kindCodes = {QStringLiteral("1")};
+    login.kindText = QStringLiteral("ログイン");
+    login.image = 119;
+    login.catalogClass = 101;
+    login.permissions = {QStringLiteral("CONTROL"), QStringLiteral("IMPERSONATE"), QStringLiteral("VIEW DEFINITION")};
+    login.onForm = QStringLiteral(" ON LOGIN::");
+    return {server, login};
+}
+
+// Records each request; unless the outcome is NotRun (a cancelled preview) the request's
+// before-run step runs as the road runs it.
+class RecordingServices final : public IShellServices {
+public:
+    DdlOutcome runDdl(TfrmObject&, DdlRequest request) override
+    {
+        if (outcome != DdlOutcome::NotRun && request.beforeRun)
+            request.beforeRun();
+        requests.push_back(std::move(request));
+        return outcome;
+    }
+    std::vector<DdlRequest> requests;
+    DdlOutcome outcome = DdlOutcome::Done;
+};
