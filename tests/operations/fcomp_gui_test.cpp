@@ -35,12 +35,13 @@ QJsonArray objectRows(std::initializer_list<std::array<const char16_t*, 4>> rows
     return out;
 }
 
-QJsonObject compareEntry(const QString& database, int side, const QJsonArray& rows)
+QJsonObject compareEntry(const QString& database, int side, const QJsonArray& rows,
+                         const QString& schema = AllSchemasText())
 {
     CompareQueryInput in;
     in.server = ServerKind{13, false, 13};
     in.database = database;
-    in.schema = AllSchemasText();
+    in.schema = schema;
     in.side = side;
     in.useLowerName = Option.UseLowerName;
     const QJsonArray columns{QJsonObject{{u"name"_s, u"type"_s}, {u"type"_s, u"nvarchar"_s}},
@@ -62,6 +63,7 @@ QJsonObject compareFixture()
                                objectRows({{u"FN", u"F2", u"dbo", nullptr},
                                            {u"U", u"T1", u"dbo", nullptr},
                                            {u"V", u"V1", u"dbo", nullptr}}));
+    statements << compareEntry(u"Sales"_s, 2, objectRows({{u"U", u"T1", u"dbo", nullptr}}), u"dbo"_s);
     fixture.insert(u"statements"_s, statements);
     return fixture;
 }
@@ -270,6 +272,50 @@ TEST_F(CompareWindow, Screenshot)
     window->resize(880, 552);
     EXPECT_FALSE(window->grab().isNull());
     window->grab().save(u"compare-window.png"_s);
+}
+
+} // namespace
+} // namespace fcomp_gui_test
+
+namespace fcomp_gui_test {
+namespace {
+
+TEST_F(CompareWindow, TypeButtonsFollowEitherSidesVersionAndKeepTheirState)
+{
+    ForcedDBVersion = 8;
+    ScriptedBackEnd* old1 = nullptr;
+    ScriptedBackEnd* old2 = nullptr;
+    TfrmObject* v8 = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"old"_s,
+                                        std::make_unique<ScriptedConnection>(compareFixture(), old1));
+    ForcedDBVersion = 11;
+    TfrmObject* v11 = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"new"_s,
+                                         std::make_unique<ScriptedConnection>(compareFixture(), old2));
+    ASSERT_NE(v8, nullptr);
+    ASSERT_NE(v11, nullptr);
+    ASSERT_EQ(v8->DBVer(), 8);
+    window->btnSequence->setChecked(true);
+    window->cmbConnect1->setCurrentIndex(window->cmbConnect1->findText(u"sa @ old.Sales"_s));
+    window->cmbConnect2->setCurrentIndex(window->cmbConnect2->findText(u"sa @ new.Sales"_s));
+    EXPECT_TRUE(window->btnSynonym->isEnabled());
+    EXPECT_TRUE(window->btnSequence->isEnabled());
+    window->cmbConnect2->setCurrentIndex(window->cmbConnect2->findText(u"sa @ old.Sales"_s));
+    EXPECT_FALSE(window->btnSynonym->isEnabled());
+    EXPECT_FALSE(window->btnSequence->isEnabled());
+    // The button left down still puts its kind, alone, into the query of the old server.
+    const QString sql = window->SetObjectSQL(1);
+    EXPECT_TRUE(sql.contains(u" where a.xtype in (N'SO')"_s)) << sql.toStdString();
+    EXPECT_FALSE(sql.contains(u"(N'U')"_s));
+}
+
+TEST_F(CompareWindow, AllSchemasAgainstOneSchemaOfTheSamePlaceRuns)
+{
+    window->cmbSchema2->setCurrentText(u"dbo"_s);
+    EXPECT_NE(window->SetObjectSQL(1), window->SetObjectSQL(2));
+    MsgBoxRecorder boxes;
+    window->btnExecClick();
+    EXPECT_EQ(boxes.texts(), QStringList{u"オブジェクト比較を終了しました。"_s});
+    // All schemas against dbo of one database: dbo's table pairs first, the rest is side 1's alone.
+    EXPECT_EQ(rows(), (QStringList{u"T1=内容一致"_s, u"V1=比較先１にのみ存在"_s, u"P1=比較先１にのみ存在"_s}));
 }
 
 } // namespace
