@@ -5,7 +5,6 @@
 
 #include <QHash>
 
-#include <deque>
 
 using namespace Qt::StringLiterals;
 
@@ -38,28 +37,38 @@ bool sameCompareKey(const CompareKey& a, const CompareKey& b)
 
 ComparePlan pairObjects(const std::vector<CompareKey>& side1, const std::vector<CompareKey>& side2)
 {
-    // Each folded key's side-2 positions in query order; a pair takes the front one.
-    QHash<FoldedKey, std::deque<int>> free2;
-    free2.reserve(qsizetype(side2.size()));
-    for (int i = 0; i < int(side2.size()); ++i)
-        free2[folded(side2[size_t(i)])].push_back(i);
+    // Side 2's positions of one folded key form a chain in query order: the hash holds the
+    // first one not yet taken, `next` the one after each. Built from the last position back,
+    // so each key is looked up once.
+    const int n2 = int(side2.size());
+    QHash<FoldedKey, int> head;
+    head.reserve(qsizetype(n2));
+    std::vector<int> next(size_t(n2), -1);
+    for (int j = n2 - 1; j >= 0; --j) {
+        FoldedKey key = folded(side2[size_t(j)]);
+        const auto it = head.find(key);
+        if (it == head.end()) {
+            head.insert(std::move(key), j);
+        } else {
+            next[size_t(j)] = *it;
+            *it = j;
+        }
+    }
 
     ComparePlan plan;
-    std::vector<bool> taken2(side2.size(), false);
-    std::vector<int> left1;
+    std::vector<bool> taken2(size_t(n2), false);
     for (int i = int(side1.size()) - 1; i >= 0; --i) {
-        const auto it = free2.find(folded(side1[size_t(i)]));
-        if (it == free2.end() || it->empty()) {
-            left1.push_back(i);
+        const auto it = head.find(folded(side1[size_t(i)]));
+        if (it == head.end() || *it < 0) {
+            plan.only1.push_back(i);
             continue;
         }
-        const int j = it->front();
-        it->pop_front();
+        const int j = *it;
+        *it = next[size_t(j)];
         taken2[size_t(j)] = true;
         plan.pairs.emplace_back(i, j);
     }
-    plan.only1 = std::move(left1);
-    for (int j = int(side2.size()) - 1; j >= 0; --j)
+    for (int j = n2 - 1; j >= 0; --j)
         if (!taken2[size_t(j)])
             plan.only2.push_back(j);
     return plan;
