@@ -13,6 +13,7 @@
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "operations/fcomp_load.h"
+#include "operations/listexport.h"
 #include "operations/scriptout.h"
 #include "platform/text/textcodec.h"
 #include "shell/dsqlserver.h"
@@ -217,14 +218,6 @@ void TfrmComp::createLayout()
                           CompPart::Trigger, CompPart::Sequence, CompPart::Synonym})
         pnlNewObj->addWidget(typeButtons[size_t(part)]);
 
-    tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(u"tolCmd"_s);
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    tolCmd->addAction(actExec);
-    tolCmd->widgetForAction(actExec)->setObjectName(u"btnExec"_s);
-    tolCmd->addAction(actExit);
-    tolCmd->widgetForAction(actExit)->setObjectName(u"btnExit"_s);
-
     lstComp = new TqvListView(this);
     lstComp->setObjectName(u"lstComp"_s);
     lstComp->setColumns({{u"オブジェクト名"_s, 200}, {u"データベース"_s, 120}, {u"スキーマ"_s, 120},
@@ -238,6 +231,17 @@ void TfrmComp::createLayout()
         icons.append(ObjectImages().icon(i));
     lstComp->setImageList(icons);
     lstComp->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    tolCmd = new QToolBar(this);
+    tolCmd->setObjectName(u"tolCmd"_s);
+    tolCmd->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tolCmd->addAction(actExec);
+    tolCmd->widgetForAction(actExec)->setObjectName(u"btnExec"_s);
+    // The parent object under sub-item 5 stays in the list: five columns leave it.
+    m_output = new TListExport(this, *lstComp, 5, u"OBJECTCOMP"_s);
+    m_output->addTo(tolCmd);
+    tolCmd->addAction(actExit);
+    tolCmd->widgetForAction(actExit)->setObjectName(u"btnExit"_s);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "objects/common/scriptwriter_sql.h"
 #include "operations/fcomp.h"
 #include "operations/fcomp_sql.h"
+#include "operations/listexport.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
@@ -180,8 +181,12 @@ TEST_F(CompareWindow, ARunListsPairsThenOneSidedObjectsAndLeavesTheOptionsAlone)
 {
     pickSide2();
     const TScriptOption before = ScriptOption;
+    EXPECT_FALSE(window->output()->actOutput->isEnabled());
     MsgBoxRecorder boxes;
     window->btnExecClick();
+    EXPECT_TRUE(window->output()->actOutput->isEnabled());
+    EXPECT_TRUE(window->output()->actExcel->isEnabled());
+    EXPECT_TRUE(window->output()->actCopy->isEnabled());
     EXPECT_EQ(boxes.texts(), QStringList{u"オブジェクト比較を終了しました。"_s});
     EXPECT_EQ(rows(), (QStringList{u"V1=内容不一致"_s, u"T1=内容一致"_s, u"P1=比較先１にのみ存在"_s,
                                    u"F2=比較先２にのみ存在"_s}));
