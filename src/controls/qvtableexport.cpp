@@ -62,6 +62,14 @@ ClipboardExport clipboardText(const ExportTable& table, QChar separator, const C
                               const LoopCancelled& cancelled, const LoopProgress& progress)
 {
     ClipboardExport out;
+    // The text grows to about the first row's length times the row count: reserve it once
+    // instead of copying it at every doubling.
+    if (!table.rows.empty()) {
+        qsizetype first = 2;
+        for (const QString& cell : table.rows.front())
+            first += cell.size() + 1;
+        out.text.reserve(first * qsizetype(table.rows.size()) * 5 / 4);
+    }
     if (rules.header)
         appendLine(out.text, table.captions, separator, false);
     const int count = int(table.rows.size());
