@@ -15,6 +15,7 @@
 #include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/fview.h"
 #include "operations/fcomp.h"
+#include "operations/fmatrix.h"
 #include "operations/fnametbl.h"
 #include "operations/fsoption.h"
 #include "operations/scriptout.h"
@@ -48,4 +49,5 @@ void InstallProgramWindows(TfrmMain& main)
     InstallDataTools();
     InstallSourceHistory(main);
     InstallCompareWindow(main);
+    InstallMatrixWindow();
 }

@@ -4,7 +4,6 @@
 #include "controls/qvimagelist.h"
 #include "controls/qvstdctl.h"
 #include "controls/selectionloop.h"
-#include "core/qvreg.h"
 #include "core/qvsub.h"
 #include "core/qvsub_objtype.h"
 #include "core/qvsub_options.h"
@@ -20,6 +19,7 @@
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "sqleditor/connboxes.h"
+#include "sqleditor/windowsize.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -31,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -48,10 +47,7 @@ constexpr int kCompareHelpContext = 50600;
 constexpr int kCompareImage = 135;
 constexpr int kParentSubItem = 5;
 
-QString compareKey()
-{
-    return RegistryPath(u"GUI\\COMP"_s);
-}
+const QString kCompareSizeKey = QStringLiteral("GUI\\COMP");
 
 // The schema box: its items are read when it drops down.
 class SchemaBox final : public TqvComboBox {
@@ -557,23 +553,12 @@ void TfrmComp::openRows(bool side1, bool side2)
 
 void TfrmComp::LoadWindowSize()
 {
-    if (!Registry || !Registry->OpenKey(compareKey(), true))
-        return;
-    if (!isMaximized() && !isMinimized())
-        resize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
-    Registry->CloseKey();
+    LoadNormalWindowSize(*this, kCompareSizeKey);
 }
 
 void TfrmComp::SaveWindowSize()
 {
-    if (!Registry || !Registry->OpenKey(compareKey(), true))
-        return;
-    const QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
-    if (!frame->isMaximized() && !frame->isMinimized()) {
-        Registry->WriteInteger(u"Width"_s, width());
-        Registry->WriteInteger(u"Height"_s, height());
-    }
-    Registry->CloseKey();
+    SaveNormalWindowSize(*this, kCompareSizeKey);
 }
 
 void InstallCompareWindow(TfrmMain& main)
