@@ -14,6 +14,8 @@
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/fview.h"
+#include "operations/fcomp.h"
+#include "operations/fmatrix.h"
 #include "operations/fnametbl.h"
 #include "operations/fsoption.h"
 #include "operations/scriptout.h"
@@ -46,4 +48,6 @@ void InstallProgramWindows(TfrmMain& main)
     InstallAdminWindows(main);
     InstallDataTools();
     InstallSourceHistory(main);
+    InstallCompareWindow(main);
+    InstallMatrixWindow();
 }

@@ -20,6 +20,7 @@ struct TqvListItem {
     QStringList subItems;
     int imageIndex = -1;   // into the view's image list; -1 shows none
     QVariant data = {};    // the caller's key of the row (an index or an object key)
+    QString toolTip = {};  // shown over the whole row; empty for none
 };
 
 struct TqvListColumn {

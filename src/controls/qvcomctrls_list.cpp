@@ -44,6 +44,8 @@ public:
             return {};
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(m_columns.value(ix.column()).alignment | Qt::AlignVCenter);
+        case Qt::ToolTipRole:
+            return it.toolTip.isEmpty() ? QVariant() : QVariant(it.toolTip);
         default:
             return {};
         }

@@ -1,5 +1,6 @@
 #include "controls/qvgrid.h"
 
+#include "controls/qvgrid_header.h"
 #include "controls/qvgrid_model.h"
 
 #include <QApplication>
@@ -102,20 +103,86 @@ void TqvStringGrid::setFixedCols(int count)
     m_model->setFixed(count, FixedRows());
     m_editStyles.resize(size_t(ColCount()), geSimple);
     verticalHeader()->setVisible(FixedCols() > 0);
+    applyBandHeaders();
 }
 
 void TqvStringGrid::setFixedRows(int count)
 {
     m_model->setFixed(FixedCols(), count);
     horizontalHeader()->setVisible(FixedRows() > 0);
+    applyBandHeaders();
+}
+
+void TqvStringGrid::applyBandHeaders()
+{
+    // The band header takes over the sizes and the sizing mode of the header it replaces.
+    const auto replace = [](QHeaderView* old, TqvGridBandHeader* header) {
+        header->setMinimumSectionSize(old->minimumSectionSize());
+        header->setDefaultSectionSize(old->defaultSectionSize());
+        if (old->count() > 0)
+            header->setSectionResizeMode(old->sectionResizeMode(0));
+        header->setVisible(!old->isHidden());
+        return header;
+    };
+    if (FixedRows() == 2 && !qobject_cast<TqvGridBandHeader*>(horizontalHeader()))
+        setHorizontalHeader(replace(horizontalHeader(), new TqvGridBandHeader(Qt::Horizontal, this)));
+    if (FixedCols() == 2 && !qobject_cast<TqvGridBandHeader*>(verticalHeader()))
+        setVerticalHeader(replace(verticalHeader(), new TqvGridBandHeader(Qt::Vertical, this)));
+    if (FixedRows() == 2)
+        horizontalHeader()->setFixedHeight(RowHeights(0) + RowHeights(1));
+    if (FixedCols() == 2)
+        verticalHeader()->setFixedWidth(ColWidths(0) + ColWidths(1));
 }
 
 void TqvStringGrid::setColWidths(int col, int width)
 {
-    if (col < FixedCols())
+    if (col < FixedCols() && FixedCols() == 2) {
+        m_fixedColWidths[col] = width;
+        applyBandHeaders();
+    } else if (col < FixedCols()) {
         verticalHeader()->setFixedWidth(width);
-    else
+    } else {
         setColumnWidth(col - FixedCols(), width);
+    }
+}
+
+int TqvStringGrid::ColWidths(int col) const
+{
+    if (col < FixedCols() && FixedCols() == 2)
+        return m_fixedColWidths[col] > 0 ? m_fixedColWidths[col] : horizontalHeader()->defaultSectionSize();
+    if (col < FixedCols())
+        return verticalHeader()->width();
+    return columnWidth(col - FixedCols());
+}
+
+void TqvStringGrid::setRowHeights(int row, int height)
+{
+    if (row < FixedRows() && FixedRows() == 2) {
+        m_fixedRowHeights[row] = height;
+        applyBandHeaders();
+    } else if (row < FixedRows()) {
+        horizontalHeader()->setFixedHeight(height);
+    } else {
+        setRowHeight(row - FixedRows(), height);
+    }
+}
+
+int TqvStringGrid::RowHeights(int row) const
+{
+    if (row < FixedRows() && FixedRows() == 2)
+        return m_fixedRowHeights[row] > 0 ? m_fixedRowHeights[row] : verticalHeader()->defaultSectionSize();
+    if (row < FixedRows())
+        return horizontalHeader()->height();
+    return rowHeight(row - FixedRows());
+}
+
+void TqvStringGrid::setDefaultCellSize(int width, int height)
+{
+    horizontalHeader()->setMinimumSectionSize(std::min(width, horizontalHeader()->minimumSectionSize()));
+    verticalHeader()->setMinimumSectionSize(std::min(height, verticalHeader()->minimumSectionSize()));
+    horizontalHeader()->setDefaultSectionSize(width);
+    verticalHeader()->setDefaultSectionSize(height);
+    applyBandHeaders();
 }
 
 QString TqvStringGrid::Cells(int col, int row) const

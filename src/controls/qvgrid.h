@@ -70,9 +70,10 @@ private:
     QStringListModel* m_items = nullptr;
 };
 
-// Cells are addressed as (ACol, ARow) of the whole grid, fixed row and column included;
-// a fixed row is shown as the column header, a fixed column as the row header, so at
-// most one of each exists.
+// Cells are addressed as (ACol, ARow) of the whole grid, fixed rows and columns included;
+// the fixed rows are shown as the column header and the fixed columns as the row header.
+// Up to two of each: with two, the header stacks them as bands, each as high (or wide) as
+// its row (or column), and paints them through the draw-cell hook as well.
 class TqvStringGrid : public QTableView {
     Q_OBJECT
 public:
@@ -89,9 +90,14 @@ public:
     [[nodiscard]] int FixedRows() const;
     void setColCount(int count);
     void setRowCount(int count);
-    void setFixedCols(int count);   // 0 or 1
-    void setFixedRows(int count);   // 0 or 1
+    void setFixedCols(int count);   // 0, 1 or 2
+    void setFixedRows(int count);   // 0, 1 or 2
     void setColWidths(int col, int width);
+    [[nodiscard]] int ColWidths(int col) const;
+    void setRowHeights(int row, int height);
+    [[nodiscard]] int RowHeights(int row) const;
+    // The size of every cell not sized on its own (also of two fixed rows' and columns' bands).
+    void setDefaultCellSize(int width, int height);
 
     // Contents.
     [[nodiscard]] QString Cells(int col, int row) const;   // empty outside the grid
@@ -191,4 +197,8 @@ private:
     bool m_flatCheckBox = false;
     QPointer<TqvInplaceEditor> m_editor;
     DrawCellHook m_onDrawCell;
+    // The bands of two fixed rows and columns; one fixed row or column is the header itself.
+    int m_fixedRowHeights[2] = {0, 0};
+    int m_fixedColWidths[2] = {0, 0};
+    void applyBandHeaders();
 };

@@ -161,8 +161,8 @@ void TqvStringGridModel::setGridRows(int count)
 void TqvStringGridModel::setFixed(int cols, int rows)
 {
     beginResetModel();
-    m_fixedCols = std::clamp(cols, 0, 1);
-    m_fixedRows = std::clamp(rows, 0, 1);
+    m_fixedCols = std::clamp(cols, 0, 2);
+    m_fixedRows = std::clamp(rows, 0, 2);
     if (m_colCount <= m_fixedCols) {
         m_colCount = m_fixedCols + 1;
         for (Row& r : m_rows)

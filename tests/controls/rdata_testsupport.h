@@ -3,6 +3,7 @@
 // and scripted sessions whose fixtures are written to the test's own folder.
 #include "controls/rdata_host.h"
 #include "platform/db/dbscripted.h"
+#include "support/filesizelimit.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -10,9 +11,6 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 #include <memory>
 #include <vector>
@@ -52,28 +50,4 @@ public:
 private:
     QString m_folder;
     std::vector<std::unique_ptr<ScriptedSession>> m_sessions;
-};
-
-// The disk fills up while it lives: writes past `bytes` fail (EFBIG), root or not.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_saved;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
 };

@@ -1,0 +1,63 @@
+#include "operations/listexport.h"
+
+#include "controls/qvcomctrls.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+TListExport::TListExport(QWidget* window, TqvListView& list, int columns, const QString& baseName)
+    : QObject(window), m_window(window), m_list(list), m_columns(columns), m_baseName(baseName)
+{
+    popOutput = new QMenu(window);
+    popOutput->setObjectName(u"popOutput"_s);
+    actExcel = popOutput->addAction(u"Excel出力"_s);
+    actExcel->setObjectName(u"actExcel"_s);
+    actCopy = popOutput->addAction(u"クリップボード出力"_s);
+    actCopy->setObjectName(u"actCopy"_s);
+    actOutput = new QAction(u"出力(&P)"_s, window);
+    actOutput->setObjectName(u"actOutput"_s);
+    actOutput->setMenu(popOutput);
+    connect(actExcel, &QAction::triggered, this, [this] { actExcelExecute(); });
+    connect(actCopy, &QAction::triggered, this, [this] { actCopyExecute(); });
+    QAbstractItemModel* model = list.model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TListExport::updateActions);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TListExport::updateActions);
+    connect(model, &QAbstractItemModel::modelReset, this, &TListExport::updateActions);
+    updateActions();
+}
+
+QToolButton* TListExport::addTo(QToolBar* bar)
+{
+    bar->addAction(actOutput);
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actOutput));
+    if (button) {
+        button->setObjectName(u"btnOutput"_s);
+        // The button only drops the menu down.
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
+    return button;
+}
+
+void TListExport::updateActions()
+{
+    const bool any = m_list.count() > 0;
+    actOutput->setEnabled(any);
+    actExcel->setEnabled(any);
+    actCopy->setEnabled(any);
+}
+
+void TListExport::actExcelExecute()
+{
+    if (m_list.count() > 0)
+        ExportTableToExcel(m_window, fromListView(m_list, m_columns), m_baseName);
+}
+
+void TListExport::actCopyExecute()
+{
+    if (m_list.count() > 0)
+        ExportTableToClipboard(fromListView(m_list, m_columns));
+}
