@@ -1,5 +1,6 @@
 #include "admin/admininstall.h"
 
+#include "admin/fdb.h"
 #include "shell/fmain.h"
 
 void InstallAdminWindows(TfrmMain& main)
@@ -8,4 +9,5 @@ void InstallAdminWindows(TfrmMain& main)
     // commands stay disabled, as the main window and the object list leave a command
     // without an opener.
     Q_UNUSED(main);
+    InstallDatabaseWindow();
 }

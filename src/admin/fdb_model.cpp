@@ -263,3 +263,36 @@ QString optionValue(const DatabaseDef& def, const QString& label)
             return row.value;
     return QString();
 }
+
+// ---- window rules -----------------------------------------------------------------------------
+
+AzureTier coupleAzureTier(AzureTier tier, bool sizeChosen)
+{
+    constexpr int kTenGB = 2;
+    constexpr int kWeb = 0;
+    constexpr int kBusiness = 1;
+    if (sizeChosen) {
+        if (tier.size < kTenGB && tier.edition == kBusiness)
+            tier.edition = kWeb;
+        else if (tier.size >= kTenGB && tier.edition == kWeb)
+            tier.edition = kBusiness;
+    } else if (tier.edition == kBusiness && tier.size < kTenGB) {
+        tier.size = kTenGB;
+    } else if (tier.edition == kWeb && tier.size >= kTenGB) {
+        tier.size = 0;
+    }
+    return tier;
+}
+
+QString DatabaseWindowKey(const QString& schema, const QString& name, const QString& server, const QString& database)
+{
+    return u"データベース - "_s + schema + u'.' + name + u" @ "_s + server + u'.' + database;
+}
+
+void renameDefaultFiles(QList<QStringList>& files, const QString& name)
+{
+    if (!files.isEmpty() && files[0].size() > kFileName)
+        files[0][kFileName] = name;
+    if (files.size() > 1 && files[1].size() > kFileName)
+        files[1][kFileName] = name + u"_log"_s;
+}

@@ -124,3 +124,21 @@ struct OptionRowSpec {
 [[nodiscard]] QStringList optionPickList(const QString& label, const QStringList& languages);
 // The value of a row of the model; empty when the row is absent.
 [[nodiscard]] QString optionValue(const DatabaseDef& def, const QString& label);
+
+// ---- window rules -----------------------------------------------------------------------------
+
+// Azure's size and edition stay compatible: a size of 1 or 5 GB takes Web, 10 GB and more
+// Business; Business takes at least 10 GB, Web at most 5 GB (choosing it above goes to 1 GB).
+struct AzureTier {
+    int size = 0;      // AzureSizeEntries()
+    int edition = 0;   // AzureEditionEntries()
+    bool operator==(const AzureTier&) const = default;
+};
+[[nodiscard]] AzureTier coupleAzureTier(AzureTier tier, bool sizeChosen);
+
+// The one-window key: "データベース - " + schema + "." + name + " @ " + server + "." + database,
+// the connection's texts untrimmed.
+[[nodiscard]] QString DatabaseWindowKey(const QString& schema, const QString& name, const QString& server,
+                                        const QString& database);
+// The logical names of a new database's first two files follow its name.
+void renameDefaultFiles(QList<QStringList>& files, const QString& name);

@@ -130,4 +130,28 @@ TEST(DatabaseOptionRows, PickListsAndPlainTextRows)
     EXPECT_EQ(optionPickList(u"自動圧縮"_s, {}), (QStringList{u"ON"_s, u"OFF"_s}));
 }
 
+
+TEST(DatabaseAzureTier, SizeAndEditionStayCompatible)
+{
+    struct Case {
+        const char* why;
+        AzureTier before;
+        bool sizeChosen;
+        AzureTier after;
+    };
+    const Case cases[] = {
+        {"5GB with Business goes to Web", {1, 1}, true, {1, 0}},
+        {"1GB with Business goes to Web", {0, 1}, true, {0, 0}},
+        {"10GB with Web goes to Business", {2, 0}, true, {2, 1}},
+        {"50GB with Business stays", {6, 1}, true, {6, 1}},
+        {"Business below 10GB takes 10GB", {1, 1}, false, {2, 1}},
+        {"Web above 5GB takes 1GB", {4, 0}, false, {0, 0}},
+        {"Web at 5GB stays", {1, 0}, false, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(coupleAzureTier(c.before, c.sizeChosen), c.after);
+    }
+}
+
 } // namespace fdb_model_test
