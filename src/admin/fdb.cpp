@@ -431,6 +431,7 @@ void Tfrmdb::connectSignals()
             [this] { grdSettingSelectCell(grdSetting->Col(), grdSetting->Row()); });
     connect(grdSetting, &QAbstractItemView::pressed, this, [this] { OnChange(); });
     connect(grdSetting, &TqvStringGrid::OnSetEditText, this, [this] { OnChange(); });
+    connectGridSignals();
     grdSetting->setOnDrawCell([this](QPainter* painter, int col, int row, const QStyleOptionViewItem& option) {
         paintOptionCell(painter, col, row, option);
     });

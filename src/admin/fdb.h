@@ -4,6 +4,7 @@
 // from 9), source and permissions; on Azure a size and edition panel instead of the files.
 // It copies a DatabaseDef to its controls and back; the rules live in fdb_model and the
 // reads in fdb_load.
+#include "admin/fdb_grid_model.h"
 #include "admin/fdb_model.h"
 #include "core/qvsub_options.h"
 #include "shell/qvforms.h"
@@ -49,7 +50,17 @@ public:
     [[nodiscard]] bool IsSourceHidden() const;
     [[nodiscard]] bool IsMasterConnection() const;
 
+    // The check of the file rows before a compile (not on Azure): the panel goes into the
+    // current row, the rows are checked and tidied; a failure is told with its cell made
+    // current, and ends the compile in SilentAbort.
+    void ValidateFileRows();
+    // The panel and the file grid's rows.
+    [[nodiscard]] GrowthPanel PanelState() const;
+    void ShowFileGrowth(int row);
+    void StoreFileGrowth(int row);
+
     void ChangedIsNew() override;
+    void Compile(QObject* Sender) override;
     void Reload(QObject* Sender) override;
     void LoadWindowSize() override;
     void SaveWindowSize() override;
@@ -156,6 +167,21 @@ private:
     void txtNameChange();
     void azureTierChanged(bool sizeChosen);
     void ChkAccessClick();
+    // The file and filegroup grids and the auto-growth panel.
+    void connectGridSignals();
+    void showPanel(const GrowthPanel& panel);
+    // Leaving a panel edit: a whole number above 0 is stored into the current row, anything
+    // else is told and the focus goes back. False when refused.
+    bool leaveGrowthEdit(TqvNumEdit* edit);
+    // The focused panel edit's exit check before a compile; false stops the compile.
+    bool exitActiveControl();
+    void grdFileSelectCell(int col, int row);
+    void grdFileSetEditText(int col, int row);
+    void grdFileGetPickListitems(int col, int row, QStringList& items);
+    void grdFileEditButtonClick();
+    void grdFileGroupSelectCell(int col, int row);
+    void grdFileGroupSetEditText(int col, int row);
+    void btnColDeleteClick();
     // The option grid.
     void grdSettingSelectCell(int col, int row);
     void grdSettingGetPickListitems(int col, int row, QStringList& items);
@@ -167,6 +193,8 @@ private:
     bool m_languagesRead = false;
     bool m_loading = false;
     bool m_created = false;
+    bool m_panelShowing = false;
+    bool m_checkingEdit = false;
 };
 
 // The open dispatcher's codes 1, 116 and 118.

@@ -239,6 +239,13 @@ bool loadDatabase(Connection& db, const ServerKind& server, DatabaseDef& def)
     return true;
 }
 
+QStringList loadFileGroupNames(Connection& db, const QString& database)
+{
+    Query q(&db);
+    OpenCatalogQuery(q, dbFileGroupNamesQuery(), {}, database);
+    return CatalogColumn(q);
+}
+
 QStringList loadLanguages(Connection& db)
 {
     return readColumn(db, dbLanguagesQuery());

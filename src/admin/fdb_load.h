@@ -30,6 +30,8 @@ void newDatabase(const ServerKind& server, DatabaseDef& def);
                                     const QString& sizePages, const QString& fileName, const QString& growth,
                                     const QString& growthKind, const QString& maxSize);
 
+// The filegroup names of database, in the server's order (the session stays in it).
+[[nodiscard]] QStringList loadFileGroupNames(Connection& db, const QString& database);
 // The server's language aliases (the 既定の言語 pick list).
 [[nodiscard]] QStringList loadLanguages(Connection& db);
 // The alias of lcid; empty when there is none or the read fails.

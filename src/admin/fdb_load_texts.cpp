@@ -200,3 +200,8 @@ CatalogQuery dbVardecimalQuery(const QString& database)
 {
     return {u"db.vardecimal"_s, u"exec sp_db_vardecimal_storage_format %1"_s.arg(NameLiteral(database))};
 }
+
+CatalogQuery dbFileGroupNamesQuery()
+{
+    return {u"db.fileGroupNames"_s, u"select groupname from sysfilegroups"_s};
+}

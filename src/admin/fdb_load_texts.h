@@ -25,6 +25,9 @@
 // The alias of a language id (:LCID) and the id of an alias (:ALIAS).
 [[nodiscard]] CatalogQuery dbLanguageAliasQuery();
 [[nodiscard]] CatalogQuery dbLanguageLcidQuery();
+// The filegroup names of the database the caller's "use" line switched to (the file grid's
+// drop-down for a data file of an existing database).
+[[nodiscard]] CatalogQuery dbFileGroupNamesQuery();
 // The vardecimal storage state of a database (the procedure takes no bound parameter here:
 // the name is a literal).
 [[nodiscard]] CatalogQuery dbVardecimalQuery(const QString& database);

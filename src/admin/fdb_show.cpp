@@ -143,6 +143,7 @@ void Tfrmdb::showFiles(const QList<QStringList>& files)
 {
     fillGrid(grdFile, files);
     grdFile->setCurrentCell(0, 1);
+    ShowFileGrowth(1);
 }
 
 void Tfrmdb::showFileGroups(const QList<QStringList>& groups)

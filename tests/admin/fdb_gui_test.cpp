@@ -11,11 +11,14 @@
 #include "support/msgboxrecorder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QRadioButton>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace fdb_gui_test {
 
@@ -224,6 +227,41 @@ TEST_F(DatabaseWindow, OnAzureThePermissionsShowOnlyInTheConnectionsDatabase)
     EXPECT_TRUE(other->pagObject->isTabVisible(other->pagObject->indexOf(other->taboption)));
     Tfrmdb* here = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"sales"_s, omDefine);
     EXPECT_TRUE(here->pagObject->isTabVisible(here->pagObject->indexOf(here->tabGrant)));
+}
+
+TEST_F(DatabaseWindow, ThePanelFollowsTheRowAndABadSizeStopsTheCompile)
+{
+    TfrmObject* owner = connectV13();
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    EXPECT_TRUE(w->chkAutoExt->isChecked());
+    EXPECT_TRUE(w->rdoExtMB->isChecked());
+    EXPECT_EQ(w->txtMbSize->text(), u"10"_s);
+    EXPECT_TRUE(w->rdoMaxLimit->isChecked());
+    EXPECT_EQ(w->txtMaxsize->text(), u"2097152"_s);
+    w->grdFile->setCurrentCell(kFileType, 2);
+    EXPECT_TRUE(w->rdoExtPercent->isChecked());
+    EXPECT_EQ(w->txtPersentSize->text(), u"10"_s);
+    EXPECT_TRUE(w->rdoMaxUnlimited->isChecked());
+    EXPECT_FALSE(w->txtMaxsize->isEnabled());
+    EXPECT_FALSE(w->btnColDelete->isEnabled()) << "the only log file";
+    EXPECT_FALSE(w->grdFile->Options().testFlag(goEditing)) << "a loaded file's type cannot change";
+
+    const int last = w->grdFile->RowCount() - 1;
+    w->grdFile->SetEditText(kFileName, last, u"Extra"_s);
+    EXPECT_EQ(w->grdFile->RowCount(), last + 2) << "typing into the last row appends one";
+    EXPECT_TRUE(w->Modified());
+
+    w->grdFile->setCurrentCell(0, 1);
+    main->mdiArea()->setActiveSubWindow(w->subWindow());
+    QApplication::setActiveWindow(main.get());
+    w->pagObject->setCurrentWidget(w->tabDefine);
+    w->txtMbSize->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->txtMbSize);
+    w->txtMbSize->setText(u"0"_s);
+    MsgBoxRecorder boxes;
+    w->actCompile->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{u"値を入力してください。"_s}) << "the row check never ran";
+    EXPECT_EQ(w->grdFile->Cells(kFileGrowth, 1), u"1280"_s);
 }
 
 } // namespace fdb_gui_test

@@ -43,7 +43,8 @@ QString allTexts(const ServerKind& server)
     QString out = section(dbCollationQuery(server)) + section(dbOptionQuery(server)) + section(dbFileGroupQuery()) +
                   section(dbLoginsQuery()) + section(dbCollationsQuery()) + section(dbServerCollationQuery()) +
                   section(dbFullTextInstalledQuery()) + section(dbRootDirQuery()) + section(dbLanguagesQuery()) +
-                  section(dbLanguageAliasQuery()) + section(dbLanguageLcidQuery());
+                  section(dbLanguageAliasQuery()) + section(dbLanguageLcidQuery()) +
+                  section(dbFileGroupNamesQuery());
     for (const QString& name : {u"Sales"_s, u"o'neil"_s, u"a]b"_s}) {
         // The data-file read runs after the use line the catalog reads put in front.
         out += u"-- db.qryDataFile in "_s + name + u"\r\n"_s + Use(name, BracketRule{false, true}) + dbDataFileQuery().sql +
