@@ -1,6 +1,8 @@
 #include "admin/admininstall.h"
 
 #include "admin/fdb.h"
+#include "admin/fdb_build.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "shell/fmain.h"
 
 void InstallAdminWindows(TfrmMain& main)
@@ -10,4 +12,5 @@ void InstallAdminWindows(TfrmMain& main)
     // without an opener.
     Q_UNUSED(main);
     InstallDatabaseWindow();
+    ScriptWriters().addKind(1, writeDatabaseScript);
 }

@@ -7,6 +7,7 @@
 #include "admin/fdb_grid_model.h"
 #include "admin/fdb_model.h"
 #include "core/qvsub_options.h"
+#include "objects/common/scriptenv_sql.h"
 #include "shell/qvforms.h"
 
 class QAction;
@@ -48,6 +49,11 @@ public:
     [[nodiscard]] const DatabaseDef& LoadedDatabase() const { return m_loaded; }
     [[nodiscard]] const ServerKind& server() const { return m_server; }
     [[nodiscard]] bool IsSourceHidden() const;
+    // The CREATE script of the window's present state (folders completed in the grid, the
+    // owner remembered) and the DROP script.
+    [[nodiscard]] QStringList CreateScript();
+    [[nodiscard]] QStringList DropScript() const;
+    [[nodiscard]] ScriptEnv scriptEnv() const;
     [[nodiscard]] bool IsMasterConnection() const;
 
     // The check of the file rows before a compile (not on Azure): the panel goes into the

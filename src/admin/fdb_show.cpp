@@ -2,6 +2,7 @@
 // the new and existing layouts, page changes and the change handlers.
 #include "admin/fdb.h"
 
+#include "admin/fdb_build.h"
 #include "admin/fdb_load.h"
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
@@ -252,11 +253,36 @@ void Tfrmdb::ShowDefine(bool drop)
         showGrant();
 }
 
+ScriptEnv Tfrmdb::scriptEnv() const
+{
+    const TdmSQLServer& dm = *OwnerForm()->dmSQLServer();
+    return ScriptEnvFromOptions(SourceMode, m_server, dm.DataBase(), OwnerForm()->GetCurrentSchema(), dm.Server());
+}
+
+QStringList Tfrmdb::CreateScript()
+{
+    const TdmSQLServer& dm = *OwnerForm()->dmSQLServer();
+    ConnectionDatabaseLookups lookups(dm.Connection());
+    const DatabaseCreateScript script =
+        databaseCreateScript(EditedDatabase(), DatabaseNames{IsNew(), dm.Login()}, scriptEnv(), lookups);
+    // The folders written into the statements stand in the grid too.
+    for (int r = 0; r < script.files.size(); ++r)
+        grdFile->setCells(kFilePath, r + 1, script.files[r].value(kFilePath));
+    G_UserName = script.owner;
+    return script.lines;
+}
+
+QStringList Tfrmdb::DropScript() const
+{
+    return databaseDropScript(EditedDatabase(), DatabaseNames{IsNew(), OwnerForm()->dmSQLServer()->Login()}, scriptEnv());
+}
+
 void Tfrmdb::showSource(bool drop)
 {
-    Q_UNUSED(drop);
-    // The scripts come with the script builders; until then the page shows the empty text.
-    fraMemo->txtSQL->clear();
+    TqvMemo* editor = fraMemo->txtSQL;
+    editor->setText((drop ? DropScript() : CreateScript()).join(u"\r\n"_s));
+    editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+    editor->setCursorPosition(0, 0);
 }
 
 void Tfrmdb::showGrant()

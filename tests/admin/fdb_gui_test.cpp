@@ -2,6 +2,8 @@
 // server versions.
 #include "admin/fdb.h"
 #include "controls/qvgrid.h"
+#include "controls/qvmemo.h"
+#include "sqleditor/rmemo.h"
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvsub_abort.h"
 #include "objects/schema/schemawindow_test.h"
@@ -122,6 +124,12 @@ TEST_F(DatabaseWindow, AnExistingDatabaseOpensOncePerOwnerAndName)
     EXPECT_EQ(w->cmbGokan->currentText(), u"SQL Server 2014 (120)"_s);
     EXPECT_EQ(w->G_FGrpRowCnt, 3);
     EXPECT_EQ(w->grdSetting->RowCount(), 48);
+
+    w->pagObject->setCurrentWidget(w->tabSource);
+    EXPECT_TRUE(w->fraMemo->txtSQL->text().startsWith(u"CREATE DATABASE [Sales] ON  PRIMARY \r\n"_s))
+        << w->fraMemo->txtSQL->text().left(80).toStdString();
+    EXPECT_FALSE(w->Modified()) << "showing the source changes nothing";
+    w->pagObject->setCurrentWidget(w->tabDefine);
 
     EXPECT_THROW(Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine), SilentAbort);
     EXPECT_EQ(windowCount(), 1);
