@@ -53,6 +53,9 @@ public:
     // owner remembered) and the DROP script.
     [[nodiscard]] QStringList CreateScript();
     [[nodiscard]] QStringList DropScript() const;
+    // The ALTER script from the last load to the present state (folders of added files
+    // completed in the grid).
+    [[nodiscard]] QStringList AlterScript();
     [[nodiscard]] ScriptEnv scriptEnv() const;
     [[nodiscard]] bool IsMasterConnection() const;
 

@@ -21,6 +21,11 @@ QString ConnectionDatabaseLookups::languageLcid(const QString& alias)
     }
 }
 
+bool ConnectionDatabaseLookups::fileGroupReadOnly(const QString& database, const QString& group)
+{
+    return ::fileGroupReadOnly(m_db, database, group);
+}
+
 namespace {
 
 constexpr qint64 kMaxKB = 2147483647;
@@ -32,15 +37,16 @@ qint64 wholeNumber(const QString& text)
     return ok ? value : 0;
 }
 
-// The folder with its separator: "\" unless the path is a Linux server's ("/" and no "\").
-QString completedFolder(const QString& folder)
+} // namespace
+
+QString databaseFileFolder(const QString& folder)
 {
     if (folder.isEmpty() || folder.endsWith(u'\\') || folder.endsWith(u'/'))
         return folder;
     return folder + (folder.contains(u'/') && !folder.contains(u'\\') ? u'/' : u'\\');
 }
 
-QString growthText(const QStringList& row)
+QString databaseGrowthText(const QStringList& row)
 {
     const QString growth = row.value(kFileGrowth).trimmed();
     if (growth == u"0"_s)
@@ -50,7 +56,7 @@ QString growthText(const QStringList& row)
     return QString::number(wholeNumber(growth) * 8) + u"KB"_s;
 }
 
-QString maxText(const QStringList& row)
+QString databaseMaxText(const QStringList& row)
 {
     const QString max = row.value(kFileMaxSize).trimmed();
     if (max == u"-1"_s)
@@ -58,6 +64,8 @@ QString maxText(const QStringList& row)
     // Every file is capped: the server refuses a maximum above it.
     return u", MAXSIZE = %1KB"_s.arg(std::min(wholeNumber(max) * 8, kMaxKB));
 }
+
+namespace {
 
 class CreateWriter {
 public:
@@ -104,7 +112,7 @@ private:
         QStringList& row = m_files[index];
         while (row.size() < kFileColumnCount)
             row << QString();
-        row[kFilePath] = completedFolder(row[kFilePath]);
+        row[kFilePath] = databaseFileFolder(row[kFilePath]);
         const QString file = row[kFilePhysical].isEmpty() ? row[kFileName] + defaultExtension : row[kFilePhysical];
         QString size;
         try {
@@ -114,7 +122,7 @@ private:
                 QString::number(index + 1), row[kFileName], row[kFileSize]));
         }
         m_lines << u"( NAME = %1, FILENAME = %2, SIZE = %3KB%4, FILEGROWTH = %5) ,"_s.arg(
-            NameLiteral(row[kFileName]), NameLiteral(row[kFilePath] + file), size, maxText(row), growthText(row));
+            NameLiteral(row[kFileName]), NameLiteral(row[kFilePath] + file), size, databaseMaxText(row), databaseGrowthText(row));
     }
 
     void chopLast()

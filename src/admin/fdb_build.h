@@ -16,6 +16,8 @@ public:
     virtual ~DatabaseLookups() = default;
     // The language id of an alias; empty when the server has none.
     [[nodiscard]] virtual QString languageLcid(const QString& alias) = 0;
+    // Whether the filegroup of database is read-only on the server now.
+    [[nodiscard]] virtual bool fileGroupReadOnly(const QString& database, const QString& group) = 0;
 };
 
 // The look-ups on a session; a failed read answers empty, and the statement then says so by
@@ -24,6 +26,8 @@ class ConnectionDatabaseLookups final : public DatabaseLookups {
 public:
     explicit ConnectionDatabaseLookups(Connection& db) : m_db(db) {}
     [[nodiscard]] QString languageLcid(const QString& alias) override;
+    // Asked in that database, whatever another window's "use" made of the session.
+    [[nodiscard]] bool fileGroupReadOnly(const QString& database, const QString& group) override;
 
 private:
     Connection& m_db;
@@ -56,6 +60,21 @@ struct DatabaseCreateScript {
 // "use master" and "go" first in the window, or in a written script on SQL Server with the
 // database option 0 or 1; then "DROP DATABASE " + the name and "go".
 [[nodiscard]] QStringList databaseDropScript(const DatabaseDef& def, const DatabaseNames& names, const ScriptEnv& env);
+
+// The ALTER script from the state of the last load to the window's present state: only what
+// differs is written. Throws DatabaseScriptError for a size, maximum or growth that is no
+// number in a row added or modified; then nothing is returned.
+[[nodiscard]] DatabaseCreateScript databaseAlterScript(const DatabaseDef& loaded, const DatabaseDef& edited,
+                                                       const DatabaseNames& names, const ScriptEnv& env,
+                                                       DatabaseLookups& lookups);
+
+// Parts of a file specification shared by both scripts.
+// The folder with its separator: "\" unless the path is a Linux server's ("/" and no "\").
+[[nodiscard]] QString databaseFileFolder(const QString& folder);
+// ", FILEGROWTH = " follows with this: "0", "n%" for kind "2", pages × 8 + "KB".
+[[nodiscard]] QString databaseGrowthText(const QStringList& row);
+// ", MAXSIZE = UNLIMITED" or ", MAXSIZE = " + pages × 8, capped at 2147483647, + "KB".
+[[nodiscard]] QString databaseMaxText(const QStringList& row);
 
 // The statement tail of an option row ("" for a row without one): value checked against
 // the row's list, numbers for the numeric rows, the directory name as a literal.

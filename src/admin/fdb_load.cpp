@@ -246,6 +246,14 @@ QStringList loadFileGroupNames(Connection& db, const QString& database)
     return CatalogColumn(q);
 }
 
+bool fileGroupReadOnly(Connection& db, const QString& database, const QString& group)
+{
+    Query q(&db);
+    OpenCatalogQuery(q, dbFileGroupReadOnlyQuery(), {group}, database);
+    const QString answer = q.isEmpty() ? QString() : CatalogCell(q, 0, 0).trimmed();
+    return !answer.isEmpty() && answer != u"0"_s && answer.compare(u"false"_s, Qt::CaseInsensitive) != 0;
+}
+
 QStringList loadLanguages(Connection& db)
 {
     return readColumn(db, dbLanguagesQuery());

@@ -32,6 +32,8 @@ void newDatabase(const ServerKind& server, DatabaseDef& def);
 
 // The filegroup names of database, in the server's order (the session stays in it).
 [[nodiscard]] QStringList loadFileGroupNames(Connection& db, const QString& database);
+// Whether group of database is read-only now (any answer but 0 is true; no row: false).
+[[nodiscard]] bool fileGroupReadOnly(Connection& db, const QString& database, const QString& group);
 // The server's language aliases (the 既定の言語 pick list).
 [[nodiscard]] QStringList loadLanguages(Connection& db);
 // The alias of lcid; empty when there is none or the read fails.

@@ -205,3 +205,8 @@ CatalogQuery dbFileGroupNamesQuery()
 {
     return {u"db.fileGroupNames"_s, u"select groupname from sysfilegroups"_s};
 }
+
+CatalogQuery dbFileGroupReadOnlyQuery()
+{
+    return {u"db.fileGroupReadOnly"_s, u"SELECT convert(bit, (status & 0x08)) FROM sysfilegroups WHERE groupname = :NAME"_s};
+}

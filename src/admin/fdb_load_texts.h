@@ -28,6 +28,8 @@
 // The filegroup names of the database the caller's "use" line switched to (the file grid's
 // drop-down for a data file of an existing database).
 [[nodiscard]] CatalogQuery dbFileGroupNamesQuery();
+// Whether a filegroup (:NAME) is read-only, in the database the caller's "use" line names.
+[[nodiscard]] CatalogQuery dbFileGroupReadOnlyQuery();
 // The vardecimal storage state of a database (the procedure takes no bound parameter here:
 // the name is a literal).
 [[nodiscard]] CatalogQuery dbVardecimalQuery(const QString& database);

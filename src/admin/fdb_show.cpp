@@ -272,6 +272,17 @@ QStringList Tfrmdb::CreateScript()
     return script.lines;
 }
 
+QStringList Tfrmdb::AlterScript()
+{
+    const TdmSQLServer& dm = *OwnerForm()->dmSQLServer();
+    ConnectionDatabaseLookups lookups(dm.Connection());
+    const DatabaseCreateScript script =
+        databaseAlterScript(m_loaded, EditedDatabase(), DatabaseNames{false, dm.Login()}, scriptEnv(), lookups);
+    for (int r = 0; r < script.files.size(); ++r)
+        grdFile->setCells(kFilePath, r + 1, script.files[r].value(kFilePath));
+    return script.lines;
+}
+
 QStringList Tfrmdb::DropScript() const
 {
     return databaseDropScript(EditedDatabase(), DatabaseNames{IsNew(), OwnerForm()->dmSQLServer()->Login()}, scriptEnv());

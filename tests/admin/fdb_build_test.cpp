@@ -17,6 +17,13 @@ const QString kDir = QStringLiteral(QV_TEST_DATA_DIR);
 class FixedLookups final : public DatabaseLookups {
 public:
     QString languageLcid(const QString& alias) override { return alias == u"Japanese"_s ? u"1041"_s : QString(); }
+    bool fileGroupReadOnly(const QString& database, const QString& group) override
+    {
+        asked << database + u'.' + group;
+        return readOnly.contains(group);
+    }
+    QStringList readOnly;
+    QStringList asked;
 };
 
 ScriptEnv envFor(const ServerKind& server, bool useLowerName = false)

@@ -44,7 +44,7 @@ QString allTexts(const ServerKind& server)
                   section(dbLoginsQuery()) + section(dbCollationsQuery()) + section(dbServerCollationQuery()) +
                   section(dbFullTextInstalledQuery()) + section(dbRootDirQuery()) + section(dbLanguagesQuery()) +
                   section(dbLanguageAliasQuery()) + section(dbLanguageLcidQuery()) +
-                  section(dbFileGroupNamesQuery());
+                  section(dbFileGroupNamesQuery()) + section(dbFileGroupReadOnlyQuery());
     for (const QString& name : {u"Sales"_s, u"o'neil"_s, u"a]b"_s}) {
         // The data-file read runs after the use line the catalog reads put in front.
         out += u"-- db.qryDataFile in "_s + name + u"\r\n"_s + Use(name, BracketRule{false, true}) + dbDataFileQuery().sql +

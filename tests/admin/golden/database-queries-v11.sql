@@ -41,6 +41,8 @@ select alias from sys.syslanguages where lcid = :LCID
 select lcid from sys.syslanguages where alias = :ALIAS
 -- db.fileGroupNames
 select groupname from sysfilegroups
+-- db.fileGroupReadOnly
+SELECT convert(bit, (status & 0x08)) FROM sysfilegroups WHERE groupname = :NAME
 -- db.qryDataFile in Sales
 use Sales
 select  fileid ,filegroup_name(groupid) group_name ,size ,maxsize ,growth ,case when status <= 100000 then 1 else 2 end    persentgrowth ,name ,filename ,fileproperty(name, 'IsLogFile') filekind from  sysfiles
