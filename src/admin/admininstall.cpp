@@ -1,5 +1,8 @@
 #include "admin/admininstall.h"
 
+#include "admin/fdb.h"
+#include "admin/fdb_build.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "shell/fmain.h"
 
 void InstallAdminWindows(TfrmMain& main)
@@ -8,4 +11,6 @@ void InstallAdminWindows(TfrmMain& main)
     // commands stay disabled, as the main window and the object list leave a command
     // without an opener.
     Q_UNUSED(main);
+    InstallDatabaseWindow();
+    ScriptWriters().addKind(1, writeDatabaseScript);
 }

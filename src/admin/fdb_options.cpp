@@ -1,0 +1,54 @@
+// The database window's option grid (servers from version 9): which cells take input, their
+// drop-downs and the face painted over what cannot be set.
+#include "admin/fdb.h"
+
+#include "admin/fdb_load.h"
+#include "controls/qvgrid.h"
+#include "controls/qvstdctl.h"
+#include "core/widgets/qvsub_action.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
+void Tfrmdb::grdSettingSelectCell(int col, int row)
+{
+    if (row < 1)
+        return;
+    grdSetting->setGridMode(geAccess);
+    const QString label = grdSetting->Cells(0, row);
+    const bool editable =
+        col == 1 && !m_server.azure && optionEditable(label, txtName->text(), cmbContainment->currentIndex());
+    TqvGridOptions options = grdSetting->Options();
+    options.setFlag(goEditing, editable);
+    grdSetting->setOptions(options);
+    grdSetting->SetEditStyles(1, optionPlainText(label) ? geSimple : gePickList);
+}
+
+void Tfrmdb::grdSettingGetPickListitems(int col, int row, QStringList& items)
+{
+    Q_UNUSED(col);
+    const QString label = grdSetting->Cells(0, row);
+    const OptionRowSpec* spec = optionRowSpec(label);
+    if (spec && spec->pick == OptionPick::Language && !m_languagesRead) {
+        m_languagesRead = true;
+        RunWindowAction([this] { m_languages = loadLanguages(OwnerForm()->dmSQLServer()->Connection()); });
+    }
+    items = optionPickList(label, m_languages);
+}
+
+void Tfrmdb::paintOptionCell(QPainter* painter, int col, int row, const QStyleOptionViewItem& option)
+{
+    if (row < 1)
+        return;
+    const QString label = grdSetting->Cells(0, row);
+    const QString text = grdSetting->Cells(col, row);
+    if (!optionPainted(label, col, text, cmbContainment->currentIndex()))
+        return;
+    painter->save();
+    painter->fillRect(option.rect, option.palette.button());
+    painter->setPen(option.palette.buttonText().color());
+    painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
+}

@@ -1,0 +1,275 @@
+// The database window as a user opens and edits it, over scripted connections of several
+// server versions.
+#include "admin/fdb.h"
+#include "controls/qvgrid.h"
+#include "controls/qvmemo.h"
+#include "sqleditor/rmemo.h"
+#include "controls/qvstdctl.h"
+#include "core/widgets/qvsub_abort.h"
+#include "objects/schema/schemawindow_test.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+#include "shell/shell_sql.h"
+#include "support/msgboxrecorder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QRadioButton>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace fdb_gui_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(QV_TEST_DATA_DIR "/fixtures/");
+
+QJsonObject versioned(QJsonObject logon, const QString& version)
+{
+    logon = withValue(std::move(logon), ProductVersionSql(), version);
+    return withValue(std::move(logon), TreeVersionSql(), version);
+}
+
+// Where the screenshots go: beside the test executable, never into the source tree.
+void screenshot(QWidget& window, const QString& name)
+{
+    const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots/"_s;
+    QDir().mkpath(dir);
+    window.grab().save(dir + name);
+}
+
+class DatabaseWindow : public WindowTest {
+protected:
+    TfrmObject* connect(const QJsonObject& fixture, const QString& server = u"srv"_s)
+    {
+        return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, server,
+                                  std::make_unique<FixtureConnection>(fixture, script));
+    }
+    TfrmObject* connectV13() { return connect(logonFixtureWith({kFixtures + u"database-v13.json"_s})); }
+    TfrmObject* connectVersion(const QString& version)
+    {
+        return connect(versioned(logonFixtureWith({kFixtures + u"database-v13.json"_s}), version));
+    }
+    int windowCount() const
+    {
+        int n = 0;
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            n += qobject_cast<Tfrmdb*>(sub->widget()) ? 1 : 0;
+        return n;
+    }
+    static int optionRow(const Tfrmdb& w, const QString& label)
+    {
+        for (int r = 1; r < w.grdSetting->RowCount(); ++r)
+            if (w.grdSetting->Cells(0, r) == label)
+                return r;
+        return -1;
+    }
+    static bool editableAt(Tfrmdb& w, const QString& label)
+    {
+        // A selection, as the user makes one: the cell is reached from its label.
+        w.grdSetting->setCurrentCell(0, optionRow(w, label));
+        w.grdSetting->setCurrentCell(1, optionRow(w, label));
+        return w.grdSetting->Options().testFlag(goEditing);
+    }
+
+    ScriptedBackEnd* script = nullptr;
+};
+
+} // namespace
+
+TEST_F(DatabaseWindow, ANewDatabaseNamesItsFilesAfterItself)
+{
+    TfrmObject* owner = connectV13();
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), QString(), QString(), omDefine);
+    EXPECT_EQ(w->windowTitle(), u"データベース - 新規"_s);
+    EXPECT_EQ(w->TaskCaption(), u"新規"_s);
+    EXPECT_EQ(w->grdFile->RowCount(), 4) << "header, two files, the empty row";
+    EXPECT_EQ(w->grdFile->Cells(kFileName, 1), QString());
+    EXPECT_EQ(w->grdFile->Cells(kFileName, 2), u"_log"_s);
+    EXPECT_EQ(w->grdFile->Cells(kFilePath, 1), u"C:\\Program Files\\MSSQL13.MSSQLSERVER\\MSSQL\\DATA\\"_s);
+    EXPECT_FALSE(w->Modified());
+    EXPECT_TRUE(w->IsSourceHidden());
+    EXPECT_FALSE(w->pagObject->isTabVisible(w->pagObject->indexOf(w->tabGrant)));
+    EXPECT_EQ(w->cmbGokan->currentText(), u"SQL Server 2016 (130)"_s);
+    screenshot(*w, u"fdb-new-general.png"_s);
+
+    w->txtName->setText(u"Sales"_s);
+    EXPECT_EQ(w->grdFile->Cells(kFileName, 1), u"Sales"_s);
+    EXPECT_EQ(w->grdFile->Cells(kFileName, 2), u"Sales_log"_s);
+    EXPECT_TRUE(w->Modified());
+
+    Tfrmdb::Create(*owner, QString(), QString(), QString(), omDefine);
+    EXPECT_EQ(windowCount(), 2) << "every New opens a window of its own";
+}
+
+TEST_F(DatabaseWindow, AnExistingDatabaseOpensOncePerOwnerAndName)
+{
+    TfrmObject* owner = connectV13();
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    EXPECT_EQ(w->windowTitle(), u"データベース - sa.Sales @ srv.Sales"_s);
+    EXPECT_EQ(w->TaskCaption(), u"Sales"_s);
+    EXPECT_FALSE(w->Modified());
+    EXPECT_FALSE(w->pnlUser->isEnabled());
+    EXPECT_FALSE(w->pnlName->isEnabled());
+    EXPECT_FALSE(w->grdFile->IsChanged());
+    EXPECT_FALSE(w->grdSetting->IsChanged());
+    EXPECT_FALSE(w->cmbGokan->IsChanged());
+    EXPECT_EQ(w->grdFile->Cells(kFileSize, 1), u"1.0703125"_s);
+    EXPECT_EQ(w->cmbGokan->currentText(), u"SQL Server 2014 (120)"_s);
+    EXPECT_EQ(w->G_FGrpRowCnt, 3);
+    EXPECT_EQ(w->grdSetting->RowCount(), 48);
+
+    w->pagObject->setCurrentWidget(w->tabSource);
+    EXPECT_TRUE(w->fraMemo->txtSQL->text().startsWith(u"CREATE DATABASE [Sales] ON  PRIMARY \r\n"_s))
+        << w->fraMemo->txtSQL->text().left(80).toStdString();
+    EXPECT_FALSE(w->Modified()) << "showing the source changes nothing";
+    w->pagObject->setCurrentWidget(w->tabDefine);
+
+    EXPECT_THROW(Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine), SilentAbort);
+    EXPECT_EQ(windowCount(), 1);
+    Tfrmdb::Create(*owner, QString(), u"dbo"_s, u"Sales"_s, omDefine);
+    EXPECT_EQ(windowCount(), 2) << "the key holds the owner string";
+
+    w->grdSetting->setCurrentCell(1, 1);
+    emit w->grdSetting->pressed(w->grdSetting->currentIndex());
+    EXPECT_TRUE(w->Modified()) << "a click in the option grid marks the window";
+}
+
+TEST_F(DatabaseWindow, TheOptionsPageFollowsTheReportedVersion)
+{
+    struct Case {
+        const char* why;
+        QString version;
+        int forced;
+        bool grid;
+        bool containment;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {"version 8: the fixed controls", u"8.00.2039"_s, 0, false, false, "fdb-options-v8.png"},
+        {"version 10: the grid", u"10.50.1600.1"_s, 0, true, false, nullptr},
+        {"version 11: the grid and containment", u"11.0.2100.60"_s, 0, true, true, "fdb-options-v11.png"},
+        {"forced 8 on a server reporting 11", u"11.0.2100.60"_s, 8, true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ForcedDBVersion = c.forced;
+        TfrmObject* owner = connectVersion(c.version);
+        Tfrmdb* w = Tfrmdb::Create(*owner, QString(), QString(), QString(), omDefine);
+        w->pagObject->setCurrentWidget(w->taboption);
+        EXPECT_EQ(w->grdSetting->isVisibleTo(w), c.grid);
+        EXPECT_EQ(w->pnlVersion8->isVisibleTo(w), !c.grid);
+        EXPECT_EQ(w->cmbContainment->isVisibleTo(w), c.containment);
+        if (c.forced)
+            EXPECT_EQ(w->grdSetting->RowCount(), 1) << "the rows follow the connection's version 8";
+        if (c.shot)
+            screenshot(*w, QString::fromLatin1(c.shot));
+        ForcedDBVersion = 0;
+    }
+}
+
+TEST_F(DatabaseWindow, OptionCellsTakeInputByTheirRules)
+{
+    TfrmObject* owner = connectV13();
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), QString(), QString(), omDefine);
+    const QString chaining = u"複数データベースの組合せ所有権有効"_s;
+    EXPECT_TRUE(editableAt(*w, chaining));
+    w->txtName->setText(u"master"_s);
+    EXPECT_FALSE(editableAt(*w, chaining));
+    EXPECT_FALSE(editableAt(*w, u"信頼可能"_s));
+    const QString year = u"2桁表記の年の基準になる年"_s;
+    EXPECT_FALSE(editableAt(*w, year));
+    EXPECT_EQ(w->grdSetting->Cells(1, optionRow(*w, year)), u"2049"_s);
+    w->cmbContainment->setCurrentIndex(1);
+    EXPECT_TRUE(editableAt(*w, year));
+    EXPECT_EQ(w->grdSetting->GetEditStyles(1), geSimple);
+    EXPECT_TRUE(editableAt(*w, u"ページ確認"_s));
+    EXPECT_EQ(w->grdSetting->GetEditStyles(1), gePickList);
+    w->grdSetting->setCurrentCell(0, optionRow(*w, u"ページ確認"_s));
+    EXPECT_FALSE(w->grdSetting->Options().testFlag(goEditing)) << "labels never take input";
+}
+
+TEST_F(DatabaseWindow, ADatabaseTheServerDoesNotReturnIsTold)
+{
+    TfrmObject* owner = connectV13();
+    {
+        MsgBoxRecorder boxes;
+        EXPECT_THROW(Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Gone"_s, omDefine), SilentAbort);
+        EXPECT_EQ(boxes.texts(), QStringList{u"定義情報を読み込めませんでした。"_s});
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(windowCount(), 0) << "no window stays";
+
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    w->txtName->setText(u"Gone"_s);
+    MsgBoxRecorder boxes;
+    w->actRefresh->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{u"定義情報を読み込めませんでした。"_s});
+    EXPECT_EQ(w->grdFile->Cells(kFileSize, 1), u"1.0703125"_s) << "the contents stay";
+    EXPECT_FALSE(w->Modified());
+}
+
+TEST_F(DatabaseWindow, OnAzureThePermissionsShowOnlyInTheConnectionsDatabase)
+{
+    const QJsonObject azure = withValue(logonFixtureWith({kFixtures + u"database-azure.json"_s}), EditionSql(), u"SQL Azure"_s);
+    TfrmObject* owner = connect(azure, u"x.database.windows.net"_s);
+    ASSERT_TRUE(owner->IsAzure());
+    Tfrmdb* fresh = Tfrmdb::Create(*owner, QString(), QString(), QString(), omDefine);
+    EXPECT_TRUE(fresh->pnlAzure->isVisibleTo(fresh));
+    EXPECT_FALSE(fresh->pnlAll->isVisibleTo(fresh));
+    EXPECT_FALSE(fresh->pagObject->isTabVisible(fresh->pagObject->indexOf(fresh->taboption)));
+    EXPECT_FALSE(fresh->pagObject->isTabVisible(fresh->pagObject->indexOf(fresh->tabFileGrp)));
+    EXPECT_EQ(fresh->cmbSize->currentText(), u"1GB"_s);
+    EXPECT_EQ(fresh->cmbEdition->currentText(), u"Web"_s);
+    screenshot(*fresh, u"fdb-azure-general.png"_s);
+
+    ASSERT_EQ(owner->dmSQLServer()->DataBase(), u"Sales"_s);
+    Tfrmdb* other = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"master"_s, omDefine);
+    EXPECT_FALSE(other->pagObject->isTabVisible(other->pagObject->indexOf(other->tabGrant)));
+    EXPECT_TRUE(other->pagObject->isTabVisible(other->pagObject->indexOf(other->taboption)));
+    Tfrmdb* here = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"sales"_s, omDefine);
+    EXPECT_TRUE(here->pagObject->isTabVisible(here->pagObject->indexOf(here->tabGrant)));
+}
+
+TEST_F(DatabaseWindow, ThePanelFollowsTheRowAndABadSizeStopsTheCompile)
+{
+    TfrmObject* owner = connectV13();
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    EXPECT_TRUE(w->chkAutoExt->isChecked());
+    EXPECT_TRUE(w->rdoExtMB->isChecked());
+    EXPECT_EQ(w->txtMbSize->text(), u"10"_s);
+    EXPECT_TRUE(w->rdoMaxLimit->isChecked());
+    EXPECT_EQ(w->txtMaxsize->text(), u"2097152"_s);
+    w->grdFile->setCurrentCell(kFileType, 2);
+    EXPECT_TRUE(w->rdoExtPercent->isChecked());
+    EXPECT_EQ(w->txtPersentSize->text(), u"10"_s);
+    EXPECT_TRUE(w->rdoMaxUnlimited->isChecked());
+    EXPECT_FALSE(w->txtMaxsize->isEnabled());
+    EXPECT_FALSE(w->btnColDelete->isEnabled()) << "the only log file";
+    EXPECT_FALSE(w->grdFile->Options().testFlag(goEditing)) << "a loaded file's type cannot change";
+
+    const int last = w->grdFile->RowCount() - 1;
+    w->grdFile->SetEditText(kFileName, last, u"Extra"_s);
+    EXPECT_EQ(w->grdFile->RowCount(), last + 2) << "typing into the last row appends one";
+    EXPECT_TRUE(w->Modified());
+
+    w->grdFile->setCurrentCell(0, 1);
+    main->mdiArea()->setActiveSubWindow(w->subWindow());
+    QApplication::setActiveWindow(main.get());
+    w->pagObject->setCurrentWidget(w->tabDefine);
+    w->txtMbSize->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w->txtMbSize);
+    w->txtMbSize->setText(u"0"_s);
+    MsgBoxRecorder boxes;
+    w->actCompile->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{u"値を入力してください。"_s}) << "the row check never ran";
+    EXPECT_EQ(w->grdFile->Cells(kFileGrowth, 1), u"1280"_s);
+}
+
+} // namespace fdb_gui_test
