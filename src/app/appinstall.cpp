@@ -1,6 +1,7 @@
 #include "app/appinstall.h"
 
 #include "admin/admininstall.h"
+#include "agent/fjob.h"
 #include "datatools/datatoolsinstall.h"
 #include "objects/common/rgrant.h"
 #include "objects/schema/fexecprc.h"
@@ -46,4 +47,5 @@ void InstallProgramWindows(TfrmMain& main)
     InstallAdminWindows(main);
     InstallDataTools();
     InstallSourceHistory(main);
+    InstallJobWindow();
 }
