@@ -279,9 +279,9 @@ QWidget* TfrmJob::createDefinePage()
 
     splDefine = new QSplitter(Qt::Vertical, page);
     splDefine->setObjectName(u"splDefine"_s);
-    grdSchedule = new TqvStringGrid;
+    grdSchedule = new TJobGrid;
     grdSchedule->setObjectName(u"grdSchedule"_s);
-    grdStep = new TqvStringGrid;
+    grdStep = new TJobGrid;
     grdStep->setObjectName(u"grdStep"_s);
     splDefine->addWidget(createGridPanel(u"スケジュール"_s, grdSchedule, {btnInsSchedule, btnDelSchedule}));
     splDefine->addWidget(createGridPanel(u"ステップ"_s, grdStep, {btnColInsert, btnColDelete, btnUP, btnDown}));
@@ -325,6 +325,7 @@ void TfrmJob::connectSignals()
     for (TqvComboBox* box : {cmbLogin, cmbCategory, cmbStartStep})
         connect(box, &QComboBox::currentTextChanged, this, changed);
     connect(fraMemo->txtSQL, &QsciScintilla::textChanged, this, changed);
+    connectGrids();
     // Grid edits and the row buttons set Modified directly; the commands follow on a timer.
     m_actionTimer = new QTimer(this);
     m_actionTimer->setInterval(300);

@@ -4,13 +4,18 @@
 // definition page, and its script on the source page. The job is addressed by its name.
 #include "agent/fjob_model.h"
 #include "shell/qvforms.h"
+#include "controls/qvgrid.h"
 #include "sqleditor/rmemo.h"
+
+#include <functional>
 
 #include <QString>
 
 class QAction;
 class QCheckBox;
 class QMenu;
+class QPainter;
+class QStyleOptionViewItem;
 class QSplitter;
 class QTimer;
 class QToolButton;
@@ -20,7 +25,22 @@ class TqvComboBox;
 class TqvCommandBar;
 class TqvPageControl;
 class TqvStrEdit;
-class TqvStringGrid;
+
+// The grids of the job window: they tell the window which cell is about to become current
+// before the grid opens its editor there, so the window can lock the cell first.
+class TJobGrid final : public TqvStringGrid {
+    Q_OBJECT
+public:
+    using SelectCellHook = std::function<void(int col, int row)>;
+    explicit TJobGrid(QWidget* parent = nullptr) : TqvStringGrid(parent) {}
+    void setOnSelectCell(SelectCellHook hook) { m_onSelectCell = std::move(hook); }
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    SelectCellHook m_onSelectCell;
+};
 
 class TfrmJob final : public TqvForm, public IMemoFrameHost {
     Q_OBJECT
@@ -58,6 +78,27 @@ public:
     // Where the grids' rows are: data rows 1 .. RowCount - 2, the last row for entry.
     static void ResetGrid(TqvStringGrid* grid);
 
+    // ---- the grids (fjob_grids.cpp) ----------------------------------------------------
+    void grdStepSelectCell(int ACol, int ARow);
+    void grdStepGetPickListitems(int ACol, int ARow, QStringList& Items);
+    void grdStepSetEditText(int ACol, int ARow, const QString& Value);
+    void grdStepEditButtonClick();
+    void grdScheduleSelectCell(int ACol, int ARow);
+    void grdScheduleGetPickListitems(int ACol, int ARow, QStringList& Items);
+    void grdScheduleSetEditText(int ACol, int ARow, const QString& Value);
+    void grdScheduleEditButtonClick();
+    void btnColInsertClick();
+    void btnColDeleteClick();
+    void btnUPClick();
+    void btnDownClick();
+    void btnInsScheduleClick();
+    void btnDelScheduleClick();
+    // The day dialog of a weekly row; false when it was cancelled or refused.
+    bool EditWeekDays(int ARow);
+    // Replaces the step command editor (tests): returns the modal result and the text.
+    using CommandEditor = std::function<int(TfrmObject& owner, const QString& database, QString& command)>;
+    static void SetCommandEditor(CommandEditor editor);
+
     // IMemoFrameHost
     [[nodiscard]] QString MemoNameText() const override;
 
@@ -81,8 +122,8 @@ public:
     TqvStrEdit* txtDescription = nullptr;
     TqvComboBox* cmbStartStep = nullptr;
     QSplitter* splDefine = nullptr;
-    TqvStringGrid* grdSchedule = nullptr;
-    TqvStringGrid* grdStep = nullptr;
+    TJobGrid* grdSchedule = nullptr;
+    TJobGrid* grdStep = nullptr;
     QToolButton* btnInsSchedule = nullptr;
     QToolButton* btnDelSchedule = nullptr;
     QToolButton* btnColInsert = nullptr;
@@ -104,10 +145,17 @@ private:
     void SetupGrids();
     void ShowSteps();
     void ShowSchedules();
+    void connectGrids();
+    void drawGreyed(TqvStringGrid* grid, QPainter* painter, int col, int row, const QStyleOptionViewItem& option,
+                    bool greyed);
+    void renumberSteps();
+    void setEditing(TqvStringGrid* grid, bool editable);
+    [[nodiscard]] int serverVersion() const;
     void runAction(const std::function<void()>& action);
 
     bool m_shown = false;
     bool m_loading = false;
+    bool m_lookingUp = false;   // a schedule lookup is filling a row
     QTimer* m_actionTimer = nullptr;
 };
 

@@ -98,6 +98,12 @@ CatalogQuery jobScheduleLookupQuery()
                    u"where schedule_id Like :ID2"_s, u"drop table #tmp_sp_help_schedule"_s})};
 }
 
+CatalogQuery jobStepUserQuery(const ServerKind& server)
+{
+    return {u"job.qryUsers"_s, server.version < 9 ? u"SELECT name FROM sys.sysusers"_s
+                                                   : u"SELECT name FROM sys.database_principals"_s};
+}
+
 CatalogQuery jobCategoryQuery()
 {
     return {u"job.qryCategory"_s, u"EXEC msdb.dbo.sp_help_category 'JOB'"_s};
@@ -162,4 +168,11 @@ QStringList loadJobLogins(Connection& db, const ServerKind& server)
     for (const QStringList& fields : openRows(db, jobLoginQuery(server), {}))
         names << fields.value(0);
     return names;
+}
+
+QStringList loadJobStepUsers(Connection& db, const ServerKind& server, const QString& database)
+{
+    Query q(&db);
+    OpenCatalogQuery(q, jobStepUserQuery(server), {}, database);
+    return CatalogColumn(q, 0);
 }

@@ -21,6 +21,8 @@ struct ServerKind;
 [[nodiscard]] CatalogQuery jobSchedulesQuery();
 // The server's schedules whose id is like :ID2, in the schedule grid's field order.
 [[nodiscard]] CatalogQuery jobScheduleLookupQuery();
+// The users of the database a step runs in (read there: the text names no database).
+[[nodiscard]] CatalogQuery jobStepUserQuery(const ServerKind& server);
 // The job categories; the name is field 2.
 [[nodiscard]] CatalogQuery jobCategoryQuery();
 
@@ -36,3 +38,5 @@ struct ServerKind;
 // The category names as the window shows them.
 [[nodiscard]] QStringList loadJobCategories(Connection& db);
 [[nodiscard]] QStringList loadJobLogins(Connection& db, const ServerKind& server);
+// The users of `database`, read in it (the session stays there).
+[[nodiscard]] QStringList loadJobStepUsers(Connection& db, const ServerKind& server, const QString& database);
