@@ -1,6 +1,7 @@
 #include "app/appinstall.h"
 
 #include "admin/admininstall.h"
+#include "agent/fjob.h"
 #include "datatools/datatoolsinstall.h"
 #include "objects/common/rgrant.h"
 #include "objects/schema/fexecprc.h"
@@ -50,4 +51,5 @@ void InstallProgramWindows(TfrmMain& main)
     InstallSourceHistory(main);
     InstallCompareWindow(main);
     InstallMatrixWindow();
+    InstallJobWindow();
 }

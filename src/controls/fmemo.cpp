@@ -104,13 +104,13 @@ void TfrmMemo::centreOn(QWidget* owner)
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-void TfrmMemo::loadBounds()
+void LoadCommentBounds(QWidget& dialog)
 {
     // Restored only from a key an earlier use wrote; the first use keeps the centred design.
-    if (!Registry || !Registry->OpenKey(BoundsKey(), false))
+    if (!Registry || !Registry->OpenKey(TfrmMemo::BoundsKey(), false))
         return;
-    move(Registry->GetInteger(u"Left"_s, x()), Registry->GetInteger(u"Top"_s, y()));
-    resize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
+    dialog.move(Registry->GetInteger(u"Left"_s, dialog.x()), Registry->GetInteger(u"Top"_s, dialog.y()));
+    dialog.resize(Registry->GetInteger(u"Width"_s, dialog.width()), Registry->GetInteger(u"Height"_s, dialog.height()));
     try {
         Registry->CloseKey();
     } catch (...) {
@@ -118,14 +118,14 @@ void TfrmMemo::loadBounds()
     }
 }
 
-void TfrmMemo::saveBounds()
+void SaveCommentBounds(const QWidget& dialog)
 {
-    if (!Registry || !Registry->OpenKey(BoundsKey(), true))
+    if (!Registry || !Registry->OpenKey(TfrmMemo::BoundsKey(), true))
         return;
-    Registry->WriteInteger(u"Left"_s, x());
-    Registry->WriteInteger(u"Top"_s, y());
-    Registry->WriteInteger(u"Width"_s, width());
-    Registry->WriteInteger(u"Height"_s, height());
+    Registry->WriteInteger(u"Left"_s, dialog.x());
+    Registry->WriteInteger(u"Top"_s, dialog.y());
+    Registry->WriteInteger(u"Width"_s, dialog.width());
+    Registry->WriteInteger(u"Height"_s, dialog.height());
     try {
         Registry->CloseKey();
     } catch (...) {
@@ -148,7 +148,7 @@ void TfrmMemo::FormActivate()
 int TfrmMemo::ShowWindow(QString& AComment)
 {
     auto* dlg = new TfrmMemo(mainWindow());
-    dlg->loadBounds();
+    LoadCommentBounds(*dlg);
     ApplyOptionFont(dlg->txtComment);
     dlg->txtComment->setText(AComment);
     const std::unique_ptr<TfrmMemo> shown = execModal(dlg);
@@ -158,6 +158,6 @@ int TfrmMemo::ShowWindow(QString& AComment)
     const int result = shown->result() == QDialog::Accepted ? 1 : 2;
     if (result == 1)
         AComment = shown->txtComment->text();
-    shown->saveBounds();
+    SaveCommentBounds(*shown);
     return result;
 }

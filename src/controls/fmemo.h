@@ -7,6 +7,11 @@
 class QPushButton;
 class TqvMemo;
 
+// Where the program's text dialogs were left, under the one key they share (GUI\COMMENT):
+// restored only from a key an earlier use wrote, written at every close.
+void LoadCommentBounds(QWidget& dialog);
+void SaveCommentBounds(const QWidget& dialog);
+
 class TfrmMemo final : public QDialog {
     Q_OBJECT
 public:
@@ -30,7 +35,5 @@ private:
     void createLayout();
     void connectSignals();
     void centreOn(QWidget* owner);
-    void loadBounds();
-    void saveBounds();
     void FormActivate();
 };

@@ -1,0 +1,625 @@
+#include "agent/fjob.h"
+
+#include "agent/fexecjob.h"
+#include "agent/fjob_load.h"
+#include "controls/qvcmdbar.h"
+#include "controls/qvgrid.h"
+#include "controls/qvmemo.h"
+#include "controls/qvstdctl.h"
+#include "core/qvreg.h"
+#include "core/qvsub.h"
+#include "core/qvsub_text.h"
+#include "core/widgets/qvhhelp.h"
+#include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
+#include "core/widgets/qvsub_msg.h"
+#include "objects/common/qvdropdown.h"
+#include "objects/common/qvpagectl.h"
+#include "platform/db/dberror.h"
+#include "shell/dsqlserver.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/fobject_open_model.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kJobSizeKey = u"GUI\\JOB"_s;
+constexpr int kJobHelpContext = 51500;
+constexpr int kJobObjType = 97;
+const QString kJobHeaderNotReadable = u"定義情報を読み込めませんでした。"_s;
+
+// The window does not paint while it lives; painting is on again however the work ends.
+class JobPaintFreeze {
+public:
+    explicit JobPaintFreeze(QWidget* w) : m_w(w), m_was(w->updatesEnabled()) { w->setUpdatesEnabled(false); }
+    ~JobPaintFreeze() { m_w->setUpdatesEnabled(m_was); }
+    JobPaintFreeze(const JobPaintFreeze&) = delete;
+    JobPaintFreeze& operator=(const JobPaintFreeze&) = delete;
+
+private:
+    QWidget* m_w;
+    bool m_was;
+};
+
+struct GridColumn {
+    QString title;
+    int width;
+    TqvGridEditStyle style;
+};
+
+// Titles, widths and editors; the editing rules of each cell are the window's.
+const QList<GridColumn>& stepColumns()
+{
+    static const QList<GridColumn> columns = {
+        {u" "_s, 20, geSimple},           {u"名前"_s, 150, geSimple},      {u"種類"_s, 80, geSimple},
+        {u"データベース"_s, 150, gePickList}, {u"ユーザー"_s, 80, gePickList},  {u"コマンド"_s, 150, geEllipsis},
+        {u"成功時"_s, 140, gePickList},     {u"ステップ指定"_s, 90, geSimple}, {u"失敗時"_s, 140, gePickList},
+        {u"ステップ指定"_s, 90, geSimple},   {u"再試行回数"_s, 80, geSimple},  {u"再試行間隔"_s, 80, geSimple},
+    };
+    return columns;
+}
+
+const QList<GridColumn>& scheduleColumns()
+{
+    static const QList<GridColumn> columns = {
+        {u" ID"_s, 50, gePickList},      {u"名前"_s, 100, geSimple},    {u"単位"_s, 120, gePickList},
+        {u"間隔"_s, 50, geSimple},       {u"日付"_s, 50, geSimple},     {u"週"_s, 50, gePickList},
+        {u"曜日"_s, 100, gePickList},    {u"頻度"_s, 100, geSimple},    {u"間隔"_s, 70, gePickList},
+        {u"開始日"_s, 90, geSimple},     {u"開始時間"_s, 60, geSimple}, {u"終了日"_s, 90, geSimple},
+        {u"終了時間"_s, 60, geSimple},   {u"有効"_s, 50, geCheckBox},
+    };
+    return columns;
+}
+
+void setUpGrid(TqvStringGrid* grid, const QList<GridColumn>& columns, int fixedCols)
+{
+    grid->setColCount(int(columns.size()));
+    grid->setFixedRows(1);
+    grid->setFixedCols(fixedCols);
+    QStringList titles;
+    for (int c = 0; c < columns.size(); ++c) {
+        titles << columns[c].title;
+        grid->setColWidths(c, columns[c].width);
+        if (c >= fixedCols)
+            grid->SetEditStyles(c, columns[c].style);
+    }
+    grid->setHeader(titles);
+    grid->verticalHeader()->setDefaultSectionSize(18);
+}
+
+// Grid rows are filled and cleared without edit events: a load is no edit.
+void putRow(TqvStringGrid* grid, int row, const QStringList& cells)
+{
+    for (int c = 0; c < cells.size(); ++c)
+        grid->setCells(c, row, cells[c]);
+}
+
+} // namespace
+
+// ---- construction --------------------------------------------------------------------------
+
+TfrmJob* TfrmJob::Create(TfrmObject& AOwner, const QString& JobName)
+{
+    const TdmSQLServer& dm = *AOwner.dmSQLServer();
+    const QString key = jobWindowCaption(dm.Login(), JobName, dm.Server(), dm.DataBase());
+    if (AOwner.mainForm().FindWindow<TfrmJob>(key, true))
+        throw SilentAbort();
+    auto* window = new TfrmJob(AOwner, JobName);
+    try {
+        window->setWindowTitle(key);
+        window->CreateTaskButton();
+        window->SetObjType(kJobObjType);
+        window->FormCreate();
+        window->txtName->setText(JobName);
+        // A new job is owned by the login that creates it, unless the user names another.
+        window->cmbLogin->setEditText(dm.Login());
+        window->SetIsNew(JobName.isEmpty());
+        {
+            const QScopedValueRollback switching(window->m_loading, true);
+            window->pagObject->setCurrentWidget(Option.OpenMode == omSource && !JobName.isEmpty() ? window->tabSource
+                                                                                                   : window->tabDefine);
+        }
+        window->pagObjectChange();
+    } catch (...) {
+        delete window;
+        throw;
+    }
+    window->ShowChild();
+    return window;
+}
+
+TfrmJob::TfrmJob(TfrmObject& owner, const QString& JobName) : TqvForm(owner)
+{
+    Q_UNUSED(JobName);
+    setObjectName(u"frmJob"_s);
+    setWindowTitle(u"JOB - 新規"_s);
+    SetHelpContext(this, kJobHelpContext);
+    createActions();
+    createLayout();
+    SetupGrids();
+    connectSignals();
+    resize(1092, 603);
+}
+
+TfrmJob::~TfrmJob() = default;
+
+void TfrmJob::createActions()
+{
+    const TqvImageList& images = mainForm().imgButton();
+    const auto action = [this, &images](const QString& name, const QString& caption, int image, const QString& hint) {
+        auto* a = new QAction(images.icon(image), caption, this);
+        a->setObjectName(name);
+        a->setToolTip(hint);
+        a->setStatusTip(hint);
+        return a;
+    };
+    actCompile = action(u"actCompile"_s, u"作成(&C)"_s, 15, u"現在の設定値を元にオブジェクトを作成・修正します。"_s);
+    actRun = action(u"actRun"_s, u"実行(&R)"_s, 28, u"ジョブを実行します。"_s);
+    actDelete = action(u"actDelete"_s, u"削除(&D)"_s, 41, u"オブジェクトを削除します。"_s);
+    actRefresh = action(u"actRefresh"_s, u"戻す(&R)"_s, 16, u"表示中の情報を変更前の状態に戻します。"_s);
+    actExit = action(u"actExit"_s, u"終了(&X)"_s, 42, u"画面を閉じます。"_s);
+    mnuTool = new QMenu(u"JOB(&O)"_s, this);
+    mnuTool->setObjectName(u"mnuTool"_s);
+    mnuTool->addAction(actCompile);
+    mnuTool->addAction(actRun);
+    mnuTool->addAction(actDelete);
+}
+
+void TfrmJob::createLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    tolCmd = new TqvCommandBar(this);
+    tolCmd->setObjectName(u"tolCmd"_s);
+    for (QAction* a : {actCompile, actRun, actDelete, actRefresh, actExit})
+        tolCmd->addAction(a);
+    tolCmd->addSeparator();
+    const auto panel = [this](const QString& name, const QString& caption, QWidget* box) {
+        auto* p = new QWidget(tolCmd);
+        p->setObjectName(name);
+        auto* l = new QHBoxLayout(p);
+        l->setContentsMargins(4, 0, 4, 0);
+        l->addWidget(new QLabel(caption, p));
+        box->setParent(p);
+        l->addWidget(box);
+        tolCmd->addWidget(p);
+        return p;
+    };
+    cmbLogin = new DropDownComboBox(nullptr, [this] { runAction([this] { cmbLoginDropDown(); }); });
+    cmbLogin->setObjectName(u"cmbLogin"_s);
+    cmbLogin->setMaxVisibleItems(20);
+    cmbLogin->setMinimumWidth(140);
+    pnlLogin = panel(u"pnlLogin"_s, u"ログイン"_s, cmbLogin);
+    txtName = new TqvStrEdit;
+    txtName->setObjectName(u"txtName"_s);
+    txtName->setMinimumWidth(200);
+    pnlName = panel(u"pnlName"_s, u"名前"_s, txtName);
+    root->addWidget(tolCmd);
+
+    pagObject = new TqvPageControl(this);
+    pagObject->setObjectName(u"pagObject"_s);
+    tabDefine = createDefinePage();
+    pagObject->addTab(tabDefine, u"定義情報"_s);
+    tabSource = new QWidget(pagObject);
+    tabSource->setObjectName(u"tabSource"_s);
+    auto* source = new QVBoxLayout(tabSource);
+    source->setContentsMargins(0, 0, 0, 0);
+    fraMemo = new TfraMemo(this);
+    fraMemo->setObjectName(u"fraMemo"_s);
+    source->addWidget(fraMemo);
+    pagObject->addTab(tabSource, u"ソース"_s);
+    root->addWidget(pagObject, 1);
+}
+
+QWidget* TfrmJob::createDefinePage()
+{
+    auto* page = new QWidget(pagObject);
+    page->setObjectName(u"tabDefine"_s);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    auto* pnlDefine = new QWidget(page);
+    pnlDefine->setObjectName(u"pnlDefine"_s);
+    auto* top = new QGridLayout(pnlDefine);
+    top->setContentsMargins(0, 0, 0, 0);
+    cmbCategory = new DropDownComboBox(pnlDefine, [this] { runAction([this] { cmbCategoryDropDown(); }); });
+    cmbCategory->setObjectName(u"cmbCategory"_s);
+    chkEnabled = new TqvCheckBox(u"有効"_s, pnlDefine);
+    chkEnabled->setObjectName(u"chkEnabled"_s);
+    chkEnabled->setChecked(true);
+    // The description keeps the case it is typed in: msdb stores it as written.
+    txtDescription = new TqvStrEdit(pnlDefine);
+    txtDescription->setObjectName(u"txtDescription"_s);
+    txtDescription->setMaxLength(512);
+    cmbStartStep = new DropDownComboBox(pnlDefine, [this] { cmbStartStepDropDown(); });
+    cmbStartStep->setObjectName(u"cmbStartStep"_s);
+    top->addWidget(new QLabel(u"カテゴリ"_s, pnlDefine), 0, 0);
+    top->addWidget(cmbCategory, 0, 1);
+    top->addWidget(chkEnabled, 0, 2);
+    top->addWidget(new QLabel(u"コメント"_s, pnlDefine), 1, 0);
+    top->addWidget(txtDescription, 1, 1, 1, 2);
+    top->addWidget(new QLabel(u"開始ステップ"_s, pnlDefine), 2, 0);
+    top->addWidget(cmbStartStep, 2, 1);
+    top->setColumnStretch(1, 1);
+    layout->addWidget(pnlDefine);
+
+    const TqvImageList& images = mainForm().imgButton();
+    const auto button = [&images](const QString& name, int image, const QString& hint) {
+        auto* b = new QToolButton;
+        b->setObjectName(name);
+        b->setIcon(images.icon(image));
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        return b;
+    };
+    btnInsSchedule = button(u"btnInsSchedule"_s, 39, u"列の追加"_s);
+    btnDelSchedule = button(u"btnDelSchedule"_s, 40, u"列の削除"_s);
+    btnColInsert = button(u"btnColInsert"_s, 39, u"列の追加"_s);
+    btnColDelete = button(u"btnColDelete"_s, 40, u"列の削除"_s);
+    btnUP = button(u"btnUP"_s, 35, QString());
+    btnDown = button(u"btnDown"_s, 36, QString());
+
+    splDefine = new QSplitter(Qt::Vertical, page);
+    splDefine->setObjectName(u"splDefine"_s);
+    grdSchedule = new TJobGrid;
+    grdSchedule->setObjectName(u"grdSchedule"_s);
+    grdStep = new TJobGrid;
+    grdStep->setObjectName(u"grdStep"_s);
+    splDefine->addWidget(createGridPanel(u"スケジュール"_s, grdSchedule, {btnInsSchedule, btnDelSchedule}));
+    splDefine->addWidget(createGridPanel(u"ステップ"_s, grdStep, {btnColInsert, btnColDelete, btnUP, btnDown}));
+    splDefine->setStretchFactor(0, 1);
+    splDefine->setSizes({360, 200});
+    layout->addWidget(splDefine, 1);
+    return page;
+}
+
+QWidget* TfrmJob::createGridPanel(const QString& caption, TqvStringGrid* grid, const QList<QToolButton*>& buttons)
+{
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 2, 0, 0);
+    layout->setSpacing(1);
+    auto* head = new QHBoxLayout;
+    head->addWidget(new QLabel(caption, panel));
+    head->addStretch(1);
+    for (QToolButton* b : buttons) {
+        b->setParent(panel);
+        head->addWidget(b);
+    }
+    layout->addLayout(head);
+    grid->setParent(panel);
+    layout->addWidget(grid, 1);
+    return panel;
+}
+
+void TfrmJob::connectSignals()
+{
+    connect(actCompile, &QAction::triggered, this, [this] { runAction([this] { Compile(this); }); });
+    connect(actRun, &QAction::triggered, this, [this] { actRunExecute(); });
+    connect(actDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
+    connect(actRefresh, &QAction::triggered, this, [this] { Reload(this); });
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    pagObject->setChangeRequest([this](int index) { ChangePage(index); });
+    const auto changed = [this] { OnChange(); };
+    connect(txtName, &QLineEdit::textEdited, this, changed);
+    connect(txtDescription, &QLineEdit::textEdited, this, changed);
+    connect(chkEnabled, &QCheckBox::clicked, this, changed);
+    for (TqvComboBox* box : {cmbLogin, cmbCategory, cmbStartStep})
+        connect(box, &QComboBox::currentTextChanged, this, changed);
+    connect(fraMemo->txtSQL, &QsciScintilla::textChanged, this, changed);
+    connectGrids();
+    // Grid edits and the row buttons set Modified directly; the commands follow on a timer.
+    m_actionTimer = new QTimer(this);
+    m_actionTimer->setInterval(300);
+    connect(m_actionTimer, &QTimer::timeout, this, &TfrmJob::UpdateActions);
+    m_actionTimer->start();
+}
+
+void TfrmJob::SetupGrids()
+{
+    setUpGrid(grdStep, stepColumns(), 1);
+    setUpGrid(grdSchedule, scheduleColumns(), 0);
+    ResetGrid(grdStep);
+    ResetGrid(grdSchedule);
+}
+
+void TfrmJob::ResetGrid(TqvStringGrid* grid)
+{
+    grid->setRowCount(2);
+    for (int c = 0; c < grid->ColCount(); ++c) {
+        grid->setCells(c, 1, QString());
+        grid->setObjects(c, 1, QVariant());
+    }
+    grid->setOptions(grid->Options() & ~TqvGridOptions(goEditing));
+    grid->setGridMode(geAccess);
+}
+
+void TfrmJob::runAction(const std::function<void()>& action)
+{
+    RunUserAction(action);
+    UpdateActions();
+}
+
+// ---- state ---------------------------------------------------------------------------------
+
+void TfrmJob::ChangedIsNew()
+{
+    const TdmSQLServer* dm = OwnerForm() ? OwnerForm()->dmSQLServer() : nullptr;
+    if (IsNew() || !dm) {
+        setWindowTitle(u"JOB - 新規"_s);
+        SetTaskCaption(u"新規"_s);
+    } else {
+        setWindowTitle(jobWindowCaption(cmbLogin->currentText(), txtName->text(), dm->Server(), dm->DataBase()));
+        SetTaskCaption(txtName->text());
+    }
+    pnlName->setEnabled(IsNew());
+    pnlLogin->setEnabled(IsNew());
+    pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
+    UpdateActions();
+}
+
+void TfrmJob::OnChange()
+{
+    if (m_loading)
+        return;
+    SetModified(true);
+    UpdateActions();
+}
+
+void TfrmJob::UpdateActions()
+{
+    actCompile->setEnabled(Modified());
+    actRun->setEnabled(!Modified() && !IsNew());
+    actDelete->setEnabled(!IsNew());
+}
+
+QString TfrmJob::MemoNameText() const
+{
+    return txtName->text();
+}
+
+// ---- loading -------------------------------------------------------------------------------
+
+void TfrmJob::ShowDefine(bool Drop)
+{
+    Q_UNUSED(Drop);   // the scripts of the source page come with the job scripts
+    // However the load ends, the grids are out of edit mode and nothing counts as edited.
+    struct Finish {
+        TfrmJob& w;
+        ~Finish()
+        {
+            for (TqvStringGrid* grid : {w.grdStep, w.grdSchedule}) {
+                if (grid->InplaceEditor())
+                    grid->InplaceEditor()->hide();
+                grid->setOptions(grid->Options() & ~TqvGridOptions(goEditing));
+            }
+            w.SetModified(false);
+            w.UpdateActions();
+        }
+    } finish{*this};
+    const QScopedValueRollback loading(m_loading, true);
+    const WaitCursor wait;
+    Connection& db = OwnerForm()->dmSQLServer()->Connection();
+    const QString name = txtName->text();
+    if (!IsNew()) {
+        const std::optional<JobHeader> header = loadJobHeader(db, name);
+        if (!header) {
+            if (SourceMode == smShow)
+                MsgBox(kJobHeaderNotReadable, MB_ICONERROR);
+            throw SilentAbort();
+        }
+        cmbLogin->setEditText(header->owner);
+        cmbCategory->setEditText(GetCatName_Ja(header->category));
+        txtDescription->setText(header->description);
+        chkEnabled->setChecked(header->enabled);
+        // The caption names the job's owner from now on, no longer the key's login.
+        ChangedIsNew();
+        try {
+            if (const std::optional<QString> step = loadJobStepName(db, name, header->startStepId))
+                cmbStartStep->setEditText(header->startStepId + u':' + *step);
+        } catch (const DbError&) {
+            // The start step only labels the list; the steps read below show what the job holds.
+        }
+    }
+    ResetGrid(grdStep);
+    ResetGrid(grdSchedule);
+    if (!IsNew()) {
+        ShowSteps();
+        ShowSchedules();
+    }
+    cmbStartStepDropDown();
+    grdStep->viewport()->update();
+    grdSchedule->viewport()->update();
+    grdStep->Save();
+    grdSchedule->Save();
+}
+
+void TfrmJob::ShowSteps()
+{
+    // The rows read stay, and the entry row is there, also when the read fails.
+    const QList<QStringList> steps = loadJobSteps(OwnerForm()->dmSQLServer()->Connection(), txtName->text());
+    grdStep->setRowCount(int(steps.size()) + 2);
+    for (int i = 0; i < steps.size(); ++i)
+        putRow(grdStep, i + 1, steps[i]);
+    putRow(grdStep, grdStep->RowCount() - 1, QStringList(kJobStepColumns, QString()));
+}
+
+void TfrmJob::ShowSchedules()
+{
+    const QList<ScheduleRow> schedules =
+        loadJobSchedules(OwnerForm()->dmSQLServer()->Connection(), txtName->text());
+    grdSchedule->setRowCount(int(schedules.size()) + 2);
+    for (int i = 0; i < schedules.size(); ++i) {
+        const ScheduleRow& row = schedules[i];
+        putRow(grdSchedule, i + 1, row.cells);
+        grdSchedule->setObjects(kScheduleMarkColumn, i + 1, QVariant());
+        grdSchedule->setObjects(kScheduleDayValueColumn, i + 1,
+                                row.hasDayValue ? QVariant(row.dayValue) : QVariant());
+    }
+    putRow(grdSchedule, grdSchedule->RowCount() - 1, QStringList(kJobScheduleColumns, QString()));
+}
+
+// ---- drop-downs ----------------------------------------------------------------------------
+
+void TfrmJob::cmbCategoryDropDown()
+{
+    refillDropDown(cmbCategory, loadJobCategories(OwnerForm()->dmSQLServer()->Connection()));
+}
+
+void TfrmJob::cmbLoginDropDown()
+{
+    refillDropDown(cmbLogin, loadJobLogins(OwnerForm()->dmSQLServer()->Connection(), OwnerForm()->serverKind()));
+}
+
+void TfrmJob::cmbStartStepDropDown()
+{
+    QStringList items;
+    for (int row = 1; row <= grdStep->RowCount() - 2; ++row)
+        items << grdStep->Cells(jscNumber, row) + u':' + grdStep->Cells(jscName, row);
+    refillDropDown(cmbStartStep, items);
+}
+
+// ---- pages and reload ----------------------------------------------------------------------
+
+bool TfrmJob::pagObjectChanging()
+{
+    if (!Modified())
+        return true;
+    switch (MsgBox(u"情報が変更されています。コンパイルしますか？"_s, MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    case IDYES:
+        if (!RunUserAction([this] { Compile(this); }))
+            return false;
+        return !Modified();
+    case IDNO:
+        SetModified(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfrmJob::pagObjectChange()
+{
+    {
+        const JobPaintFreeze freeze(this);
+        ShowDefine(false);
+    }
+    if (pagObject->currentWidget() == tabSource)
+        fraMemo->ShowData();
+}
+
+bool TfrmJob::ChangePage(int index)
+{
+    if (index == pagObject->currentIndex())
+        return true;
+    if (!pagObjectChanging())
+        return false;
+    const JobPaintFreeze freeze(this);
+    pagObject->setCurrentIndex(index);
+    runAction([this] { pagObjectChange(); });
+    return true;
+}
+
+void TfrmJob::Reload(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    if (Modified() && MsgBox(u"全ての変更を取り消しますか？"_s, MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return;
+    runAction([this] { pagObjectChange(); });
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+void TfrmJob::actDeleteExecute()
+{
+    TfrmObject* owner = OwnerForm();
+    if (IsNew() || !owner)
+        return;
+    if (MsgBox(u"ジョブを削除しますか？"_s, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    try {
+        {
+            const WaitCursor wait;
+            owner->ExecuteSQL(u"EXEC msdb.dbo.sp_delete_job NULL, N"_s + QuoteSQLString(txtName->text()));
+        }
+        MsgBox(u"ジョブが削除されました。"_s, MB_ICONINFORMATION);
+        SetModified(false);
+        close();
+    } catch (const std::exception& e) {
+        ShowErrorBox(e);
+    }
+}
+
+void TfrmJob::actRunExecute()
+{
+    if (!OwnerForm() || IsNew() || Modified())
+        return;
+    RunUserAction([this] { TfrmExecJOB::Create(*OwnerForm(), txtName->text()); });
+}
+
+// ---- window size ---------------------------------------------------------------------------
+
+void TfrmJob::LoadWindowSize()
+{
+    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(kJobSizeKey)))
+        return;
+    resize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
+    try {
+        Registry->CloseKey();
+    } catch (...) {
+        // reading changes nothing that would need saving
+    }
+}
+
+void TfrmJob::SaveWindowSize()
+{
+    const QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : static_cast<const QWidget*>(this);
+    if (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return;
+    if (!Registry || !Registry->OpenKey(RegistryPath(kJobSizeKey), true))
+        return;
+    Registry->WriteInteger(u"Width"_s, width());
+    Registry->WriteInteger(u"Height"_s, height());
+    try {
+        Registry->CloseKey();
+    } catch (...) {
+        // kept in memory; the program's save at exit writes it
+    }
+}
+
+void TfrmJob::showEvent(QShowEvent* event)
+{
+    TqvForm::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    tolCmd->setButtonWidth(78);
+    tolCmd->setWrapable(true);
+}
+
+// ---- registration --------------------------------------------------------------------------
+
+void InstallJobWindow()
+{
+    RegisterObjectOpener({kJobObjType}, [](TfrmObject& owner, const QVariantList& a) -> QWidget* {
+        return TfrmJob::Create(owner, a.value(0).toString());
+    });
+}
