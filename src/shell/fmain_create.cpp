@@ -21,24 +21,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Client tools are looked up in the read-only machine-level settings.
-ToolsLookup machineLookup(TqvRegistry& machine)
-{
-    return ToolsLookup{[&machine](const QString& key) { return machine.KeyExists(key); },
-                       [&machine](const QString& key, const QString& name) {
-                           if (!machine.OpenKeyReadOnly(key))
-                               return QString();
-                           const QString value = machine.GetString(name, QString());
-                           machine.CloseKey();
-                           return value;
-                       }};
-}
-
 QString findSQLToolsDir()
 {
     try {
         TqvRegistry machine(TqvRootKey::LocalMachine);
-        return DiscoverSQLToolsDir(machineLookup(machine));
+        return DiscoverSQLToolsDir(MachineToolsLookup(machine));
     } catch (...) {
         // Tools discovery is a convenience; without it the tools are not offered.
         return QString();
@@ -111,7 +98,7 @@ void TfrmMain::GetProgramPath()
     ToolProgramFiles found;
     try {
         TqvRegistry machine(TqvRootKey::LocalMachine);
-        found = FindToolProgramFiles(SQLToolsDir, machineLookup(machine));
+        found = FindToolProgramFiles(SQLToolsDir, MachineToolsLookup(machine));
     } catch (...) {
         // Without readable machine settings no tool path is known; the options stay.
     }

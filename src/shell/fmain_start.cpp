@@ -1,5 +1,7 @@
 #include "shell/fmain_start.h"
 
+#include "core/qvreg.h"
+
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -109,24 +111,41 @@ ToolProgramFiles FindToolProgramFiles(const QString& toolsDir, const ToolsLookup
     } catch (...) {
         // An unreadable machine setting only means that tool is not offered.
     }
+    ToolProgramFiles files;
     switch (generation) {
     case 80:
-        return {underFolder(clientFolder, u"Binn/SQL Server Enterprise Manager.MSC"_s),
-                underFolder(clientFolder, u"Binn/profiler.exe"_s),
-                underFolder(clientFolder, u"Binn/dtswiz.exe"_s)};
+        files = {underFolder(clientFolder, u"Binn/SQL Server Enterprise Manager.MSC"_s),
+                 underFolder(clientFolder, u"Binn/profiler.exe"_s), underFolder(clientFolder, u"Binn/dtswiz.exe"_s)};
+        break;
     case 90:
-        return {underFolder(clientFolder, u"Binn/VSShell/Common7/IDE/SqlWb.exe"_s),
-                underFolder(clientFolder, u"Binn/PROFILER90.EXE"_s),
-                underFolder(importFolder, u"DTS/Binn/DTSWizard.exe"_s)};
+        files = {underFolder(clientFolder, u"Binn/VSShell/Common7/IDE/SqlWb.exe"_s),
+                 underFolder(clientFolder, u"Binn/PROFILER90.EXE"_s),
+                 underFolder(importFolder, u"DTS/Binn/DTSWizard.exe"_s)};
+        break;
     case 100:
-        return {underFolder(clientFolder, u"Binn/VSShell/Common7/IDE/Ssms.exe"_s),
-                underFolder(clientFolder, u"Binn/PROFILER.EXE"_s),
-                underFolder(importFolder, u"Binn/DTSWizard.exe"_s)};
+        files = {underFolder(clientFolder, u"Binn/VSShell/Common7/IDE/Ssms.exe"_s),
+                 underFolder(clientFolder, u"Binn/PROFILER.EXE"_s),
+                 underFolder(importFolder, u"Binn/DTSWizard.exe"_s)};
+        break;
     default:
-        return {underFolder(clientFolder, u"Binn/ManagementStudio/Ssms.exe"_s),
-                underFolder(clientFolder, u"Binn/PROFILER.EXE"_s),
-                underFolder(importFolder, u"Binn/DTSWizard.exe"_s)};
+        files = {underFolder(clientFolder, u"Binn/ManagementStudio/Ssms.exe"_s),
+                 underFolder(clientFolder, u"Binn/PROFILER.EXE"_s),
+                 underFolder(importFolder, u"Binn/DTSWizard.exe"_s)};
     }
+    files.bulkCopy = underFolder(clientFolder, u"Binn/bcp"_s);
+    return files;
+}
+
+ToolsLookup MachineToolsLookup(TqvRegistry& machine)
+{
+    return ToolsLookup{[&machine](const QString& key) { return machine.KeyExists(key); },
+                       [&machine](const QString& key, const QString& name) {
+                           if (!machine.OpenKeyReadOnly(key))
+                               return QString();
+                           const QString value = machine.GetString(name, QString());
+                           machine.CloseKey();
+                           return value;
+                       }};
 }
 
 IndexLoad LoadIndexFile(const QString& path, QStringList& lines,

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class TqvRegistry;
+
 struct CommandLineArgs {
     QString user;                        // user part of the last "/U=" argument
     std::optional<int> forcedVersion;    // value of the last "/V=" argument, 0 when not a number
@@ -40,8 +42,11 @@ struct ToolProgramFiles {
     QString managementStudio;
     QString profiler;
     QString importExport;
+    QString bulkCopy;   // bcp below the client folder, for every generation
 };
 [[nodiscard]] ToolProgramFiles FindToolProgramFiles(const QString& toolsDir, const ToolsLookup& lookup);
+// The lookup over the read-only machine-level settings; the store must outlive it.
+[[nodiscard]] ToolsLookup MachineToolsLookup(TqvRegistry& machine);
 
 enum class IndexLoad { Loaded, Missing, Failed };
 

@@ -41,24 +41,24 @@ TEST(ToolPrograms, EachGenerationNamesItsOwnProgramFiles)
          u"C:\\Tools\\80\\Tools\\"_s,
          {{kRoot + u"80\\Tools\\ClientSetup"_s, {{u"SQLPath"_s, u"C:\\Tools\\80\\Tools"_s}}}},
          {u"C:/Tools/80/Tools/Binn/SQL Server Enterprise Manager.MSC"_s, u"C:/Tools/80/Tools/Binn/profiler.exe"_s,
-          u"C:/Tools/80/Tools/Binn/dtswiz.exe"_s}},
+          u"C:/Tools/80/Tools/Binn/dtswiz.exe"_s, u"C:/Tools/80/Tools/Binn/bcp"_s}},
         {"generation 90 finds the wizard below the version's own folder",
          u"/opt/mssql/90/Tools/"_s,
          {{kRoot + u"90\\Tools\\ClientSetup"_s, {{u"SQLPath"_s, u"/opt/mssql/90/Tools/"_s}}},
           {kRoot + u"90"_s, {{u"VerSpecificRootDir"_s, u"/opt/mssql/90"_s}}}},
          {u"/opt/mssql/90/Tools/Binn/VSShell/Common7/IDE/SqlWb.exe"_s, u"/opt/mssql/90/Tools/Binn/PROFILER90.EXE"_s,
-          u"/opt/mssql/90/DTS/Binn/DTSWizard.exe"_s}},
+          u"/opt/mssql/90/DTS/Binn/DTSWizard.exe"_s, u"/opt/mssql/90/Tools/Binn/bcp"_s}},
         {"generation 100 reads the wizard's folder from its setup key",
          u"/opt/mssql/100"_s,
          {{kRoot + u"100\\Tools\\ClientSetup"_s, {{u"SQLPath"_s, u"/opt/mssql/100/Tools/"_s}}},
           {kRoot + u"100\\DTS\\Setup"_s, {{u"SQLPath"_s, u"/opt/mssql/100/DTS"_s}}}},
          {u"/opt/mssql/100/Tools/Binn/VSShell/Common7/IDE/Ssms.exe"_s, u"/opt/mssql/100/Tools/Binn/PROFILER.EXE"_s,
-          u"/opt/mssql/100/DTS/Binn/DTSWizard.exe"_s}},
+          u"/opt/mssql/100/DTS/Binn/DTSWizard.exe"_s, u"/opt/mssql/100/Tools/Binn/bcp"_s}},
         {"generation 110 with no wizard folder recorded",
          u"/opt/mssql/110/Tools/"_s,
          {{kRoot + u"110\\Tools\\ClientSetup"_s, {{u"SQLPath"_s, u"/opt/mssql/110/Tools/"_s}}}},
          {u"/opt/mssql/110/Tools/Binn/ManagementStudio/Ssms.exe"_s, u"/opt/mssql/110/Tools/Binn/PROFILER.EXE"_s,
-          QString()}},
+          QString(), u"/opt/mssql/110/Tools/Binn/bcp"_s}},
         {"a folder of no known generation names no tool",
          u"/opt/mssql/120/Tools/"_s,
          {{kRoot + u"120\\Tools\\ClientSetup"_s, {{u"SQLPath"_s, u"/opt/mssql/120/Tools/"_s}}}},
@@ -72,6 +72,7 @@ TEST(ToolPrograms, EachGenerationNamesItsOwnProgramFiles)
         EXPECT_EQ(found.managementStudio, c.expected.managementStudio);
         EXPECT_EQ(found.profiler, c.expected.profiler);
         EXPECT_EQ(found.importExport, c.expected.importExport);
+        EXPECT_EQ(found.bulkCopy, c.expected.bulkCopy);
     }
 
     const ToolsLookup failing{[](const QString&) -> bool { throw std::runtime_error("denied"); },

@@ -143,11 +143,23 @@ void PlainTextSink::appendLine(QStringView line)
 bool RunCommand(const QString& program, const QStringList& arguments, ITextSink& sink,
                 const QByteArray& charset)
 {
+    return RunCommand(program, arguments, sink, charset, RunCommandOptions());
+}
+
+bool RunCommand(const QString& program, const QStringList& arguments, ITextSink& sink, const QByteArray& charset,
+                const RunCommandOptions& options)
+{
+    if (options.exitCode)
+        *options.exitCode = -1;
+    if (options.cancelled)
+        *options.cancelled = false;
     const QByteArray encoding = charset.isEmpty() ? TextDecoder::localeCharset() : charset;
     const CancelScope busy;
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardInputFile(QProcess::nullDevice());
+    const bool feedInput = !options.standardInput.isEmpty();
+    if (!feedInput)
+        process.setStandardInputFile(QProcess::nullDevice());
     // Pipes four times the usual size: the program writes on while a read's lines are
     // decoded and shown, instead of stopping every 64 KiB until the next read.
     process.setChildProcessModifier([] {
@@ -160,9 +172,15 @@ bool RunCommand(const QString& program, const QStringList& arguments, ITextSink&
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] { out.readAvailable(); });
     QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] { err.readAvailable(); });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    process.start(program, arguments, QIODevice::ReadOnly);
+    process.start(program, arguments, feedInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         return false;
+    if (feedInput) {
+        // Small enough for the pipe (a password, a line): written at once, then closed so the
+        // program sees its end.
+        process.write(options.standardInput);
+        process.closeWriteChannel();
+    }
     if (process.state() != QProcess::NotRunning) {
         QTimer killer;
         killer.setSingleShot(true);
@@ -170,6 +188,8 @@ bool RunCommand(const QString& program, const QStringList& arguments, ITextSink&
         runBusyLoop(loop, [&] {
             if (killer.isActive())
                 return;
+            if (options.cancelled)
+                *options.cancelled = true;
             process.terminate();
             killer.start(kTerminateGraceMs);
         });
@@ -179,5 +199,7 @@ bool RunCommand(const QString& program, const QStringList& arguments, ITextSink&
     err.readAvailable();
     out.finish();
     err.finish();
+    if (options.exitCode && process.exitStatus() == QProcess::NormalExit)
+        *options.exitCode = process.exitCode();
     return true;
 }

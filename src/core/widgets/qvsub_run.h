@@ -36,3 +36,14 @@ private:
 // the output.
 bool RunCommand(const QString& program, const QStringList& arguments, ITextSink& sink,
                 const QByteArray& charset = QByteArray());
+
+// What a caller may add to a run: bytes for the program's standard input (written, then the
+// channel closed; none means the null device), and where to put the exit code (-1 when the
+// program crashed or was ended) and whether the user ended it with Esc.
+struct RunCommandOptions {
+    QByteArray standardInput;
+    int* exitCode = nullptr;
+    bool* cancelled = nullptr;
+};
+bool RunCommand(const QString& program, const QStringList& arguments, ITextSink& sink, const QByteArray& charset,
+                const RunCommandOptions& options);

@@ -180,9 +180,31 @@ TEST(RunCommand, EscEndsTheProgramAndKeepsItsOutput)
     private:
         QWidget& m_target;
     } sink(edit);
+    int exitCode = 0;
+    bool cancelled = false;
     ASSERT_TRUE(RunCommand(u"python3"_s, {u"-c"_s, u"import sys, time; print('started', flush=True); time.sleep(60)"_s},
-                           sink));
+                           sink, QByteArray(), {QByteArray(), &exitCode, &cancelled}));
     EXPECT_EQ(sink.lines, QStringList{u"started"_s});
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(exitCode, -1) << "an ended program has no exit code of its own";
+}
+
+TEST(RunCommand, StandardInputIsFedAndClosedAndTheExitCodeRead)
+{
+    RecordingSink sink;
+    int exitCode = -1;
+    bool cancelled = true;
+    ASSERT_TRUE(RunCommand(u"python3"_s,
+                           {u"-c"_s, u"import sys; data = sys.stdin.read(); print(repr(data)); sys.exit(3)"_s}, sink,
+                           QByteArray(), {"secret\n", &exitCode, &cancelled}));
+    EXPECT_EQ(sink.lines, QStringList{u"'secret\\n'"_s}) << "all of it, then the end of input";
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_FALSE(cancelled);
+
+    ASSERT_TRUE(RunCommand(u"python3"_s, {u"-c"_s, u"import sys; print(len(sys.stdin.read()))"_s}, sink, QByteArray(),
+                           {QByteArray(), &exitCode, nullptr}));
+    EXPECT_EQ(sink.lines.last(), u"0"_s) << "no input: the null device";
+    EXPECT_EQ(exitCode, 0);
 }
 
 } // namespace qvsub_run_test

@@ -1,0 +1,215 @@
+// Bulk-copy runs against a fake tool installed as "bcp" and "freebcp": what reaches the
+// result log, which message ends a run, background starts and finding the tool.
+#include "datatools/floader_run.h"
+
+#include "core/qvsub_options.h"
+#include "shell/fmain_start.h"
+#include "support/msgboxrecorder.h"
+#include "support/qvtest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace floader_run_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Prints its arguments and its standard input, a line to standard error, and exits with
+// FAKE_BCP_EXIT; with FAKE_BCP_RECORD it also records its input there after FAKE_BCP_SLEEP.
+const char kFakeTool[] = R"(#!/bin/sh
+for a in "$@"; do echo "arg:$a"; done
+while IFS= read -r line; do echo "in:$line"; input="$line"; done
+echo "to stderr" >&2
+if [ -n "$FAKE_BCP_RECORD" ]; then
+  sleep "${FAKE_BCP_SLEEP:-0}"
+  echo "$input" > "$FAKE_BCP_RECORD/$$"
+fi
+exit "${FAKE_BCP_EXIT:-0}"
+)";
+
+class RecordingLog final : public BcpResultLog {
+public:
+    void appendLine(QStringView line) override { lines << line.toString(); }
+    void clearLog() override { lines.clear(); }
+    QStringList logLines() override { return lines; }
+    void setLogText(const QString& text) override { lines = text.split(u"\r\n"_s); }
+    QStringList lines;
+};
+
+void installTool(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kFakeTool);
+    f.close();
+    ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+class BcpRun : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        bin = home.path() + u"/bin/"_s;
+        ASSERT_TRUE(QDir().mkpath(bin));
+        installTool(bin + u"bcp"_s);
+        installTool(bin + u"freebcp"_s);
+        savedTempDir = Option.TempDir;
+        Option.TempDir = home.path() + u"/qvtemp/"_s;
+        fields.outputFolder = home.path() + u"/out/"_s;
+        fields.objects = {{u"S"_s, u"dbo"_s, u"A"_s}, {u"S"_s, u"dbo"_s, u"B"_s}};
+        fields.writeFormat = false;
+        fields.errors = u"50"_s;
+    }
+    void TearDown() override
+    {
+        Option.TempDir = savedTempDir;
+        qunsetenv("FAKE_BCP_EXIT");
+        qunsetenv("FAKE_BCP_RECORD");
+        qunsetenv("FAKE_BCP_SLEEP");
+    }
+    QString prm() const
+    {
+        QFile f(Option.TempDir + u"BCP.PRM"_s);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+
+    QString bin;
+    QString savedTempDir;
+    BcpFields fields;
+    const BcpConnection sql{u"dbhost"_s, u"sa"_s, u"pw"_s, false};
+    RecordingLog log;
+    MsgBoxRecorder boxes;
+};
+
+} // namespace
+
+TEST_F(BcpRun, OutputOfEveryLineReachesTheLogAndTheExitCodesDecide)
+{
+    fields.tool = bin + u"freebcp"_s;
+    fields.logFile = home.path() + u"/logs/new/unload.log"_s;
+    EXPECT_TRUE(RunUnload(fields, sql, log));
+    EXPECT_EQ(boxes.texts(), QStringList{u"BCPを完了しました。"_s});
+    EXPECT_EQ(log.lines.count(u"to stderr"_s), 2);
+    EXPECT_TRUE(log.lines.contains(u"arg:S.dbo.B"_s));
+    EXPECT_TRUE(log.lines.contains(u"arg:"_s + fields.outputFolder + u"S.dbo.A.dat"_s));
+    EXPECT_EQ(log.lines.count(u"in:pw"_s), 2) << "the password arrives on standard input";
+    EXPECT_TRUE(QDir(fields.outputFolder).exists()) << "output folder created";
+    QFile written(fields.logFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the result log written to the log file, its folder created";
+    EXPECT_TRUE(written.readAll().contains("arg:S.dbo.B"));
+    EXPECT_EQ(prm().count(u"\r\n"_s), 2);
+    EXPECT_FALSE(prm().contains(u"pw"_s) || prm().contains(u"-U"_s));
+
+    boxes.clear();
+    qputenv("FAKE_BCP_EXIT", "3");
+    EXPECT_FALSE(RunUnload(fields, sql, log));
+    EXPECT_EQ(boxes.texts(), QStringList{u"BCPでエラーが発生しました。結果ログを確認して下さい。"_s});
+    EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
+}
+
+TEST_F(BcpRun, LoadShowsTheToolsLogFileAfterwards)
+{
+    fields.tool = bin + u"bcp"_s;
+    fields.target = u"S.dbo.A"_s;
+    fields.dataFile = home.path() + u"/in.dat"_s;
+    fields.logFile = home.path() + u"/load.log"_s;
+    fields.currentUser = false;
+    fields.windowsAuth = true;
+    QFile logFile(fields.logFile);
+    ASSERT_TRUE(logFile.open(QIODevice::WriteOnly));
+    logFile.write("rows copied: 3\r\nend\r\n");
+    logFile.close();
+    EXPECT_TRUE(RunLoad(fields, sql, log));
+    EXPECT_EQ(log.lines.value(0), u"rows copied: 3"_s);
+    EXPECT_EQ(boxes.texts(), QStringList{u"BCPを完了しました。"_s});
+}
+
+TEST_F(BcpRun, AToolThatCannotStartStopsTheRun)
+{
+    fields.tool = bin + u"missing/bcp"_s;
+    fields.currentUser = false;
+    fields.windowsAuth = true;
+    EXPECT_FALSE(RunUnload(fields, sql, log));
+    EXPECT_EQ(boxes.texts(), QStringList{fields.tool + u" の実行に失敗しました。"_s});
+    EXPECT_EQ(prm().count(u"\r\n"_s), 1) << "no later line was even prepared";
+}
+
+TEST_F(BcpRun, RefusalsTellAndRunNothing)
+{
+    fields.tool = bin + u"bcp"_s;
+    EXPECT_FALSE(RunUnload(fields, sql, log));
+    EXPECT_EQ(boxes.texts().value(0).left(20), u"使用ツールにはパスワードを安全に渡せないため"_s.left(20));
+    EXPECT_TRUE(prm().isEmpty());
+    EXPECT_TRUE(log.lines.isEmpty());
+}
+
+TEST_F(BcpRun, BackgroundStartsEveryLineAndLeavesNoPasswordFile)
+{
+    const QString records = home.path() + u"/records"_s;
+    ASSERT_TRUE(QDir().mkpath(records));
+    qputenv("FAKE_BCP_RECORD", records.toUtf8());
+    qputenv("FAKE_BCP_SLEEP", "1");
+    fields.tool = bin + u"freebcp"_s;
+    fields.background = true;
+    fields.objects << BcpObject{u"S"_s, u"dbo"_s, u"C"_s};
+    EXPECT_TRUE(RunUnload(fields, sql, log));
+    EXPECT_EQ(boxes.texts(), QStringList{u"BCPを開始しました。\n終了確認はプロセス情報画面で行って下さい。"_s})
+        << "one box; it shows the CR LF as one line break";
+    EXPECT_TRUE(QDir(records).isEmpty()) << "returned before the tools finished";
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    EXPECT_TRUE(QDir(runtime.isEmpty() ? QDir::tempPath() : runtime)
+                    .entryList({u"qv-bcp-*"_s}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+    QElapsedTimer waited;
+    waited.start();
+    while (QDir(records).entryList(QDir::Files).size() < 3 && waited.elapsed() < 20000)
+        QThread::msleep(50);
+    const QStringList done = QDir(records).entryList(QDir::Files);
+    ASSERT_EQ(done.size(), 3);
+    QThread::msleep(100);   // the last record's write
+    for (const QString& name : done) {
+        QFile f(records + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "pw\n") << "each tool read the password from its file";
+    }
+}
+
+TEST(BcpPath, FieldThenClientToolsThenPathBcpBeforeFreebcp)
+{
+    QTemporaryDir temp;
+    const QString a = temp.path() + u"/a"_s;
+    const QString b = temp.path() + u"/b"_s;
+    const QString tools = temp.path() + u"/tools"_s;
+    for (const QString& d : {a, b, tools + u"/Binn"_s})
+        ASSERT_TRUE(QDir().mkpath(d));
+    installTool(a + u"/bcp"_s);
+    installTool(a + u"/freebcp"_s);
+    installTool(b + u"/freebcp"_s);
+    installTool(tools + u"/Binn/bcp"_s);
+    const QByteArray savedPath = qgetenv("PATH");
+    const ToolsLookup none{[](const QString&) { return false; }, [](const QString&, const QString&) { return QString(); }};
+    const ToolsLookup client{[](const QString&) { return true; },
+                             [&tools](const QString& key, const QString& name) {
+                                 return key.endsWith(u"\\110\\Tools\\ClientSetup"_s) && name == u"SQLPath"_s ? tools
+                                                                                                             : QString();
+                             }};
+
+    qputenv("PATH", (b + u':' + a).toUtf8());
+    EXPECT_EQ(FindBcpPath(QString(), QString(), none, {}), a + u"/bcp"_s) << "bcp anywhere on PATH comes first";
+    EXPECT_EQ(FindBcpPath(b + u"/freebcp"_s, QString(), none, {}), b + u"/freebcp"_s) << "a set field is kept";
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, u"/opt/mssql/110/Tools/"_s, client, {}), tools + u"/Binn/bcp"_s);
+    qputenv("PATH", b.toUtf8());
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, QString(), none, {}), b + u"/freebcp"_s);
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, QString(), none, {a}), a + u"/bcp"_s) << "a default install folder";
+    qputenv("PATH", temp.path().toUtf8());
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, QString(), none, {}), u"/nowhere/bcp"_s) << "nothing found: unchanged";
+    qputenv("PATH", savedPath);
+}
+
+} // namespace floader_run_test
