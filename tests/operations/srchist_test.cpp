@@ -2,6 +2,7 @@
 // scripted session: the before and after images land in their folders, and a before image
 // that cannot be written stops the compile before anything runs.
 #include "core/qvsub_file.h"
+#include "controls/qvstdctl.h"
 #include "core/qvsub_options.h"
 #include "objects/schema/findex.h"
 #include "objects/schema/schemawindow_test.h"
@@ -13,6 +14,7 @@
 #include "support/msgboxrecorder.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
