@@ -11,7 +11,7 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
-#include "shell/ddlroad.h"
+#include "shell/ddlroad_fakes_test.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/shell_sql.h"
@@ -289,21 +289,6 @@ TEST_F(DatabaseWindow, ThePanelFollowsTheRowAndABadSizeStopsTheCompile)
 }
 
 namespace {
-
-// Records what the window hands to the DDL road and answers with a chosen outcome; the
-// before-image step runs when the road would run the script.
-class RecordingServices final : public IShellServices {
-public:
-    DdlOutcome runDdl(TfrmObject&, DdlRequest request) override
-    {
-        if (outcome != DdlOutcome::NotRun && request.beforeRun)
-            request.beforeRun();
-        requests.push_back(std::move(request));
-        return outcome;
-    }
-    DdlOutcome outcome = DdlOutcome::Done;
-    std::vector<DdlRequest> requests;
-};
 
 class DatabaseCompile : public DatabaseWindow {
 protected:
