@@ -114,6 +114,16 @@ TEST_F(DatabaseWindow, ANewDatabaseNamesItsFilesAfterItself)
     EXPECT_EQ(windowCount(), 2) << "every New opens a window of its own";
 }
 
+TEST_F(DatabaseWindow, TheDemoSessionOpensADatabase)
+{
+    TfrmObject* owner = connect(jsonFile(QStringLiteral(QV_SOURCE_DIR "/demo/demo-v13.json")));
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    EXPECT_EQ(w->grdFile->Cells(kFileName, 1), u"Sales"_s);
+    w->pagObject->setCurrentWidget(w->tabSource);
+    EXPECT_TRUE(w->fraMemo->txtSQL->text().startsWith(u"CREATE DATABASE"_s));
+    EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
+}
+
 TEST_F(DatabaseWindow, AnExistingDatabaseOpensOncePerOwnerAndName)
 {
     TfrmObject* owner = connectV13();
