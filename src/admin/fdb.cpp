@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -432,6 +433,10 @@ void Tfrmdb::connectSignals()
     connect(grdSetting, &QAbstractItemView::pressed, this, [this] { OnChange(); });
     connect(grdSetting, &TqvStringGrid::OnSetEditText, this, [this] { OnChange(); });
     connectGridSignals();
+    auto* idle = new QTimer(this);
+    idle->setInterval(250);
+    connect(idle, &QTimer::timeout, this, &Tfrmdb::UpdateActions);
+    idle->start();
     grdSetting->setOnDrawCell([this](QPainter* painter, int col, int row, const QStyleOptionViewItem& option) {
         paintOptionCell(painter, col, row, option);
     });

@@ -70,7 +70,10 @@ public:
 
     void ChangedIsNew() override;
     void Compile(QObject* Sender) override;
+    // Revert: reloads, asking first when the window holds changes.
     void Reload(QObject* Sender) override;
+    // The commands' states, on the idle timer.
+    void UpdateActions();
     void LoadWindowSize() override;
     void SaveWindowSize() override;
     QMenu* MergedMenu() const override { return mnuTool; }
@@ -172,6 +175,8 @@ private:
     void showGrant();
 
     void pagObjectChange();
+    // The script the compile runs, by the active page.
+    [[nodiscard]] QStringList CompileScript();
     void OnChange();
     void txtNameChange();
     void azureTierChanged(bool sizeChosen);

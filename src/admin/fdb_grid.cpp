@@ -287,11 +287,3 @@ void Tfrmdb::ValidateFileRows()
     }
     throw SilentAbort();
 }
-
-void Tfrmdb::Compile(QObject* Sender)
-{
-    Q_UNUSED(Sender);
-    if (!m_server.azure)
-        ValidateFileRows();
-    // The statements follow with the script builders.
-}

@@ -303,11 +303,7 @@ void Tfrmdb::showGrant()
     fraGrant->ShowData(txtName->text(), QString(), QString());
 }
 
-void Tfrmdb::Reload(QObject* Sender)
-{
-    Q_UNUSED(Sender);
-    ShowDefine(false);
-}
+
 
 // ---- new and existing -------------------------------------------------------------------------
 

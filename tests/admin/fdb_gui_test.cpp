@@ -7,12 +7,18 @@
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvsub_abort.h"
 #include "objects/schema/schemawindow_test.h"
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
+#include "core/widgets/qvsub_msg.h"
+#include "platform/db/dbconnection.h"
+#include "shell/ddlroad_fakes_test.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/shell_sql.h"
 #include "support/msgboxrecorder.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QApplication>
 #include <QRadioButton>
 #include <QDir>
@@ -106,6 +112,16 @@ TEST_F(DatabaseWindow, ANewDatabaseNamesItsFilesAfterItself)
 
     Tfrmdb::Create(*owner, QString(), QString(), QString(), omDefine);
     EXPECT_EQ(windowCount(), 2) << "every New opens a window of its own";
+}
+
+TEST_F(DatabaseWindow, TheDemoSessionOpensADatabase)
+{
+    TfrmObject* owner = connect(jsonFile(QStringLiteral(QV_SOURCE_DIR "/demo/demo-v13.json")));
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    EXPECT_EQ(w->grdFile->Cells(kFileName, 1), u"Sales"_s);
+    w->pagObject->setCurrentWidget(w->tabSource);
+    EXPECT_TRUE(w->fraMemo->txtSQL->text().startsWith(u"CREATE DATABASE"_s));
+    EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
 }
 
 TEST_F(DatabaseWindow, AnExistingDatabaseOpensOncePerOwnerAndName)
@@ -208,9 +224,16 @@ TEST_F(DatabaseWindow, ADatabaseTheServerDoesNotReturnIsTold)
 
     Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
     w->txtName->setText(u"Gone"_s);
-    MsgBoxRecorder boxes;
+    QString told;
+    whenModal<TqvMsgDialog>([&](TqvMsgDialog& question) {
+        whenModal<TqvMsgDialog>([&](TqvMsgDialog& box) {
+            told = box.message();
+            box.button(box.defaultButtonId())->click();
+        });
+        question.button(IDYES)->click();
+    });
     w->actRefresh->trigger();
-    EXPECT_EQ(boxes.texts(), QStringList{u"定義情報を読み込めませんでした。"_s});
+    EXPECT_EQ(told, u"定義情報を読み込めませんでした。"_s);
     EXPECT_EQ(w->grdFile->Cells(kFileSize, 1), u"1.0703125"_s) << "the contents stay";
     EXPECT_FALSE(w->Modified());
 }
@@ -233,6 +256,9 @@ TEST_F(DatabaseWindow, OnAzureThePermissionsShowOnlyInTheConnectionsDatabase)
     Tfrmdb* other = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"master"_s, omDefine);
     EXPECT_FALSE(other->pagObject->isTabVisible(other->pagObject->indexOf(other->tabGrant)));
     EXPECT_TRUE(other->pagObject->isTabVisible(other->pagObject->indexOf(other->taboption)));
+    other->SetModified(true);
+    other->UpdateActions();
+    EXPECT_FALSE(other->actCompile->isEnabled()) << "on Azure only from master, outside the permission page";
     Tfrmdb* here = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"sales"_s, omDefine);
     EXPECT_TRUE(here->pagObject->isTabVisible(here->pagObject->indexOf(here->tabGrant)));
 }
@@ -270,6 +296,119 @@ TEST_F(DatabaseWindow, ThePanelFollowsTheRowAndABadSizeStopsTheCompile)
     w->actCompile->trigger();
     EXPECT_EQ(boxes.texts(), QStringList{u"値を入力してください。"_s}) << "the row check never ran";
     EXPECT_EQ(w->grdFile->Cells(kFileGrowth, 1), u"1280"_s);
+}
+
+namespace {
+
+class DatabaseCompile : public DatabaseWindow {
+protected:
+    void SetUp() override
+    {
+        DatabaseWindow::SetUp();
+        SetServices(&road);
+    }
+    void TearDown() override
+    {
+        SetServices(nullptr);
+        DatabaseWindow::TearDown();
+    }
+    RecordingServices road;
+};
+
+} // namespace
+
+TEST_F(DatabaseCompile, ANewDatabaseRunsItsCreateScriptAndBecomesExisting)
+{
+    TfrmObject* owner = connectV13();
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), QString(), QString(), omDefine);
+    {
+        MsgBoxRecorder boxes;
+        w->actCompile->trigger();
+        EXPECT_EQ(boxes.texts(), QStringList{u"名前を入力して下さい。"_s});
+        EXPECT_TRUE(road.requests.empty());
+    }
+    w->txtName->setText(u"Sales"_s);
+    w->grdFile->setCells(kFileSize, 1, u"10"_s);
+    w->grdFile->setCells(kFileSize, 2, u"5"_s);
+    const QStringList expected = w->CreateScript();
+    owner->dmSQLServer()->Connection().startTransaction();
+    w->actCompile->trigger();
+    ASSERT_EQ(road.requests.size(), 1u);
+    EXPECT_EQ(road.requests[0].script, expected);
+    EXPECT_EQ(road.requests[0].database, QString()) << "no use line in the preview";
+    EXPECT_EQ(road.requests[0].schema, u"sa"_s);
+    EXPECT_EQ(road.requests[0].objName, u"Sales"_s);
+    EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction()) << "committed before the run";
+    EXPECT_EQ(w->windowTitle(), u"データベース - sa.Sales @ srv.Sales"_s);
+    EXPECT_FALSE(w->IsSourceHidden());
+    EXPECT_FALSE(w->Modified());
+}
+
+TEST_F(DatabaseCompile, NothingChangedRunsNothingAndTheCommandFollowsThePage)
+{
+    TfrmObject* owner = connectV13();
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    w->UpdateActions();
+    EXPECT_FALSE(w->actCompile->isEnabled());
+    w->pagObject->setCurrentWidget(w->tabSource);
+    w->UpdateActions();
+    EXPECT_TRUE(w->actCompile->isEnabled()) << "the source page runs its text";
+    w->pagObject->setCurrentWidget(w->tabDefine);
+
+    w->cmbSyogo->setCurrentIndex(1);
+    w->cmbSyogo->setCurrentIndex(0);
+    w->SetModified(true);
+    MsgBoxRecorder boxes;
+    w->actCompile->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{u"変更箇所が見つかりませんでした。"_s});
+    EXPECT_TRUE(road.requests.empty());
+    EXPECT_FALSE(w->Modified()) << "reloaded";
+}
+
+TEST_F(DatabaseCompile, ACancelledOrStoppedRunKeepsTheEdits)
+{
+    TfrmObject* owner = connectV13();
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    w->cmbSyogo->setCurrentIndex(1);
+    w->SetModified(true);
+    owner->dmSQLServer()->Connection().startTransaction();
+    road.outcome = DdlOutcome::NotRun;
+    w->actCompile->trigger();
+    ASSERT_EQ(road.requests.size(), 1u);
+    EXPECT_EQ(road.requests[0].script,
+              (QStringList{u"USE [master]"_s, u"go"_s, u"ALTER DATABASE [Sales] COLLATE Latin1_General_CI_AS"_s, u"go"_s}));
+    EXPECT_TRUE(owner->dmSQLServer()->Connection().inTransaction()) << "a cancelled preview commits nothing";
+    EXPECT_TRUE(w->Modified());
+
+    road.outcome = DdlOutcome::Stopped;
+    w->actCompile->trigger();
+    EXPECT_TRUE(w->Modified()) << "a stopped run keeps the window's edits";
+    EXPECT_EQ(w->cmbSyogo->currentText(), u"Latin1_General_CI_AS"_s);
+}
+
+TEST_F(DatabaseCompile, RevertAsksOnlyWhenThereIsSomethingToLose)
+{
+    TfrmObject* owner = connectV13();
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    {
+        MsgBoxRecorder boxes;
+        w->actRefresh->trigger();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << "unmodified: reloaded at once";
+    }
+    w->cmbSyogo->setCurrentIndex(1);
+    w->SetModified(true);
+    {
+        whenModal<TqvMsgDialog>([](TqvMsgDialog& box) { box.button(IDNO)->click(); });
+        w->actRefresh->trigger();
+        EXPECT_EQ(w->cmbSyogo->currentText(), u"Latin1_General_CI_AS"_s) << "No keeps the edits";
+    }
+    whenModal<TqvMsgDialog>([](TqvMsgDialog& box) {
+        EXPECT_EQ(box.message(), u"全ての変更を取り消しますか？"_s);
+        box.button(IDYES)->click();
+    });
+    w->actRefresh->trigger();
+    EXPECT_EQ(w->cmbSyogo->currentText(), u"Japanese_CI_AS"_s);
+    EXPECT_FALSE(w->Modified());
 }
 
 } // namespace fdb_gui_test

@@ -2,7 +2,7 @@
 // What the security windows' tests share: a login-like set of permission classes and shell
 // services that record each DDL request instead of running it.
 #include "security/rsecres_model.h"
-#include "shell/ddlroad.h"
+#include "shell/ddlroad_fakes_test.h"
 
 #include <vector>
 
@@ -28,17 +28,3 @@ inline QList<SecurableClass> loginLikeClasses()
     return {server, login};
 }
 
-// Records each request; unless the outcome is NotRun (a cancelled preview) the request's
-// before-run step runs as the road runs it.
-class RecordingServices final : public IShellServices {
-public:
-    DdlOutcome runDdl(TfrmObject&, DdlRequest request) override
-    {
-        if (outcome != DdlOutcome::NotRun && request.beforeRun)
-            request.beforeRun();
-        requests.push_back(std::move(request));
-        return outcome;
-    }
-    std::vector<DdlRequest> requests;
-    DdlOutcome outcome = DdlOutcome::Done;
-};
