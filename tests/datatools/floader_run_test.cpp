@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -82,7 +83,7 @@ protected:
     QString bin;
     QString savedTempDir;
     BcpFields fields;
-    const BcpConnection sql{u"dbhost"_s, u"sa"_s, u"pw"_s, false};
+    const BcpConnection sql{u"dbhost"_s, u"sa"_s, u"Pw#7q!z"_s, false};
     RecordingLog log;
     MsgBoxRecorder boxes;
 };
@@ -98,13 +99,16 @@ TEST_F(BcpRun, OutputOfEveryLineReachesTheLogAndTheExitCodesDecide)
     EXPECT_EQ(log.lines.count(u"to stderr"_s), 2);
     EXPECT_TRUE(log.lines.contains(u"arg:S.dbo.B"_s));
     EXPECT_TRUE(log.lines.contains(u"arg:"_s + fields.outputFolder + u"S.dbo.A.dat"_s));
-    EXPECT_EQ(log.lines.count(u"in:pw"_s), 2) << "the password arrives on standard input";
+    EXPECT_EQ(log.lines.count(u"in:Pw#7q!z"_s), 2) << "the password arrives on standard input";
     EXPECT_TRUE(QDir(fields.outputFolder).exists()) << "output folder created";
     QFile written(fields.logFile);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the result log written to the log file, its folder created";
     EXPECT_TRUE(written.readAll().contains("arg:S.dbo.B"));
     EXPECT_EQ(prm().count(u"\r\n"_s), 2);
-    EXPECT_FALSE(prm().contains(u"pw"_s) || prm().contains(u"-U"_s));
+    // The temporary folder's random name may hold any two letters: look for the secret and
+    // for "-U" as an argument of its own.
+    EXPECT_FALSE(prm().contains(u"Pw#7q!z"_s));
+    EXPECT_FALSE(prm().contains(QRegularExpression(u"(^|\\s)-U(\\s|$)"_s)));
 
     boxes.clear();
     qputenv("FAKE_BCP_EXIT", "3");
@@ -154,7 +158,8 @@ TEST_F(BcpRun, BackgroundStartsEveryLineAndLeavesNoPasswordFile)
     const QString records = home.path() + u"/records"_s;
     ASSERT_TRUE(QDir().mkpath(records));
     qputenv("FAKE_BCP_RECORD", records.toUtf8());
-    qputenv("FAKE_BCP_SLEEP", "1");
+    // Long enough that a loaded machine still sees the run return before any tool ends.
+    qputenv("FAKE_BCP_SLEEP", "3");
     fields.tool = bin + u"freebcp"_s;
     fields.background = true;
     fields.objects << BcpObject{u"S"_s, u"dbo"_s, u"C"_s};
@@ -176,7 +181,7 @@ TEST_F(BcpRun, BackgroundStartsEveryLineAndLeavesNoPasswordFile)
     for (const QString& name : done) {
         QFile f(records + u'/' + name);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), "pw\n") << "each tool read the password from its file";
+        EXPECT_EQ(f.readAll(), "Pw#7q!z\n") << "each tool read the password from its file";
     }
 }
 
