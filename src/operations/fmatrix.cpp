@@ -103,7 +103,7 @@ void TfrmMatrix::createActions()
     mnuMatrix->addAction(actCopy);
     mnuMatrix->addSeparator();
     mnuMatrix->addAction(actExit);
-    connect(actRefresh, &QAction::triggered, this, [this] { Reload(actRefresh); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunUserAction([this] { Reload(actRefresh); }); });
     connect(actExcel, &QAction::triggered, this, [this] { actExcelExecute(); });
     connect(actCopy, &QAction::triggered, this, [this] { actCopyExecute(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
