@@ -99,6 +99,7 @@ TfrmComp::TfrmComp(TfrmObject& AOwner) : TqvForm(AOwner)
     CopyConnectionBox(mainForm(), cmbConnect2, m_forms2);
     SelectOwnerEntry(cmbConnect2, AOwner);
     cmbConnect2Change();
+    m_starting = false;
 }
 
 TfrmComp::~TfrmComp() = default;
@@ -311,7 +312,19 @@ void TfrmComp::connectSideChange(int side)
         SetOwnerForm(form);
     else
         FOwnerForm2 = form;
-    FillDatabaseBox(side == 1 ? cmbDBName1 : cmbDBName2, *form);
+    QComboBox* databases = side == 1 ? cmbDBName1 : cmbDBName2;
+    if (m_starting && side == 2 && form == OwnerForm()) {
+        // Both sides start on one connection: side 2 takes side 1's list rather than reading
+        // it again (and telling a failed read twice).
+        const QSignalBlocker quiet(databases);
+        databases->clear();
+        for (int i = 0; i < cmbDBName1->count(); ++i)
+            databases->addItem(cmbDBName1->itemText(i));
+        databases->setCurrentIndex(databases->findText(form->g_DataBase, Qt::MatchExactly));
+        databases->setEnabled(!form->IsAzure());
+    } else {
+        FillDatabaseBox(databases, *form);
+    }
     (side == 1 ? cmbSchema1 : cmbSchema2)->setCurrentText(AllSchemasText());
 }
 

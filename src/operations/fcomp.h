@@ -109,6 +109,7 @@ private:
     std::vector<QPointer<QWidget>> m_forms2;
     TListExport* m_output = nullptr;
     bool m_shown = false;
+    bool m_starting = true;
 };
 
 // Registers the window as the opener of the main window's "actViewComp".

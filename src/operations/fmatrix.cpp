@@ -3,17 +3,26 @@
 #include "controls/qvcomctrls.h"
 #include "controls/qvgrid.h"
 #include "controls/qvimagelist.h"
+#include "controls/fxlssql.h"
 #include "controls/qvtableexport.h"
+#include "controls/rdata_export.h"
+#include "core/qvsub.h"
+#include "core/qvsub_file.h"
 #include "core/qvsub_objtype.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
+#include "core/widgets/qvsub_msg.h"
+#include "operations/fmatrix_excel.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "sqleditor/windowsize.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -94,7 +103,7 @@ void TfrmMatrix::createActions()
     mnuMatrix->addAction(actCopy);
     mnuMatrix->addSeparator();
     mnuMatrix->addAction(actExit);
-    connect(actRefresh, &QAction::triggered, this, [this] { Reload(actRefresh); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunUserAction([this] { Reload(actRefresh); }); });
     connect(actExcel, &QAction::triggered, this, [this] { actExcelExecute(); });
     connect(actCopy, &QAction::triggered, this, [this] { actCopyExecute(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
@@ -280,15 +289,54 @@ void TfrmMatrix::drawCell(QPainter* painter, int col, int row, const QRect& rect
         ObjectImages().icon(type).paint(painter, QRect(rect.left() + 1, rect.bottom() - 20, 16, 16));
 }
 
+std::vector<QStringList> TfrmMatrix::gridRows() const
+{
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(grdMatrix->RowCount()));
+    for (int r = 0; r < grdMatrix->RowCount(); ++r)
+        rows.push_back(grdMatrix->Rows(r));
+    return rows;
+}
+
 void TfrmMatrix::actExcelExecute()
 {
+    const QString suggested = UniqueFileName(QDir(Option.ExcelDir).filePath(u"MATRIX.xlsx"_s));
+    const std::optional<QString> file = AskExportFile(this, suggested, ExcelFileFilters());
+    if (!file)
+        return;
+    InstallMatrixTemplate(QCoreApplication::applicationDirPath() + u"/xlsdef"_s, AppDataDir);
+    const QString named = Option.ExcelFormMatrix.isEmpty() ? *file : Option.ExcelFormMatrix;
+    const QString templateFile = matrixTemplateFile(named);
+    if (isOldWorkbookName(*file) || isOldWorkbookName(templateFile)) {
+        MsgBox(u"Excel 97-2003形式(.xls)のファイルは使用できません。"_s, MB_ICONWARNING);
+        return;
+    }
+    MatrixWorkbookInput in;
+    in.rows = gridRows();
+    in.cols = grdMatrix->ColCount();
+    in.caption = MatrixPageCaption(page());
+    in.file = *file;
+    in.templateFile = templateFile;
+    in.blockRows = Option.ExcelMatrixRow;
+    in.blockCols = Option.ExcelMatrixCol;
+    try {
+        const CancelScope busy;
+        const auto status = qScopeGuard([this] { mainForm().SetDefMessage(); });
+        writeMatrixWorkbook(in, [] { return EscPressed(); },
+                            [this](int done, int count) { mainForm().SetLoopMessage(done, count); });
+    } catch (const std::exception& e) {
+        ShowErrorBox(e);
+        return;
+    }
+    MsgBox(u"ファイルが出力されました。"_s, MB_ICONINFORMATION);
+    Option.ExcelDir = QFileInfo(*file).absolutePath() + u'/';
 }
 
 void TfrmMatrix::actCopyExecute()
 {
+    // Every row and column, the headers included, the cells as they stand.
     ExportTable table;
-    for (int r = 0; r < grdMatrix->RowCount(); ++r)
-        table.rows.push_back(grdMatrix->Rows(r));
+    table.rows = gridRows();
     ExportTableToClipboard(table, ClipboardRules{false, false});
 }
 

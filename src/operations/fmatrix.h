@@ -35,6 +35,8 @@ public:
 
     // The page shown: UsedBy, Uses or Fields.
     [[nodiscard]] MatrixPage page() const;
+    // Every row of the grid, header rows and columns included.
+    [[nodiscard]] std::vector<QStringList> gridRows() const;
     // The selected objects of the owner's list, in list order.
     [[nodiscard]] std::vector<MatrixItem> selectedItems() const;
 

@@ -2,6 +2,7 @@
 // selected, Esc and a failing read, the session's database given back, and screenshots.
 #include "controls/qvcomctrls.h"
 #include "controls/qvgrid.h"
+#include "controls/rdata_export.h"
 #include "core/qvsub_options.h"
 #include "objects/common/defform_fakes_test.h"
 #include "operations/fmatrix.h"
@@ -10,7 +11,11 @@
 #include "shell/fobject_fakes_test.h"
 #include "support/msgboxrecorder.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTabWidget>
 
 namespace fmatrix_gui_test {
@@ -218,6 +223,40 @@ TEST_F(MatrixWindow, AFailingFirstReadLeavesNoWindow)
     l.setSelected(0, true);
     EXPECT_THROW(TfrmMatrix::ShowWindow(*failing), DbError);
     EXPECT_TRUE(main->findChildren<TfrmMatrix*>().isEmpty());
+}
+
+TEST_F(MatrixWindow, OutputsKeepTheHeadersAndLeaveTheClipboardToTheCopy)
+{
+    select(true);
+    TfrmMatrix* window = TfrmMatrix::ShowWindow(*list);
+    ASSERT_NE(window, nullptr);
+    MsgBoxRecorder boxes;
+    Option.PasteDialog = false;
+    Option.PasteColumn = 0;
+    window->actCopyExecute();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(u"\t\tSales\tSales\tSales\r\n\t\tP1\tTR1\tV1\r\nV1\tSales\t○\t\t\r\n"_s))
+        << copied.toStdString();
+
+    QTemporaryDir dir;
+    QString answer = dir.filePath(u"out/m.xlsx"_s);
+    SetExportPrompts({[&answer](QWidget*, const QString&) { return std::optional<QString>(answer); }, {}});
+    const auto prompts = qScopeGuard([] { SetExportPrompts({}); });
+    Option.ExcelFormMatrix = QStringLiteral(QV_SOURCE_DIR "/src/app/xlsdef/qvmatrix.xlsx");
+    QGuiApplication::clipboard()->setText(u"the user's text"_s);
+    boxes.clear();
+    window->actExcelExecute();
+    EXPECT_EQ(boxes.texts(), QStringList{u"ファイルが出力されました。"_s});
+    EXPECT_TRUE(QFile::exists(answer));
+    EXPECT_EQ(Option.ExcelDir, dir.filePath(u"out"_s) + u'/');
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"the user's text"_s);
+
+    answer = dir.filePath(u"old.xls"_s);
+    boxes.clear();
+    window->actExcelExecute();
+    EXPECT_EQ(boxes.texts(), QStringList{u"Excel 97-2003形式(.xls)のファイルは使用できません。"_s});
+    EXPECT_FALSE(QFile::exists(answer));
+    window->close();
 }
 
 } // namespace
