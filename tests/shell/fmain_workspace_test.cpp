@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -138,7 +139,12 @@ TEST_F(RememberedObjects, OpeningFromTheListEntersRecentObjectsAndTheMenuReopens
     for (int n = 1; n <= 12; ++n)
         list->addItem(TqvListItem{u"T%1"_s.arg(n), {u"Sales"_s, u"dbo"_s}, 45});
     TqvTreeView* tree = w->lstTree();
-    tree->setCurrentItem(tree->addNode(tree->addNode(tree->addNode(nullptr, u"srv"_s), u"Sales"_s), u"INDEX"_s));
+    {
+        // The list above is the one under test: no delayed refill from the fixture's server
+        // while the open road lets events through.
+        const QSignalBlocker quiet(tree);
+        tree->setCurrentItem(tree->addNode(tree->addNode(tree->addNode(nullptr, u"srv"_s), u"Sales"_s), u"INDEX"_s));
+    }
     Option.TreeSort = 0;
     list->selectOnly(0);
     w->OpenSelectedObjects();
