@@ -19,6 +19,7 @@
 #include "operations/fmatrix.h"
 #include "operations/fnametbl.h"
 #include "operations/fsoption.h"
+#include "operations/objdelete.h"
 #include "operations/scriptout.h"
 #include "operations/srchist.h"
 #include "security/fschema.h"
@@ -46,6 +47,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallScriptOptionWindow(main);
     InstallNameTableWindow();
     InstallScriptOutput();
+    InstallObjectDelete();
     InstallAdminWindows(main);
     InstallDataTools();
     InstallSourceHistory(main);

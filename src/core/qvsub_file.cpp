@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +62,14 @@ QString ValidFileName(const QString& s)
             out += c;
     }
     return cutToUtf8Bytes(out, kMaxFileNameBytes);
+}
+
+QString FileNamePart(const QString& name)
+{
+    QString part = ValidFileName(name);
+    if (part.isEmpty() || part.count(u'.') == part.size())
+        part = QString(std::max<qsizetype>(part.size(), 1), u'_');
+    return part;
 }
 
 QString FitFileName(const QString& path, int reserveBytes)

@@ -11,6 +11,10 @@ inline constexpr int kMaxFileNameBytes = 255;
 // s without / * ? \ : < > " | (and NUL), cut to kMaxFileNameBytes bytes of UTF-8: the
 // sanitiser every file name built from a name passes through.
 [[nodiscard]] QString ValidFileName(const QString& s);
+// ValidFileName of a name that becomes one component of a path under a chosen folder: a
+// result that is empty or only dots ("", ".", "..") becomes as many "_", so no name leads
+// out of the folder or onto the folder itself.
+[[nodiscard]] QString FileNamePart(const QString& name);
 
 // path with its last component cut to kMaxFileNameBytes bytes of UTF-8, its extension
 // kept; `reserveBytes` leaves room for text the caller inserts before the extension.

@@ -58,4 +58,5 @@ public:
 void InstallScriptOutput()
 {
     SetObjectScriptSource(std::make_shared<ListScriptSource>());
+    TfrmObject::SetObjectCommand(u"actScript"_s, ScriptExecute);
 }

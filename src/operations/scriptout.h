@@ -19,5 +19,12 @@ class TfrmObject;
                                              const QString& NewObjectName = QString(), bool AppendDrop = false,
                                              const QString& TableName = QString());
 
-// Registers the object lists' script source (their print command) built on OutputScript.
+// "スクリプト出力(&S)" on list's selection: asks the script options, writes each object's
+// script (and permissions) into the files they say, in list order until Esc, and ends with
+// the completion message naming the objects not written. The run's own failures (a
+// statement, a file) end it and reach the caller; the item stays selected.
+void ScriptExecute(TfrmObject& list);
+
+// Registers the object lists' script source (their print command) and their script-output
+// command, both built on OutputScript.
 void InstallScriptOutput();

@@ -247,6 +247,9 @@ public:
     // leaving out those of EraseForm (a closing object list window) unless another open
     // window has its label.
     void ShowWorkSpace(QWidget* EraseForm);
+    // Appends the objects not yet listed under the label of objectListWindow's connection;
+    // when any was appended the workspace is saved (a failure told) and shown again.
+    void AddObjectsToWorkSpace(QWidget* objectListWindow, const QList<TqvWorkSpace>& objects);
     // A drag is taken only from the object list of an open object list window.
     [[nodiscard]] bool lstWorkSpaceDragOver(QObject* Source) const;
     void lstWorkSpaceDragDrop(QObject* Source, const QMimeData* data);

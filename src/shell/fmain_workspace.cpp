@@ -179,7 +179,6 @@ void TfrmMain::lstWorkSpaceDragDrop(QObject* Source, const QMimeData* data)
 {
     if (!lstWorkSpaceDragOver(Source))
         return;
-    const QString label = labelOf(objectListOwning(Source));
     QList<TqvWorkSpace> objects;
     for (const DraggedObject& o : DecodeDraggedObjects(data)) {
         TqvWorkSpace e;
@@ -190,7 +189,12 @@ void TfrmMain::lstWorkSpaceDragDrop(QObject* Source, const QMimeData* data)
         e.ParentObject = o.parent;
         objects.append(e);
     }
-    if (AddToWorkSpace(WorkSpaces, objects, label) == 0)
+    AddObjectsToWorkSpace(objectListOwning(Source), objects);
+}
+
+void TfrmMain::AddObjectsToWorkSpace(QWidget* objectListWindow, const QList<TqvWorkSpace>& objects)
+{
+    if (AddToWorkSpace(WorkSpaces, objects, labelOf(objectListWindow)) == 0)
         return;
     (void)saveWorkSpace();
     ShowWorkSpace(nullptr);

@@ -171,6 +171,8 @@ public:
     [[nodiscard]] static bool HasBulkLoadOpener();
     // What decides the menu now: the selection, the tree, the server and the menus' contents.
     [[nodiscard]] ObjectMenuInputs objectMenuInputs() const;
+    // The level of the tree's current node, -1 without one.
+    [[nodiscard]] int listTreeLevel() const;
     void mnuObjectClick();
     // The new-object items a server of this version offers.
     void mnuNew1Click();
@@ -282,8 +284,6 @@ private:
     [[nodiscard]] bool commandAvailable(const QString& name) const;
     void runObjectCommand(const QString& name);
     QMimeData* dragData(const QList<int>& rows) const;
-    // The level of the tree's current node, -1 without one.
-    [[nodiscard]] int listTreeLevel() const;
     // Renames the object of a list row on the server; the server's text when it refuses.
     std::optional<QString> RenameListItem(int row, const QString& newName);
     // The refill's reads; a read the server refuses goes to failures, the others go on.

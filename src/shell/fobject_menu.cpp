@@ -58,12 +58,13 @@ struct ListActionDef {
     const char16_t* name;
     const char16_t* caption;
     int image;
+    const char16_t* hint = nullptr;   // "short|status"
 };
 constexpr ListActionDef kListActions[] = {
     {u"actOpen", u"開く(&O)", 17},
     {u"actCopy", u"コピー(&C)", 21},
     {u"actPaste", u"貼り付け(&V)", 22},
-    {u"actDelete", u"削除(&D)", 41},
+    {u"actDelete", u"削除(&D)", 41, u"削除|選択中のオブジェクトを削除します。"},
     {u"actOpenDefine", u"定義情報を開く", 17},
     {u"actOpenData", u"データを開く", -1},
     {u"actOpenDataTop", u"データを開く(件数指定)", -1},
@@ -83,7 +84,8 @@ constexpr ListActionDef kListActions[] = {
     {u"actConstDisable", u"制約を無効にする", -1},
     {u"actSynonym", u"シノニム作成(&Y)", 60},
     {u"actGrep", u"全文検索", 24},
-    {u"actAddWorkSpace", u"ワークスペースに追加(&W)", -1},
+    {u"actAddWorkSpace", u"ワークスペースに追加(&W)", -1,
+     u"ワークスペースに追加|選択中のオブジェクトをワークスペースに追加する事により、すばやくオブジェクトを参照できます。"},
 };
 
 // The object menu in its order; nullptr separates groups. The "mnu" names are submenus and
@@ -174,6 +176,11 @@ QAction* TfrmObject::createListAction(const QString& name)
     action->setObjectName(name);
     if (def->image >= 0)
         action->setIcon(m_main.imgButton().icon(def->image));
+    if (def->hint) {
+        const QString hint = QString::fromUtf16(def->hint);
+        action->setToolTip(ShortHint(hint));
+        action->setStatusTip(LongHint(hint));
+    }
     // The list answers the keys itself (connectListKeys): the program's own editing commands
     // hold the same keys.
     action->setShortcutContext(Qt::WidgetShortcut);

@@ -119,6 +119,7 @@ void TfrmObject::setUpTree()
         else
             connect(action, &QAction::triggered, this, [this, name] { runTreeCommand(name); });
     }
+    TreeAction(u"actDetach"_s)->setToolTip(u"デタッチ"_s);
     TreeAction(u"actDetach"_s)->setStatusTip(u"データベースのデタッチを行ないます。"_s);
 }
 

@@ -314,3 +314,11 @@ QString TaskButtonCaption(const QString& text, int keep)
 {
     return text.size() > 12 ? text.left(keep) + u"…"_s : text;
 }
+
+QString detachStatement(const QString& bracketedDatabase, int version, bool updateStatistics, bool dropFullText)
+{
+    QString sql = u"sp_detach_db "_s + bracketedDatabase + u',' + (updateStatistics ? u"false"_s : u"true"_s);
+    if (version >= 9)
+        sql += dropFullText ? u", false"_s : u", true"_s;
+    return sql;
+}

@@ -91,3 +91,10 @@ void RunSessionSetup(Connection& connection);
 // A task-bar caption: a text longer than 12 characters becomes its first `keep`
 // characters and "…".
 [[nodiscard]] QString TaskButtonCaption(const QString& text, int keep);
+
+// ---- database detach -------------------------------------------------------------------
+// "sp_detach_db " + the bracketed database + "," + the skip-checks argument ("false" when
+// the statistics are to be updated, else "true"), and from version 9 ", " + the
+// keep-full-text argument ("false" when the full-text index files go, else "true").
+[[nodiscard]] QString detachStatement(const QString& bracketedDatabase, int version, bool updateStatistics,
+                                      bool dropFullText);

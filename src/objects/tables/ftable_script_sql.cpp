@@ -28,14 +28,6 @@ constexpr qint64 kRowsPerPoll = 64;
 
 // One file-name part of a data file's path: no separator, and never "." or "..", which
 // would name the folder itself or the one above it.
-QString fileNamePart(const QString& name)
-{
-    QString part = ValidFileName(name);
-    if (part.isEmpty() || part.count(u'.') == part.size())
-        part = QString(std::max<qsizetype>(part.size(), 1), u'_');
-    return part;
-}
-
 QString outputFolder(const ScriptEnv& env)
 {
     QString folder = env.script.Path;
@@ -260,13 +252,13 @@ std::optional<TableDataFile> tableDataFile(const ScriptEnv& env, const QString& 
     if (env.script.OneScript || (env.script.InsertMode != 1 && env.script.InsertMode != 2))
         return std::nullopt;
     const QString root = outputFolder(env);
-    const QString d = fileNamePart(database);
-    const QString s = fileNamePart(schema);
+    const QString d = FileNamePart(database);
+    const QString s = FileNamePart(schema);
     const bool databasesFirst = env.option.TreeSort == 0;
     TableDataFile file;
     if (env.script.InsertMode == 1) {
         file.folder = databasesFirst ? root + d + u'/' + s + u"/DATA"_s : root + u"DATA/"_s + d + u'/' + s;
-        file.path = FitFileName(file.folder + u'/' + fileNamePart(table) + u".SQL"_s);
+        file.path = FitFileName(file.folder + u'/' + FileNamePart(table) + u".SQL"_s);
         return file;
     }
     file.append = true;

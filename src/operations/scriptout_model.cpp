@@ -1,0 +1,124 @@
+#include "operations/scriptout_model.h"
+
+#include "core/qvsub_file.h"
+#include "operations/nametable_sql.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Folder path of parts under root, ending in "/".
+QString under(const QString& root, const QStringList& parts)
+{
+    QString path = root;
+    for (const QString& part : parts)
+        path += part + u'/';
+    return path;
+}
+
+bool liesUnder(const QString& root, const QString& path)
+{
+    const QString base = QDir::cleanPath(root) + u'/';
+    return QDir::cleanPath(path).startsWith(base);
+}
+
+} // namespace
+
+bool IsIndexListing(int nodeImage, int parentImage)
+{
+    return nodeImage == 46 || parentImage == 46;
+}
+
+ScriptFilePlan planScriptFiles(const ScriptRunOptions& options, const ScriptItem& item)
+{
+    ScriptFilePlan plan;
+    if (options.oneScript) {
+        plan.path = options.scriptPath;
+        return plan;
+    }
+    QString root = options.scriptPath;
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    const QString database = FileNamePart(item.subItems.value(0));
+    const QString schema = FileNamePart(item.subItems.value(1));
+    const QString typeName = item.subItems.value(2);
+    const QString type = FileNamePart(typeName);
+
+    QString base;
+    if (!item.scriptName.isEmpty())
+        base = item.scriptName;
+    else if (typeName == u"INDEX"_s)
+        base = item.subItems.value(item.indexListing ? 3 : 5) + u'.' + item.caption + u".SQL"_s;
+    else
+        base = item.caption + u".SQL"_s;
+    const QString fileName = FileNamePart(base);
+
+    if (!options.dir)
+        plan.folder = root;
+    else if (options.typesFirst)
+        plan.folder = under(root, {type, database, schema});
+    else
+        plan.folder = under(root, {database, schema, type});
+    plan.path = plan.folder + fileName;
+
+    if (options.grant && options.grantMode == 1) {
+        plan.grantPlace = GrantPlace::ObjectFile;
+        plan.grantFolder = options.typesFirst ? under(root, {u"GRANT"_s, database, schema})
+                                              : under(root, {database, schema, u"GRANT"_s});
+        plan.grantPath = plan.grantFolder + fileName;
+    } else if (options.grant && options.grantMode == 2) {
+        plan.grantPlace = GrantPlace::Collection;
+        if (!options.dir)
+            plan.grantFolder = root;
+        else if (options.typesFirst)
+            plan.grantFolder = under(root, {type});
+        else
+            plan.grantFolder = under(root, {database, schema});
+        plan.grantPath = plan.grantFolder + u"_GRANT.SQL"_s;
+    }
+    plan.outside = !liesUnder(root, plan.path) || (!plan.grantPath.isEmpty() && !liesUnder(root, plan.grantPath));
+    return plan;
+}
+
+bool OpensAnew(bool sameName, bool exists, bool createdThisRun)
+{
+    return !createdThisRun && (sameName || !exists);
+}
+
+QString KeyConstraintIndexSql(int version)
+{
+    return u"select name from sysobjects where uid = %1(:OWNER) and name = :NAME and  xtype in (N'PK', N'UQ')"_s.arg(
+        version >= 9 ? u"schema_id"_s : u"user_id"_s);
+}
+
+QString IndexTableSql(int version)
+{
+    if (version >= 9)
+        return u"select OBJECT_NAME(i.object_id) from sys.indexes i inner join sysobjects o on o.id = i.object_id"
+               u" where i.name = :NAME and o.uid = SCHEMA_ID(:OWNER)"_s;
+    return u"select object_name(i.id) from sysindexes i inner join sysobjects o on o.id = i.id"
+           u" where i.name = :NAME and o.uid = user_id(:OWNER)"_s;
+}
+
+QString ScriptNameLookupSql(const QStringList& nameTableParts)
+{
+    return u"SELECT SCRIPT_NAME FROM "_s + NameTableSql(nameTableParts) +
+           u" WHERE DATABASE_NAME = :DATABASE_NAME AND OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME"
+           u" AND OBJECT_TYPE = :OBJECT_TYPE"_s;
+}
+
+QString ScriptRunDoneText(const QStringList& failed)
+{
+    QString text = u"スクリプトが出力されました。"_s;
+    if (failed.isEmpty())
+        return text;
+    constexpr int kNamesShown = 20;
+    text += u"\n\n出力できなかったオブジェクト: %1 件"_s.arg(failed.size());
+    for (qsizetype i = 0; i < failed.size() && i < kNamesShown; ++i)
+        text += u'\n' + failed[i];
+    if (failed.size() > kNamesShown)
+        text += u"\n…"_s;
+    return text;
+}
