@@ -16,6 +16,7 @@
 #include "objects/tables/fview.h"
 #include "operations/fnametbl.h"
 #include "operations/fsoption.h"
+#include "operations/objcopy.h"
 #include "operations/scriptout.h"
 #include "operations/srchist.h"
 #include "security/fschema.h"
@@ -42,6 +43,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallTableScriptWriter();
     InstallScriptOptionWindow(main);
     InstallNameTableWindow();
+    InstallObjectCopy();
     InstallScriptOutput();
     InstallAdminWindows(main);
     InstallDataTools();

@@ -182,10 +182,10 @@ void TqvSecurityForm::Compile(QObject* Sender)
     const DefinitionIdentity kept = HistoryIdentity();
     const int type = ObjType();
     DdlRequest request{ScriptLines(script.items), shown.database, shown.schema, shown.name, {}, script.allOrNothing};
-    request.beforeRun = [existing = !IsNew(), commit = CommitsBeforeRun(), kept, type,
+    request.beforeRun = [existing = !IsNew(), commit = CommitsBeforeRun(), kept, type, env = scriptEnv(),
                          db = &owner->dmSQLServer()->Connection()] {
         if (existing)
-            CurrentSourceHistory().SaveBeforeSource(kept.database, kept.schema, kept.name, type);
+            CurrentSourceHistory().SaveBeforeSource(*db, env, kept.database, kept.schema, kept.name, type);
         if (commit)
             commitOpenTransaction(*db);
     };
@@ -193,7 +193,8 @@ void TqvSecurityForm::Compile(QObject* Sender)
     try {
         if (services().runDdl(*owner, std::move(request)) != DdlOutcome::Done)
             return;
-        CurrentSourceHistory().SaveAfterSource(kept.database, kept.schema, kept.name, type);
+        CurrentSourceHistory().SaveAfterSource(owner->dmSQLServer()->Connection(), scriptEnv(), kept.database,
+                                               kept.schema, kept.name, type);
         AfterCompile();
         ReloadKnownObject();
     } catch (const SilentAbort&) {
