@@ -14,6 +14,7 @@
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/fview.h"
+#include "operations/fgrep.h"
 #include "operations/fnametbl.h"
 #include "operations/fsoption.h"
 #include "operations/objcopy.h"
@@ -44,6 +45,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallScriptOptionWindow(main);
     InstallNameTableWindow();
     InstallObjectCopy();
+    InstallSourceSearch();
     InstallScriptOutput();
     InstallAdminWindows(main);
     InstallDataTools();
