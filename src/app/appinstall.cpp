@@ -16,9 +16,11 @@
 #include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/fview.h"
 #include "operations/fcomp.h"
+#include "operations/fgrep.h"
 #include "operations/fmatrix.h"
 #include "operations/fnametbl.h"
 #include "operations/fsoption.h"
+#include "operations/objcopy.h"
 #include "operations/objdelete.h"
 #include "operations/scriptout.h"
 #include "operations/srchist.h"
@@ -46,6 +48,8 @@ void InstallProgramWindows(TfrmMain& main)
     InstallTableScriptWriter();
     InstallScriptOptionWindow(main);
     InstallNameTableWindow();
+    InstallObjectCopy();
+    InstallSourceSearch();
     InstallScriptOutput();
     InstallObjectDelete();
     InstallAdminWindows(main);

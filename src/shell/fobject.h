@@ -227,6 +227,10 @@ public:
     using TreeCommand = std::function<void(TfrmObject& window, const QString& database)>;
     static void SetTreeCommand(const QString& actionName, TreeCommand command);
 
+    // Refills the list for the selected tree node without the find box's name condition:
+    // the objects a source search looks through.
+    void RefillForGrep() { ShowObject(true); }
+
     // GUI\OBJECT: window state (only while this is the main window's only child), size in
     // the normal state and the tree's width.
     void LoadLayout();

@@ -152,10 +152,16 @@ QStringList loadIndexTableColumns(Connection& db, const QString& database, const
 
 ScriptWriteResult writeIndexScript(Connection& db, const ScriptRequest& request, const ScriptEnv& env, ScriptSink& sink)
 {
-    const std::optional<IndexDef> def =
+    std::optional<IndexDef> def =
         loadIndex(db, env.server, {request.database, request.schema, request.name, request.tableName});
     if (!def)
         return ScriptWriteResult::missing();
+    // A copy is the same index on the table of the same name in the new schema.
+    if (IsCopyRequest(request)) {
+        def->schema = request.newSchema;
+        def->tableOwner = request.newSchema;
+        def->name = request.newName;
+    }
     WriteScriptItems(sink, env.script.Drop ? indexDropScript(*def, env) : indexCreateScript(*def, env, true), env);
     return ScriptWriteResult::written();
 }

@@ -41,7 +41,8 @@ private:
 };
 
 // The object to write; newSchema and newName name a copy (empty when not copying),
-// tableName is an index's table.
+// tableName is an index's table. renames gives a copied table's key constraints and indexes
+// the names they take in the copy (old name to new name).
 struct ScriptRequest {
     QString database;
     QString schema;
@@ -49,7 +50,14 @@ struct ScriptRequest {
     QString newSchema;
     QString newName;
     QString tableName;
+    QHash<QString, QString> renames = {};
 };
+
+// Whether request names a copy: both new names given.
+[[nodiscard]] inline bool IsCopyRequest(const ScriptRequest& request)
+{
+    return !request.newSchema.isEmpty() && !request.newName.isEmpty();
+}
 
 enum class ScriptWriteStatus { Written, Missing, Failed };
 

@@ -64,9 +64,14 @@ QString loadSynonymBaseType(Connection& db, const ServerKind& server, const Syno
 ScriptWriteResult writeSynonymScript(Connection& db, const ScriptRequest& request, const ScriptEnv& env,
                                      ScriptSink& sink)
 {
-    const std::optional<SynonymDef> def = loadSynonym(db, request.database, request.schema, request.name);
+    std::optional<SynonymDef> def = loadSynonym(db, request.database, request.schema, request.name);
     if (!def)
         return ScriptWriteResult::missing();
+    // A copy names the same base object.
+    if (IsCopyRequest(request)) {
+        def->schema = request.newSchema;
+        def->name = request.newName;
+    }
     WriteScriptItems(sink, env.script.Drop ? synonymDropScript(*def, env) : synonymCreateScript(*def, env), env);
     return ScriptWriteResult::written();
 }

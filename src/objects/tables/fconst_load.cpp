@@ -151,6 +151,11 @@ ScriptWriteResult writeConstraintScript(Connection& db, const ScriptRequest& req
     def.name = request.name;
     if (loadConstraint(db, env, def) == ConstraintLoadStatus::NotFound)
         return ScriptWriteResult::missing();
+    // A copy is the same constraint on the table of the same name in the new schema.
+    if (IsCopyRequest(request)) {
+        def.schema = request.newSchema;
+        def.name = request.newName;
+    }
     WriteScriptItems(sink, env.script.Drop ? constraintDropScript(def, env) : constraintCreateScript(def, env), env);
     return ScriptWriteResult::written();
 }
@@ -162,7 +167,7 @@ void RegisterConstraintScriptWriter()
 
 void GetStorageScript(Connection& db, const ScriptEnv& env, const QString& database, const QString& constraintSchema,
                       const QString& name, const QString& tableSchema, const QString& table, QStringList& lines,
-                      QStringList& copyNames)
+                      QStringList& copyNames, const QString& copyName)
 {
     ConstraintDef def;
     def.database = database;
@@ -176,7 +181,7 @@ void GetStorageScript(Connection& db, const ScriptEnv& env, const QString& datab
     const bool copy = tableSchema.compare(def.schema, Qt::CaseInsensitive) != 0 ||
                       table.compare(def.table, Qt::CaseInsensitive) != 0;
     if (copy) {
-        def.name = copiedConstraintName(def, table, copyNames);
+        def.name = copyName.isEmpty() ? copiedConstraintName(def, table, copyNames) : copyName;
         copyNames << def.name;
     }
     def.schema = tableSchema;
@@ -190,5 +195,5 @@ void ConstraintStorageScriptWriter::write(const QString& database, const QString
                                           const ConstraintNode& node, QStringList& items)
 {
     GetStorageScript(m_db, m_env, database, node.schema.isEmpty() ? schema : node.schema, node.name, schema, table,
-                     items, m_copyNames);
+                     items, m_copyNames, m_renames.value(node.name));
 }

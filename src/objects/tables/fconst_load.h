@@ -56,16 +56,20 @@ void RegisterConstraintScriptWriter();
 // the constraint (database, constraintSchema, name) written for tableSchema.table, which
 // name a copy's table in copy mode; nothing for a constraint that is not there. The env
 // carries the table window's source mode. Written for another table than its own, the
-// constraint takes a fresh name (copiedConstraintName), added to copyNames, which holds
-// the names given so far in the same table's script.
+// constraint takes copyName when one is given, else a fresh name (copiedConstraintName),
+// added to copyNames, which holds the names given so far in the same table's script.
 void GetStorageScript(Connection& db, const ScriptEnv& env, const QString& database, const QString& constraintSchema,
                       const QString& name, const QString& tableSchema, const QString& table, QStringList& lines,
-                      QStringList& copyNames);
+                      QStringList& copyNames, const QString& copyName = QString());
 
 // GetStorageScript as the table builders' writer, on a session.
 class ConstraintStorageScriptWriter final : public ConstraintScriptWriter {
 public:
-    ConstraintStorageScriptWriter(Connection& db, const ScriptEnv& env) : m_db(db), m_env(env) {}
+    // renames: the names a copy's constraints take instead of made-up ones (old to new).
+    ConstraintStorageScriptWriter(Connection& db, const ScriptEnv& env, QHash<QString, QString> renames = {})
+        : m_db(db), m_env(env), m_renames(std::move(renames))
+    {
+    }
     void write(const QString& database, const QString& schema, const QString& table, const ConstraintNode& node,
                QStringList& items) override;
 
@@ -73,4 +77,5 @@ private:
     Connection& m_db;
     ScriptEnv m_env;
     QStringList m_copyNames;
+    QHash<QString, QString> m_renames;
 };

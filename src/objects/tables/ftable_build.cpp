@@ -241,8 +241,11 @@ QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, co
         QString keyName = u"PK_"_s + table;
         bool nonclustered = false;
         if (!loaded.isNew()) {
-            if (const auto key = lookups.primaryKey(schema, table)) {
-                keyName = key->name;
+            // A copy's key is the source's, under the new name the copy gives it, if any.
+            const auto key = copy.active() ? lookups.primaryKey(edited.schema, edited.name)
+                                           : lookups.primaryKey(schema, table);
+            if (key) {
+                keyName = copy.active() ? copy.renames.value(key->name, keyName) : key->name;
                 nonclustered = key->nonclustered;
             }
         }

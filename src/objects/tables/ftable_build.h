@@ -5,6 +5,7 @@
 #include "objects/common/scriptenv_sql.h"
 #include "objects/tables/ftable_model.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -96,6 +97,7 @@ private:
 struct TableCopy {
     QString schema;
     QString table;
+    QHash<QString, QString> renames = {};   // key constraints and indexes: old name to new
     [[nodiscard]] bool active() const { return !schema.isEmpty() && !table.isEmpty(); }
 };
 

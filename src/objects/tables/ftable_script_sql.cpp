@@ -201,6 +201,7 @@ void writeTableIndexes(Connection& db, const TableDef& table, const TableCopy& c
                 def->schema = copy.schema;
                 def->tableOwner = copy.schema;
                 def->table = copy.table;
+                def->name = copy.renames.value(node.name, def->name);
             }
             WriteScriptItems(sink, indexCreateScript(*def, env, true), env);
         } catch (const ScriptWriteError&) {
@@ -366,10 +367,10 @@ ScriptWriteResult writeTableScript(Connection& db, const ScriptRequest& request,
         WriteScriptItems(sink, tableDropScript(table, env), env);
         return ScriptWriteResult::written();
     }
-    const TableCopy copy{request.newSchema, request.newName};
+    const TableCopy copy{request.newSchema, request.newName, request.renames};
     {
         SessionTableLookups lookups(db, env.server, request.database);
-        ConstraintStorageScriptWriter constraints(db, env);
+        ConstraintStorageScriptWriter constraints(db, env, copy.renames);
         WriteScriptItems(sink, tableCreateScript(table, table, env, lookups, constraints, false, copy), env);
     }
     ScriptWriteResult result = ScriptWriteResult::written();
