@@ -21,6 +21,7 @@
 #include "operations/fsoption.h"
 #include "operations/scriptout.h"
 #include "operations/srchist.h"
+#include "security/flogin.h"
 #include "security/fschema.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
@@ -38,6 +39,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallSourceWindow();
     InstallSequenceWindow();
     InstallSynonymWindow();
+    InstallLoginWindow();
     InstallSchemaWindow();
     InstallTableWindow();
     InstallTriggerWindow();

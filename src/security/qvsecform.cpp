@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -157,6 +159,7 @@ void TqvSecurityForm::Compile(QObject* Sender)
     CheckInput();
 
     const bool recreate = !IsNew() && IsCreate();
+    m_secrets.clear();
     SecurityCompileScript script;
     {
         const WaitCursor wait;
@@ -181,7 +184,8 @@ void TqvSecurityForm::Compile(QObject* Sender)
     const DefinitionIdentity shown = PreviewIdentity();
     const DefinitionIdentity kept = HistoryIdentity();
     const int type = ObjType();
-    DdlRequest request{ScriptLines(script.items), shown.database, shown.schema, shown.name, {}, script.allOrNothing};
+    DdlRequest request{ScriptLines(script.items), shown.database, shown.schema, shown.name, {}, script.allOrNothing,
+                       std::exchange(m_secrets, {})};
     Connection& db = owner->dmSQLServer()->Connection();
     const ScriptEnv env = scriptEnv();
     request.beforeRun = [existing = !IsNew(), commit = CommitsBeforeRun(), kept, type, &db, env] {

@@ -57,6 +57,8 @@ protected:
 
     // Reloads; a new window counts as existing only once the server has the principal.
     void ReloadKnownObject();
+    // Password literals the script being built carries: the DDL road masks them.
+    void NoteSecrets(const QStringList& secrets) { m_secrets += secrets; }
     [[nodiscard]] ScriptEnv scriptEnv() const;
 
 private:
@@ -66,4 +68,5 @@ private:
     [[nodiscard]] QStringList pageScript();
 
     SecurityKind m_securityKind;
+    QStringList m_secrets;
 };
