@@ -12,6 +12,7 @@
 #include "security/flogin.h"
 #include "security/secfakes_test.h"
 #include "shell/ddlmask_sql.h"
+#include "shell/dsqlserver.h"
 #include "shell/fddlexec.h"
 #include "shell/fddlpreview.h"
 #include "shell/fobject.h"
@@ -212,6 +213,45 @@ TEST_F(LoginWindowTest, TheSourcePageOfAnExistingLoginIsRefusedAndRolledBack)
     EXPECT_TRUE(log.join(u'\n').contains(u"すべての変更を取り消しました"_s));
     EXPECT_EQ(w->fraMemo->txtSQL->text(), text) << "the run stopped: the window stays as it was";
     EXPECT_FALSE(w->IsNew());
+}
+
+TEST_F(LoginWindowTest, Version8DeleteCommitsFirstAndStartsATransactionAfterwardsEvenWhenItFails)
+{
+    Option.AutoTran = true;
+    ForcedDBVersion = 8;
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "succeeding");
+        auto trace = std::make_shared<SessionTrace>();
+        QJsonObject f = fixture();
+        QJsonArray statements = f.value(u"statements"_s).toArray();
+        QJsonObject drop{{u"sql"_s, u"EXEC sp_droplogin [app]"_s}};
+        if (fails) {
+            drop.insert(u"error"_s, QJsonObject{{u"number"_s, 15434},
+                                                {u"state"_s, u"42000"_s},
+                                                {u"message"_s, u"Could not drop login 'app' as the user is currently logged in."_s}});
+        }
+        statements << drop;
+        f.insert(u"statements"_s, statements);
+        TfrmObject* list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv8"_s,
+                                              std::make_unique<TracingConnection>(f, trace));
+        TfrmLogin* w = TfrmLogin::Create(*list, u"app"_s, omDefine);
+        Connection& db = list->dmSQLServer()->Connection();
+        if (!db.inTransaction())
+            db.startTransaction();
+        const qsizetype from = trace->steps.size();
+        whenModal<TqvMsgDialog>([](TqvMsgDialog& box) {
+            box.button(IDYES)->click();
+            answer(IDOK);
+        });
+        w->actDelete->trigger();
+        QStringList steps;
+        for (const QString& step : trace->steps.mid(from)) {
+            if (step == u"commit"_s || step == u"begin"_s || step.startsWith(u"EXEC "_s))
+                steps << step;
+        }
+        EXPECT_EQ(steps, (QStringList{u"commit"_s, u"EXEC sp_droplogin [app]"_s, u"begin"_s}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(LoginWindowTest, TheDefinitionPageIsDrawn)
