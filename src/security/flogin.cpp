@@ -338,19 +338,7 @@ void TfrmLogin::chkLockClick()
 
 void TfrmLogin::cmbLanguageDropDown()
 {
-    TfrmObject* owner = OwnerForm();
-    if (!owner)
-        return;
-    QStringList names;
-    const bool read = RunUserAction(
-        [&] {
-            Query& q = owner->OpenSQL(languageListSql());
-            names = CatalogColumn(q);
-            q.close();
-        },
-        u"一覧を取得できませんでした。"_s);
-    if (read)
-        refillDropDown(cmbLanguage, names);
+    fillDropDownFrom(cmbLanguage, languageListSql());
 }
 
 void TfrmLogin::grdUserSelectCell(int col, int row)

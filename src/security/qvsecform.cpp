@@ -9,11 +9,15 @@
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
+#include "core/widgets/qvsub_error.h"
+#include "objects/common/catalog_sql.h"
 #include "objects/common/formenv.h"
+#include "objects/common/qvdropdown.h"
 #include "objects/common/qvpagectl.h"
 #include "objects/common/sourcehistory_sql.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
 #include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
@@ -208,6 +212,23 @@ void TqvSecurityForm::Compile(QObject* Sender)
         ShowError(e);
     }
     UpdateActions();
+}
+
+void TqvSecurityForm::fillDropDownFrom(TqvComboBox* box, const QString& sql)
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        return;
+    QStringList names;
+    const bool read = RunUserAction(
+        [&] {
+            Query& q = owner->OpenSQL(sql);
+            names = CatalogColumn(q);
+            q.close();
+        },
+        u"一覧を取得できませんでした。"_s);
+    if (read)
+        refillDropDown(box, names);
 }
 
 void TqvSecurityForm::ReloadKnownObject()

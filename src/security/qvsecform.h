@@ -57,6 +57,9 @@ protected:
 
     // Reloads; a new window counts as existing only once the server has the principal.
     void ReloadKnownObject();
+    // Fills a drop-down with the first column of sql run on the connection's shared query; a
+    // list the server refuses stays as it was and the user hears why.
+    void fillDropDownFrom(TqvComboBox* box, const QString& sql);
     // Password literals the script being built carries: the DDL road masks them.
     void NoteSecrets(const QStringList& secrets) { m_secrets += secrets; }
     [[nodiscard]] ScriptEnv scriptEnv() const;

@@ -9,6 +9,7 @@
 #include "shell/fddlexec.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
+#include "security/secfakes_test.h"
 #include "support/qvtest.h"
 #include "support/tdsserver/tdstestserver.h"
 
@@ -31,10 +32,7 @@ class LoginOnFreeTds : public WindowTest {
 protected:
     std::unique_ptr<TdsTestServer> serve()
     {
-        QFile logon(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
-        logon.open(QIODevice::ReadOnly);
-        QJsonObject fixture = QJsonDocument::fromJson(logon.readAll()).object();
-        QJsonArray statements = fixture.value(u"statements"_s).toArray();
+        QJsonArray statements;
         const QJsonObject text{{u"name"_s, u"alias"_s}, {u"type"_s, u"nvarchar"_s}, {u"size"_s, 128}};
         statements << QJsonObject{{u"sql"_s, defaultLanguageSql()},
                                   {u"columns"_s, QJsonArray{text}},
@@ -46,13 +44,7 @@ protected:
             {u"params"_s, QJsonArray{u"newbie"_s}},
             {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"logintype"_s}, {u"type"_s, u"varchar"_s}, {u"size"_s, 1}}}},
             {u"rows"_s, QJsonArray{}}};
-        fixture.insert(u"statements"_s, statements);
-        const QString path = QDir(home.path()).filePath(u"login-tds.json"_s);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(QJsonDocument(fixture).toJson());
-        f.close();
-        return std::make_unique<TdsTestServer>(path);
+        return std::make_unique<TdsTestServer>(writeTdsFixture(home.path(), u"login-tds.json"_s, statements));
     }
 };
 
