@@ -22,6 +22,7 @@
 #include "operations/scriptout.h"
 #include "operations/srchist.h"
 #include "security/flogin.h"
+#include "security/frole.h"
 #include "security/fschema.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
@@ -40,6 +41,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallSequenceWindow();
     InstallSynonymWindow();
     InstallLoginWindow();
+    InstallRoleWindow();
     InstallSchemaWindow();
     InstallTableWindow();
     InstallTriggerWindow();

@@ -477,31 +477,7 @@ void TfrmLogin::DeleteObject(TfrmObject& owner)
         return;
     }
     // The system procedures of version 8 refuse to run inside a user transaction.
-    Connection& db = owner.dmSQLServer()->Connection();
-    if (db.inTransaction()) {
-        try {
-            db.commit();
-        } catch (const DbError&) {
-            // Ignored: the statement below says what the server refuses.
-        }
-    }
-    const auto restart = [&db] {
-        if (Option.AutoTran && !db.inTransaction()) {
-            try {
-                db.startTransaction();
-            } catch (const DbError&) {
-                // The next statement runs in automatic commit; the main window's commands
-                // start a transaction again.
-            }
-        }
-    };
-    try {
-        owner.ExecuteSQL(loginDeleteStatement(def, env));
-    } catch (...) {
-        restart();
-        throw;
-    }
-    restart();
+    ExecuteOutsideTransaction(owner, loginDeleteStatement(def, env));
 }
 
 // ---- the リソース page's host ----------------------------------------------------------------

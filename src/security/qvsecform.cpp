@@ -4,6 +4,7 @@
 #include "controls/qvcmdbar.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
+#include "core/qvsub_options.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
@@ -229,6 +230,29 @@ void TqvSecurityForm::fillDropDownFrom(TqvComboBox* box, const QString& sql)
         u"一覧を取得できませんでした。"_s);
     if (read)
         refillDropDown(box, names);
+}
+
+void TqvSecurityForm::ExecuteOutsideTransaction(TfrmObject& owner, const QString& statement)
+{
+    Connection& db = owner.dmSQLServer()->Connection();
+    commitOpenTransaction(db);
+    const auto restart = [&db] {
+        if (Option.AutoTran && !db.inTransaction()) {
+            try {
+                db.startTransaction();
+            } catch (const DbError&) {
+                // The next statement runs in automatic commit; the main window's commands
+                // start a transaction again.
+            }
+        }
+    };
+    try {
+        owner.ExecuteSQL(statement);
+    } catch (...) {
+        restart();
+        throw;
+    }
+    restart();
 }
 
 void TqvSecurityForm::ReloadKnownObject()
