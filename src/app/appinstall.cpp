@@ -24,6 +24,7 @@
 #include "security/flogin.h"
 #include "security/frole.h"
 #include "security/fschema.h"
+#include "security/fuser.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -43,6 +44,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallLoginWindow();
     InstallRoleWindow();
     InstallSchemaWindow();
+    InstallUserWindow();
     InstallTableWindow();
     InstallTriggerWindow();
     InstallViewWindow();

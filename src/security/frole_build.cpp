@@ -1,6 +1,7 @@
 #include "security/frole_build.h"
 
 #include "core/qvsub_text.h"
+#include "security/secform_sql.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,10 +34,6 @@ QString memberStatement(const RoleDef& def, const RoleMember& m, bool add, const
     return (add ? u"EXEC sp_addrolemember "_s : u"EXEC sp_droprolemember "_s) + role + u", "_s + member;
 }
 
-QString ownership(const QString& schema, const QString& owner, const ScriptEnv& env)
-{
-    return u"ALTER AUTHORIZATION ON SCHEMA::"_s + env.BracketName(schema) + u" TO "_s + env.BracketName(owner);
-}
 
 QString dropStatement(const RoleDef& def, const ScriptEnv& env)
 {
@@ -61,7 +58,7 @@ QStringList roleCreateScript(const RoleDef& def, const ScriptEnv& env)
     if (def.mode != RoleMode::Server && def.schemasShown && env.server.version >= 9) {
         for (const RoleSchema& s : def.schemas) {
             if (s.owned)
-                out.add(ownership(s.name, def.name, env));
+                out.add(SchemaOwnershipStatement(s.name, def.name, env));
         }
     }
     return out.take();
@@ -80,7 +77,7 @@ QStringList roleAlterScript(const RoleDef& def, const RoleDef& loaded, const Scr
         for (const RoleSchema& s : def.schemas) {
             for (const RoleSchema& was : loaded.schemas) {
                 if (was.name == s.name && was.owned != s.owned)
-                    out.add(ownership(s.name, s.owned ? def.name : u"dbo"_s, env));
+                    out.add(SchemaOwnershipStatement(s.name, s.owned ? def.name : u"dbo"_s, env));
             }
         }
     }
