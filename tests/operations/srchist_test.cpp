@@ -1,6 +1,7 @@
 // The source history installed in the program, driven by the index window's compile on the
 // scripted session: the before and after images land in their folders, and a before image
 // that cannot be written stops the compile before anything runs.
+#include "controls/qvstdctl.h"
 #include "core/qvsub_file.h"
 #include "core/qvsub_options.h"
 #include "objects/schema/findex.h"
@@ -13,6 +14,7 @@
 #include "support/msgboxrecorder.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
