@@ -24,7 +24,10 @@
 #include "operations/objdelete.h"
 #include "operations/scriptout.h"
 #include "operations/srchist.h"
+#include "security/flogin.h"
+#include "security/frole.h"
 #include "security/fschema.h"
+#include "security/fuser.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -41,7 +44,10 @@ void InstallProgramWindows(TfrmMain& main)
     InstallSourceWindow();
     InstallSequenceWindow();
     InstallSynonymWindow();
+    InstallLoginWindow();
+    InstallRoleWindow();
     InstallSchemaWindow();
+    InstallUserWindow();
     InstallTableWindow();
     InstallTriggerWindow();
     InstallViewWindow();

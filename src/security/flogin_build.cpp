@@ -1,15 +1,12 @@
 #include "security/flogin_build.h"
 
 #include "core/qvsub_text.h"
+#include "security/secform_sql.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString nLiteral(const QString& text)
-{
-    return u'N' + QuoteSQLString(text);
-}
 
 QString onOff(bool on)
 {
@@ -58,7 +55,7 @@ LoginScript loginCreateScript(const LoginDef& def, const ScriptEnv& env)
     LoginScript out;
     QStringList& items = out.items;
     const QString name = env.BracketName(def.name);
-    const QString password = def.existing ? QString() : nLiteral(def.password1);
+    const QString password = def.existing ? QString() : NLiteral(def.password1);
     if (!before9(env)) {
         QStringList options;
         QString prefix = u"    "_s;
@@ -74,8 +71,8 @@ LoginScript loginCreateScript(const LoginDef& def, const ScriptEnv& env)
         if (def.denied)
             items << u"ALTER LOGIN "_s + name + u" DISABLE"_s << kGoItem;
     } else if (def.sqlAuth()) {
-        items << u"EXEC sp_addlogin "_s + nLiteral(def.name) + u", "_s + (def.existing ? kPasswordRequest : password)
-                + u", "_s + nLiteral(def.defaultDatabase) + u", "_s + nLiteral(def.language)
+        items << u"EXEC sp_addlogin "_s + NLiteral(def.name) + u", "_s + (def.existing ? kPasswordRequest : password)
+                + u", "_s + NLiteral(def.defaultDatabase) + u", "_s + NLiteral(def.language)
               << kGoItem;
         if (!def.existing)
             out.secrets << password;
@@ -98,7 +95,7 @@ LoginScript loginAlterScript(const LoginDef& def, const LoginDef& loaded, const 
     LoginScript out;
     QStringList& items = out.items;
     const QString name = env.BracketName(def.name);
-    const QString password = nLiteral(def.password1);
+    const QString password = NLiteral(def.password1);
     const bool typed = def.passwordTyped();
     if (!before9(env)) {
         // Unlocking without a new password: switching the policy off and on again clears the

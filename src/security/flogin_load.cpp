@@ -15,7 +15,7 @@ namespace {
 const QString kMaster = u"master"_s;
 
 // The permissions read of every class: state, grantor, permission name of the grantee.
-const QString kGrantHead = u"SELECT prms.state, grantor.name, prms.permission_name FROM sys.server_permissions AS prms "
+const QString kLoginGrantHead = u"SELECT prms.state, grantor.name, prms.permission_name FROM sys.server_permissions AS prms "
                            u"INNER JOIN sys.server_principals AS grantor "
                            u"ON grantor.principal_id = prms.grantor_principal_id "
                            u"INNER JOIN sys.server_principals AS grantee "
@@ -118,15 +118,15 @@ CatalogQuery loginGrantQuery(int catalogClass)
     switch (catalogClass) {
     case 101:
         return {u"login.qryGrant101"_s,
-                kGrantHead + u" WHERE (prms.class = 101) and (grantee.name = :GRANTEE) and (prms.major_id = "
+                kLoginGrantHead + u" WHERE (prms.class = 101) and (grantee.name = :GRANTEE) and (prms.major_id = "
                              u"(select principal_id from sys.server_principals where name = :SECURABLE))"_s + order};
     case 105:
         return {u"login.qryGrant105"_s,
-                kGrantHead + u" INNER JOIN sys.endpoints AS endp ON endp.endpoint_id = prms.major_id "
+                kLoginGrantHead + u" INNER JOIN sys.endpoints AS endp ON endp.endpoint_id = prms.major_id "
                              u"WHERE (prms.class = 105) and (grantee.name = :GRANTEE) and (endp.name = :SECURABLE)"_s
                     + order};
     default:
-        return {u"login.qryGrant100"_s, kGrantHead + u" WHERE (prms.class = 100) and (grantee.name = :GRANTEE)"_s + order};
+        return {u"login.qryGrant100"_s, kLoginGrantHead + u" WHERE (prms.class = 100) and (grantee.name = :GRANTEE)"_s + order};
     }
 }
 

@@ -59,20 +59,7 @@ SchemaDef TfrmSchema::Definition() const
 
 void TfrmSchema::cmbOwnerDropDown()
 {
-    TfrmObject* owner = OwnerForm();
-    if (!owner)
-        return;
-    QStringList names;
-    // A list the server refuses stays as it was, and the user hears why.
-    const bool read = RunUserAction(
-        [&] {
-            Query& q = owner->OpenSQL(schemaUserListSql(Definition().database));
-            names = CatalogColumn(q);
-            q.close();
-        },
-        u"一覧を取得できませんでした。"_s);
-    if (read)
-        refillDropDown(cmbOwner, names);
+    fillDropDownFrom(cmbOwner, schemaUserListSql(Definition().database));
 }
 
 bool TfrmSchema::LoadDefinition()

@@ -4,16 +4,21 @@
 #include "controls/qvcmdbar.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
+#include "core/qvsub_options.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
+#include "core/widgets/qvsub_error.h"
+#include "objects/common/catalog_sql.h"
 #include "objects/common/formenv.h"
+#include "objects/common/qvdropdown.h"
 #include "objects/common/qvpagectl.h"
 #include "objects/common/sourcehistory_sql.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
 #include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
@@ -24,6 +29,8 @@
 #include <QLayout>
 #include <QMenu>
 #include <QToolButton>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -157,6 +164,7 @@ void TqvSecurityForm::Compile(QObject* Sender)
     CheckInput();
 
     const bool recreate = !IsNew() && IsCreate();
+    m_secrets.clear();
     SecurityCompileScript script;
     {
         const WaitCursor wait;
@@ -181,7 +189,8 @@ void TqvSecurityForm::Compile(QObject* Sender)
     const DefinitionIdentity shown = PreviewIdentity();
     const DefinitionIdentity kept = HistoryIdentity();
     const int type = ObjType();
-    DdlRequest request{ScriptLines(script.items), shown.database, shown.schema, shown.name, {}, script.allOrNothing};
+    DdlRequest request{ScriptLines(script.items), shown.database, shown.schema, shown.name, {}, script.allOrNothing,
+                       std::exchange(m_secrets, {})};
     Connection& db = owner->dmSQLServer()->Connection();
     const ScriptEnv env = scriptEnv();
     request.beforeRun = [existing = !IsNew(), commit = CommitsBeforeRun(), kept, type, &db, env] {
@@ -204,6 +213,46 @@ void TqvSecurityForm::Compile(QObject* Sender)
         ShowError(e);
     }
     UpdateActions();
+}
+
+void TqvSecurityForm::fillDropDownFrom(TqvComboBox* box, const QString& sql)
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        return;
+    QStringList names;
+    const bool read = RunUserAction(
+        [&] {
+            Query& q = owner->OpenSQL(sql);
+            names = CatalogColumn(q);
+            q.close();
+        },
+        u"一覧を取得できませんでした。"_s);
+    if (read)
+        refillDropDown(box, names);
+}
+
+void TqvSecurityForm::ExecuteOutsideTransaction(TfrmObject& owner, const QString& statement)
+{
+    Connection& db = owner.dmSQLServer()->Connection();
+    commitOpenTransaction(db);
+    const auto restart = [&db] {
+        if (Option.AutoTran && !db.inTransaction()) {
+            try {
+                db.startTransaction();
+            } catch (const DbError&) {
+                // The next statement runs in automatic commit; the main window's commands
+                // start a transaction again.
+            }
+        }
+    };
+    try {
+        owner.ExecuteSQL(statement);
+    } catch (...) {
+        restart();
+        throw;
+    }
+    restart();
 }
 
 void TqvSecurityForm::ReloadKnownObject()

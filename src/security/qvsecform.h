@@ -57,6 +57,15 @@ protected:
 
     // Reloads; a new window counts as existing only once the server has the principal.
     void ReloadKnownObject();
+    // Fills a drop-down with the first column of sql run on the connection's shared query; a
+    // list the server refuses stays as it was and the user hears why.
+    void fillDropDownFrom(TqvComboBox* box, const QString& sql);
+    // Runs a statement of the system procedures that refuse a user transaction (version 8's
+    // deletes): the open transaction is committed first (a failure ignored) and, under
+    // AutoTran, a new one starts afterwards, also when the statement failed.
+    static void ExecuteOutsideTransaction(TfrmObject& owner, const QString& statement);
+    // Password literals the script being built carries: the DDL road masks them.
+    void NoteSecrets(const QStringList& secrets) { m_secrets += secrets; }
     [[nodiscard]] ScriptEnv scriptEnv() const;
 
 private:
@@ -66,4 +75,5 @@ private:
     [[nodiscard]] QStringList pageScript();
 
     SecurityKind m_securityKind;
+    QStringList m_secrets;
 };

@@ -175,10 +175,10 @@ void TfraSecResource::ShowResource()
                                     cls->image,
                                     item.record});
     }
-    lstResource->BeginUpdate();
+    // One insertion for the whole list. (BeginUpdate would keep the list from painting: the
+    // window's load runs with painting off and it would restore that state.)
     lstResource->clear();
     lstResource->addItems(std::move(items));
-    lstResource->EndUpdate();
 }
 
 void TfraSecResource::lstResourceSelectItem()

@@ -1,5 +1,7 @@
 #include "security/secform_sql.h"
 
+#include "core/qvsub_text.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -71,4 +73,14 @@ SecurityCompileScript SecurityScriptForRun(const QStringList& drop, const QStrin
 QString RecreateQuestion(const QString& name)
 {
     return u"%1 を削除してから作成し直します。作成に失敗すると元に戻せません。実行しますか？"_s.arg(name);
+}
+
+QString NLiteral(const QString& text)
+{
+    return u'N' + QuoteSQLString(text);
+}
+
+QString SchemaOwnershipStatement(const QString& schema, const QString& owner, const ScriptEnv& env)
+{
+    return u"ALTER AUTHORIZATION ON SCHEMA::"_s + env.BracketName(schema) + u" TO "_s + env.BracketName(owner);
 }

@@ -3,6 +3,7 @@
 // (kind word, type code, size key, help context, designed size), the caption that finds an
 // open window of a principal, and the script a compile hands to the DDL road.
 #include "objects/common/qvdefform_sql.h"
+#include "objects/common/scriptenv_sql.h"
 
 #include <QSize>
 #include <QString>
@@ -42,5 +43,10 @@ struct SecurityCompileScript {
 };
 [[nodiscard]] SecurityCompileScript SecurityScriptForRun(const QStringList& drop, const QStringList& body,
                                                          bool recreate);
+// A Unicode string literal: N'…' with inner quotes doubled.
+[[nodiscard]] QString NLiteral(const QString& text);
+// "ALTER AUTHORIZATION ON SCHEMA::[schema] TO [owner]" (names as the user typed them).
+[[nodiscard]] QString SchemaOwnershipStatement(const QString& schema, const QString& owner, const ScriptEnv& env);
+
 // The question asked before a re-creation that cannot run all or nothing.
 [[nodiscard]] QString RecreateQuestion(const QString& name);

@@ -1,6 +1,7 @@
 #include "shell/ddlroad.h"
 
 #include "core/widgets/qvsub_abort.h"
+#include "shell/ddlmask_sql.h"
 #include "shell/fddlexec.h"
 #include "shell/fddlpreview.h"
 #include "shell/fobject.h"
@@ -34,15 +35,17 @@ void SetServices(IShellServices* replacement)
 
 DdlOutcome RunDdl(TfrmObject& owner, DdlRequest request)
 {
-    if (!TfrmDDLPreview::ShowWindow(owner.mainForm(), request.script, request.database, request.schema,
+    MaskedScript shown = MaskSecrets(request.script, request.secrets);
+    if (!TfrmDDLPreview::ShowWindow(owner.mainForm(), shown.lines, request.database, request.schema,
                                     request.objName))
         return DdlOutcome::NotRun;
+    request.script = UnmaskSecrets(shown.lines, shown.order);
     if (request.beforeRun)
         request.beforeRun();
     // The caller continues only once the log window is gone, whatever the run ended with.
     DdlOutcome outcome = DdlOutcome::Done;
     try {
-        TfrmDDLExec::ShowWindow(owner, request.script, request.allOrNothing);
+        TfrmDDLExec::ShowWindow(owner, request.script, request.allOrNothing, request.secrets);
     } catch (const SilentAbort&) {
         outcome = DdlOutcome::Stopped;
     } catch (...) {

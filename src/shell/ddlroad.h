@@ -20,6 +20,9 @@ struct DdlRequest {
     // savepoint inside an open one), the first failing batch ends it whatever the
     // stop-on-error box says, and everything it did is rolled back.
     bool allOrNothing = false;
+    // Literals (N'…' passwords) that are never shown or written: the preview and the log
+    // show a mask in their place, the batches sent carry them.
+    QStringList secrets;
 };
 
 enum class DdlOutcome {

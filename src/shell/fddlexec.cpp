@@ -9,6 +9,7 @@
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "shell/ddlmask_sql.h"
 #include "shell/dsqlserver.h"
 #include "shell/fddlpreview.h"
 #include "shell/fmain.h"
@@ -118,7 +119,9 @@ void TfrmDDLExec::appendLine(const QString& line)
 
 void TfrmDDLExec::appendLines(const QStringList& lines)
 {
-    for (const QString& line : lines)
+    // A server's message may quote the statement: masked like the batch itself.
+    const QStringList shown = m_secrets.isEmpty() ? lines : MaskSecrets(lines, m_secrets).lines;
+    for (const QString& line : shown)
         appendLine(line);
 }
 
@@ -294,10 +297,12 @@ void TfrmDDLExec::WaitProc()
     }
 }
 
-void TfrmDDLExec::ShowWindow(TfrmObject& AOwner, const QStringList& ASQL, bool AllOrNothing)
+void TfrmDDLExec::ShowWindow(TfrmObject& AOwner, const QStringList& ASQL, bool AllOrNothing,
+                             const QStringList& Secrets)
 {
     auto* log = new TfrmDDLExec(AOwner, ASQL);
     log->m_allOrNothing = AllOrNothing;
+    log->m_secrets = Secrets;
     if (!LoadFormBounds(*log, kLogBoundsKey))
         CentreWindowOn(*log, &AOwner.mainForm());
     log->show();

@@ -29,7 +29,9 @@ public:
     // whatever the stop-on-error box says and rolls it back, and it cannot be continued.
     // A successful run commits that transaction (or forgets the savepoint) before the
     // connection's own commit.
-    static void ShowWindow(TfrmObject& AOwner, const QStringList& ASQL, bool AllOrNothing = false);
+    // Secrets: literals the log shows masked (kSecretMask) wherever they stand.
+    static void ShowWindow(TfrmObject& AOwner, const QStringList& ASQL, bool AllOrNothing = false,
+                           const QStringList& Secrets = {});
     // Returns once no log window is open; the program stays responsive meanwhile.
     static void WaitProc();
     // The open log window, if any.
@@ -76,6 +78,7 @@ private:
     TfrmObject& FOwner;
     QPointer<TfrmMain> m_main;
     QStringList FSQL;                     // the script, one line per line
+    QStringList m_secrets;                // never shown: masked in every logged line
     std::vector<SqlBatch> m_batches;
     std::size_t m_next = 0;               // the first batch not yet taken
     int m_errorCount = 0;

@@ -50,6 +50,8 @@ std::optional<QVariantList> ObjectOpenArguments(int ObjectType, const QString& D
         return QVariantList{ObjectName};
     case 117:
         return QVariantList{Schema, ObjectName};
+    case 119: case 120:
+        return QVariantList{ObjectName, mode};
     default:
         return std::nullopt;
     }

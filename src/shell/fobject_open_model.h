@@ -29,6 +29,7 @@ class TfrmObject;
 //   69 filegroup:           DataBase, ObjectName, 69 (the tab image), OpenMode
 //   97 job:                 ObjectName (the job id)
 //   117 job schedule:       Schema (the schedule id), ObjectName
+//   119, 120 login:         ObjectName, OpenMode
 // OpenMode travels as an int. nullopt for a code no window opens (71, a file, for one).
 [[nodiscard]] std::optional<QVariantList> ObjectOpenArguments(int ObjectType, const QString& DataBase,
                                                               const QString& Schema, const QString& ObjectName,

@@ -7,6 +7,7 @@
 #include "shell/fddlexec.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
+#include "security/secfakes_test.h"
 #include "support/qvtest.h"
 #include "support/tdsserver/tdstestserver.h"
 
@@ -24,10 +25,7 @@ class SchemaOnFreeTds : public WindowTest {
 protected:
     std::unique_ptr<TdsTestServer> serve()
     {
-        QFile logon(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
-        logon.open(QIODevice::ReadOnly);
-        QJsonObject fixture = QJsonDocument::fromJson(logon.readAll()).object();
-        QJsonArray statements = fixture.value(u"statements"_s).toArray();
+        QJsonArray statements;
         const QJsonArray nameColumn{QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}, {u"size"_s, 128}}};
         statements << QJsonObject{{u"sql"_s, schemaOwnerQuery().sql},
                                   {u"database"_s, u"Sales"_s},
@@ -36,13 +34,7 @@ protected:
                                   {u"rows"_s, QJsonArray{QJsonArray{u"dbo"_s}}}};
         statements << QJsonObject{{u"sql"_s, u"ALTER AUTHORIZATION ON SCHEMA::[app] TO [guest]"_s},
                                   {u"database"_s, u"Sales"_s}};
-        fixture.insert(u"statements"_s, statements);
-        const QString path = QDir(home.path()).filePath(u"schema-tds.json"_s);
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(QJsonDocument(fixture).toJson());
-        f.close();
-        return std::make_unique<TdsTestServer>(path);
+        return std::make_unique<TdsTestServer>(writeTdsFixture(home.path(), u"schema-tds.json"_s, statements));
     }
 };
 

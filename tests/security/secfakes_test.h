@@ -3,6 +3,13 @@
 // services that record each DDL request instead of running it.
 #include "security/rsecres_model.h"
 #include "shell/ddlroad_fakes_test.h"
+#include "support/qvtest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <vector>
 
@@ -28,3 +35,20 @@ inline QList<SecurableClass> loginLikeClasses()
     return {server, login};
 }
 
+// A fixture file for the loopback TDS server in folder: the object list's logon answers,
+// then `statements`. Returns its path.
+inline QString writeTdsFixture(const QString& folder, const QString& name, const QJsonArray& statements)
+{
+    QFile logon(testDataDir() + QStringLiteral("/shell/fixtures/fobject-tds.json"));
+    logon.open(QIODevice::ReadOnly);
+    QJsonObject fixture = QJsonDocument::fromJson(logon.readAll()).object();
+    QJsonArray all = fixture.value(QStringLiteral("statements")).toArray();
+    for (const QJsonValue& v : statements)
+        all << v;
+    fixture.insert(QStringLiteral("statements"), all);
+    const QString path = QDir(folder).filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(QJsonDocument(fixture).toJson());
+    return path;
+}

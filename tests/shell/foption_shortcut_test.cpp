@@ -8,6 +8,7 @@
 #include "support/qvtest.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTest>
 
 namespace foption_shortcut_test {

@@ -123,7 +123,7 @@ public:
     void actOutputExecute();
     void actDataGenerateExecute();
     void cmbDatabaseDropDown();
-    void cmbSchemaDropDown();
+    virtual void cmbSchemaDropDown();
     // The source editor asks for code assist at x, y.
     void WMCodeAssist(int x, int y);
     // The change handler of the identity boxes, the comment and the source editor.
