@@ -2,6 +2,7 @@
 
 #include "agent/fexecjob.h"
 #include "agent/fjob_load.h"
+#include "agent/fjob_script_sql.h"
 #include "controls/qvcmdbar.h"
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
@@ -13,10 +14,15 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
+#include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/common/formenv.h"
 #include "objects/common/qvdropdown.h"
 #include "objects/common/qvpagectl.h"
+#include "objects/common/scriptwriter_sql.h"
+#include "objects/common/sourcehistory_sql.h"
 #include "platform/db/dberror.h"
+#include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
@@ -400,7 +406,6 @@ QString TfrmJob::MemoNameText() const
 
 void TfrmJob::ShowDefine(bool Drop)
 {
-    Q_UNUSED(Drop);   // the scripts of the source page come with the job scripts
     // However the load ends, the grids are out of edit mode and nothing counts as edited.
     struct Finish {
         TfrmJob& w;
@@ -450,6 +455,13 @@ void TfrmJob::ShowDefine(bool Drop)
     grdSchedule->viewport()->update();
     grdStep->Save();
     grdSchedule->Save();
+    if (!IsNew() && (pagObject->currentWidget() == tabSource || SourceMode == smText)) {
+        const int version = serverVersion();
+        TqvMemo* editor = fraMemo->txtSQL;
+        editor->setText((Drop ? jobDropScript(name, version) : jobCreateScript(toModel(), version)).join(u"\r\n"_s));
+        editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        editor->setCursorPosition(0, 0);
+    }
 }
 
 void TfrmJob::ShowSteps()
@@ -475,6 +487,117 @@ void TfrmJob::ShowSchedules()
                                 row.hasDayValue ? QVariant(row.dayValue) : QVariant());
     }
     putRow(grdSchedule, grdSchedule->RowCount() - 1, QStringList(kJobScheduleColumns, QString()));
+}
+
+// ---- the model and compile -----------------------------------------------------------------
+
+JobDef TfrmJob::toModel() const
+{
+    JobDef job;
+    job.name = txtName->text();
+    job.enabled = chkEnabled->isChecked();
+    job.description = txtDescription->text();
+    job.category = cmbCategory->currentText();
+    job.owner = cmbLogin->currentText();
+    job.startStepText = cmbStartStep->currentText();
+    for (int i = 0; i < cmbStartStep->count(); ++i)
+        job.startStepItems << cmbStartStep->itemText(i);
+    for (int row = 1; row <= grdStep->RowCount() - 2; ++row)
+        job.steps << grdStep->Rows(row);
+    for (int row = 1; row <= grdSchedule->RowCount() - 2; ++row) {
+        ScheduleRow schedule;
+        schedule.cells = grdSchedule->Rows(row);
+        const QVariant day = grdSchedule->Objects(kScheduleDayValueColumn, row);
+        schedule.hasDayValue = day.isValid();
+        schedule.dayValue = day.toInt();
+        schedule.changed = grdSchedule->Objects(kScheduleMarkColumn, row).toInt() == 1;
+        job.schedules << schedule;
+    }
+    return job;
+}
+
+QList<QStringList> TfrmJob::savedSchedules() const
+{
+    QList<QStringList> rows;
+    for (int row = 1; row <= grdSchedule->SaveRowCount() - 2; ++row)
+        rows << grdSchedule->GetSaveRows(row);
+    return rows;
+}
+
+bool TfrmJob::IsRecreate() const
+{
+    return IsNew() || SourceMode == smText || pagObject->currentWidget() == tabSource;
+}
+
+void TfrmJob::focusCheck(const JobCheck& check)
+{
+    switch (check.field) {
+    case JobCheck::Name: txtName->setFocus(); break;
+    case JobCheck::Login: cmbLogin->setFocus(); break;
+    case JobCheck::Category: cmbCategory->setFocus(); break;
+    case JobCheck::Step:
+        grdStep->setFocus();
+        grdStep->setCurrentCell(check.col, check.row);
+        break;
+    case JobCheck::Schedule:
+        grdSchedule->setFocus();
+        grdSchedule->setCurrentCell(check.col, check.row);
+        break;
+    case JobCheck::None: break;
+    }
+}
+
+void TfrmJob::Compile(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    ExitActiveControl();
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        throw SilentAbort();
+    const int version = serverVersion();
+    const JobDef job = toModel();
+    if (const JobCheck check = checkJob(job, version); !check.ok()) {
+        MsgBox(check.message, MB_ICONWARNING);
+        focusCheck(check);
+        throw SilentAbort();
+    }
+    QStringList script;
+    {
+        const WaitCursor wait;
+        if (!IsNew() && IsRecreate())
+            script << jobDropScript(job.name, version);
+        if (pagObject->currentWidget() == tabSource)
+            script << fraMemo->txtSQL->text();
+        else
+            script << (IsRecreate() ? jobCreateScript(job, version) : jobAlterScript(job, savedSchedules(), version));
+    }
+    if (TrimBlank(script.join(u"\r\n"_s)).isEmpty()) {
+        MsgBox(u"変更箇所が見つかりませんでした。"_s, MB_ICONWARNING);
+        SetIsNew(false);
+        pagObjectChange();
+        return;
+    }
+    const bool existing = !IsNew();
+    // Every change runs all or nothing: the change script deletes the steps before adding
+    // them again, and a re-creation deletes the job first.
+    DdlRequest request{ScriptLines(script), QString(), QString(), job.name, {}, true};
+    if (existing) {
+        request.beforeRun = [this, owner, name = job.name] {
+            CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),
+                                                    QString(), name, kJobObjType);
+        };
+    }
+    switch (services().runDdl(*owner, std::move(request))) {
+    case DdlOutcome::NotRun:
+    case DdlOutcome::Stopped:
+        return;
+    case DdlOutcome::Done:
+        break;
+    }
+    CurrentSourceHistory().SaveAfterSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),
+                                           QString(), job.name, kJobObjType);
+    SetIsNew(false);
+    pagObjectChange();
 }
 
 // ---- drop-downs ----------------------------------------------------------------------------
@@ -622,4 +745,5 @@ void InstallJobWindow()
     RegisterObjectOpener({kJobObjType}, [](TfrmObject& owner, const QVariantList& a) -> QWidget* {
         return TfrmJob::Create(owner, a.value(0).toString());
     });
+    ScriptWriters().add(kJobObjType, writeJobScript);
 }

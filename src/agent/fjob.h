@@ -2,7 +2,7 @@
 // TfrmJob: the definition window of one SQL Server Agent job: its owner, category,
 // description, enabled flag and start step, its steps and schedules in two grids on the
 // definition page, and its script on the source page. The job is addressed by its name.
-#include "agent/fjob_model.h"
+#include "agent/fjob_build.h"
 #include "shell/qvforms.h"
 #include "controls/qvgrid.h"
 #include "sqleditor/rmemo.h"
@@ -53,6 +53,9 @@ public:
 
     // The overrides of the object window.
     void ChangedIsNew() override;
+    // Checks the input, builds the script of the active page and runs it all or nothing
+    // through the DDL road; a run that went through reloads the job.
+    void Compile(QObject* Sender) override;
     void Reload(QObject* Sender) override;
     void LoadWindowSize() override;
     void SaveWindowSize() override;
@@ -71,6 +74,11 @@ public:
     void cmbCategoryDropDown();
     void cmbLoginDropDown();
     void cmbStartStepDropDown();
+    // New, text mode or the source page: the job is deleted and created again.
+    [[nodiscard]] bool IsRecreate() const;
+    // The job as the controls hold it, and the schedule rows as read at the last load.
+    [[nodiscard]] JobDef toModel() const;
+    [[nodiscard]] QList<QStringList> savedSchedules() const;
     // The change handler of the header boxes and the source editor.
     void OnChange();
     void UpdateActions();
@@ -152,6 +160,7 @@ private:
     void setEditing(TqvStringGrid* grid, bool editable);
     [[nodiscard]] int serverVersion() const;
     void runAction(const std::function<void()>& action);
+    void focusCheck(const JobCheck& check);
 
     bool m_shown = false;
     bool m_loading = false;
