@@ -50,19 +50,6 @@ constexpr int kJobHelpContext = 51500;
 constexpr int kJobObjType = 97;
 const QString kJobHeaderNotReadable = u"定義情報を読み込めませんでした。"_s;
 
-// The window does not paint while it lives; painting is on again however the work ends.
-class JobPaintFreeze {
-public:
-    explicit JobPaintFreeze(QWidget* w) : m_w(w), m_was(w->updatesEnabled()) { w->setUpdatesEnabled(false); }
-    ~JobPaintFreeze() { m_w->setUpdatesEnabled(m_was); }
-    JobPaintFreeze(const JobPaintFreeze&) = delete;
-    JobPaintFreeze& operator=(const JobPaintFreeze&) = delete;
-
-private:
-    QWidget* m_w;
-    bool m_was;
-};
-
 struct GridColumn {
     QString title;
     int width;
@@ -150,7 +137,7 @@ TfrmJob* TfrmJob::Create(TfrmObject& AOwner, const QString& JobName)
     return window;
 }
 
-TfrmJob::TfrmJob(TfrmObject& owner, const QString& JobName) : TqvForm(owner)
+TfrmJob::TfrmJob(TfrmObject& owner, const QString& JobName) : TAgentForm(owner, kJobSizeKey)
 {
     Q_UNUSED(JobName);
     setObjectName(u"frmJob"_s);
@@ -220,25 +207,13 @@ void TfrmJob::createLayout()
     pnlName = panel(u"pnlName"_s, u"名前"_s, txtName);
     root->addWidget(tolCmd);
 
-    pagObject = new TqvPageControl(this);
-    pagObject->setObjectName(u"pagObject"_s);
-    tabDefine = createDefinePage();
-    pagObject->addTab(tabDefine, u"定義情報"_s);
-    tabSource = new QWidget(pagObject);
-    tabSource->setObjectName(u"tabSource"_s);
-    auto* source = new QVBoxLayout(tabSource);
-    source->setContentsMargins(0, 0, 0, 0);
-    fraMemo = new TfraMemo(this);
-    fraMemo->setObjectName(u"fraMemo"_s);
-    source->addWidget(fraMemo);
-    pagObject->addTab(tabSource, u"ソース"_s);
+    createPages(createDefinePage());
     root->addWidget(pagObject, 1);
 }
 
 QWidget* TfrmJob::createDefinePage()
 {
-    auto* page = new QWidget(pagObject);
-    page->setObjectName(u"tabDefine"_s);
+    auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
 
@@ -323,7 +298,6 @@ void TfrmJob::connectSignals()
     connect(actDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
     connect(actRefresh, &QAction::triggered, this, [this] { Reload(this); });
     connect(actExit, &QAction::triggered, this, &QWidget::close);
-    pagObject->setChangeRequest([this](int index) { ChangePage(index); });
     const auto changed = [this] { OnChange(); };
     connect(txtName, &QLineEdit::textEdited, this, changed);
     connect(txtDescription, &QLineEdit::textEdited, this, changed);
@@ -332,11 +306,6 @@ void TfrmJob::connectSignals()
         connect(box, &QComboBox::currentTextChanged, this, changed);
     connect(fraMemo->txtSQL, &QsciScintilla::textChanged, this, changed);
     connectGrids();
-    // Grid edits and the row buttons set Modified directly; the commands follow on a timer.
-    m_actionTimer = new QTimer(this);
-    m_actionTimer->setInterval(300);
-    connect(m_actionTimer, &QTimer::timeout, this, &TfrmJob::UpdateActions);
-    m_actionTimer->start();
 }
 
 void TfrmJob::SetupGrids()
@@ -356,12 +325,6 @@ void TfrmJob::ResetGrid(TqvStringGrid* grid)
     }
     grid->setOptions(grid->Options() & ~TqvGridOptions(goEditing));
     grid->setGridMode(geAccess);
-}
-
-void TfrmJob::runAction(const std::function<void()>& action)
-{
-    RunUserAction(action);
-    UpdateActions();
 }
 
 // ---- state ---------------------------------------------------------------------------------
@@ -620,55 +583,6 @@ void TfrmJob::cmbStartStepDropDown()
     refillDropDown(cmbStartStep, items);
 }
 
-// ---- pages and reload ----------------------------------------------------------------------
-
-bool TfrmJob::pagObjectChanging()
-{
-    if (!Modified())
-        return true;
-    switch (MsgBox(u"情報が変更されています。コンパイルしますか？"_s, MB_ICONQUESTION | MB_YESNOCANCEL)) {
-    case IDYES:
-        if (!RunUserAction([this] { Compile(this); }))
-            return false;
-        return !Modified();
-    case IDNO:
-        SetModified(false);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TfrmJob::pagObjectChange()
-{
-    {
-        const JobPaintFreeze freeze(this);
-        ShowDefine(false);
-    }
-    if (pagObject->currentWidget() == tabSource)
-        fraMemo->ShowData();
-}
-
-bool TfrmJob::ChangePage(int index)
-{
-    if (index == pagObject->currentIndex())
-        return true;
-    if (!pagObjectChanging())
-        return false;
-    const JobPaintFreeze freeze(this);
-    pagObject->setCurrentIndex(index);
-    runAction([this] { pagObjectChange(); });
-    return true;
-}
-
-void TfrmJob::Reload(QObject* Sender)
-{
-    Q_UNUSED(Sender);
-    if (Modified() && MsgBox(u"全ての変更を取り消しますか？"_s, MB_ICONQUESTION | MB_YESNO) != IDYES)
-        return;
-    runAction([this] { pagObjectChange(); });
-}
-
 // ---- commands ------------------------------------------------------------------------------
 
 void TfrmJob::actDeleteExecute()
@@ -696,46 +610,6 @@ void TfrmJob::actRunExecute()
     if (!OwnerForm() || IsNew() || Modified())
         return;
     RunUserAction([this] { TfrmExecJOB::Create(*OwnerForm(), txtName->text()); });
-}
-
-// ---- window size ---------------------------------------------------------------------------
-
-void TfrmJob::LoadWindowSize()
-{
-    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(kJobSizeKey)))
-        return;
-    resize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
-    try {
-        Registry->CloseKey();
-    } catch (...) {
-        // reading changes nothing that would need saving
-    }
-}
-
-void TfrmJob::SaveWindowSize()
-{
-    const QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : static_cast<const QWidget*>(this);
-    if (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        return;
-    if (!Registry || !Registry->OpenKey(RegistryPath(kJobSizeKey), true))
-        return;
-    Registry->WriteInteger(u"Width"_s, width());
-    Registry->WriteInteger(u"Height"_s, height());
-    try {
-        Registry->CloseKey();
-    } catch (...) {
-        // kept in memory; the program's save at exit writes it
-    }
-}
-
-void TfrmJob::showEvent(QShowEvent* event)
-{
-    TqvForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    tolCmd->setButtonWidth(78);
-    tolCmd->setWrapable(true);
 }
 
 // ---- registration --------------------------------------------------------------------------
