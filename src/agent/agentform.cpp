@@ -3,33 +3,28 @@
 #include "controls/qvcmdbar.h"
 #include "core/qvreg.h"
 #include "core/qvsub.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/common/formenv.h"
+#include "objects/common/paintfreeze.h"
 #include "objects/common/qvpagectl.h"
+#include "objects/common/sourcehistory_sql.h"
+#include "shell/ddlroad.h"
+#include "shell/dsqlserver.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
 #include "sqleditor/rmemo.h"
 
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The window does not paint while it lives; painting is on again however the work ends.
-class AgentPaintFreeze {
-public:
-    explicit AgentPaintFreeze(QWidget* w) : m_w(w), m_was(w->updatesEnabled()) { w->setUpdatesEnabled(false); }
-    ~AgentPaintFreeze() { m_w->setUpdatesEnabled(m_was); }
-    AgentPaintFreeze(const AgentPaintFreeze&) = delete;
-    AgentPaintFreeze& operator=(const AgentPaintFreeze&) = delete;
-
-private:
-    QWidget* m_w;
-    bool m_was;
-};
-
-} // namespace
 
 TAgentForm::TAgentForm(TfrmObject& owner, const QString& sizeKey) : TqvForm(owner), m_sizeKey(sizeKey)
 {
@@ -65,6 +60,14 @@ void TAgentForm::runAction(const std::function<void()>& action)
     UpdateActions();
 }
 
+void TAgentForm::OnChange()
+{
+    if (m_loading)
+        return;
+    SetModified(true);
+    UpdateActions();
+}
+
 bool TAgentForm::pagObjectChanging()
 {
     if (!Modified())
@@ -85,7 +88,7 @@ bool TAgentForm::pagObjectChanging()
 void TAgentForm::pagObjectChange()
 {
     {
-        const AgentPaintFreeze freeze(this);
+        const PaintFreeze freeze(this);
         ShowDefine(false);
     }
     if (pagObject->currentWidget() == tabSource)
@@ -98,7 +101,7 @@ bool TAgentForm::ChangePage(int index)
         return true;
     if (!pagObjectChanging())
         return false;
-    const AgentPaintFreeze freeze(this);
+    const PaintFreeze freeze(this);
     pagObject->setCurrentIndex(index);
     runAction([this] { pagObjectChange(); });
     return true;
@@ -114,9 +117,19 @@ void TAgentForm::Reload(QObject* Sender)
 
 void TAgentForm::LoadWindowSize()
 {
-    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(m_sizeKey)))
+    LoadFormSize(*this, m_sizeKey);
+}
+
+void TAgentForm::SaveWindowSize()
+{
+    SaveFormSize(*this, m_sizeKey);
+}
+
+void LoadFormSize(TqvForm& form, const QString& sizeKey)
+{
+    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(sizeKey)))
         return;
-    resize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
+    form.resize(Registry->GetInteger(u"Width"_s, form.width()), Registry->GetInteger(u"Height"_s, form.height()));
     try {
         Registry->CloseKey();
     } catch (...) {
@@ -124,20 +137,92 @@ void TAgentForm::LoadWindowSize()
     }
 }
 
-void TAgentForm::SaveWindowSize()
+void SaveFormSize(TqvForm& form, const QString& sizeKey)
 {
-    const QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : static_cast<const QWidget*>(this);
+    const QWidget* frame = form.subWindow() ? static_cast<QWidget*>(form.subWindow()) : static_cast<QWidget*>(&form);
     if (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         return;
-    if (!Registry || !Registry->OpenKey(RegistryPath(m_sizeKey), true))
+    if (!Registry || !Registry->OpenKey(RegistryPath(sizeKey), true))
         return;
-    Registry->WriteInteger(u"Width"_s, width());
-    Registry->WriteInteger(u"Height"_s, height());
+    Registry->WriteInteger(u"Width"_s, form.width());
+    Registry->WriteInteger(u"Height"_s, form.height());
     try {
         Registry->CloseKey();
     } catch (...) {
         // kept in memory; the program's save at exit writes it
     }
+}
+
+QAction* TAgentForm::newAction(const QString& name, const QString& caption, int image, const QString& hint)
+{
+    auto* action = new QAction(mainForm().imgButton().icon(image), caption, this);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    return action;
+}
+
+void TAgentForm::createCommonActions(const QString& menuCaption)
+{
+    actCompile = newAction(u"actCompile"_s, u"作成(&C)"_s, 15, u"現在の設定値を元にオブジェクトを作成・修正します。"_s);
+    actDelete = newAction(u"actDelete"_s, u"削除(&D)"_s, 41, u"オブジェクトを削除します。"_s);
+    actRefresh = newAction(u"actRefresh"_s, u"戻す(&R)"_s, 16, u"表示中の情報を変更前の状態に戻します。"_s);
+    actExit = newAction(u"actExit"_s, u"終了(&X)"_s, 42, u"画面を閉じます。"_s);
+    mnuTool = new QMenu(menuCaption, this);
+    mnuTool->setObjectName(u"mnuTool"_s);
+    connect(actRefresh, &QAction::triggered, this, [this] { Reload(this); });
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+}
+
+QVBoxLayout* TAgentForm::createToolBar(const QList<QAction*>& actions)
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    tolCmd = new TqvCommandBar(this);
+    tolCmd->setObjectName(u"tolCmd"_s);
+    for (QAction* action : actions)
+        tolCmd->addAction(action);
+    root->addWidget(tolCmd);
+    return root;
+}
+
+QWidget* TAgentForm::addNamePanel(const QString& name, const QString& caption, QWidget* box)
+{
+    auto* panel = new QWidget(tolCmd);
+    panel->setObjectName(name);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(new QLabel(caption, panel));
+    box->setParent(panel);
+    layout->addWidget(box);
+    tolCmd->addWidget(panel);
+    return panel;
+}
+
+bool TAgentForm::runScript(const QStringList& script, const QString& name, bool allOrNothing)
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        throw SilentAbort();
+    DdlRequest request{ScriptLines(script), QString(), QString(), name, {}, allOrNothing};
+    if (!IsNew()) {
+        request.beforeRun = [this, owner, name] {
+            CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),
+                                                    QString(), name, ObjType());
+        };
+    }
+    // Not run, or stopped at an error: the window keeps the user's edits.
+    return services().runDdl(*owner, std::move(request)) == DdlOutcome::Done;
+}
+
+void TAgentForm::finishCompile(const QString& name)
+{
+    TfrmObject& owner = *OwnerForm();
+    CurrentSourceHistory().SaveAfterSource(owner.dmSQLServer()->Connection(), FormScriptEnv(*this), QString(), QString(),
+                                           name, ObjType());
+    SetIsNew(false);
+    pagObjectChange();
 }
 
 void TAgentForm::showEvent(QShowEvent* event)

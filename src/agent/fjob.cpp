@@ -7,7 +7,6 @@
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
-#include "core/qvreg.h"
 #include "core/qvsub.h"
 #include "core/qvsub_text.h"
 #include "core/widgets/qvhhelp.h"
@@ -16,13 +15,10 @@
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
-#include "objects/common/formenv.h"
 #include "objects/common/qvdropdown.h"
 #include "objects/common/qvpagectl.h"
 #include "objects/common/scriptwriter_sql.h"
-#include "objects/common/sourcehistory_sql.h"
 #include "platform/db/dberror.h"
-#include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
@@ -33,11 +29,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QSplitter>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -154,21 +148,8 @@ TfrmJob::~TfrmJob() = default;
 
 void TfrmJob::createActions()
 {
-    const TqvImageList& images = mainForm().imgButton();
-    const auto action = [this, &images](const QString& name, const QString& caption, int image, const QString& hint) {
-        auto* a = new QAction(images.icon(image), caption, this);
-        a->setObjectName(name);
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        return a;
-    };
-    actCompile = action(u"actCompile"_s, u"作成(&C)"_s, 15, u"現在の設定値を元にオブジェクトを作成・修正します。"_s);
-    actRun = action(u"actRun"_s, u"実行(&R)"_s, 28, u"ジョブを実行します。"_s);
-    actDelete = action(u"actDelete"_s, u"削除(&D)"_s, 41, u"オブジェクトを削除します。"_s);
-    actRefresh = action(u"actRefresh"_s, u"戻す(&R)"_s, 16, u"表示中の情報を変更前の状態に戻します。"_s);
-    actExit = action(u"actExit"_s, u"終了(&X)"_s, 42, u"画面を閉じます。"_s);
-    mnuTool = new QMenu(u"JOB(&O)"_s, this);
-    mnuTool->setObjectName(u"mnuTool"_s);
+    createCommonActions(u"JOB(&O)"_s);
+    actRun = newAction(u"actRun"_s, u"実行(&R)"_s, 28, u"ジョブを実行します。"_s);
     mnuTool->addAction(actCompile);
     mnuTool->addAction(actRun);
     mnuTool->addAction(actDelete);
@@ -176,35 +157,17 @@ void TfrmJob::createActions()
 
 void TfrmJob::createLayout()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    tolCmd = new TqvCommandBar(this);
-    tolCmd->setObjectName(u"tolCmd"_s);
-    for (QAction* a : {actCompile, actRun, actDelete, actRefresh, actExit})
-        tolCmd->addAction(a);
+    QVBoxLayout* root = createToolBar({actCompile, actRun, actDelete, actRefresh, actExit});
     tolCmd->addSeparator();
-    const auto panel = [this](const QString& name, const QString& caption, QWidget* box) {
-        auto* p = new QWidget(tolCmd);
-        p->setObjectName(name);
-        auto* l = new QHBoxLayout(p);
-        l->setContentsMargins(4, 0, 4, 0);
-        l->addWidget(new QLabel(caption, p));
-        box->setParent(p);
-        l->addWidget(box);
-        tolCmd->addWidget(p);
-        return p;
-    };
     cmbLogin = new DropDownComboBox(nullptr, [this] { runAction([this] { cmbLoginDropDown(); }); });
     cmbLogin->setObjectName(u"cmbLogin"_s);
     cmbLogin->setMaxVisibleItems(20);
     cmbLogin->setMinimumWidth(140);
-    pnlLogin = panel(u"pnlLogin"_s, u"ログイン"_s, cmbLogin);
+    pnlLogin = addNamePanel(u"pnlLogin"_s, u"ログイン"_s, cmbLogin);
     txtName = new TqvStrEdit;
     txtName->setObjectName(u"txtName"_s);
     txtName->setMinimumWidth(200);
-    pnlName = panel(u"pnlName"_s, u"名前"_s, txtName);
+    pnlName = addNamePanel(u"pnlName"_s, u"名前"_s, txtName);
     root->addWidget(tolCmd);
 
     createPages(createDefinePage());
@@ -296,8 +259,6 @@ void TfrmJob::connectSignals()
     connect(actCompile, &QAction::triggered, this, [this] { runAction([this] { Compile(this); }); });
     connect(actRun, &QAction::triggered, this, [this] { actRunExecute(); });
     connect(actDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
-    connect(actRefresh, &QAction::triggered, this, [this] { Reload(this); });
-    connect(actExit, &QAction::triggered, this, &QWidget::close);
     const auto changed = [this] { OnChange(); };
     connect(txtName, &QLineEdit::textEdited, this, changed);
     connect(txtDescription, &QLineEdit::textEdited, this, changed);
@@ -342,14 +303,6 @@ void TfrmJob::ChangedIsNew()
     pnlName->setEnabled(IsNew());
     pnlLogin->setEnabled(IsNew());
     pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
-    UpdateActions();
-}
-
-void TfrmJob::OnChange()
-{
-    if (m_loading)
-        return;
-    SetModified(true);
     UpdateActions();
 }
 
@@ -514,9 +467,6 @@ void TfrmJob::Compile(QObject* Sender)
 {
     Q_UNUSED(Sender);
     ExitActiveControl();
-    TfrmObject* owner = OwnerForm();
-    if (!owner)
-        throw SilentAbort();
     const int version = serverVersion();
     const JobDef job = toModel();
     if (const JobCheck check = checkJob(job, version); !check.ok()) {
@@ -540,27 +490,10 @@ void TfrmJob::Compile(QObject* Sender)
         pagObjectChange();
         return;
     }
-    const bool existing = !IsNew();
     // Every change runs all or nothing: the change script deletes the steps before adding
     // them again, and a re-creation deletes the job first.
-    DdlRequest request{ScriptLines(script), QString(), QString(), job.name, {}, true};
-    if (existing) {
-        request.beforeRun = [this, owner, name = job.name] {
-            CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),
-                                                    QString(), name, kJobObjType);
-        };
-    }
-    switch (services().runDdl(*owner, std::move(request))) {
-    case DdlOutcome::NotRun:
-    case DdlOutcome::Stopped:
-        return;
-    case DdlOutcome::Done:
-        break;
-    }
-    CurrentSourceHistory().SaveAfterSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),
-                                           QString(), job.name, kJobObjType);
-    SetIsNew(false);
-    pagObjectChange();
+    if (runScript(script, job.name, true))
+        finishCompile(job.name);
 }
 
 // ---- drop-downs ----------------------------------------------------------------------------

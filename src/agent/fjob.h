@@ -56,7 +56,6 @@ public:
     // Checks the input, builds the script of the active page and runs it all or nothing
     // through the DDL road; a run that went through reloads the job.
     void Compile(QObject* Sender) override;
-    QMenu* MergedMenu() const override { return mnuTool; }
 
     // Loads the job into the controls (drop: the source page shows the delete statement).
     // Both grids leave edit mode and Modified is cleared however it ends.
@@ -71,8 +70,6 @@ public:
     // The job as the controls hold it, and the schedule rows as read at the last load.
     [[nodiscard]] JobDef toModel() const;
     [[nodiscard]] QList<QStringList> savedSchedules() const;
-    // The change handler of the header boxes and the source editor.
-    void OnChange();
     void UpdateActions() override;
 
     // Where the grids' rows are: data rows 1 .. RowCount - 2, the last row for entry.
@@ -103,12 +100,7 @@ public:
     [[nodiscard]] QString MemoNameText() const override;
 
     // ---- controls ---------------------------------------------------------------------
-    QMenu* mnuTool = nullptr;
-    QAction* actCompile = nullptr;
     QAction* actRun = nullptr;
-    QAction* actDelete = nullptr;
-    QAction* actRefresh = nullptr;
-    QAction* actExit = nullptr;
     QWidget* pnlLogin = nullptr;
     QWidget* pnlName = nullptr;
     TqvComboBox* cmbLogin = nullptr;
@@ -145,7 +137,6 @@ private:
     [[nodiscard]] int serverVersion() const;
     void focusCheck(const JobCheck& check);
 
-    bool m_loading = false;
     bool m_lookingUp = false;   // a schedule lookup is filling a row
 };
 

@@ -11,10 +11,7 @@
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
-#include "objects/common/formenv.h"
 #include "objects/common/qvpagectl.h"
-#include "objects/common/sourcehistory_sql.h"
-#include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
@@ -106,53 +103,22 @@ Tfrmjobschedule::~Tfrmjobschedule() = default;
 
 void Tfrmjobschedule::createActions()
 {
-    const TqvImageList& images = mainForm().imgButton();
-    const auto action = [this, &images](const QString& name, const QString& caption, int image, const QString& hint) {
-        auto* a = new QAction(images.icon(image), caption, this);
-        a->setObjectName(name);
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        return a;
-    };
-    actCompile = action(u"actCompile"_s, u"作成(&C)"_s, 15, u"現在の設定値を元にオブジェクトを作成・修正します。"_s);
-    actDelete = action(u"actDelete"_s, u"削除(&D)"_s, 41, u"オブジェクトを削除します。"_s);
-    actRefresh = action(u"actRefresh"_s, u"戻す(&R)"_s, 16, u"表示中の情報を変更前の状態に戻します。"_s);
-    actExit = action(u"actExit"_s, u"終了(&X)"_s, 42, u"画面を閉じます。"_s);
-    mnuTool = new QMenu(u"SCHEDULE(&O)"_s, this);
-    mnuTool->setObjectName(u"mnuTool"_s);
+    createCommonActions(u"SCHEDULE(&O)"_s);
     mnuTool->addAction(actCompile);
     mnuTool->addAction(actDelete);
 }
 
 void Tfrmjobschedule::createLayout()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    tolCmd = new TqvCommandBar(this);
-    tolCmd->setObjectName(u"tolCmd"_s);
-    for (QAction* a : {actCompile, actDelete, actRefresh, actExit})
-        tolCmd->addAction(a);
-    const auto panel = [this](const QString& name, const QString& caption, QWidget* box) {
-        auto* p = new QWidget(tolCmd);
-        p->setObjectName(name);
-        auto* l = new QHBoxLayout(p);
-        l->setContentsMargins(4, 0, 4, 0);
-        l->addWidget(new QLabel(caption, p));
-        box->setParent(p);
-        l->addWidget(box);
-        tolCmd->addWidget(p);
-        return p;
-    };
+    QVBoxLayout* root = createToolBar({actCompile, actDelete, actRefresh, actExit});
     txtID = new TqvStrEdit;
     txtID->setObjectName(u"txtID"_s);
     txtID->setMaximumWidth(80);
-    panel(u"pnlID"_s, u"　ID"_s, txtID)->setEnabled(false);
+    addNamePanel(u"pnlID"_s, u"　ID"_s, txtID)->setEnabled(false);
     txtName = new TqvStrEdit;
     txtName->setObjectName(u"txtName"_s);
     txtName->setMinimumWidth(220);
-    panel(u"pnlName"_s, u"　名前"_s, txtName);
-    root->addWidget(tolCmd);
+    addNamePanel(u"pnlName"_s, u"　名前"_s, txtName);
     createPages(createDefinePage());
     root->addWidget(pagObject, 1);
 }
@@ -282,8 +248,6 @@ void Tfrmjobschedule::connectSignals()
 {
     connect(actCompile, &QAction::triggered, this, [this] { runAction([this] { Compile(this); }); });
     connect(actDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
-    connect(actRefresh, &QAction::triggered, this, [this] { Reload(this); });
-    connect(actExit, &QAction::triggered, this, &QWidget::close);
     const auto changed = [this] { OnChange(); };
     connect(txtName, &QLineEdit::textEdited, this, changed);
     connect(chkEnabled, &QCheckBox::clicked, this, changed);
@@ -330,14 +294,6 @@ void Tfrmjobschedule::ChangedIsNew()
         SetTaskCaption(txtName->text() + u"(ID:"_s + txtID->text() + u')');
     }
     pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
-    UpdateActions();
-}
-
-void Tfrmjobschedule::OnChange()
-{
-    if (m_loading)
-        return;
-    SetModified(true);
     UpdateActions();
 }
 
@@ -570,30 +526,15 @@ void Tfrmjobschedule::Compile(QObject* Sender)
         return;
     }
     // A re-creation that failed after its drop would lose the schedule.
-    DdlRequest request{ScriptLines(script), QString(), QString(), def.values.name, {}, existing && recreate};
-    if (existing) {
-        request.beforeRun = [this, owner, name = def.values.name] {
-            CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),
-                                                    QString(), name, kScheduleObjType);
-        };
-    }
-    switch (services().runDdl(*owner, std::move(request))) {
-    case DdlOutcome::NotRun:
-    case DdlOutcome::Stopped:
+    if (!runScript(script, def.values.name, existing && recreate))
         return;
-    case DdlOutcome::Done:
-        break;
-    }
     if (recreate) {
         const QString id = loadNewScheduleId(owner->dmSQLServer()->Connection(), owner->serverKind(), def.values.name,
                                              firstCheckedJob(def));
         if (!id.isEmpty())
             txtID->setText(id);
     }
-    CurrentSourceHistory().SaveAfterSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),
-                                           QString(), def.values.name, kScheduleObjType);
-    SetIsNew(false);
-    pagObjectChange();
+    finishCompile(def.values.name);
 }
 
 void Tfrmjobschedule::actDeleteExecute()

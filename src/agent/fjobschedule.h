@@ -39,7 +39,6 @@ public:
     // through the DDL road; after a re-creation the new id is read.
     void Compile(QObject* Sender) override;
     void UpdateActions() override;
-    QMenu* MergedMenu() const override { return mnuTool; }
     void ShowDefine(bool Drop) override;
     void actDeleteExecute();
     // New, text mode or the source page: the schedule is deleted and created again.
@@ -54,11 +53,6 @@ public:
     void chkDayofWeekClick(QCheckBox* clicked);
     void grdJobSetEditText(int ACol, int ARow);
 
-    QMenu* mnuTool = nullptr;
-    QAction* actCompile = nullptr;
-    QAction* actDelete = nullptr;
-    QAction* actRefresh = nullptr;
-    QAction* actExit = nullptr;
     TqvStrEdit* txtID = nullptr;
     TqvStrEdit* txtName = nullptr;
     TqvCheckBox* chkEnabled = nullptr;
@@ -87,13 +81,11 @@ private:
     void createLayout();
     QWidget* createDefinePage();
     void connectSignals();
-    void OnChange();
     void showValues(const ScheduleValues& v);
     [[nodiscard]] ScheduleValues values() const;
     [[nodiscard]] int serverVersion() const;
     void pnlRightResize();
 
-    bool m_loading = false;
 };
 
 // Lets the object list open schedule windows (type 117) and script output write schedules.

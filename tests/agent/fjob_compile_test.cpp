@@ -18,29 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RecordingServices final : public IShellServices {
-public:
-    DdlOutcome runDdl(TfrmObject&, DdlRequest request) override
-    {
-        requests.push_back(std::move(request));
-        return outcome;
-    }
-    std::vector<DdlRequest> requests;
-    DdlOutcome outcome = DdlOutcome::NotRun;
-};
-
-class JobCompile : public AgentWindowTest {
+class JobCompile : public AgentCompileTest {
 protected:
-    void SetUp() override
-    {
-        AgentWindowTest::SetUp();
-        SetServices(&services);
-    }
-    void TearDown() override
-    {
-        SetServices(nullptr);
-        AgentWindowTest::TearDown();
-    }
     TfrmJob* open(const QString& job)
     {
         connect(agentFixture(u"job.json"_s));
@@ -53,8 +32,6 @@ protected:
         EXPECT_EQ(services.requests.size(), 1u);
         return services.requests.empty() ? QStringList() : services.requests.back().script;
     }
-
-    RecordingServices services;
 };
 
 } // namespace

@@ -53,38 +53,15 @@ QString joined(const QStringList& lines)
     return lines.join(u"\r\n"_s) + u"\r\n"_s;
 }
 
-class RecordingServices final : public IShellServices {
-public:
-    DdlOutcome runDdl(TfrmObject&, DdlRequest request) override
-    {
-        requests.push_back(std::move(request));
-        return outcome;
-    }
-    std::vector<DdlRequest> requests;
-    DdlOutcome outcome = DdlOutcome::NotRun;
-};
-
-class ScheduleWindow : public AgentWindowTest {
+class ScheduleWindow : public AgentCompileTest {
 protected:
-    void SetUp() override
-    {
-        AgentWindowTest::SetUp();
-        SetServices(&services);
-    }
-    void TearDown() override
-    {
-        SetServices(nullptr);
-        AgentWindowTest::TearDown();
-    }
     Tfrmjobschedule* open(const QString& id, const QString& name,
                           const QJsonObject& fixture = agentFixture(u"jobschedule.json"_s))
     {
         if (!owner)
             connect(fixture);
         return Tfrmjobschedule::Create(*owner, id, name);
-    }
-    RecordingServices services;
-};
+    }};
 
 } // namespace
 
