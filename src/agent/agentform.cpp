@@ -4,6 +4,7 @@
 #include "core/qvreg.h"
 #include "core/qvsub.h"
 #include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/formenv.h"
@@ -214,6 +215,26 @@ bool TAgentForm::runScript(const QStringList& script, const QString& name, bool 
     }
     // Not run, or stopped at an error: the window keeps the user's edits.
     return services().runDdl(*owner, std::move(request)) == DdlOutcome::Done;
+}
+
+void TAgentForm::deleteObject(const QString& question, const QString& statement, const QString& done)
+{
+    TfrmObject* owner = OwnerForm();
+    if (IsNew() || !owner)
+        return;
+    if (MsgBox(question, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    try {
+        {
+            const WaitCursor wait;
+            owner->ExecuteSQL(statement);
+        }
+        MsgBox(done, MB_ICONINFORMATION);
+        SetModified(false);
+        close();
+    } catch (const std::exception& e) {
+        ShowErrorBox(e);
+    }
 }
 
 void TAgentForm::finishCompile(const QString& name)

@@ -80,6 +80,9 @@ protected:
     bool runScript(const QStringList& script, const QString& name, bool allOrNothing);
     // After a run that went through: the after-image, the new state off, the reload.
     void finishCompile(const QString& name);
+    // The delete command of an existing object: asks question (No as the default), runs the
+    // statement, tells done and closes; a server error is shown and the window stays.
+    void deleteObject(const QString& question, const QString& statement, const QString& done);
     // Runs a user's action: SilentAbort ends it quietly, other failures are shown.
     void runAction(const std::function<void()>& action);
     void showEvent(QShowEvent* event) override;

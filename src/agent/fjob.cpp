@@ -520,22 +520,8 @@ void TfrmJob::cmbStartStepDropDown()
 
 void TfrmJob::actDeleteExecute()
 {
-    TfrmObject* owner = OwnerForm();
-    if (IsNew() || !owner)
-        return;
-    if (MsgBox(u"ジョブを削除しますか？"_s, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        return;
-    try {
-        {
-            const WaitCursor wait;
-            owner->ExecuteSQL(u"EXEC msdb.dbo.sp_delete_job NULL, N"_s + QuoteSQLString(txtName->text()));
-        }
-        MsgBox(u"ジョブが削除されました。"_s, MB_ICONINFORMATION);
-        SetModified(false);
-        close();
-    } catch (const std::exception& e) {
-        ShowErrorBox(e);
-    }
+    deleteObject(u"ジョブを削除しますか？"_s, u"EXEC msdb.dbo.sp_delete_job NULL, N"_s + QuoteSQLString(txtName->text()),
+                 u"ジョブが削除されました。"_s);
 }
 
 void TfrmJob::actRunExecute()

@@ -539,22 +539,8 @@ void Tfrmjobschedule::Compile(QObject* Sender)
 
 void Tfrmjobschedule::actDeleteExecute()
 {
-    TfrmObject* owner = OwnerForm();
-    if (IsNew() || !owner)
-        return;
-    if (MsgBox(u"オブジェクトを削除しますか？"_s, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        return;
-    try {
-        {
-            const WaitCursor wait;
-            owner->ExecuteSQL(scheduleDropScript(toModel(), serverVersion()).first());
-        }
-        MsgBox(u"オブジェクトが削除されました。"_s, MB_ICONINFORMATION);
-        SetModified(false);
-        close();
-    } catch (const std::exception& e) {
-        ShowErrorBox(e);
-    }
+    deleteObject(u"オブジェクトを削除しますか？"_s, scheduleDropScript(toModel(), serverVersion()).first(),
+                 u"オブジェクトが削除されました。"_s);
 }
 
 // ---- registration --------------------------------------------------------------------------

@@ -12,6 +12,12 @@ namespace {
 
 const QString kGoLine = u"go"_s;
 
+// A text value as an SQL literal (N is written by the caller where the form shows it).
+QString schedQ(const QString& s)
+{
+    return QuoteSQLString(s);
+}
+
 QString lineList(const QStringList& parts)
 {
     return parts.join(u"\r\n"_s);
@@ -89,9 +95,9 @@ QString scheduleNewIdSql(const ServerKind& server, const QString& name, const QS
 {
     // The highest id of the whole server would adopt a schedule someone else created meanwhile.
     if (server.version >= 9)
-        return u"select max(schedule_id) from msdb.dbo.sysschedules where name = N"_s + QuoteSQLString(name) +
+        return u"select max(schedule_id) from msdb.dbo.sysschedules where name = N"_s + schedQ(name) +
                u" and owner_sid = suser_sid()"_s;
-    return u"EXEC msdb.dbo.sp_help_jobschedule NULL, N"_s + QuoteSQLString(job) + u", N"_s + QuoteSQLString(name);
+    return u"EXEC msdb.dbo.sp_help_jobschedule NULL, N"_s + schedQ(job) + u", N"_s + schedQ(name);
 }
 
 QList<ScheduleJob> loadScheduleJobs(Connection& db, const QString& scheduleId)
@@ -149,16 +155,16 @@ QStringList scheduleCreateScript(const ScheduleDef& def, int version)
         if (!attached.isEmpty())
             lines << u"DECLARE @NewId integer"_s;
         if (!name.isEmpty())
-            lines << scheduleParamLines(u"EXEC msdb.dbo.sp_add_schedule @schedule_name = N"_s + QuoteSQLString(name) + u", "_s,
+            lines << scheduleParamLines(u"EXEC msdb.dbo.sp_add_schedule @schedule_name = N"_s + schedQ(name) + u", "_s,
                                         def.values, !attached.isEmpty());
         for (const QString& job : attached)
-            lines << u"EXEC msdb.dbo.sp_attach_schedule NULL, N"_s + QuoteSQLString(job) + u", @NewId"_s;
+            lines << u"EXEC msdb.dbo.sp_attach_schedule NULL, N"_s + schedQ(job) + u", @NewId"_s;
         lines << kGoLine;
         return lines;
     }
     if (!name.isEmpty())
-        lines << scheduleParamLines(u"EXEC msdb.dbo.sp_add_jobschedule @job_name = N"_s + QuoteSQLString(firstCheckedJob(def)) +
-                                        u", @name = N"_s + QuoteSQLString(name) + u", "_s,
+        lines << scheduleParamLines(u"EXEC msdb.dbo.sp_add_jobschedule @job_name = N"_s + schedQ(firstCheckedJob(def)) +
+                                        u", @name = N"_s + schedQ(name) + u", "_s,
                                     def.values, false);
     lines << kGoLine;
     return lines;
@@ -170,10 +176,11 @@ QStringList scheduleAlterScript(const ScheduleDef& def, int version)
     const QString name = def.values.name;
     if (!name.isEmpty()) {
         const QString head = version >= 9
-            ? u"EXEC msdb.dbo.sp_update_schedule @schedule_id = "_s + def.id + u", "_s + u"@new_name = N"_s + QuoteSQLString(name) +
+            ? u"EXEC msdb.dbo.sp_update_schedule @schedule_id = "_s + def.id + u", "_s + u"@new_name = N"_s +
+                schedQ(name) +
                 u", "_s
-            : u"EXEC msdb.dbo.sp_update_jobschedule @job_name = N"_s + QuoteSQLString(firstCheckedJob(def)) + u", @name = N"_s +
-                QuoteSQLString(def.savedName) + u", @new_name = N"_s + QuoteSQLString(name) + u", "_s;
+            : u"EXEC msdb.dbo.sp_update_jobschedule @job_name = N"_s + schedQ(firstCheckedJob(def)) + u", @name = N"_s +
+                schedQ(def.savedName) + u", @new_name = N"_s + schedQ(name) + u", "_s;
         lines << scheduleParamLines(head, def.values, false);
     }
     if (version < 9)
@@ -181,8 +188,8 @@ QStringList scheduleAlterScript(const ScheduleDef& def, int version)
     for (const ScheduleJob& job : def.jobs) {
         if (job.checked == job.savedChecked)
             continue;
-        lines << (job.checked ? u"EXEC msdb.dbo.sp_attach_schedule NULL, N"_s + QuoteSQLString(job.name) + u", "_s + def.id
-                              : u"EXEC msdb.dbo.sp_detach_schedule NULL, N"_s + QuoteSQLString(job.name) + u", "_s + def.id +
+        lines << (job.checked ? u"EXEC msdb.dbo.sp_attach_schedule NULL, N"_s + schedQ(job.name) + u", "_s + def.id
+                              : u"EXEC msdb.dbo.sp_detach_schedule NULL, N"_s + schedQ(job.name) + u", "_s + def.id +
                                     u", NULL, 0"_s)
               << kGoLine;
     }
@@ -195,7 +202,8 @@ QStringList scheduleDropScript(const ScheduleDef& def, int version)
     const QString name = def.savedName.isEmpty() ? def.values.name : def.savedName;
     if (version >= 9)
         return {u"EXEC msdb.dbo.sp_delete_schedule "_s + def.id + u", NULL, 1"_s, kGoLine};
-    return {u"EXEC msdb.dbo.sp_delete_jobschedule NULL, N"_s + QuoteSQLString(firstCheckedJob(def)) + u", N"_s + QuoteSQLString(name), kGoLine};
+    return {u"EXEC msdb.dbo.sp_delete_jobschedule NULL, N"_s + schedQ(firstCheckedJob(def)) + u", N"_s + schedQ(name),
+            kGoLine};
 }
 
 ScriptWriteResult writeScheduleScript(Connection& db, const ScriptRequest& request, const ScriptEnv& env,
