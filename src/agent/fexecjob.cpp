@@ -1,9 +1,9 @@
 #include "agent/fexecjob.h"
 
+#include "agent/agentform.h"
 #include "agent/fexecjob_load.h"
 #include "controls/qvcmdbar.h"
 #include "controls/qvmemo.h"
-#include "core/qvreg.h"
 #include "core/qvsub.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvsub_abort.h"
@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -275,30 +274,12 @@ bool TfrmExecJOB::FormCloseQuery()
 
 void TfrmExecJOB::LoadWindowSize()
 {
-    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(kExecJobSizeKey)))
-        return;
-    resize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
-    try {
-        Registry->CloseKey();
-    } catch (...) {
-        // reading changes nothing that would need saving
-    }
+    LoadFormSize(*this, kExecJobSizeKey);
 }
 
 void TfrmExecJOB::SaveWindowSize()
 {
-    const QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : static_cast<const QWidget*>(this);
-    if (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        return;
-    if (!Registry || !Registry->OpenKey(RegistryPath(kExecJobSizeKey), true))
-        return;
-    Registry->WriteInteger(u"Width"_s, width());
-    Registry->WriteInteger(u"Height"_s, height());
-    try {
-        Registry->CloseKey();
-    } catch (...) {
-        // kept in memory; the program's save at exit writes it
-    }
+    SaveFormSize(*this, kExecJobSizeKey);
 }
 
 void TfrmExecJOB::showEvent(QShowEvent* event)

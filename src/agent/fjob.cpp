@@ -2,20 +2,22 @@
 
 #include "agent/fexecjob.h"
 #include "agent/fjob_load.h"
+#include "agent/fjob_script_sql.h"
 #include "controls/qvcmdbar.h"
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
-#include "core/qvreg.h"
 #include "core/qvsub.h"
 #include "core/qvsub_text.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
+#include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/qvdropdown.h"
 #include "objects/common/qvpagectl.h"
+#include "objects/common/scriptwriter_sql.h"
 #include "platform/db/dberror.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
@@ -27,11 +29,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QSplitter>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,19 +43,6 @@ const QString kJobSizeKey = u"GUI\\JOB"_s;
 constexpr int kJobHelpContext = 51500;
 constexpr int kJobObjType = 97;
 const QString kJobHeaderNotReadable = u"定義情報を読み込めませんでした。"_s;
-
-// The window does not paint while it lives; painting is on again however the work ends.
-class JobPaintFreeze {
-public:
-    explicit JobPaintFreeze(QWidget* w) : m_w(w), m_was(w->updatesEnabled()) { w->setUpdatesEnabled(false); }
-    ~JobPaintFreeze() { m_w->setUpdatesEnabled(m_was); }
-    JobPaintFreeze(const JobPaintFreeze&) = delete;
-    JobPaintFreeze& operator=(const JobPaintFreeze&) = delete;
-
-private:
-    QWidget* m_w;
-    bool m_was;
-};
 
 struct GridColumn {
     QString title;
@@ -144,7 +131,7 @@ TfrmJob* TfrmJob::Create(TfrmObject& AOwner, const QString& JobName)
     return window;
 }
 
-TfrmJob::TfrmJob(TfrmObject& owner, const QString& JobName) : TqvForm(owner)
+TfrmJob::TfrmJob(TfrmObject& owner, const QString& JobName) : TAgentForm(owner, kJobSizeKey)
 {
     Q_UNUSED(JobName);
     setObjectName(u"frmJob"_s);
@@ -161,21 +148,8 @@ TfrmJob::~TfrmJob() = default;
 
 void TfrmJob::createActions()
 {
-    const TqvImageList& images = mainForm().imgButton();
-    const auto action = [this, &images](const QString& name, const QString& caption, int image, const QString& hint) {
-        auto* a = new QAction(images.icon(image), caption, this);
-        a->setObjectName(name);
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
-        return a;
-    };
-    actCompile = action(u"actCompile"_s, u"作成(&C)"_s, 15, u"現在の設定値を元にオブジェクトを作成・修正します。"_s);
-    actRun = action(u"actRun"_s, u"実行(&R)"_s, 28, u"ジョブを実行します。"_s);
-    actDelete = action(u"actDelete"_s, u"削除(&D)"_s, 41, u"オブジェクトを削除します。"_s);
-    actRefresh = action(u"actRefresh"_s, u"戻す(&R)"_s, 16, u"表示中の情報を変更前の状態に戻します。"_s);
-    actExit = action(u"actExit"_s, u"終了(&X)"_s, 42, u"画面を閉じます。"_s);
-    mnuTool = new QMenu(u"JOB(&O)"_s, this);
-    mnuTool->setObjectName(u"mnuTool"_s);
+    createCommonActions(u"JOB(&O)"_s);
+    actRun = newAction(u"actRun"_s, u"実行(&R)"_s, 28, u"ジョブを実行します。"_s);
     mnuTool->addAction(actCompile);
     mnuTool->addAction(actRun);
     mnuTool->addAction(actDelete);
@@ -183,56 +157,26 @@ void TfrmJob::createActions()
 
 void TfrmJob::createLayout()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    tolCmd = new TqvCommandBar(this);
-    tolCmd->setObjectName(u"tolCmd"_s);
-    for (QAction* a : {actCompile, actRun, actDelete, actRefresh, actExit})
-        tolCmd->addAction(a);
+    QVBoxLayout* root = createToolBar({actCompile, actRun, actDelete, actRefresh, actExit});
     tolCmd->addSeparator();
-    const auto panel = [this](const QString& name, const QString& caption, QWidget* box) {
-        auto* p = new QWidget(tolCmd);
-        p->setObjectName(name);
-        auto* l = new QHBoxLayout(p);
-        l->setContentsMargins(4, 0, 4, 0);
-        l->addWidget(new QLabel(caption, p));
-        box->setParent(p);
-        l->addWidget(box);
-        tolCmd->addWidget(p);
-        return p;
-    };
     cmbLogin = new DropDownComboBox(nullptr, [this] { runAction([this] { cmbLoginDropDown(); }); });
     cmbLogin->setObjectName(u"cmbLogin"_s);
     cmbLogin->setMaxVisibleItems(20);
     cmbLogin->setMinimumWidth(140);
-    pnlLogin = panel(u"pnlLogin"_s, u"ログイン"_s, cmbLogin);
+    pnlLogin = addNamePanel(u"pnlLogin"_s, u"ログイン"_s, cmbLogin);
     txtName = new TqvStrEdit;
     txtName->setObjectName(u"txtName"_s);
     txtName->setMinimumWidth(200);
-    pnlName = panel(u"pnlName"_s, u"名前"_s, txtName);
+    pnlName = addNamePanel(u"pnlName"_s, u"名前"_s, txtName);
     root->addWidget(tolCmd);
 
-    pagObject = new TqvPageControl(this);
-    pagObject->setObjectName(u"pagObject"_s);
-    tabDefine = createDefinePage();
-    pagObject->addTab(tabDefine, u"定義情報"_s);
-    tabSource = new QWidget(pagObject);
-    tabSource->setObjectName(u"tabSource"_s);
-    auto* source = new QVBoxLayout(tabSource);
-    source->setContentsMargins(0, 0, 0, 0);
-    fraMemo = new TfraMemo(this);
-    fraMemo->setObjectName(u"fraMemo"_s);
-    source->addWidget(fraMemo);
-    pagObject->addTab(tabSource, u"ソース"_s);
+    createPages(createDefinePage());
     root->addWidget(pagObject, 1);
 }
 
 QWidget* TfrmJob::createDefinePage()
 {
-    auto* page = new QWidget(pagObject);
-    page->setObjectName(u"tabDefine"_s);
+    auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
 
@@ -315,9 +259,6 @@ void TfrmJob::connectSignals()
     connect(actCompile, &QAction::triggered, this, [this] { runAction([this] { Compile(this); }); });
     connect(actRun, &QAction::triggered, this, [this] { actRunExecute(); });
     connect(actDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
-    connect(actRefresh, &QAction::triggered, this, [this] { Reload(this); });
-    connect(actExit, &QAction::triggered, this, &QWidget::close);
-    pagObject->setChangeRequest([this](int index) { ChangePage(index); });
     const auto changed = [this] { OnChange(); };
     connect(txtName, &QLineEdit::textEdited, this, changed);
     connect(txtDescription, &QLineEdit::textEdited, this, changed);
@@ -326,11 +267,6 @@ void TfrmJob::connectSignals()
         connect(box, &QComboBox::currentTextChanged, this, changed);
     connect(fraMemo->txtSQL, &QsciScintilla::textChanged, this, changed);
     connectGrids();
-    // Grid edits and the row buttons set Modified directly; the commands follow on a timer.
-    m_actionTimer = new QTimer(this);
-    m_actionTimer->setInterval(300);
-    connect(m_actionTimer, &QTimer::timeout, this, &TfrmJob::UpdateActions);
-    m_actionTimer->start();
 }
 
 void TfrmJob::SetupGrids()
@@ -352,12 +288,6 @@ void TfrmJob::ResetGrid(TqvStringGrid* grid)
     grid->setGridMode(geAccess);
 }
 
-void TfrmJob::runAction(const std::function<void()>& action)
-{
-    RunUserAction(action);
-    UpdateActions();
-}
-
 // ---- state ---------------------------------------------------------------------------------
 
 void TfrmJob::ChangedIsNew()
@@ -373,14 +303,6 @@ void TfrmJob::ChangedIsNew()
     pnlName->setEnabled(IsNew());
     pnlLogin->setEnabled(IsNew());
     pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
-    UpdateActions();
-}
-
-void TfrmJob::OnChange()
-{
-    if (m_loading)
-        return;
-    SetModified(true);
     UpdateActions();
 }
 
@@ -400,7 +322,6 @@ QString TfrmJob::MemoNameText() const
 
 void TfrmJob::ShowDefine(bool Drop)
 {
-    Q_UNUSED(Drop);   // the scripts of the source page come with the job scripts
     // However the load ends, the grids are out of edit mode and nothing counts as edited.
     struct Finish {
         TfrmJob& w;
@@ -450,6 +371,13 @@ void TfrmJob::ShowDefine(bool Drop)
     grdSchedule->viewport()->update();
     grdStep->Save();
     grdSchedule->Save();
+    if (!IsNew() && (pagObject->currentWidget() == tabSource || SourceMode == smText)) {
+        const int version = serverVersion();
+        TqvMemo* editor = fraMemo->txtSQL;
+        editor->setText((Drop ? jobDropScript(name, version) : jobCreateScript(toModel(), version)).join(u"\r\n"_s));
+        editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        editor->setCursorPosition(0, 0);
+    }
 }
 
 void TfrmJob::ShowSteps()
@@ -477,6 +405,97 @@ void TfrmJob::ShowSchedules()
     putRow(grdSchedule, grdSchedule->RowCount() - 1, QStringList(kJobScheduleColumns, QString()));
 }
 
+// ---- the model and compile -----------------------------------------------------------------
+
+JobDef TfrmJob::toModel() const
+{
+    JobDef job;
+    job.name = txtName->text();
+    job.enabled = chkEnabled->isChecked();
+    job.description = txtDescription->text();
+    job.category = cmbCategory->currentText();
+    job.owner = cmbLogin->currentText();
+    job.startStepText = cmbStartStep->currentText();
+    for (int i = 0; i < cmbStartStep->count(); ++i)
+        job.startStepItems << cmbStartStep->itemText(i);
+    for (int row = 1; row <= grdStep->RowCount() - 2; ++row)
+        job.steps << grdStep->Rows(row);
+    for (int row = 1; row <= grdSchedule->RowCount() - 2; ++row) {
+        ScheduleRow schedule;
+        schedule.cells = grdSchedule->Rows(row);
+        const QVariant day = grdSchedule->Objects(kScheduleDayValueColumn, row);
+        schedule.hasDayValue = day.isValid();
+        schedule.dayValue = day.toInt();
+        schedule.changed = grdSchedule->Objects(kScheduleMarkColumn, row).toInt() == 1;
+        job.schedules << schedule;
+    }
+    return job;
+}
+
+QList<QStringList> TfrmJob::savedSchedules() const
+{
+    QList<QStringList> rows;
+    for (int row = 1; row <= grdSchedule->SaveRowCount() - 2; ++row)
+        rows << grdSchedule->GetSaveRows(row);
+    return rows;
+}
+
+bool TfrmJob::IsRecreate() const
+{
+    return IsNew() || SourceMode == smText || pagObject->currentWidget() == tabSource;
+}
+
+void TfrmJob::focusCheck(const JobCheck& check)
+{
+    switch (check.field) {
+    case JobCheck::Name: txtName->setFocus(); break;
+    case JobCheck::Login: cmbLogin->setFocus(); break;
+    case JobCheck::Category: cmbCategory->setFocus(); break;
+    case JobCheck::Step:
+        grdStep->setFocus();
+        grdStep->setCurrentCell(check.col, check.row);
+        break;
+    case JobCheck::Schedule:
+        grdSchedule->setFocus();
+        grdSchedule->setCurrentCell(check.col, check.row);
+        break;
+    case JobCheck::None: break;
+    }
+}
+
+void TfrmJob::Compile(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    ExitActiveControl();
+    const int version = serverVersion();
+    const JobDef job = toModel();
+    if (const JobCheck check = checkJob(job, version); !check.ok()) {
+        MsgBox(check.message, MB_ICONWARNING);
+        focusCheck(check);
+        throw SilentAbort();
+    }
+    QStringList script;
+    {
+        const WaitCursor wait;
+        if (!IsNew() && IsRecreate())
+            script << jobDropScript(job.name, version);
+        if (pagObject->currentWidget() == tabSource)
+            script << fraMemo->txtSQL->text();
+        else
+            script << (IsRecreate() ? jobCreateScript(job, version) : jobAlterScript(job, savedSchedules(), version));
+    }
+    if (TrimBlank(script.join(u"\r\n"_s)).isEmpty()) {
+        MsgBox(u"変更箇所が見つかりませんでした。"_s, MB_ICONWARNING);
+        SetIsNew(false);
+        pagObjectChange();
+        return;
+    }
+    // Every change runs all or nothing: the change script deletes the steps before adding
+    // them again, and a re-creation deletes the job first.
+    if (runScript(script, job.name, true))
+        finishCompile(job.name);
+}
+
 // ---- drop-downs ----------------------------------------------------------------------------
 
 void TfrmJob::cmbCategoryDropDown()
@@ -497,75 +516,12 @@ void TfrmJob::cmbStartStepDropDown()
     refillDropDown(cmbStartStep, items);
 }
 
-// ---- pages and reload ----------------------------------------------------------------------
-
-bool TfrmJob::pagObjectChanging()
-{
-    if (!Modified())
-        return true;
-    switch (MsgBox(u"情報が変更されています。コンパイルしますか？"_s, MB_ICONQUESTION | MB_YESNOCANCEL)) {
-    case IDYES:
-        if (!RunUserAction([this] { Compile(this); }))
-            return false;
-        return !Modified();
-    case IDNO:
-        SetModified(false);
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TfrmJob::pagObjectChange()
-{
-    {
-        const JobPaintFreeze freeze(this);
-        ShowDefine(false);
-    }
-    if (pagObject->currentWidget() == tabSource)
-        fraMemo->ShowData();
-}
-
-bool TfrmJob::ChangePage(int index)
-{
-    if (index == pagObject->currentIndex())
-        return true;
-    if (!pagObjectChanging())
-        return false;
-    const JobPaintFreeze freeze(this);
-    pagObject->setCurrentIndex(index);
-    runAction([this] { pagObjectChange(); });
-    return true;
-}
-
-void TfrmJob::Reload(QObject* Sender)
-{
-    Q_UNUSED(Sender);
-    if (Modified() && MsgBox(u"全ての変更を取り消しますか？"_s, MB_ICONQUESTION | MB_YESNO) != IDYES)
-        return;
-    runAction([this] { pagObjectChange(); });
-}
-
 // ---- commands ------------------------------------------------------------------------------
 
 void TfrmJob::actDeleteExecute()
 {
-    TfrmObject* owner = OwnerForm();
-    if (IsNew() || !owner)
-        return;
-    if (MsgBox(u"ジョブを削除しますか？"_s, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        return;
-    try {
-        {
-            const WaitCursor wait;
-            owner->ExecuteSQL(u"EXEC msdb.dbo.sp_delete_job NULL, N"_s + QuoteSQLString(txtName->text()));
-        }
-        MsgBox(u"ジョブが削除されました。"_s, MB_ICONINFORMATION);
-        SetModified(false);
-        close();
-    } catch (const std::exception& e) {
-        ShowErrorBox(e);
-    }
+    deleteObject(u"ジョブを削除しますか？"_s, u"EXEC msdb.dbo.sp_delete_job NULL, N"_s + QuoteSQLString(txtName->text()),
+                 u"ジョブが削除されました。"_s);
 }
 
 void TfrmJob::actRunExecute()
@@ -575,46 +531,6 @@ void TfrmJob::actRunExecute()
     RunUserAction([this] { TfrmExecJOB::Create(*OwnerForm(), txtName->text()); });
 }
 
-// ---- window size ---------------------------------------------------------------------------
-
-void TfrmJob::LoadWindowSize()
-{
-    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(kJobSizeKey)))
-        return;
-    resize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
-    try {
-        Registry->CloseKey();
-    } catch (...) {
-        // reading changes nothing that would need saving
-    }
-}
-
-void TfrmJob::SaveWindowSize()
-{
-    const QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : static_cast<const QWidget*>(this);
-    if (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        return;
-    if (!Registry || !Registry->OpenKey(RegistryPath(kJobSizeKey), true))
-        return;
-    Registry->WriteInteger(u"Width"_s, width());
-    Registry->WriteInteger(u"Height"_s, height());
-    try {
-        Registry->CloseKey();
-    } catch (...) {
-        // kept in memory; the program's save at exit writes it
-    }
-}
-
-void TfrmJob::showEvent(QShowEvent* event)
-{
-    TqvForm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    tolCmd->setButtonWidth(78);
-    tolCmd->setWrapable(true);
-}
-
 // ---- registration --------------------------------------------------------------------------
 
 void InstallJobWindow()
@@ -622,4 +538,5 @@ void InstallJobWindow()
     RegisterObjectOpener({kJobObjType}, [](TfrmObject& owner, const QVariantList& a) -> QWidget* {
         return TfrmJob::Create(owner, a.value(0).toString());
     });
+    ScriptWriters().add(kJobObjType, writeJobScript);
 }

@@ -2,8 +2,8 @@
 // TfrmJob: the definition window of one SQL Server Agent job: its owner, category,
 // description, enabled flag and start step, its steps and schedules in two grids on the
 // definition page, and its script on the source page. The job is addressed by its name.
-#include "agent/fjob_model.h"
-#include "shell/qvforms.h"
+#include "agent/fjob_build.h"
+#include "agent/agentform.h"
 #include "controls/qvgrid.h"
 #include "sqleditor/rmemo.h"
 
@@ -42,7 +42,7 @@ private:
     SelectCellHook m_onSelectCell;
 };
 
-class TfrmJob final : public TqvForm, public IMemoFrameHost {
+class TfrmJob final : public TAgentForm, public IMemoFrameHost {
     Q_OBJECT
 public:
     // Opens the window of the job (an empty name: a new job) and shows it. A window that
@@ -53,27 +53,24 @@ public:
 
     // The overrides of the object window.
     void ChangedIsNew() override;
-    void Reload(QObject* Sender) override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
-    QMenu* MergedMenu() const override { return mnuTool; }
+    // Checks the input, builds the script of the active page and runs it all or nothing
+    // through the DDL road; a run that went through reloads the job.
+    void Compile(QObject* Sender) override;
 
     // Loads the job into the controls (drop: the source page shows the delete statement).
     // Both grids leave edit mode and Modified is cleared however it ends.
-    void ShowDefine(bool Drop);
-    // Whether the page may change: a modified window asks to compile first.
-    bool pagObjectChanging();
-    void pagObjectChange();
-    // Changes to the page as a click on its tab does; false when the window refused.
-    bool ChangePage(int index);
+    void ShowDefine(bool Drop) override;
     void actDeleteExecute();
     void actRunExecute();
     void cmbCategoryDropDown();
     void cmbLoginDropDown();
     void cmbStartStepDropDown();
-    // The change handler of the header boxes and the source editor.
-    void OnChange();
-    void UpdateActions();
+    // New, text mode or the source page: the job is deleted and created again.
+    [[nodiscard]] bool IsRecreate() const;
+    // The job as the controls hold it, and the schedule rows as read at the last load.
+    [[nodiscard]] JobDef toModel() const;
+    [[nodiscard]] QList<QStringList> savedSchedules() const;
+    void UpdateActions() override;
 
     // Where the grids' rows are: data rows 1 .. RowCount - 2, the last row for entry.
     static void ResetGrid(TqvStringGrid* grid);
@@ -103,20 +100,11 @@ public:
     [[nodiscard]] QString MemoNameText() const override;
 
     // ---- controls ---------------------------------------------------------------------
-    TqvCommandBar* tolCmd = nullptr;
-    QMenu* mnuTool = nullptr;
-    QAction* actCompile = nullptr;
     QAction* actRun = nullptr;
-    QAction* actDelete = nullptr;
-    QAction* actRefresh = nullptr;
-    QAction* actExit = nullptr;
     QWidget* pnlLogin = nullptr;
     QWidget* pnlName = nullptr;
     TqvComboBox* cmbLogin = nullptr;
     TqvStrEdit* txtName = nullptr;
-    TqvPageControl* pagObject = nullptr;
-    QWidget* tabDefine = nullptr;
-    QWidget* tabSource = nullptr;
     TqvComboBox* cmbCategory = nullptr;
     TqvCheckBox* chkEnabled = nullptr;
     TqvStrEdit* txtDescription = nullptr;
@@ -130,10 +118,6 @@ public:
     QToolButton* btnColDelete = nullptr;
     QToolButton* btnUP = nullptr;
     QToolButton* btnDown = nullptr;
-    TfraMemo* fraMemo = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     TfrmJob(TfrmObject& owner, const QString& JobName);
@@ -151,12 +135,9 @@ private:
     void renumberSteps();
     void setEditing(TqvStringGrid* grid, bool editable);
     [[nodiscard]] int serverVersion() const;
-    void runAction(const std::function<void()>& action);
+    void focusCheck(const JobCheck& check);
 
-    bool m_shown = false;
-    bool m_loading = false;
     bool m_lookingUp = false;   // a schedule lookup is filling a row
-    QTimer* m_actionTimer = nullptr;
 };
 
 // Lets the object list open job windows (type 97).

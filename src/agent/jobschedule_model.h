@@ -103,6 +103,7 @@ struct ScheduleRow {
     quint32 setCells = 0;   // bit c: the row read set cell c (a lookup keeps the others)
     int dayValue = 0;       // weekly day bits, hidden in the day cell
     bool hasDayValue = false;
+    bool changed = false;   // edited since it was read: a shared schedule is updated too
 
     [[nodiscard]] bool sets(int col) const { return (setCells >> col) & 1u; }
 };

@@ -2,6 +2,7 @@
 
 #include "admin/admininstall.h"
 #include "agent/fjob.h"
+#include "agent/fjobschedule.h"
 #include "datatools/datatoolsinstall.h"
 #include "objects/common/rgrant.h"
 #include "objects/schema/fexecprc.h"
@@ -64,4 +65,5 @@ void InstallProgramWindows(TfrmMain& main)
     InstallCompareWindow(main);
     InstallMatrixWindow();
     InstallJobWindow();
+    InstallScheduleWindow();
 }

@@ -2,9 +2,24 @@
 // The Agent windows' tests: a main window with an object list window on the scripted
 // session, answering the logon and then the agent fixtures given.
 #include "objects/schema/schemawindow_test.h"
+#include "shell/ddlroad.h"
 #include "shell/fobject.h"
 
 #include <QJsonObject>
+
+#include <vector>
+
+// The DDL road as a test sees it: the requests, and the outcome it answers.
+class RecordingServices final : public IShellServices {
+public:
+    DdlOutcome runDdl(TfrmObject&, DdlRequest request) override
+    {
+        requests.push_back(std::move(request));
+        return outcome;
+    }
+    std::vector<DdlRequest> requests;
+    DdlOutcome outcome = DdlOutcome::NotRun;
+};
 
 class AgentWindowTest : public WindowTest {
 protected:
@@ -23,4 +38,21 @@ protected:
 
     TfrmObject* owner = nullptr;
     ScriptedBackEnd* script = nullptr;
+};
+
+// The same with the DDL road replaced by a recorder.
+class AgentCompileTest : public AgentWindowTest {
+protected:
+    void SetUp() override
+    {
+        AgentWindowTest::SetUp();
+        SetServices(&services);
+    }
+    void TearDown() override
+    {
+        SetServices(nullptr);
+        AgentWindowTest::TearDown();
+    }
+
+    RecordingServices services;
 };

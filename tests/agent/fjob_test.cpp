@@ -10,6 +10,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "objects/common/qvpagectl.h"
 #include "platform/db/dberror.h"
+#include "shell/ddlroad.h"
 #include "support/msgboxrecorder.h"
 #include "support/objecttest.h"
 
@@ -58,6 +59,16 @@ QJsonObject failingSecondTime(QJsonObject fixture, const QString& id, const QJso
     fixture.insert(u"statements"_s, statements);
     return fixture;
 }
+
+class StoppedRoad final : public IShellServices {
+public:
+    DdlOutcome runDdl(TfrmObject&, DdlRequest) override
+    {
+        ++runs;
+        return DdlOutcome::Stopped;
+    }
+    int runs = 0;
+};
 
 class JobWindow : public AgentWindowTest {
 protected:
@@ -228,9 +239,13 @@ TEST_F(JobWindow, PageChangeAsksWhileModified)
         EXPECT_EQ(boxes.texts(), QStringList{u"情報が変更されています。コンパイルしますか？"_s});
     }
 
-    // Nothing is compiled here yet, so Yes leaves the window modified and on its page.
+    // A compile that stops at an error leaves the window modified and on its page.
+    StoppedRoad stopped;
+    SetServices(&stopped);
     whenModal<TqvMsgDialog>([](TqvMsgDialog& box) { box.button(IDYES)->click(); });
     EXPECT_FALSE(w->ChangePage(source));
+    SetServices(nullptr);
+    EXPECT_EQ(stopped.runs, 1);
     EXPECT_EQ(w->pagObject->currentWidget(), w->tabDefine);
 
     whenModal<TqvMsgDialog>([](TqvMsgDialog& box) { box.button(IDNO)->click(); });

@@ -5,6 +5,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/common/paintfreeze.h"
 #include "objects/common/qvpagectl.h"
 #include "objects/common/scriptenv_sql.h"
 #include "sqleditor/rmemo.h"
@@ -13,23 +14,6 @@
 #include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The window does not paint while it lives; painting is on again however the work ends.
-class PaintFreeze {
-public:
-    explicit PaintFreeze(QWidget* w) : m_w(w), m_was(w->updatesEnabled()) { w->setUpdatesEnabled(false); }
-    ~PaintFreeze() { m_w->setUpdatesEnabled(m_was); }
-    PaintFreeze(const PaintFreeze&) = delete;
-    PaintFreeze& operator=(const PaintFreeze&) = delete;
-
-private:
-    QWidget* m_w;
-    bool m_was;
-};
-
-} // namespace
 
 void TqvDefinitionForm::LoadObject(bool drop)
 {
