@@ -1,6 +1,7 @@
 #include "app/appinstall.h"
 
 #include "admin/admininstall.h"
+#include "agent/findexadviser.h"
 #include "agent/fjob.h"
 #include "datatools/datatoolsinstall.h"
 #include "objects/common/rgrant.h"
@@ -52,4 +53,5 @@ void InstallProgramWindows(TfrmMain& main)
     InstallCompareWindow(main);
     InstallMatrixWindow();
     InstallJobWindow();
+    InstallIndexAdviser(main);
 }
