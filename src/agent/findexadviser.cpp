@@ -6,13 +6,17 @@
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
 #include "core/qvreg.h"
+#include "core/qvsub_codeassist.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
 #include "platform/text/textcodec.h"
+#include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "sqleditor/connboxes.h"
@@ -299,6 +303,37 @@ void TfrmIndexAdviser::actExecExecute()
         return;
     if (const Analysis& analysis = installedAnalysis())
         analysis(*this);
+}
+
+QString TfrmIndexAdviser::CodeAssistSchema()
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        return QString();
+    const QString schema = owner->GetCurrentSchema();
+    const QString database = Database();
+    if (database.isEmpty() || database == owner->dmSQLServer()->DataBase())
+        return schema;
+    try {
+        Query q(&owner->dmSQLServer()->Connection());
+        q.setParamCreation(false);
+        q.setSQL(AdviserDefaultSchemaSql(owner->serverKind(), database));
+        q.open();
+        return q.isEmpty() || q.field(0).isNull() ? schema : q.field(0).asString();
+    } catch (const DbError&) {
+        // Candidates from the connection's schema are still worth offering; a failed lookup
+        // must not interrupt typing with a box.
+        return schema;
+    }
+}
+
+void TfrmIndexAdviser::WMCodeAssist(int x, int y)
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        return;
+    const QString schema = CodeAssistSchema();
+    ShowCodeAssist(*txtSQL, this, owner->dmSQLServer()->Connection(), Database(), schema, owner->DBVer(), x, y);
 }
 
 void TfrmIndexAdviser::SetStatement(const QString& text)

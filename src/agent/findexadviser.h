@@ -4,6 +4,7 @@
 // window's history), its connection and database, and the two trees; the analysis that fills
 // them is installed by SetIndexAnalysis.
 #include "agent/findexadviser_sql.h"
+#include "controls/qvmemo_assist.h"
 #include "shell/iexecutewindow.h"
 #include "shell/qvforms.h"
 
@@ -22,7 +23,7 @@ class TqvTreeNode;
 class TqvTreeView;
 class ServerWindowConnections;
 
-class TfrmIndexAdviser final : public TqvForm, public IExecuteWindow {
+class TfrmIndexAdviser final : public TqvForm, public IExecuteWindow, public ICodeAssistOwner {
     Q_OBJECT
 public:
     // A new adviser on AOwner's connection, shown. Any number may be open.
@@ -39,6 +40,12 @@ public:
     // Puts a statement into the editor (the capture window's hand-over).
     void SetStatement(const QString& text);
     [[nodiscard]] QString Database() const;
+    // Code assist in the editor, names resolved in the chosen database.
+    void WMCodeAssist(int x, int y) override;
+    // The schema unqualified names resolve to in the chosen database: the connection's when
+    // it is the connection's database, else the user's default schema read there (the
+    // connection then stays in that database); the connection's on a failed read.
+    [[nodiscard]] QString CodeAssistSchema();
 
     void actExecExecute();
     void actPrevExecute();

@@ -11,6 +11,7 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
+#include "shell/fobject_open_model.h"
 #include "platform/text/textcodec.h"
 #include "support/msgboxrecorder.h"
 
@@ -201,6 +202,38 @@ TEST_F(IndexAdviserWindow, AFailingDropRunsNoAnalysis)
     EXPECT_EQ(asked.value(0), u"インデックスを削除しますか？"_s);
     EXPECT_TRUE(asked.value(1).contains(u"Cannot drop the index."_s)) << asked.join(u" | "_s).toStdString();
     EXPECT_EQ(runs, 0);
+}
+
+TEST_F(IndexAdviserWindow, OpenHandsTheIndexAndItsTableToTheIndexWindow)
+{
+    QList<QVariantList> opened;
+    RegisterObjectOpener({46}, [&opened](TfrmObject&, const QVariantList& args) -> QWidget* {
+        opened << args;
+        return nullptr;
+    });
+    TfrmIndexAdviser* w = open();
+    w->lstIndex->setCurrentItem(addIndex(w, u"IX_T"_s, u"使用"_s));
+    w->actOpenExecute();
+    w->lstIndex->setCurrentItem(w->lstIndex->topLevelItem(0));
+    w->actOpenExecute();
+    ClearObjectOpeners();
+    ASSERT_EQ(opened.size(), 1) << "a table node opens nothing";
+    EXPECT_EQ(opened[0].mid(0, 3), (QVariantList{u"Sales"_s, u"dbo"_s, u"IX_T"_s}));
+    EXPECT_EQ(opened[0].value(4).toString(), u"Order s"_s);
+}
+
+TEST_F(IndexAdviserWindow, CodeAssistReadsTheSchemaOfAnotherDatabase)
+{
+    QJsonObject schema = statement(
+        u"use [master]\r\n select default_schema_name from sys.database_principals where name = user_name()"_s);
+    schema.insert(u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"default_schema_name"_s}, {u"type"_s, u"sysname"_s}}});
+    schema.insert(u"rows"_s, QJsonArray{QJsonArray{u"guest_s"_s}});
+    TfrmIndexAdviser* w = open({schema});
+    const size_t before = script->calls().size();
+    EXPECT_EQ(w->CodeAssistSchema(), owner->GetCurrentSchema()) << "the connection's database";
+    EXPECT_EQ(script->calls().size(), before);
+    w->cmbDatabase->setCurrentIndex(w->cmbDatabase->findText(u"master"_s));
+    EXPECT_EQ(w->CodeAssistSchema(), u"guest_s"_s);
 }
 
 TEST_F(IndexAdviserWindow, Screenshot)
