@@ -9,6 +9,8 @@
 #include "core/qvsub_codeassist.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
+#include "core/qvsub_sqlutil.h"
+#include "core/qvsub_text.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
@@ -334,6 +336,65 @@ void TfrmIndexAdviser::WMCodeAssist(int x, int y)
         return;
     const QString schema = CodeAssistSchema();
     ShowCodeAssist(*txtSQL, this, owner->dmSQLServer()->Connection(), Database(), schema, owner->DBVer(), x, y);
+}
+
+namespace {
+
+void runPlanSwitch(Connection& connection, const QString& sql)
+{
+    Query q(&connection);
+    q.setParamCreation(false);
+    q.setDirectExecute(true);
+    q.setSQL(sql);
+    q.execSQL();
+}
+
+} // namespace
+
+bool TfrmIndexAdviser::ExecutePlan()
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        return false;
+    Connection& connection = owner->dmSQLServer()->Connection();
+    const QString text = planStatementText(txtSQL->text().split(u"\n"_s).replaceInStrings(u"\r"_s, QString()),
+                                           txtSQL->selectedText(), Option.UsePartial);
+    bool captured = false;
+    if (!text.isEmpty()) {
+        try {
+            const QString use = Use(Database());
+            if (!use.isEmpty())
+                runPlanSwitch(connection, use);
+            runPlanSwitch(connection, u"set showplan_all on"_s);
+            Query plan(&connection);
+            plan.setParamCreation(true);
+            plan.setSQL(text);
+            if (plan.params().count() > 0) {
+                MsgBox(u"バインド変数がある場合インデックスアドバイザを使用できません。"_s, MB_ICONWARNING);
+            } else {
+                plan.setParamCreation(false);
+                plan.setDirectExecute(true);
+                plan.setSQL(text);
+                plan.open();
+                m_capture.PlanIndexList.clear();
+                for (bool first = true; !plan.eof(); plan.next(), first = false) {
+                    if (plan.fieldCount() <= 12)
+                        break;
+                    if (const auto index = planIndexOf(plan.field(4).asString(), plan.field(6).asString()))
+                        m_capture.PlanIndexList.append(*index);
+                    if (first && !plan.field(12).isNull())
+                        m_capture.PlanCost = planCostText(plan.field(12).asFloat());
+                }
+                captured = true;
+            }
+        } catch (const DbError& e) {
+            txtSQL->setFocus();
+            SelectErrorToken(*txtSQL, owner->GetCurrentSchema(), 0, txtSQL->lines() - 1, e.message());
+            MsgBox(e.message(), MB_ICONWARNING);
+        }
+    }
+    runPlanSwitch(connection, u"set showplan_all off"_s);
+    return captured;
 }
 
 void TfrmIndexAdviser::SetStatement(const QString& text)

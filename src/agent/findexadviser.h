@@ -3,6 +3,7 @@
 // uses them, and the indexes worth creating. The window holds the statement (with the SQL
 // window's history), its connection and database, and the two trees; the analysis that fills
 // them is installed by SetIndexAnalysis.
+#include "agent/findexadviser_model.h"
 #include "agent/findexadviser_sql.h"
 #include "controls/qvmemo_assist.h"
 #include "shell/iexecutewindow.h"
@@ -60,6 +61,13 @@ public:
 
     [[nodiscard]] int historyPosition() const { return m_history.position(); }
 
+    // Asks the server for the estimated plan of the editor's statement in the chosen
+    // database: the index operators into PlanIndexList, the statement's cost into PlanCost.
+    // False when there was nothing to ask, the statement has parameter markers, or the server
+    // refused (the user was told); switching the plan mode off afterwards throws on failure.
+    bool ExecutePlan();
+    [[nodiscard]] PlanCapture& capture() { return m_capture; }
+
     TqvCommandBar* tolCmd = nullptr;
     QAction* actExec = nullptr;
     QAction* actPrev = nullptr;
@@ -105,6 +113,7 @@ private:
 
     ServerWindowConnections* m_connections = nullptr;
     AdviserHistoryWalk m_history;
+    PlanCapture m_capture;
 };
 
 // Registers "actToolIndexAdviser" (a new adviser on the current connection).

@@ -236,6 +236,79 @@ TEST_F(IndexAdviserWindow, CodeAssistReadsTheSchemaOfAnotherDatabase)
     EXPECT_EQ(w->CodeAssistSchema(), u"guest_s"_s);
 }
 
+namespace {
+
+// A SHOWPLAN_ALL answer: the statement row, then one operator row.
+QJsonObject planAnswer(const QString& sql, const QString& op, const QString& argument)
+{
+    QJsonArray columns;
+    const QStringList names{u"StmtText"_s, u"StmtId"_s, u"NodeId"_s, u"Parent"_s, u"PhysicalOp"_s, u"LogicalOp"_s,
+                            u"Argument"_s, u"DefinedValues"_s, u"EstimateRows"_s, u"EstimateIO"_s,
+                            u"EstimateCPU"_s, u"AvgRowSize"_s, u"TotalSubtreeCost"_s, u"OutputList"_s,
+                            u"Warnings"_s, u"Type"_s, u"Parallel"_s};
+    for (const QString& n : names)
+        columns.append(QJsonObject{{u"name"_s, n}, {u"type"_s, n == u"TotalSubtreeCost"_s ? u"float"_s : u"nvarchar"_s}});
+    QJsonArray statementRow;
+    QJsonArray operatorRow;
+    for (int i = 0; i < names.size(); ++i) {
+        statementRow.append(i == 0 ? QJsonValue(sql) : i == 12 ? QJsonValue(0.0032831234) : i == 15 ? QJsonValue(u"SELECT"_s) : QJsonValue());
+        operatorRow.append(i == 4 ? QJsonValue(op) : i == 6 ? QJsonValue(argument) : i == 12 ? QJsonValue(0.003) : QJsonValue());
+    }
+    QJsonObject answer = statement(sql);
+    answer.insert(u"columns"_s, columns);
+    answer.insert(u"rows"_s, QJsonArray{statementRow, operatorRow});
+    return answer;
+}
+
+} // namespace
+
+TEST_F(IndexAdviserWindow, PlanCaptureSendsItsStatementsInOrder)
+{
+    const QString sql = u"select * from T where a = 1"_s;
+    // "use" lines are answered by the session itself, which follows the current database.
+    TfrmIndexAdviser* w = open({statement(u"set showplan_all on"_s),
+                               planAnswer(sql, u"Index Seek"_s, u"OBJECT:([Sales].[dbo].[T].[IX_T_A]), SEEK:([a]=(1))"_s),
+                               statement(u"set showplan_all off"_s)});
+    w->SetStatement(sql + u"\r\ngo\r\nselect 2"_s);
+    const size_t before = script->calls().size();
+    MsgBoxRecorder boxes;
+    ASSERT_TRUE(w->ExecutePlan());
+    QStringList sent;
+    for (size_t i = before; i < script->calls().size(); ++i)
+        sent << script->calls()[i].sql.trimmed();
+    EXPECT_EQ(sent, (QStringList{u"use [Sales]"_s, u"set showplan_all on"_s, sql, u"set showplan_all off"_s}));
+    EXPECT_EQ(w->capture().PlanIndexList, (QList<PlanIndex>{{u"Sales"_s, u"dbo"_s, u"IX_T_A"_s}}));
+    EXPECT_EQ(w->capture().PlanCost, u"0.003283"_s);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(IndexAdviserWindow, PlanCaptureRefusalsAndFailuresStillSwitchThePlanModeOff)
+{
+    const QString bad = u"select * from Nowhere where a = 1"_s;
+    QJsonObject failing = statement(bad);
+    failing.insert(u"error"_s, QJsonObject{{u"number"_s, 208}, {u"message"_s, u"Invalid object name 'Nowhere'."_s}});
+    TfrmIndexAdviser* w = open({statement(u"set showplan_all on"_s), failing, statement(u"set showplan_all off"_s),
+                               statement(u"set showplan_all on"_s), statement(u"set showplan_all off"_s),
+                               statement(u"set showplan_all off"_s)});
+    w->capture().PlanCost = u"7"_s;
+    MsgBoxRecorder boxes;
+    w->SetStatement(bad);
+    EXPECT_FALSE(w->ExecutePlan());
+    EXPECT_EQ(boxes.texts(), QStringList{u"Invalid object name 'Nowhere'."_s});
+    EXPECT_EQ(w->capture().PlanCost, u"7"_s) << "a failed capture keeps the last cost";
+
+    boxes.clear();
+    w->SetStatement(u"select * from T where id = :ID and n = ':x'"_s);
+    EXPECT_FALSE(w->ExecutePlan());
+    EXPECT_EQ(boxes.texts(), QStringList{u"バインド変数がある場合インデックスアドバイザを使用できません。"_s});
+
+    boxes.clear();
+    w->SetStatement(u"go\r\nselect 1"_s);
+    EXPECT_FALSE(w->ExecutePlan()) << "nothing before the first go";
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(script->unusedOnceEntries(), QStringList()) << "every switch off was sent";
+}
+
 TEST_F(IndexAdviserWindow, Screenshot)
 {
     TfrmIndexAdviser* w = open();
