@@ -1,6 +1,7 @@
 #include "app/appinstall.h"
 
 #include "admin/admininstall.h"
+#include "agent/findexadviser.h"
 #include "agent/fjob.h"
 #include "agent/fjobschedule.h"
 #include "datatools/datatoolsinstall.h"
@@ -66,4 +67,5 @@ void InstallProgramWindows(TfrmMain& main)
     InstallMatrixWindow();
     InstallJobWindow();
     InstallScheduleWindow();
+    InstallIndexAdviser(main);
 }

@@ -115,22 +115,23 @@ ToolProgramFiles FindToolProgramFiles(const QString& toolsDir, const ToolsLookup
     switch (generation) {
     case 80:
         files = {underFolder(clientFolder, u"Binn/SQL Server Enterprise Manager.MSC"_s),
-                 underFolder(clientFolder, u"Binn/profiler.exe"_s), underFolder(clientFolder, u"Binn/dtswiz.exe"_s)};
+                 underFolder(clientFolder, u"Binn/profiler.exe"_s),
+                 underFolder(clientFolder, u"Binn/dtswiz.exe"_s), QString()};
         break;
     case 90:
         files = {underFolder(clientFolder, u"Binn/VSShell/Common7/IDE/SqlWb.exe"_s),
                  underFolder(clientFolder, u"Binn/PROFILER90.EXE"_s),
-                 underFolder(importFolder, u"DTS/Binn/DTSWizard.exe"_s)};
+                 underFolder(importFolder, u"DTS/Binn/DTSWizard.exe"_s), QString()};
         break;
     case 100:
         files = {underFolder(clientFolder, u"Binn/VSShell/Common7/IDE/Ssms.exe"_s),
                  underFolder(clientFolder, u"Binn/PROFILER.EXE"_s),
-                 underFolder(importFolder, u"Binn/DTSWizard.exe"_s)};
+                 underFolder(importFolder, u"Binn/DTSWizard.exe"_s), QString()};
         break;
     default:
         files = {underFolder(clientFolder, u"Binn/ManagementStudio/Ssms.exe"_s),
                  underFolder(clientFolder, u"Binn/PROFILER.EXE"_s),
-                 underFolder(importFolder, u"Binn/DTSWizard.exe"_s)};
+                 underFolder(importFolder, u"Binn/DTSWizard.exe"_s), QString()};
     }
     files.bulkCopy = underFolder(clientFolder, u"Binn/bcp"_s);
     return files;

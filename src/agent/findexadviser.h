@@ -1,0 +1,120 @@
+#pragma once
+// TfrmIndexAdviser: a statement, the indexes of the tables it reads with whether its plan
+// uses them, and the indexes worth creating. The window holds the statement (with the SQL
+// window's history), its connection and database, and the two trees; the analysis that fills
+// them is installed by SetIndexAnalysis.
+#include "agent/findexadviser_model.h"
+#include "agent/findexadviser_sql.h"
+#include "controls/qvmemo_assist.h"
+#include "shell/iexecutewindow.h"
+#include "shell/qvforms.h"
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class TfrmMain;
+class TqvCommandBar;
+class TqvMemo;
+class TqvNumEdit;
+class TqvTreeNode;
+class TqvTreeView;
+class ServerWindowConnections;
+
+class TfrmIndexAdviser final : public TqvForm, public IExecuteWindow, public ICodeAssistOwner {
+    Q_OBJECT
+public:
+    // A new adviser on AOwner's connection, shown. Any number may be open.
+    static TfrmIndexAdviser* Create(TfrmObject& AOwner);
+    ~TfrmIndexAdviser() override;
+
+    // What 解析 runs (the analysis of the statement into both trees); until one is
+    // installed the action does nothing.
+    using Analysis = std::function<void(TfrmIndexAdviser&)>;
+    static void SetIndexAnalysis(Analysis analysis);
+
+    [[nodiscard]] bool ExecuteEnabled() const override;
+    void Execute() override;
+    // Puts a statement into the editor (the capture window's hand-over).
+    void SetStatement(const QString& text);
+    [[nodiscard]] QString Database() const;
+    // Code assist in the editor, names resolved in the chosen database.
+    void WMCodeAssist(int x, int y) override;
+    // The schema unqualified names resolve to in the chosen database: the connection's when
+    // it is the connection's database, else the user's default schema read there (the
+    // connection then stays in that database); the connection's on a failed read.
+    [[nodiscard]] QString CodeAssistSchema();
+
+    void actExecExecute();
+    void actPrevExecute();
+    void actNextExecute();
+    void actLogExecute();
+    void actOpenExecute();
+    void actDeleteExecute();
+    void cmbConnectionChange();
+    void DBChange(QObject* Sender) override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+
+    [[nodiscard]] int historyPosition() const { return m_history.position(); }
+
+    // Asks the server for the estimated plan of the editor's statement in the chosen
+    // database: the index operators into PlanIndexList, the statement's cost into PlanCost.
+    // False when there was nothing to ask, the statement has parameter markers, or the server
+    // refused (the user was told); switching the plan mode off afterwards throws on failure.
+    bool ExecutePlan();
+    [[nodiscard]] PlanCapture& capture() { return m_capture; }
+
+    TqvCommandBar* tolCmd = nullptr;
+    QAction* actExec = nullptr;
+    QAction* actPrev = nullptr;
+    QAction* actNext = nullptr;
+    QAction* actLog = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actCreate = nullptr;
+    QAction* actTest = nullptr;
+    QAction* actNameChange = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuDelete = nullptr;
+    QComboBox* cmbConnection = nullptr;
+    QComboBox* cmbDatabase = nullptr;
+    TqvNumEdit* txtColCount = nullptr;
+    TqvMemo* txtSQL = nullptr;
+    TqvTreeView* lstIndex = nullptr;
+    TqvTreeView* lstNewIndex = nullptr;
+    QMenu* popIndex = nullptr;
+    QMenu* popNewIndex = nullptr;
+    QPushButton* btnCreate = nullptr;
+    QPushButton* btnTest = nullptr;
+    QWidget* pnlSQL = nullptr;
+    QWidget* pnlIndex = nullptr;
+    QWidget* pnlNewIndex = nullptr;
+    QSplitter* splIndex = nullptr;
+
+protected:
+    bool FormKeyDown(QKeyEvent* event) override;
+
+private:
+    explicit TfrmIndexAdviser(TfrmObject& owner);
+    void createActions();
+    void createLayout();
+    QWidget* createTreePane(const QString& name, TqvTreeView*& tree, const QString& first, const QString& last);
+    void connectSignals();
+    void applyCaptions();
+    void loadHistoryEntry(const QString& fileName);
+    void showLoadedText(const QString& text);
+    void txtColCountChange();
+    void updateIndexPopup();
+    // The selected node when it is an index of the current-index tree.
+    [[nodiscard]] TqvTreeNode* selectedIndexNode() const;
+
+    ServerWindowConnections* m_connections = nullptr;
+    AdviserHistoryWalk m_history;
+    PlanCapture m_capture;
+};
+
+// Registers "actToolIndexAdviser" (a new adviser on the current connection).
+void InstallIndexAdviser(TfrmMain& main);

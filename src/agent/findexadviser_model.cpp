@@ -1,0 +1,103 @@
+#include "agent/findexadviser_model.h"
+
+#include "core/qvsub_parser.h"
+#include "core/qvsub_sqlutil.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+QString ExtractDQuote(const QString& s)
+{
+    if (!s.startsWith(u'"'))
+        return s;
+    QString out;
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        if (s[i] != u'"') {
+            out += s[i];
+        } else if (i + 1 < s.size() && s[i + 1] == u'"') {
+            out += u'"';
+            ++i;
+        } else {
+            break;   // the closing quote: what follows it is dropped
+        }
+    }
+    return out;
+}
+
+QString EraseStr(const QString& s)
+{
+    QString out = s;
+    if (out.endsWith(u';'))
+        out.chop(1);
+    if (out.startsWith(u'"'))
+        out = ExtractDQuote(out);
+    out.remove(u'[');
+    out.remove(u']');
+    return out;
+}
+
+int CountDots(const QString& s)
+{
+    return int(s.count(u'.'));
+}
+
+QStringList planArgumentParts(const QString& argument)
+{
+    QStringList parts;
+    qsizetype p = argument.indexOf(u'[');
+    if (p < 0)
+        return parts;
+    qsizetype e = argument.indexOf(u']', p);
+    const qsizetype close = argument.indexOf(u')');
+    while (e >= 0) {
+        parts << argument.mid(p + 1, e - p - 1);
+        if (parts.size() == 4)
+            break;
+        p = e + 2;
+        e = argument.indexOf(u']', p);
+        // Past the object's closing parenthesis (or without one) the brackets belong to
+        // another clause of the operator.
+        if (e > close)
+            break;
+    }
+    return parts;
+}
+
+std::optional<PlanIndex> planIndexOf(const QString& physicalOp, const QString& argument)
+{
+    if (!physicalOp.contains(u"Index"_s))
+        return std::nullopt;
+    const QStringList parts = planArgumentParts(argument);
+    if (parts.size() != 4)
+        return std::nullopt;
+    return PlanIndex{parts[0], parts[1], parts[3]};
+}
+
+QString planCostText(double cost)
+{
+    const double rounded = std::nearbyint(cost * 1e6) * 0.000001;   // the default rounding: halves to even
+    // QString::number writes in the C locale whatever the process's locale says.
+    if (std::fabs(rounded) >= 1e15)
+        return QString::number(rounded, 'g', 15);
+    QString text = QString::number(rounded, 'f', 6);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text == u"-0"_s ? u"0"_s : text;
+}
+
+QString planStatementText(const QStringList& lines, const QString& selection, bool usePartial)
+{
+    QStringList taken = usePartial && !selection.isEmpty() ? selection.split(u"\r\n"_s) : lines;
+    for (qsizetype i = 0; i < taken.size(); ++i) {
+        if (IsBatchSeparator(taken[i])) {
+            taken.resize(i);
+            break;
+        }
+    }
+    StripSQLComments(taken, true);
+    const QString text = taken.join(u"\r\n"_s);
+    return text.trimmed().isEmpty() ? QString() : text;
+}

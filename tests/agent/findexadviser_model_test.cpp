@@ -1,0 +1,88 @@
+// The index adviser's readings of names, plan rows, costs and statement texts.
+#include "agent/findexadviser_model.h"
+
+#include "support/qvtest.h"
+
+namespace findexadviser_model_test {
+
+using namespace Qt::StringLiterals;
+
+TEST(IndexAdviserNames, EraseStrAndExtractDQuote)
+{
+    struct Case {
+        const char* why;
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"brackets go", u"[dbo]"_s, u"dbo"_s},
+        {"inner doubled quote", u"\"a\"\"b\""_s, u"a\"b"_s},
+        {"trailing semicolon", u"T;"_s, u"T"_s},
+        {"text after the closing quote dropped", u"\"x\"y"_s, u"x"_s},
+        {"only one semicolon", u"T;;"_s, u"T;"_s},
+        {"unclosed quote keeps the rest", u"\"abc"_s, u"abc"_s},
+        {"brackets inside a quoted name go too", u"\"[a]\""_s, u"a"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(EraseStr(c.in), c.out);
+    }
+    EXPECT_EQ(ExtractDQuote(u"plain\"x\""_s), u"plain\"x\""_s);
+    EXPECT_EQ(CountDots(u"a.b.c"_s), 2);
+}
+
+TEST(IndexAdviserPlan, ArgumentParts)
+{
+    struct Case {
+        const char* why;
+        QString argument;
+        QStringList parts;
+    };
+    const Case cases[] = {
+        {"four parts", u"OBJECT:([db].[dbo].[T].[IX_T_A])"_s, {u"db"_s, u"dbo"_s, u"T"_s, u"IX_T_A"_s}},
+        {"alias and seek after it", u"OBJECT:([db].[dbo].[T].[IX] AS [a]), SEEK:([a].[x]=(1)) ORDERED FORWARD"_s,
+         {u"db"_s, u"dbo"_s, u"T"_s, u"IX"_s}},
+        {"no parenthesis: the first part only", u"OBJECT:[db].[dbo].[T].[IX]"_s, {u"db"_s}},
+        {"three parts, then another clause", u"OBJECT:([dbo].[T].[IX]), WHERE:([x]>(1))"_s,
+         {u"dbo"_s, u"T"_s, u"IX"_s}},
+        {"no bracket", u"OBJECT:(T)"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(planArgumentParts(c.argument), c.parts);
+    }
+    EXPECT_EQ(planIndexOf(u"Index Seek"_s, u"OBJECT:([db].[dbo].[T].[IX_T_A])"_s),
+              (PlanIndex{u"db"_s, u"dbo"_s, u"IX_T_A"_s}));
+    EXPECT_EQ(planIndexOf(u"Clustered Index Scan"_s, u"OBJECT:([db].[dbo].[T].[PK])"_s)->index, u"PK"_s);
+    EXPECT_FALSE(planIndexOf(u"Table Scan"_s, u"OBJECT:([db].[dbo].[T])"_s)) << "no index operator";
+    EXPECT_FALSE(planIndexOf(u"index seek"_s, u"OBJECT:([db].[dbo].[T].[IX])"_s)) << "case-sensitive";
+    EXPECT_FALSE(planIndexOf(u"Index Seek"_s, u"OBJECT:([dbo].[T].[IX])"_s)) << "three parts: no record";
+}
+
+TEST(IndexAdviserPlan, CostText)
+{
+    struct Case {
+        double cost;
+        QString text;
+    };
+    const Case cases[] = {
+        {0.0032831234, u"0.003283"_s}, {12, u"12"_s},          {2.5e-6, u"0.000002"_s},
+        {3.5e-6, u"0.000004"_s},       {0.1, u"0.1"_s},        {0, u"0"_s},
+        {1234.56789012, u"1234.56789"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(planCostText(c.cost), c.text) << c.cost;
+}
+
+TEST(IndexAdviserPlan, StatementText)
+{
+    const QStringList lines{u"select * from T"_s, u"where a = 1 -- note"_s, u"go"_s, u"select 2"_s};
+    EXPECT_EQ(planStatementText(lines, QString(), false), u"select * from T\r\nwhere a = 1 "_s);
+    EXPECT_TRUE(planStatementText({u"  GO"_s, u"select 1"_s}, QString(), false).isEmpty()) << "starts with go";
+    EXPECT_EQ(planStatementText(lines, u"select 2"_s, true), u"select 2"_s) << "the selection";
+    EXPECT_EQ(planStatementText(lines, u"select 2"_s, false), u"select * from T\r\nwhere a = 1 "_s)
+        << "UsePartial off: the whole text";
+    EXPECT_EQ(planStatementText({u"select 1; select 2"_s}, QString(), false), u"select 1"_s);
+}
+
+} // namespace findexadviser_model_test
