@@ -130,7 +130,11 @@ protected:
             if (!kSilentByDesign.contains(sql))
                 ++out.statements;
         }
-        out.messages = boxes.texts();
+        // A question the command asks before it sends anything (delete this object?) is
+        // answered by closing it: it is no message about a failure.
+        for (const MsgBoxRecorder::Box& box : boxes.boxes())
+            if (box.icon != QMessageBox::Question)
+                out.messages << box.text;
         out.windowsLeft = int((windows() - before).size());
         std::cout << "[" << pass.toStdString() << "] " << name.toStdString() << ": " << sent.size()
                   << " failed statement(s), " << out.messages.size() << " message(s)"
