@@ -53,11 +53,9 @@ TfrmLogin* TfrmLogin::Create(TfrmObject& owner, const QString& ObjectName, TOpen
 }
 
 TfrmLogin::TfrmLogin(TfrmObject& owner, const DefinitionKind& definition, const SecurityKind& kind)
-    : TqvSecurityForm(owner, definition, kind)
+    : TqvPrincipalForm(owner, definition, kind)
 {
     createDefinePage();
-    fraResource = new TfraSecResource(*this, this);
-    addResourcePage(fraResource);
     connectControls();
 }
 
@@ -365,7 +363,7 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == pnlRight && event->type() == QEvent::Resize)
         fitUserColumns();
-    return TqvSecurityForm::eventFilter(watched, event);
+    return TqvPrincipalForm::eventFilter(watched, event);
 }
 
 void TfrmLogin::fitUserColumns()
@@ -431,14 +429,6 @@ QStringList TfrmLogin::AlterScript()
     return s.items;
 }
 
-QStringList TfrmLogin::GrantScript()
-{
-    QStringList S;
-    if (pagObject->isTabVisible(pagObject->indexOf(tabResource)))
-        fraResource->GetSourceGrant(S);
-    return S;
-}
-
 void TfrmLogin::CheckInput()
 {
     const std::optional<LoginProblem> problem = loginInputProblem(Definition(), definePageActive());
@@ -476,36 +466,19 @@ void TfrmLogin::DeleteObject(TfrmObject& owner)
         owner.ExecuteSQL(loginDeleteStatement(def, env));
         return;
     }
-    // The system procedures of version 8 refuse to run inside a user transaction.
-    ExecuteOutsideTransaction(owner, loginDeleteStatement(def, env));
+    RunDeleteStatement(owner, loginDeleteStatement(def, env));
 }
 
 // ---- the リソース page's host ----------------------------------------------------------------
-
-Connection* TfrmLogin::ResourceConnection() const
-{
-    return OwnerForm() ? &OwnerForm()->dmSQLServer()->Connection() : nullptr;
-}
 
 SecResourceSource TfrmLogin::ResourceSource() const
 {
     return loginResourceSource(txtName->text().trimmed(), OwnerForm() ? OwnerForm()->g_UserID : QString());
 }
 
-QString TfrmLogin::ResourcePrincipal() const
-{
-    return txtName->text().trimmed();
-}
-
 QString TfrmLogin::ResourceHeadDatabase() const
 {
     return u"master"_s;
-}
-
-void TfrmLogin::ResourceModified()
-{
-    SetModified(true);
-    UpdateActions();
 }
 
 void InstallLoginWindow()

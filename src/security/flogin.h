@@ -5,8 +5,7 @@
 // Reads and scripts live in flogin_load and flogin_build, which the hidden writers use too;
 // the password literals a script carries are masked on the DDL road.
 #include "security/flogin_model.h"
-#include "security/qvsecform.h"
-#include "security/rsecres.h"
+#include "security/qvprinform.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,7 +15,7 @@ class TqvCheckBox;
 class TqvStringGrid;
 struct LoginContext;
 
-class TfrmLogin final : public TqvSecurityForm, public ISecResourceHost {
+class TfrmLogin final : public TqvPrincipalForm {
     Q_OBJECT
 public:
     // Opens the window of the login; an empty ObjectName makes a new one. Throws SilentAbort
@@ -39,7 +38,6 @@ public:
     QSplitter* spl1 = nullptr;
     QWidget* pnlRight = nullptr;
     TqvStringGrid* grdUser = nullptr;
-    TfraSecResource* fraResource = nullptr;
 
     // The login as the controls show it, its edits measured against the last load.
     [[nodiscard]] LoginDef Definition() const;
@@ -51,13 +49,8 @@ public:
     void grdUserSetEditText(int col, int row, const QString& value);
 
     // ISecResourceHost
-    [[nodiscard]] Connection* ResourceConnection() const override;
     [[nodiscard]] SecResourceSource ResourceSource() const override;
-    [[nodiscard]] QString ResourcePrincipal() const override;
     [[nodiscard]] QString ResourceHeadDatabase() const override;
-    [[nodiscard]] ScriptEnv ResourceScriptEnv() const override { return scriptEnv(); }
-    void ResourceReload() override { Reload(this); }
-    void ResourceModified() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,7 +60,6 @@ protected:
     [[nodiscard]] QStringList CreateScript() override;
     [[nodiscard]] QStringList DropScript() override;
     [[nodiscard]] QStringList AlterScript() override;
-    [[nodiscard]] QStringList GrantScript() override;
     void CheckInput() override;
     bool CheckSourceText() override;
     void DeleteObject(TfrmObject& owner) override;

@@ -74,7 +74,7 @@ TfrmRole* TfrmRole::Create(TfrmObject& owner, const QString& DatabaseName, const
 }
 
 TfrmRole::TfrmRole(TfrmObject& owner, const DefinitionKind& definition, const SecurityKind& kind, RoleMode mode)
-    : TqvSecurityForm(owner, definition, kind), m_mode(mode)
+    : TqvPrincipalForm(owner, definition, kind), m_mode(mode)
 {
     if (mode == RoleMode::Server)
         SetHelpContext(this, kServerRoleHelpContext);
@@ -83,8 +83,6 @@ TfrmRole::TfrmRole(TfrmObject& owner, const DefinitionKind& definition, const Se
     if (QWidget* label = pnlName->findChild<QLabel*>(u"lblSchema"_s))
         label->show();
     createDefinePage();
-    fraResource = new TfraSecResource(*this, this);
-    addResourcePage(fraResource);
     const bool serverRole = mode == RoleMode::Server;
     cmbDatabase->setEnabled(!serverRole && !server().azure);
     cmbSchema->setEnabled(!serverRole);
@@ -143,18 +141,12 @@ DefinitionIdentity TfrmRole::PreviewIdentity() const
 bool TfrmRole::PageHiddenWhileNew(PageRole role) const
 {
     // A new role is user-defined: its CREATE is there to see from the start.
-    return role != PageRole::Source && TqvSecurityForm::PageHiddenWhileNew(role);
+    return role != PageRole::Source && TqvPrincipalForm::PageHiddenWhileNew(role);
 }
 
 bool TfrmRole::IsCreate() const
 {
-    return m_mode == RoleMode::User && TqvSecurityForm::IsCreate();
-}
-
-bool TfrmRole::resourceShown() const
-{
-    const ServerKind srv = server();
-    return !IsNew() && m_mode == RoleMode::User && srv.version >= 9;
+    return m_mode == RoleMode::User && TqvPrincipalForm::IsCreate();
 }
 
 RoleDef TfrmRole::Definition() const
@@ -204,7 +196,7 @@ bool TfrmRole::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && (watched == grdMember->viewport() || watched == grdSchema->viewport()))
         fitColumns();
-    return TqvSecurityForm::eventFilter(watched, event);
+    return TqvPrincipalForm::eventFilter(watched, event);
 }
 
 void TfrmRole::fitColumns()
@@ -242,7 +234,7 @@ void TfrmRole::cmbSchemaDropDown()
 
 void TfrmRole::UpdateActions()
 {
-    TqvSecurityForm::UpdateActions();
+    TqvPrincipalForm::UpdateActions();
     actDelete->setEnabled(!IsNew() && m_mode == RoleMode::User);
 }
 
@@ -276,8 +268,10 @@ void TfrmRole::ShowPage(QWidget* activePage)
     }
     const bool sourceShown = m_mode == RoleMode::User || !IsBlankScript(create);
     pagObject->setTabVisible(pagObject->indexOf(tabSource), sourceShown);
-    pagObject->setTabVisible(pagObject->indexOf(tabResource), resourceShown());
-    if (activePage == tabResource && resourceShown())
+    // The permissions page: an existing user-defined role from version 9.
+    pagObject->setTabVisible(pagObject->indexOf(tabResource),
+                             !IsNew() && m_mode == RoleMode::User && server().version >= 9);
+    if (activePage == tabResource && ResourcePageShown())
         fraResource->ShowResource();
 }
 
@@ -296,14 +290,6 @@ QStringList TfrmRole::DropScript()
 QStringList TfrmRole::AlterScript()
 {
     return roleAlterScript(Definition(), m_loaded, scriptEnv());
-}
-
-QStringList TfrmRole::GrantScript()
-{
-    QStringList S;
-    if (resourceShown())
-        fraResource->GetSourceGrant(S);
-    return S;
 }
 
 void TfrmRole::CheckInput()
@@ -328,20 +314,10 @@ void TfrmRole::CheckInput()
 
 void TfrmRole::DeleteObject(TfrmObject& owner)
 {
-    const ScriptEnv env = scriptEnv();
-    const QString statement = roleDeleteStatement(Definition(), env);
-    if (env.server.version < 9)
-        ExecuteOutsideTransaction(owner, statement);
-    else
-        owner.ExecuteSQL(statement);
+    RunDeleteStatement(owner, roleDeleteStatement(Definition(), scriptEnv()));
 }
 
 // ---- the リソース page's host ----------------------------------------------------------------
-
-Connection* TfrmRole::ResourceConnection() const
-{
-    return OwnerForm() ? &OwnerForm()->dmSQLServer()->Connection() : nullptr;
-}
 
 SecResourceSource TfrmRole::ResourceSource() const
 {
@@ -349,20 +325,9 @@ SecResourceSource TfrmRole::ResourceSource() const
                               OwnerForm() ? OwnerForm()->g_UserID : QString());
 }
 
-QString TfrmRole::ResourcePrincipal() const
-{
-    return txtName->text().trimmed();
-}
-
 QString TfrmRole::ResourceHeadDatabase() const
 {
     return Identity().database.trimmed();
-}
-
-void TfrmRole::ResourceModified()
-{
-    SetModified(true);
-    UpdateActions();
 }
 
 void InstallRoleWindow()

@@ -5,13 +5,12 @@
 // a user-defined role's permissions on the database's users and schemas. Reads and scripts
 // live in frole_load and frole_build, which the hidden writers use too.
 #include "security/frole_model.h"
-#include "security/qvsecform.h"
-#include "security/rsecres.h"
+#include "security/qvprinform.h"
 
 class QSplitter;
 class TqvStringGrid;
 
-class TfrmRole final : public TqvSecurityForm, public ISecResourceHost {
+class TfrmRole final : public TqvPrincipalForm {
     Q_OBJECT
 public:
     // Opens the window of the role; an empty DatabaseName is a server role, an empty
@@ -26,7 +25,6 @@ public:
     QSplitter* spl1 = nullptr;
     QWidget* pnlObjBack = nullptr;
     TqvStringGrid* grdSchema = nullptr;
-    TfraSecResource* fraResource = nullptr;
 
     [[nodiscard]] RoleMode Mode() const { return m_mode; }
     // The role as the controls show it.
@@ -36,13 +34,8 @@ public:
     void UpdateActions() override;
 
     // ISecResourceHost
-    [[nodiscard]] Connection* ResourceConnection() const override;
     [[nodiscard]] SecResourceSource ResourceSource() const override;
-    [[nodiscard]] QString ResourcePrincipal() const override;
     [[nodiscard]] QString ResourceHeadDatabase() const override;
-    [[nodiscard]] ScriptEnv ResourceScriptEnv() const override { return scriptEnv(); }
-    void ResourceReload() override { Reload(this); }
-    void ResourceModified() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,7 +47,6 @@ protected:
     [[nodiscard]] QStringList CreateScript() override;
     [[nodiscard]] QStringList DropScript() override;
     [[nodiscard]] QStringList AlterScript() override;
-    [[nodiscard]] QStringList GrantScript() override;
     void CheckInput() override;
     void DeleteObject(TfrmObject& owner) override;
 
@@ -64,7 +56,6 @@ private:
     void fitColumns();
     void databaseChosen();
     [[nodiscard]] ServerKind server() const;
-    [[nodiscard]] bool resourceShown() const;
 
     RoleMode m_mode;
     RoleDef m_loaded;

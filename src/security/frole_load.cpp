@@ -109,9 +109,12 @@ std::optional<RoleDef> loadRole(Connection& db, const ServerKind& server, RoleMo
             Query q(&db);
             OpenCatalogQuery(q, roleExistsQuery(), {name}, server.azure ? QString() : database);
             q.close();
-        } catch (const DbError&) {
-            // The server's answer to a role that is not there (15014): not found.
-            return std::nullopt;
+        } catch (const DbError& e) {
+            // sp_helprole's answers for a name that is no role of the database; any other
+            // failure (permissions, a lost connection) is the user's to hear.
+            if (e.native() == 15409 || e.native() == 15014)
+                return std::nullopt;
+            throw;
         }
     }
     {

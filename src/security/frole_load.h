@@ -18,7 +18,7 @@ class Connection;
 [[nodiscard]] CatalogQuery roleMemberQuery(const ServerKind& server, RoleMode mode);
 // Every schema with its owner.
 [[nodiscard]] CatalogQuery roleSchemaQuery();
-// The existence test of a user-defined role: an error counts as not found.
+// The existence test of a user-defined role: its "no such role" errors count as not found.
 [[nodiscard]] CatalogQuery roleExistsQuery();
 // The securables of the リソース page: the database's users and its schemas, each marked when
 // the role holds a permission on it.

@@ -36,11 +36,9 @@ TfrmUser* TfrmUser::Create(TfrmObject& owner, const QString& Database, const QSt
 }
 
 TfrmUser::TfrmUser(TfrmObject& owner, const DefinitionKind& definition, const SecurityKind& kind)
-    : TqvSecurityForm(owner, definition, kind)
+    : TqvPrincipalForm(owner, definition, kind)
 {
     createDefinePage();
-    fraResource = new TfraSecResource(*this, this);
-    addResourcePage(fraResource);
     cmbDatabase->setEnabled(!server().azure);
     connect(cmbDatabase, &QComboBox::activated, this, [this] { databaseChosen(); });
     if (QLineEdit* edit = cmbDatabase->lineEdit())
@@ -120,11 +118,6 @@ ServerKind TfrmUser::server() const
     return FormServer(*this);
 }
 
-bool TfrmUser::resourceShown() const
-{
-    return !IsNew() && server().version >= 9;
-}
-
 UserDef TfrmUser::Definition() const
 {
     UserDef def = m_loaded;
@@ -178,7 +171,7 @@ bool TfrmUser::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == grdSchema->viewport())
         fitColumns();
-    return TqvSecurityForm::eventFilter(watched, event);
+    return TqvPrincipalForm::eventFilter(watched, event);
 }
 
 void TfrmUser::fitColumns()
@@ -216,8 +209,9 @@ void TfrmUser::ShowPage(QWidget* activePage)
         fresh.database = cmbDatabase->currentText().trimmed();
         showUser(fresh);
     }
-    pagObject->setTabVisible(pagObject->indexOf(tabResource), resourceShown());
-    if (activePage == tabResource && resourceShown())
+    // The permissions page: an existing user from version 9, Azure included.
+    pagObject->setTabVisible(pagObject->indexOf(tabResource), !IsNew() && server().version >= 9);
+    if (activePage == tabResource && ResourcePageShown())
         fraResource->ShowResource();
 }
 
@@ -236,14 +230,6 @@ QStringList TfrmUser::DropScript()
 QStringList TfrmUser::AlterScript()
 {
     return userAlterScript(Definition(), m_loaded, scriptEnv());
-}
-
-QStringList TfrmUser::GrantScript()
-{
-    QStringList S;
-    if (resourceShown())
-        fraResource->GetSourceGrant(S);
-    return S;
 }
 
 void TfrmUser::CheckInput()
@@ -268,20 +254,10 @@ void TfrmUser::CheckInput()
 
 void TfrmUser::DeleteObject(TfrmObject& owner)
 {
-    const ScriptEnv env = scriptEnv();
-    const QString statement = userDeleteStatement(Definition(), env);
-    if (env.server.version < 9)
-        ExecuteOutsideTransaction(owner, statement);
-    else
-        owner.ExecuteSQL(statement);
+    RunDeleteStatement(owner, userDeleteStatement(Definition(), scriptEnv()));
 }
 
 // ---- the リソース page's host ----------------------------------------------------------------
-
-Connection* TfrmUser::ResourceConnection() const
-{
-    return OwnerForm() ? &OwnerForm()->dmSQLServer()->Connection() : nullptr;
-}
 
 SecResourceSource TfrmUser::ResourceSource() const
 {
@@ -289,20 +265,9 @@ SecResourceSource TfrmUser::ResourceSource() const
                               OwnerForm() ? OwnerForm()->g_UserID : QString());
 }
 
-QString TfrmUser::ResourcePrincipal() const
-{
-    return txtName->text().trimmed();
-}
-
 QString TfrmUser::ResourceHeadDatabase() const
 {
     return cmbDatabase->currentText().trimmed();
-}
-
-void TfrmUser::ResourceModified()
-{
-    SetModified(true);
-    UpdateActions();
 }
 
 void InstallUserWindow()

@@ -4,13 +4,12 @@
 // it owns; its リソース page its permissions on the database's users and schemas. Reads and
 // scripts live in fuser_load and fuser_build, which the hidden writers use too.
 #include "security/fuser_model.h"
-#include "security/qvsecform.h"
-#include "security/rsecres.h"
+#include "security/qvprinform.h"
 
 class QSplitter;
 class TqvStringGrid;
 
-class TfrmUser final : public TqvSecurityForm, public ISecResourceHost {
+class TfrmUser final : public TqvPrincipalForm {
     Q_OBJECT
 public:
     // Opens the window of the user; an empty ObjectName makes a new one. Throws SilentAbort
@@ -26,20 +25,14 @@ public:
     QSplitter* spl1 = nullptr;
     QWidget* pnlRight = nullptr;
     TqvStringGrid* grdSchema = nullptr;
-    TfraSecResource* fraResource = nullptr;
 
     // The user as the controls show it.
     [[nodiscard]] UserDef Definition() const;
     void grdSchemaSetEditText(int col, int row, const QString& value);
 
     // ISecResourceHost
-    [[nodiscard]] Connection* ResourceConnection() const override;
     [[nodiscard]] SecResourceSource ResourceSource() const override;
-    [[nodiscard]] QString ResourcePrincipal() const override;
     [[nodiscard]] QString ResourceHeadDatabase() const override;
-    [[nodiscard]] ScriptEnv ResourceScriptEnv() const override { return scriptEnv(); }
-    void ResourceReload() override { Reload(this); }
-    void ResourceModified() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,7 +41,6 @@ protected:
     [[nodiscard]] QStringList CreateScript() override;
     [[nodiscard]] QStringList DropScript() override;
     [[nodiscard]] QStringList AlterScript() override;
-    [[nodiscard]] QStringList GrantScript() override;
     void CheckInput() override;
     void DeleteObject(TfrmObject& owner) override;
 
@@ -58,7 +50,6 @@ private:
     void fitColumns();
     void databaseChosen();
     [[nodiscard]] ServerKind server() const;
-    [[nodiscard]] bool resourceShown() const;
 
     UserDef m_loaded;
     bool m_filling = false;

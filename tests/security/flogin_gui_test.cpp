@@ -32,18 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject fixture()
-{
-    QJsonObject all = readDefFormFixture(u"defform-v13.json"_s);
-    QJsonArray statements = all.value(u"statements"_s).toArray();
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR "/fixtures/login.json"));
-    f.open(QIODevice::ReadOnly);
-    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
-        statements << v;
-    all.insert(u"statements"_s, statements);
-    return all;
-}
-
 // Keeps the log's lines once its run is over and closes it.
 void closeLogWhenDone(QStringList* lines, int triesLeft = 100000)
 {
@@ -58,20 +46,11 @@ void closeLogWhenDone(QStringList* lines, int triesLeft = 100000)
     });
 }
 
-class LoginWindowTest : public WindowTest {
+class LoginWindowTest : public SecurityWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                   std::make_unique<ScriptedConnection>(fixture(), script));
-    }
-    void TearDown() override
-    {
-        SetServices(nullptr);
-        WindowTest::TearDown();
-    }
-    void record() { SetServices(&services); }
+    LoginWindowTest() : SecurityWindowTest(u"login.json"_s) {}
+    // The program's own DDL road instead of the recording services.
+    void useTheRoad() { SetServices(nullptr); }
     int rowOf(TfrmLogin& w, const QString& database)
     {
         for (int r = 1; r < w.grdUser->RowCount(); ++r) {
@@ -87,16 +66,13 @@ protected:
             texts << call.sql;
         return texts;
     }
-
-    RecordingServices services;
-    TfrmObject* owner = nullptr;
-    ScriptedBackEnd* script = nullptr;
 };
 
 } // namespace
 
 TEST_F(LoginWindowTest, ANewLoginsPasswordIsMaskedInThePreviewAndTheLogButSent)
 {
+    useTheRoad();
     Option.ShowDDL = true;
     Option.CloseDDL = false;
     TfrmLogin* w = TfrmLogin::Create(*owner, QString(), omDefine);
@@ -149,7 +125,6 @@ TEST_F(LoginWindowTest, ANewLoginsPasswordIsMaskedInThePreviewAndTheLogButSent)
 
 TEST_F(LoginWindowTest, AnExistingLoginsAlterKeepsItsPasswordAndUnlocksWithoutOne)
 {
-    record();
     TfrmLogin* w = TfrmLogin::Create(*owner, u"app"_s, omDefine);
     EXPECT_EQ(w->windowTitle(), u"LOGIN - app @ srv.Sales"_s);
     EXPECT_FALSE(w->rdoWIN->isChecked());
@@ -177,7 +152,6 @@ TEST_F(LoginWindowTest, AnExistingLoginsAlterKeepsItsPasswordAndUnlocksWithoutOn
 
 TEST_F(LoginWindowTest, PasswordChecks)
 {
-    record();
     TfrmLogin* w = TfrmLogin::Create(*owner, QString(), omDefine);
     w->txtName->setText(u"newbie"_s);
     w->txtPassword1->setText(u"a"_s);
@@ -199,6 +173,7 @@ TEST_F(LoginWindowTest, PasswordChecks)
 
 TEST_F(LoginWindowTest, TheSourcePageOfAnExistingLoginIsRefusedAndRolledBack)
 {
+    useTheRoad();
     TfrmLogin* w = TfrmLogin::Create(*owner, u"app"_s, omSource);
     const QString text = w->fraMemo->txtSQL->text();
     EXPECT_TRUE(text.contains(u"PASSWORD = /* パスワードを指定してください */"_s));
@@ -222,7 +197,7 @@ TEST_F(LoginWindowTest, Version8DeleteCommitsFirstAndStartsATransactionAfterward
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "failing" : "succeeding");
         auto trace = std::make_shared<SessionTrace>();
-        QJsonObject f = fixture();
+        QJsonObject f = securityFixture(u"login.json"_s);
         QJsonArray statements = f.value(u"statements"_s).toArray();
         QJsonObject drop{{u"sql"_s, u"EXEC sp_droplogin [app]"_s}};
         if (fails) {

@@ -22,36 +22,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject fixture()
-{
-    QJsonObject all = readDefFormFixture(u"defform-v13.json"_s);
-    QJsonArray statements = all.value(u"statements"_s).toArray();
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR "/fixtures/role.json"));
-    f.open(QIODevice::ReadOnly);
-    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
-        statements << v;
-    all.insert(u"statements"_s, statements);
-    return all;
-}
-
-class RoleWindowTest : public WindowTest {
+class RoleWindowTest : public SecurityWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        SetServices(&services);
-        owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                   std::make_unique<ScriptedConnection>(fixture(), script));
-    }
-    void TearDown() override
-    {
-        SetServices(nullptr);
-        WindowTest::TearDown();
-    }
-
-    RecordingServices services;
-    TfrmObject* owner = nullptr;
-    ScriptedBackEnd* script = nullptr;
+    RoleWindowTest() : SecurityWindowTest(u"role.json"_s) {}
 };
 
 } // namespace

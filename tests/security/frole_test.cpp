@@ -1,4 +1,5 @@
 // The role window's kinds, scripts against golden texts, checks and catalog reads.
+#include "platform/db/dberror.h"
 #include "security/frole_build.h"
 #include "security/frole_load.h"
 #include "support/objecttest.h"
@@ -154,7 +155,9 @@ TEST(RoleLoad, MembersSchemasAndTheMissingRole)
     EXPECT_TRUE(def->schemasShown);
     EXPECT_EQ(def->schemas, (QList<RoleSchema>{{u"s1"_s, u"a_c"_s, true}, {u"s2"_s, u"dbo"_s, false}}));
     EXPECT_FALSE(loadRole(s.db(), s.server(), RoleMode::User, u"Sales"_s, u"dbo"_s, u"gone"_s, true))
-        << "the existence test's error";
+        << "the existence test's answer for no such role";
+    EXPECT_THROW(loadRole(s.db(), s.server(), RoleMode::User, u"Sales"_s, u"dbo"_s, u"locked"_s, true), DbError)
+        << "any other failure is told, not taken for a missing role";
 
     const std::optional<RoleDef> server = loadRole(s.db(), s.server(), RoleMode::Server, {}, {}, u"sysadmin"_s, true);
     ASSERT_TRUE(server);

@@ -22,36 +22,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject fixture()
-{
-    QJsonObject all = readDefFormFixture(u"defform-v13.json"_s);
-    QJsonArray statements = all.value(u"statements"_s).toArray();
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR "/fixtures/user.json"));
-    f.open(QIODevice::ReadOnly);
-    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
-        statements << v;
-    all.insert(u"statements"_s, statements);
-    return all;
-}
-
-class UserWindowTest : public WindowTest {
+class UserWindowTest : public SecurityWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        SetServices(&services);
-        owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                   std::make_unique<ScriptedConnection>(fixture(), script));
-    }
-    void TearDown() override
-    {
-        SetServices(nullptr);
-        WindowTest::TearDown();
-    }
-
-    RecordingServices services;
-    TfrmObject* owner = nullptr;
-    ScriptedBackEnd* script = nullptr;
+    UserWindowTest() : SecurityWindowTest(u"user.json"_s) {}
 };
 
 } // namespace
@@ -103,7 +76,7 @@ TEST_F(UserWindowTest, Version8DeleteCommitsFirstAndStartsATransactionAfterwards
     ForcedDBVersion = 8;
     auto trace = std::make_shared<SessionTrace>();
     TfrmObject* list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv8"_s,
-                                          std::make_unique<TracingConnection>(fixture(), trace));
+                                          std::make_unique<TracingConnection>(securityFixture(u"user.json"_s), trace));
     TfrmUser* w = TfrmUser::Create(*list, u"Sales"_s, u"app"_s, omDefine);
     EXPECT_FALSE(w->pnlRight->isVisibleTo(w)) << "no owned schemas before 9";
     Connection& db = list->dmSQLServer()->Connection();

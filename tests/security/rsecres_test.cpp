@@ -80,32 +80,13 @@ protected:
     }
 };
 
-QJsonObject fixture()
-{
-    QJsonObject all = readDefFormFixture(u"defform-v13.json"_s);
-    QJsonArray statements = all.value(u"statements"_s).toArray();
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR "/fixtures/secres.json"));
-    f.open(QIODevice::ReadOnly);
-    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
-        statements << v;
-    all.insert(u"statements"_s, statements);
-    return all;
-}
-
-class ResourcePageTest : public WindowTest {
+class ResourcePageTest : public SecurityWindowTest {
 protected:
+    ResourcePageTest() : SecurityWindowTest(u"secres.json"_s) {}
     void SetUp() override
     {
-        WindowTest::SetUp();
+        SecurityWindowTest::SetUp();
         services.outcome = DdlOutcome::NotRun;
-        SetServices(&services);
-        owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                   std::make_unique<ScriptedConnection>(fixture(), script));
-    }
-    void TearDown() override
-    {
-        SetServices(nullptr);
-        WindowTest::TearDown();
     }
     ResourceWindow* open()
     {
@@ -138,9 +119,6 @@ protected:
         return out;
     }
 
-    RecordingServices services;
-    TfrmObject* owner = nullptr;
-    ScriptedBackEnd* script = nullptr;
 };
 
 } // namespace

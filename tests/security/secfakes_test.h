@@ -1,8 +1,11 @@
 #pragma once
 // What the security windows' tests share: a login-like set of permission classes and shell
 // services that record each DDL request instead of running it.
+#include "objects/common/defform_fakes_test.h"
 #include "security/rsecres_model.h"
 #include "shell/ddlroad_fakes_test.h"
+#include "shell/fobject.h"
+#include "shell/fobject_fakes_test.h"
 #include "support/qvtest.h"
 
 #include <QDir>
@@ -52,3 +55,43 @@ inline QString writeTdsFixture(const QString& folder, const QString& name, const
     f.write(QJsonDocument(fixture).toJson());
     return path;
 }
+
+// The definition windows' logon answers, then the statements of tests/security/fixtures/<file>.
+inline QJsonObject securityFixture(const QString& file)
+{
+    QJsonObject all = readDefFormFixture(QStringLiteral("defform-v13.json"));
+    QJsonArray statements = all.value(QStringLiteral("statements")).toArray();
+    QFile f(testDataDir() + QStringLiteral("/security/fixtures/") + file);
+    f.open(QIODevice::ReadOnly);
+    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("statements")).toArray())
+        statements << v;
+    all.insert(QStringLiteral("statements"), statements);
+    return all;
+}
+
+// A main window with an object list window on the scripted fixture (server "srv", database
+// Sales) and recording shell services installed.
+class SecurityWindowTest : public WindowTest {
+protected:
+    explicit SecurityWindowTest(QString fixtureFile) : m_fixtureFile(std::move(fixtureFile)) {}
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        SetServices(&services);
+        owner = TfrmObject::Create(*main, QStringLiteral("Sales"), QStringLiteral("sa"), QStringLiteral("pw"),
+                                   QStringLiteral("srv"),
+                                   std::make_unique<ScriptedConnection>(securityFixture(m_fixtureFile), script));
+    }
+    void TearDown() override
+    {
+        SetServices(nullptr);
+        WindowTest::TearDown();
+    }
+
+    RecordingServices services;
+    TfrmObject* owner = nullptr;
+    ScriptedBackEnd* script = nullptr;
+
+private:
+    QString m_fixtureFile;
+};
