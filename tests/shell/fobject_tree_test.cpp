@@ -21,6 +21,9 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QApplication>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QToolButton>
 
 namespace fobject_tree_test {
@@ -134,7 +137,23 @@ protected:
         return withValue(withValue(version(u"12.0.2000.8"_s), EditionSql(), u"SQL Azure"_s), CurrentDatabaseSql(),
                          u"Sales"_s);
     }
-    static void settle() { QTest::qWait(120); }   // past the tree's change delay
+    // Past the tree's change delay, also on a loaded machine where the timer fires late:
+    // waits until no window's short single-shot timer is still pending.
+    static void settle()
+    {
+        QTest::qWait(120);
+        QElapsedTimer waited;
+        waited.start();
+        const auto pending = [] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (const QTimer* t : top->findChildren<QTimer*>())
+                    if (t->isActive() && t->isSingleShot() && t->interval() <= 100)
+                        return true;
+            return false;
+        };
+        while (pending() && waited.elapsed() < 10000)
+            QTest::qWait(10);
+    }
 };
 
 } // namespace
