@@ -7,13 +7,11 @@
 #include "core/widgets/qvsub_msg.h"
 #include "operations/fgrep_model.h"
 #include "operations/scriptout.h"
-#include "platform/text/textcodec.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -176,38 +174,28 @@ void actGrepExecute(TfrmObject& list)
         main.SetDefMessage();
         return;
     }
-    bool escaped = false;
-    int unscripted = 0;
+    QList<GrepObject> objects;
+    objects.reserve(candidates.size());
+    for (const TqvListItem& item : candidates)
+        objects << GrepObject{item.imageIndex, item.subItems.value(0), item.subItems.value(1), item.caption};
+    GrepRun run;
     {
         // The hits replace the list; its and the tree's change handlers wait till the end.
         const QSignalBlocker quietList(view);
         const QSignalBlocker quietTree(list.lstTree());
         view->clear();
-        Connection& db = list.dmSQLServer()->Connection();
-        for (qsizetype i = 0; i < candidates.size(); ++i) {
-            if (pollCancel()) {
-                escaped = true;
-                break;
-            }
-            main.SetLoopMessage(int(i + 1), int(candidates.size()));
-            const TqvListItem& item = candidates[i];
-            QBuffer buffer;
-            buffer.open(QIODevice::WriteOnly);
-            const ScriptRequest request{item.subItems.value(0), item.subItems.value(1), item.caption, {}, {}, {}, {}};
-            const ScriptWriteResult result =
-                OutputScript(db, env, item.imageIndex, request, ScriptStream{&buffer, true}, false);
-            if (result.status != ScriptWriteStatus::Written) {
-                ++unscripted;
-                continue;
-            }
-            if (buffer.data().isEmpty())
-                continue;
-            if (matcher.matches(TextCodec::of(TextEncoding::Utf16LE).decode(buffer.data())))
-                view->addItem(item);
-        }
+        run = RunGrep(
+            list.dmSQLServer()->Connection(), env, objects, matcher,
+            [&](int index) {
+                if (pollCancel())
+                    return true;
+                main.SetLoopMessage(index + 1, int(objects.size()));
+                return false;
+            },
+            [&](int index) { view->addItem(candidates[index]); });
     }
-    if (!escaped)
-        MsgBox(GrepCompletionMessage(unscripted), MB_ICONINFORMATION);
+    if (!run.escaped)
+        MsgBox(GrepCompletionMessage(run.unscripted), MB_ICONINFORMATION);
     main.SetDefMessage();
 }
 

@@ -1,5 +1,11 @@
 #include "operations/fgrep_model.h"
 
+#include "operations/scriptout_sql.h"
+#include "platform/text/textcodec.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,4 +48,37 @@ QString GrepCompletionMessage(int unscripted)
     if (unscripted > 0)
         text += u"\nスクリプトを作成できなかったオブジェクト: %1 件"_s.arg(unscripted);
     return text;
+}
+
+GrepRun RunGrep(Connection& db, const ScriptEnv& env, const QList<GrepObject>& objects, const SearchMatcher& matcher,
+                const std::function<bool(int index)>& stop, const std::function<void(int index)>& onHit)
+{
+    GrepRun run;
+    QElapsedTimer clock;
+    for (int i = 0; i < objects.size(); ++i) {
+        if (stop && stop(i)) {
+            run.escaped = true;
+            break;
+        }
+        const GrepObject& object = objects[i];
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const ScriptRequest request{object.database, object.schema, object.name, {}, {}, {}, {}};
+        clock.start();
+        const ScriptWriteResult result =
+            OutputScript(db, env, object.type, request, ScriptStream{&buffer, true}, false);
+        run.generationNs += clock.nsecsElapsed();
+        ++run.searched;
+        if (result.status != ScriptWriteStatus::Written) {
+            ++run.unscripted;
+            continue;
+        }
+        clock.start();
+        const bool hit = !buffer.data().isEmpty() &&
+                         matcher.matches(TextCodec::of(TextEncoding::Utf16LE).decode(buffer.data()));
+        run.searchNs += clock.nsecsElapsed();
+        if (hit && onHit)
+            onHit(i);
+    }
+    return run;
 }

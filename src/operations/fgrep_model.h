@@ -1,9 +1,16 @@
 #pragma once
 // The source search's matching, without widgets: whether an object's script holds the word,
 // with or without regard to case, and the completion message of a search.
+#include "objects/common/scriptenv_sql.h"
+
+#include <QList>
 #include <QString>
 #include <QStringMatcher>
 #include <QStringView>
+
+#include <functional>
+
+class Connection;
 
 class SearchMatcher {
 public:
@@ -24,3 +31,25 @@ private:
 
 // "検索を完了しました。", with the count of candidates whose script could not be built.
 [[nodiscard]] QString GrepCompletionMessage(int unscripted);
+
+// One object a search looks through.
+struct GrepObject {
+    int type = 0;
+    QString database;
+    QString schema;
+    QString name;
+};
+
+struct GrepRun {
+    int searched = 0;
+    int unscripted = 0;       // scripts that failed or whose object was gone
+    bool escaped = false;     // stop() ended the run before every object was searched
+    qint64 generationNs = 0;  // building the scripts
+    qint64 searchNs = 0;      // decoding and matching them
+};
+
+// Writes each object's script as script output does under env and tells onHit the index of
+// every object whose script matches, in order. stop is asked before each object (with its
+// index) and ends the run when it answers true.
+GrepRun RunGrep(Connection& db, const ScriptEnv& env, const QList<GrepObject>& objects, const SearchMatcher& matcher,
+                const std::function<bool(int index)>& stop, const std::function<void(int index)>& onHit);

@@ -18,7 +18,9 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QThread>
+#include <QTreeWidgetItemIterator>
 
 #include <stdexcept>
 
@@ -49,7 +51,9 @@ protected:
         m_script = ScriptOption;
         list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
                                   std::make_unique<FixtureConnection>(
-                                      logonFixtureWith({kDir + u"/fixtures/table-items.json"_s}), script));
+                                      logonFixtureWith({kDir + u"/fixtures/table-items.json"_s,
+                                                        kDir + u"/fixtures/grep-list.json"_s}),
+                                      script));
         ASSERT_NE(list, nullptr);
         list->lstObject()->setColumns({{u"名前"_s}, {u"DB"_s}, {u"スキーマ"_s}, {u"種類"_s}});
         // Views write one line naming what they read; "broken" cannot be written.
@@ -116,6 +120,32 @@ TEST_F(GrepTest, TheSelectedOrTheListedObjectsAreSearchedAndHitsKeepTheirOrder)
     EXPECT_EQ(written, (QStringList{u"o1"_s, u"v2"_s, u"o3"_s}));
     EXPECT_TRUE(listed().isEmpty()) << "case counts: \"orders\" is not \"Orders\"";
     EXPECT_EQ(boxes.texts(), (QStringList{u"検索を完了しました。"_s, u"検索を完了しました。"_s}));
+}
+
+// Mode 2 reads the selected node's objects anew (here three views) and searches those, not
+// the objects the list held.
+TEST_F(GrepTest, TheNodeModeSearchesTheNodesObjectsReadAnew)
+{
+    addItems({u"stale"_s});
+    QTreeWidget* tree = list->lstTree();
+    QTreeWidgetItem* own = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !own; ++it) {
+        auto* node = dynamic_cast<TqvTreeNode*>(*it);
+        if (node && node->imageIndex() == 116)
+            own = node;
+    }
+    ASSERT_NE(own, nullptr);
+    {
+        const QSignalBlocker quiet(tree);
+        tree->setCurrentItem(own);
+    }
+    const MsgBoxRecorder boxes;
+    answerGrep(u"orders"_s, 2);
+    actGrepExecute(*list);
+    // In the order the refilled list shows them (sorted by name), never the stale item.
+    EXPECT_EQ(written, (QStringList{u"o1"_s, u"o3"_s, u"v2"_s}));
+    EXPECT_EQ(listed(), (QStringList{u"o1"_s, u"o3"_s}));
+    EXPECT_EQ(boxes.texts(), QStringList{u"検索を完了しました。"_s});
 }
 
 TEST_F(GrepTest, SelectedModeWithNothingSelectedChangesNothing)
