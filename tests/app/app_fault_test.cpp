@@ -130,7 +130,10 @@ protected:
             if (!kSilentByDesign.contains(sql))
                 ++out.statements;
         }
-        out.messages = boxes.texts();
+        // A question before the command acts (answered No) is not a failure message.
+        for (const MsgBoxRecorder::Box& box : boxes.boxes())
+            if (box.icon != QMessageBox::Question)
+                out.messages << box.text;
         out.windowsLeft = int((windows() - before).size());
         std::cout << "[" << pass.toStdString() << "] " << name.toStdString() << ": " << sent.size()
                   << " failed statement(s), " << out.messages.size() << " message(s)"
