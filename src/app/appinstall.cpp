@@ -26,6 +26,7 @@
 #include "operations/objdelete.h"
 #include "operations/scriptout.h"
 #include "operations/srchist.h"
+#include "operations/usercmd.h"
 #include "security/flogin.h"
 #include "security/frole.h"
 #include "security/fschema.h"
@@ -60,6 +61,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallSourceSearch();
     InstallScriptOutput();
     InstallObjectDelete();
+    InstallUserCommands();
     InstallAdminWindows(main);
     InstallDataTools();
     InstallSourceHistory(main);

@@ -50,7 +50,9 @@ void TfrmMain::SetCommandList()
 {
     clearAbove(m_mnuCommandMenu, m_mnuTB1);
     for (const UserCommandEntry& entry : ReadUserCommands(AppDataDir + u"USERCMD"_s)) {
-        auto* item = new QAction(entry.name, m_mnuCommandMenu);
+        // "&" in a name is a character, not a mnemonic; the name itself travels in the data.
+        auto* item = new QAction(QString(entry.name).replace(u'&', u"&&"_s), m_mnuCommandMenu);
+        item->setData(entry.name);
         item->setShortcut(ShortCutToKeySequence(entry.shortCut));
         const QString caption = entry.name;
         connect(item, &QAction::triggered, this, [this, caption] { mnuUserCommandClick(caption); });

@@ -204,7 +204,8 @@ void copyMenu(const QMenu* from, QMenu* to, const std::function<void(QAction*)>&
 
 void TfrmObject::SetCommandList()
 {
-    copyMenu(m_main.mnuCommandMenu(), m_mnuCommand, [this](QAction* a) { UserCommandClick(a->text()); });
+    // The command's name travels in the item's data: its caption shows "&" doubled.
+    copyMenu(m_main.mnuCommandMenu(), m_mnuCommand, [this](QAction* a) { UserCommandClick(a->data().toString()); });
 }
 
 void TfrmObject::SetReportList()
@@ -213,10 +214,24 @@ void TfrmObject::SetReportList()
              [this](QAction* a) { ReportClick(a->text(), a->data().toInt()); });
 }
 
+namespace {
+TfrmObject::UserCommandRunner& userCommandRunner()
+{
+    static TfrmObject::UserCommandRunner runner;
+    return runner;
+}
+} // namespace
+
+void TfrmObject::SetUserCommandRunner(UserCommandRunner runner)
+{
+    userCommandRunner() = std::move(runner);
+}
+
 void TfrmObject::UserCommandClick(const QString& caption)
 {
-    // Running user commands on the selection belongs to the object commands.
-    Q_UNUSED(caption);
+    // Copied: a run may open windows that register again.
+    if (const UserCommandRunner run = userCommandRunner())
+        run(*this, caption);
 }
 
 void TfrmObject::ReportClick(const QString& caption, int outputType)

@@ -164,6 +164,10 @@ public:
     // and, unless it needs none, objects are selected).
     using ObjectMenuUpdate = std::function<void(TfrmObject& window)>;
     static void SetObjectMenuUpdate(ObjectMenuUpdate update);
+    // Runs a user command by its name on this window's connection (and selection); until one
+    // is registered UserCommandClick does nothing.
+    using UserCommandRunner = std::function<void(TfrmObject& window, const QString& name)>;
+    static void SetUserCommandRunner(UserCommandRunner runner);
     // The bulk-copy window, opened with the selected objects ("BCP(&L)"); the item stays
     // disabled until one is registered.
     using BulkLoadOpener = std::function<void(TfrmObject& window, const QList<BulkLoadItem>& objects)>;

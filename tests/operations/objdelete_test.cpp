@@ -5,12 +5,12 @@
 #include "core/qvsub_workspace.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvsub_cancel.h"
-#include "objects/common/defform_fakes_test.h"
 #include "operations/objdelete.h"
 #include "operations/objdelete_build.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "shell/shell_sql.h"
+#include "operations_fakes_test.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -71,57 +71,6 @@ TEST(DeleteDoneText, SaysWhatWasDropped)
 
 namespace {
 
-QJsonObject deleteFixture()
-{
-    QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
-    QJsonArray statements = fixture.value(u"statements"_s).toArray();
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/objdelete.json"_s);
-    f.open(QIODevice::ReadOnly);
-    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
-        statements << v;
-    fixture.insert(u"statements"_s, statements);
-    return fixture;
-}
-
-// Answers every message box in turn (Yes, OK or the queued button), keeping what each said
-// and the captions of its check boxes.
-class Boxes final : public QObject {
-public:
-    explicit Boxes(QList<int> answers = {}) : m_answers(std::move(answers)) { qApp->installEventFilter(this); }
-    ~Boxes() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-    QList<QStringList> checks;
-    std::function<void(TqvMsgDialog&)> onBox;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* box = event->type() == QEvent::Show ? qobject_cast<TqvMsgDialog*>(watched) : nullptr;
-        if (!box)
-            return false;
-        texts << box->message();
-        QStringList captions;
-        for (QCheckBox* c : box->checkBoxes())
-            captions << c->text();
-        checks << captions;
-        if (onBox)
-            onBox(*box);
-        const int id = m_answers.isEmpty() ? IDYES : m_answers.takeFirst();
-        QTimer::singleShot(0, box, [box, id] {
-            if (QAbstractButton* b = box->button(id))
-                b->click();
-            else if (QAbstractButton* ok = box->button(IDOK))
-                ok->click();
-            else
-                box->reject();
-        });
-        return false;
-    }
-
-private:
-    QList<int> m_answers;
-};
-
 class ObjectDelete : public WindowTest {
 protected:
     void SetUp() override
@@ -134,7 +83,7 @@ protected:
     void open()
     {
         list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                  std::make_unique<ScriptedConnection>(deleteFixture(), backEnd));
+                                  std::make_unique<ScriptedConnection>(listFixtureWith(u"objdelete.json"_s), backEnd));
         ASSERT_NE(list, nullptr);
         list->lstObject()->clear();
         list->lstObject()->setColumns({{u"a"_s}, {u"b"_s}, {u"c"_s}, {u"d"_s}, {u"e"_s}, {u"f"_s}});
@@ -185,7 +134,7 @@ TEST_F(ObjectDelete, ADependentViewGoesInTheFirstPassAndItsTableInTheSecond)
     add(u"T1"_s, 45);
     add(u"V1"_s, 47);
     add(u"R1"_s, 68);
-    Boxes boxes;
+    AnsweringBoxes boxes;
     runDelete();
     EXPECT_EQ(sent(u"drop"_s), (QStringList{u"drop table [dbo].[T1]"_s, u"drop view [dbo].[V1]"_s,
                                             u"drop table [dbo].[T1]"_s}));
@@ -198,7 +147,7 @@ TEST_F(ObjectDelete, ADependentViewGoesInTheFirstPassAndItsTableInTheSecond)
 TEST_F(ObjectDelete, OneRefusedObjectShowsTheServersMessageAndNoCompletion)
 {
     add(u"Locked"_s, 47);
-    Boxes boxes;
+    AnsweringBoxes boxes;
     runDelete();
     ASSERT_EQ(boxes.texts.size(), 2);
     EXPECT_TRUE(boxes.checks[0].isEmpty()) << "one object: no ignore box";
@@ -211,7 +160,7 @@ TEST_F(ObjectDelete, EveryObjectFailingWithTheBoxEndsAfterOnePassSayingNothingWa
     Option.DelErr = true;
     add(u"Locked"_s, 47);
     add(u"P1"_s, 51);
-    Boxes boxes;
+    AnsweringBoxes boxes;
     runDelete();
     EXPECT_EQ(sent(u"drop"_s).size(), 2) << "one pass";
     EXPECT_EQ(boxes.texts.value(1), u"オブジェクトを削除できませんでした。"_s);
@@ -223,7 +172,7 @@ TEST_F(ObjectDelete, EscAfterTheFirstObjectStillEnds)
     Option.DelErr = true;
     add(u"V1"_s, 47);
     add(u"Locked"_s, 47);
-    Boxes boxes;
+    AnsweringBoxes boxes;
     // Esc is pressed while the first object is dropped (its statement waits a moment).
     backEnd->setSleeper([this](ScriptedBackEnd::Duration) {
         QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
@@ -258,13 +207,13 @@ TEST_F(ObjectDelete, DetachCommitsOnlyAfterYesAndStartsATransactionAgain)
         open();
         ASSERT_TRUE(list->dmSQLServer()->Connection().inTransaction());
         {
-            Boxes no({IDNO});
+            AnsweringBoxes no({IDNO});
             DetachExecute(*list, u"Old"_s);
             EXPECT_EQ(no.checks.value(0).size(), c.version >= 9 ? 2 : 1);
         }
         EXPECT_FALSE(backEnd->events().contains(u"commit"_s)) << "No leaves the transaction alone";
 
-        Boxes yes({IDYES, IDOK});
+        AnsweringBoxes yes({IDYES, IDOK});
         yes.onBox = [&](TqvMsgDialog& box) {
             const QList<QCheckBox*> boxes = box.checkBoxes();
             if (!boxes.isEmpty()) {
@@ -286,7 +235,7 @@ TEST_F(ObjectDelete, AFailedDetachRestartsTheTransactionBeforeItIsTold)
     Option.AutoTran = true;
     list->close();
     open();
-    Boxes yes({IDYES});
+    AnsweringBoxes yes({IDYES});
     EXPECT_THROW(DetachExecute(*list, u"Busy"_s), DbError);
     EXPECT_TRUE(list->dmSQLServer()->Connection().inTransaction());
     EXPECT_EQ(yes.texts.size(), 1) << "no success message";
@@ -307,7 +256,7 @@ TEST_F(ObjectDelete, TheWorkspaceGetsEachObjectOncePerConnection)
     list = TfrmObject::Create(
         *main, u"Sales"_s, u"other"_s, u"pw"_s, u"srv"_s,
         std::make_unique<ScriptedConnection>(
-            answering(deleteFixture(), u"select suser_sname()"_s, QJsonObject{{u"rows"_s, QJsonArray{QJsonArray{u"other"_s}}}}),
+            answering(listFixtureWith(u"objdelete.json"_s), u"select suser_sname()"_s, QJsonObject{{u"rows"_s, QJsonArray{QJsonArray{u"other"_s}}}}),
             backEnd));
     ASSERT_NE(list, first);
     list->lstObject()->setColumns({{u"a"_s}, {u"b"_s}, {u"c"_s}});
