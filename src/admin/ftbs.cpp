@@ -2,6 +2,7 @@
 #include "admin/ftbs.h"
 
 #include "admin/admin_model.h"
+#include "admin/adminaction.h"
 #include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvgrid.h"
@@ -85,12 +86,7 @@ TfrmTBS* TfrmTBS::Create(TfrmObject& AOwner, const QString& Database, const QStr
 void TfrmTBS::createActions()
 {
     const auto make = [this](const QString& name, const QString& caption, int image, const QString& hint) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(name);
-        action->setIcon(mainForm().imgButton().icon(image));
-        action->setToolTip(hint);
-        action->setStatusTip(hint);
-        return action;
+        return AdminAction(*this, name, caption, image, hint);
     };
     actCompile = make(u"actCompile"_s, u"作成(&C)"_s, 15, u"現在の設定値を元にオブジェクトを作成・修正します。"_s);
     actDelete = make(u"actDelete"_s, u"削除(&D)"_s, 41, u"オブジェクトを削除します。"_s);

@@ -27,15 +27,6 @@ QString allTexts(int version)
            section(tbsContentsQuery(version, true), u"ShowSysObj on"_s);
 }
 
-const ScriptedCall* lastCall(ProfileSession& s, const QString& id)
-{
-    const ScriptedCall* found = nullptr;
-    for (const ScriptedCall& call : s.db().calls())
-        if (call.queryId == id)
-            found = &call;
-    return found;
-}
-
 } // namespace
 
 TEST(TbsLoadTexts, PinnedPerVersion)
@@ -102,8 +93,9 @@ TEST(TbsLoad, BindsTheNameAndTheDatabaseAndRunsInIt)
     ASSERT_EQ(files.size(), 3);
     EXPECT_EQ(files[0].name, u"Sales_2 "_s) << "as read; the row trims";
     EXPECT_EQ(files[2].path, u"/var/opt/mssql/data/Sales_4.ndf"_s);
-    const ScriptedCall* call = lastCall(s, u"tbs.qryFile"_s);
-    ASSERT_TRUE(call);
+    ASSERT_FALSE(s.db().calls().empty());
+    const ScriptedCall* call = &s.db().calls().back();
+    ASSERT_EQ(call->queryId, u"tbs.qryFile"_s);
     EXPECT_EQ(call->database, u"Sales"_s);
     EXPECT_TRUE(call->sql.startsWith(u"use Sales\r\n"_s)) << call->sql.left(20).toStdString();
     EXPECT_TRUE(loadTbsFiles(s.db(), 13, TbsKind::File, u"Sales"_s, u"Gone"_s).isEmpty()) << "no row, no message";
