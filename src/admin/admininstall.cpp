@@ -2,6 +2,7 @@
 
 #include "admin/fdb.h"
 #include "admin/fdb_build.h"
+#include "admin/ftbs.h"
 #include "objects/common/scriptwriter_sql.h"
 #include "shell/fmain.h"
 
@@ -12,5 +13,6 @@ void InstallAdminWindows(TfrmMain& main)
     // without an opener.
     Q_UNUSED(main);
     InstallDatabaseWindow();
+    InstallFileGroupWindow();
     ScriptWriters().addKind(1, writeDatabaseScript);
 }

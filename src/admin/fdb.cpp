@@ -2,6 +2,7 @@
 #include "admin/fdb.h"
 
 #include "admin/admin_model.h"
+#include "admin/adminaction.h"
 #include "admin/fdb_load.h"
 #include "controls/qvcmdbar.h"
 #include "controls/qvgrid.h"
@@ -96,12 +97,7 @@ Tfrmdb* Tfrmdb::Create(TfrmObject& AOwner, const QString& DataBase, const QStrin
 void Tfrmdb::createActions()
 {
     const auto make = [this](const QString& name, const QString& caption, int image, const QString& hint) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(name);
-        action->setIcon(mainForm().imgButton().icon(image));
-        action->setToolTip(hint);
-        action->setStatusTip(hint);
-        return action;
+        return AdminAction(*this, name, caption, image, hint);
     };
     actCompile = make(u"actCompile"_s, u"作成(&C)"_s, 15, u"現在の設定値を元にオブジェクトを作成・修正します。"_s);
     actRefresh = make(u"actRefresh"_s, u"戻す(&R)"_s, 16, u"表示中の情報を変更前の状態に戻します。"_s);
