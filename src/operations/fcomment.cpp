@@ -1,5 +1,6 @@
 #include "operations/fcomment.h"
 
+#include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvgrid.h"
 #include "controls/qvimagelist.h"
@@ -27,8 +28,6 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QStyleOptionViewItem>
-#include <QToolBar>
-#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -113,7 +112,6 @@ void TfrmComment::createActions()
     popOutput->setObjectName(u"popOutput"_s);
     popOutput->addAction(actExcel);
     popOutput->addAction(actCopy);
-    actOutput->setMenu(popOutput);
     popComment = new QMenu(this);
     popComment->setObjectName(u"popComment"_s);
     popComment->addAction(mnuSource);
@@ -133,13 +131,10 @@ void TfrmComment::createActions()
 
 void TfrmComment::createLayout()
 {
-    tolCmd = new QToolBar(this);
+    tolCmd = new TqvCommandBar(this);
     tolCmd->setObjectName(u"tolCmd"_s);
-    tolCmd->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tolCmd->addAction(actRefresh);
-    tolCmd->addAction(actOutput);
-    if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
-        button->setPopupMode(QToolButton::InstantPopup);
+    tolCmd->addAction(actOutput, popOutput);
     tolCmd->addAction(actExit);
 
     lblDescription = new QLabel(
@@ -183,9 +178,8 @@ void TfrmComment::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    for (QAction* action : tolCmd->actions())
-        if (QWidget* button = tolCmd->widgetForAction(action))
-            button->setMinimumWidth(78);
+    tolCmd->setButtonWidth(78);
+    tolCmd->setWrapable(true);
     fitCommentColumn();
 }
 

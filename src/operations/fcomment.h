@@ -12,7 +12,7 @@ class QShowEvent;
 class QResizeEvent;
 class QPainter;
 class QStyleOptionViewItem;
-class QToolBar;
+class TqvCommandBar;
 class TqvStringGrid;
 
 class TfrmComment final : public TqvForm {
@@ -41,7 +41,7 @@ public:
 
     QMenu* MergedMenu() const override { return mnuComment; }
 
-    QToolBar* tolCmd = nullptr;
+    TqvCommandBar* tolCmd = nullptr;
     QLabel* lblDescription = nullptr;
     TqvStringGrid* grdComment = nullptr;
     QMenu* mnuComment = nullptr;

@@ -5,6 +5,54 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+struct CommentStep {
+    CommentState state;   // after the character (or mark)
+    qsizetype width;      // characters taken: a mark's second one is not read again
+    bool mark;            // "--", "/*" or "*/"
+};
+
+// One character read in state: quotes toggle their strings from normal, "--" and "/*" open
+// comments in normal, "*/" closes a block; anything else leaves the state alone.
+CommentStep commentStep(CommentState state, QChar c, QChar next)
+{
+    switch (state) {
+    case CommentState::Normal:
+        if (c == u'"')
+            return {CommentState::Double, 1, false};
+        if (c == u'\'')
+            return {CommentState::Single, 1, false};
+        if (c == u'-' && next == u'-')
+            return {CommentState::Line, 2, true};
+        if (c == u'/' && next == u'*')
+            return {CommentState::Block, 2, true};
+        break;
+    case CommentState::Double:
+        if (c == u'"')
+            return {CommentState::Normal, 1, false};
+        break;
+    case CommentState::Single:
+        if (c == u'\'')
+            return {CommentState::Normal, 1, false};
+        break;
+    case CommentState::Block:
+        if (c == u'*' && next == u'/')
+            return {CommentState::Normal, 2, true};
+        break;
+    case CommentState::Line:
+        break;
+    }
+    return {state, 1, false};
+}
+
+bool inComment(CommentState state)
+{
+    return state == CommentState::Block || state == CommentState::Line;
+}
+
+} // namespace
+
 std::vector<CommentLine> scanComments(const QStringList& lines)
 {
     std::vector<CommentLine> listed;
@@ -16,43 +64,11 @@ std::vector<CommentLine> scanComments(const QStringList& lines)
         const QString& line = lines[index];
         const qsizetype n = line.size();
         bool marked = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            const QChar c = line[i];
-            const QChar next = i + 1 < n ? line[i + 1] : QChar();
-            switch (state) {
-            case CommentState::Normal:
-                if (c == u'"') {
-                    state = CommentState::Double;
-                } else if (c == u'\'') {
-                    state = CommentState::Single;
-                } else if (c == u'-' && next == u'-') {
-                    state = CommentState::Line;
-                    marked = true;
-                    ++i;
-                } else if (c == u'/' && next == u'*') {
-                    state = CommentState::Block;
-                    marked = true;
-                    ++i;
-                }
-                break;
-            case CommentState::Double:
-                if (c == u'"')
-                    state = CommentState::Normal;
-                break;
-            case CommentState::Single:
-                if (c == u'\'')
-                    state = CommentState::Normal;
-                break;
-            case CommentState::Block:
-                if (c == u'*' && next == u'/') {
-                    state = CommentState::Normal;
-                    marked = true;
-                    ++i;
-                }
-                break;
-            case CommentState::Line:
-                break;
-            }
+        for (qsizetype i = 0; i < n && state != CommentState::Line;) {
+            const CommentStep step = commentStep(state, line[i], i + 1 < n ? line[i + 1] : QChar());
+            state = step.state;
+            marked = marked || step.mark;
+            i += step.width;
         }
         if (marked || state == CommentState::Block)
             listed.push_back({int(index), start});
@@ -128,60 +144,30 @@ std::vector<PaintSegment> paintSegments(QStringView line, CommentState startStat
     CommentState state = startState == CommentState::Line ? CommentState::Normal : startState;
     int column = 0;
     const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < n;) {
         const QChar c = line[i];
         if (c == u'\r' || c == u'\n')
             break;
         const QChar next = i + 1 < n ? line[i + 1] : QChar();
-        qsizetype width = 1;   // UTF-16 units taken as one character
-        bool closes = false;
-        switch (state) {
-        case CommentState::Normal:
-            if (c == u'"')
-                state = CommentState::Double;
-            else if (c == u'\'')
-                state = CommentState::Single;
-            else if (c == u'-' && next == u'-')
-                state = CommentState::Line;
-            else if (c == u'/' && next == u'*') {
-                state = CommentState::Block;
-                width = 2;
-            }
-            break;
-        case CommentState::Double:
-            if (c == u'"')
-                state = CommentState::Normal;
-            break;
-        case CommentState::Single:
-            if (c == u'\'')
-                state = CommentState::Normal;
-            break;
-        case CommentState::Block:
-            if (c == u'*' && next == u'/') {
-                width = 2;
-                closes = true;
-            }
-            break;
-        case CommentState::Line:
-            break;
-        }
+        const CommentStep step = commentStep(state, c, next);
+        // A mark is coloured with the comment it opens or closes.
         const CommentColour colour =
-            state == CommentState::Block || state == CommentState::Line ? CommentColour::Comment : CommentColour::Text;
-        if (closes)
-            state = CommentState::Normal;
+            inComment(state) || inComment(step.state) ? CommentColour::Comment : CommentColour::Text;
+        state = step.state;
+        qsizetype width = step.width;
         if (width == 1 && c.isHighSurrogate() && next.isLowSurrogate())
             width = 2;
         if (c == u'\t') {
             const int blanks = tabSize - column % tabSize;
             appendRun(runs, QString(blanks, u' '), colour);
             column += blanks;
-            continue;
+        } else {
+            const QStringView piece = line.sliced(i, width);
+            appendRun(runs, piece, colour);
+            // A surrogate pair is one wide character.
+            column += piece[0].isHighSurrogate() ? 2 : DisplayLength(piece);
         }
-        const QStringView piece = line.sliced(i, width);
-        appendRun(runs, piece, colour);
-        // A surrogate pair is one wide character.
-        column += piece.size() == 2 && piece[0].isHighSurrogate() ? 2 : DisplayLength(piece);
-        i += width - 1;
+        i += width;
     }
     return runs;
 }
