@@ -19,6 +19,7 @@
 #include "objects/tables/fview.h"
 #include "operations/fcomp.h"
 #include "operations/fgrep.h"
+#include "operations/fcomment.h"
 #include "operations/fmatrix.h"
 #include "operations/fnametbl.h"
 #include "operations/fsoption.h"
@@ -67,6 +68,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallSourceHistory(main);
     InstallCompareWindow(main);
     InstallMatrixWindow();
+    InstallCommentWindow();
     InstallJobWindow();
     InstallScheduleWindow();
     InstallIndexAdviser(main);

@@ -109,7 +109,8 @@ void writeWorkbook(const ExportTable& table, Worksheet& sheet, const WorkbookRul
         sheet.setRange(first + 2, 1, block);
     }
     for (qsizetype c = 0; c < rules.columnWidths.size(); ++c)
-        sheet.setColumnWidth(int(c) + 1, rules.columnWidths[c]);
+        if (rules.columnWidths[c] > 0)
+            sheet.setColumnWidth(int(c) + 1, rules.columnWidths[c]);
 }
 
 namespace {

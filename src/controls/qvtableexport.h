@@ -41,7 +41,7 @@ struct ClipboardExport {
                                             const LoopCancelled& cancelled = {}, const LoopProgress& progress = {});
 
 struct WorkbookRules {
-    QList<double> columnWidths;       // in characters, from column 1; empty: the sheet's own
+    QList<double> columnWidths;       // in characters, from column 1; 0 or none: the sheet's own
 };
 // Row 1 the captions, row i+1 the i-th row, every value a string cell ("=1+1" and "007"
 // stay text); a CR LF pair in a cell after the first becomes one blank.

@@ -78,7 +78,7 @@ constexpr ListActionDef kListActions[] = {
     {u"actCross", u"依存関係 - クロスリファレンス(&F)", 92},
     {u"actMatrix", u"マトリックス表(&M)", -1},
     {u"actAnalyze", u"統計情報(&A)", -1},
-    {u"actComment", u"コメントチェック(&O)", -1},
+    {u"actComment", u"コメントチェック(&O)", -1, u"コメントチェック|選択中のソースに含まれるコメントを抽出します。"},
     {u"actExec", u"実行(&E)", 28},
     {u"actConstEnable", u"制約を有効にする", -1},
     {u"actConstDisable", u"制約を無効にする", -1},
