@@ -447,14 +447,7 @@ void TfrmIndexAdviser::showLoadedText(const QString& text)
 
 void TfrmIndexAdviser::loadHistoryEntry(const QString& fileName)
 {
-    const WaitCursor wait;
-    QString text;
-    try {
-        text = ReadEntryText(ProgramHistoryStore(mainForm()), fileName);
-    } catch (const TextFileError&) {
-        // An entry whose file is gone shows as an empty editor, as in the SQL window.
-    }
-    showLoadedText(text);
+    showLoadedText(LoadHistoryEntryText(mainForm(), fileName));
 }
 
 void TfrmIndexAdviser::actPrevExecute()

@@ -101,14 +101,7 @@ void TfrmSQL::showLoadedText(const QString& text)
 
 void TfrmSQL::loadHistoryEntry(const QString& fileName)
 {
-    const WaitCursor wait;
-    QString text;
-    try {
-        text = ReadEntryText(ProgramHistoryStore(mainForm()), fileName);
-    } catch (const TextFileError&) {
-        // An entry whose file is gone shows as an empty editor.
-    }
-    showLoadedText(text);
+    showLoadedText(LoadHistoryEntryText(mainForm(), fileName));
 }
 
 void TfrmSQL::actPrevExecute()

@@ -52,6 +52,17 @@ SqlHistoryStore ProgramHistoryStore(const TfrmMain& main)
     return {Option.TempDir, &OptionEncoding(), main.SQLLogIndexWritable(), main.SQLLogFavoriteIndexWritable()};
 }
 
+QString LoadHistoryEntryText(const TfrmMain& main, const QString& fileName)
+{
+    const WaitCursor wait;
+    try {
+        return ReadEntryText(ProgramHistoryStore(main), fileName);
+    } catch (const TextFileError&) {
+        // An entry whose file is gone shows as an empty editor.
+        return QString();
+    }
+}
+
 QString TfrmSQLLog::ShowWindow(TqvForm& AOwner)
 {
     TfrmSQLLog dialog(AOwner, ProgramHistoryStore(AOwner.mainForm()));

@@ -24,6 +24,9 @@ class TqvMemo;
 // The history of this program: the options' temporary folder and encoding, and which index
 // files loaded at start (only those may be written).
 [[nodiscard]] SqlHistoryStore ProgramHistoryStore(const TfrmMain& main);
+// An entry's text for an editor, read under the wait cursor; "" when its file is gone or
+// cannot be read: the editor then shows empty, without a message.
+[[nodiscard]] QString LoadHistoryEntryText(const TfrmMain& main, const QString& fileName);
 
 class TfrmSQLLog final : public QDialog {
     Q_OBJECT
