@@ -1,0 +1,1 @@
+select spid, status, loginame, case when dbid = 0 then db_name(2) else db_name(dbid) end dbname, nt_domain, nt_username, hostname, program_name, cmd from master..sysprocesses where status <> 'background' and spid <> 57
