@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kDatabaseType = 116;
 
-// A box of the Part's width that gives way when the page is narrower.
+// A box of its designed width that gives way when the page is narrower.
 template <class W>
 W* sized(W* widget, int width)
 {

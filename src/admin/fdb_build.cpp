@@ -353,8 +353,8 @@ bool isWholeNumber(const QString& text)
 
 QString databaseOptionTail(const QString& label, const QString& value, DatabaseLookups& lookups)
 {
-    const OptionRowSpec* spec = optionRowSpec(label);
-    if (!spec)
+    const OptionRowRule* rule = optionRowRule(label);
+    if (!rule)
         return QString();
     if (label == u"FILESTREAM ディレクトリ名"_s)
         return u" SET FILESTREAM( DIRECTORY_NAME = %1)"_s.arg(NameLiteral(value));

@@ -68,7 +68,7 @@ struct DatabaseCreateScript {
                                                        const DatabaseNames& names, const ScriptEnv& env,
                                                        DatabaseLookups& lookups);
 
-// Parts of a file specification shared by both scripts.
+// The NAME, FILENAME, SIZE, MAXSIZE and FILEGROWTH pieces of a file, written the same in both scripts.
 // The folder with its separator: "\" unless the path is a Linux server's ("/" and no "\").
 [[nodiscard]] QString databaseFileFolder(const QString& folder);
 // ", FILEGROWTH = " follows with this: "0", "n%" for kind "2", pages × 8 + "KB".

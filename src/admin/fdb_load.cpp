@@ -103,7 +103,7 @@ void loadOptionRows(Connection& db, const ServerKind& server, const Query& q, Da
     if (server.version >= 11)
         def.containmentIndex = partial ? 1 : 0;
     def.options.clear();
-    for (const OptionRowSpec& row : optionRowsFor(server.version)) {
+    for (const OptionRowRule& row : optionRowsFor(server.version)) {
         QString value;
         if (isContainmentSetting(row.label)) {
             if (!partial)

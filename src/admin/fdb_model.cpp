@@ -97,11 +97,11 @@ void selectCompatLevel(CompatChoice& choice, int level)
 
 // ---- option rows ----------------------------------------------------------------------------
 
-const QList<OptionRowSpec>& OptionRowSpecs()
+const QList<OptionRowRule>& OptionRowRules()
 {
     using P = OptionPick;
     using E = OptionEdit;
-    static const QList<OptionRowSpec> rows = {
+    static const QList<OptionRowRule> rows = {
         {u"■File Stream"_s, 11, QString(), u"FileStream"_s, P::None, E::Never},
         {u"FILESTREAM ディレクトリ名"_s, 11, QString(), u"DirectoryName"_s, P::Text, E::Always},
         {u"FILESTREAM 非トランザクションアクセス"_s, 11, u"OFF"_s, u"NonTransactedAccess"_s, P::FileStreamAccess, E::Always},
@@ -158,20 +158,20 @@ const QList<OptionRowSpec>& OptionRowSpecs()
     return rows;
 }
 
-QList<OptionRowSpec> optionRowsFor(int version)
+QList<OptionRowRule> optionRowsFor(int version)
 {
-    QList<OptionRowSpec> out;
+    QList<OptionRowRule> out;
     if (version < 9)
         return out;
-    for (const OptionRowSpec& row : OptionRowSpecs())
+    for (const OptionRowRule& row : OptionRowRules())
         if (version >= row.fromVersion)
             out << row;
     return out;
 }
 
-const OptionRowSpec* optionRowSpec(const QString& label)
+const OptionRowRule* optionRowRule(const QString& label)
 {
-    for (const OptionRowSpec& row : OptionRowSpecs())
+    for (const OptionRowRule& row : OptionRowRules())
         if (row.label == label)
             return &row;
     return nullptr;
@@ -180,7 +180,7 @@ const OptionRowSpec* optionRowSpec(const QString& label)
 QList<DatabaseOptionRow> newOptionRows(int version)
 {
     QList<DatabaseOptionRow> out;
-    for (const OptionRowSpec& row : optionRowsFor(version))
+    for (const OptionRowRule& row : optionRowsFor(version))
         out << DatabaseOptionRow{row.label, row.newValue};
     return out;
 }
@@ -192,13 +192,13 @@ bool isOptionCategory(const QString& label)
 
 bool isContainmentSetting(const QString& label)
 {
-    const OptionRowSpec* row = optionRowSpec(label);
+    const OptionRowRule* row = optionRowRule(label);
     return row && row->edit == OptionEdit::ContainmentPartial;
 }
 
 bool optionEditable(const QString& label, const QString& databaseName, int containmentIndex)
 {
-    const OptionRowSpec* row = optionRowSpec(label);
+    const OptionRowRule* row = optionRowRule(label);
     if (!row)
         return false;
     switch (row->edit) {
@@ -225,13 +225,13 @@ bool optionPainted(const QString& label, int column, const QString& cellText, in
 
 bool optionPlainText(const QString& label)
 {
-    const OptionRowSpec* row = optionRowSpec(label);
+    const OptionRowRule* row = optionRowRule(label);
     return row && row->pick == OptionPick::Text;
 }
 
 QStringList optionPickList(const QString& label, const QStringList& languages)
 {
-    const OptionRowSpec* row = optionRowSpec(label);
+    const OptionRowRule* row = optionRowRule(label);
     switch (row ? row->pick : OptionPick::OnOff) {
     case OptionPick::Text:
         return {};

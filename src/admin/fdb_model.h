@@ -89,7 +89,7 @@ enum class OptionPick { None, Text, OnOff, FileStreamAccess, Cursor, Language, P
                         ReadOnly, PageVerify };
 enum class OptionEdit { Never, Always, ContainmentPartial, NotSystemDatabase };
 
-struct OptionRowSpec {
+struct OptionRowRule {
     QString label;
     int fromVersion;
     QString newValue;
@@ -99,10 +99,10 @@ struct OptionRowSpec {
 };
 
 // All 47 rows in the page's order.
-[[nodiscard]] const QList<OptionRowSpec>& OptionRowSpecs();
+[[nodiscard]] const QList<OptionRowRule>& OptionRowRules();
 // The rows a connection of that version has: 29 on 9, 35 on 10, 47 from 11, none below 9.
-[[nodiscard]] QList<OptionRowSpec> optionRowsFor(int version);
-[[nodiscard]] const OptionRowSpec* optionRowSpec(const QString& label);
+[[nodiscard]] QList<OptionRowRule> optionRowsFor(int version);
+[[nodiscard]] const OptionRowRule* optionRowRule(const QString& label);
 // Labels and new values of a new database.
 [[nodiscard]] QList<DatabaseOptionRow> newOptionRows(int version);
 

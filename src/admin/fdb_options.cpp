@@ -30,8 +30,8 @@ void Tfrmdb::grdSettingGetPickListitems(int col, int row, QStringList& items)
 {
     Q_UNUSED(col);
     const QString label = grdSetting->Cells(0, row);
-    const OptionRowSpec* spec = optionRowSpec(label);
-    if (spec && spec->pick == OptionPick::Language && !m_languagesRead) {
+    const OptionRowRule* rule = optionRowRule(label);
+    if (rule && rule->pick == OptionPick::Language && !m_languagesRead) {
         m_languagesRead = true;
         RunWindowAction([this] { m_languages = loadLanguages(OwnerForm()->dmSQLServer()->Connection()); });
     }

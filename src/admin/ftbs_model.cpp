@@ -34,17 +34,17 @@ TbsColumns TbsColumnsOf(TbsKind kind)
     return c;
 }
 
-QList<TbsColumnSpec> TbsColumnSpecs(TbsKind kind)
+QList<TbsColumnHead> TbsColumnHeads(TbsKind kind)
 {
-    QList<TbsColumnSpec> specs;
+    QList<TbsColumnHead> heads;
     if (kind == TbsKind::FileGroup)
-        specs << TbsColumnSpec{u"データファイル名"_s, 150};
-    specs << TbsColumnSpec{u"ファイルパス"_s, 400};
+        heads << TbsColumnHead{u"データファイル名"_s, 150};
+    heads << TbsColumnHead{u"ファイルパス"_s, 400};
     if (kind == TbsKind::File)
-        specs << TbsColumnSpec{u"種類"_s, 60} << TbsColumnSpec{u"ファイルグループ"_s, 120};
-    specs << TbsColumnSpec{u"サイズ(M)"_s, 100} << TbsColumnSpec{u"増分値"_s, 70} << TbsColumnSpec{u"増分単位"_s, 70}
-          << TbsColumnSpec{u"最大(M)"_s, 100} << TbsColumnSpec{u"使用済(M)"_s, 100} << TbsColumnSpec{u"使用率"_s, 150};
-    return specs;
+        heads << TbsColumnHead{u"種類"_s, 60} << TbsColumnHead{u"ファイルグループ"_s, 120};
+    heads << TbsColumnHead{u"サイズ(M)"_s, 100} << TbsColumnHead{u"増分値"_s, 70} << TbsColumnHead{u"増分単位"_s, 70}
+          << TbsColumnHead{u"最大(M)"_s, 100} << TbsColumnHead{u"使用済(M)"_s, 100} << TbsColumnHead{u"使用率"_s, 150};
+    return heads;
 }
 
 QString TbsWindowKey(TbsKind kind, const QString& database, const QString& name, const QString& server,

@@ -34,12 +34,12 @@ struct TbsColumns {
 };
 [[nodiscard]] TbsColumns TbsColumnsOf(TbsKind kind);
 
-struct TbsColumnSpec {
+struct TbsColumnHead {
     QString header;
     int width = 0;
 };
 // The kind's columns in grid order, with their default widths.
-[[nodiscard]] QList<TbsColumnSpec> TbsColumnSpecs(TbsKind kind);
+[[nodiscard]] QList<TbsColumnHead> TbsColumnHeads(TbsKind kind);
 
 inline constexpr char16_t kTbsDataType[] = u"データ";
 inline constexpr char16_t kTbsLogType[] = u"ログ";

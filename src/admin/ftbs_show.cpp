@@ -45,17 +45,17 @@ private:
 void TfrmTBS::InitGrid()
 {
     grdFile->Clear();
-    const QList<TbsColumnSpec> specs = TbsColumnSpecs(m_kind);
-    grdFile->setColCount(int(specs.size()));
+    const QList<TbsColumnHead> heads = TbsColumnHeads(m_kind);
+    grdFile->setColCount(int(heads.size()));
     grdFile->setRowCount(2);
     grdFile->setFixedRows(1);
     grdFile->setFixedCols(0);
     grdFile->setDefaultCellSize(64, 17);
     QStringList header;
-    for (int col = 0; col < specs.size(); ++col) {
-        header << specs[col].header;
+    for (int col = 0; col < heads.size(); ++col) {
+        header << heads[col].header;
         const int stored = m_storedWidths.value(col, -1);
-        grdFile->setColWidths(col, stored > 0 ? stored : specs[col].width);
+        grdFile->setColWidths(col, stored > 0 ? stored : heads[col].width);
     }
     grdFile->setHeader(header);
     for (int col = 0; col < grdFile->ColCount(); ++col)
