@@ -8,6 +8,7 @@
 #include "controls/qvmemo_prop.h"
 #include "controls/qvtableexport.h"
 #include "core/qvsub_objtype.h"
+#include "core/widgets/qvsub_msg.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
 #include "objects/common/qvdefform.h"
@@ -232,6 +233,14 @@ void TfrmComment::Reload(QObject* Sender)
     options.cancelled = [] { return EscPressed(); };
     m_rows = readCommentRows(owner->dmSQLServer()->Connection(), ListScriptEnv(*owner), m_programs, options);
     showRows();
+    // The grid marks each program whose script could not be written; the box says it once,
+    // with the server's reasons, so a refused read is not taken for a program without comments.
+    QStringList failed;
+    for (const CommentRow& row : m_rows)
+        if (!row.toolTip.isEmpty())
+            failed << row.program + u": "_s + row.toolTip;
+    if (!failed.isEmpty())
+        MsgBox(u"スクリプトを作成できなかったプログラムがあります。\n"_s + failed.join(u'\n'), MB_ICONWARNING);
 }
 
 void TfrmComment::showRows()

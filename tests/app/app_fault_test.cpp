@@ -143,12 +143,7 @@ protected:
 
         EXPECT_TRUE(caughtByNet.isEmpty()) << "the command let its failure through to the last net: "
                                            << caughtByNet.join(u" / "_s).toStdString();
-        // The comment check lists a program it could not read as a marked row of its own
-        // window, with the server's text as the row's tip: that row is the message.
-        const bool toldInItsWindow = name.endsWith(u": actComment"_s) && !(windows() - before).isEmpty();
-        if (toldInItsWindow)
-            EXPECT_LE(out.messages.size(), 1);
-        else if (out.statements > 0)
+        if (out.statements > 0)
             EXPECT_EQ(out.messages.size(), 1) << "one message per failure: " << out.messages.join(u" / "_s).toStdString()
                                               << "\nsent: " << sent.join(u"\n      "_s).toStdString();
         else

@@ -95,7 +95,11 @@ private:
 
 TEST_F(CommentWindow, ListsEachProgramsCommentsAndSaysWhyOneHasNone)
 {
+    MsgBoxRecorder failures;
     TfrmComment* window = TfrmComment::ShowWindow(*list);
+    ASSERT_EQ(failures.texts().size(), 1) << "the program that could not be read is told once";
+    EXPECT_TRUE(failures.texts()[0].contains(u"p2: "_s)) << failures.texts()[0].toStdString();
+    EXPECT_TRUE(failures.texts()[0].contains(u"VIEW DEFINITION permission denied"_s));
     ASSERT_NE(window, nullptr);
     window->resize(800, 400);
     const TqvStringGrid& g = *window->grdComment;
@@ -134,6 +138,7 @@ TEST_F(CommentWindow, TheNumbersLandOnTheListedLineOfTheSourcePage)
     for (const bool zeroBase : {false, true}) {
         SCOPED_TRACE(zeroBase);
         main->prpEditor().Leftbar.ZeroBase = zeroBase;
+        const MsgBoxRecorder failures;   // p2 cannot be read: told, and looked at above
         TfrmComment* window = TfrmComment::ShowWindow(*list);
         ASSERT_NE(window, nullptr);
         TqvMemo memo;
@@ -154,9 +159,10 @@ TEST_F(CommentWindow, TheNumbersLandOnTheListedLineOfTheSourcePage)
 
 TEST_F(CommentWindow, ExportsTheGridWithAWideCommentColumnAndCopiesNoHeader)
 {
-    TfrmComment* window = TfrmComment::ShowWindow(*list);
-    ASSERT_NE(window, nullptr);
     MsgBoxRecorder boxes;
+    TfrmComment* window = TfrmComment::ShowWindow(*list);
+    boxes.clear();   // p2's failure, looked at above
+    ASSERT_NE(window, nullptr);
     Option.PasteDialog = false;
     Option.PasteColumn = 0;
     window->actCopyExecute();
