@@ -1,4 +1,5 @@
 #include "core/qvsub_batch.h"
+#include "core/qvsub_codeassist_sql.h"
 #include "core/qvsub_sqlutil.h"
 #include "core/qvsub_text.h"
 #include "sqleditor/qvsqlbld_build.h"
@@ -28,13 +29,13 @@ QString unquotePart(const QString& part)
     return p;
 }
 
-// "alias.column" cut at its first dot; no dot means no alias.
+// "alias.column" cut at its first dot outside [ ] and " "; no such dot means no alias.
 std::pair<QString, QString> splitRef(const QString& text)
 {
-    const qsizetype dot = text.indexOf(u'.');
-    if (dot < 0)
+    const QStringList parts = splitDottedName(text);
+    if (parts.size() < 2)
         return {QString(), unquotePart(text)};
-    return {unquotePart(text.left(dot)), unquotePart(text.mid(dot + 1))};
+    return {unquotePart(parts.first()), unquotePart(parts.mid(1).join(u'.'))};
 }
 
 class RowBuilder {

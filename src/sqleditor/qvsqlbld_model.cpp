@@ -1,5 +1,6 @@
 #include "sqleditor/qvsqlbld_model.h"
 
+#include "core/qvsub_codeassist_sql.h"
 #include "core/qvsub_text.h"
 
 #include <algorithm>
@@ -229,9 +230,11 @@ QString RenameAliasRefs(const QString& text, const QString& oldAlias, const QStr
 TqvBuildTableName SplitTableName(const QString& name, const QString& database, const TqvDefSchema& defSchema,
                                  bool useLowerName)
 {
-    QString plain = name;
-    plain.remove(u'[').remove(u']');
-    return fromParts(plain.split(u'.'), database, defSchema, useLowerName);
+    // A dot inside [ ] or " " belongs to the name: "[dbo].[a.b]" is the table a.b.
+    QStringList parts = splitDottedName(name);
+    for (QString& part : parts)
+        part = normalizeCodeAssistPart(part);
+    return fromParts(parts, database, defSchema, useLowerName);
 }
 
 QStringList SynonymBaseParts(const QString& baseName)

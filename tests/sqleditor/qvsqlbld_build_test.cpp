@@ -226,6 +226,16 @@ TEST(DesignParse, JoinsFromConditionsBetweenBoxColumns)
     }
 }
 
+TEST(DesignParse, ADotInsideABracketedAliasBelongsToIt)
+{
+    const QList<TqvDesignBox> boxes = {{u"a.b"_s, {u"*"_s, u"id"_s}}, {u"c"_s, {u"*"_s, u"id"_s}}};
+    const TqvDesignRead r = readBack(u"select * from t1 [a.b], t2 c where [a.b].id = c.id"_s, boxes);
+    ASSERT_EQ(r.joins.size(), 1);
+    EXPECT_EQ(r.joins[0].from, 0);
+    EXPECT_EQ(r.joins[0].to, 1);
+    EXPECT_EQ(r.joins[0].fromColumn, u"id"_s);
+}
+
 TEST(DesignParse, RowsFromItemsConditionsGroupsAndOrder)
 {
     const QList<TqvDesignBox> boxes = {{u"a"_s, {u"*"_s, u"x"_s, u"y"_s, u"qty"_s, u"k"_s}}};

@@ -227,6 +227,8 @@ TEST(BuilderModel, SplitTableNames)
         {"one part", u"t"_s, false, {u"Sales"_s, u"app"_s, u"t"_s}, 1},
         {"empty schema", u"db1..t"_s, false, {u"db1"_s, u"app"_s, u"t"_s}, 1},
         {"empty database", u".dbo.t"_s, true, {u"Sales"_s, u"dbo"_s, u"t"_s}, 0},
+        {"dot inside brackets", u"[dbo].[a.b]"_s, false, {u"Sales"_s, u"dbo"_s, u"a.b"_s}, 0},
+        {"doubled bracket", u"[db.1].dbo.[x]]y]"_s, false, {u"db.1"_s, u"dbo"_s, u"x]y"_s}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
