@@ -203,6 +203,12 @@ void NotingConstraintWriter::write(const QString& database, const QString& schem
     }
 }
 
+QString newPrimaryKeyName(const QString& table)
+{
+    constexpr qsizetype kMaxName = 128;
+    return (u"PK_"_s + table).left(kMaxName);
+}
+
 QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
                               TableLookups& lookups, ConstraintScriptWriter& constraintWriter, bool recreatePending,
                               const TableCopy& copy)
@@ -238,7 +244,7 @@ QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, co
 
     const QString keys = keyList(edited, env);
     if (!keys.isEmpty()) {
-        QString keyName = u"PK_"_s + table;
+        QString keyName = newPrimaryKeyName(table);
         bool nonclustered = false;
         if (!loaded.isNew()) {
             // A copy's key is the source's, under the new name the copy gives it, if any.

@@ -105,6 +105,10 @@ struct TableCopy {
 // N belongs only before a quoted literal on an n-type column, never before an expression.
 [[nodiscard]] bool chkNPrefixForDef(const QString& value, const QString& dataType);
 
+// The name a new primary key takes: "PK_" and the table, cut to the server's 128 characters
+// so that a long table name still gets a key.
+[[nodiscard]] QString newPrimaryKeyName(const QString& table);
+
 // The CREATE script of `edited`; `loaded` is the snapshot of the last load (its comments and
 // whether the table exists). With recreatePending the existing comments are not dropped
 // first. Constraint scripts come from the writer; one that fails is left out.

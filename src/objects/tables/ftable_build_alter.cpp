@@ -138,7 +138,7 @@ void AlterWriter::primaryKey(QStringList& items) const
         items.insert(0, kGoItem);
         items.insert(0, u"ALTER TABLE "_s + m_names.prefixed + u" DROP CONSTRAINT "_s + m_env.BracketRawName(keyName));
     } else {
-        keyName = u"PK_"_s + m_edited.name;
+        keyName = newPrimaryKeyName(m_edited.name);
     }
     if (keys.isEmpty())
         return;

@@ -192,6 +192,16 @@ TEST(TableBuild, CreateScripts)
     EXPECT_TRUE(matchesGolden(out.join(u"\r\n"_s) + u"\r\n"_s, kDir, u"table-create"_s));
 }
 
+TEST(TableBuild, ALongTableNameStillGetsAKeyNameTheServerTakes)
+{
+    EXPECT_EQ(newPrimaryKeyName(u"Orders"_s), u"PK_Orders"_s);
+    FakeLookups none;
+    TableDef t = orders();
+    t.name = QString(128, u'T');
+    const QString want = u"[PK_"_s + QString(125, u'T') + u"]"_s;
+    EXPECT_TRUE(createOf(t, TableDef(), env13(), none).contains(u"ADD CONSTRAINT "_s + want));
+}
+
 TEST(TableBuild, TheExampleTable)
 {
     FakeLookups none;
