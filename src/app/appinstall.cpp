@@ -64,7 +64,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallObjectDelete();
     InstallUserCommands();
     InstallAdminWindows(main);
-    InstallDataTools();
+    InstallDataTools(main);
     InstallSourceHistory(main);
     InstallCompareWindow(main);
     InstallMatrixWindow();

@@ -108,6 +108,29 @@ QString UniqueFileName(const QString& fileName)
     }
 }
 
+QString ReportFileName(const QString& folder, const QString& objectName,
+                       const QString& extension)
+{
+    QString dir = folder;
+    if (!dir.isEmpty() && !dir.endsWith(u'/'))
+        dir += u'/';
+    const QString ext =
+        extension.isEmpty() || extension.startsWith(u'.') ? extension : u'.' + extension;
+    const QString whole = FitFileName(dir + FileNamePart(objectName) + ext);
+    if (!QFileInfo::exists(whole))
+        return whole;
+    const QString fitted = FitFileName(dir + FileNamePart(objectName) + ext, 2);
+    const NameParts p = nameParts(fitted);
+    const QString base = fitted.left(p.extStart);
+    const QString fittedExt = fitted.mid(p.extStart);
+    for (int n = 1; n <= 99; ++n) {
+        const QString candidate = base + u"%1"_s.arg(n, 2, 10, QChar(u'0')) + fittedExt;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
 bool IsKnownFileExt(const QString& fileName)
 {
     const NameParts p = nameParts(fileName);

@@ -25,6 +25,13 @@ inline constexpr int kMaxFileNameBytes = 255;
 // name is cut to fit (FitFileName).
 [[nodiscard]] QString UniqueFileName(const QString& fileName);
 
+// The file a report of one object is written to: folder + FileNamePart(objectName) +
+// extension (a leading "." is added when missing), or when that exists the first free of
+// name01 .. name99 before the extension. "" when all hundred names are taken: a report
+// never replaces a file, and the caller stops with its own message.
+[[nodiscard]] QString ReportFileName(const QString& folder, const QString& objectName,
+                                     const QString& extension);
+
 // True when the extension of the name part of fileName, lower-cased, is one of the
 // document, media, archive and program extensions a user would type (".sql", ".xlsx",
 // ".qvmcr", ...); a name without extension is never known.

@@ -69,6 +69,23 @@ TEST(UniqueFileName, ALongNameCutToAnExistingFileGetsANumber)
     EXPECT_EQ(UniqueFileName(tooLong), dir.filePath(QString(247, u'r') + u"01.xlsx"_s));
 }
 
+TEST(ReportFileName, SanitisesTheNameNumbersUpTo99AndThenGivesNone)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    EXPECT_EQ(ReportFileName(folder, u"a/b:c"_s, u".xlsx"_s), dir.filePath(u"abc.xlsx"_s));
+    EXPECT_EQ(ReportFileName(dir.path(), u".."_s, u"xlsx"_s), dir.filePath(u"__.xlsx"_s));
+    const QString first = ReportFileName(folder, u"Sales"_s, u".xlsx"_s);
+    EXPECT_EQ(first, dir.filePath(u"Sales.xlsx"_s));
+    touch(first);
+    EXPECT_EQ(ReportFileName(folder, u"Sales"_s, u".xlsx"_s), dir.filePath(u"Sales01.xlsx"_s));
+    for (int n = 1; n <= 98; ++n)
+        touch(dir.filePath(u"Sales%1.xlsx"_s.arg(n, 2, 10, QChar(u'0'))));
+    EXPECT_EQ(ReportFileName(folder, u"Sales"_s, u".xlsx"_s), dir.filePath(u"Sales99.xlsx"_s));
+    touch(dir.filePath(u"Sales99.xlsx"_s));
+    EXPECT_EQ(ReportFileName(folder, u"Sales"_s, u".xlsx"_s), QString());
+}
+
 TEST(IsKnownFileExt, ComparesTheLowerCasedExtensionOfTheNamePart)
 {
     struct Case { QString name; bool known; };

@@ -20,6 +20,7 @@ class TTableColumnGrid;
 class TfraCross;
 class TfraGrant;
 class TqvStrEdit;
+class Worksheet;
 
 // The columns of the definition page's grid.
 enum ViewGridColumn { vgName, vgType, vgLength, vgNotNull, vgDefault, vgComment, vgColumnCount };
@@ -32,6 +33,16 @@ public:
     // when the view's window is already open (it comes forward) or the view is gone.
     static TfrmView* Create(TfrmObject& AOwner, const QString& Database, const QString& Schema,
                             const QString& ObjectName, TOpenMode OpenMode, int DefTopRecord = 0);
+
+    // The view's definition report without a window (fview_report.cpp): GetExcelFile writes
+    // a workbook of its own into Path, named after the view; GetExcelSheet fills the
+    // caller's sheet. Both end with SilentAbort, which the caller takes as the normal end of
+    // the object; a view that is gone is told first. Errors of the load or the writer
+    // propagate.
+    [[noreturn]] static void GetExcelFile(TfrmObject& AOwner, const QString& RepName, const QString& Database,
+                                          const QString& Schema, const QString& ObjectName, const QString& Path);
+    [[noreturn]] static void GetExcelSheet(TfrmObject& AOwner, const QString& RepName, const QString& Database,
+                                           const QString& Schema, const QString& ObjectName, Worksheet& Sheet);
 
     TfrmView(TfrmObject& owner, const DefinitionKind& kind, int defTopRecord);
     ~TfrmView() override;
