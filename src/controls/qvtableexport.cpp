@@ -3,8 +3,9 @@
 #include "controls/fxlssql.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvdbgrid.h"
+#include "controls/qvgrid.h"
 #include "controls/qvstatusline.h"
-#include "controls/rdata_export.h"
+#include "controls/rdata_excel.h"
 #include "core/qvsub.h"
 #include "core/qvsub_file.h"
 #include "core/qvsub_options.h"
@@ -12,28 +13,84 @@
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/workbook/workbook.h"
+#include "platform/workbook/workbookerror.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
+
+int ExportTable::columnCount() const
+{
+    if (!captions.isEmpty())
+        return int(captions.size());
+    return rows.empty() ? 0 : int(rows.front().size());
+}
+
+ListViewSource::ListViewSource(const TqvListView& list, int columns)
+    : m_list(list), m_columns(columns < 0 ? int(list.columns().size()) : columns)
+{
+}
+
+int ListViewSource::rowCount() const
+{
+    return m_list.count();
+}
+
+QString ListViewSource::header(int column) const
+{
+    return m_list.columns().value(column).caption;
+}
+
+QString ListViewSource::cell(int row, int column) const
+{
+    const TqvListItem& item = m_list.item(row);
+    return column == 0 ? item.caption : item.subItems.value(column - 1);
+}
+
+bool ListViewSource::isNumeric(int column) const
+{
+    return column < m_list.columns().size() && (m_list.columns()[column].alignment & Qt::AlignRight);
+}
+
+StringGridSource::StringGridSource(const TqvStringGrid& grid, QList<int> numeric)
+    : m_grid(grid), m_numeric(std::move(numeric))
+{
+}
+
+int StringGridSource::columnCount() const
+{
+    return m_grid.ColCount();
+}
+
+int StringGridSource::rowCount() const
+{
+    return m_grid.RowCount();
+}
+
+QString StringGridSource::cell(int row, int column) const
+{
+    return m_grid.Cells(column, row);
+}
 
 ExportTable fromListView(const TqvListView& list, int columns)
 {
+    const ListViewSource source(list, columns);
     ExportTable table;
     for (int c = 0; c < columns; ++c)
-        table.captions << list.columns().value(c).caption;
+        table.captions << source.header(c);
     table.rows.reserve(size_t(list.count()));
     for (int r = 0; r < list.count(); ++r) {
-        const TqvListItem& item = list.item(r);
         QStringList cells;
         cells.reserve(columns);
-        cells << item.caption;
-        for (int c = 1; c < columns; ++c)
-            cells << item.subItems.value(c - 1);
+        for (int c = 0; c < columns; ++c)
+            cells << source.cell(r, c);
         table.rows.push_back(std::move(cells));
     }
     return table;
@@ -46,71 +103,116 @@ QString withoutCrLf(const QString& value)
     return value.contains(u"\r\n"_s) ? QString(value).replace(u"\r\n"_s, u" "_s) : value;
 }
 
-void appendLine(QString& out, const QStringList& cells, QChar separator, bool replaceLineBreaks)
+// A list row's caption is its name and keeps its text; a grid has no caption column.
+bool keepsLineBreaks(const TableSource& table, int column)
 {
-    for (qsizetype c = 0; c < cells.size(); ++c) {
-        if (c > 0)
-            out += separator;
-        AppendClipboardValue(out, c > 0 && replaceLineBreaks ? withoutCrLf(cells[c]) : cells[c], separator);
-    }
-    out += u"\r\n"_s;
+    return column == 0 && table.kind() == TableSource::Kind::List;
+}
+
+// The first row of the table's body: a grid's row 0 is its header.
+int firstBodyRow(const TableSource& table)
+{
+    return table.kind() == TableSource::Kind::Grid ? 1 : 0;
 }
 
 } // namespace
 
-ClipboardExport clipboardText(const ExportTable& table, QChar separator, const ClipboardRules& rules,
+ClipboardExport clipboardText(const TableSource& table, QChar separator, const ClipboardRules& rules,
                               const LoopCancelled& cancelled, const LoopProgress& progress)
 {
     ClipboardExport out;
+    const int columns = table.columnCount();
+    const int first = firstBodyRow(table);
+    const int count = std::max(0, table.rowCount() - first);
+    const auto appendLine = [&](int cells, auto&& valueAt, bool replace) {
+        for (int c = 0; c < cells; ++c) {
+            if (c > 0)
+                out.text += separator;
+            const QString value = valueAt(c);
+            AppendClipboardValue(out.text, replace && !keepsLineBreaks(table, c) ? withoutCrLf(value) : value,
+                                 separator);
+        }
+        out.text += u"\r\n"_s;
+    };
     // The text grows to about the first row's length times the row count: reserve it once
     // instead of copying it at every doubling.
-    if (!table.rows.empty()) {
-        qsizetype first = 2;
-        for (const QString& cell : table.rows.front())
-            first += cell.size() + 1;
-        out.text.reserve(first * qsizetype(table.rows.size()) * 5 / 4);
+    if (count > 0) {
+        qsizetype line = 2;
+        for (int c = 0; c < table.rowLength(first); ++c)
+            line += table.cell(first, c).size() + 1;
+        out.text.reserve(line * qsizetype(count) * 5 / 4);
     }
     if (rules.header)
-        appendLine(out.text, table.captions, separator, false);
-    const int count = int(table.rows.size());
-    for (int r = 0; r < count; ++r) {
+        appendLine(columns, [&](int c) { return table.header(c); }, false);
+    for (int k = 0; k < count; ++k) {
         if (cancelled && cancelled()) {
             out.cancelled = true;
             break;
         }
         if (progress)
-            progress(r, count);
-        appendLine(out.text, table.rows[size_t(r)], separator, rules.replaceLineBreaks);
+            progress(k + 1, count);
+        appendLine(table.rowLength(first + k), [&](int c) { return table.cell(first + k, c); }, rules.replaceLineBreaks);
         ++out.done;
     }
     return out;
 }
 
-void writeWorkbook(const ExportTable& table, Worksheet& sheet, const WorkbookRules& rules)
+namespace {
+
+// Rows gathered before they go to the sheet in one call.
+constexpr int kBlockRows = 512;
+
+CellValue sheetCell(const TableSource& table, const QString& text, int column, bool numeric)
 {
-    const int columns = int(table.captions.size());
+    if (numeric)
+        return CellValue::exactNumber(text);
+    // Verbatim: a value of the table that starts with an apostrophe keeps it.
+    return CellValue::verbatim(keepsLineBreaks(table, column) ? text : withoutCrLf(text));
+}
+
+} // namespace
+
+TExportCount writeWorkbook(const TableSource& table, Worksheet& sheet, const GridWidths& widths,
+                           const LoopCancelled& cancelled, const LoopProgress& progress)
+{
+    for (qsizetype c = 0; c < widths.columnWidths.size(); ++c)
+        if (widths.columnWidths[c] > 0)
+            sheet.setColumnWidth(int(c) + 1, widths.columnWidths[c]);
+    const int columns = table.columnCount();
+    TExportCount count;
+    count.total = table.rowCount();
     if (columns == 0)
-        return;
-    CellArray header(1, columns);
+        return count;
+    int sheetRow = 1;
+    if (table.kind() == TableSource::Kind::List) {
+        CellArray header(1, columns);
+        for (int c = 0; c < columns; ++c)
+            header.at(0, c) = CellValue::verbatim(table.header(c));
+        sheet.setRange(sheetRow++, 1, header);
+    }
+    std::vector<bool> numeric(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c)
-        header.at(0, c) = CellValue(table.captions[c]);
-    sheet.setRange(1, 1, header);
-    // Blocks keep the array of cells small for long tables.
-    constexpr int kBlock = 1024;
-    const int count = int(table.rows.size());
-    for (int first = 0; first < count; first += kBlock) {
-        const int n = std::min(kBlock, count - first);
+        numeric[size_t(c)] = table.isNumeric(c);
+    for (int first = 0; first < count.total; first += kBlockRows) {
+        if (cancelled && cancelled()) {
+            count.cancelled = true;
+            break;
+        }
+        if (progress)
+            progress(first + 1, count.total);
+        const int n = std::min(kBlockRows, count.total - first);
         CellArray block(n, columns);
         for (int r = 0; r < n; ++r) {
-            const QStringList& cells = table.rows[size_t(first + r)];
+            // A grid's header row is text whatever its column holds.
+            const bool header = table.kind() == TableSource::Kind::Grid && first + r == 0;
             for (int c = 0; c < columns; ++c)
-                block.at(r, c) = CellValue(c == 0 ? cells.value(0) : withoutCrLf(cells.value(c)));
+                block.at(r, c) = sheetCell(table, table.cell(first + r, c), c, numeric[size_t(c)] && !header);
         }
-        sheet.setRange(first + 2, 1, block);
+        sheet.setRange(sheetRow, 1, block);
+        sheetRow += n;
+        count.done = first + n;
     }
-    for (qsizetype c = 0; c < rules.columnWidths.size(); ++c)
-        if (rules.columnWidths[c] > 0)
-            sheet.setColumnWidth(int(c) + 1, rules.columnWidths[c]);
+    return count;
 }
 
 namespace {
@@ -121,31 +223,61 @@ void restoreStatus()
         line->SetDefMessage();
 }
 
+// The status line repaints at once: four reports a second tell the user enough.
+class StatusProgress {
+public:
+    void operator()(int done, int total)
+    {
+        IStatusLine* line = StatusLine();
+        if (!line || (m_clock.isValid() && m_clock.elapsed() < 250))
+            return;
+        line->SetLoopMessage(done, total);
+        m_clock.start();
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
 } // namespace
 
-bool ExportTableToExcel(QWidget* parent, const ExportTable& table, const QString& baseName, const WorkbookRules& rules)
+bool ExportTableToExcel(QWidget* window, const TableSource& table, const QString& stem, const GridWidths& widths)
 {
-    // Workbooks are .xlsx whatever extension the options name: no .xls is written.
-    const QString suggested = UniqueFileName(QDir(Option.ExcelDir).filePath(baseName + u".xlsx"_s));
-    const std::optional<QString> file = AskExportFile(parent, suggested, ExcelFileFilters());
+    // Workbooks are .xlsx whatever extension the options name: this program writes no .xls.
+    const QString suggested = UniqueFileName(QDir(Option.ExcelDir).filePath(stem + u".xlsx"_s));
+    const std::optional<QString> file = AskExportFile(window, suggested, ExcelFileFilters());
     if (!file)
         return false;
+    TExcelPlacement at;
+    at.titles = table.kind() == TableSource::Kind::List;
+    const QString tooLarge = ExcelLimitText(at, table.columnCount(), table.rowCount());
+    if (!tooLarge.isEmpty()) {
+        MsgBox(tooLarge, MB_ICONWARNING);
+        return false;
+    }
+    TExportCount count;
     try {
         const CancelScope busy;
         const auto status = qScopeGuard(restoreStatus);
         Workbook book;
-        writeWorkbook(table, book.activeSheet(), rules);
+        count = writeWorkbook(table, book.activeSheet(), widths, [] { return pollCancel(); }, StatusProgress());
         book.saveAs(*file);
+    } catch (const WorkbookError& e) {
+        MsgBox(e.message(), MB_ICONWARNING);
+        return false;
     } catch (const std::exception& e) {
         ShowErrorBox(e);
         return false;
     }
-    MsgBox(u"ファイルに出力しました。"_s, MB_ICONINFORMATION);
+    if (count.cancelled)
+        MsgBox(ExportInterruptedText(count.done, count.total), MB_ICONWARNING);
+    else
+        MsgBox(u"ファイルに出力しました。"_s, MB_ICONINFORMATION);
     Option.ExcelDir = QFileInfo(*file).absolutePath() + u'/';
     return true;
 }
 
-bool ExportTableToClipboard(const ExportTable& table, const ClipboardRules& rules)
+bool CopyTableToClipboard(const TableSource& table, const ClipboardRules& rules)
 {
     bool comma = Option.PasteColumn == 1;
     if (Option.PasteDialog) {
@@ -161,11 +293,7 @@ bool ExportTableToClipboard(const ExportTable& table, const ClipboardRules& rule
     ClipboardExport out;
     {
         const CancelScope busy;
-        out = clipboardText(table, comma ? u',' : u'\t', rules, [] { return EscPressed(); },
-                            [](int done, int count) {
-                                if (IStatusLine* line = StatusLine())
-                                    line->SetLoopMessage(done, count);
-                            });
+        out = clipboardText(table, comma ? u',' : u'\t', rules, [] { return EscPressed(); }, StatusProgress());
     }
     QGuiApplication::clipboard()->setText(out.text);
     MsgBox(u"クリップボードに出力しました。"_s, MB_ICONINFORMATION);

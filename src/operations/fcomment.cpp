@@ -356,12 +356,12 @@ ExportTable TfrmComment::exportTable() const
 
 void TfrmComment::actExcelExecute()
 {
-    ExportTableToExcel(this, exportTable(), u"COMMENT"_s, WorkbookRules{{0, 0, 0, 100}});
+    ExportTableToExcel(this, exportTable(), u"COMMENT"_s, GridWidths{{0, 0, 0, 100}});
 }
 
 void TfrmComment::actCopyExecute()
 {
-    ExportTableToClipboard(exportTable(), ClipboardRules{false, true});
+    CopyTableToClipboard(exportTable(), ClipboardRules{false, true});
 }
 
 void TfrmComment::LoadWindowSize()

@@ -337,7 +337,7 @@ void TfrmMatrix::actCopyExecute()
     // Every row and column, the headers included, the cells as they stand.
     ExportTable table;
     table.rows = gridRows();
-    ExportTableToClipboard(table, ClipboardRules{false, false});
+    CopyTableToClipboard(table, ClipboardRules{false, false});
 }
 
 void TfrmMatrix::LoadWindowSize()

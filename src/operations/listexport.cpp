@@ -59,5 +59,5 @@ void TListExport::actExcelExecute()
 void TListExport::actCopyExecute()
 {
     if (m_list.count() > 0)
-        ExportTableToClipboard(fromListView(m_list, m_columns));
+        CopyTableToClipboard(fromListView(m_list, m_columns));
 }

@@ -1,6 +1,7 @@
 // The table export of the result windows: the clipboard text and its quoting, the workbook
 // read back by an independent reader, and the two flows with their options and dialogs.
 #include "controls/qvcomctrls.h"
+#include "controls/qvgrid.h"
 #include "controls/qvstatusline.h"
 #include "controls/qvtableexport.h"
 #include "controls/rdata_export.h"
@@ -55,6 +56,8 @@ TEST(ClipboardText, OneLinePerRowQuotedOnlyWhereAValueWouldSplit)
         {"a quote is quoted and doubled", {u"a"_s, u"say \"hi\""_s, u""_s}, u'\t', u"a\t\"say \"\"hi\"\"\"\t\r\n"_s},
         {"a lone LF stays inside quotes", {u"a"_s, u"x\ny"_s, u"c"_s}, u',', u"a,\"x\ny\",c\r\n"_s},
         {"a lone CR becomes LF inside quotes", {u"a"_s, u"x\ry"_s, u"c"_s}, u',', u"a,\"x\ny\",c\r\n"_s},
+        {"a tab in tab mode is quoted", {u"a"_s, u"b\tc"_s, u"d"_s}, u'\t', u"a\t\"b\tc\"\td\r\n"_s},
+        {"a list row's caption keeps its CR LF", {u"x\r\ny"_s, u"b"_s, u"c"_s}, u'\t', u"\"x\ny\"\tb\tc\r\n"_s},
     };
     for (const ClipCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -84,6 +87,43 @@ TEST(FromListView, TakesTheShownColumnsOnly)
     ASSERT_EQ(t.rows.size(), 1u);
     EXPECT_EQ(t.rows[0], (QStringList{u"T1"_s, u"Sales"_s, u"dbo"_s, u"TABLE"_s, u"内容一致"_s}));
     EXPECT_FALSE(clipboardText(t, u'\t').text.contains(u"parent"_s));
+}
+
+// A grid as the job history fills it: the header in row 0, the rows below.
+std::unique_ptr<TqvStringGrid> grid(const std::vector<QStringList>& rows)
+{
+    auto g = std::make_unique<TqvStringGrid>();
+    g->setColCount(int(rows.front().size()));
+    g->setRowCount(int(rows.size()));
+    g->setFixedRows(1);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            g->setCells(c, int(r), rows[r][c]);
+    return g;
+}
+
+TEST(ClipboardText, GridLeavesItsHeaderRowOutAndBreaksEveryColumn)
+{
+    const auto history = grid({{u"ジョブ名"_s, u"メッセージ"_s}, {u"a\r\nb"_s, u"x\r\ny"_s}, {u"c"_s, u"d"_s}});
+    EXPECT_EQ(clipboardText(StringGridSource(*history), u'\t').text, u"a b\tx y\r\nc\td\r\n"_s);
+    // An empty history is the header and the one line that says so.
+    const auto empty = grid({{u"ジョブ名"_s, u"メッセージ"_s}, {u""_s, u"実行履歴が存在しません。"_s}});
+    EXPECT_EQ(clipboardText(StringGridSource(*empty), u',').text, u",実行履歴が存在しません。\r\n"_s);
+}
+
+TEST(ClipboardText, CancelKeepsTheRowsBeforeIt)
+{
+    std::vector<QStringList> rows;
+    for (int i = 1; i <= 5; ++i)
+        rows.push_back({u"row%1"_s.arg(i)});
+    int polls = 0;
+    QList<int> told;
+    const ClipboardExport out = clipboardText(
+        table(std::move(rows)), u'\t', {}, [&] { return ++polls == 3; }, [&](int k, int n) { told << k * 10 + n; });
+    EXPECT_EQ(out.text, u"row1\r\nrow2\r\n"_s);
+    EXPECT_EQ(out.done, 2);
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_EQ(told, (QList<int>{15, 25}));
 }
 
 QJsonObject readBack(const QString& xlsx)
@@ -117,6 +157,67 @@ TEST(WriteWorkbook, HeaderThenRowsAllAsText)
     EXPECT_EQ(cell(back, u"B2"_s)[u"type"_s].toString(), u"str"_s);
     EXPECT_EQ(cell(back, u"C2"_s)[u"v"_s].toString(), u"a b"_s);
     EXPECT_EQ(cell(back, u"A3"_s)[u"v"_s].toString(), u"T2"_s);
+}
+
+// A string cell holding text, not a number or a formula.
+void expectString(const QJsonObject& book, const QString& at, const QString& text)
+{
+    SCOPED_TRACE(at.toStdString());
+    EXPECT_EQ(cell(book, at)[u"v"_s].toString(), text);
+    EXPECT_EQ(cell(book, at)[u"type"_s].toString(), u"str"_s);
+}
+
+QJsonObject sheetOf(const QJsonObject& book)
+{
+    const QString sheet = book[u"sheets"_s].toArray().at(0).toString();
+    return book[u"data"_s].toObject()[sheet].toObject();
+}
+
+TEST(WriteWorkbook, ListNumbersOnlyInRightAlignedColumnsAndOnlyTheShownColumns)
+{
+    TqvListView list;
+    list.setColumns({{u"TextData"_s, 300}, {u"Reads"_s, 80, Qt::AlignRight}, {u"Name"_s, 80}});
+    const QString longText = QString(40000, u'x');
+    list.addItem({u"'quoted'\r\nnext"_s, {u"1234"_s, u"1234"_s, u"hidden key"_s}});
+    list.addItem({longText, {u"12:00:01"_s, u"=1+1"_s}});
+    QTemporaryDir dir;
+    Workbook book;
+    const TExportCount count = writeWorkbook(ListViewSource(list), book.activeSheet());
+    EXPECT_EQ(count.done, 2);
+    const QString file = dir.filePath(u"l.xlsx"_s);
+    book.saveAs(file);
+    const QJsonObject back = readBack(file);
+    EXPECT_EQ(cell(back, u"B1"_s)[u"v"_s].toString(), u"Reads"_s);
+    // The caption is the row's name: its line break and apostrophe stay.
+    EXPECT_EQ(cell(back, u"A2"_s)[u"v"_s].toString(), u"'quoted'\r\nnext"_s);
+    EXPECT_EQ(cell(back, u"B2"_s)[u"type"_s].toString(), u"int"_s);
+    EXPECT_EQ(cell(back, u"B2"_s)[u"v"_s].toInt(), 1234);
+    expectString(back, u"C2"_s, u"1234"_s);
+    EXPECT_TRUE(cell(back, u"D2"_s).isEmpty());
+    const QString cut = cell(back, u"A3"_s)[u"v"_s].toString();
+    EXPECT_EQ(cut.size(), kMaxCellText);
+    EXPECT_TRUE(cut.endsWith(QString::fromUtf16(kCutMarker)));
+    EXPECT_EQ(cell(back, u"B3"_s)[u"v"_s].toString(), u"12:00:01"_s);
+    expectString(back, u"C3"_s, u"=1+1"_s);
+}
+
+TEST(WriteWorkbook, CancelBetweenBlocksKeepsTheRowsWritten)
+{
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 1500; ++i)
+        rows.push_back({u"r%1"_s.arg(i), u"x"_s, u"y"_s});
+    QTemporaryDir dir;
+    Workbook book;
+    int polls = 0;
+    const TExportCount count = writeWorkbook(table(std::move(rows)), book.activeSheet(), {}, [&] { return ++polls == 2; });
+    EXPECT_TRUE(count.cancelled);
+    EXPECT_EQ(count.total, 1500);
+    EXPECT_EQ(count.done, 512);
+    const QString file = dir.filePath(u"c.xlsx"_s);
+    book.saveAs(file);
+    const QJsonObject back = readBack(file);
+    EXPECT_EQ(cell(back, u"A513"_s)[u"v"_s].toString(), u"r511"_s);
+    EXPECT_TRUE(cell(back, u"A514"_s).isEmpty());
 }
 
 // The flows, with the save dialog answered by the test.
@@ -187,6 +288,77 @@ TEST_F(TableExportFlow, AFailedSaveKeepsTheOldFileAndTheFolderOption)
     EXPECT_EQ(Option.ExcelDir, before);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_NE(boxes.texts().first(), u"ファイルに出力しました。"_s);
+    EXPECT_EQ(boxes.boxes().front().icon, QMessageBox::Warning);
+}
+
+TEST_F(TableExportFlow, EachMonitoringWindowsStemGetsANumberBesideAnOlderFile)
+{
+    for (const QString& stem : {u"JOBHISTORY"_s, u"LOCKDETAIL"_s, u"SQLCATCH"_s, u"TBLACCESS"_s}) {
+        SCOPED_TRACE(stem.toStdString());
+        QFile older(dir.filePath(stem + u".xlsx"_s));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.close();
+        proposed.clear();
+        answer.clear();
+        ExportTableToExcel(nullptr, table({{u"a"_s}}), stem);
+        ASSERT_EQ(proposed.size(), 1);
+        EXPECT_EQ(proposed[0], dir.filePath(stem + u"01.xlsx"_s));
+    }
+}
+
+TEST_F(TableExportFlow, GridGoesOutWithItsHeaderRowAndTheCallersWidths)
+{
+    const auto history = grid({{u"ジョブ名"_s, u"サーバー名"_s, u"ステップID"_s, u"ステップ名"_s, u"メッセージ"_s, u"SQL重大度"_s,
+                                u"日付"_s, u"実行時間"_s, u"再試行回数"_s},
+                               {u"a\r\nb"_s, u"SV"_s, u"1"_s, u"s"_s, u"line 1\r\nline 2"_s, u"0"_s,
+                                u"2024/01/02 03:04:05"_s, u"00:00:07"_s, u"0"_s},
+                               {u"=1+1"_s, u"007"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s}});
+    answer = dir.filePath(u"JOBHISTORY.xlsx"_s);
+    MsgBoxRecorder boxes;
+    ASSERT_TRUE(ExportTableToExcel(nullptr, StringGridSource(*history), u"JOBHISTORY"_s,
+                                   GridWidths{{0, 0, 0, 0, 100, 0, 15}}));
+    const QJsonObject back = readBack(answer);
+    const std::pair<const char16_t*, QString> texts[] = {
+        {u"A1", u"ジョブ名"_s}, {u"I1", u"再試行回数"_s}, {u"A2", u"a b"_s},  {u"E2", u"line 1 line 2"_s},
+        {u"C2", u"1"_s},        {u"A3", u"=1+1"_s},      {u"B3", u"007"_s},
+    };
+    for (const auto& [at, text] : texts)
+        expectString(back, QString::fromUtf16(at), text);
+    const QJsonObject widths = sheetOf(back)[u"widths"_s].toObject();
+    EXPECT_EQ(widths.keys(), (QStringList{u"E"_s, u"G"_s}));
+    EXPECT_NEAR(widths[u"E"_s].toDouble(), 100, 1);
+    EXPECT_NEAR(widths[u"G"_s].toDouble(), 15, 1);
+    EXPECT_EQ(boxes.texts(), QStringList{u"ファイルに出力しました。"_s});
+}
+
+// As many rows as a sheet holds, counted without filling them.
+class TallSource final : public TableSource {
+public:
+    TallSource(Kind kind, int rows) : m_kind(kind), m_rows(rows) {}
+    Kind kind() const override { return m_kind; }
+    int columnCount() const override { return 2; }
+    int rowCount() const override { return m_rows; }
+    QString header(int c) const override { return u"h%1"_s.arg(c); }
+    QString cell(int r, int) const override { return QString::number(r); }
+
+private:
+    Kind m_kind;
+    int m_rows;
+};
+
+TEST_F(TableExportFlow, MoreRowsThanASheetHoldsWritesNoFile)
+{
+    // A list's captions take a row of their own; a grid's header row is one of its rows.
+    const TallSource tooLong[] = {{TableSource::Kind::List, kMaxRows}, {TableSource::Kind::Grid, kMaxRows + 1}};
+    const QString before = Option.ExcelDir;
+    for (const TallSource& source : tooLong) {
+        answer = dir.filePath(u"LOCKDETAIL.xlsx"_s);
+        MsgBoxRecorder boxes;
+        EXPECT_FALSE(ExportTableToExcel(nullptr, source, u"LOCKDETAIL"_s));
+        EXPECT_EQ(boxes.texts(), QStringList{u"Excelの最大行数を超えているため、出力できません。"_s});
+        EXPECT_FALSE(QFile::exists(answer));
+    }
+    EXPECT_EQ(Option.ExcelDir, before);
 }
 
 TEST_F(TableExportFlow, CancelWritesNothing)
@@ -201,11 +373,11 @@ TEST_F(TableExportFlow, ClipboardSeparatorComesFromTheOptionAndIsStoredBack)
     MsgBoxRecorder boxes;
     Option.PasteDialog = false;
     Option.PasteColumn = 2;
-    EXPECT_TRUE(ExportTableToClipboard(table({{u"a"_s, u"b,c"_s, u"d"_s}})));
+    EXPECT_TRUE(CopyTableToClipboard(table({{u"a"_s, u"b,c"_s, u"d"_s}})));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"a\tb,c\td\r\n"_s);
     EXPECT_EQ(Option.PasteColumn, 0);
     Option.PasteColumn = 1;
-    EXPECT_TRUE(ExportTableToClipboard(table({{u"a"_s, u"b,c"_s, u"d"_s}})));
+    EXPECT_TRUE(CopyTableToClipboard(table({{u"a"_s, u"b,c"_s, u"d"_s}})));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"a,\"b,c\",d\r\n"_s);
     EXPECT_EQ(Option.PasteColumn, 1);
     EXPECT_EQ(boxes.texts().last(), u"クリップボードに出力しました。"_s);
@@ -222,7 +394,7 @@ TEST_F(TableExportFlow, ClipboardQuestionAnsweredNoChangesNothing)
             check->setChecked(false);
         box.button(IDNO)->click();
     });
-    EXPECT_FALSE(ExportTableToClipboard(table({{u"a"_s}})));
+    EXPECT_FALSE(CopyTableToClipboard(table({{u"a"_s}})));
     EXPECT_EQ(Option.PasteColumn, 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), u"the user's text"_s);
 }
@@ -244,25 +416,51 @@ struct EscStatus final : IStatusLine {
     void SetMessage(const QString&) override {}
 };
 
-TEST_F(TableExportFlow, EscDuringALongCopyKeepsTheRowsDone)
+// The status line for the length of a flow: Esc arrives after its first report.
+struct EscAtFirstReport {
+    EscAtFirstReport()
+    {
+        target.show();
+        status.escTo = &target;
+        SetStatusLine(&status);
+    }
+    QWidget target;
+    EscStatus status;
+};
+
+ExportTable numberedRows(int count)
 {
     std::vector<QStringList> rows;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < count; ++i)
         rows.push_back({u"row%1"_s.arg(i), u"x"_s, u"y"_s});
-    QWidget target;
-    target.show();
-    EscStatus status;
-    status.escTo = &target;
-    SetStatusLine(&status);
+    return table(std::move(rows));
+}
+
+TEST_F(TableExportFlow, EscDuringALongCopyKeepsTheRowsDone)
+{
+    const EscAtFirstReport esc;
     Option.PasteDialog = false;
     MsgBoxRecorder boxes;
-    EXPECT_TRUE(ExportTableToClipboard(table(std::move(rows))));
+    EXPECT_TRUE(CopyTableToClipboard(numberedRows(10000)));
     const QString text = QGuiApplication::clipboard()->text();
     const qsizetype lines = text.count(u"\r\n"_s);
     EXPECT_GT(lines, 0);
     EXPECT_LT(lines, 10000);
     EXPECT_TRUE(text.startsWith(u"row0\tx\ty\r\n"_s));
     EXPECT_EQ(boxes.texts(), QStringList{u"クリップボードに出力しました。"_s});
+}
+
+TEST_F(TableExportFlow, EscDuringAWorkbookSavesTheRowsWrittenAndSaysSo)
+{
+    const EscAtFirstReport esc;
+    answer = dir.filePath(u"SQLCATCH.xlsx"_s);
+    MsgBoxRecorder boxes;
+    EXPECT_TRUE(ExportTableToExcel(nullptr, numberedRows(2000), u"SQLCATCH"_s));
+    EXPECT_EQ(boxes.texts(), QStringList{ExportInterruptedText(512, 2000).remove(u'\r')});
+    const QJsonObject back = readBack(answer);
+    EXPECT_EQ(cell(back, u"A513"_s)[u"v"_s].toString(), u"row511"_s);
+    EXPECT_TRUE(cell(back, u"A514"_s).isEmpty());
+    EXPECT_EQ(Option.ExcelDir, dir.path() + u'/');
 }
 
 } // namespace
