@@ -1,5 +1,6 @@
 #include "admin/admininstall.h"
 
+#include "admin/fbackup.h"
 #include "admin/fdb.h"
 #include "admin/fdb_build.h"
 #include "admin/ftbs.h"
@@ -11,8 +12,8 @@ void InstallAdminWindows(TfrmMain& main)
     // Each window of the folder adds its registration here as it is built; until then its
     // commands stay disabled, as the main window and the object list leave a command
     // without an opener.
-    Q_UNUSED(main);
     InstallDatabaseWindow();
     InstallFileGroupWindow();
     ScriptWriters().addKind(1, writeDatabaseScript);
+    InstallBackupWindow(main);
 }

@@ -20,6 +20,7 @@
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/fobject_open_model.h"
+#include "controls/qvmemo.h"
 #include "sqleditor/rmemo.h"
 #include "sqleditor/windowsize.h"
 

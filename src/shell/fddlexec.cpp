@@ -32,6 +32,8 @@ namespace {
 
 const QString kLogBoundsKey = u"GUI\\LOG"_s;
 constexpr int kLogWindowImage = 10;
+constexpr int kChangedDatabase = 5701;
+constexpr int kChangedLanguage = 5703;
 constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                                    Qt::WindowCloseButtonHint;
@@ -106,7 +108,7 @@ QStringList TfrmDDLExec::LogLines() const
     return MemoLines(*m_txtLog);
 }
 
-void TfrmDDLExec::appendLine(const QString& line)
+void TfrmDDLExec::appendLine(const QString& line, bool pumpEvents)
 {
     m_txtLog->setReadOnly(false);
     m_txtLog->append(m_logEmpty ? line : u"\r\n"_s + line);
@@ -114,7 +116,8 @@ void TfrmDDLExec::appendLine(const QString& line)
     m_logEmpty = false;
     m_txtLog->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     // The log grows on screen, and a click on the abort button gets through.
-    processPendingEvents();
+    if (pumpEvents)
+        processPendingEvents();
 }
 
 void TfrmDDLExec::appendLines(const QStringList& lines)
@@ -125,12 +128,27 @@ void TfrmDDLExec::appendLines(const QStringList& lines)
         appendLine(line);
 }
 
+void TfrmDDLExec::logServerMessage(const DbMessage& message)
+{
+    // A "use" line's and the session's language notices say nothing about the batch.
+    if (message.native == kChangedDatabase || message.native == kChangedLanguage)
+        return;
+    // The batch is still running on the connection: the log grows on screen, but no other
+    // event may run a statement of its own now.
+    const QStringList lines = message.text.split(u'\n');
+    const QStringList shown = m_secrets.isEmpty() ? lines : MaskSecrets(lines, m_secrets).lines;
+    for (const QString& line : shown)
+        appendLine(line, false);
+    m_txtLog->repaint();
+}
+
 bool TfrmDDLExec::runBatch(const SqlBatch& batch)
 {
     try {
         const QString text = BatchText(FSQL, batch);
+        const DbMessageCallback onMessage = [this](const DbMessage& m) { logServerMessage(m); };
         for (int run = 0; run < batch.count; ++run)
-            FOwner.ExecuteSQL(text);
+            FOwner.ExecuteSQL(text, onMessage);
     } catch (const DbError& e) {
         ++m_errorCount;
         appendLine(u"《エラー》"_s);

@@ -1,8 +1,10 @@
 #pragma once
 // The log window that runs a DDL script batch by batch on a connection: each batch is shown
-// with its outcome, the run can stop at the first error and be continued, and the
-// connection's transaction is committed at the end of a run that was not stopped.
+// with the server's messages as they come and its outcome, the run can stop at the first
+// error and be continued, and the connection's transaction is committed at the end of a run
+// that was not stopped.
 #include "core/qvsub_batch.h"
+#include "platform/db/dberror.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -66,7 +68,9 @@ private:
     // Runs one batch and logs its outcome; false when it failed.
     bool runBatch(const SqlBatch& batch);
     void btnOKClick();
-    void appendLine(const QString& line);
+    void appendLine(const QString& line, bool pumpEvents = true);
+    // An info message of the running batch, in the order the driver hands them over.
+    void logServerMessage(const DbMessage& message);
     void appendLines(const QStringList& lines);
     void finishRun();
     void release();

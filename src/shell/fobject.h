@@ -3,6 +3,7 @@
 // TdmSQLServer), reads what the other windows need to know about the session, registers
 // the connection in the main window and offers the shared SQL helpers of the connection.
 #include "core/qvsub_options.h"
+#include "platform/db/dberror.h"
 #include "shell/iobjectlistwindow.h"
 #include "shell/shell_sql.h"
 #include "shell/iqvform.h"
@@ -96,6 +97,9 @@ public:
     // Runs one batch as written (no parameters: colons and braces go to the server as they
     // stand). Server errors reach the caller.
     void ExecuteSQL(const QString& SQLText);
+    // The same, handing each info message of the batch (PRINT, progress, completion lines)
+    // to onMessage as the driver hands it over.
+    void ExecuteSQL(const QString& SQLText, const DbMessageCallback& onMessage);
     // Runs a script batch by batch at its "go" lines (a repeat count runs a batch that many
     // times). Without IgnoreError the first failing batch ends the script with its error;
     // batches already run stay done. With IgnoreError every error is dropped.

@@ -35,6 +35,11 @@ QStringList firstColumn(const Query& query)
 
 void TfrmObject::ExecuteSQL(const QString& SQLText)
 {
+    ExecuteSQL(SQLText, DbMessageCallback());
+}
+
+void TfrmObject::ExecuteSQL(const QString& SQLText, const DbMessageCallback& onMessage)
+{
     const WaitCursor wait;
     Query& q = *m_qryExec;
     const CloseOnExit closer{q};
@@ -43,6 +48,11 @@ void TfrmObject::ExecuteSQL(const QString& SQLText)
     q.setParamCreation(false);
     q.params().clear();
     q.setSQL(SQLText);
+    q.setMessageCallback(onMessage);
+    struct Unhook {
+        Query& q;
+        ~Unhook() { q.setMessageCallback(DbMessageCallback()); }
+    } unhook{q};
     q.execSQL();
 }
 

@@ -1,0 +1,484 @@
+// The backup window: controls, the connection and database boxes, the destination and
+// file-group grids, and the run.
+#include "admin/fbackup.h"
+
+#include "admin/admin_model.h"
+#include "admin/adminaction.h"
+#include "admin/adminwidgets.h"
+#include "admin/fbackup_build.h"
+#include "admin/fbackup_load.h"
+#include "admin/fserverpath.h"
+#include "controls/qvcmdbar.h"
+#include "controls/qvgrid.h"
+#include "controls/qvimagelist.h"
+#include "controls/qvstdctl.h"
+#include "core/widgets/qvhhelp.h"
+#include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
+#include "core/widgets/qvsub_gui.h"
+#include "core/widgets/qvsub_msg.h"
+#include "objects/common/qvdropdown.h"
+#include "platform/db/dbconnection.h"
+#include "shell/ddlroad.h"
+#include "shell/dsqlserver.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/transaction_sql.h"
+#include "sqleditor/connboxes.h"
+#include "sqleditor/windowsize.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kBackupCaption = u"バックアップ"_s;
+constexpr int kBackupHelpContext = 41400;
+constexpr int kBackupImage = 7;
+const QString kBackupFilter = u"バックアップファイル(*.bak);;トランザクション ログ バックアップファイル(*.trn)"_s;
+
+} // namespace
+
+TfrmBackup* TfrmBackup::ShowWindow(TfrmObject& AOwner, const QString& Database)
+{
+    const QString key = ServerWindowKey(kBackupCaption, AOwner);
+    if (AOwner.mainForm().FindWindow<TfrmBackup>(key, true))
+        throw SilentAbort();
+    auto* window = new TfrmBackup(AOwner.mainForm());
+    TfrmObject* owner = nullptr;
+    try {
+        owner = OpenServerWindow(*window, *window->m_connections, kBackupImage, key, AOwner);
+    } catch (...) {
+        delete window;
+        throw;
+    }
+    if (!owner) {
+        // Only an Azure connection is current: it takes no backups.
+        delete window;
+        throw SilentAbort();
+    }
+    {
+        const QSignalBlocker quiet(window->cmbDatabase);
+        window->cmbDatabase->setEditText(Database.trimmed().isEmpty() ? owner->dmSQLServer()->DataBase() : Database);
+    }
+    window->txtName->setText(BackupDefaultName(window->cmbDatabase->currentText(), BackupKind::Full));
+    window->ShowChild();
+    window->GetBakPath();
+    return window;
+}
+
+TfrmBackup::TfrmBackup(TfrmMain& main) : TqvForm(main)
+{
+    setObjectName(u"frmBackup"_s);
+    resize(735, 603);
+    SetHelpContext(this, kBackupHelpContext);
+    createActions();
+    createLayout();
+    m_connections = new ServerWindowConnections(*this, cmbConnection, NoAzure);
+    connectSignals();
+    FormCreate();
+}
+
+TfrmBackup::~TfrmBackup() = default;
+
+void TfrmBackup::createActions()
+{
+    btnExec = AdminAction(*this, u"btnExec"_s, u"実行(&E)"_s, 28, u"バックアップを実行します。"_s);
+    btnExit = AdminAction(*this, u"btnExit"_s, u"終了(&X)"_s, 42, u"画面を閉じます。"_s);
+}
+
+void TfrmBackup::createLayout()
+{
+    tabSelect = createSelectPage();
+    tabOption = createOptionPage();
+    const ServerWindowFrame frame = BuildServerWindowFrame(*this, btnExec, btnExit, u"pagBackup"_s, tabSelect, tabOption);
+    tolCmd = frame.bar;
+    cmbConnection = frame.connection;
+    pagBackup = frame.pages;
+}
+
+QWidget* TfrmBackup::createSelectPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(u"tabSelect"_s);
+    auto* layout = new QVBoxLayout(page);
+
+    grpTarget = new QGroupBox(u" バックアップ対象"_s, page);
+    grpTarget->setObjectName(u"grpTarget"_s);
+    auto* target = new QFormLayout(grpTarget);
+    cmbDatabase = new DropDownComboBox(grpTarget, [this] { RunUserAction([this] { cmbDatabaseDropDown(); }); });
+    cmbDatabase->setObjectName(u"cmbDatabase"_s);
+    cmbDatabase->setMaxVisibleItems(20);
+    txtName = new TqvStrEdit(grpTarget);
+    txtName->setObjectName(u"txtName"_s);
+    txtExplain = new TqvStrEdit(grpTarget);
+    txtExplain->setObjectName(u"txtExplain"_s);
+    target->addRow(u"データベース"_s, cmbDatabase);
+    target->addRow(u"名前"_s, txtName);
+    target->addRow(u"説明"_s, txtExplain);
+    auto* media = new QGroupBox(grpTarget);
+    media->setObjectName(u"pnlOverWrite"_s);
+    rdoOverWrite = AdminRadioGroup(media, {u"メディアに追加"_s, u"既存のメディアに上書き"_s,
+                                      u"既存のメディアを破棄し、新規作成"_s}, 1);
+    chkOverwrite = new TqvCheckBox(u"既存メディアの有効期限をチェックする"_s, media);
+    chkOverwrite->setObjectName(u"chkOverwrite"_s);
+    chkOverwrite->setChecked(true);
+    chkOverwrite->setEnabled(false);
+    static_cast<QGridLayout*>(media->layout())->addWidget(chkOverwrite, 1, 1);
+    target->addRow(media);
+    layout->addWidget(grpTarget);
+
+    grpBackupType = new QGroupBox(u" バックアップの種類"_s, page);
+    grpBackupType->setObjectName(u"rdoBackupType"_s);
+    rdoBackupType = AdminRadioGroup(grpBackupType, {u"データベース - 完全"_s, u"データベース - 差分"_s,
+                                               u"トランザクション ログ"_s, u"ファイル・グループ"_s}, 4);
+    layout->addWidget(grpBackupType);
+
+    grpOutput = new QGroupBox(u" 出力先"_s, page);
+    grpOutput->setObjectName(u"grpOutput"_s);
+    auto* output = new QHBoxLayout(grpOutput);
+    grdOutput = new TqvStringGrid(grpOutput);
+    grdOutput->setObjectName(u"grdOutput"_s);
+    grdOutput->setColCount(1);
+    grdOutput->setRowCount(1);
+    grdOutput->setFixedCols(0);
+    grdOutput->setFixedRows(0);
+    grdOutput->SetEditStyles(0, geSimple);
+    grdOutput->horizontalHeader()->setStretchLastSection(true);
+    output->addWidget(grdOutput, 1);
+    auto* buttons = new QVBoxLayout;
+    btnColInsert = GridRowButton(*this, grpOutput, u"btnColInsert"_s, u"列の追加"_s, 39);
+    btnColDelete = GridRowButton(*this, grpOutput, u"btnColDelete"_s, u"列の削除"_s, 40);
+    buttons->addWidget(btnColInsert);
+    buttons->addWidget(btnColDelete);
+    buttons->addStretch(1);
+    output->addLayout(buttons);
+    layout->addWidget(grpOutput, 1);
+
+    grpFilegroup = new QGroupBox(u" ファイル・グループの選択"_s, page);
+    grpFilegroup->setObjectName(u"grpFilegroup"_s);
+    auto* files = new QVBoxLayout(grpFilegroup);
+    grdFilegroup = new TqvStringGrid(grpFilegroup);
+    grdFilegroup->setObjectName(u"grdFilegroup"_s);
+    grdFilegroup->setColCount(4);
+    grdFilegroup->setRowCount(2);
+    grdFilegroup->setFixedCols(0);
+    grdFilegroup->setFixedRows(1);
+    grdFilegroup->setHeader({u" "_s, u"データベース"_s, u"ファイルグループ"_s, u"ファイル"_s});
+    const int widths[] = {35, 169, 169, 169};
+    for (int c = 0; c < 4; ++c)
+        grdFilegroup->setColWidths(c, widths[c]);
+    grdFilegroup->SetEditStyles(0, geCheckBox);
+    // Only the ticks change: the names are the server's.
+    grdFilegroup->setOptions(grdFilegroup->Options() & ~TqvGridOptions(goEditing));
+    files->addWidget(grdFilegroup);
+    grpFilegroup->setEnabled(false);
+    layout->addWidget(grpFilegroup, 1);
+    return page;
+}
+
+QWidget* TfrmBackup::createOptionPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(u"tabOption"_s);
+    auto* layout = new QVBoxLayout(page);
+    grpOption = new QGroupBox(u" オプション"_s, page);
+    grpOption->setObjectName(u"grpOption"_s);
+    auto* options = new QGridLayout(grpOption);
+    const auto check = [&](const QString& name, const QString& caption, bool on) {
+        auto* box = new TqvCheckBox(caption, grpOption);
+        box->setObjectName(name);
+        box->setChecked(on);
+        return box;
+    };
+    chkBackupCheck = check(u"chkBackupCheck"_s, u"完了時にバックアップを検証"_s, true);
+    chkDeleteTRN = check(u"chkDeleteTRN"_s, u"トランザクション ログを削除する"_s, false);
+    chkDeleteTRN->setEnabled(false);
+    chkBackupSet = check(u"chkBackupSet"_s, u"バックアップセットの有効期限"_s, false);
+    options->addWidget(chkBackupCheck, 0, 0, 1, 3);
+    options->addWidget(chkDeleteTRN, 1, 0, 1, 3);
+    options->addWidget(chkBackupSet, 2, 0, 1, 3);
+    auto* period = new QRadioButton(u"期限指定(日)"_s, grpOption);
+    auto* date = new QRadioButton(u"指定日時(YYYY/MM/DD)"_s, grpOption);
+    rdoBackupSet = new QButtonGroup(grpOption);
+    rdoBackupSet->addButton(period, 0);
+    rdoBackupSet->addButton(date, 1);
+    period->setChecked(true);
+    txtPeriod = UpperCaseEdit(grpOption, u"txtPeriod"_s);
+    txtDate = UpperCaseEdit(grpOption, u"txtDate"_s);
+    options->addWidget(period, 3, 1);
+    options->addWidget(txtPeriod, 3, 2);
+    options->addWidget(date, 4, 1);
+    options->addWidget(txtDate, 4, 2);
+    options->setColumnMinimumWidth(0, 20);
+    options->setRowStretch(5, 1);
+    for (QAbstractButton* b : rdoBackupSet->buttons())
+        b->setEnabled(false);
+    txtPeriod->setEnabled(false);
+    txtDate->setEnabled(false);
+    layout->addWidget(grpOption, 1);
+    return page;
+}
+
+void TfrmBackup::connectSignals()
+{
+    connect(btnExec, &QAction::triggered, this, [this] { RunUserAction([this] { Compile(); }); });
+    connect(btnExit, &QAction::triggered, this, [this] { CloseServerWindow(*this); });
+    connect(m_connections, &ServerWindowConnections::connectionChosen, this,
+            [this] { RunUserAction([this] { cmbConnectionChange(); }); });
+    connect(cmbDatabase, &QComboBox::editTextChanged, this, [this] { RunUserAction([this] { cmbDatabaseChange(); }); });
+    connect(rdoBackupType, &QButtonGroup::idClicked, this, [this] { RunUserAction([this] { rdoBackupTypeClick(); }); });
+    connect(rdoOverWrite, &QButtonGroup::idClicked, this, [this] { rdoOverWriteClick(); });
+    connect(chkBackupSet, &QCheckBox::clicked, this, [this] { chkBackupSetClick(); });
+    connect(rdoBackupSet, &QButtonGroup::idClicked, this, [this] { rdoBackupSetClick(); });
+    connect(grdOutput->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    grdOutputSelectCell(current.column(), current.row());
+            });
+    connect(grdOutput, &TqvStringGrid::OnEditButtonClick, this,
+            [this] { RunUserAction([this] { grdOutputEditButtonClick(); }); });
+    connect(btnColInsert, &QToolButton::clicked, this, [this] { btnColInsertClick(); });
+    connect(btnColDelete, &QToolButton::clicked, this, [this] { btnColDeleteClick(); });
+}
+
+Connection& TfrmBackup::connection() const
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        throw SilentAbort();   // the connection went; the window is closing
+    return owner->dmSQLServer()->Connection();
+}
+
+BackupKind TfrmBackup::kind() const
+{
+    return BackupKind(std::max(0, rdoBackupType->checkedId()));
+}
+
+BackupForm TfrmBackup::form() const
+{
+    BackupForm f;
+    f.database = cmbDatabase->currentText();
+    f.name = txtName->text();
+    f.description = txtExplain->text();
+    f.kind = kind();
+    f.media = BackupMedia(std::max(0, rdoOverWrite->checkedId()));
+    f.checkMediaExpiry = chkOverwrite->isChecked();
+    for (int r = 0; r < grdOutput->RowCount(); ++r)
+        f.destinations << grdOutput->Cells(0, r);
+    for (int r = 1; r < grdFilegroup->RowCount(); ++r)
+        f.files.append({grdFilegroup->GetChecked(0, r), grdFilegroup->Cells(1, r), grdFilegroup->Cells(2, r),
+                        grdFilegroup->Cells(3, r)});
+    f.verify = chkBackupCheck->isChecked();
+    f.truncateLog = chkDeleteTRN->isChecked();
+    f.expires = chkBackupSet->isChecked();
+    f.expiry = BackupExpiry(std::max(0, rdoBackupSet->checkedId()));
+    f.days = txtPeriod->text();
+    f.date = txtDate->text();
+    return f;
+}
+
+void TfrmBackup::GetBakPath()
+{
+    const WaitCursor wait;
+    const QStringList rows = loadBackupDestinations(connection(), cmbDatabase->currentText());
+    grdOutput->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        grdOutput->setCells(0, r, rows[r]);
+}
+
+void TfrmBackup::GetFileGroup()
+{
+    const WaitCursor wait;
+    const QList<BackupFileRow> rows = loadBackupFiles(connection(), OwnerForm()->serverKind(), cmbDatabase->currentText());
+    grdFilegroup->setRowCount(int(rows.size()) + 1);
+    for (int r = 0; r < rows.size(); ++r) {
+        grdFilegroup->setCells(1, r + 1, rows[r].database);
+        grdFilegroup->setCells(2, r + 1, rows[r].fileGroup);
+        grdFilegroup->setCells(3, r + 1, rows[r].file);
+    }
+}
+
+void TfrmBackup::applyKindName()
+{
+    txtName->setText(BackupDefaultName(cmbDatabase->currentText(), kind()));
+    if (kind() == BackupKind::Files)
+        GetFileGroup();
+}
+
+void TfrmBackup::cmbConnectionChange()
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        return;
+    QStringList databases;
+    owner->GetDatabase(databases);
+    {
+        const QSignalBlocker quiet(cmbDatabase);
+        cmbDatabase->clear();
+        cmbDatabase->addItems(databases);
+        const int index = int(databases.indexOf(owner->dmSQLServer()->DataBase().trimmed()));
+        cmbDatabase->setCurrentIndex(index);
+        if (index < 0)
+            cmbDatabase->setEditText(QString());
+    }
+    cmbDatabaseChange();
+}
+
+void TfrmBackup::cmbDatabaseChange()
+{
+    GetBakPath();
+    applyKindName();
+}
+
+void TfrmBackup::cmbDatabaseDropDown()
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        return;
+    QStringList databases;
+    owner->GetDatabase(databases);
+    refillDropDown(cmbDatabase, databases);
+}
+
+void TfrmBackup::rdoBackupTypeClick()
+{
+    chkDeleteTRN->setEnabled(kind() == BackupKind::Log);
+    grpFilegroup->setEnabled(kind() == BackupKind::Files);
+    applyKindName();
+}
+
+void TfrmBackup::rdoOverWriteClick()
+{
+    chkOverwrite->setEnabled(rdoOverWrite->checkedId() == int(BackupMedia::Overwrite));
+}
+
+void TfrmBackup::chkBackupSetClick()
+{
+    const bool on = chkBackupSet->isChecked();
+    for (QAbstractButton* b : rdoBackupSet->buttons())
+        b->setEnabled(on);
+    txtPeriod->setEnabled(on && rdoBackupSet->checkedId() == 0);
+    txtDate->setEnabled(on && rdoBackupSet->checkedId() == 1);
+}
+
+void TfrmBackup::rdoBackupSetClick()
+{
+    const bool days = rdoBackupSet->checkedId() == 0;
+    txtPeriod->setEnabled(days);
+    txtDate->setEnabled(!days);
+    (days ? txtPeriod : txtDate)->setFocus();
+}
+
+void TfrmBackup::grdOutputSelectCell(int col, int row)
+{
+    Q_UNUSED(row);
+    if (col == 0)
+        grdOutput->SetEditStyles(0, geEllipsis);
+}
+
+void TfrmBackup::grdOutputEditButtonClick()
+{
+    const int row = grdOutput->Row();
+    if (row < 0)
+        return;
+    QString path = grdOutput->Cells(0, row).trimmed();
+    if (path.isEmpty()) {
+        const WaitCursor wait;
+        path = loadBackupFolder(connection()) + u'\\' + OwnerForm()->dmSQLServer()->DataBase() + u".bak"_s;
+    }
+    // The file is the server's: nothing here can tell whether it exists.
+    if (!ServerPathDialog::Execute(this, u"出力ファイルの追加"_s, ServerPathDialog::Kind::Save, path, kBackupFilter))
+        return;
+    for (int r = 0; r < grdOutput->RowCount(); ++r) {
+        if (r != row && grdOutput->Cells(0, r) == path) {
+            MsgBox(u"同一ファイルを指定することはできません。"_s, MB_ICONINFORMATION);
+            return;
+        }
+    }
+    grdOutput->setCells(0, row, path);
+    if (TqvInplaceEditor* editor = grdOutput->InplaceEditor(); editor && editor->row() == row)
+        editor->setText(path);
+}
+
+void TfrmBackup::btnColInsertClick()
+{
+    grdOutput->setRowCount(grdOutput->RowCount() + 1);
+}
+
+void TfrmBackup::btnColDeleteClick()
+{
+    if (grdOutput->RowCount() <= 1) {
+        grdOutput->setCells(0, 0, QString());
+        return;
+    }
+    const int row = grdOutput->Row();
+    if (row >= 0)
+        grdOutput->DeleteRow(row);
+}
+
+void TfrmBackup::Compile()
+{
+    ExitActiveControl();
+    const BackupForm f = form();
+    if (const std::optional<BackupRefusal> refusal = CheckBackupForm(f)) {
+        MsgBox(refusal->message, MB_ICONWARNING);
+        if (refusal->focus == BackupFocus::Name)
+            txtName->setFocus();
+        else if (refusal->focus == BackupFocus::Destinations)
+            grdOutput->setFocus();
+        throw SilentAbort();
+    }
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        throw SilentAbort();
+    Connection* conn = &owner->dmSQLServer()->Connection();
+    DdlRequest request{backupStatement(f), QString(), QString(), f.database, {}, false, {}};
+    // A backup does not run inside the user's open work (BACKUP refuses a transaction).
+    request.beforeRun = [conn] { commitOpenTransaction(*conn); };
+    (void)services().runDdl(*owner, std::move(request));
+}
+
+void TfrmBackup::DBChange(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    (void)m_connections->DBChange();
+}
+
+void TfrmBackup::LoadWindowSize()
+{
+    (void)LoadNormalWindowSize(*this, QString::fromUtf16(AdminWindowKey::Backup));
+}
+
+void TfrmBackup::SaveWindowSize()
+{
+    SaveNormalWindowSize(*this, QString::fromUtf16(AdminWindowKey::Backup));
+}
+
+void InstallBackupWindow(TfrmMain& main)
+{
+    main.SetWindowOpener(u"actAdminBackup"_s, [](QWidget* current) {
+        if (TfrmObject* owner = OpenerConnection(current))
+            RunUserAction([owner] { TfrmBackup::ShowWindow(*owner, QString()); });
+    });
+    TfrmObject::SetTreeCommand(u"actBackUp"_s, [](TfrmObject& window, const QString& database) {
+        TfrmBackup::ShowWindow(window, database);
+    });
+}
