@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
+
 namespace fexecjob_test {
 
 using namespace Qt::StringLiterals;
@@ -156,6 +158,7 @@ TEST_F(ExecJobWindow, ClosingWhileFollowingAsksOnceThenStops)
     QPointer<TfrmExecJOB> w = open(u"NoSteps"_s);
     w->actExec()->trigger();
     ASSERT_TRUE(w->tmrEXEC()->isActive());
+    w->tmrEXEC()->setInterval(std::chrono::hours(1));   // no poll inside the question
 
     answerNext(IDNO);
     w->close();
@@ -178,6 +181,9 @@ TEST_F(ExecJobWindow, AFailingStopKeepsTheWindowFollowing)
     QPointer<TfrmExecJOB> w = open(u"Nightly"_s);
     w->actExec()->trigger();
     ASSERT_TRUE(w->tmrEXEC()->isActive());
+    // The poll must not run inside the modal boxes: on a busy machine it would read the job's
+    // end first and close the window.
+    w->tmrEXEC()->setInterval(std::chrono::hours(1));
     QString warning;
     whenModal<TqvMsgDialog>([&warning](TqvMsgDialog& question) {
         // The stop's refusal follows the question.
