@@ -32,6 +32,7 @@
 #include "security/frole.h"
 #include "security/fschema.h"
 #include "security/fuser.h"
+#include "security/fusrlist.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -52,6 +53,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallRoleWindow();
     InstallSchemaWindow();
     InstallUserWindow();
+    InstallUserListWindow(main);
     InstallTableWindow();
     InstallTriggerWindow();
     InstallViewWindow();

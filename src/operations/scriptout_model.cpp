@@ -4,6 +4,8 @@
 #include "operations/nametable_sql.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +87,29 @@ ScriptFilePlan planScriptFiles(const ScriptRunOptions& options, const ScriptItem
 bool OpensAnew(bool sameName, bool exists, bool createdThisRun)
 {
     return !createdThisRun && (sameName || !exists);
+}
+
+std::unique_ptr<QFile> ScriptFileSet::open(const QString& folder, const QString& path, bool sameName, bool* created)
+{
+    if (!QDir().mkpath(folder))
+        throw ScriptRunError(u"フォルダ %1 を作成できません。"_s.arg(QDir::toNativeSeparators(folder)));
+    const bool anew = OpensAnew(sameName, QFileInfo::exists(path), m_created.contains(path));
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(anew ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append))
+        throw ScriptRunError(u"ファイル %1 を開けません。\n%2"_s.arg(path, file->errorString()));
+    if (anew)
+        m_created.insert(path);
+    if (created)
+        *created = anew;
+    return file;
+}
+
+std::unique_ptr<QFile> ScriptFileSet::openAppending(const QString& path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+        throw ScriptRunError(u"ファイル %1 を開けません。\n%2"_s.arg(path, file->errorString()));
+    return file;
 }
 
 QString KeyConstraintIndexSql(int version)
