@@ -20,13 +20,17 @@ QString under(const QString& root, const QStringList& parts)
     return path;
 }
 
-bool liesUnder(const QString& root, const QString& path)
+} // namespace
+
+QString ScriptRootFolder(const QString& scriptPath)
 {
-    const QString base = QDir::cleanPath(root) + u'/';
-    return QDir::cleanPath(path).startsWith(base);
+    return scriptPath.endsWith(u'/') ? scriptPath : scriptPath + u'/';
 }
 
-} // namespace
+bool LiesUnder(const QString& root, const QString& path)
+{
+    return QDir::cleanPath(path).startsWith(QDir::cleanPath(root) + u'/');
+}
 
 bool IsIndexListing(int nodeImage, int parentImage)
 {
@@ -40,9 +44,7 @@ ScriptFilePlan planScriptFiles(const ScriptRunOptions& options, const ScriptItem
         plan.path = options.scriptPath;
         return plan;
     }
-    QString root = options.scriptPath;
-    if (!root.endsWith(u'/'))
-        root += u'/';
+    const QString root = ScriptRootFolder(options.scriptPath);
     const QString database = FileNamePart(item.subItems.value(0));
     const QString schema = FileNamePart(item.subItems.value(1));
     const QString typeName = item.subItems.value(2);
@@ -80,7 +82,7 @@ ScriptFilePlan planScriptFiles(const ScriptRunOptions& options, const ScriptItem
             plan.grantFolder = under(root, {database, schema});
         plan.grantPath = plan.grantFolder + u"_GRANT.SQL"_s;
     }
-    plan.outside = !liesUnder(root, plan.path) || (!plan.grantPath.isEmpty() && !liesUnder(root, plan.grantPath));
+    plan.outside = !LiesUnder(root, plan.path) || (!plan.grantPath.isEmpty() && !LiesUnder(root, plan.grantPath));
     return plan;
 }
 

@@ -41,6 +41,11 @@ struct ScriptFilePlan {
     bool outside = false;   // a path would not lie under the chosen folder: the item is not written
 };
 
+// The chosen folder of a run, ending in "/".
+[[nodiscard]] QString ScriptRootFolder(const QString& scriptPath);
+// Whether path lies below root once "." and ".." are resolved.
+[[nodiscard]] bool LiesUnder(const QString& root, const QString& path);
+
 // Every name-derived component passes FileNamePart, so a "/" or ".." in a name never leads
 // out of the chosen folder.
 [[nodiscard]] ScriptFilePlan planScriptFiles(const ScriptRunOptions& options, const ScriptItem& item);

@@ -4,7 +4,6 @@
 #include "controls/qvcomctrls.h"
 #include "controls/qvimagelist.h"
 #include "controls/selectionloop.h"
-#include "core/qvreg.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_sqlutil.h"
@@ -26,6 +25,7 @@
 #include "shell/fobject.h"
 #include "shell/transaction_sql.h"
 #include "sqleditor/connboxes.h"
+#include "sqleditor/windowsize.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -527,30 +527,12 @@ void TfrmUserList::actDeleteExecute()
 
 void TfrmUserList::LoadWindowSize()
 {
-    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(kUserListSizeKey)))
-        return;
-    resize(Registry->GetInteger(u"Width"_s, width()), Registry->GetInteger(u"Height"_s, height()));
-    try {
-        Registry->CloseKey();
-    } catch (...) {
-        // reading changes nothing that would need saving
-    }
+    (void)LoadNormalWindowSize(*this, kUserListSizeKey);
 }
 
 void TfrmUserList::SaveWindowSize()
 {
-    const QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : static_cast<const QWidget*>(this);
-    if (frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-        return;
-    if (!Registry || !Registry->OpenKey(RegistryPath(kUserListSizeKey), true))
-        return;
-    Registry->WriteInteger(u"Width"_s, width());
-    Registry->WriteInteger(u"Height"_s, height());
-    try {
-        Registry->CloseKey();
-    } catch (...) {
-        // kept in memory; the program's save at exit writes it
-    }
+    SaveNormalWindowSize(*this, kUserListSizeKey);
 }
 
 void InstallUserListWindow(TfrmMain& main)

@@ -8,8 +8,6 @@
 #include "security/fschema_build.h"
 #include "security/fuser_build.h"
 
-#include <QDir>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -17,11 +15,6 @@ namespace {
 bool databaseTab(UserListTab tab)
 {
     return tab == UserListTab::User || tab == UserListTab::Schema || tab == UserListTab::DBRole;
-}
-
-bool inside(const QString& root, const QString& path)
-{
-    return QDir::cleanPath(path).startsWith(QDir::cleanPath(root) + u'/');
 }
 
 } // namespace
@@ -205,9 +198,7 @@ ScriptFilePlan PlanPrincipalScriptFiles(const ScriptRunOptions& options, UserLis
         plan.path = options.scriptPath;
         return plan;
     }
-    QString root = options.scriptPath;
-    if (!root.endsWith(u'/'))
-        root += u'/';
+    const QString root = ScriptRootFolder(options.scriptPath);
     const QString database = FileNamePart(target.database);
     const QString fileName = FileNamePart(target.name + u".SQL"_s);
     const QString type = FileNamePart(ObjectTypeName(target.type));
@@ -226,7 +217,7 @@ ScriptFilePlan PlanPrincipalScriptFiles(const ScriptRunOptions& options, UserLis
             plan.grantPath = plan.grantFolder + u"_GRANT.SQL"_s;
         }
     }
-    plan.outside = !inside(root, plan.path) || (!plan.grantPath.isEmpty() && !inside(root, plan.grantPath));
+    plan.outside = !LiesUnder(root, plan.path) || (!plan.grantPath.isEmpty() && !LiesUnder(root, plan.grantPath));
     return plan;
 }
 
