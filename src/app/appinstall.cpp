@@ -28,6 +28,7 @@
 #include "operations/scriptout.h"
 #include "operations/srchist.h"
 #include "operations/usercmd.h"
+#include "security/fgrant.h"
 #include "security/flogin.h"
 #include "security/frole.h"
 #include "security/fschema.h"
@@ -54,6 +55,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallSchemaWindow();
     InstallUserWindow();
     InstallUserListWindow(main);
+    InstallGrantWindow();
     InstallTableWindow();
     InstallTriggerWindow();
     InstallViewWindow();

@@ -317,7 +317,7 @@ void TfrmUserList::DBChange(QObject* Sender)
 void TfrmUserList::SetQuerySQL(const QString& Database)
 {
     const TfrmObject* owner = OwnerForm();
-    qryObject.setSQL(UserListSql(ActiveTab(), owner ? owner->serverKind() : ServerKind{}, Database,
+    qryObject.setSQL(PrincipalListSql(ActiveTab(), owner ? owner->serverKind() : ServerKind{}, Database,
                                  ClientUtcOffsetMinutes()));
 }
 

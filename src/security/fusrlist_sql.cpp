@@ -103,7 +103,7 @@ QString serverRoleSql(const ServerKind& server)
 
 } // namespace
 
-QString UserListSql(UserListTab tab, const ServerKind& server, const QString& database, int offsetMinutes)
+QString PrincipalListSql(UserListTab tab, const ServerKind& server, const QString& database, int offsetMinutes)
 {
     switch (tab) {
     case UserListTab::Login:

@@ -5,5 +5,5 @@
 
 // The list query of tab for the pass over database (its use line first; logins read master).
 // Azure keeps creation dates in UTC: they are shifted by offsetMinutes, the client's offset.
-[[nodiscard]] QString UserListSql(UserListTab tab, const ServerKind& server, const QString& database,
+[[nodiscard]] QString PrincipalListSql(UserListTab tab, const ServerKind& server, const QString& database,
                                   int offsetMinutes);

@@ -70,12 +70,12 @@ QJsonObject fixtureWith(const QStringList& databases, const QJsonArray& entries)
 
 QJsonObject loginsOf(const ServerKind& server, const QList<QStringList>& rows)
 {
-    return rowsEntry(UserListSql(UserListTab::Login, server, QString(), ClientUtcOffsetMinutes()), rows, 5);
+    return rowsEntry(PrincipalListSql(UserListTab::Login, server, QString(), ClientUtcOffsetMinutes()), rows, 5);
 }
 
 QJsonObject usersOf(const ServerKind& server, const QString& database, const QList<QStringList>& rows)
 {
-    return rowsEntry(UserListSql(UserListTab::User, server, database, ClientUtcOffsetMinutes()), rows,
+    return rowsEntry(PrincipalListSql(UserListTab::User, server, database, ClientUtcOffsetMinutes()), rows,
                      server.version < 9 ? 4 : 5);
 }
 
@@ -137,7 +137,7 @@ TEST_F(UserListTest, AllDatabasesListEveryReadableDatabaseAndWarnOfTheOneRefused
         {u"A"_s, u"B"_s, u"C"_s},
         {loginsOf(kV13, kLogins),
          usersOf(kV13, u"A"_s, {{u"dbo"_s, u"A"_s, u"sa"_s, u"dbo"_s, u"d"_s}, {u"ua"_s, u"A"_s, u"la"_s, u"dbo"_s, u"d"_s}}),
-         errorEntry(UserListSql(UserListTab::User, kV13, u"B"_s, ClientUtcOffsetMinutes()),
+         errorEntry(PrincipalListSql(UserListTab::User, kV13, u"B"_s, ClientUtcOffsetMinutes()),
                     u"The server principal \"sa\" is not able to access the database \"B\"."_s),
          usersOf(kV13, u"C"_s, {{u"uc"_s, u"C"_s, u"lc"_s, u"dbo"_s, u"d"_s}})});
     TfrmObject* owner = connect(fixture);
@@ -272,7 +272,7 @@ TEST_F(UserListTest, Version8DropsAUserOutsideTheTransaction)
 TEST_F(UserListTest, AzureHidesServerRolesDisablesTheDatabaseBoxAndListsLoginsOnlyInMaster)
 {
     const ServerKind azure{12, true, 12};
-    const QString users = UserListSql(UserListTab::User, azure, u"Sales"_s, ClientUtcOffsetMinutes());
+    const QString users = PrincipalListSql(UserListTab::User, azure, u"Sales"_s, ClientUtcOffsetMinutes());
     QJsonObject fixture = fixtureWith({u"master"_s, u"Sales"_s},
                                       {rowsEntry(users, {{u"app"_s, u"Sales"_s, u"app"_s, u"dbo"_s, u"d"_s}}, 5)});
     fixture = withValue(fixture, EditionSql(), u"SQL Azure"_s);

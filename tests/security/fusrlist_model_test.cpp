@@ -30,7 +30,7 @@ const char* tabName(UserListTab tab)
 
 } // namespace
 
-TEST(UserListSql, EveryTabByServerAndDatabase)
+TEST(PrincipalListSql, EveryTabByServerAndDatabase)
 {
     const struct { const char* why; ServerKind server; QString database; } cases[] = {
         {"azure in master", kAzure, u"master"_s}, {"azure elsewhere", kAzure, u"Sales"_s},
@@ -40,20 +40,20 @@ TEST(UserListSql, EveryTabByServerAndDatabase)
     for (const auto& c : cases) {
         for (int t = 0; t < kUserListTabCount; ++t) {
             out << u"-- %1, %2"_s.arg(QString::fromLatin1(c.why), QString::fromLatin1(tabName(UserListTab(t))));
-            out << UserListSql(UserListTab(t), c.server, c.database, 540);
+            out << PrincipalListSql(UserListTab(t), c.server, c.database, 540);
         }
     }
-    out << u"-- a database name with ] and blanks"_s << UserListSql(UserListTab::User, kV9, u"My ]DB"_s, 540);
+    out << u"-- a database name with ] and blanks"_s << PrincipalListSql(UserListTab::User, kV9, u"My ]DB"_s, 540);
     EXPECT_TRUE(matchesGolden(out.join(u"\r\n"_s) + u"\r\n"_s, kDir, u"userlist-queries"_s));
 }
 
-TEST(UserListSql, AzureDatesFollowTheClientsOffsetAndOthersStayAsStored)
+TEST(PrincipalListSql, AzureDatesFollowTheClientsOffsetAndOthersStayAsStored)
 {
     for (const UserListTab tab : {UserListTab::Login, UserListTab::User, UserListTab::Schema, UserListTab::DBRole}) {
         SCOPED_TRACE(tabName(tab));
-        EXPECT_TRUE(UserListSql(tab, kAzure, u"Sales"_s, -300).contains(u"dateadd(MINUTE, -300, "_s));
-        EXPECT_FALSE(UserListSql(tab, kAzure, u"Sales"_s, -300).contains(u"HOUR"_s));
-        EXPECT_FALSE(UserListSql(tab, kV9, u"Sales"_s, -300).contains(u"dateadd"_s));
+        EXPECT_TRUE(PrincipalListSql(tab, kAzure, u"Sales"_s, -300).contains(u"dateadd(MINUTE, -300, "_s));
+        EXPECT_FALSE(PrincipalListSql(tab, kAzure, u"Sales"_s, -300).contains(u"HOUR"_s));
+        EXPECT_FALSE(PrincipalListSql(tab, kV9, u"Sales"_s, -300).contains(u"dateadd"_s));
     }
 }
 
