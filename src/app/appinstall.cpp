@@ -28,10 +28,12 @@
 #include "operations/scriptout.h"
 #include "operations/srchist.h"
 #include "operations/usercmd.h"
+#include "security/fgrant.h"
 #include "security/flogin.h"
 #include "security/frole.h"
 #include "security/fschema.h"
 #include "security/fuser.h"
+#include "security/fusrlist.h"
 #include "shell/flogon.h"
 #include "shell/fmain.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -52,6 +54,8 @@ void InstallProgramWindows(TfrmMain& main)
     InstallRoleWindow();
     InstallSchemaWindow();
     InstallUserWindow();
+    InstallUserListWindow(main);
+    InstallGrantWindow();
     InstallTableWindow();
     InstallTriggerWindow();
     InstallViewWindow();

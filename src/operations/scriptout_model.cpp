@@ -4,6 +4,8 @@
 #include "operations/nametable_sql.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -18,13 +20,17 @@ QString under(const QString& root, const QStringList& parts)
     return path;
 }
 
-bool liesUnder(const QString& root, const QString& path)
+} // namespace
+
+QString ScriptRootFolder(const QString& scriptPath)
 {
-    const QString base = QDir::cleanPath(root) + u'/';
-    return QDir::cleanPath(path).startsWith(base);
+    return scriptPath.endsWith(u'/') ? scriptPath : scriptPath + u'/';
 }
 
-} // namespace
+bool LiesUnder(const QString& root, const QString& path)
+{
+    return QDir::cleanPath(path).startsWith(QDir::cleanPath(root) + u'/');
+}
 
 bool IsIndexListing(int nodeImage, int parentImage)
 {
@@ -38,9 +44,7 @@ ScriptFilePlan planScriptFiles(const ScriptRunOptions& options, const ScriptItem
         plan.path = options.scriptPath;
         return plan;
     }
-    QString root = options.scriptPath;
-    if (!root.endsWith(u'/'))
-        root += u'/';
+    const QString root = ScriptRootFolder(options.scriptPath);
     const QString database = FileNamePart(item.subItems.value(0));
     const QString schema = FileNamePart(item.subItems.value(1));
     const QString typeName = item.subItems.value(2);
@@ -78,13 +82,36 @@ ScriptFilePlan planScriptFiles(const ScriptRunOptions& options, const ScriptItem
             plan.grantFolder = under(root, {database, schema});
         plan.grantPath = plan.grantFolder + u"_GRANT.SQL"_s;
     }
-    plan.outside = !liesUnder(root, plan.path) || (!plan.grantPath.isEmpty() && !liesUnder(root, plan.grantPath));
+    plan.outside = !LiesUnder(root, plan.path) || (!plan.grantPath.isEmpty() && !LiesUnder(root, plan.grantPath));
     return plan;
 }
 
 bool OpensAnew(bool sameName, bool exists, bool createdThisRun)
 {
     return !createdThisRun && (sameName || !exists);
+}
+
+std::unique_ptr<QFile> ScriptFileSet::open(const QString& folder, const QString& path, bool sameName, bool* created)
+{
+    if (!QDir().mkpath(folder))
+        throw ScriptRunError(u"フォルダ %1 を作成できません。"_s.arg(QDir::toNativeSeparators(folder)));
+    const bool anew = OpensAnew(sameName, QFileInfo::exists(path), m_created.contains(path));
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(anew ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append))
+        throw ScriptRunError(u"ファイル %1 を開けません。\n%2"_s.arg(path, file->errorString()));
+    if (anew)
+        m_created.insert(path);
+    if (created)
+        *created = anew;
+    return file;
+}
+
+std::unique_ptr<QFile> ScriptFileSet::openAppending(const QString& path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+        throw ScriptRunError(u"ファイル %1 を開けません。\n%2"_s.arg(path, file->errorString()));
+    return file;
 }
 
 QString KeyConstraintIndexSql(int version)

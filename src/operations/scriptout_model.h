@@ -3,8 +3,14 @@
 // chosen one, and where its permissions go; the statements the run itself sends (the key
 // constraint test, an index's table, the script-name table) and its closing message.
 // Widget-free: the run in scriptout_run follows these answers.
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+class QFile;
 
 // What the run was started with.
 struct ScriptRunOptions {
@@ -35,6 +41,11 @@ struct ScriptFilePlan {
     bool outside = false;   // a path would not lie under the chosen folder: the item is not written
 };
 
+// The chosen folder of a run, ending in "/".
+[[nodiscard]] QString ScriptRootFolder(const QString& scriptPath);
+// Whether path lies below root once "." and ".." are resolved.
+[[nodiscard]] bool LiesUnder(const QString& root, const QString& path);
+
 // Every name-derived component passes FileNamePart, so a "/" or ".." in a name never leads
 // out of the chosen folder.
 [[nodiscard]] ScriptFilePlan planScriptFiles(const ScriptRunOptions& options, const ScriptItem& item);
@@ -45,6 +56,32 @@ struct ScriptFilePlan {
 // Whether a file opens anew (emptied) or is appended to: a file this run created is always
 // appended to; otherwise anew when SameName is on or the file does not exist.
 [[nodiscard]] bool OpensAnew(bool sameName, bool exists, bool createdThisRun);
+
+// A failure of a script-output run itself (a folder or file it cannot make): it ends the run
+// with this text.
+class ScriptRunError : public std::runtime_error {
+public:
+    explicit ScriptRunError(const QString& text) : std::runtime_error(text.toStdString()) {}
+};
+
+// The files of one run. A file the run created is appended to by every later object that
+// names it, so two objects whose names meet in one file (after sanitising, or two collection
+// files of one folder) never overwrite each other's script.
+class ScriptFileSet {
+public:
+    // path, its folder created first, opened anew or for appending as OpensAnew says (with
+    // sameName the caller's rule for a file of an earlier run). `created` tells whether this
+    // call began the file. Throws ScriptRunError.
+    [[nodiscard]] std::unique_ptr<QFile> open(const QString& folder, const QString& path, bool sameName,
+                                              bool* created = nullptr);
+    // The one file of a one-file run, appended to (created when missing).
+    [[nodiscard]] static std::unique_ptr<QFile> openAppending(const QString& path);
+    // A file this run began and then removed again (it stayed empty).
+    void forget(const QString& path) { m_created.remove(path); }
+
+private:
+    QSet<QString> m_created;
+};
 
 // One row when the index backs a primary-key or unique constraint (:OWNER the schema, :NAME
 // the index); runs after the use line of the item's database. From version 9 a schema is not

@@ -17,20 +17,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <memory>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A failure of the run itself: it ends the run with this text.
-class ScriptRunError : public std::runtime_error {
-public:
-    explicit ScriptRunError(const QString& text) : std::runtime_error(text.toStdString()) {}
-};
 
 class ScriptRun {
 public:
@@ -99,8 +91,9 @@ private:
         }
 
         bool created = false;
-        std::unique_ptr<QFile> file = m_options.oneScript ? openAppending(plan.path)
-                                                          : open(plan.folder, plan.path, ScriptOption.SameName, created);
+        std::unique_ptr<QFile> file = m_options.oneScript
+                                          ? ScriptFileSet::openAppending(plan.path)
+                                          : m_files.open(plan.folder, plan.path, ScriptOption.SameName, &created);
         const ScriptWriteResult result =
             OutputScript(m_list, ObjectTypeOfName(typeName), database, schema, item.caption,
                          ScriptStream{file.get(), false}, QString(), QString(), ScriptOption.Drop, table);
@@ -110,7 +103,7 @@ private:
         if (created && QFileInfo(plan.path).size() == 0) {
             // A file this object alone would have held: nothing of it was written.
             QFile::remove(plan.path);
-            m_created.remove(plan.path);
+            m_files.forget(plan.path);
         }
         if (result.status != ScriptWriteStatus::Written) {
             m_failed << name;
@@ -126,10 +119,9 @@ private:
             OutputGrant(m_list, database, schema, name, own, false, false);
             return;
         }
-        bool created = false;
         // A collection file is emptied at its first use in a run, whatever SameName says.
         const bool sameName = plan.grantPlace == GrantPlace::Collection || ScriptOption.SameName;
-        const std::unique_ptr<QFile> file = open(plan.grantFolder, plan.grantPath, sameName, created);
+        const std::unique_ptr<QFile> file = m_files.open(plan.grantFolder, plan.grantPath, sameName);
         OutputGrant(m_list, database, schema, name, *file, false, false);
     }
 
@@ -145,35 +137,12 @@ private:
         return value;
     }
 
-    std::unique_ptr<QFile> open(const QString& folder, const QString& path, bool sameName, bool& created)
-    {
-        if (!QDir().mkpath(folder))
-            throw ScriptRunError(u"フォルダ %1 を作成できません。"_s.arg(QDir::toNativeSeparators(folder)));
-        const bool anew = OpensAnew(sameName, QFileInfo::exists(path), m_created.contains(path));
-        auto file = std::make_unique<QFile>(path);
-        if (!file->open(anew ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append))
-            throw ScriptRunError(u"ファイル %1 を開けません。\n%2"_s.arg(path, file->errorString()));
-        if (anew) {
-            m_created.insert(path);
-            created = true;
-        }
-        return file;
-    }
-
-    static std::unique_ptr<QFile> openAppending(const QString& path)
-    {
-        auto file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
-            throw ScriptRunError(u"ファイル %1 を開けません。\n%2"_s.arg(path, file->errorString()));
-        return file;
-    }
-
     TfrmObject& m_list;
     QString m_scriptPath;
     QStringList m_nameTable;
     ScriptRunOptions m_options;
     bool m_indexListing = false;
-    QSet<QString> m_created;   // files this run created: later objects append to them
+    ScriptFileSet m_files;
     QStringList m_failed;
 };
 

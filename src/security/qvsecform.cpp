@@ -22,6 +22,7 @@
 #include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
+#include "shell/transaction_sql.h"
 #include "sqleditor/rmemo.h"
 
 #include <QAction>
@@ -33,23 +34,6 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The run's own statements need the connection outside a transaction the user left open;
-// a commit that fails leaves it to the road, which commits after the run.
-void commitOpenTransaction(Connection& db)
-{
-    if (!db.inTransaction())
-        return;
-    try {
-        db.commit();
-    } catch (const DbError&) {
-        // Ignored: the run goes on, and the road's own commit after it tells what fails then.
-    }
-}
-
-} // namespace
 
 TqvSecurityForm::TqvSecurityForm(TfrmObject& owner, const DefinitionKind& definition, const SecurityKind& kind)
     : TqvDefinitionForm(owner, definition), m_securityKind(kind)
