@@ -22,6 +22,7 @@
 #include "operations/fcomment.h"
 #include "operations/fmatrix.h"
 #include "operations/fnametbl.h"
+#include "operations/idxmaint.h"
 #include "operations/fsoption.h"
 #include "operations/objcopy.h"
 #include "operations/objdelete.h"
@@ -62,6 +63,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallSourceSearch();
     InstallScriptOutput();
     InstallObjectDelete();
+    InstallIndexMaintenance();
     InstallUserCommands();
     InstallAdminWindows(main);
     InstallDataTools(main);
