@@ -12,6 +12,7 @@
 #include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
+#include "shell/transaction_sql.h"
 
 #include <exception>
 
@@ -184,13 +185,7 @@ void IndexMaintenanceRun::defragment(const IndexTarget& target)
         return;
     // DBCC INDEXDEFRAG refuses to run inside a user transaction.
     Connection& connection = m_list.dmSQLServer()->Connection();
-    if (connection.inTransaction()) {
-        try {
-            connection.commit();
-        } catch (const DbError&) {
-            // The defragmentation itself tells whether the session can go on.
-        }
-    }
+    commitOpenTransaction(connection);
     std::exception_ptr failure;
     try {
         if (m_preview)
@@ -200,14 +195,7 @@ void IndexMaintenanceRun::defragment(const IndexTarget& target)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (Option.AutoTran && !connection.inTransaction()) {
-        try {
-            connection.startTransaction();
-        } catch (const DbError&) {
-            // The next statement of the session shows the server's state; the index's own
-            // outcome is what the user is told about.
-        }
-    }
+    restartAutoTransaction(connection);
     if (failure)
         std::rethrow_exception(failure);
 }
