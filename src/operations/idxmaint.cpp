@@ -3,7 +3,6 @@
 #include "controls/qvcomctrls.h"
 #include "controls/selectionloop.h"
 #include "core/qvsub_options.h"
-#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
 #include "operations/idxmaint_build.h"
 #include "platform/db/dbconnection.h"
@@ -108,26 +107,22 @@ void IndexMaintenanceRun::execute()
     }
     if (MsgDlgCheck(question(), MB_YESNO | MB_ICONQUESTION, checks) != IDYES)
         return;
+    BatchResult result;
     {
         TqvListSelection selection(view);
         ListLoopScope scope(view);
         // The box is offered only while more than one index is selected, so a ticked box
         // passes over every failing index, the last one still selected included; it stays
-        // selected. Otherwise the failure ends the walk: statements already run stay done, a
-        // collected script is dropped with this run.
-        walkSelection(selection, ListLoopScope::cancelFn(), scope.progressFn(), [&](int row) {
-            try {
-                step(view.item(row));
-            } catch (const SilentAbort&) {
-                throw;
-            } catch (const std::exception&) {
-                if (!m_ignore)
-                    throw;
-                return StepResult::Keep;
-            }
-            return StepResult::Done;
-        });
+        // selected.
+        result = runBatch(selection, BatchRules{.ignoreErrors = m_ignore, .countAtStart = true}, ListLoopScope::cancelFn(), scope.progressFn(),
+                          [&](int row) {
+                              step(view.item(row));
+                              return StepResult::Done;
+                          });
     }
+    // Statements already run stay done; a collected script is dropped with this run.
+    if (result.stopped)
+        std::rethrow_exception(result.lastError);
     finish();
 }
 
