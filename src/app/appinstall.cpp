@@ -17,6 +17,8 @@
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/fview.h"
+#include "operations/constswitch.h"
+#include "operations/fanalyze.h"
 #include "operations/fcomp.h"
 #include "operations/fgrep.h"
 #include "operations/fcomment.h"
@@ -64,6 +66,8 @@ void InstallProgramWindows(TfrmMain& main)
     InstallScriptOutput();
     InstallObjectDelete();
     InstallIndexMaintenance();
+    InstallConstraintSwitch();
+    InstallAnalyzeWindow();
     InstallUserCommands();
     InstallAdminWindows(main);
     InstallDataTools(main);
