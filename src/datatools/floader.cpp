@@ -253,7 +253,10 @@ void TfrmLoader::ListObjects()
     const auto sortAgain = qScopeGuard([this] {
         lstAll->setSortingEnabled(true);
         lstAll->sortItems();
+        const QSignalBlocker quiet(cmbObject);
         cmbObject->model()->sort(0);
+        // The box offers the objects; the load proposes its own until one is chosen.
+        cmbObject->setCurrentIndex(-1);
     });
     for (const QString& database : std::as_const(databases)) {
         read(LoaderObjectListSql(database, version, Option.ShowSysObj));
