@@ -17,11 +17,14 @@
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_script_sql.h"
 #include "objects/tables/fview.h"
+#include "operations/constswitch.h"
+#include "operations/fanalyze.h"
 #include "operations/fcomp.h"
 #include "operations/fgrep.h"
 #include "operations/fcomment.h"
 #include "operations/fmatrix.h"
 #include "operations/fnametbl.h"
+#include "operations/idxmaint.h"
 #include "operations/fsoption.h"
 #include "operations/objcopy.h"
 #include "operations/objdelete.h"
@@ -66,6 +69,9 @@ void InstallProgramWindows(TfrmMain& main)
     InstallSourceSearch();
     InstallScriptOutput();
     InstallObjectDelete();
+    InstallIndexMaintenance();
+    InstallConstraintSwitch();
+    InstallAnalyzeWindow();
     InstallUserCommands();
     InstallAdminWindows(main);
     InstallDataTools(main);

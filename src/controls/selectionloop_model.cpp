@@ -110,7 +110,8 @@ BatchResult runBatch(SelectionSource& source, const BatchRules& rules, const Loo
                 throw;
             } catch (const std::exception& e) {
                 result.failures.append({source.caption(row), ErrorText(e)});
-                if (!rules.ignoreErrors || source.selectedCount() <= 1) {
+                const int selected = rules.countAtStart ? passStart : source.selectedCount();
+                if (!rules.ignoreErrors || selected <= 1) {
                     result.stopped = true;
                     result.lastError = std::current_exception();
                     break;

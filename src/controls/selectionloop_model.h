@@ -76,6 +76,10 @@ struct BatchRules {
     // Batch deletes: while a pass leaves items selected and changed their number, another
     // pass runs over them (an object another one depends on goes once that one is gone).
     bool multiPass = false;
+    // The selection the batch began with decides instead: with more than one item selected
+    // then, every failing item is skipped, the last one still selected too (index
+    // maintenance, constraint switching).
+    bool countAtStart = false;
 };
 
 struct BatchFailure {

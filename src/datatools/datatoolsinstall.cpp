@@ -1,5 +1,6 @@
 #include "datatools/datatoolsinstall.h"
 
+#include "datatools/floader.h"
 #include "datatools/qvxls_model.h"
 #include "shell/fmain.h"
 
@@ -8,6 +9,7 @@ void InstallDataTools(TfrmMain& main)
     // Each tool adds its registration here as it is built; until then the generate command
     // of the table and view windows stays disabled, as they leave it without a generator.
     InstallReports(main);
+    InstallLoaderWindow(main);
 }
 
 void InstallReports(TfrmMain& main)

@@ -21,10 +21,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The table of a constraint: the constraint list shows it; elsewhere the server names it.
-QString constraintTable(TfrmObject& list, const TqvListItem& item, bool kindList)
+QString ConstraintTableOf(TfrmObject& list, const TqvListItem& item, bool kindList)
 {
     if (kindList)
         return item.subItems.value(4);
@@ -34,8 +31,6 @@ QString constraintTable(TfrmObject& list, const TqvListItem& item, bool kindList
     q.close();
     return table;
 }
-
-} // namespace
 
 void DeleteExecute(TfrmObject& list)
 {
@@ -60,7 +55,7 @@ void DeleteExecute(TfrmObject& list)
                               if (item.imageIndex == 46)
                                   target.table = IndexTableName(QString(), true, item.subItems, level, Option.TreeSort);
                               else if (item.imageIndex == 66)
-                                  target.table = constraintTable(list, item, kindList);
+                                  target.table = ConstraintTableOf(list, item, kindList);
                               const std::optional<QString> sql = deleteStatement(target, list.IsAzure());
                               if (!sql) {
                                   // Nothing drops it: it is not gone, so it stays in the list.

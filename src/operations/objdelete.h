@@ -4,6 +4,7 @@
 #include <QString>
 
 class TfrmObject;
+struct TqvListItem;
 
 // Asks, then drops the selected objects pass after pass while a pass drops something (an
 // object another selected one depends on goes in a later pass); dropped items leave the
@@ -16,6 +17,10 @@ void DeleteExecute(TfrmObject& list);
 void DetachExecute(TfrmObject& list, const QString& database);
 // The selected objects into the main window's workspace under the connection's label.
 void AddWorkSpaceExecute(TfrmObject& list);
+
+// The table of a constraint item: a constraint list (kindList) shows it; in a list of every
+// kind the server names it. Server errors reach the caller.
+[[nodiscard]] QString ConstraintTableOf(TfrmObject& list, const TqvListItem& item, bool kindList);
 
 // Registers the three commands with the object list windows.
 void InstallObjectDelete();

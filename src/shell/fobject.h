@@ -110,6 +110,9 @@ public:
     // More values than markers is an error.
     Query& OpenSQL(const QString& SQLText, const QStringList& ParamData);
     [[nodiscard]] QString Use(const QString& DataBase) const;
+    // The window's own query of an index's key columns (the index maintenance of servers
+    // before 9 reads it between its statements).
+    [[nodiscard]] Query& qryIdxCol() const;
     [[nodiscard]] QString VerStr(int Version, const QString& S1, const QString& S2) const;
     [[nodiscard]] QString GetCurrentSchema() const { return g_Schema; }
     // The list fillers: ListData is emptied and filled; server errors reach the caller.

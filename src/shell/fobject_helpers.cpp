@@ -113,6 +113,11 @@ int TfrmObject::ServerVer() const
     return m_serverVer;
 }
 
+Query& TfrmObject::qryIdxCol() const
+{
+    return *m_qryIdxCol;
+}
+
 QString TfrmObject::Use(const QString& DataBase) const
 {
     return ::Use(DataBase);

@@ -58,6 +58,25 @@ TEST(SelectionBatch, IgnoreErrorsSkipsOnlyWhileMoreThanOneItemIsSelected)
         bool stopped;
         int done;
     };
+    struct RuleCase {
+        const char* why;
+        std::vector<VectorSelection::Item> items;
+        bool countAtStart;
+        bool stopped;
+    };
+    const RuleCase lastCases[] = {
+        {"B the last one still selected: ends", {{u"A"_s}, {u"B"_s}}, false, true},
+        {"counted at the start: B skipped", {{u"A"_s}, {u"B"_s}}, true, false},
+        {"counted at the start, B alone from the start: ends", {{u"A"_s, false}, {u"B"_s}}, true, true},
+    };
+    for (const RuleCase& c : lastCases) {
+        SCOPED_TRACE(c.why);
+        VectorSelection list(c.items);
+        Step step{list, {u"B"_s}};
+        const BatchResult r = runBatch(list, {.ignoreErrors = true, .countAtStart = c.countAtStart}, {}, {}, std::ref(step));
+        EXPECT_EQ(r.stopped, c.stopped);
+        EXPECT_EQ(list.selectedCaptions(), QStringList{u"B"_s});
+    }
     const Case cases[] = {
         {"flag on: B skipped and kept", {{u"A"_s}, {u"B"_s}, {u"C"_s}}, true, {u"B"_s}, false, 2},
         {"flag off: the batch ends at B", {{u"A"_s}, {u"B"_s}, {u"C"_s}}, false, {u"B"_s, u"C"_s}, true, 1},

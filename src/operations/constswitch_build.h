@@ -1,0 +1,13 @@
+#pragma once
+// The object list's "制約を有効にする" and "制約を無効にする": the statement per constraint,
+// which kinds the commands act on, and their texts.
+#include <QString>
+
+// use line of database + "ALTER TABLE [s].[t] CHECK CONSTRAINT [c]" (NOCHECK to disable).
+[[nodiscard]] QString ConstraintSwitchSql(const QString& database, const QString& schema, const QString& table,
+                                          const QString& constraint, bool enable);
+// Check and foreign-key constraints ("C", "F", padded or not): the kinds whose checking the
+// server switches.
+[[nodiscard]] bool ConstraintKindSwitches(const QString& kind);
+[[nodiscard]] QString ConstraintSwitchQuestion(bool enable);
+[[nodiscard]] QString ConstraintSwitchDoneText(bool enable);
