@@ -4,6 +4,7 @@
 #include "admin/fdb.h"
 #include "admin/fdb_build.h"
 #include "admin/ftbs.h"
+#include "admin/ftbs_build.h"
 #include "objects/common/scriptwriter_sql.h"
 #include "shell/fmain.h"
 
@@ -15,5 +16,7 @@ void InstallAdminWindows(TfrmMain& main)
     InstallDatabaseWindow();
     InstallFileGroupWindow();
     ScriptWriters().addKind(1, writeDatabaseScript);
+    ScriptWriters().add(kTbsFileGroupType, writeFileGroupScript);
+    ScriptWriters().add(kTbsFileType, writeFileScript);
     InstallBackupWindow(main);
 }
