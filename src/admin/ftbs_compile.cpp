@@ -141,7 +141,7 @@ void TfrmTBS::Compile(QObject* Sender)
     const int type = ObjType();
     Connection* connection = &owner->dmSQLServer()->Connection();
     const ScriptEnv env = scriptEnv();
-    DdlRequest request{std::move(script), database, QString(), name, {}, false};
+    DdlRequest request{std::move(script), database, QString(), name, {}, false, {}};
     request.beforeRun = [=] {
         if (existing)
             CurrentSourceHistory().SaveBeforeSource(*connection, env, database, QString(), name, type);
