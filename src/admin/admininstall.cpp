@@ -3,6 +3,7 @@
 #include "admin/fbackup.h"
 #include "admin/fdb.h"
 #include "admin/fdb_build.h"
+#include "admin/fstorage.h"
 #include "admin/ftbs.h"
 #include "admin/ftbs_build.h"
 #include "objects/common/scriptwriter_sql.h"
@@ -19,4 +20,5 @@ void InstallAdminWindows(TfrmMain& main)
     ScriptWriters().add(kTbsFileGroupType, writeFileGroupScript);
     ScriptWriters().add(kTbsFileType, writeFileScript);
     InstallBackupWindow(main);
+    InstallStorageWindow(main);
 }
