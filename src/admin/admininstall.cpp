@@ -3,7 +3,9 @@
 #include "admin/fbackup.h"
 #include "admin/fdb.h"
 #include "admin/fdb_build.h"
+#include "admin/fstorage.h"
 #include "admin/ftbs.h"
+#include "admin/ftbs_build.h"
 #include "objects/common/scriptwriter_sql.h"
 #include "shell/fmain.h"
 
@@ -15,5 +17,8 @@ void InstallAdminWindows(TfrmMain& main)
     InstallDatabaseWindow();
     InstallFileGroupWindow();
     ScriptWriters().addKind(1, writeDatabaseScript);
+    ScriptWriters().add(kTbsFileGroupType, writeFileGroupScript);
+    ScriptWriters().add(kTbsFileType, writeFileScript);
     InstallBackupWindow(main);
+    InstallStorageWindow(main);
 }

@@ -32,6 +32,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -181,6 +182,8 @@ void TfrmTBS::createLayout()
 void TfrmTBS::connectSignals()
 {
     connect(actCompile, &QAction::triggered, this, [this] { RunWindowAction([this] { Compile(actCompile); }); });
+    connect(actDelete, &QAction::triggered, this, [this] { RunWindowAction([this] { actDeleteExecute(); }); });
+    connect(popDel, &QAction::triggered, this, [this] { RunWindowAction([this] { popDelClick(); }); });
     connect(actRefresh, &QAction::triggered, this, [this] { RunWindowAction([this] { Reload(actRefresh); }); });
     connect(actExit, &QAction::triggered, this, [this] {
         if (subWindow())
@@ -225,6 +228,10 @@ void TfrmTBS::connectSignals()
         auto* shortcut = new QShortcut(key, lstObject, nullptr, nullptr, Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] { lstObjectKeyDown(Qt::Key_Return); });
     }
+    auto* idle = new QTimer(this);
+    idle->setInterval(250);
+    connect(idle, &QTimer::timeout, this, &TfrmTBS::UpdateActions);
+    idle->start();
     auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), lstObject, nullptr, nullptr, Qt::WidgetShortcut);
     connect(del, &QShortcut::activated, this, [this] { lstObjectKeyDown(Qt::Key_Delete); });
 }
@@ -247,7 +254,7 @@ void TfrmTBS::lstObjectKeyDown(int key)
     if (key == Qt::Key_Return)
         RunWindowAction([this] { popOpenClick(); });
     else if (key == Qt::Key_Delete)
-        popDel->trigger();
+        RunWindowAction([this] { popDelClick(); });
 }
 
 void TfrmTBS::cmbDatabaseDropDown()

@@ -6,6 +6,7 @@
 // reads in ftbs_load.
 #include "admin/ftbs_model.h"
 #include "core/qvsub_options.h"
+#include "objects/common/scriptenv_sql.h"
 #include "shell/qvforms.h"
 
 class QAction;
@@ -43,9 +44,26 @@ public:
     // the source page showing.
     [[nodiscard]] bool IsCreate() const;
 
-    // The CREATE and DROP scripts of the present state, for the source page.
-    [[nodiscard]] QStringList GetCreateSource();
-    [[nodiscard]] QStringList GetDropSource();
+    // The CREATE and DROP scripts of the present state, for the source page, and the ALTER
+    // statements from the last load to the grid as it stands.
+    [[nodiscard]] QStringList GetCreateSource() const;
+    [[nodiscard]] QStringList GetDropSource() const;
+    [[nodiscard]] QStringList GetAlterSource() const;
+    // The boxes and the grid as they stand, and as the last load left them.
+    [[nodiscard]] TbsDef EditedDef() const;
+    [[nodiscard]] TbsDef LoadedDef() const;
+
+    // Checks the definition page, then runs the create script (new window), the ALTER
+    // statements or the source page's text on the DDL road. Ends in SilentAbort when a check
+    // fails or the user declines.
+    void Compile(QObject* Sender) override;
+    // Compile while modified or on the source page; delete once the object exists.
+    void UpdateActions();
+    // Removes the window's file, or the filegroup's files (and with the box the filegroup),
+    // and closes the window.
+    void actDeleteExecute();
+    // Drops the selected stored objects over the batch rule of Option.DelErr.
+    void popDelClick();
 
     void ChangedIsNew() override;
     void Reload(QObject* Sender) override;
@@ -101,6 +119,9 @@ private:
     void drawCell(QPainter* painter, int col, int row, const QStyleOptionViewItem& option);
     void lstObjectKeyDown(int key);
     [[nodiscard]] bool pageActive(const QWidget* page) const;
+    [[nodiscard]] ScriptEnv scriptEnv() const;
+    [[nodiscard]] QStringList compileScript() const;
+    void checkInput(const TbsDef& def);
 
     ServerKind m_server;
     TbsKind m_kind;

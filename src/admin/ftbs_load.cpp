@@ -112,6 +112,18 @@ QList<TbsFileRead> loadTbsFiles(Connection& db, int version, TbsKind kind, const
     return files;
 }
 
+CatalogQuery tbsFileGroupIdQuery()
+{
+    return {u"tbs.qryFileGroupId"_s, u"select filegroup_id(:FILEGROUP)"_s};
+}
+
+bool fileGroupExists(Connection& db, const QString& database, const QString& group)
+{
+    Query q(&db);
+    OpenCatalogQuery(q, tbsFileGroupIdQuery(), {group}, database);
+    return !q.isEmpty() && !q.cellIsNull(0, 0);
+}
+
 void openStoredObjects(Query& q, int version, bool showSysObj, const QString& database, const QString& group)
 {
     const CatalogQuery query = tbsContentsQuery(version, showSysObj);

@@ -22,6 +22,10 @@ class Query;
 [[nodiscard]] QList<TbsFileRead> loadTbsFiles(Connection& db, int version, TbsKind kind, const QString& database,
                                               const QString& name);
 
+// Whether database holds the filegroup :FILEGROUP (a filegroup without files reads no file).
+[[nodiscard]] CatalogQuery tbsFileGroupIdQuery();
+[[nodiscard]] bool fileGroupExists(Connection& db, const QString& database, const QString& group);
+
 // Opens the stored-object read of group in database on q (every marker bound to group);
 // the caller walks its rows with storedObjectAt. Server errors propagate.
 void openStoredObjects(Query& q, int version, bool showSysObj, const QString& database, const QString& group);

@@ -111,6 +111,21 @@ QStringList TbsRowOf(const TbsFileRead& read, const TbsColumns& c)
     return row;
 }
 
+bool TbsFileRow::blank() const
+{
+    for (const QString* cell : {&name, &path, &type, &fileGroup, &size, &growth, &growthUnit, &max, &used, &per})
+        if (!cell->trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+TbsFileRow TbsFileRowOf(const QStringList& cells, const TbsColumns& c)
+{
+    const auto at = [&cells](int col) { return cells.value(col); };
+    return TbsFileRow{at(c.C_NAME), at(c.C_PATH),    at(c.C_TYPE), at(c.C_FG),   at(c.C_SIZE),
+                      at(c.C_NEXT), at(c.C_UNINEXT), at(c.C_MAX),  at(c.C_USED), at(c.C_PER)};
+}
+
 bool TbsCellEditable(const TbsColumns& c, int col, int row, int saveRowCount, const QString& savedType,
                      const QString& rowType)
 {

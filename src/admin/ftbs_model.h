@@ -68,6 +68,37 @@ struct TbsFileRead {
 // percent as read or in megabytes, "UNLIMITED" for -1, the used share in thousandths.
 [[nodiscard]] QStringList TbsRowOf(const TbsFileRead& read, const TbsColumns& columns);
 
+// One grid row below the header, by field; a column the kind lacks reads empty.
+struct TbsFileRow {
+    QString name;
+    QString path;
+    QString type;
+    QString fileGroup;
+    QString size;
+    QString growth;
+    QString growthUnit;
+    QString max;
+    QString used;
+    QString per;
+
+    bool operator==(const TbsFileRow&) const = default;
+    // Every cell blank (a filegroup's empty row for a new file).
+    [[nodiscard]] bool blank() const;
+};
+[[nodiscard]] TbsFileRow TbsFileRowOf(const QStringList& cells, const TbsColumns& columns);
+
+// What the statements are built from: the two boxes and the grid's rows. The window holds
+// two: the state it shows and the copy of its last load.
+struct TbsDef {
+    TbsKind kind = TbsKind::FileGroup;
+    QString database;
+    QString name;
+    QList<TbsFileRow> rows;
+    // The boxes hold what the user typed (a new window) rather than the catalog's names:
+    // a typed name already in brackets stays as typed.
+    bool typed = false;
+};
+
 // Whether a cell may be edited. A row at or below saveRowCount - 1 is new (a filegroup's
 // empty last row and what was added below it; a file window's single row); savedType is
 // the type cell of the snapshot, rowType the cell as it stands.

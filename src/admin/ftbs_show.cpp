@@ -106,16 +106,6 @@ void TfrmTBS::showSource(bool drop)
     editor->setCursorPosition(0, 0);
 }
 
-QStringList TfrmTBS::GetCreateSource()
-{
-    return {};
-}
-
-QStringList TfrmTBS::GetDropSource()
-{
-    return {};
-}
-
 bool TfrmTBS::IsCreate() const
 {
     return IsNew() || SourceMode == smText || pageActive(tabSource);
@@ -192,6 +182,7 @@ void TfrmTBS::ChangedIsNew()
     pagObject->setTabVisible(pagObject->indexOf(tabContents), !IsNew() && m_kind == TbsKind::FileGroup);
     if (!pagObject->isTabVisible(pagObject->currentIndex()))
         pagObject->setCurrentWidget(tabDefine);
+    UpdateActions();
 }
 
 bool TfrmTBS::ChangePage(int index)
