@@ -3,6 +3,7 @@
 #include "admin/fbackup.h"
 #include "admin/fdb.h"
 #include "admin/fdb_build.h"
+#include "admin/frestore.h"
 #include "admin/ftbs.h"
 #include "objects/common/scriptwriter_sql.h"
 #include "shell/fmain.h"
@@ -16,4 +17,5 @@ void InstallAdminWindows(TfrmMain& main)
     InstallFileGroupWindow();
     ScriptWriters().addKind(1, writeDatabaseScript);
     InstallBackupWindow(main);
+    InstallRestoreWindow(main);
 }
