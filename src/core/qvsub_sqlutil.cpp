@@ -1,5 +1,7 @@
 #include "core/qvsub_sqlutil.h"
 
+#include <QDateTime>
+
 #include <limits>
 #include <vector>
 
@@ -193,6 +195,16 @@ bool IsBatchSeparator(QStringView Line, int* Count)
 QString UtcToLocalExpr(const QString& Expr)
 {
     return u"dateadd(HOUR, 9, "_s + Expr + u')';
+}
+
+QString UtcToLocalExpr(const QString& Expr, int OffsetMinutes)
+{
+    return u"dateadd(MINUTE, "_s + QString::number(OffsetMinutes) + u", "_s + Expr + u')';
+}
+
+int ClientUtcOffsetMinutes()
+{
+    return QDateTime::currentDateTime().offsetFromUtc() / 60;
 }
 
 void SelectErrorToken(MemoSelection& Memo, const QString& Schema, int FirstLine, int LastLine,

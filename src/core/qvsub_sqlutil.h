@@ -1,7 +1,7 @@
 #pragma once
 // Small routines on SQL text for the windows: dequoting a name, dropping repeated USE
 // lines of generated scripts, telling a real keyword from text in comments and quotes,
-// showing a UTC time in Japan time, and marking the failed statement in the editor.
+// showing a UTC time in local time, and marking the failed statement in the editor.
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +39,12 @@ void RemoveRepeatedUse(QStringList& Lines);
 
 // The expression showing the UTC time column Expr in Japan Standard Time.
 [[nodiscard]] QString UtcToLocalExpr(const QString& Expr);
+// The expression showing the UTC time column Expr shifted by OffsetMinutes (east of UTC
+// positive), for times the server keeps in UTC and the user reads in the client's zone.
+[[nodiscard]] QString UtcToLocalExpr(const QString& Expr, int OffsetMinutes);
+// The client's offset from UTC now, in minutes east of UTC (540 in Japan, -300 in New York
+// in winter). Read once per statement built, so a list does not mix two offsets.
+[[nodiscard]] int ClientUtcOffsetMinutes();
 
 // After a failed execution: when nothing is selected in the editor, selects the rows
 // FirstLine to LastLine (0-based) so that the failed statement is marked. Schema and

@@ -117,6 +117,38 @@ TEST(UtcToLocalExpr, AddsNineHours)
     EXPECT_EQ(UtcToLocalExpr(u"d.create_date"_s), u"dateadd(HOUR, 9, d.create_date)"_s);
 }
 
+TEST(UtcToLocalExpr, ShiftsByTheGivenMinutes)
+{
+    const struct { const char* why; int minutes; QString out; } cases[] = {
+        {"Japan", 540, u"dateadd(MINUTE, 540, u.create_date)"_s},
+        {"UTC itself", 0, u"dateadd(MINUTE, 0, u.create_date)"_s},
+        {"west of UTC", -300, u"dateadd(MINUTE, -300, u.create_date)"_s},
+        {"half-hour zone", 330, u"dateadd(MINUTE, 330, u.create_date)"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(UtcToLocalExpr(u"u.create_date"_s, c.minutes), c.out);
+    }
+}
+
+TEST(ClientUtcOffsetMinutes, FollowsTheProcessZone)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    const struct { const char* tz; int minutes; } cases[] = {
+        {"UTC0", 0}, {"JST-9", 540}, {"<-03>3", -180}, {"<+0530>-5:30", 330},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tz);
+        qputenv("TZ", c.tz);
+        EXPECT_EQ(ClientUtcOffsetMinutes(), c.minutes);
+    }
+    if (had)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+}
+
 namespace {
 
 struct FakeMemo : MemoSelection {
