@@ -2,6 +2,7 @@
 
 #include "admin/fbackup.h"
 #include "admin/fdb.h"
+#include "admin/fdblist.h"
 #include "admin/fdb_build.h"
 #include "admin/frestore.h"
 #include "admin/ftbs.h"
@@ -18,4 +19,5 @@ void InstallAdminWindows(TfrmMain& main)
     ScriptWriters().addKind(1, writeDatabaseScript);
     InstallBackupWindow(main);
     InstallRestoreWindow(main);
+    InstallDatabaseList(main);
 }

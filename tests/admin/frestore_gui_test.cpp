@@ -1,5 +1,6 @@
 // The restore window as a user fills and runs it, over a scripted connection whose backup
 // files answer RESTORE HEADERONLY and FILELISTONLY.
+#include "adminwindow_test.h"
 #include "admin/frestore.h"
 #include "admin/fbackup_load.h"
 #include "admin/frestore_build.h"
@@ -38,13 +39,6 @@ namespace {
 
 const QString kFixtures = QStringLiteral(QV_TEST_DATA_DIR "/fixtures/");
 const QString kData = u"C:\\Program Files\\MSSQL13.MSSQLSERVER\\MSSQL\\Data\\"_s;
-
-void screenshot(QWidget& window, const QString& name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots/"_s;
-    QDir().mkpath(dir);
-    window.grab().save(dir + name);
-}
 
 QStringList column_(const TqvStringGrid& grid, int col)
 {
@@ -106,9 +100,9 @@ TEST_F(RestoreWindow, ABackupFileListsItsSetsAndProposesFiles)
     EXPECT_EQ(column_(*w->grdDatabaseFile, 1),
               (QStringList{kData + u"Sales.mdf"_s, kData + u"Sales_0.ndf"_s, kData + u"Sales_1.ndf"_s,
                            kData + u"Sales_log_0.ldf"_s}));
-    screenshot(*w, u"frestore-select.png"_s);
+    saveAdminScreenshot(*w, u"frestore-select.png"_s);
     w->pagRestore->setCurrentWidget(w->tabOption);
-    screenshot(*w, u"frestore-option.png"_s);
+    saveAdminScreenshot(*w, u"frestore-option.png"_s);
 
     owner->dmSQLServer()->Connection().startTransaction();
     services.outcome = DdlOutcome::NotRun;
