@@ -2,8 +2,10 @@
 
 #include "admin/fbackup.h"
 #include "admin/fdb.h"
+#include "admin/fdblist.h"
 #include "admin/fdb_build.h"
 #include "admin/fstorage.h"
+#include "admin/frestore.h"
 #include "admin/ftbs.h"
 #include "admin/ftbs_build.h"
 #include "objects/common/scriptwriter_sql.h"
@@ -21,4 +23,6 @@ void InstallAdminWindows(TfrmMain& main)
     ScriptWriters().add(kTbsFileType, writeFileScript);
     InstallBackupWindow(main);
     InstallStorageWindow(main);
+    InstallRestoreWindow(main);
+    InstallDatabaseList(main);
 }

@@ -1,5 +1,6 @@
 // The backup window as a user opens, fills and runs it, over scripted connections; the run
 // through FreeTDS against the loopback TDS server shows the server's messages in the log.
+#include "adminwindow_test.h"
 #include "admin/fbackup.h"
 #include "admin/fbackup_build.h"
 #include "admin/fbackup_load.h"
@@ -38,13 +39,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kFixtures = QStringLiteral(QV_TEST_DATA_DIR "/fixtures/");
-
-void screenshot(QWidget& window, const QString& name)
-{
-    const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots/"_s;
-    QDir().mkpath(dir);
-    window.grab().save(dir + name);
-}
 
 QStringList column(const TqvStringGrid& grid, int col, int from = 0)
 {
@@ -103,9 +97,9 @@ TEST_F(BackupWindow, OpensOncePerConnectionWithTheLatestBackupsFiles)
     EXPECT_TRUE(w->chkBackupCheck->isChecked());
     EXPECT_FALSE(w->chkOverwrite->isEnabled());
     EXPECT_FALSE(w->grpFilegroup->isEnabled());
-    screenshot(*w, u"fbackup-select.png"_s);
+    saveAdminScreenshot(*w, u"fbackup-select.png"_s);
     w->pagBackup->setCurrentWidget(w->tabOption);
-    screenshot(*w, u"fbackup-option.png"_s);
+    saveAdminScreenshot(*w, u"fbackup-option.png"_s);
 
     EXPECT_THROW(TfrmBackup::ShowWindow(*owner, u"Other"_s), SilentAbort);
     EXPECT_EQ(windowCount(), 1);

@@ -1,0 +1,603 @@
+// The restore window: controls, the backup-file, backup-set and database-file grids, the
+// recovery state and the run.
+#include "admin/frestore.h"
+
+#include "admin/admin_model.h"
+#include "admin/adminaction.h"
+#include "admin/adminwidgets.h"
+#include "admin/fbackup_load.h"
+#include "admin/frestore_build.h"
+#include "admin/frestore_load.h"
+#include "admin/fserverpath.h"
+#include "controls/qvcmdbar.h"
+#include "controls/qvgrid.h"
+#include "controls/qvstdctl.h"
+#include "core/widgets/qvhhelp.h"
+#include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
+#include "core/widgets/qvsub_gui.h"
+#include "core/widgets/qvsub_msg.h"
+#include "objects/common/qvdropdown.h"
+#include "platform/db/dbconnection.h"
+#include "shell/ddlroad.h"
+#include "shell/dsqlserver.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/transaction_sql.h"
+#include "sqleditor/connboxes.h"
+#include "sqleditor/windowsize.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRestoreCaption = u"復元"_s;
+constexpr int kRestoreHelpContext = 41500;
+constexpr int kRestoreImage = 8;
+const QString kRestoreFilter = u"バックアップファイル(*.bak);;トランザクション ログ バックアップファイル(*.trn)"_s;
+const QString kStandbyFilter = u"バックアップファイル(*.bak)"_s;
+constexpr int kSetName = 1;
+constexpr int kSetKind = 2;
+constexpr int kSetDatabase = 3;
+constexpr int kSetPosition = 4;
+
+} // namespace
+
+TfrmRestore* TfrmRestore::ShowWindow(TfrmObject& AOwner, const QString& Item)
+{
+    const QString key = ServerWindowKey(kRestoreCaption, AOwner);
+    if (AOwner.mainForm().FindWindow<TfrmRestore>(key, true))
+        throw SilentAbort();
+    auto* window = new TfrmRestore(AOwner.mainForm());
+    try {
+        if (!OpenServerWindow(*window, *window->m_connections, kRestoreImage, key, AOwner))
+            throw SilentAbort();   // only an Azure connection is current: it restores nothing
+    } catch (...) {
+        delete window;
+        throw;
+    }
+    if (!Item.isEmpty()) {
+        const QSignalBlocker quiet(window->cmbDatabase);
+        window->cmbDatabase->setEditText(Item);
+    }
+    window->ShowChild();
+    return window;
+}
+
+TfrmRestore::TfrmRestore(TfrmMain& main) : TqvForm(main)
+{
+    setObjectName(u"frmRestore"_s);
+    resize(528, 586);
+    SetHelpContext(this, kRestoreHelpContext);
+    createActions();
+    createLayout();
+    m_connections = new ServerWindowConnections(*this, cmbConnection, NoAzure);
+    connectSignals();
+    FormCreate();
+}
+
+TfrmRestore::~TfrmRestore() = default;
+
+void TfrmRestore::createActions()
+{
+    btnExec = AdminAction(*this, u"btnExec"_s, u"実行(&E)"_s, 28, u"復元を実行します。"_s);
+    btnExit = AdminAction(*this, u"btnExit"_s, u"終了(&X)"_s, 42, u"画面を閉じます。"_s);
+}
+
+void TfrmRestore::createLayout()
+{
+    tabSelect = createSelectPage();
+    tabOption = createOptionPage();
+    const ServerWindowFrame frame = BuildServerWindowFrame(*this, btnExec, btnExit, u"pagRestore"_s, tabSelect, tabOption);
+    tolCmd = frame.bar;
+    cmbConnection = frame.connection;
+    pagRestore = frame.pages;
+}
+
+QWidget* TfrmRestore::createSelectPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(u"tabSelect"_s);
+    auto* layout = new QVBoxLayout(page);
+
+    grpTarget = new QGroupBox(u" 復元先の指定"_s, page);
+    grpTarget->setObjectName(u"grpTarget"_s);
+    auto* target = new QFormLayout(grpTarget);
+    cmbDatabase = new DropDownComboBox(grpTarget, [this] { RunUserAction([this] { cmbDatabaseDropDown(); }); });
+    cmbDatabase->setObjectName(u"cmbDatabase"_s);
+    cmbDatabase->setMaxVisibleItems(20);
+    target->addRow(u"復元先データベース"_s, cmbDatabase);
+    layout->addWidget(grpTarget);
+
+    grpDevice = new QGroupBox(u" バックアップファイルの選択"_s, page);
+    grpDevice->setObjectName(u"grpDevice"_s);
+    auto* device = new QHBoxLayout(grpDevice);
+    grdBackupFile = new TqvStringGrid(grpDevice);
+    grdBackupFile->setObjectName(u"grdBackupFile"_s);
+    grdBackupFile->setColCount(1);
+    grdBackupFile->setRowCount(1);
+    grdBackupFile->setFixedCols(0);
+    grdBackupFile->setFixedRows(0);
+    grdBackupFile->setColWidths(0, 413);
+    grdBackupFile->horizontalHeader()->setStretchLastSection(true);
+    // The files are the server's: typed freely, or chosen through the server-path dialog.
+    grdBackupFile->SetEditStyles(0, geEllipsis);
+    device->addWidget(grdBackupFile, 1);
+    auto* buttons = new QVBoxLayout;
+    btnColInsert = GridRowButton(*this, grpDevice, u"btnColInsert"_s, u"列の追加"_s, 39);
+    btnColDelete = GridRowButton(*this, grpDevice, u"btnColDelete"_s, u"列の削除"_s, 40);
+    buttons->addWidget(btnColInsert);
+    buttons->addWidget(btnColDelete);
+    buttons->addStretch(1);
+    device->addLayout(buttons);
+    layout->addWidget(grpDevice);
+
+    grpRestoreType = new QGroupBox(u" 復元の種類"_s, page);
+    grpRestoreType->setObjectName(u"rdoRestoreType"_s);
+    grpRestoreType->setFocusPolicy(Qt::StrongFocus);
+    rdoRestoreType =
+        AdminRadioGroup(grpRestoreType, {u"データベース"_s, u"トランザクション ログ"_s, u"ファイルとグループ"_s}, 3);
+    layout->addWidget(grpRestoreType);
+
+    grpBackupSet = new QGroupBox(u" 復元するバックアップセット"_s, page);
+    grpBackupSet->setObjectName(u"grpBackupSet"_s);
+    auto* sets = new QVBoxLayout(grpBackupSet);
+    grdBackupSet = new TqvStringGrid(grpBackupSet);
+    grdBackupSet->setObjectName(u"grdBackupSet"_s);
+    grdBackupSet->setColCount(5);
+    grdBackupSet->setRowCount(2);
+    grdBackupSet->setFixedCols(0);
+    grdBackupSet->setFixedRows(1);
+    grdBackupSet->setHeader({u" "_s, u"バックアップセット名"_s, u"種類"_s, u"データベース"_s, u" "_s});
+    const int widths[] = {32, 126, 126, 126};
+    for (int c = 0; c < 4; ++c)
+        grdBackupSet->setColWidths(c, widths[c]);
+    grdBackupSet->setColumnHidden(kSetPosition, true);
+    grdBackupSet->SetEditStyles(0, geCheckBox);
+    // Only the ticks change: the sets are the backup's.
+    grdBackupSet->setOptions(grdBackupSet->Options() & ~TqvGridOptions(goEditing));
+    sets->addWidget(grdBackupSet);
+    grpBackupSet->setEnabled(false);
+    layout->addWidget(grpBackupSet, 1);
+    return page;
+}
+
+QWidget* TfrmRestore::createOptionPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(u"tabOption"_s);
+    auto* layout = new QVBoxLayout(page);
+    grpOption = new QGroupBox(u" オプション"_s, page);
+    grpOption->setObjectName(u"grpOption"_s);
+    auto* options = new QVBoxLayout(grpOption);
+    chkOverWrite = new TqvCheckBox(u"既存のデータベースを上書きする"_s, grpOption);
+    chkOverWrite->setObjectName(u"chkOverWrite"_s);
+    options->addWidget(chkOverWrite);
+    auto* lblDatabaseFile = new QLabel(u"次のデータベースファイルに復元する"_s, grpOption);
+    lblDatabaseFile->setObjectName(u"lblDatabaseFile"_s);
+    options->addWidget(lblDatabaseFile);
+    grdDatabaseFile = new TqvStringGrid(grpOption);
+    grdDatabaseFile->setObjectName(u"grdDatabaseFile"_s);
+    grdDatabaseFile->setColCount(2);
+    grdDatabaseFile->setRowCount(2);
+    grdDatabaseFile->setFixedCols(0);
+    grdDatabaseFile->setFixedRows(1);
+    grdDatabaseFile->setHeader({u"論理ファイル名"_s, u"物理ファイル"_s});
+    grdDatabaseFile->setColWidths(0, 114);
+    grdDatabaseFile->setColWidths(1, 289);
+    grdDatabaseFile->horizontalHeader()->setStretchLastSection(true);
+    options->addWidget(grdDatabaseFile, 1);
+
+    grpRestoreState = new QGroupBox(u" 復旧状態"_s, grpOption);
+    grpRestoreState->setObjectName(u"rdoRestoreState"_s);
+    grpRestoreState->setFocusPolicy(Qt::StrongFocus);
+    rdoRestoreState = AdminRadioGroup(
+        grpRestoreState,
+        {u"データベースを使用可能状態にする。(別のトランザクションログの復元は不可)"_s,
+         u"データベースを使用不可状態にする。(別のトランザクションログの復元は可能)"_s,
+         u"データベースを読み取り専用にする。(別のトランザクションログの復元は可能)"_s},
+        1);
+    options->addWidget(grpRestoreState);
+    auto* standby = new QHBoxLayout;
+    auto* lblStandbyFile = new QLabel(u"スタンバイ ファイル"_s, grpOption);
+    lblStandbyFile->setObjectName(u"lblStandbyFile"_s);
+    txtStandbyFile = UpperCaseEdit(grpOption, u"txtStandbyFile"_s);
+    txtStandbyFile->setEnabled(false);
+    btnStandbyFile = new QPushButton(u"..."_s, grpOption);
+    btnStandbyFile->setObjectName(u"btnStandbyFile"_s);
+    btnStandbyFile->setEnabled(false);
+    standby->addWidget(lblStandbyFile);
+    standby->addWidget(txtStandbyFile, 1);
+    standby->addWidget(btnStandbyFile);
+    options->addLayout(standby);
+    layout->addWidget(grpOption, 1);
+    return page;
+}
+
+void TfrmRestore::connectSignals()
+{
+    const auto run = [this](void (TfrmRestore::*handler)()) {
+        return [this, handler] { RunUserAction([this, handler] { (this->*handler)(); }); };
+    };
+    connect(btnExec, &QAction::triggered, this, run(&TfrmRestore::btnExecClick));
+    connect(btnExit, &QAction::triggered, this, [this] { CloseServerWindow(*this); });
+    connect(cmbDatabase, &QComboBox::editTextChanged, this, run(&TfrmRestore::cmbDatabaseChange));
+    connect(pagRestore, &QTabWidget::currentChanged, this, run(&TfrmRestore::pagRestoreChange));
+    connect(rdoRestoreType, &QButtonGroup::idClicked, this, run(&TfrmRestore::rdoRestoreTypeClick));
+    connect(rdoRestoreState, &QButtonGroup::idClicked, this, run(&TfrmRestore::rdoRestoreStateClick));
+    connect(btnStandbyFile, &QPushButton::clicked, this, run(&TfrmRestore::btnStandbyFileClick));
+    connect(grdBackupFile, &TqvStringGrid::OnEditButtonClick, this, run(&TfrmRestore::grdBackupFileEditButtonClick));
+    connect(btnColInsert, &QToolButton::clicked, this, run(&TfrmRestore::btnColInsertClick));
+    connect(btnColDelete, &QToolButton::clicked, this, run(&TfrmRestore::btnColDeleteClick));
+    connect(grdDatabaseFile->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    grdDatabaseFileSelectCell(current.column(), current.row() + 1);
+            });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inGrid = [this](QWidget* w) { return w && (w == grdBackupFile || grdBackupFile->isAncestorOf(w)); };
+        if (inGrid(old) && !inGrid(now))
+            RunUserAction([this] { grdBackupFileExit(); });
+    });
+}
+
+Connection& TfrmRestore::connection() const
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        throw SilentAbort();   // the connection went; the window is closing
+    return owner->dmSQLServer()->Connection();
+}
+
+QStringList TfrmRestore::namedFiles() const
+{
+    QStringList files;
+    for (int r = 0; r < grdBackupFile->RowCount(); ++r)
+        if (!grdBackupFile->Cells(0, r).trimmed().isEmpty())
+            files << grdBackupFile->Cells(0, r);
+    return files;
+}
+
+QString TfrmRestore::backupFolder()
+{
+    const WaitCursor wait;
+    return loadBackupFolder(connection());
+}
+
+QString TfrmRestore::standbyDefault()
+{
+    return backupFolder() + u"\\ROLLBACK_UNDO_"_s + cmbDatabase->currentText().trimmed() + u".bak"_s;
+}
+
+RestoreKind TfrmRestore::kind() const
+{
+    return RestoreKind(std::max(0, rdoRestoreType->checkedId()));
+}
+
+RestoreState TfrmRestore::state() const
+{
+    return RestoreState(std::max(0, rdoRestoreState->checkedId()));
+}
+
+RestoreForm TfrmRestore::form() const
+{
+    RestoreForm f;
+    f.target = cmbDatabase->currentText();
+    for (int r = 0; r < grdBackupFile->RowCount(); ++r)
+        f.backupFiles << grdBackupFile->Cells(0, r);
+    f.kind = kind();
+    f.setsEnabled = grdBackupSet->isEnabled();
+    for (int r = 1; r < grdBackupSet->RowCount(); ++r)
+        f.sets.append({grdBackupSet->GetChecked(0, r), grdBackupSet->Cells(kSetName, r), grdBackupSet->Cells(kSetKind, r),
+                       grdBackupSet->Cells(kSetDatabase, r), grdBackupSet->Cells(kSetPosition, r)});
+    f.replace = chkOverWrite->isChecked();
+    for (int r = 1; r < grdDatabaseFile->RowCount(); ++r)
+        f.files.append({grdDatabaseFile->Cells(0, r), grdDatabaseFile->Cells(1, r)});
+    f.state = state();
+    f.standby = txtStandbyFile->text();
+    if (TfrmObject* owner = OwnerForm())
+        f.connectionDatabase = owner->dmSQLServer()->DataBase();
+    return f;
+}
+
+void TfrmRestore::backToSelection(QWidget* focus)
+{
+    pagRestore->setCurrentWidget(tabSelect);
+    focus->setFocus();
+    throw SilentAbort();
+}
+
+void TfrmRestore::tellReadFailure(const std::exception& e, const QString& what)
+{
+    // The same unreadable file is told once, not at every key typed into the target box.
+    const QString text = ErrorMessage(e, what);
+    if (text == m_lastFailure)
+        return;
+    m_lastFailure = text;
+    MsgBox(text, MB_ICONWARNING);
+}
+
+void TfrmRestore::GetBackupSet()
+{
+    for (int r = 1; r < grdBackupSet->RowCount(); ++r) {
+        grdBackupSet->SetChecked(0, r, false);
+        for (int c = kSetName; c <= kSetPosition; ++c)
+            grdBackupSet->setCells(c, r, QString());
+    }
+    grdBackupSet->setRowCount(2);
+    const QStringList files = namedFiles();
+    if (files.isEmpty()) {
+        grpBackupSet->setEnabled(false);
+        grdBackupSet->setEnabled(false);
+        backToSelection(grpRestoreType);
+    }
+    grpBackupSet->setEnabled(true);
+    grdBackupSet->setEnabled(true);
+    QList<RestoreSet> sets;
+    try {
+        const WaitCursor wait;
+        sets = loadRestoreSets(connection(), files.first(), kind());
+        m_lastFailure.clear();
+    } catch (const DbError& e) {
+        tellReadFailure(e, u"バックアップセットを読み込めませんでした。"_s);
+    }
+    for (int i = 0; i < sets.size(); ++i) {
+        const int r = i + 1;
+        if (r >= grdBackupSet->RowCount())
+            grdBackupSet->setRowCount(r + 1);
+        grdBackupSet->SetChecked(0, r, sets[i].ticked);
+        grdBackupSet->setCells(kSetName, r, sets[i].name);
+        grdBackupSet->setCells(kSetKind, r, sets[i].kindText);
+        grdBackupSet->setCells(kSetDatabase, r, sets[i].database);
+        grdBackupSet->setCells(kSetPosition, r, sets[i].position);
+    }
+    {
+        const QSignalBlocker quiet(cmbDatabase);
+        cmbDatabase->setEditText(grdBackupSet->Cells(kSetDatabase, 1));
+    }
+    if (grdBackupSet->Cells(kSetName, 1).isEmpty())
+        grdBackupSet->setEnabled(false);
+    GetDatabaseFile();
+}
+
+void TfrmRestore::GetDatabaseFile()
+{
+    const QStringList files = namedFiles();
+    if (files.isEmpty())
+        backToSelection(grdBackupFile);
+    QList<RestoreFileInfo> list;
+    QString folder;
+    try {
+        const WaitCursor wait;
+        list = loadRestoreFiles(connection(), files);
+        folder = RestoreDataFolder(loadBackupFolder(connection()));
+    } catch (const DbError& e) {
+        tellReadFailure(e, u"データベースファイルを読み込めませんでした。"_s);
+        return;
+    }
+    QList<RestoreFileRow> previous;
+    for (int r = 1; r < grdDatabaseFile->RowCount(); ++r)
+        previous.append({grdDatabaseFile->Cells(0, r), grdDatabaseFile->Cells(1, r)});
+    const QList<RestoreFileRow> rows =
+        RestoreFileProposals(folder + u'\\' + cmbDatabase->currentText().trimmed(), list, previous);
+    grdDatabaseFile->setRowCount(std::max<int>(2, int(rows.size()) + 1));
+    for (int i = 0; i < std::max<int>(1, int(rows.size())); ++i) {
+        grdDatabaseFile->setCells(0, i + 1, i < rows.size() ? rows[i].logical : QString());
+        grdDatabaseFile->setCells(1, i + 1, i < rows.size() ? rows[i].physical : QString());
+    }
+}
+
+void TfrmRestore::cmbDatabaseChange()
+{
+    // The proposals name the target: they follow it while a backup file is named.
+    if (!grdBackupFile->Cells(0, 0).trimmed().isEmpty())
+        GetDatabaseFile();
+}
+
+void TfrmRestore::cmbDatabaseDropDown()
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        return;
+    QStringList databases;
+    owner->GetDatabase(databases);
+    refillDropDown(cmbDatabase, databases);
+}
+
+void TfrmRestore::pagRestoreChange()
+{
+    if (pagRestore->currentWidget() == tabOption)
+        GetDatabaseFile();
+}
+
+void TfrmRestore::rdoRestoreTypeClick()
+{
+    GetBackupSet();
+    if (kind() == RestoreKind::Files)
+        setStateItem(RestoreState::Recovery);
+}
+
+void TfrmRestore::setStateItem(RestoreState value)
+{
+    rdoRestoreState->button(int(value))->setChecked(true);
+    rdoRestoreStateClick();
+}
+
+void TfrmRestore::rdoRestoreStateClick()
+{
+    if (state() != RestoreState::Standby) {
+        txtStandbyFile->clear();
+        txtStandbyFile->setEnabled(false);
+        btnStandbyFile->setEnabled(false);
+        return;
+    }
+    if (kind() == RestoreKind::Files) {
+        MsgBox(u"ファイル・グループの復元において、このオプションを指定することはできません。"_s, MB_ICONINFORMATION);
+        setStateItem(RestoreState::Recovery);
+        return;
+    }
+    txtStandbyFile->setEnabled(true);
+    btnStandbyFile->setEnabled(true);
+    txtStandbyFile->setText(standbyDefault());
+}
+
+void TfrmRestore::btnStandbyFileClick()
+{
+    QString path = standbyDefault();
+    if (ServerPathDialog::Execute(this, u"スタンバイファイルの保存"_s, ServerPathDialog::Kind::Save, path, kStandbyFilter))
+        txtStandbyFile->setText(path);
+}
+
+void TfrmRestore::grdBackupFileEditButtonClick()
+{
+    const int row = grdBackupFile->Row();
+    if (row < 0)
+        return;
+    QString path = backupFolder() + u'\\' + cmbDatabase->currentText().trimmed() + u".bak"_s;
+    // The file is the server's: nothing here can tell whether it exists.
+    if (!ServerPathDialog::Execute(this, u"復元対象ファイルの選択"_s, ServerPathDialog::Kind::Open, path, kRestoreFilter))
+        return;
+    const QString previous = grdBackupFile->Cells(0, row);
+    const auto refuse = [&](const QString& message) {
+        MsgBox(message, MB_ICONINFORMATION);
+        grdBackupFile->setCells(0, row, previous);
+    };
+    for (int r = 0; r < grdBackupFile->RowCount(); ++r) {
+        if (r != row && grdBackupFile->Cells(0, r) == path)
+            return refuse(u"同一ファイルを指定することはできません。"_s);
+    }
+    grdBackupFile->setCells(0, row, path);
+    if (TqvInplaceEditor* editor = grdBackupFile->InplaceEditor(); editor && editor->row() == row)
+        editor->setText(path);
+    // The files of one striped backup hold one set; a file of another backup cannot join them.
+    QString chosenSet;
+    bool chosenRead = false;
+    for (int r = 0; r < grdBackupFile->RowCount(); ++r) {
+        const QString file = grdBackupFile->Cells(0, r);
+        if (r == row || file.trimmed().isEmpty())
+            continue;
+        const WaitCursor wait;
+        if (!chosenRead) {
+            chosenSet = loadBackupSetName(connection(), path);
+            chosenRead = true;
+        }
+        if (loadBackupSetName(connection(), file) != chosenSet) {
+            if (TqvInplaceEditor* editor = grdBackupFile->InplaceEditor(); editor && editor->row() == row)
+                editor->setText(previous);
+            return refuse(u"異なるバックアップセットのファイルを指定することはできません。"_s);
+        }
+    }
+    GetBackupSet();
+}
+
+void TfrmRestore::grdBackupFileExit()
+{
+    // With two or more files named the sets come from the dialog and the row buttons only.
+    if (namedFiles().size() <= 1)
+        GetBackupSet();
+}
+
+void TfrmRestore::grdDatabaseFileSelectCell(int col, int row)
+{
+    Q_UNUSED(row);
+    // Only the physical names take input: the logical ones are the backup's.
+    const TqvGridOptions options = grdDatabaseFile->Options();
+    grdDatabaseFile->setOptions(col == 1 ? options | goEditing : options & ~TqvGridOptions(goEditing));
+}
+
+void TfrmRestore::btnColInsertClick()
+{
+    grdBackupFile->setRowCount(grdBackupFile->RowCount() + 1);
+    GetBackupSet();
+}
+
+void TfrmRestore::btnColDeleteClick()
+{
+    if (grdBackupFile->RowCount() <= 1)
+        grdBackupFile->setCells(0, 0, QString());
+    else if (grdBackupFile->Row() >= 0)
+        grdBackupFile->DeleteRow(grdBackupFile->Row());
+    GetBackupSet();
+}
+
+void TfrmRestore::btnExecClick()
+{
+    ExitActiveControl();
+    const RestoreForm f = form();
+    if (const std::optional<RestoreRefusal> refusal = CheckRestoreForm(f)) {
+        MsgBox(refusal->message, refusal->warning ? MB_ICONWARNING : MB_ICONINFORMATION);
+        pagRestore->setCurrentWidget(refusal->page == RestorePage::Select ? tabSelect : tabOption);
+        if (refusal->disableSets)
+            grdBackupSet->setEnabled(false);
+        QWidget* const focus[] = {grdBackupFile, cmbDatabase, txtStandbyFile, grdBackupSet, grpRestoreState};
+        focus[int(refusal->focus)]->setFocus();
+        throw SilentAbort();
+    }
+    TfrmObject* owner = OwnerForm();
+    if (!owner)
+        throw SilentAbort();
+    Connection& conn = owner->dmSQLServer()->Connection();
+    // RESTORE refuses to run inside a transaction: the user's open work is committed first.
+    commitOpenTransaction(conn);
+    struct Restart {
+        Connection& conn;
+        ~Restart() { restartAutoTransaction(conn); }
+    } restart{conn};
+    DdlRequest request{restoreStatements(f), QString(), QString(), f.target, {}, false, {}};
+    request.beforeRun = [&conn] {
+        if (conn.inTransaction())
+            conn.commit();
+    };
+    if (services().runDdl(*owner, std::move(request)) == DdlOutcome::Stopped)
+        return;
+    owner->ShowTreeTold();
+    mainForm().SetDefMessage();
+}
+
+void TfrmRestore::DBChange(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    (void)m_connections->DBChange();
+}
+
+void TfrmRestore::LoadWindowSize()
+{
+    (void)LoadNormalWindowSize(*this, QString::fromUtf16(AdminWindowKey::Restore));
+}
+
+void TfrmRestore::SaveWindowSize()
+{
+    SaveNormalWindowSize(*this, QString::fromUtf16(AdminWindowKey::Restore));
+}
+
+void InstallRestoreWindow(TfrmMain& main)
+{
+    main.SetWindowOpener(u"actAdminRestore"_s, [](QWidget* current) {
+        if (TfrmObject* owner = OpenerConnection(current))
+            RunUserAction([owner] { TfrmRestore::ShowWindow(*owner, QString()); });
+    });
+    TfrmObject::SetTreeCommand(u"actRestore"_s, [](TfrmObject& window, const QString& database) {
+        try {
+            TfrmRestore::ShowWindow(window, database);
+        } catch (const SilentAbort&) {
+            // An open window came forward.
+        }
+    });
+}

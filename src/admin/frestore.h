@@ -1,0 +1,111 @@
+#pragma once
+// TfrmRestore: RESTORE DATABASE or LOG statements, one per chosen backup set of backup files
+// on the server, with new physical names for the database files and a recovery state, run
+// on the DDL road in master. A server-level window: its own connection box (no Azure
+// connections), one window per connection key. The rules live in frestore_model and
+// frestore_build, the reads of the backup files in frestore_load.
+#include "admin/frestore_model.h"
+#include "shell/qvforms.h"
+
+class QAction;
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class ServerWindowConnections;
+class TqvCheckBox;
+class TqvComboBox;
+class TqvCommandBar;
+class TqvStrEdit;
+class TqvStringGrid;
+
+class TfrmRestore final : public TqvForm {
+    Q_OBJECT
+public:
+    // Opens the window for AOwner's connection with Item (may be empty) as the target
+    // database; nothing is read yet. An open window of the same key comes forward and the
+    // call ends in SilentAbort.
+    static TfrmRestore* ShowWindow(TfrmObject& AOwner, const QString& Item);
+    ~TfrmRestore() override;
+
+    [[nodiscard]] RestoreForm form() const;
+    [[nodiscard]] RestoreKind kind() const;
+    [[nodiscard]] RestoreState state() const;
+
+    // Checks the form, then runs the statements on the DDL road: the open transaction is
+    // committed first, a new one follows with AutoTran whatever happened, and the object
+    // list's tree is rebuilt unless the run stopped or failed.
+    void btnExecClick();
+    // The sets of the first named backup file that the kind lists; ends in SilentAbort
+    // (the selection page shown) when no file is named.
+    void GetBackupSet();
+    // The database files of the named backup files with their proposed names; ends in
+    // SilentAbort (the selection page shown) when no file is named.
+    void GetDatabaseFile();
+
+    void cmbDatabaseChange();
+    void cmbDatabaseDropDown();
+    void pagRestoreChange();
+    void rdoRestoreTypeClick();
+    void rdoRestoreStateClick();
+    void btnStandbyFileClick();
+    void grdBackupFileEditButtonClick();
+    void grdBackupFileExit();
+    void grdDatabaseFileSelectCell(int col, int row);
+    void btnColInsertClick();
+    void btnColDeleteClick();
+
+    void DBChange(QObject* Sender) override;
+    void LoadWindowSize() override;
+    void SaveWindowSize() override;
+
+    QAction* btnExec = nullptr;
+    QAction* btnExit = nullptr;
+    TqvCommandBar* tolCmd = nullptr;
+    QComboBox* cmbConnection = nullptr;
+    QTabWidget* pagRestore = nullptr;
+    QWidget* tabSelect = nullptr;
+    QWidget* tabOption = nullptr;
+    QGroupBox* grpTarget = nullptr;
+    TqvComboBox* cmbDatabase = nullptr;
+    QGroupBox* grpDevice = nullptr;
+    TqvStringGrid* grdBackupFile = nullptr;
+    QToolButton* btnColInsert = nullptr;
+    QToolButton* btnColDelete = nullptr;
+    QGroupBox* grpRestoreType = nullptr;
+    QButtonGroup* rdoRestoreType = nullptr;
+    QGroupBox* grpBackupSet = nullptr;
+    TqvStringGrid* grdBackupSet = nullptr;
+    QGroupBox* grpOption = nullptr;
+    TqvCheckBox* chkOverWrite = nullptr;
+    TqvStringGrid* grdDatabaseFile = nullptr;
+    QGroupBox* grpRestoreState = nullptr;
+    QButtonGroup* rdoRestoreState = nullptr;
+    TqvStrEdit* txtStandbyFile = nullptr;
+    QPushButton* btnStandbyFile = nullptr;
+
+private:
+    explicit TfrmRestore(TfrmMain& main);
+    void createActions();
+    void createLayout();
+    QWidget* createSelectPage();
+    QWidget* createOptionPage();
+    void connectSignals();
+    [[nodiscard]] Connection& connection() const;
+    [[nodiscard]] QStringList namedFiles() const;
+    [[nodiscard]] QString backupFolder();
+    [[nodiscard]] QString standbyDefault();
+    void setStateItem(RestoreState value);
+    // The selection page with focus on w, and the handler that got here ends.
+    [[noreturn]] void backToSelection(QWidget* focus);
+    // A failed read of a backup file: told once for the same files and message.
+    void tellReadFailure(const std::exception& e, const QString& what);
+
+    ServerWindowConnections* m_connections = nullptr;
+    QString m_lastFailure;
+};
+
+// Registers "actAdminRestore" and the tree's "actRestore".
+void InstallRestoreWindow(TfrmMain& main);

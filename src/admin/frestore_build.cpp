@@ -1,0 +1,80 @@
+#include "admin/frestore_build.h"
+
+#include "admin/admin_model.h"
+#include "core/qvsub_text.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A file of the files-and-groups kind that is no log file by its name (exactly ".ldf").
+bool isDataFile(const RestoreFileRow& row)
+{
+    return !row.physical.endsWith(u".ldf"_s, Qt::CaseSensitive);
+}
+
+QString stateText(RestoreState state, const QString& standby)
+{
+    switch (state) {
+    case RestoreState::Recovery: return u"RECOVERY"_s;
+    case RestoreState::NoRecovery: return u"NORECOVERY"_s;
+    case RestoreState::Standby:
+        return standby.trimmed().isEmpty() ? QString() : u" STANDBY = "_s + NameLiteral(standby);
+    }
+    return QString();
+}
+
+QString moveClauses(const RestoreForm& form)
+{
+    QString moves;
+    if (form.kind == RestoreKind::Log)
+        return moves;
+    for (const RestoreFileRow& row : form.files) {
+        // A row without a logical name is the grid's empty row: nothing to move.
+        if (row.logical.trimmed().isEmpty())
+            continue;
+        if (form.kind == RestoreKind::Files && !isDataFile(row))
+            continue;
+        moves += u", MOVE "_s + NameLiteral(row.logical) + u" TO "_s + NameLiteral(row.physical);
+    }
+    return moves;
+}
+
+} // namespace
+
+QStringList restoreStatements(const RestoreForm& form)
+{
+    QStringList lines{u"use "_s + BracketName(u"master"_s, true), u"go"_s};
+    QStringList disks;
+    for (const QString& file : form.backupFiles)
+        if (!file.trimmed().isEmpty())
+            disks << u"DISK = "_s + NameLiteral(file);
+    QStringList dataFiles;
+    for (const RestoreFileRow& row : form.files)
+        if (!row.logical.trimmed().isEmpty() && isDataFile(row))
+            dataFiles << u"FILE = "_s + NameLiteral(row.logical);
+    const QString moves = moveClauses(form);
+
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < form.sets.size(); ++i)
+        if (form.sets[i].ticked)
+            last = i;
+    for (qsizetype i = 0; i < form.sets.size(); ++i) {
+        const RestoreSet& set = form.sets[i];
+        if (!set.ticked)
+            continue;
+        lines << (form.kind == RestoreKind::Log ? u"RESTORE LOG "_s : u"RESTORE DATABASE "_s) + BracketName(form.target);
+        if (form.kind == RestoreKind::Files && !dataFiles.isEmpty())
+            lines << dataFiles.join(u", "_s);
+        lines << u"FROM "_s + disks.join(u", "_s);
+        // Recovering after the first of several sets would leave the others nothing to
+        // restore onto.
+        const RestoreState state = i == last ? form.state : RestoreState::NoRecovery;
+        QString with = u"WITH FILE = "_s + set.position + u", "_s + stateText(state, form.standby);
+        if (form.replace)
+            with += u", REPLACE"_s;
+        with += moves + u", NOUNLOAD, STATS = 10"_s;
+        lines << with << u"go"_s;
+    }
+    return lines;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The restore window's statements: "use [master]", then one RESTORE per ticked backup set.
+#include "admin/frestore_model.h"
+
+#include <QStringList>
+
+// "use [master]", "go", then for each ticked set in grid order RESTORE DATABASE or LOG of
+// the target (bracketed), the data files of the files-and-groups kind, every named backup
+// file, and WITH FILE = the set's position, the recovery state, REPLACE, the relocations
+// and NOUNLOAD, STATS = 10, each followed by "go". Every set but the last is restored WITH
+// NORECOVERY, so that the next one can follow; the last gets the chosen state. The database
+// kind moves every file to the file grid's names, the files-and-groups kind its data files,
+// the log kind none.
+[[nodiscard]] QStringList restoreStatements(const RestoreForm& form);

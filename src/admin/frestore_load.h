@@ -1,0 +1,22 @@
+#pragma once
+// The restore window's reads of backup files on the server: the sets a file holds, the
+// name of its first set and the database files of a media set. A file the server cannot
+// read fails with the server's error.
+#include "admin/frestore_model.h"
+#include "objects/common/catalog_sql.h"
+
+class Connection;
+
+// "restore headeronly from disk = N'file'" (the file as typed).
+[[nodiscard]] CatalogQuery restoreHeaderQuery(const QString& file);
+// The same " with nounload": the name check of a chosen file.
+[[nodiscard]] CatalogQuery restoreSetNameQuery(const QString& file);
+// "restore filelistonly from disk = N'a', disk = N'b'" over every named file.
+[[nodiscard]] CatalogQuery restoreFileListQuery(const QStringList& files);
+
+// The sets of file that kind lists, ticked, in the file's order.
+[[nodiscard]] QList<RestoreSet> loadRestoreSets(Connection& db, const QString& file, RestoreKind kind);
+// The trimmed name of file's first backup set; empty when it holds none.
+[[nodiscard]] QString loadBackupSetName(Connection& db, const QString& file);
+// The database files the backup files hold.
+[[nodiscard]] QList<RestoreFileInfo> loadRestoreFiles(Connection& db, const QStringList& files);

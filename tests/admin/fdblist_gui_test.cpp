@@ -1,0 +1,238 @@
+// The database list as a user reads it and runs its commands, over a scripted connection.
+#include "adminwindow_test.h"
+#include "admin/fdblist.h"
+#include "controls/qvcomctrls.h"
+#include "core/qvsub_options.h"
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
+#include "core/widgets/qvsub_abort.h"
+#include "objects/schema/schemawindow_test.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+#include "shell/fobject_print.h"
+#include "support/msgboxrecorder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QThread>
+
+#include <memory>
+
+namespace fdblist_gui_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(QV_TEST_DATA_DIR "/fixtures/");
+
+class FakeScripts final : public IObjectScriptSource {
+public:
+    QString OutputScript(TfrmObject&, const ObjectScriptRequest& request) override
+    {
+        return u"CREATE DATABASE "_s + request.ObjectName + u"\r\ngo\r\n"_s;
+    }
+};
+
+class DatabaseList : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                   std::make_unique<FixtureConnection>(
+                                       logonFixtureWith({kFixtures + u"dblist-v13.json"_s}), script));
+        ASSERT_EQ(owner->g_DataBase, u"Sales"_s);
+    }
+    int row(const TfrmDbList& w, const QString& name) const
+    {
+        for (int r = 0; r < w.lstDataBase->count(); ++r)
+            if (w.lstDataBase->item(r).caption == name)
+                return r;
+        return -1;
+    }
+    void select(TfrmDbList& w, const QStringList& names) const
+    {
+        w.lstDataBase->clearSelection();
+        for (const QString& name : names)
+            w.lstDataBase->setSelected(row(w, name), true);
+        w.UpdateActions();
+    }
+    QStringList captions(const TfrmDbList& w) const
+    {
+        QStringList out;
+        for (int r = 0; r < w.lstDataBase->count(); ++r)
+            out << w.lstDataBase->item(r).caption;
+        return out;
+    }
+    // Answers the question with Yes, then records every box after it.
+    void confirm(std::unique_ptr<MsgBoxRecorder>& boxes)
+    {
+        whenModal<TqvMsgDialog>([&boxes](TqvMsgDialog& question) {
+            boxes = std::make_unique<MsgBoxRecorder>();
+            question.button(IDYES)->click();
+        });
+    }
+    QStringList sent(const QString& prefix) const
+    {
+        QStringList out;
+        for (const ScriptedCall& call : script->calls())
+            if (call.sql.contains(prefix))
+                out << call.sql;
+        return out;
+    }
+
+    ScriptedBackEnd* script = nullptr;
+    TfrmObject* owner = nullptr;
+};
+
+} // namespace
+
+TEST_F(DatabaseList, ListsEveryDatabaseWithItsImageAndUsers)
+{
+    TfrmDbList* w = TfrmDbList::Create(*owner);
+    EXPECT_EQ(w->windowTitle(), u"データベース情報 - sa @ srv.Sales"_s);
+    EXPECT_EQ(captions(*w), (QStringList{u"Locked"_s, u"Old"_s, u"Sales"_s, u"a]b"_s, u"master"_s}))
+        << "sorted by name as the list compares texts";
+    const auto at = [&](const QString& name) { return w->lstDataBase->item(row(*w, name)); };
+    EXPECT_EQ(at(u"Sales"_s).imageIndex, 116);
+    EXPECT_EQ(at(u"master"_s).imageIndex, 1);
+    EXPECT_EQ(at(u"Old"_s).imageIndex, 118);
+    EXPECT_EQ(at(u"master"_s).subItems.value(3), u"3"_s);
+    EXPECT_EQ(at(u"a]b"_s).subItems.value(3), u"1"_s) << "a \"]\" in the name is doubled";
+    EXPECT_EQ(at(u"Old"_s).subItems.value(3), QString()) << "no count for an offline database";
+    EXPECT_EQ(at(u"Locked"_s).subItems.value(3), QString()) << "a refused count leaves its cell only";
+    EXPECT_EQ(at(u"Locked"_s).subItems.value(4), u"Japanese_CI_AS"_s);
+    select(*w, {u"Old"_s});
+    w->subWindow()->resize(880, 420);
+    saveAdminScreenshot(*w, u"fdblist.png"_s);
+    EXPECT_THROW(TfrmDbList::Create(*owner), SilentAbort);
+    EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
+}
+
+TEST_F(DatabaseList, OfflineSkipsTheConnectionDatabaseAndGoesOn)
+{
+    TfrmDbList* w = TfrmDbList::Create(*owner);
+    select(*w, {u"a]b"_s, u"Sales"_s, u"Old"_s});
+    MsgBoxRecorder boxes;
+    w->actOffline->trigger();
+    EXPECT_TRUE(boxes.texts().contains(u"接続時に選択したDBはオフライン出来ません。"_s)) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(sent(u"set offline"_s),
+              (QStringList{u"use [master]\r\nalter database [Old] set offline"_s,
+                           u"use [master]\r\nalter database [a]]b] set offline"_s}));
+}
+
+TEST_F(DatabaseList, EscStopsTheBatchAfterTheCurrentDatabase)
+{
+    TfrmDbList* w = TfrmDbList::Create(*owner);
+    select(*w, {u"Old"_s, u"Sales"_s, u"a]b"_s});
+    // The box about the connection database comes second: Esc pressed while it is answered
+    // lets no further database go offline.
+    whenModal<TqvMsgDialog>([w](TqvMsgDialog& box) {
+        box.button(box.defaultButtonId())->click();
+        QCoreApplication::postEvent(w->lstDataBase, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QThread::msleep(100);   // past the poll's rate limit: the next poll reads the key
+    });
+    w->actOffline->trigger();
+    EXPECT_EQ(sent(u"set offline"_s), QStringList{u"use [master]\r\nalter database [Old] set offline"_s});
+}
+
+TEST_F(DatabaseList, AzureOutsideMasterOffersNoServerCommands)
+{
+    TfrmObject* azure = TfrmObject::Create(
+        *main, u"Sales"_s, u"sa"_s, u"pw"_s, u"x.database.windows.net"_s,
+        std::make_unique<FixtureConnection>(
+            withValue(logonFixtureWith({kFixtures + u"dblist-v13.json"_s}), EditionSql(), u"SQL Azure"_s), script));
+    ASSERT_TRUE(azure->IsAzure());
+    TfrmDbList* w = TfrmDbList::Create(*azure);
+    EXPECT_EQ(w->listEnv().server.azure, true);
+    select(*w, {u"Old"_s});
+    EXPECT_FALSE(w->actNew->isEnabled());
+    EXPECT_FALSE(w->actDelete->isEnabled());
+    EXPECT_TRUE(w->actCopy->isVisible());
+    EXPECT_FALSE(w->actCopy->isEnabled());
+    for (QAction* a : {w->actOnline, w->actOffline, w->actBackup, w->actDetach, w->actShrink})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(w->actOpen->isEnabled());
+}
+
+TEST_F(DatabaseList, DeleteRetriesAFailureThenTellsItWithoutCompletion)
+{
+    TfrmDbList* w = TfrmDbList::Create(*owner);
+    select(*w, {u"a]b"_s, u"Locked"_s, u"Old"_s});
+    std::unique_ptr<MsgBoxRecorder> boxes;
+    confirm(boxes);
+    w->actDelete->trigger();
+    ASSERT_TRUE(boxes);
+    EXPECT_EQ(captions(*w), (QStringList{u"Locked"_s, u"Sales"_s, u"master"_s}));
+    EXPECT_EQ(sent(u"drop database [Locked]"_s).size(), 2) << "a second pass retries it alone";
+    ASSERT_EQ(boxes->texts().size(), 1);
+    EXPECT_TRUE(boxes->texts()[0].contains(u"currently in use"_s));
+    EXPECT_FALSE(boxes->texts().contains(u"データベースが削除されました。"_s));
+    EXPECT_EQ(sent(u"sp_delete_database_backuphistory"_s).size(), 4);
+}
+
+TEST_F(DatabaseList, TheLogonDatabaseAnywhereInTheSelectionStopsTheDelete)
+{
+    TfrmDbList* w = TfrmDbList::Create(*owner);
+    select(*w, {u"Old"_s, u"Sales"_s});
+    std::unique_ptr<MsgBoxRecorder> boxes;
+    confirm(boxes);
+    w->actDelete->trigger();
+    ASSERT_TRUE(boxes);
+    EXPECT_EQ(boxes->texts(), QStringList{u"ログインデータベースは削除できません。"_s});
+    EXPECT_TRUE(sent(u"drop database"_s).isEmpty());
+}
+
+TEST_F(DatabaseList, ScriptOutputToOneFileKeepsTheSelectionOrder)
+{
+    SetObjectScriptSource(std::make_shared<FakeScripts>());
+    const QString file = QDir(home.path()).filePath(u"all.sql"_s);
+    {
+        QFile stale(file);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("left from before");
+    }
+    SetScriptOptionPrompt([file](TfrmObject&, QString& path, QString&) {
+        ScriptOption.OneScript = true;
+        ScriptOption.Grant = false;
+        path = file;
+        return true;
+    });
+    const TScriptOption saved = ScriptOption;
+    TfrmDbList* w = TfrmDbList::Create(*owner);
+    select(*w, {u"master"_s, u"a]b"_s, u"Old"_s});
+    EXPECT_TRUE(w->actScript->isEnabled());
+    MsgBoxRecorder boxes;
+    w->actScript->trigger();
+    SetObjectScriptSource(nullptr);
+    SetScriptOptionPrompt(nullptr);
+    ScriptOption = saved;
+    EXPECT_EQ(boxes.texts(), QStringList{u"スクリプトが出力されました。"_s});
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).toUtf8(),
+              QByteArray("CREATE DATABASE Old\r\ngo\r\nCREATE DATABASE a]b\r\ngo\r\nCREATE DATABASE master\r\ngo\r\n"))
+        << "in list order, the stale file replaced";
+}
+
+TEST_F(DatabaseList, ClosingTheLastConnectionClosesTheWindow)
+{
+    QPointer<TfrmDbList> w = TfrmDbList::Create(*owner);
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+        if (sub->widget() == owner)
+            sub->close();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(w);
+}
+
+} // namespace fdblist_gui_test

@@ -1,0 +1,258 @@
+// The restore window as a user fills and runs it, over a scripted connection whose backup
+// files answer RESTORE HEADERONLY and FILELISTONLY.
+#include "adminwindow_test.h"
+#include "admin/frestore.h"
+#include "admin/fbackup_load.h"
+#include "admin/frestore_build.h"
+#include "admin/frestore_load.h"
+#include "admin/fserverpath.h"
+#include "controls/qvgrid.h"
+#include "controls/qvstdctl.h"
+#include "core/widgets/qvmsgdlg_test.h"
+#include "core/widgets/qvsub_abort.h"
+#include "objects/schema/schemawindow_test.h"
+#include "platform/db/dbconnection.h"
+#include "shell/ddlroad_fakes_test.h"
+#include "shell/dsqlserver.h"
+#include "shell/fddlexec.h"
+#include "shell/fobject.h"
+#include "support/msgboxrecorder.h"
+#include "support/tdsserver/tdstestserver.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace frestore_gui_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(QV_TEST_DATA_DIR "/fixtures/");
+const QString kData = u"C:\\Program Files\\MSSQL13.MSSQLSERVER\\MSSQL\\Data\\"_s;
+
+QStringList column_(const TqvStringGrid& grid, int col)
+{
+    QStringList out;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        out << grid.Cells(col, r);
+    return out;
+}
+
+class RestoreWindow : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        SetServices(&services);
+        owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                   std::make_unique<FixtureConnection>(
+                                       logonFixtureWith({kFixtures + u"restore-v13.json"_s}), script));
+    }
+    void TearDown() override
+    {
+        SetServices(nullptr);
+        WindowTest::TearDown();
+    }
+    // The file dialog of row's button answers path.
+    static void choose(TfrmRestore& w, int row, const QString& path)
+    {
+        w.grdBackupFile->setCurrentCell(0, row);
+        whenModal<ServerPathDialog>([path](ServerPathDialog& d) {
+            EXPECT_EQ(d.windowTitle(), u"復元対象ファイルの選択"_s);
+            d.txtPath->setText(path);
+            d.btnOK->click();
+        });
+        w.grdBackupFileEditButtonClick();
+    }
+
+    ScriptedBackEnd* script = nullptr;
+    TfrmObject* owner = nullptr;
+    RecordingServices services;
+};
+
+} // namespace
+
+TEST_F(RestoreWindow, ABackupFileListsItsSetsAndProposesFiles)
+{
+    TfrmRestore* w = TfrmRestore::ShowWindow(*owner, u"Target"_s);
+    EXPECT_EQ(w->windowTitle(), u"復元 - sa @ srv.Sales"_s);
+    EXPECT_EQ(w->cmbDatabase->currentText(), u"Target"_s);
+    EXPECT_FALSE(w->grpBackupSet->isEnabled()) << "nothing is read before a file is named";
+    EXPECT_THROW(TfrmRestore::ShowWindow(*owner, QString()), SilentAbort);
+
+    choose(*w, 0, u"C:\\bak\\a.bak"_s);
+    EXPECT_EQ(column_(*w->grdBackupSet, 1), (QStringList{u"SalesFull"_s, u"SalesDiff"_s}));
+    EXPECT_EQ(column_(*w->grdBackupSet, 2), (QStringList{u"データベース"_s, u"データベースの差分"_s}));
+    EXPECT_TRUE(w->grdBackupSet->GetChecked(0, 2));
+    EXPECT_EQ(w->cmbDatabase->currentText(), u"Sales"_s) << "the target becomes the set's database";
+    w->btnColInsertClick();
+    choose(*w, 1, u"C:\\bak\\a2.bak"_s);
+    EXPECT_EQ(column_(*w->grdDatabaseFile, 1),
+              (QStringList{kData + u"Sales.mdf"_s, kData + u"Sales_0.ndf"_s, kData + u"Sales_1.ndf"_s,
+                           kData + u"Sales_log_0.ldf"_s}));
+    saveAdminScreenshot(*w, u"frestore-select.png"_s);
+    w->pagRestore->setCurrentWidget(w->tabOption);
+    saveAdminScreenshot(*w, u"frestore-option.png"_s);
+
+    owner->dmSQLServer()->Connection().startTransaction();
+    services.outcome = DdlOutcome::NotRun;
+    w->btnExec->trigger();
+    ASSERT_EQ(services.requests.size(), 1u);
+    const QStringList& script = services.requests[0].script;
+    EXPECT_EQ(script, restoreStatements(w->form()));
+    EXPECT_EQ(script.value(4), u"WITH FILE = 1, NORECOVERY, MOVE N'Sales' TO N'"_s + kData
+                                   + u"Sales.mdf', MOVE N'Sales_2' TO N'"_s + kData + u"Sales_0.ndf', MOVE N'Sales_3' TO N'"_s
+                                   + kData + u"Sales_1.ndf', MOVE N'Sales_log' TO N'"_s + kData
+                                   + u"Sales_log_0.ldf', NOUNLOAD, STATS = 10"_s);
+    EXPECT_EQ(services.requests[0].objName, u"Sales"_s);
+    EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction())
+        << "a cancelled preview still commits what was open";
+}
+
+TEST_F(RestoreWindow, AFileOfAnotherSetIsRefusedAndTheRowRestored)
+{
+    TfrmRestore* w = TfrmRestore::ShowWindow(*owner, QString());
+    choose(*w, 0, u"C:\\bak\\a.bak"_s);
+    w->btnColInsertClick();
+    MsgBoxRecorder boxes;
+    choose(*w, 1, u"C:\\bak\\b.bak"_s);
+    EXPECT_EQ(boxes.texts(), QStringList{u"異なるバックアップセットのファイルを指定することはできません。"_s});
+    EXPECT_EQ(w->grdBackupFile->Cells(0, 1), QString());
+    boxes.clear();
+    choose(*w, 1, u"C:\\bak\\a.bak"_s);
+    EXPECT_EQ(boxes.texts(), QStringList{u"同一ファイルを指定することはできません。"_s});
+    EXPECT_EQ(w->grdBackupFile->Cells(0, 1), QString());
+}
+
+TEST_F(RestoreWindow, AFileWithoutASetOfTheKindLeavesNothingToRestore)
+{
+    TfrmRestore* w = TfrmRestore::ShowWindow(*owner, u"Logs"_s);
+    choose(*w, 0, u"C:\\bak\\logs.bak"_s);
+    EXPECT_EQ(w->cmbDatabase->currentText(), QString());
+    EXPECT_FALSE(w->grdBackupSet->isEnabled());
+    w->cmbDatabase->setEditText(u"Logs"_s);
+    MsgBoxRecorder boxes;
+    w->btnExec->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{u"復元可能なバックアップセットがありません。"_s});
+    EXPECT_TRUE(services.requests.empty());
+
+    w->rdoRestoreType->button(int(RestoreKind::Log))->click();
+    EXPECT_EQ(column_(*w->grdBackupSet, 1), QStringList{u"LogOnly"_s});
+    EXPECT_TRUE(w->grdBackupSet->isEnabled());
+}
+
+TEST_F(RestoreWindow, TheStateFollowsTheKind)
+{
+    TfrmRestore* w = TfrmRestore::ShowWindow(*owner, u"Sales"_s);
+    choose(*w, 0, u"C:\\bak\\a.bak"_s);
+    w->rdoRestoreState->button(int(RestoreState::Standby))->click();
+    EXPECT_TRUE(w->txtStandbyFile->isEnabled());
+    EXPECT_EQ(w->txtStandbyFile->text(),
+              u"C:\\PROGRAM FILES\\MSSQL13.MSSQLSERVER\\MSSQL\\BACKUP\\ROLLBACK_UNDO_SALES.BAK"_s)
+        << "the box is an upper-case one";
+    w->rdoRestoreType->button(int(RestoreKind::Files))->click();
+    EXPECT_EQ(w->state(), RestoreState::Recovery);
+    EXPECT_FALSE(w->txtStandbyFile->isEnabled());
+    MsgBoxRecorder boxes;
+    w->rdoRestoreState->button(int(RestoreState::Standby))->click();
+    EXPECT_EQ(boxes.texts(),
+              QStringList{u"ファイル・グループの復元において、このオプションを指定することはできません。"_s});
+    EXPECT_EQ(w->state(), RestoreState::Recovery);
+}
+
+TEST_F(RestoreWindow, TheOptionsPageWithoutAFileGoesBack)
+{
+    TfrmRestore* w = TfrmRestore::ShowWindow(*owner, u"Sales"_s);
+    w->pagRestore->setCurrentWidget(w->tabOption);
+    EXPECT_EQ(w->pagRestore->currentWidget(), w->tabSelect);
+}
+
+TEST_F(RestoreWindow, OnFreeTdsEverySetButTheLastIsRestoredWithoutRecovery)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    SetServices(nullptr);
+    Option.ShowDDL = false;
+    Option.CloseDDL = false;
+    const QString file = u"C:\\bak\\a.bak"_s;
+    const QString folder = u"C:\\SQL\\MSSQL\\Backup"_s;
+    const auto column = [](const QString& name, const QString& type) {
+        return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
+    };
+    QJsonArray header;
+    for (const QString& name : {u"BackupName"_s, u"BackupDescription"_s, u"BackupType"_s, u"ExpirationDate"_s,
+                                u"Compressed"_s, u"Position"_s, u"DeviceType"_s, u"UserName"_s, u"ServerName"_s,
+                                u"DatabaseName"_s})
+        header.append(column(name, name == u"BackupType"_s || name == u"Position"_s ? u"int"_s : u"nvarchar"_s));
+    const auto set = [](const QString& name, int type, int position) {
+        return QJsonArray{name, QString(), type, QString(), u"0"_s, position, u"2"_s, u"sa"_s, u"SRV"_s, u"Sales"_s};
+    };
+    const QStringList golden{
+        u"RESTORE DATABASE [Sales]\r\nFROM DISK = N'C:\\bak\\a.bak'\r\nWITH FILE = 1, NORECOVERY, "
+        u"MOVE N'Sales' TO N'C:\\SQL\\MSSQL\\Data\\Sales.mdf', MOVE N'Sales_log' TO N'C:\\SQL\\MSSQL\\Data\\Sales_log_0.ldf', "
+        u"NOUNLOAD, STATS = 10"_s,
+        u"RESTORE DATABASE [Sales]\r\nFROM DISK = N'C:\\bak\\a.bak'\r\nWITH FILE = 2, RECOVERY, "
+        u"MOVE N'Sales' TO N'C:\\SQL\\MSSQL\\Data\\Sales.mdf', MOVE N'Sales_log' TO N'C:\\SQL\\MSSQL\\Data\\Sales_log_0.ldf', "
+        u"NOUNLOAD, STATS = 10"_s,
+    };
+    QJsonObject fixture = jsonFile(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    statements.append(QJsonObject{{u"sql"_s, backupFolderQuery().sql},
+                                  {u"columns"_s, QJsonArray{column(u"d"_s, u"nvarchar"_s)}},
+                                  {u"rows"_s, QJsonArray{QJsonArray{folder}}}});
+    statements.append(QJsonObject{{u"sql"_s, restoreHeaderQuery(file).sql},
+                                  {u"columns"_s, header},
+                                  {u"rows"_s, QJsonArray{set(u"Full"_s, 1, 1), set(u"Diff"_s, 5, 2)}}});
+    statements.append(QJsonObject{
+        {u"sql"_s, restoreFileListQuery({file}).sql},
+        {u"columns"_s, QJsonArray{column(u"LogicalName"_s, u"nvarchar"_s), column(u"PhysicalName"_s, u"nvarchar"_s),
+                                  column(u"Type"_s, u"nvarchar"_s)}},
+        {u"rows"_s, QJsonArray{QJsonArray{u"Sales"_s, u"D:\\old\\Sales.mdf"_s, u"D"_s},
+                               QJsonArray{u"Sales_log"_s, u"D:\\old\\Sales_log.ldf"_s, u"L"_s}}}});
+    for (const QString& batch : golden)
+        statements.append(QJsonObject{{u"sql"_s, batch}, {u"messages"_s, QJsonArray{u"100 percent processed."_s}}});
+    fixture.insert(u"statements"_s, statements);
+    const QString path = QDir(home.path()).filePath(u"restore-tds.json"_s);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(fixture).toJson());
+    }
+    TdsTestServer server(path);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    TfrmObject* tds =
+        TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"secret"_s, server.serverName(), server.connection());
+    TfrmRestore* w = TfrmRestore::ShowWindow(*tds, QString());
+    choose(*w, 0, file);
+    ASSERT_EQ(column_(*w->grdBackupSet, 1), (QStringList{u"Full"_s, u"Diff"_s}));
+    std::function<void()> closeLog;
+    closeLog = [&] {
+        TfrmDDLExec* exec = TfrmDDLExec::Current();
+        if (exec && exec->FEndProc())
+            exec->close();
+        else
+            QTimer::singleShot(10, closeLog);
+    };
+    QTimer::singleShot(0, closeLog);
+    w->btnExec->trigger();
+    QStringList restores;
+    for (const QString& sql : server.statements())
+        if (sql.startsWith(u"RESTORE"_s))
+            restores << sql;
+    EXPECT_EQ(restores, golden);
+    EXPECT_TRUE(server.statements().contains(u"use [master]"_s));
+    tds->dmSQLServer()->Connection().close();
+}
+
+} // namespace frestore_gui_test
