@@ -1,7 +1,12 @@
 #include "datatools/datatoolsinstall.h"
 
+#include "datatools/fdatagen.h"
+#include "objects/common/qvdefform.h"
+
 void InstallDataTools()
 {
-    // Each tool adds its registration here as it is built; until then the generate command
-    // of the table and view windows stays disabled, as they leave it without a generator.
+    // The generate command of the table and view windows.
+    TqvDefinitionForm::SetDataGenerator([](TfrmObject& owner, const DefinitionIdentity& object) {
+        TfrmDataGenerate::ShowWindow(owner, object.database, object.schema, object.name);
+    });
 }

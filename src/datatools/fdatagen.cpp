@@ -1,0 +1,264 @@
+#include "datatools/fdatagen.h"
+
+#include "core/qvsub.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_msg.h"
+#include "platform/db/dbconnection.h"
+#include "shell/dsqlserver.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "sqleditor/windowsize.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDataGenSizeKey = u"GUI\\DATAGENERATE"_s;
+constexpr int kKeyImage = 46;
+constexpr int kGeneratorIcon = 103;
+
+TfrmDataGenerate::ModalRunner& modalRunner()
+{
+    static TfrmDataGenerate::ModalRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void TfrmDataGenerate::SetModalRunner(ModalRunner runner)
+{
+    modalRunner() = std::move(runner);
+}
+
+TfrmDataGenerate::TfrmDataGenerate(TfrmObject& owner) : TqvForm(owner), FOwner(owner)
+{
+    // a top-level window of its own, never entered into the multiple-document area
+    setParent(static_cast<QWidget*>(&owner.mainForm()), Qt::Window | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(u"データ生成ツール"_s);
+    createLayout();
+    FormCreate();
+    SetObjectIcon(kGeneratorIcon);
+}
+
+void TfrmDataGenerate::createLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    btnExec = new QPushButton(u"実行(&E)"_s, this);
+    btnTest = new QPushButton(u"テスト(&T)"_s, this);
+    btnExit = new QPushButton(u"終了(&X)"_s, this);
+    pnlName = new QWidget(this);
+    auto* names = new QHBoxLayout(pnlName);
+    names->setContentsMargins(0, 0, 0, 0);
+    cmbDatabase = new QComboBox(pnlName);
+    cmbSchema = new QComboBox(pnlName);
+    txtName = new QLineEdit(pnlName);
+    for (QComboBox* box : {cmbDatabase, cmbSchema})
+        box->setEditable(true);
+    names->addWidget(cmbDatabase);
+    names->addWidget(cmbSchema);
+    names->addWidget(txtName, 1);
+    pnlName->setEnabled(false);
+    bar->addWidget(btnExec);
+    bar->addWidget(btnTest);
+    bar->addWidget(btnExit);
+    bar->addWidget(pnlName, 1);
+    root->addLayout(bar);
+    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+
+    pagGenerate = new QTabWidget(this);
+    tabOption = new QWidget;
+    tabLog = new QWidget;
+    pagGenerate->addTab(tabOption, u"オプション"_s);
+    pagGenerate->addTab(tabLog, u" 結果"_s);
+    root->addWidget(pagGenerate, 1);
+
+    auto* option = new QGridLayout(tabOption);
+    rdoNormal = new QRadioButton(u"通常のデータ生成"_s, tabOption);
+    rdoMaster = new QRadioButton(tabOption);
+    rdoNormal->setChecked(true);
+    cmbMasterDatabase = new QComboBox(tabOption);
+    cmbMasterSchema = new QComboBox(tabOption);
+    cmbMasterTable = new QComboBox(tabOption);
+    cmbLinkDatabase = new QComboBox(tabOption);
+    cmbTemplate1 = new QComboBox(tabOption);
+    cmbTemplate2 = new QComboBox(tabOption);
+    for (QComboBox* box : {cmbMasterDatabase, cmbMasterSchema, cmbMasterTable, cmbLinkDatabase})
+        box->setEditable(true);
+    dtpDateFrom = new QDateEdit(tabOption);
+    dtpDateTo = new QDateEdit(tabOption);
+    txtVariable = new QPlainTextEdit(tabOption);
+    grdIn = new QTableWidget(0, 1, tabOption);
+    lstColumn = new QTreeWidget(tabOption);
+    lstColumn->setRootIsDecorated(false);
+    lstColumn->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstColumn->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstColumn->setHeaderLabels({u"項目名"_s, u"データ型"_s, u"必須"_s, u"設定値"_s, u"パラメータ"_s});
+    lstColumn->header()->resizeSection(0, 160);
+    lstColumn->header()->resizeSection(1, 120);
+    lstColumn->headerItem()->setTextAlignment(2, Qt::AlignCenter);
+    lstColumn->header()->resizeSection(3, 140);
+    option->addWidget(rdoNormal, 0, 0);
+    option->addWidget(rdoMaster, 1, 0);
+    auto* master = new QHBoxLayout;
+    master->addWidget(cmbMasterDatabase);
+    master->addWidget(cmbMasterSchema);
+    master->addWidget(new QLabel(u"親テーブル名"_s, tabOption));
+    master->addWidget(cmbMasterTable, 1);
+    option->addLayout(master, 2, 0);
+    option->addWidget(lstColumn, 3, 0);
+    auto* panel = new QVBoxLayout;
+    panel->addWidget(cmbLinkDatabase);
+    panel->addWidget(cmbTemplate1);
+    panel->addWidget(cmbTemplate2);
+    panel->addWidget(dtpDateFrom);
+    panel->addWidget(dtpDateTo);
+    panel->addWidget(txtVariable);
+    panel->addWidget(grdIn);
+    option->addLayout(panel, 0, 1, 4, 1);
+
+    auto* log = new QVBoxLayout(tabLog);
+    txtLog = new QPlainTextEdit(tabLog);
+    txtLog->setReadOnly(true);
+    log->addWidget(txtLog);
+}
+
+DataGenNames TfrmDataGenerate::names() const
+{
+    return {cmbDatabase->currentText(), cmbSchema->currentText(), txtName->text(),
+            cmbMasterDatabase->currentText(), cmbLinkDatabase->currentText(), FSetSqlKind};
+}
+
+bool TfrmDataGenerate::CheckClusteredIndex()
+{
+    return DataGenCheckClusteredIndex(FOwner.dmSQLServer()->Connection(), FOwner.serverKind(), names());
+}
+
+bool TfrmDataGenerate::LoadColumns()
+{
+    const WaitCursor wait;
+    ClearColParams();
+    lstColumn->clear();
+    auto loaded = LoadDataGenColumns(FOwner.dmSQLServer()->Connection(), FOwner.serverKind(), names(),
+                                     rdoMaster->isChecked());
+    if (!loaded)
+        return false;
+    m_columns = std::move(loaded->columns);
+    m_keys = loaded->keys;
+    const QIcon key = FOwner.mainForm().imgMain().icon(kKeyImage);
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        const TColParams& c = m_columns[i];
+        auto* item = new QTreeWidgetItem(lstColumn, {c.ColumnName, loaded->typeTexts.value(i),
+                                                     c.NotNull ? u"Y"_s : QString(), QString(), QString()});
+        // the list can be re-sorted by its headers: the row keeps the position of its entry
+        item->setData(0, Qt::UserRole, int(i));
+        item->setTextAlignment(2, Qt::AlignCenter);
+        if (m_keys.FPrimary.contains(c.ColumnName))
+            item->setIcon(0, key);
+    }
+    if (lstColumn->topLevelItemCount() > 0)
+        lstColumn->setCurrentItem(lstColumn->topLevelItem(0));
+    if (loaded->parentPreset()) {
+        cmbMasterSchema->setCurrentText(loaded->masterSchema);
+        cmbMasterTable->setCurrentText(loaded->masterTable);
+        rdoMaster->setChecked(true);
+    }
+    const QStringList templates = DataGenTemplateItems(AppDataDir + u"DATAGEN/"_s);
+    for (QComboBox* box : {cmbTemplate1, cmbTemplate2}) {
+        box->clear();
+        box->addItems(templates);
+    }
+    return true;
+}
+
+void TfrmDataGenerate::ReadWindowSize()
+{
+    (void)LoadNormalWindowSize(*this, kDataGenSizeKey);
+}
+
+void TfrmDataGenerate::WriteWindowSize()
+{
+    SaveNormalWindowSize(*this, kDataGenSizeKey);
+}
+
+void TfrmDataGenerate::ClearColParams()
+{
+    m_columns.clear();
+}
+
+void TfrmDataGenerate::runModal()
+{
+    if (modalRunner()) {
+        modalRunner()(*this);
+        return;
+    }
+    QEventLoop loop;
+    m_loop = &loop;
+    show();
+    loop.exec();
+    m_loop = nullptr;
+}
+
+void TfrmDataGenerate::closeEvent(QCloseEvent* event)
+{
+    TqvForm::closeEvent(event);
+    if (event->isAccepted() && m_loop)
+        m_loop->quit();
+}
+
+void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& DataBase, const QString& Schema,
+                                  const QString& ObjectName)
+{
+    const std::unique_ptr<TfrmDataGenerate> w(new TfrmDataGenerate(AOwner));
+    // On every end, a failure included: the model goes, the size is kept while normal.
+    struct Cleanup {
+        TfrmDataGenerate& w;
+        ~Cleanup()
+        {
+            w.ClearColParams();
+            w.WriteWindowSize();
+        }
+    } cleanup{*w};
+
+    const bool azure = AOwner.serverKind().azure;
+    w->cmbDatabase->setCurrentText(DataBase);
+    w->cmbSchema->setCurrentText(Schema);
+    w->txtName->setText(ObjectName);
+    w->cmbMasterDatabase->setCurrentText(DataBase);
+    w->cmbMasterSchema->setCurrentText(Schema);
+    // one database per connection on Azure
+    w->cmbMasterDatabase->setEnabled(!azure);
+    w->cmbLinkDatabase->setEnabled(!azure);
+    w->pagGenerate->setCurrentWidget(w->tabOption);
+    const QDate today = QDate::currentDate();
+    w->dtpDateFrom->setDate(today);
+    w->dtpDateTo->setDate(today.addMonths(1));
+    if (!w->CheckClusteredIndex()) {
+        MsgBox(u"クラスタインデックスが存在しない為、\nデータを作成することができません。"_s, MB_ICONWARNING);
+        return;
+    }
+    if (!w->LoadColumns())
+        return;
+    w->grdIn->setRowCount(0);
+    w->ReadWindowSize();
+    w->runModal();
+}

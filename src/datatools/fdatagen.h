@@ -1,0 +1,82 @@
+#pragma once
+// The test-data generator window: opened modally for one table or view on its owner's
+// connection, it lists the columns with their set types. The column model and its catalog
+// reads live in fdatagen_model and fdatagen_load; this window copies them to its controls.
+#include "datatools/fdatagen_load.h"
+#include "shell/qvforms.h"
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QEventLoop;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidget;
+class QWidget;
+class TfrmObject;
+
+class TfrmDataGenerate final : public TqvForm {
+    Q_OBJECT
+public:
+    // Opens the generator for DataBase.Schema.ObjectName on AOwner's connection and returns
+    // when it closes. A missing object opens nothing; server errors pass to the caller after
+    // the clean-up.
+    static void ShowWindow(TfrmObject& AOwner, const QString& DataBase, const QString& Schema,
+                           const QString& ObjectName);
+    // Tests run their steps instead of the modal loop; an empty function restores the loop.
+    using ModalRunner = std::function<void(TfrmDataGenerate&)>;
+    static void SetModalRunner(ModalRunner runner);
+
+    [[nodiscard]] const QList<TColParams>& ColParams() const { return m_columns; }
+    [[nodiscard]] const DataGenKeys& Keys() const { return m_keys; }
+
+    QWidget* pnlName = nullptr;
+    QComboBox* cmbDatabase = nullptr;
+    QComboBox* cmbSchema = nullptr;
+    QLineEdit* txtName = nullptr;
+    QPushButton* btnExec = nullptr;
+    QPushButton* btnTest = nullptr;
+    QPushButton* btnExit = nullptr;
+    QTabWidget* pagGenerate = nullptr;
+    QWidget* tabOption = nullptr;
+    QWidget* tabLog = nullptr;
+    QRadioButton* rdoNormal = nullptr;
+    QRadioButton* rdoMaster = nullptr;
+    QComboBox* cmbMasterDatabase = nullptr;
+    QComboBox* cmbMasterSchema = nullptr;
+    QComboBox* cmbMasterTable = nullptr;
+    QComboBox* cmbLinkDatabase = nullptr;
+    QComboBox* cmbTemplate1 = nullptr;
+    QComboBox* cmbTemplate2 = nullptr;
+    QDateEdit* dtpDateFrom = nullptr;
+    QDateEdit* dtpDateTo = nullptr;
+    QPlainTextEdit* txtVariable = nullptr;
+    QTableWidget* grdIn = nullptr;
+    QTreeWidget* lstColumn = nullptr;
+    QPlainTextEdit* txtLog = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    explicit TfrmDataGenerate(TfrmObject& owner);
+    void createLayout();
+    [[nodiscard]] DataGenNames names() const;
+    [[nodiscard]] bool CheckClusteredIndex();
+    [[nodiscard]] bool LoadColumns();
+    void ReadWindowSize();
+    void WriteWindowSize();
+    void ClearColParams();
+    void runModal();
+
+    TfrmObject& FOwner;
+    QList<TColParams> m_columns;
+    DataGenKeys m_keys;
+    QString FSetSqlKind;
+    QEventLoop* m_loop = nullptr;
+};
