@@ -94,7 +94,8 @@ void TfrmDataGenerate::createLayout()
 
     auto* option = new QGridLayout(tabOption);
     rdoNormal = new QRadioButton(u"通常のデータ生成"_s, tabOption);
-    rdoMaster = new QRadioButton(tabOption);
+    rdoMaster = new QRadioButton(
+        u"親テーブルのデータに従属するデータを作成(親テーブルを変更すると親テーブルが選択された設定値がリセット)"_s, tabOption);
     rdoNormal->setChecked(true);
     cmbMasterDatabase = new QComboBox(tabOption);
     cmbMasterSchema = new QComboBox(tabOption);

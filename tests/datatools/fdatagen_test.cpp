@@ -9,6 +9,8 @@
 #include "shell/fobject_fakes_test.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -83,12 +85,16 @@ TEST_F(DataGenWindow, OpensModallyOverTheColumnModelAndKeepsItsNormalSize)
         EXPECT_EQ(w.cmbMasterSchema->currentText(), u"sales.x"_s);
         EXPECT_EQ(w.cmbMasterTable->currentText(), u"Parent]1"_s);
         EXPECT_EQ(w.cmbTemplate1->count(), 1) << "no template folder: the empty item only";
-        w.resize(700, 500);
+        w.resize(900, 600);
+        // beside the test executable, never into the source tree
+        const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots/"_s;
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w.grab().save(dir + u"datagen-window.png"_s));
     });
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s);
     EXPECT_TRUE(shown);
     ASSERT_TRUE(Registry->OpenKeyReadOnly(RegistryPath(u"GUI\\DATAGENERATE"_s)));
-    EXPECT_EQ(Registry->GetInteger(u"Width"_s, -1), 700);
+    EXPECT_EQ(Registry->GetInteger(u"Width"_s, -1), 900);
     Registry->CloseKey();
 }
 
