@@ -1,5 +1,10 @@
 #include "datatools/fdatagen.h"
 
+#include "controls/qvcomctrls.h"
+#include "controls/qvgrid.h"
+#include "controls/qvmemo.h"
+#include "controls/qvsub_editor.h"
+#include "controls/rdata.h"
 #include "core/qvsub.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
@@ -15,15 +20,11 @@
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +34,9 @@ namespace {
 const QString kDataGenSizeKey = u"GUI\\DATAGENERATE"_s;
 constexpr int kKeyImage = 46;
 constexpr int kGeneratorIcon = 103;
+constexpr int kExecImage = 28;
+constexpr int kTestImage = 43;
+constexpr int kExitImage = 42;
 
 TfrmDataGenerate::ModalRunner& modalRunner()
 {
@@ -66,6 +70,10 @@ void TfrmDataGenerate::createLayout()
     btnExec = new QPushButton(u"実行(&E)"_s, this);
     btnTest = new QPushButton(u"テスト(&T)"_s, this);
     btnExit = new QPushButton(u"終了(&X)"_s, this);
+    const TqvImageList& buttons = FOwner.mainForm().imgButton();
+    btnExec->setIcon(buttons.icon(kExecImage));
+    btnTest->setIcon(buttons.icon(kTestImage));
+    btnExit->setIcon(buttons.icon(kExitImage));
     pnlName = new QWidget(this);
     auto* names = new QHBoxLayout(pnlName);
     names->setContentsMargins(0, 0, 0, 0);
@@ -107,17 +115,32 @@ void TfrmDataGenerate::createLayout()
         box->setEditable(true);
     dtpDateFrom = new QDateEdit(tabOption);
     dtpDateTo = new QDateEdit(tabOption);
-    txtVariable = new QPlainTextEdit(tabOption);
-    grdIn = new QTableWidget(0, 1, tabOption);
-    lstColumn = new QTreeWidget(tabOption);
+    txtVariable = new TqvMemo(tabOption);
+    txtVariable->setObjectName(u"txtVariable"_s);
+    grdIn = new TqvStringGrid(tabOption);
+    grdIn->setObjectName(u"grdIn"_s);
+    grdIn->setColCount(1);
+    grdIn->setFixedCols(0);
+    grdIn->setFixedRows(0);
+    grdIn->setRowCount(1);
+    lstColumn = new TqvListView(tabOption);
+    lstColumn->setObjectName(u"lstColumn"_s);
+    lstColumn->setColumns({{u"項目名"_s, 160},
+                           {u"データ型"_s, 120},
+                           {u"必須"_s, 40, Qt::AlignCenter},
+                           {u"設定値"_s, 140},
+                           {u"パラメータ"_s, 200}});
+    // the table's column order until the user sorts by a header
+    lstColumn->setSortID(0);
     lstColumn->setRootIsDecorated(false);
+    lstColumn->setReadOnly(true);
+    lstColumn->setSelectionMode(QAbstractItemView::SingleSelection);
     lstColumn->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstColumn->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstColumn->setHeaderLabels({u"項目名"_s, u"データ型"_s, u"必須"_s, u"設定値"_s, u"パラメータ"_s});
-    lstColumn->header()->resizeSection(0, 160);
-    lstColumn->header()->resizeSection(1, 120);
-    lstColumn->headerItem()->setTextAlignment(2, Qt::AlignCenter);
-    lstColumn->header()->resizeSection(3, 140);
+    QList<QIcon> images;
+    const TqvImageList& imgMain = FOwner.mainForm().imgMain();
+    for (int i = 0; i < imgMain.count(); ++i)
+        images.append(imgMain.icon(i));
+    lstColumn->setImageList(images);
     option->addWidget(rdoNormal, 0, 0);
     option->addWidget(rdoMaster, 1, 0);
     auto* master = new QHBoxLayout;
@@ -138,9 +161,49 @@ void TfrmDataGenerate::createLayout()
     option->addLayout(panel, 0, 1, 4, 1);
 
     auto* log = new QVBoxLayout(tabLog);
-    txtLog = new QPlainTextEdit(tabLog);
+    txtLog = new TqvMemo(tabLog);
+    txtLog->setObjectName(u"txtLog"_s);
     txtLog->setReadOnly(true);
-    log->addWidget(txtLog);
+    log->addWidget(txtLog, 1);
+    fraData = new TfraData(tabLog, this);
+    fraData->setObjectName(u"fraData"_s);
+    log->addWidget(fraData, 1);
+}
+
+void TfrmDataGenerate::setupResultFrame()
+{
+    fraData->SetTableName(u"DATAGEN"_s);
+    fraData->qryData.setConnection(&FOwner.dmSQLServer()->Connection());
+    fraData->qryData.close();
+    txtLog->show();
+    fraData->hide();
+    // the frame only shows a trial's rows: nothing to edit, export or write back
+    for (QAction* item : {fraData->btnUpdate, fraData->btnExcel, fraData->btnCopy, fraData->btnInsert,
+                          fraData->btnIns, fraData->btnDel, fraData->btnS1, fraData->btnS2})
+        item->setVisible(false);
+}
+
+void TfrmDataGenerate::applyEditorLooks()
+{
+    ApplyOptionFont(txtVariable);
+    ApplyOptionFont(grdIn);
+    grdIn->Clear();
+    // A log is no script: words that look like SQL keep the text's colour.
+    TqvMemoProp log = txtLog->Prop();
+    for (const int kind : {ccComment, ccStr, ccSymbol, ccInt, ccReserve})
+        log.View.Colors[std::size_t(kind)].Color = log.Font.Color;
+    log.View.Brackets.clear();
+    txtLog->AssignProp(log);
+    TqvMemoProp value = txtVariable->Prop();
+    value.Leftbar.Visible = false;
+    value.HorzScrollBar = false;
+    value.VertScrollBar = true;
+    txtVariable->AssignProp(value);
+}
+
+TInsertTarget TfrmDataGenerate::InsertTarget() const
+{
+    return {cmbSchema->currentText(), txtName->text()};
 }
 
 DataGenNames TfrmDataGenerate::names() const
@@ -165,19 +228,19 @@ bool TfrmDataGenerate::LoadColumns()
         return false;
     m_columns = std::move(loaded->columns);
     m_keys = loaded->keys;
-    const QIcon key = FOwner.mainForm().imgMain().icon(kKeyImage);
+    std::vector<TqvListItem> rows;
+    rows.reserve(std::size_t(m_columns.size()));
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         const TColParams& c = m_columns[i];
-        auto* item = new QTreeWidgetItem(lstColumn, {c.ColumnName, loaded->typeTexts.value(i),
-                                                     c.NotNull ? u"Y"_s : QString(), QString(), QString()});
         // the list can be re-sorted by its headers: the row keeps the position of its entry
-        item->setData(0, Qt::UserRole, int(i));
-        item->setTextAlignment(2, Qt::AlignCenter);
-        if (m_keys.FPrimary.contains(c.ColumnName))
-            item->setIcon(0, key);
+        rows.push_back({c.ColumnName,
+                        {loaded->typeTexts.value(i), c.NotNull ? u"Y"_s : QString(), QString(), QString()},
+                        m_keys.FPrimary.contains(c.ColumnName) ? kKeyImage : -1,
+                        int(i)});
     }
-    if (lstColumn->topLevelItemCount() > 0)
-        lstColumn->setCurrentItem(lstColumn->topLevelItem(0));
+    lstColumn->addItems(std::move(rows));
+    if (lstColumn->count() > 0)
+        lstColumn->selectOnly(0);
     if (loaded->parentPreset()) {
         cmbMasterSchema->setCurrentText(loaded->masterSchema);
         cmbMasterTable->setCurrentText(loaded->masterTable);
@@ -240,6 +303,7 @@ void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& DataBase, c
         }
     } cleanup{*w};
 
+    w->setupResultFrame();
     const bool azure = AOwner.serverKind().azure;
     w->cmbDatabase->setCurrentText(DataBase);
     w->cmbSchema->setCurrentText(Schema);
@@ -259,7 +323,7 @@ void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& DataBase, c
     }
     if (!w->LoadColumns())
         return;
-    w->grdIn->setRowCount(0);
+    w->applyEditorLooks();
     w->ReadWindowSize();
     w->runModal();
 }

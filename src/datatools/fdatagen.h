@@ -2,6 +2,7 @@
 // The test-data generator window: opened modally for one table or view on its owner's
 // connection, it lists the columns with their set types. The column model and its catalog
 // reads live in fdatagen_model and fdatagen_load; this window copies them to its controls.
+#include "controls/rdata_host.h"
 #include "datatools/fdatagen_load.h"
 #include "shell/qvforms.h"
 
@@ -11,16 +12,17 @@ class QComboBox;
 class QDateEdit;
 class QEventLoop;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTableWidget;
-class QTreeWidget;
 class QWidget;
+class TfraData;
 class TfrmObject;
+class TqvListView;
+class TqvMemo;
+class TqvStringGrid;
 
-class TfrmDataGenerate final : public TqvForm {
+class TfrmDataGenerate final : public TqvForm, public IDataFrameHost {
     Q_OBJECT
 public:
     // Opens the generator for DataBase.Schema.ObjectName on AOwner's connection and returns
@@ -55,10 +57,15 @@ public:
     QComboBox* cmbTemplate2 = nullptr;
     QDateEdit* dtpDateFrom = nullptr;
     QDateEdit* dtpDateTo = nullptr;
-    QPlainTextEdit* txtVariable = nullptr;
-    QTableWidget* grdIn = nullptr;
-    QTreeWidget* lstColumn = nullptr;
-    QPlainTextEdit* txtLog = nullptr;
+    TqvMemo* txtVariable = nullptr;
+    TqvStringGrid* grdIn = nullptr;
+    TqvListView* lstColumn = nullptr;
+    TqvMemo* txtLog = nullptr;
+    TfraData* fraData = nullptr;
+
+    // IDataFrameHost: the trial's result; an INSERT script of it targets the generator's table.
+    [[nodiscard]] TDataHostKind DataHostKind() const override { return TDataHostKind::DataGenerator; }
+    [[nodiscard]] TInsertTarget InsertTarget() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +73,8 @@ protected:
 private:
     explicit TfrmDataGenerate(TfrmObject& owner);
     void createLayout();
+    void setupResultFrame();
+    void applyEditorLooks();
     [[nodiscard]] DataGenNames names() const;
     [[nodiscard]] bool CheckClusteredIndex();
     [[nodiscard]] bool LoadColumns();

@@ -1,5 +1,8 @@
 // The generator window as the table window's generate command opens it: a modal top-level
 // window over the column model, or nothing when the object is gone.
+#include "controls/qvcomctrls.h"
+#include "controls/qvmemo.h"
+#include "controls/rdata.h"
 #include "core/qvreg.h"
 #include "core/qvsub.h"
 #include "datatools/fdatagen.h"
@@ -7,6 +10,7 @@
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
+#include "support/msgboxrecorder.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,7 +20,7 @@
 #include <QMdiArea>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QToolBar>
 
 namespace fdatagen_test {
 
@@ -24,15 +28,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The definition windows' logon answers, then the generator's catalog answers.
-QJsonObject fixtureWith(const QString& scenario)
+// The definition windows' logon answers, then the generator's catalog answers; `first` go
+// before the logon's (an edition that makes the server Azure).
+QJsonObject fixtureWith(const QString& scenario, const QJsonArray& first = {})
 {
     QJsonObject logon = readDefFormFixture(u"defform-v13.json"_s);
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/"_s + scenario);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QJsonArray statements = logon.value(u"statements"_s).toArray();
-    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
+    QJsonArray statements = first;
+    for (const QJsonValue& v : logon.value(u"statements"_s).toArray())
         statements.append(v);
+    if (!scenario.isEmpty()) {
+        QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/"_s + scenario);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
+            statements.append(v);
+    }
     logon[u"statements"_s] = statements;
     return logon;
 }
@@ -42,12 +51,13 @@ protected:
     void TearDown() override
     {
         TfrmDataGenerate::SetModalRunner({});
+        ForcedDBVersion = 0;
         WindowTest::TearDown();
     }
-    TfrmObject* open(const QString& scenario)
+    TfrmObject* open(const QString& scenario, const QJsonArray& first = {})
     {
         return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                  std::make_unique<ScriptedConnection>(fixtureWith(scenario), script));
+                                  std::make_unique<ScriptedConnection>(fixtureWith(scenario, first), script));
     }
     ScriptedBackEnd* script = nullptr;
 };
@@ -71,25 +81,22 @@ TEST_F(DataGenWindow, OpensModallyOverTheColumnModelAndKeepsItsNormalSize)
         EXPECT_EQ(w.cmbSchema->currentText(), u"my.schema"_s);
         EXPECT_EQ(w.txtName->text(), u"a]b"_s);
         EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabOption);
-        ASSERT_EQ(w.lstColumn->topLevelItemCount(), 9);
+        ASSERT_EQ(w.lstColumn->count(), 9);
         EXPECT_EQ(w.ColParams().size(), 9);
-        const QTreeWidgetItem* k2 = w.lstColumn->topLevelItem(1);
-        EXPECT_EQ(k2->text(1), u"char(5)"_s);
-        EXPECT_EQ(k2->text(2), u"Y"_s);
-        EXPECT_EQ(k2->data(0, Qt::UserRole).toInt(), 1);
-        EXPECT_FALSE(w.lstColumn->topLevelItem(0)->icon(0).isNull()) << "both primary-key rows show the key";
-        EXPECT_FALSE(k2->icon(0).isNull());
-        EXPECT_TRUE(w.lstColumn->topLevelItem(2)->icon(0).isNull());
-        EXPECT_EQ(w.lstColumn->topLevelItem(3)->text(2), QString());
+        const TqvListItem& k2 = w.lstColumn->item(1);
+        EXPECT_EQ(k2.subItems.value(0), u"char(5)"_s);
+        EXPECT_EQ(k2.subItems.value(1), u"Y"_s);
+        EXPECT_EQ(k2.data.toInt(), 1);
+        EXPECT_EQ(w.lstColumn->item(0).imageIndex, 46) << "both primary-key rows show the key";
+        EXPECT_EQ(k2.imageIndex, 46);
+        EXPECT_EQ(w.lstColumn->item(2).imageIndex, -1);
+        EXPECT_EQ(w.lstColumn->item(3).subItems.value(1), QString());
+        EXPECT_EQ(w.lstColumn->Selected(), 0);
         EXPECT_TRUE(w.rdoMaster->isChecked()) << "the one-column foreign key presets the parent";
         EXPECT_EQ(w.cmbMasterSchema->currentText(), u"sales.x"_s);
         EXPECT_EQ(w.cmbMasterTable->currentText(), u"Parent]1"_s);
         EXPECT_EQ(w.cmbTemplate1->count(), 1) << "no template folder: the empty item only";
         w.resize(900, 600);
-        // beside the test executable, never into the source tree
-        const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots/"_s;
-        QDir().mkpath(dir);
-        EXPECT_TRUE(w.grab().save(dir + u"datagen-window.png"_s));
     });
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s);
     EXPECT_TRUE(shown);
@@ -106,6 +113,84 @@ TEST_F(DataGenWindow, AMissingObjectOpensNothing)
     TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate&) { shown = true; });
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"gone"_s);
     EXPECT_FALSE(shown);
+}
+
+TEST_F(DataGenWindow, TheResultPageShowsTheLogAndAFrameWithoutItsEditingCommands)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        shown = true;
+        ASSERT_EQ(w.lstColumn->count(), 10);
+        EXPECT_EQ(w.lstColumn->item(3).subItems.value(0), u"varchar(max)"_s);
+        EXPECT_EQ(w.lstColumn->item(4).subItems.value(0), u"decimal(7,2)"_s);
+        EXPECT_EQ(w.fraData->TableName(), u"DATAGEN"_s);
+        EXPECT_EQ(w.fraData->HostKind(), TDataHostKind::DataGenerator);
+        EXPECT_EQ(w.fraData->Host()->InsertTarget().name, u"items"_s);
+        EXPECT_FALSE(w.fraData->isVisibleTo(w.tabLog));
+        EXPECT_TRUE(w.txtLog->isVisibleTo(w.tabLog));
+        for (QAction* hidden : {w.fraData->btnUpdate, w.fraData->btnExcel, w.fraData->btnCopy, w.fraData->btnInsert,
+                                w.fraData->btnIns, w.fraData->btnDel, w.fraData->btnS1, w.fraData->btnS2})
+            EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+        EXPECT_TRUE(w.fraData->btnGridType->isVisible()) << "the grid switch stays";
+        EXPECT_FALSE(w.txtVariable->Prop().Leftbar.Visible);
+        EXPECT_FALSE(w.txtVariable->Prop().HorzScrollBar);
+        EXPECT_TRUE(w.txtLog->Prop().View.Brackets.empty()) << "the log is plain text";
+        EXPECT_EQ(w.txtLog->Prop().View.Colors[ccReserve].Color, w.txtLog->Prop().Font.Color);
+        EXPECT_FALSE(w.btnExec->icon().isNull());
+        w.resize(960, 620);
+        // beside the test executable, never into the source tree
+        const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots/"_s;
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w.grab().save(dir + u"datagen-window.png"_s));
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(DataGenWindow, AnAzureViewWithoutAClusteredIndexIsRefusedWithTheWarning)
+{
+    const QJsonArray azure{QJsonObject{{u"sql"_s, u"select serverproperty('Edition')"_s},
+                                       {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"sql_variant"_s}}}},
+                                       {u"rows"_s, QJsonArray{QJsonArray{u"SQL Azure"_s}}}}};
+    const auto one = [](const QString& id, const QJsonValue& value) {
+        return QJsonObject{{u"id"_s, id},
+                           {u"params"_s, QJsonArray{u"dbo"_s, u"v"_s}},
+                           {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"c"_s}, {u"type"_s, u"nvarchar"_s}}}},
+                           {u"rows"_s, QJsonArray{QJsonArray{value}}}};
+    };
+    QJsonArray first = azure;
+    first << one(u"datagen.objectType"_s, u"V"_s) << one(u"datagen.qryViewClusteredIdx"_s, QJsonValue::Null);
+    TfrmObject* owner = open(QString(), first);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_TRUE(owner->serverKind().azure);
+    MsgBoxRecorder boxes;
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate&) { shown = true; });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"v"_s);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts().front(), u"クラスタインデックスが存在しない為、\nデータを作成することができません。"_s);
+}
+
+TEST_F(DataGenWindow, OpensOnAServerBeforeVersion9)
+{
+    ForcedDBVersion = 8;
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        shown = true;
+        EXPECT_EQ(w.lstColumn->count(), 10);
+        EXPECT_EQ(w.Keys().FPrimary, QStringList{u"id"_s});
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(shown);
+    bool oldIndexText = false;
+    for (const ScriptedCall& call : script->calls())
+        oldIndexText |= call.queryId == u"datagen.qryIndex"_s && call.sql.contains(u"sysindexes"_s);
+    EXPECT_TRUE(oldIndexText) << "the unique indexes are read from the old catalog";
 }
 
 } // namespace fdatagen_test
