@@ -254,6 +254,54 @@ bool TfrmDataGenerate::LoadColumns()
     return true;
 }
 
+QList<DataGenListRow> TfrmDataGenerate::ListRows() const
+{
+    QList<DataGenListRow> rows;
+    rows.reserve(lstColumn->count());
+    for (int i = 0; i < lstColumn->count(); ++i)
+        rows.append({lstColumn->item(i).caption, lstColumn->item(i).data.toInt()});
+    return rows;
+}
+
+QString TfrmDataGenerate::GetInsertSQL(const QString& tableName)
+{
+    LoadDataGenTemplates(m_columns, AppDataDir + u"DATAGEN/"_s);
+    return DataGenInsertSQL(m_columns, ListRows(),
+                            {cmbSchema->currentText(), tableName.isEmpty() ? txtName->text() : tableName});
+}
+
+QString TfrmDataGenerate::GetUpdateSQL(const QString& tableName)
+{
+    LoadDataGenTemplates(m_columns, AppDataDir + u"DATAGEN/"_s);
+    return DataGenUpdateSQL(m_columns, ListRows(), m_keys.FPrimary,
+                            {cmbSchema->currentText(), tableName.isEmpty() ? txtName->text() : tableName});
+}
+
+void TfrmDataGenerate::OpenLinkQueries()
+{
+    CloseLinkQueries();
+    const auto selects = DataGenLinkQueries::Selects(m_columns, FOwner.Use(cmbDatabase->currentText()));
+    m_links.Open(FOwner.dmSQLServer()->Connection(), selects);
+}
+
+void TfrmDataGenerate::NextLinkRows(IDataGenRandom& random)
+{
+    m_links.NextLinkRows(random);
+}
+
+void TfrmDataGenerate::CloseLinkQueries()
+{
+    m_links.Close();
+}
+
+void TfrmDataGenerate::SetParamValues(qint64 row, int index, const DataGenParamPlan& plan, Params& params,
+                                      IDataGenRandom& random, const QStringList* parentColumns,
+                                      const QStringList* parentRow)
+{
+    NextLinkRows(random);
+    DataGenFillRow(plan, m_columns, row, index, random, {&m_links, parentColumns, parentRow}, params);
+}
+
 void TfrmDataGenerate::ReadWindowSize()
 {
     (void)LoadNormalWindowSize(*this, kDataGenSizeKey);
@@ -300,6 +348,7 @@ void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& DataBase, c
         {
             w.ClearColParams();
             w.WriteWindowSize();
+            w.CloseLinkQueries();
         }
     } cleanup{*w};
 

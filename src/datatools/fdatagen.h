@@ -3,6 +3,7 @@
 // connection, it lists the columns with their set types. The column model and its catalog
 // reads live in fdatagen_model and fdatagen_load; this window copies them to its controls.
 #include "controls/rdata_host.h"
+#include "datatools/fdatagen_build_values.h"
 #include "datatools/fdatagen_load.h"
 #include "shell/qvforms.h"
 
@@ -10,6 +11,7 @@
 
 class QComboBox;
 class QDateEdit;
+class Params;
 class QEventLoop;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +38,23 @@ public:
 
     [[nodiscard]] const QList<TColParams>& ColParams() const { return m_columns; }
     [[nodiscard]] const DataGenKeys& Keys() const { return m_keys; }
+
+    // The column list's rows as shown: a header click re-sorts them, each keeps its entry.
+    [[nodiscard]] QList<DataGenListRow> ListRows() const;
+    // The run's statements for the target table, or for tableName (a trial copy) in its schema;
+    // the template files are read first.
+    [[nodiscard]] QString GetInsertSQL(const QString& tableName = QString());
+    [[nodiscard]] QString GetUpdateSQL(const QString& tableName = QString());
+    // The link tables of the link columns, read whole on the owner's connection; a failing
+    // read is raised with nothing left open.
+    void OpenLinkQueries();
+    void NextLinkRows(IDataGenRandom& random);
+    void CloseLinkQueries();
+    [[nodiscard]] const DataGenLinkQueries& LinkQueries() const { return m_links; }
+    // Element `index` of each planned parameter for the run's row `row` (under its parent row
+    // in parent mode): the link tables move on first.
+    void SetParamValues(qint64 row, int index, const DataGenParamPlan& plan, Params& params, IDataGenRandom& random,
+                        const QStringList* parentColumns = nullptr, const QStringList* parentRow = nullptr);
 
     QWidget* pnlName = nullptr;
     QComboBox* cmbDatabase = nullptr;
@@ -86,6 +105,7 @@ private:
     TfrmObject& FOwner;
     QList<TColParams> m_columns;
     DataGenKeys m_keys;
+    DataGenLinkQueries m_links;
     QString FSetSqlKind;
     QEventLoop* m_loop = nullptr;
 };

@@ -139,6 +139,10 @@ TEST_F(DataGenWindow, TheResultPageShowsTheLogAndAFrameWithoutItsEditingCommands
         EXPECT_TRUE(w.txtLog->Prop().View.Brackets.empty()) << "the log is plain text";
         EXPECT_EQ(w.txtLog->Prop().View.Colors[ccReserve].Color, w.txtLog->Prop().Font.Color);
         EXPECT_FALSE(w.btnExec->icon().isNull());
+        w.lstColumn->columnClick(0);
+        EXPECT_TRUE(w.GetInsertSQL().startsWith(u"insert into [dbo].[items]([at], [born], [code], [created], [id], "_s))
+            << "a header click orders the statement; the XML column is never named";
+        EXPECT_EQ(w.ListRows().front().entry, 7);
         w.resize(960, 620);
         // beside the test executable, never into the source tree
         const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots/"_s;
