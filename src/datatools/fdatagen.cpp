@@ -3,6 +3,7 @@
 #include "controls/qvcomctrls.h"
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
+#include "controls/qvstdctl.h"
 #include "controls/qvsub_editor.h"
 #include "controls/rdata.h"
 #include "core/qvsub.h"
@@ -100,65 +101,7 @@ void TfrmDataGenerate::createLayout()
     pagGenerate->addTab(tabLog, u" 結果"_s);
     root->addWidget(pagGenerate, 1);
 
-    auto* option = new QGridLayout(tabOption);
-    rdoNormal = new QRadioButton(u"通常のデータ生成"_s, tabOption);
-    rdoMaster = new QRadioButton(
-        u"親テーブルのデータに従属するデータを作成(親テーブルを変更すると親テーブルが選択された設定値がリセット)"_s, tabOption);
-    rdoNormal->setChecked(true);
-    cmbMasterDatabase = new QComboBox(tabOption);
-    cmbMasterSchema = new QComboBox(tabOption);
-    cmbMasterTable = new QComboBox(tabOption);
-    cmbLinkDatabase = new QComboBox(tabOption);
-    cmbTemplate1 = new QComboBox(tabOption);
-    cmbTemplate2 = new QComboBox(tabOption);
-    for (QComboBox* box : {cmbMasterDatabase, cmbMasterSchema, cmbMasterTable, cmbLinkDatabase})
-        box->setEditable(true);
-    dtpDateFrom = new QDateEdit(tabOption);
-    dtpDateTo = new QDateEdit(tabOption);
-    txtVariable = new TqvMemo(tabOption);
-    txtVariable->setObjectName(u"txtVariable"_s);
-    grdIn = new TqvStringGrid(tabOption);
-    grdIn->setObjectName(u"grdIn"_s);
-    grdIn->setColCount(1);
-    grdIn->setFixedCols(0);
-    grdIn->setFixedRows(0);
-    grdIn->setRowCount(1);
-    lstColumn = new TqvListView(tabOption);
-    lstColumn->setObjectName(u"lstColumn"_s);
-    lstColumn->setColumns({{u"項目名"_s, 160},
-                           {u"データ型"_s, 120},
-                           {u"必須"_s, 40, Qt::AlignCenter},
-                           {u"設定値"_s, 140},
-                           {u"パラメータ"_s, 200}});
-    // the table's column order until the user sorts by a header
-    lstColumn->setSortID(0);
-    lstColumn->setRootIsDecorated(false);
-    lstColumn->setReadOnly(true);
-    lstColumn->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstColumn->setSelectionBehavior(QAbstractItemView::SelectRows);
-    QList<QIcon> images;
-    const TqvImageList& imgMain = FOwner.mainForm().imgMain();
-    for (int i = 0; i < imgMain.count(); ++i)
-        images.append(imgMain.icon(i));
-    lstColumn->setImageList(images);
-    option->addWidget(rdoNormal, 0, 0);
-    option->addWidget(rdoMaster, 1, 0);
-    auto* master = new QHBoxLayout;
-    master->addWidget(cmbMasterDatabase);
-    master->addWidget(cmbMasterSchema);
-    master->addWidget(new QLabel(u"親テーブル名"_s, tabOption));
-    master->addWidget(cmbMasterTable, 1);
-    option->addLayout(master, 2, 0);
-    option->addWidget(lstColumn, 3, 0);
-    auto* panel = new QVBoxLayout;
-    panel->addWidget(cmbLinkDatabase);
-    panel->addWidget(cmbTemplate1);
-    panel->addWidget(cmbTemplate2);
-    panel->addWidget(dtpDateFrom);
-    panel->addWidget(dtpDateTo);
-    panel->addWidget(txtVariable);
-    panel->addWidget(grdIn);
-    option->addLayout(panel, 0, 1, 4, 1);
+    createOptionPage();
 
     auto* log = new QVBoxLayout(tabLog);
     txtLog = new TqvMemo(tabLog);
@@ -245,6 +188,7 @@ bool TfrmDataGenerate::LoadColumns()
         cmbMasterSchema->setCurrentText(loaded->masterSchema);
         cmbMasterTable->setCurrentText(loaded->masterTable);
         rdoMaster->setChecked(true);
+        cmbMasterTableSelect(false);
     }
     const QStringList templates = DataGenTemplateItems(AppDataDir + u"DATAGEN/"_s);
     for (QComboBox* box : {cmbTemplate1, cmbTemplate2}) {
@@ -373,6 +317,7 @@ void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& DataBase, c
     if (!w->LoadColumns())
         return;
     w->applyEditorLooks();
+    w->rdoNormalClick();
     w->ReadWindowSize();
     w->runModal();
 }

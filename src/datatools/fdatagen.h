@@ -2,6 +2,7 @@
 // The test-data generator window: opened modally for one table or view on its owner's
 // connection, it lists the columns with their set types. The column model and its catalog
 // reads live in fdatagen_model and fdatagen_load; this window copies them to its controls.
+#include "controls/qvmemo_assist.h"
 #include "controls/rdata_host.h"
 #include "datatools/fdatagen_build_values.h"
 #include "datatools/fdatagen_load.h"
@@ -9,7 +10,10 @@
 
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
+class QLabel;
+class QStackedWidget;
 class QDateEdit;
 class Params;
 class QEventLoop;
@@ -20,11 +24,14 @@ class QTabWidget;
 class QWidget;
 class TfraData;
 class TfrmObject;
+class TqvComboBox;
 class TqvListView;
+class TqvNumEdit;
+class TqvUpDown;
 class TqvMemo;
 class TqvStringGrid;
 
-class TfrmDataGenerate final : public TqvForm, public IDataFrameHost {
+class TfrmDataGenerate final : public TqvForm, public IDataFrameHost, public ICodeAssistOwner {
     Q_OBJECT
 public:
     // Opens the generator for DataBase.Schema.ObjectName on AOwner's connection and returns
@@ -50,11 +57,11 @@ public:
     void OpenLinkQueries();
     void NextLinkRows(IDataGenRandom& random);
     void CloseLinkQueries();
-    [[nodiscard]] const DataGenLinkQueries& LinkQueries() const { return m_links; }
     // Element `index` of each planned parameter for the run's row `row` (under its parent row
     // in parent mode): the link tables move on first.
     void SetParamValues(qint64 row, int index, const DataGenParamPlan& plan, Params& params, IDataGenRandom& random,
                         const QStringList* parentColumns = nullptr, const QStringList* parentRow = nullptr);
+    [[nodiscard]] const DataGenLinkQueries& LinkQueries() const { return m_links; }
 
     QWidget* pnlName = nullptr;
     QComboBox* cmbDatabase = nullptr;
@@ -66,25 +73,83 @@ public:
     QTabWidget* pagGenerate = nullptr;
     QWidget* tabOption = nullptr;
     QWidget* tabLog = nullptr;
+    // the mode
     QRadioButton* rdoNormal = nullptr;
     QRadioButton* rdoMaster = nullptr;
-    QComboBox* cmbMasterDatabase = nullptr;
-    QComboBox* cmbMasterSchema = nullptr;
-    QComboBox* cmbMasterTable = nullptr;
-    QComboBox* cmbLinkDatabase = nullptr;
-    QComboBox* cmbTemplate1 = nullptr;
-    QComboBox* cmbTemplate2 = nullptr;
-    QDateEdit* dtpDateFrom = nullptr;
-    QDateEdit* dtpDateTo = nullptr;
-    TqvMemo* txtVariable = nullptr;
-    TqvStringGrid* grdIn = nullptr;
+    QRadioButton* rdoUpdate = nullptr;
+    QLabel* lblCount = nullptr;
+    TqvNumEdit* txtCount = nullptr;
+    QLabel* lblMasterTable = nullptr;
+    TqvComboBox* cmbMasterDatabase = nullptr;
+    TqvComboBox* cmbMasterSchema = nullptr;
+    TqvComboBox* cmbMasterTable = nullptr;
+    QLabel* lblCountFromTo = nullptr;
+    QLabel* lblCountTilde = nullptr;
+    TqvNumEdit* txtCountFrom = nullptr;
+    TqvNumEdit* txtCountTo = nullptr;
+    TqvMemo* txtWhere = nullptr;
+    // the column list and its setting panel
     TqvListView* lstColumn = nullptr;
+    QLabel* lblSetType = nullptr;
+    QComboBox* cmbSetType = nullptr;
+    QLabel* lblNull = nullptr;
+    TqvNumEdit* txtNull = nullptr;
+    TqvUpDown* updNull = nullptr;
+    QStackedWidget* pagSetType = nullptr;
+    QWidget* tabNone = nullptr;
+    QWidget* tabNumber = nullptr;
+    QWidget* tabVariable = nullptr;
+    QWidget* tabMasterColumn = nullptr;
+    QWidget* tabStr = nullptr;
+    QWidget* tabDate = nullptr;
+    QWidget* tabTemplate = nullptr;
+    QWidget* tabIn = nullptr;
+    QWidget* tabLinkColumn = nullptr;
+    TqvNumEdit* txtNumFrom = nullptr;
+    TqvNumEdit* txtNumTo = nullptr;
+    QLabel* lblMarume = nullptr;
+    TqvNumEdit* txtMarume = nullptr;
+    QCheckBox* chkZeros = nullptr;
+    QCheckBox* chkPrefix = nullptr;
+    QLineEdit* txtPrefix = nullptr;
+    TqvMemo* txtVariable = nullptr;
+    QComboBox* cmbColumn = nullptr;
+    QComboBox* cmbStrType = nullptr;
+    QLabel* lblStrDigit = nullptr;
+    QLineEdit* txtStrDigit = nullptr;
+    QCheckBox* chkStrFull = nullptr;
+    QComboBox* cmbDateType = nullptr;
+    QDateEdit* dtpDateFrom = nullptr;
+    QLabel* lblDateTilde = nullptr;
+    QDateEdit* dtpDateTo = nullptr;
+    QComboBox* cmbTemplate1 = nullptr;
+    QLineEdit* txtTemplateSep = nullptr;
+    QComboBox* cmbTemplate2 = nullptr;
+    TqvStringGrid* grdIn = nullptr;
+    TqvComboBox* cmbLinkDatabase = nullptr;
+    TqvComboBox* cmbLinkOwner = nullptr;
+    TqvComboBox* cmbLinkTable = nullptr;
+    TqvComboBox* cmbLinkColumn = nullptr;
     TqvMemo* txtLog = nullptr;
     TfraData* fraData = nullptr;
 
     // IDataFrameHost: the trial's result; an INSERT script of it targets the generator's table.
     [[nodiscard]] TDataHostKind DataHostKind() const override { return TDataHostKind::DataGenerator; }
     [[nodiscard]] TInsertTarget InsertTarget() const override;
+    // ICodeAssistOwner: code assist in the fixed-value and condition memos.
+    void WMCodeAssist(int x, int y) override;
+
+    // The options page (fdatagen_panel.cpp). Sender-less calls come from the settings reader
+    // and the column loader.
+    void rdoNormalClick();
+    void lstColumnSelectItem(int row);
+    void ShowColumnSetting();
+    void StoreColumnSetting();
+    void cmbSetTypeSelect();
+    void cmbMasterTableSelect(bool bySender);
+    [[nodiscard]] bool TableHasRows(const QString& tableName);
+    void lstColumnKeyDown(int key);
+    void grdInSetEditText(int row);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -92,6 +157,20 @@ protected:
 private:
     explicit TfrmDataGenerate(TfrmObject& owner);
     void createLayout();
+    void createOptionPage();
+    QWidget* createModeGroup();
+    QWidget* createSettingPanel();
+    void createSetTypePages();
+    void connectOptionSignals();
+    void OnChange();
+    void txtNullChange();
+    void cmbLinkColumnDropDown();
+    void resetParentRow(int row);
+    void resetParentRows();
+    void setCaption(int row, const QString& caption, const QString& summary);
+    [[nodiscard]] TColParams* selectedEntry();
+    [[nodiscard]] QString joinedName(const QString& db, const QString& schema, const QString& table) const;
+    [[nodiscard]] QStringList parentColumnsOf(const QString& name);
     void setupResultFrame();
     void applyEditorLooks();
     [[nodiscard]] DataGenNames names() const;
@@ -107,5 +186,8 @@ private:
     DataGenKeys m_keys;
     DataGenLinkQueries m_links;
     QString FSetSqlKind;
+    QString FMasterTable;
+    QString FLinkTable;
+    bool FChanging = false;
     QEventLoop* m_loop = nullptr;
 };

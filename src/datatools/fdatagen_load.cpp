@@ -349,3 +349,18 @@ std::optional<DataGenColumns> LoadDataGenColumns(Connection& db, const ServerKin
     addNew(out.keys.FUnique, readColumn(db, dataGenIndexQuery(server, names), {names.schema, names.name}));
     return out;
 }
+
+QStringList LoadDataGenColumnNames(Connection& db, const ServerKind& server, const DataGenNames& names,
+                                   const QString& schema, const QString& table)
+{
+    return readColumn(db, dataGenColumnQuery(server, names), {schema, table});
+}
+
+bool DataGenTableHasRows(Connection& db, const QString& bracketedName)
+{
+    // exists stops at the first row where a count would read the whole table
+    const CatalogQuery query{u"datagen.tableHasRows"_s,
+                             u"select case when exists (select * from "_s + bracketedName + u") then 1 else 0 end"_s};
+    const QStringList answer = readColumn(db, query, {});
+    return answer.value(0) == u"1"_s;
+}

@@ -51,6 +51,14 @@ struct DataGenNames {
 // the view references has one; false when the type cannot be read. Elsewhere true at once.
 [[nodiscard]] bool DataGenCheckClusteredIndex(Connection& db, const ServerKind& server, const DataGenNames& names);
 
+// The column names of schema.table through the column query of `names` (its database by
+// setSqlKind), in column order; empty when the table has none.
+[[nodiscard]] QStringList LoadDataGenColumnNames(Connection& db, const ServerKind& server, const DataGenNames& names,
+                                                 const QString& schema, const QString& table);
+// Whether the table (a bracketed, possibly three-part name) has a row; the server stops at
+// the first one. Server errors pass to the caller.
+[[nodiscard]] bool DataGenTableHasRows(Connection& db, const QString& bracketedName);
+
 struct DataGenColumns {
     QList<TColParams> columns;
     QStringList typeTexts;      // the list's "データ型" per entry

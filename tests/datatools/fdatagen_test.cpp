@@ -1,7 +1,10 @@
 // The generator window as the table window's generate command opens it: a modal top-level
 // window over the column model, or nothing when the object is gone.
 #include "controls/qvcomctrls.h"
+#include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
+#include "controls/qvstdctl.h"
+#include "controls/qvupdown.h"
 #include "controls/rdata.h"
 #include "core/qvreg.h"
 #include "core/qvsub.h"
@@ -18,7 +21,10 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QCheckBox>
 #include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -62,6 +68,31 @@ protected:
     ScriptedBackEnd* script = nullptr;
 };
 
+// Chooses a set type the way the box does.
+void choose(TfrmDataGenerate& w, const QString& caption)
+{
+    const int at = w.cmbSetType->findText(caption);
+    ASSERT_GE(at, 0) << caption.toStdString();
+    w.cmbSetType->setCurrentIndex(at);
+    w.cmbSetTypeSelect();
+}
+
+QStringList offered(const TfrmDataGenerate& w)
+{
+    QStringList out;
+    for (int i = 0; i < w.cmbSetType->count(); ++i)
+        out << w.cmbSetType->itemText(i);
+    return out;
+}
+
+void saveShot(QWidget& w, const QString& name)
+{
+    // beside the test executable, never into the source tree
+    const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots/"_s;
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w.grab().save(dir + name));
+}
+
 } // namespace
 
 TEST_F(DataGenWindow, OpensModallyOverTheColumnModelAndKeepsItsNormalSize)
@@ -95,6 +126,8 @@ TEST_F(DataGenWindow, OpensModallyOverTheColumnModelAndKeepsItsNormalSize)
         EXPECT_TRUE(w.rdoMaster->isChecked()) << "the one-column foreign key presets the parent";
         EXPECT_EQ(w.cmbMasterSchema->currentText(), u"sales.x"_s);
         EXPECT_EQ(w.cmbMasterTable->currentText(), u"Parent]1"_s);
+        ASSERT_EQ(w.cmbColumn->count(), 2) << "the preset parent's columns are offered";
+        EXPECT_EQ(w.cmbColumn->itemText(1), u"name"_s);
         EXPECT_EQ(w.cmbTemplate1->count(), 1) << "no template folder: the empty item only";
         w.resize(900, 600);
     });
@@ -195,6 +228,123 @@ TEST_F(DataGenWindow, OpensOnAServerBeforeVersion9)
     for (const ScriptedCall& call : script->calls())
         oldIndexText |= call.queryId == u"datagen.qryIndex"_s && call.sql.contains(u"sysindexes"_s);
     EXPECT_TRUE(oldIndexText) << "the unique indexes are read from the old catalog";
+}
+
+TEST_F(DataGenWindow, ThePanelStoresEachChangeAtOnceAndFillingStoresNothing)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        shown = true;
+        w.resize(1000, 700);
+        w.lstColumn->selectOnly(2);   // name nvarchar(40) NULL
+        EXPECT_TRUE(w.cmbSetType->isEnabled());
+        EXPECT_EQ(offered(w).join(u'|'), u"未指定|連番|固定値|乱数値(文字)|選択値|テンプレート|リンクテーブル値"_s);
+        choose(w, u"連番"_s);
+        EXPECT_EQ(w.pagSetType->currentWidget(), w.tabNumber);
+        EXPECT_TRUE(w.chkPrefix->isVisibleTo(w.tabNumber)) << "a character column may take a prefix";
+        w.txtNumFrom->setText(u"1"_s);
+        w.txtMarume->setText(u"1"_s);
+        w.chkPrefix->click();
+        w.txtPrefix->setText(u"A"_s);
+        w.txtNull->setText(u"10"_s);
+        const TColParams& e = w.ColParams().at(2);
+        EXPECT_EQ(e.SetType, stSeqNum);
+        EXPECT_EQ(e.StrPrefix, u"A"_s);
+        EXPECT_EQ(e.NullPar, 10);
+        EXPECT_EQ(w.lstColumn->item(2).subItems.value(2), u"連番"_s);
+        EXPECT_EQ(w.lstColumn->item(2).subItems.value(3), u"A + 1～(1) NULL10%"_s);
+        saveShot(w, u"datagen-number-page.png"_s);
+
+        // another row and back: showing the entry writes nothing back
+        w.lstColumn->selectOnly(4);
+        w.lstColumn->selectOnly(2);
+        EXPECT_EQ(w.ColParams().at(2).NumFrom, 1.0);
+        EXPECT_EQ(w.ColParams().at(2).NullPar, 10);
+        EXPECT_EQ(w.txtPrefix->text(), u"A"_s);
+        w.txtNull->setText(u"250"_s);
+        EXPECT_EQ(w.txtNull->text(), u"100"_s) << "the ratio stays within 0..100";
+
+        choose(w, u"乱数値(文字)"_s);
+        EXPECT_EQ(w.pagSetType->currentWidget(), w.tabStr);
+        saveShot(w, u"datagen-string-page.png"_s);
+        choose(w, u"リンクテーブル値"_s);
+        EXPECT_EQ(w.cmbLinkDatabase->currentText(), u"Sales"_s) << "an empty link database takes the target's";
+        EXPECT_EQ(w.cmbLinkOwner->currentText(), u"dbo"_s);
+        EXPECT_EQ(w.ColParams().at(2).LinkOwner, u"dbo"_s);
+        saveShot(w, u"datagen-link-page.png"_s);
+
+        // Delete: a nullable row goes back to 未指定 with nothing set; a NOT NULL row stays
+        w.lstColumnKeyDown(Qt::Key_Delete);
+        EXPECT_EQ(w.ColParams().at(2).SetType, stNone);
+        EXPECT_TRUE(w.ColParams().at(2).LinkTable.isEmpty() && w.ColParams().at(2).NullPar == 0);
+        EXPECT_EQ(w.lstColumn->item(2).subItems.value(3), QString());
+        w.lstColumn->selectOnly(4);   // price decimal(7,2) NOT NULL
+        choose(w, u"乱数値(数値)"_s);
+        EXPECT_FALSE(w.txtNull->isEnabled()) << "a NOT NULL column takes no NULL ratio";
+        w.lstColumnKeyDown(Qt::Key_Delete);
+        EXPECT_EQ(w.ColParams().at(4).SetType, stRandNum);
+
+        w.lstColumn->selectOnly(9);   // xml
+        EXPECT_EQ(offered(w), QStringList{u"指定不可"_s});
+        EXPECT_FALSE(w.cmbSetType->isEnabled());
+        w.lstColumn->selectOnly(7);   // time(3)
+        choose(w, u"乱数値(日時)"_s);
+        EXPECT_EQ(w.cmbDateType->currentIndex(), 0);
+        EXPECT_FALSE(w.cmbDateType->isEnabled()) << "TIME keeps a random time";
+
+        w.lstColumn->selectOnly(6);   // born date
+        choose(w, u"選択値"_s);
+        w.grdIn->SetEditText(0, 0, u"a"_s);
+        w.grdIn->SetEditText(0, 1, u"b"_s);
+        EXPECT_EQ(w.grdIn->RowCount(), 3) << "an edit of the last row appends an empty one";
+        EXPECT_EQ(w.ColParams().at(6).Variable, (QStringList{u"a"_s, u"b"_s}));
+        EXPECT_EQ(w.lstColumn->item(6).subItems.value(3), u"a,b"_s);
+
+        w.txtCount->setText(u"-5"_s);
+        EXPECT_EQ(w.txtCount->ValueInt(), 5);
+        EXPECT_TRUE(w.txtCount->isEnabled());
+        EXPECT_FALSE(w.txtWhere->isEnabled());
+        w.rdoUpdate->click();
+        EXPECT_FALSE(w.txtCount->isEnabled());
+        EXPECT_TRUE(w.txtWhere->isEnabled());
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(DataGenWindow, ChangingTheParentResetsItsRowsAndTheSameParentChangesNothing)
+{
+    TfrmObject* owner = open(u"fdatagen-keys.json"_s);
+    ASSERT_NE(owner, nullptr);
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        shown = true;
+        w.lstColumn->selectOnly(1);   // the offer is made when a row becomes selected
+        w.lstColumn->selectOnly(0);   // k1 int NOT NULL, primary key
+        EXPECT_EQ(offered(w).join(u'|'), u"連番|固定値|リンクテーブル値|親テーブル値"_s);
+        choose(w, u"親テーブル値"_s);
+        w.cmbColumn->setCurrentIndex(0);
+        w.lstColumn->selectOnly(3);   // u2 varchar NULL
+        choose(w, u"親テーブル値"_s);
+        EXPECT_EQ(w.ColParams().at(0).SetType, stMaster);
+
+        w.cmbMasterTableSelect(true);
+        EXPECT_EQ(w.ColParams().at(0).SetType, stMaster) << "the same parent again changes nothing";
+
+        w.cmbMasterTable->setEditText(u"Other"_s);
+        w.cmbMasterTableSelect(true);
+        EXPECT_EQ(w.ColParams().at(0).SetType, stSeqNum) << "a required row becomes a sequence";
+        EXPECT_EQ(w.ColParams().at(0).NumFrom, 0.0);
+        EXPECT_EQ(w.lstColumn->item(0).subItems.value(2), u"連番"_s);
+        EXPECT_EQ(w.ColParams().at(3).SetType, stNone);
+        EXPECT_EQ(w.lstColumn->item(3).subItems.value(2), u"未指定"_s);
+        EXPECT_EQ(w.cmbColumn->count(), 0) << "a parent without rows offers no columns";
+        EXPECT_EQ(w.lstColumn->Selected(), 3) << "the selected row stays selected";
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s);
+    EXPECT_TRUE(shown);
 }
 
 } // namespace fdatagen_test
