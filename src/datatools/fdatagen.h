@@ -5,6 +5,7 @@
 #include "controls/qvmemo_assist.h"
 #include "controls/rdata_host.h"
 #include "datatools/fdatagen_build_values.h"
+#include "datatools/fdatagen_doc_model.h"
 #include "datatools/fdatagen_load.h"
 #include "shell/qvforms.h"
 
@@ -149,10 +150,20 @@ public:
     void cmbMasterTableSelect(bool bySender);
     [[nodiscard]] bool TableHasRows(const QString& tableName);
     void lstColumnKeyDown(int key);
+
+    // The settings document (fdatagen_settings.cpp): written before a run or trial, failures
+    // ignored; read once at the first activation, then the mode's controls enabled.
+    [[nodiscard]] QString SettingsPath() const;
+    void SaveSettings();
+    void LoadSettings();
+    void FormActivate();
+    // Tests fix the clock the default date keys start from.
+    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void grdInSetEditText(int row);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* e) override;
 
 private:
     explicit TfrmDataGenerate(TfrmObject& owner);
@@ -163,6 +174,7 @@ private:
     void createSetTypePages();
     void connectOptionSignals();
     void OnChange();
+    void applyWindowSettings(const DataGenWindowSettings& w);
     void txtNullChange();
     void cmbLinkColumnDropDown();
     void resetParentRow(int row);
@@ -189,5 +201,7 @@ private:
     QString FMasterTable;
     QString FLinkTable;
     bool FChanging = false;
+    bool m_activated = false;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     QEventLoop* m_loop = nullptr;
 };

@@ -739,7 +739,8 @@ void TfrmDataGenerate::cmbMasterTableSelect(bool bySender)
     if (!FMasterTable.isEmpty())
         resetParentRows();
     cmbColumn->clear();
-    if (!TableHasRows(name))
+    // no table named: nothing to look up (the server would only refuse the name)
+    if (cmbMasterTable->IsNull() || !TableHasRows(name))
         return;
     if (rdoMaster->isChecked() && !cmbMasterDatabase->IsNull() && !cmbMasterSchema->IsNull()
         && !cmbMasterTable->IsNull())

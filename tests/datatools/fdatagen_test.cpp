@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -345,6 +346,85 @@ TEST_F(DataGenWindow, ChangingTheParentResetsItsRowsAndTheSameParentChangesNothi
     });
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s);
     EXPECT_TRUE(shown);
+}
+
+TEST_F(DataGenWindow, FirstActivationOffersTheLastSettingsOnceOrAppliesTheDefaults)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << "no document: nothing is asked";
+        EXPECT_EQ(w.lstColumn->item(0).subItems.value(2), u"IDENTITY"_s);
+        EXPECT_EQ(w.lstColumn->item(5).subItems.value(2), u"固定値"_s) << "a default becomes its own fixed value";
+        EXPECT_EQ(w.lstColumn->item(5).subItems.value(3), u"((1))"_s);
+        EXPECT_EQ(w.lstColumn->item(9).subItems.value(2), u"指定不可"_s);
+        EXPECT_EQ(w.lstColumn->Selected(), 0) << "the refresh ends on the first row";
+        w.lstColumn->selectOnly(2);
+        choose(w, u"選択値"_s);
+        w.grdIn->SetEditText(0, 0, u"x"_s);
+        w.txtCount->setText(u"42"_s);
+        w.SaveSettings();
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        ASSERT_TRUE(QFileInfo::exists(w.SettingsPath()));
+        QString asked;
+        answer(IDYES, &asked);
+        w.FormActivate();
+        EXPECT_EQ(asked, u"前回の設定値を読み込みますか？"_s);
+        EXPECT_EQ(w.ColParams().at(2).Variable, QStringList{u"x"_s});
+        EXPECT_EQ(w.lstColumn->item(2).subItems.value(3), u"x"_s);
+        EXPECT_EQ(w.txtCount->ValueInt(), 42);
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;   // answers No
+        w.FormActivate();
+        w.FormActivate();
+        EXPECT_EQ(boxes.texts().size(), 1) << "asked once per window";
+        EXPECT_EQ(w.ColParams().at(2).SetType, stRandStr) << "No: the defaults";
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+}
+
+TEST_F(DataGenWindow, AStoredParentValueStaysOnlyInParentMode)
+{
+    TfrmObject* owner = open(u"fdatagen-keys.json"_s);
+    ASSERT_NE(owner, nullptr);
+    const auto write = [](const TfrmDataGenerate& w, const char* mode) {
+        QDir().mkpath(QFileInfo(w.SettingsPath()).absolutePath());
+        QFile f(w.SettingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("<QVDOC QVDOC-VERSION=\"2\"><DATAGEN MODE=\"") + mode
+                + "\" COUNT=\"1\" MASTDB=\"Sales\" MASTOWNER=\"sales.x\" MASTTABLE=\"Parent]1\">"
+                  "<COL0 NAME=\"k1\" SETTYPE=\"10\" NULLPAR=\"0\" NUMFROM=\"0\" NUMTO=\"0\" MARUME=\"0\" STRTYPE=\"0\""
+                  " STRFULL=\"0\" FLGPREFIX=\"false\" STRPREFIX=\"\" STRDIGIT=\"\" DATETYPE=\"0\" DATEFROM=\"\""
+                  " DATETO=\"\" VARIABLE=\"\" TEMP1=\"\" TEMP2=\"\" TEMPSEP=\"\" LINKDB=\"\" LINKOWNER=\"\""
+                  " LINKTABLE=\"\" LINKCOLUMN=\"id\"/></DATAGEN></QVDOC>");
+    };
+    for (const char* mode : {"1", "0"}) {
+        SCOPED_TRACE(mode);
+        TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+            write(w, mode);
+            answer(IDYES);
+            w.FormActivate();
+            const TColParams& k1 = w.ColParams().at(0);
+            if (QByteArray(mode) == "1") {
+                EXPECT_EQ(k1.SetType, stMaster);
+                EXPECT_EQ(k1.LinkColumn, u"id"_s);
+                EXPECT_EQ(w.lstColumn->item(0).subItems.value(3), u"id"_s);
+            } else {
+                EXPECT_EQ(k1.SetType, stNone) << "not offered outside parent mode";
+                EXPECT_TRUE(k1.LinkColumn.isEmpty());
+                EXPECT_TRUE(w.rdoNormal->isChecked());
+            }
+        });
+        TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s);
+    }
 }
 
 } // namespace fdatagen_test
