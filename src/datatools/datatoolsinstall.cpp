@@ -1,15 +1,19 @@
 #include "datatools/datatoolsinstall.h"
 
+#include "datatools/fdatagen.h"
 #include "datatools/floader.h"
 #include "datatools/qvxls_model.h"
+#include "objects/common/qvdefform.h"
 #include "shell/fmain.h"
 
 void InstallDataTools(TfrmMain& main)
 {
-    // Each tool adds its registration here as it is built; until then the generate command
-    // of the table and view windows stays disabled, as they leave it without a generator.
     InstallReports(main);
     InstallLoaderWindow(main);
+    // The generate command of the table and view windows.
+    TqvDefinitionForm::SetDataGenerator([](TfrmObject& owner, const DefinitionIdentity& object) {
+        TfrmDataGenerate::ShowWindow(owner, object.database, object.schema, object.name);
+    });
 }
 
 void InstallReports(TfrmMain& main)

@@ -38,6 +38,7 @@ public:
     int arraySize() const { return int(m_values.size()); }
     QVariant valueAt(int i) const { return m_values.at(size_t(i)); }
     void setValueAt(int i, const QVariant& v) { m_values.at(size_t(i)) = v; }
+    void setValueAt(int i, QVariant&& v) { m_values.at(size_t(i)) = std::move(v); }
     void resize(int n) { m_values.resize(size_t(std::max(n, 1))); }
 
 private:

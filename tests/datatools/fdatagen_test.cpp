@@ -1,0 +1,430 @@
+// The generator window as the table window's generate command opens it: a modal top-level
+// window over the column model, or nothing when the object is gone.
+#include "controls/qvcomctrls.h"
+#include "controls/qvgrid.h"
+#include "controls/qvmemo.h"
+#include "controls/qvstdctl.h"
+#include "controls/qvupdown.h"
+#include "controls/rdata.h"
+#include "core/qvreg.h"
+#include "core/qvsub.h"
+#include "datatools/fdatagen.h"
+#include "objects/common/defform_fakes_test.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "shell/fobject_fakes_test.h"
+#include "support/msgboxrecorder.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace fdatagen_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The definition windows' logon answers, then the generator's catalog answers; `first` go
+// before the logon's (an edition that makes the server Azure).
+QJsonObject fixtureWith(const QString& scenario, const QJsonArray& first = {})
+{
+    QJsonObject logon = readDefFormFixture(u"defform-v13.json"_s);
+    QJsonArray statements = first;
+    for (const QJsonValue& v : logon.value(u"statements"_s).toArray())
+        statements.append(v);
+    if (!scenario.isEmpty()) {
+        QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/"_s + scenario);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
+            statements.append(v);
+    }
+    logon[u"statements"_s] = statements;
+    return logon;
+}
+
+class DataGenWindow : public WindowTest {
+protected:
+    void TearDown() override
+    {
+        TfrmDataGenerate::SetModalRunner({});
+        ForcedDBVersion = 0;
+        WindowTest::TearDown();
+    }
+    TfrmObject* open(const QString& scenario, const QJsonArray& first = {})
+    {
+        return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                  std::make_unique<ScriptedConnection>(fixtureWith(scenario, first), script));
+    }
+    ScriptedBackEnd* script = nullptr;
+};
+
+// Chooses a set type the way the box does.
+void choose(TfrmDataGenerate& w, const QString& caption)
+{
+    const int at = w.cmbSetType->findText(caption);
+    ASSERT_GE(at, 0) << caption.toStdString();
+    w.cmbSetType->setCurrentIndex(at);
+    w.cmbSetTypeSelect();
+}
+
+QStringList offered(const TfrmDataGenerate& w)
+{
+    QStringList out;
+    for (int i = 0; i < w.cmbSetType->count(); ++i)
+        out << w.cmbSetType->itemText(i);
+    return out;
+}
+
+void saveShot(QWidget& w, const QString& name)
+{
+    // beside the test executable, never into the source tree
+    const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots/"_s;
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w.grab().save(dir + name));
+}
+
+} // namespace
+
+TEST_F(DataGenWindow, OpensModallyOverTheColumnModelAndKeepsItsNormalSize)
+{
+    TfrmObject* owner = open(u"fdatagen-keys.json"_s);
+    ASSERT_NE(owner, nullptr);
+    const int children = int(main->mdiArea()->subWindowList().size());
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        shown = true;
+        EXPECT_EQ(w.windowTitle(), u"データ生成ツール"_s);
+        EXPECT_TRUE(w.isWindow());
+        EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(w.windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(int(main->mdiArea()->subWindowList().size()), children) << "never a child of the area";
+        EXPECT_FALSE(w.pnlName->isEnabled());
+        EXPECT_EQ(w.cmbSchema->currentText(), u"my.schema"_s);
+        EXPECT_EQ(w.txtName->text(), u"a]b"_s);
+        EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabOption);
+        ASSERT_EQ(w.lstColumn->count(), 9);
+        EXPECT_EQ(w.ColParams().size(), 9);
+        const TqvListItem& k2 = w.lstColumn->item(1);
+        EXPECT_EQ(k2.subItems.value(0), u"char(5)"_s);
+        EXPECT_EQ(k2.subItems.value(1), u"Y"_s);
+        EXPECT_EQ(k2.data.toInt(), 1);
+        EXPECT_EQ(w.lstColumn->item(0).imageIndex, 46) << "both primary-key rows show the key";
+        EXPECT_EQ(k2.imageIndex, 46);
+        EXPECT_EQ(w.lstColumn->item(2).imageIndex, -1);
+        EXPECT_EQ(w.lstColumn->item(3).subItems.value(1), QString());
+        EXPECT_EQ(w.lstColumn->Selected(), 0);
+        EXPECT_TRUE(w.rdoMaster->isChecked()) << "the one-column foreign key presets the parent";
+        EXPECT_EQ(w.cmbMasterSchema->currentText(), u"sales.x"_s);
+        EXPECT_EQ(w.cmbMasterTable->currentText(), u"Parent]1"_s);
+        ASSERT_EQ(w.cmbColumn->count(), 2) << "the preset parent's columns are offered";
+        EXPECT_EQ(w.cmbColumn->itemText(1), u"name"_s);
+        EXPECT_EQ(w.cmbTemplate1->count(), 1) << "no template folder: the empty item only";
+        w.resize(900, 600);
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s);
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(Registry->OpenKeyReadOnly(RegistryPath(u"GUI\\DATAGENERATE"_s)));
+    EXPECT_EQ(Registry->GetInteger(u"Width"_s, -1), 900);
+    Registry->CloseKey();
+}
+
+TEST_F(DataGenWindow, AMissingObjectOpensNothing)
+{
+    TfrmObject* owner = open(u"fdatagen-missing.json"_s);
+    ASSERT_NE(owner, nullptr);
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate&) { shown = true; });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"gone"_s);
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(DataGenWindow, TheResultPageShowsTheLogAndAFrameWithoutItsEditingCommands)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        shown = true;
+        ASSERT_EQ(w.lstColumn->count(), 10);
+        EXPECT_EQ(w.lstColumn->item(3).subItems.value(0), u"varchar(max)"_s);
+        EXPECT_EQ(w.lstColumn->item(4).subItems.value(0), u"decimal(7,2)"_s);
+        EXPECT_EQ(w.fraData->TableName(), u"DATAGEN"_s);
+        EXPECT_EQ(w.fraData->HostKind(), TDataHostKind::DataGenerator);
+        EXPECT_EQ(w.fraData->Host()->InsertTarget().name, u"items"_s);
+        EXPECT_FALSE(w.fraData->isVisibleTo(w.tabLog));
+        EXPECT_TRUE(w.txtLog->isVisibleTo(w.tabLog));
+        for (QAction* hidden : {w.fraData->btnUpdate, w.fraData->btnExcel, w.fraData->btnCopy, w.fraData->btnInsert,
+                                w.fraData->btnIns, w.fraData->btnDel, w.fraData->btnS1, w.fraData->btnS2})
+            EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+        EXPECT_TRUE(w.fraData->btnGridType->isVisible()) << "the grid switch stays";
+        EXPECT_FALSE(w.txtVariable->Prop().Leftbar.Visible);
+        EXPECT_FALSE(w.txtVariable->Prop().HorzScrollBar);
+        EXPECT_TRUE(w.txtLog->Prop().View.Brackets.empty()) << "the log is plain text";
+        EXPECT_EQ(w.txtLog->Prop().View.Colors[ccReserve].Color, w.txtLog->Prop().Font.Color);
+        EXPECT_FALSE(w.btnExec->icon().isNull());
+        w.lstColumn->columnClick(0);
+        EXPECT_TRUE(w.GetInsertSQL().startsWith(u"insert into [dbo].[items]([at], [born], [code], [created], [id], "_s))
+            << "a header click orders the statement; the XML column is never named";
+        EXPECT_EQ(w.ListRows().front().entry, 7);
+        w.resize(960, 620);
+        // beside the test executable, never into the source tree
+        const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots/"_s;
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w.grab().save(dir + u"datagen-window.png"_s));
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(DataGenWindow, AnAzureViewWithoutAClusteredIndexIsRefusedWithTheWarning)
+{
+    const QJsonArray azure{QJsonObject{{u"sql"_s, u"select serverproperty('Edition')"_s},
+                                       {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"sql_variant"_s}}}},
+                                       {u"rows"_s, QJsonArray{QJsonArray{u"SQL Azure"_s}}}}};
+    const auto one = [](const QString& id, const QJsonValue& value) {
+        return QJsonObject{{u"id"_s, id},
+                           {u"params"_s, QJsonArray{u"dbo"_s, u"v"_s}},
+                           {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"c"_s}, {u"type"_s, u"nvarchar"_s}}}},
+                           {u"rows"_s, QJsonArray{QJsonArray{value}}}};
+    };
+    QJsonArray first = azure;
+    first << one(u"datagen.objectType"_s, u"V"_s) << one(u"datagen.qryViewClusteredIdx"_s, QJsonValue::Null);
+    TfrmObject* owner = open(QString(), first);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_TRUE(owner->serverKind().azure);
+    MsgBoxRecorder boxes;
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate&) { shown = true; });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"v"_s);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts().front(), u"クラスタインデックスが存在しない為、\nデータを作成することができません。"_s);
+}
+
+TEST_F(DataGenWindow, OpensOnAServerBeforeVersion9)
+{
+    ForcedDBVersion = 8;
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        shown = true;
+        EXPECT_EQ(w.lstColumn->count(), 10);
+        EXPECT_EQ(w.Keys().FPrimary, QStringList{u"id"_s});
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(shown);
+    bool oldIndexText = false;
+    for (const ScriptedCall& call : script->calls())
+        oldIndexText |= call.queryId == u"datagen.qryIndex"_s && call.sql.contains(u"sysindexes"_s);
+    EXPECT_TRUE(oldIndexText) << "the unique indexes are read from the old catalog";
+}
+
+TEST_F(DataGenWindow, ThePanelStoresEachChangeAtOnceAndFillingStoresNothing)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        shown = true;
+        w.resize(1000, 700);
+        w.lstColumn->selectOnly(2);   // name nvarchar(40) NULL
+        EXPECT_TRUE(w.cmbSetType->isEnabled());
+        EXPECT_EQ(offered(w).join(u'|'), u"未指定|連番|固定値|乱数値(文字)|選択値|テンプレート|リンクテーブル値"_s);
+        choose(w, u"連番"_s);
+        EXPECT_EQ(w.pagSetType->currentWidget(), w.tabNumber);
+        EXPECT_TRUE(w.chkPrefix->isVisibleTo(w.tabNumber)) << "a character column may take a prefix";
+        w.txtNumFrom->setText(u"1"_s);
+        w.txtMarume->setText(u"1"_s);
+        w.chkPrefix->click();
+        w.txtPrefix->setText(u"A"_s);
+        w.txtNull->setText(u"10"_s);
+        const TColParams& e = w.ColParams().at(2);
+        EXPECT_EQ(e.SetType, stSeqNum);
+        EXPECT_EQ(e.StrPrefix, u"A"_s);
+        EXPECT_EQ(e.NullPar, 10);
+        EXPECT_EQ(w.lstColumn->item(2).subItems.value(2), u"連番"_s);
+        EXPECT_EQ(w.lstColumn->item(2).subItems.value(3), u"A + 1～(1) NULL10%"_s);
+        saveShot(w, u"datagen-number-page.png"_s);
+
+        // another row and back: showing the entry writes nothing back
+        w.lstColumn->selectOnly(4);
+        w.lstColumn->selectOnly(2);
+        EXPECT_EQ(w.ColParams().at(2).NumFrom, 1.0);
+        EXPECT_EQ(w.ColParams().at(2).NullPar, 10);
+        EXPECT_EQ(w.txtPrefix->text(), u"A"_s);
+        w.txtNull->setText(u"250"_s);
+        EXPECT_EQ(w.txtNull->text(), u"100"_s) << "the ratio stays within 0..100";
+
+        choose(w, u"乱数値(文字)"_s);
+        EXPECT_EQ(w.pagSetType->currentWidget(), w.tabStr);
+        saveShot(w, u"datagen-string-page.png"_s);
+        choose(w, u"リンクテーブル値"_s);
+        EXPECT_EQ(w.cmbLinkDatabase->currentText(), u"Sales"_s) << "an empty link database takes the target's";
+        EXPECT_EQ(w.cmbLinkOwner->currentText(), u"dbo"_s);
+        EXPECT_EQ(w.ColParams().at(2).LinkOwner, u"dbo"_s);
+        saveShot(w, u"datagen-link-page.png"_s);
+
+        // Delete: a nullable row goes back to 未指定 with nothing set; a NOT NULL row stays
+        w.lstColumnKeyDown(Qt::Key_Delete);
+        EXPECT_EQ(w.ColParams().at(2).SetType, stNone);
+        EXPECT_TRUE(w.ColParams().at(2).LinkTable.isEmpty() && w.ColParams().at(2).NullPar == 0);
+        EXPECT_EQ(w.lstColumn->item(2).subItems.value(3), QString());
+        w.lstColumn->selectOnly(4);   // price decimal(7,2) NOT NULL
+        choose(w, u"乱数値(数値)"_s);
+        EXPECT_FALSE(w.txtNull->isEnabled()) << "a NOT NULL column takes no NULL ratio";
+        w.lstColumnKeyDown(Qt::Key_Delete);
+        EXPECT_EQ(w.ColParams().at(4).SetType, stRandNum);
+
+        w.lstColumn->selectOnly(9);   // xml
+        EXPECT_EQ(offered(w), QStringList{u"指定不可"_s});
+        EXPECT_FALSE(w.cmbSetType->isEnabled());
+        w.lstColumn->selectOnly(7);   // time(3)
+        choose(w, u"乱数値(日時)"_s);
+        EXPECT_EQ(w.cmbDateType->currentIndex(), 0);
+        EXPECT_FALSE(w.cmbDateType->isEnabled()) << "TIME keeps a random time";
+
+        w.lstColumn->selectOnly(6);   // born date
+        choose(w, u"選択値"_s);
+        w.grdIn->SetEditText(0, 0, u"a"_s);
+        w.grdIn->SetEditText(0, 1, u"b"_s);
+        EXPECT_EQ(w.grdIn->RowCount(), 3) << "an edit of the last row appends an empty one";
+        EXPECT_EQ(w.ColParams().at(6).Variable, (QStringList{u"a"_s, u"b"_s}));
+        EXPECT_EQ(w.lstColumn->item(6).subItems.value(3), u"a,b"_s);
+
+        w.txtCount->setText(u"-5"_s);
+        EXPECT_EQ(w.txtCount->ValueInt(), 5);
+        EXPECT_TRUE(w.txtCount->isEnabled());
+        EXPECT_FALSE(w.txtWhere->isEnabled());
+        w.rdoUpdate->click();
+        EXPECT_FALSE(w.txtCount->isEnabled());
+        EXPECT_TRUE(w.txtWhere->isEnabled());
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(DataGenWindow, ChangingTheParentResetsItsRowsAndTheSameParentChangesNothing)
+{
+    TfrmObject* owner = open(u"fdatagen-keys.json"_s);
+    ASSERT_NE(owner, nullptr);
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        shown = true;
+        w.lstColumn->selectOnly(1);   // the offer is made when a row becomes selected
+        w.lstColumn->selectOnly(0);   // k1 int NOT NULL, primary key
+        EXPECT_EQ(offered(w).join(u'|'), u"連番|固定値|リンクテーブル値|親テーブル値"_s);
+        choose(w, u"親テーブル値"_s);
+        w.cmbColumn->setCurrentIndex(0);
+        w.lstColumn->selectOnly(3);   // u2 varchar NULL
+        choose(w, u"親テーブル値"_s);
+        EXPECT_EQ(w.ColParams().at(0).SetType, stMaster);
+
+        w.cmbMasterTableSelect(true);
+        EXPECT_EQ(w.ColParams().at(0).SetType, stMaster) << "the same parent again changes nothing";
+
+        w.cmbMasterTable->setEditText(u"Other"_s);
+        w.cmbMasterTableSelect(true);
+        EXPECT_EQ(w.ColParams().at(0).SetType, stSeqNum) << "a required row becomes a sequence";
+        EXPECT_EQ(w.ColParams().at(0).NumFrom, 0.0);
+        EXPECT_EQ(w.lstColumn->item(0).subItems.value(2), u"連番"_s);
+        EXPECT_EQ(w.ColParams().at(3).SetType, stNone);
+        EXPECT_EQ(w.lstColumn->item(3).subItems.value(2), u"未指定"_s);
+        EXPECT_EQ(w.cmbColumn->count(), 0) << "a parent without rows offers no columns";
+        EXPECT_EQ(w.lstColumn->Selected(), 3) << "the selected row stays selected";
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(DataGenWindow, FirstActivationOffersTheLastSettingsOnceOrAppliesTheDefaults)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << "no document: nothing is asked";
+        EXPECT_EQ(w.lstColumn->item(0).subItems.value(2), u"IDENTITY"_s);
+        EXPECT_EQ(w.lstColumn->item(5).subItems.value(2), u"固定値"_s) << "a default becomes its own fixed value";
+        EXPECT_EQ(w.lstColumn->item(5).subItems.value(3), u"((1))"_s);
+        EXPECT_EQ(w.lstColumn->item(9).subItems.value(2), u"指定不可"_s);
+        EXPECT_EQ(w.lstColumn->Selected(), 0) << "the refresh ends on the first row";
+        w.lstColumn->selectOnly(2);
+        choose(w, u"選択値"_s);
+        w.grdIn->SetEditText(0, 0, u"x"_s);
+        w.txtCount->setText(u"42"_s);
+        w.SaveSettings();
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        ASSERT_TRUE(QFileInfo::exists(w.SettingsPath()));
+        QString asked;
+        answer(IDYES, &asked);
+        w.FormActivate();
+        EXPECT_EQ(asked, u"前回の設定値を読み込みますか？"_s);
+        EXPECT_EQ(w.ColParams().at(2).Variable, QStringList{u"x"_s});
+        EXPECT_EQ(w.lstColumn->item(2).subItems.value(3), u"x"_s);
+        EXPECT_EQ(w.txtCount->ValueInt(), 42);
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;   // answers No
+        w.FormActivate();
+        w.FormActivate();
+        EXPECT_EQ(boxes.texts().size(), 1) << "asked once per window";
+        EXPECT_EQ(w.ColParams().at(2).SetType, stRandStr) << "No: the defaults";
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+}
+
+TEST_F(DataGenWindow, AStoredParentValueStaysOnlyInParentMode)
+{
+    TfrmObject* owner = open(u"fdatagen-keys.json"_s);
+    ASSERT_NE(owner, nullptr);
+    const auto write = [](const TfrmDataGenerate& w, const char* mode) {
+        QDir().mkpath(QFileInfo(w.SettingsPath()).absolutePath());
+        QFile f(w.SettingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("<QVDOC QVDOC-VERSION=\"2\"><DATAGEN MODE=\"") + mode
+                + "\" COUNT=\"1\" MASTDB=\"Sales\" MASTOWNER=\"sales.x\" MASTTABLE=\"Parent]1\">"
+                  "<COL0 NAME=\"k1\" SETTYPE=\"10\" NULLPAR=\"0\" NUMFROM=\"0\" NUMTO=\"0\" MARUME=\"0\" STRTYPE=\"0\""
+                  " STRFULL=\"0\" FLGPREFIX=\"false\" STRPREFIX=\"\" STRDIGIT=\"\" DATETYPE=\"0\" DATEFROM=\"\""
+                  " DATETO=\"\" VARIABLE=\"\" TEMP1=\"\" TEMP2=\"\" TEMPSEP=\"\" LINKDB=\"\" LINKOWNER=\"\""
+                  " LINKTABLE=\"\" LINKCOLUMN=\"id\"/></DATAGEN></QVDOC>");
+    };
+    for (const char* mode : {"1", "0"}) {
+        SCOPED_TRACE(mode);
+        TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+            write(w, mode);
+            answer(IDYES);
+            w.FormActivate();
+            const TColParams& k1 = w.ColParams().at(0);
+            if (QByteArray(mode) == "1") {
+                EXPECT_EQ(k1.SetType, stMaster);
+                EXPECT_EQ(k1.LinkColumn, u"id"_s);
+                EXPECT_EQ(w.lstColumn->item(0).subItems.value(3), u"id"_s);
+            } else {
+                EXPECT_EQ(k1.SetType, stNone) << "not offered outside parent mode";
+                EXPECT_TRUE(k1.LinkColumn.isEmpty());
+                EXPECT_TRUE(w.rdoNormal->isChecked());
+            }
+        });
+        TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s);
+    }
+}
+
+} // namespace fdatagen_test
