@@ -4,6 +4,10 @@
 // one object as the end of that object.
 #include <QString>
 
+// Reports are workbooks the program writes itself, always .xlsx, whatever extension the
+// options name for Excel files (an .xls cannot be written).
+inline const QString kReportFileExtension = QStringLiteral(".xlsx");
+
 struct ReportObjectResult {
     enum class Status {
         Written,    // the report is in its file or sheet
