@@ -246,16 +246,7 @@ void TfraCross::ShowData(const QString& DataBase, const QString& Schema, const Q
         lstTree1->setUpdatesEnabled(true);
         lstTree2->setUpdatesEnabled(true);
     });
-    loadDbSelectNames(*owner);
-
-    CrossSettings settings;
-    settings.server = server;
-    settings.crossLevel = Option.CrossLevel;
-    settings.dbSelectNames = FDbSelectNames;
-    settings.cancelled = [] { return pollCancel(); };
-    for (QToolButton* b : pnlTop->findChildren<QToolButton*>())
-        if (b != btnDbSelect && !b->isChecked())
-            settings.hiddenTypes.insert(b->property("objType").toInt());
+    const CrossSettings settings = Settings();
     ConnectionCrossCatalog catalog(owner->dmSQLServer()->Connection(), server);
 
     const auto build = [&](TqvTreeView* tree, const auto& walk) {
@@ -291,21 +282,62 @@ void TfraCross::insertNodes(TqvTreeView* tree, TqvTreeNode* parent, const CrossN
         insertNodes(tree, item, child);
 }
 
-void TfraCross::loadDbSelectNames(TfrmObject& owner)
+namespace {
+
+QStringList savedDbSelectNames(TfrmObject& owner)
 {
-    if (FDbSelectNames.isEmpty()) {
-        TqvRegistry reg;
-        if (reg.OpenKey(DbSelectKey(owner.dmSQLServer()->Server()), false)) {
-            const QStringList names = reg.GetString(u"DataBase"_s, QString()).split(u"\r\n"_s, Qt::SkipEmptyParts);
-            reg.CloseKey();
-            FDbSelectNames = names;
-        }
+    TqvRegistry reg;
+    QStringList names;
+    if (reg.OpenKey(TfraCross::DbSelectKey(owner.dmSQLServer()->Server()), false)) {
+        names = reg.GetString(u"DataBase"_s, QString()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        reg.CloseKey();
     }
-    if (FDbSelectNames.isEmpty())
-        return;
+    return names;
+}
+
+QStringList accessibleDbSelectNames(TfrmObject& owner, const QStringList& names)
+{
+    if (names.isEmpty())
+        return names;
     QStringList accessible;
     owner.GetDatabase(accessible);
-    FDbSelectNames = pruneDbSelectNames(FDbSelectNames, accessible);
+    return pruneDbSelectNames(names, accessible);
+}
+
+} // namespace
+
+void TfraCross::loadDbSelectNames(TfrmObject& owner)
+{
+    if (FDbSelectNames.isEmpty())
+        FDbSelectNames = savedDbSelectNames(owner);
+    FDbSelectNames = accessibleDbSelectNames(owner, FDbSelectNames);
+}
+
+CrossSettings TfraCross::Settings()
+{
+    TfrmObject* owner = m_owner.OwnerForm();
+    if (!owner)
+        return {};
+    loadDbSelectNames(*owner);
+    CrossSettings settings;
+    settings.server = owner->serverKind();
+    settings.crossLevel = Option.CrossLevel;
+    settings.dbSelectNames = FDbSelectNames;
+    settings.cancelled = [] { return pollCancel(); };
+    for (QToolButton* b : pnlTop->findChildren<QToolButton*>())
+        if (b != btnDbSelect && !b->isChecked())
+            settings.hiddenTypes.insert(b->property("objType").toInt());
+    return settings;
+}
+
+CrossSettings TfraCross::DefaultSettings(TfrmObject& owner)
+{
+    CrossSettings settings;
+    settings.server = owner.serverKind();
+    settings.crossLevel = Option.CrossLevel;
+    settings.dbSelectNames = accessibleDbSelectNames(owner, savedDbSelectNames(owner));
+    settings.cancelled = [] { return pollCancel(); };
+    return settings;
 }
 
 void TfraCross::saveDbSelectNames(TfrmObject& owner) const

@@ -72,6 +72,13 @@ public:
     // The registry key of the chosen databases of a server.
     [[nodiscard]] static QString DbSelectKey(const QString& server);
 
+    // What the trees are built with: the CrossLevel option, the kinds whose button is up
+    // left out, the chosen databases still accessible, Esc polled. Empty without an owner.
+    [[nodiscard]] CrossSettings Settings();
+    // The same for an object that no frame shows (a report of the object list): every kind,
+    // and the databases saved for the owner's server.
+    [[nodiscard]] static CrossSettings DefaultSettings(TfrmObject& owner);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

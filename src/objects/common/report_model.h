@@ -4,6 +4,10 @@
 // one object as the end of that object.
 #include <QString>
 
+// Reports are workbooks the program writes itself, always .xlsx, whatever extension the
+// options name for Excel files (an .xls cannot be written).
+inline const QString kReportFileExtension = QStringLiteral(".xlsx");
+
 struct ReportObjectResult {
     enum class Status {
         Written,    // the report is in its file or sheet
@@ -25,3 +29,15 @@ struct ReportObjectResult {
         return {Status::Failed, object, {}, error};
     }
 };
+
+// database.schema.name, the way a report run names an object
+[[nodiscard]] inline QString reportObjectName(const QString& database, const QString& schema, const QString& name)
+{
+    return database + u'.' + schema + u'.' + name;
+}
+
+// Why an object's report was not written: every free name for its file is taken.
+[[nodiscard]] inline QString reportFileNameMessage(const QString& file)
+{
+    return QStringLiteral("出力ファイル名を決定できません。\r\n") + file;
+}

@@ -165,7 +165,7 @@ void readPrimaryKey(Connection& db, TableDef& t)
 } // namespace
 
 TableLoadStatus loadTable(Connection& db, const ScriptEnv& env, const QString& database, const QString& schema,
-                          const QString& name, TableDef& table)
+                          const QString& name, TableDef& table, TableConstraints constraints)
 {
     TableDef t;
     t.database = database;
@@ -193,7 +193,8 @@ TableLoadStatus loadTable(Connection& db, const ScriptEnv& env, const QString& d
         readTemporal(db, t);
     t.columns = readColumns(db, env.server, t);
     readPrimaryKey(db, t);
-    t.nodes = loadConstraintNodes(db, env, database, schema, name);
+    if (constraints == TableConstraints::Read)
+        t.nodes = loadConstraintNodes(db, env, database, schema, name);
     table = std::move(t);
     return TableLoadStatus::Loaded;
 }

@@ -48,8 +48,11 @@ enum class TableLoadStatus { Loaded, NotFound };
 // its `unread`. A new table
 // (empty name) reads nothing: no columns, no key, the three group nodes. The loader shows
 // nothing; the window turns NotFound into its message (smShow) and SilentAbort.
+// A reader that shows no constraint (a report without constraint items) skips the list's
+// reads; the table then holds the three empty group nodes.
+enum class TableConstraints { Read, Skip };
 TableLoadStatus loadTable(Connection& db, const ScriptEnv& env, const QString& database, const QString& schema,
-                          const QString& name, TableDef& table);
+                          const QString& name, TableDef& table, TableConstraints constraints = TableConstraints::Read);
 
 // Refills the constraint list of an existing table (the list's menu actions call it after
 // each change they make).

@@ -3,7 +3,6 @@
 // view keeps its edits and no window is left behind.
 #include "objects/tables/fview_report.h"
 
-#include "core/qvsub_options.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
@@ -23,11 +22,6 @@ ScriptEnv reportEnv(const TfrmObject& owner)
 {
     const TdmSQLServer* dm = owner.dmSQLServer();
     return ScriptEnvFromOptions(smText, owner.serverKind(), dm->DataBase(), owner.GetCurrentSchema(), dm->Server());
-}
-
-QString reportExtension()
-{
-    return Option.ExcelExt.isEmpty() ? u".xlsx"_s : Option.ExcelExt;
 }
 
 void tellNotFound()
@@ -75,7 +69,7 @@ void TfrmView::GetExcelFile(TfrmObject& AOwner, const QString& RepName, const QS
 {
     const ScriptEnv env = reportEnv(AOwner);
     endReport(writeViewReportFile(AOwner.dmSQLServer()->Connection(), env, RepName, Database, Schema, ObjectName,
-                                  Path, reportExtension()));
+                                  Path, kReportFileExtension));
 }
 
 void TfrmView::GetExcelSheet(TfrmObject& AOwner, const QString& RepName, const QString& Database,
@@ -92,7 +86,7 @@ ReportObjectResult reportViewToFile(TfrmObject& owner, const QString& definition
     return resultOf(reportObjectName(database, schema, name), [&] {
         const ScriptEnv env = reportEnv(owner);
         return writeViewReportFile(owner.dmSQLServer()->Connection(), env, definition, database, schema, name,
-                                   folder, reportExtension());
+                                   folder, kReportFileExtension);
     });
 }
 

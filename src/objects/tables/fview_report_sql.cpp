@@ -30,16 +30,6 @@ void SetViewReportWriter(ViewReportWriter writer)
     registeredWriter() = std::move(writer);
 }
 
-QString reportFileNameMessage(const QString& file)
-{
-    return u"出力ファイル名を決定できません。\r\n"_s + file;
-}
-
-QString reportObjectName(const QString& database, const QString& schema, const QString& name)
-{
-    return database + u'.' + schema + u'.' + name;
-}
-
 ViewReportRun writeViewReportFile(Connection& db, const ScriptEnv& env, const QString& definition,
                                   const QString& database, const QString& schema, const QString& name,
                                   const QString& folder, const QString& extension)

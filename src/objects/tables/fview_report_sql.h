@@ -2,6 +2,7 @@
 // The view's definition report without a window: the view is loaded as its window loads
 // it and handed to the report writer, which lives in a library above this one and registers
 // itself here. The file of a file report is chosen here, so no report ever replaces a file.
+#include "objects/common/report_model.h"
 #include "objects/common/scriptenv_sql.h"
 #include "objects/tables/fview_model.h"
 
@@ -51,8 +52,3 @@ struct ViewReportRun {
 [[nodiscard]] ViewReportRun fillViewReportSheet(Connection& db, const ScriptEnv& env, const QString& definition,
                                                 const QString& database, const QString& schema,
                                                 const QString& name, Worksheet& sheet);
-
-// "出力ファイル名を決定できません。" CR LF file
-[[nodiscard]] QString reportFileNameMessage(const QString& file);
-// database.schema.name, the way a report run names an object
-[[nodiscard]] QString reportObjectName(const QString& database, const QString& schema, const QString& name);

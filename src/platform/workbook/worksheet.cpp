@@ -214,8 +214,16 @@ void extendAreas(SheetData& d, const CellRect& from, int rows, int columns)
 void copyMerges(SheetData& d, const CellRect& from, const CellRect& dest)
 {
     pugi::xml_node list = childNamed(d.root(), "mergeCells");
+    const auto topBelow = [](const MergeEntry& e, int top) { return e.rect.top < top; };
+    const auto insertSorted = [&](const CellRect& r, pugi::xml_node node) {
+        const auto at = std::upper_bound(d.mergeIndex.begin(), d.mergeIndex.end(), r.top,
+                                         [](int top, const MergeEntry& e) { return top < e.rect.top; });
+        d.mergeIndex.insert(at, {r, node});
+        d.mergeTallest = std::max(d.mergeTallest, r.bottom - r.top);
+    };
     if (!d.mergeIndexRead) {
         d.mergeIndex.clear();
+        d.mergeTallest = 0;
         d.unreadMerges = 0;
         for (pugi::xml_node m = list.first_child(); m; m = m.next_sibling()) {
             if (m.type() != pugi::node_element)
@@ -223,25 +231,31 @@ void copyMerges(SheetData& d, const CellRect& from, const CellRect& dest)
             bool ok = false;
             const CellRect r = parseRange(attrText(m, "ref"), &ok);
             if (ok)
-                d.mergeIndex.push_back({r, m});
+                insertSorted(r, m);
             else
                 ++d.unreadMerges;
         }
         d.mergeIndexRead = true;
     }
     std::vector<CellRect> added;
-    for (const MergeEntry& e : d.mergeIndex) {
-        const CellRect& r = e.rect;
+    const auto sourceEnd = std::lower_bound(d.mergeIndex.begin(), d.mergeIndex.end(), from.bottom + 1, topBelow);
+    for (auto it = std::lower_bound(d.mergeIndex.begin(), sourceEnd, from.top, topBelow); it != sourceEnd; ++it) {
+        const CellRect& r = it->rect;
         if (r.within(from))
             added.push_back({r.top + dest.top - from.top, r.left + dest.left - from.left,
                              r.bottom + dest.top - from.top, r.right + dest.left - from.left});
     }
-    const auto removed = std::erase_if(d.mergeIndex, [&](const MergeEntry& e) {
+    // A merge that meets the destination starts at most mergeTallest rows above it.
+    const auto hitEnd = std::lower_bound(d.mergeIndex.begin(), d.mergeIndex.end(), dest.bottom + 1, topBelow);
+    const auto hitBegin = std::lower_bound(d.mergeIndex.begin(), hitEnd, dest.top - d.mergeTallest, topBelow);
+    const auto kept = std::remove_if(hitBegin, hitEnd, [&](const MergeEntry& e) {
         if (!e.rect.intersects(dest))
             return false;
         list.remove_child(e.node);
         return true;
     });
+    const auto removed = hitEnd - kept;
+    d.mergeIndex.erase(kept, hitEnd);
     if (removed == 0 && added.empty())
         return;
     if (!added.empty() && !list)
@@ -249,7 +263,7 @@ void copyMerges(SheetData& d, const CellRect& from, const CellRect& dest)
     for (const CellRect& r : added) {
         pugi::xml_node m = appendPrefixed(list, "mergeCell");
         setAttr(m, "ref", rangeName(r));
-        d.mergeIndex.push_back({r, m});
+        insertSorted(r, m);
     }
     const size_t count = d.mergeIndex.size() + size_t(d.unreadMerges);
     if (count == 0)
@@ -279,7 +293,9 @@ Row& rowAt(SheetData& d, int row)
 {
     if (d.cachedRowPtr && d.cachedRow == row)
         return *d.cachedRowPtr;
-    Row& r = d.rows[row];
+    // Rows mostly arrive in order: a new last row goes in without a search.
+    Row& r = !d.rows.empty() && row > d.rows.rbegin()->first ? d.rows.emplace_hint(d.rows.end(), row, Row{})->second
+                                                             : d.rows[row];
     d.cachedRow = row;
     d.cachedRowPtr = &r;
     return r;
@@ -469,45 +485,53 @@ void Worksheet::copyRange(const CellRect& from, int destTop, int destLeft)
     const int dr = destTop - from.top;
     const int dc = destLeft - from.left;
 
+    // Blocks that share rows are read whole before anything is written; a block copied
+    // down into rows of its own (a report's form block) is read row by row as it goes.
+    const bool overlapping = destTop <= from.bottom && destTop + height - 1 >= from.top;
     struct Source {
         int row;
         const Row* found;
         Row copy;
     };
     std::vector<Source> sources;
+    sources.reserve(size_t(height));
     for (int r = from.top; r <= from.bottom; ++r) {
         const auto it = d.rows.find(r);
-        Source s{r, it == d.rows.end() ? nullptr : &it->second, {}};
-        if (s.found) {
+        Source& s = sources.emplace_back(Source{r, it == d.rows.end() ? nullptr : &it->second, {}});
+        if (s.found && overlapping) {
+            // The vector was reserved for every row, so the copy stays where it is.
             s.copy.attrs = s.found->attrs;
             s.copy.style = s.found->style;
             s.copy.hasStyle = s.found->hasStyle;
             for (const Cell& c : s.found->cells)
                 if (c.column >= from.left && c.column <= from.right)
                     s.copy.cells.push_back(c);
+            s.found = &s.copy;
         }
-        sources.push_back(std::move(s));
     }
     const SharedMasters masters = sharedMasters(d, from.bottom);
     bool formulasMoved = false;
     for (Source& s : sources) {
-        for (Cell& c : s.copy.cells)
-            formulasMoved |= moveFormula(d, c, s.row, dr, dc, masters);
         Row& target = rowAt(d, s.row + dr);
         std::erase_if(target.cells, [&](const Cell& c) {
             return c.column >= from.left + dc && c.column <= from.right + dc;
         });
         if (!s.found)
             continue;
-        for (Cell c : s.copy.cells) {
+        for (Cell c : s.found->cells) {
+            if (c.column < from.left || c.column > from.right)
+                continue;
+            formulasMoved |= moveFormula(d, c, s.row, dr, dc, masters);
             c.column = quint16(c.column + dc);
             target.cells.push_back(c);
         }
-        std::sort(target.cells.begin(), target.cells.end(),
-                  [](const Cell& a, const Cell& b) { return a.column < b.column; });
-        target.attrs = s.copy.attrs;
-        target.style = s.copy.style;
-        target.hasStyle = s.copy.hasStyle;
+        if (!std::is_sorted(target.cells.begin(), target.cells.end(),
+                            [](const Cell& a, const Cell& b) { return a.column < b.column; }))
+            std::sort(target.cells.begin(), target.cells.end(),
+                      [](const Cell& a, const Cell& b) { return a.column < b.column; });
+        target.attrs = s.found->attrs;
+        target.style = s.found->style;
+        target.hasStyle = s.found->hasStyle;
     }
 
     if (formulasMoved)

@@ -54,7 +54,10 @@ struct SheetData {
     bool columnStylesRead = false;
     int cachedRow = 0;
     Row* cachedRowPtr = nullptr;
-    std::vector<MergeEntry> mergeIndex;   // valid merges of <mergeCells>, built on demand
+    // Valid merges of <mergeCells>, built on demand, ordered by top row: a block copy looks
+    // only at the merges whose rows can meet its source or destination.
+    std::vector<MergeEntry> mergeIndex;
+    int mergeTallest = 0;                 // the most rows below its top a merge of it spans
     int unreadMerges = 0;                 // elements of <mergeCells> not in the index
     bool mergeIndexRead = false;
     std::vector<AreaEntry> areaIndex;     // conditional formats and validations, on demand

@@ -303,6 +303,24 @@ TEST(TableLoad, AFailingKeyReadKeepsTheKeyListHeldBefore)
     EXPECT_EQ(t.columns.size(), 6) << "the rest of the load went on";
 }
 
+TEST(TableLoad, AReaderThatShowsNoConstraintSendsNoConstraintRead)
+{
+    for (const ServerProfile profile : {ServerProfile::V13, ServerProfile::V8}) {
+        SCOPED_TRACE(profileName(profile).toStdString());
+        OrdersSession s(profile);
+        TableDef t;
+        ASSERT_EQ(loadTable(s->db(), envOn(s->server()), u"Sales"_s, u"dbo"_s, u"Orders"_s, t, TableConstraints::Skip),
+                  TableLoadStatus::Loaded);
+        EXPECT_EQ(t.columns.size(), 6);
+        EXPECT_EQ(t.primary, QStringList{u"id"_s});
+        EXPECT_EQ(t.nodes, emptyConstraintGroups());
+        for (const ScriptedCall& call : s->db().calls()) {
+            for (const QString& read : {u"table.qryConst"_s, u"table.keyColumns"_s, u"table.indexColumns"_s})
+                EXPECT_FALSE(call.queryId.startsWith(read)) << call.queryId.toStdString();
+        }
+    }
+}
+
 TEST(TableLoad, AMissingTableLeavesTheModelAsItWas)
 {
     OrdersSession s(ServerProfile::V13);

@@ -46,7 +46,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        Option.ExcelExt = u".xlsx"_s;
+        // Reports are written as .xlsx whatever the option names.
+        Option.ExcelExt = u".xls"_s;
         ClearObjectOpeners();
         InstallViewWindow();
         SetViewReportWriter({[this](const ViewReportSubject& s, const QString& file) {

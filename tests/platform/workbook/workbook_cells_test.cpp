@@ -164,6 +164,33 @@ TEST_F(WorkbookTest, BlockCopyRepeatsValuesStylesAndMergesAtTheOffset)
     EXPECT_EQ(form["cf"].toArray(), QJsonArray{u"C5:C6 C7:C8 C9:C10 C11:C12"_s});
 }
 
+// A merge reaching into the destination from rows above it goes, however far above it
+// starts; a block copied onto rows of its own is read whole before it is written.
+TEST_F(WorkbookTest, ABlockCopyMeetsTallMergesAndItsOwnRows)
+{
+    Workbook book;
+    Worksheet& sheet = book.activeSheet();
+    sheet.setCell(1, 1, u"a"_s);
+    sheet.setCell(2, 1, u"b"_s);
+    sheet.setCell(2, 2, u"c"_s);
+    sheet.merge({1, 1, 1, 2});
+    sheet.merge({3, 5, 12, 5});
+    sheet.merge({30, 1, 30, 2});
+    sheet.copyRange({1, 1, 2, 255}, 10, 1);
+    sheet.copyRange({1, 1, 2, 255}, 2, 1);
+    QStringList merges;
+    for (const CellRect& r : sheet.merges())
+        merges << rangeName(r);
+    merges.sort();
+    EXPECT_EQ(merges, (QStringList{u"A10:B10"_s, u"A1:B1"_s, u"A2:B2"_s, u"A30:B30"_s}));
+    book.saveAs(path(u"tall.xlsx"_s));
+    const QJsonObject back = readBack(path(u"tall.xlsx"_s));
+    const auto value = [&](const QString& cell) { return cellOf(back, u"Sheet1"_s, cell)["v"].toString(); };
+    EXPECT_EQ((QStringList{value(u"A1"_s), value(u"A2"_s), value(u"A3"_s), value(u"B3"_s), value(u"A10"_s),
+                           value(u"A11"_s), value(u"B11"_s)}),
+              (QStringList{u"a"_s, u"a"_s, u"b"_s, u"c"_s, u"a"_s, u"b"_s, u"c"_s}));
+}
+
 // A save that fails half-way (here: the file size limit is hit while writing) must leave
 // the previous file exactly as it was and no temporary files behind.
 TEST_F(WorkbookTest, FailedSaveLeavesTheOldFileIntact)

@@ -1,0 +1,87 @@
+#pragma once
+// The table definition report: a table's names, comment, storage and dependency trees, one
+// record per named column and, for a definition with body 2 items, one per constraint and
+// index (an empty record before each of the two runs). The table is read as its window
+// reads it, or taken from an open window as the user edited it.
+#include "datatools/xlsreport_sql.h"
+#include "objects/common/rcross_load.h"
+#include "objects/common/scriptenv_sql.h"
+#include "objects/tables/ftable_model.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Connection;
+
+// A dependency tree as a report cell: one line per node, a U+3000 per level, lines joined
+// by LF.
+[[nodiscard]] QString reportTreeText(const CrossNode& root);
+
+// The two dependency trees of one object as report texts, each walked once, when first
+// asked, however many items show it.
+class CrossTexts {
+public:
+    using Walk = std::function<QString()>;
+    CrossTexts() = default;   // no trees: empty texts
+    CrossTexts(Walk uses, Walk usedBy);
+
+    [[nodiscard]] QString uses();
+    [[nodiscard]] QString usedBy();
+
+private:
+    struct Cache {
+        Walk walk;
+        std::optional<QString> text;
+    };
+    static QString read(Cache& cache);
+    std::shared_ptr<Cache> m_uses = std::make_shared<Cache>();
+    std::shared_ptr<Cache> m_usedBy = std::make_shared<Cache>();
+};
+
+// The trees of database.schema.name (type objType) walked on the session as the dependency
+// page walks them.
+[[nodiscard]] CrossTexts sessionCrossTexts(Connection& db, const CrossSettings& settings, const QString& database,
+                                           const QString& schema, const QString& name, int objType);
+
+struct TableReportSource {
+    TableDef table;
+    QString storage;   // "標準", "一時表" or "パーティション"
+    CrossTexts cross;
+};
+
+// Whether a definition's body sections are there: a report reads only what they show.
+[[nodiscard]] bool hasBodyItems(const ReportDefinition& def);
+[[nodiscard]] bool hasBody2Items(const ReportDefinition& def);
+
+// The table read for a report of def: the constraint list only with body 2 items, the trees
+// only when an item asks for them. nullopt when the table is not there.
+[[nodiscard]] std::optional<TableReportSource> loadTableReportSource(Connection& db, const ScriptEnv& env,
+                                                                     const CrossSettings& cross,
+                                                                     const ReportDefinition& def,
+                                                                     const QString& database, const QString& schema,
+                                                                     const QString& name);
+
+// The report's records and values over a source.
+class TableReportRecords final : public ReportRecords {
+public:
+    TableReportRecords(TableReportSource& source, const ReportDefinition& def);
+
+    int recordCount() override;
+    std::optional<CellValue> headerValue(const QString& key) override;
+    std::optional<CellValue> bodyValue(ReportSection section, const QString& key, int record) override;
+
+private:
+    struct ConstraintRecord {
+        const ConstraintNode* node = nullptr;   // nullptr: the empty record before a run
+        int seq = 0;
+    };
+    TableReportSource& m_source;
+    QList<const TableColumn*> m_columns;
+    QList<ConstraintRecord> m_constraints;
+};
+
+// Fills sheet with the table report of def (header before the body, both body sections).
+void fillTableReportSheet(Worksheet& sheet, const ReportDefinition& def, TableReportSource& source);

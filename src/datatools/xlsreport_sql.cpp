@@ -1,0 +1,152 @@
+#include "datatools/xlsreport_sql.h"
+
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/workbookerror.h"
+#include "platform/workbook/worksheet.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Items of a hand-edited document may name no cell; they are passed over.
+bool placed(const ReportItem& item)
+{
+    return item.row >= 1 && item.col >= 1;
+}
+
+void writeHeader(Worksheet& sheet, const ReportDefinition& def, ReportRecords& records)
+{
+    for (const ReportItem& item : def.header) {
+        if (!placed(item))
+            continue;
+        if (const std::optional<CellValue> value = records.headerValue(item.key))
+            sheet.setCell(item.row, item.col, *value);
+    }
+}
+
+void fillSection(CellArray& body, const ReportLayout& layout, const QList<ReportItem>& items, ReportSection section,
+                 ReportRecords& records, int count)
+{
+    for (const ReportItem& item : items) {
+        if (!placed(item))
+            continue;
+        for (int k = 0; k < count; ++k) {
+            if (std::optional<CellValue> value = records.bodyValue(section, item.key, k))
+                body.at(k * layout.h + item.row - 1, item.col - 1) = std::move(*value);
+        }
+    }
+}
+
+} // namespace
+
+int ReportLayout::blocks(int records) const
+{
+    return blockCount >= 1 ? (records + blockCount - 1) / blockCount : 0;
+}
+
+CellRect ReportLayout::templateBlock() const
+{
+    return {bodyTop, 1, bodyTop + blockCount * h - 1, kBlockColumns};
+}
+
+ReportLayout layoutFor(const ReportDefinition& def, ReportSections sections)
+{
+    ReportLayout layout;
+    layout.bodyTop = def.bodyTop;
+    layout.blockCount = def.bodyCount;
+    const bool body2 = sections == ReportSections::HeaderBodyBody2;
+    for (const ReportItem& item : def.body)
+        layout.h = std::max(layout.h, item.row);
+    if (body2) {
+        for (const ReportItem& item : def.body2)
+            layout.h = std::max(layout.h, item.row);
+    }
+    for (const QList<ReportItem>* items : {&def.header, &def.body, &def.body2}) {
+        if (items == &def.body2 && !body2)
+            continue;
+        for (const ReportItem& item : *items)
+            layout.w = std::max(layout.w, item.col);
+    }
+    return layout;
+}
+
+void fillReportSheet(Worksheet& sheet, const ReportDefinition& def, ReportRecords& records, HeaderWhen header,
+                     ReportSections sections)
+{
+    const ReportLayout layout = layoutFor(def, sections);
+    const int count = records.recordCount();
+    if (layout.repeatsBlocks()) {
+        const CellRect block = layout.templateBlock();
+        const int blocks = layout.blocks(count);
+        for (int i = 1; i < blocks; ++i)
+            sheet.copyRange(block, layout.blockTop(i), 1);
+    }
+    if (header == HeaderWhen::BeforeBody)
+        writeHeader(sheet, def, records);
+    if (count > 0 && layout.hasBody()) {
+        CellArray body(count * layout.h, layout.w);
+        fillSection(body, layout, def.body, ReportSection::Body, records, count);
+        if (sections == ReportSections::HeaderBodyBody2)
+            fillSection(body, layout, def.body2, ReportSection::Body2, records, count);
+        sheet.setRange(layout.bodyTop, 1, body);
+    }
+    if (header == HeaderWhen::AfterBody)
+        writeHeader(sheet, def, records);
+    sheet.selectA1();
+}
+
+CellValue reportText(const QString& text)
+{
+    // Entering an empty text leaves an empty cell; any other text stays exactly as it is,
+    // a leading apostrophe included.
+    return text.isEmpty() ? CellValue() : CellValue::verbatim(text);
+}
+
+CellValue reportInteger(qint64 value)
+{
+    return CellValue(value);
+}
+
+CellValue reportFlag(bool set)
+{
+    return set ? CellValue(u"Y"_s) : CellValue();
+}
+
+CellValue reportColumnComment(const QString& comment)
+{
+    // A spreadsheet user reads "=..." as a formula; the apostrophe marks the cell as text.
+    if (comment.trimmed().startsWith(u'='))
+        return CellValue(u'\'' + comment);
+    return reportText(comment);
+}
+
+ReportDefinition readSheetDefinition(const QString& definitionName)
+{
+    return readReportDefinition(reportDefinitionPath(definitionName), Merge::Last);
+}
+
+ReportWorkbookResult writeReportWorkbook(const QString& definitionName, const QString& outputFile,
+                                         const std::function<void(Worksheet&)>& fill)
+{
+    const ReportDefinition def = readReportDefinition(reportDefinitionPath(definitionName), Merge::FirstSettings);
+    const QString form = resolveFormForWriter(def.xlsFile, outputFile, false);
+    std::unique_ptr<Workbook> book;
+    if (!form.isEmpty() && QFileInfo(form).isFile()) {
+        try {
+            book = std::make_unique<Workbook>(form);
+        } catch (const WorkbookError& e) {
+            if (e.kind() != WorkbookError::Kind::OldFormat && e.kind() != WorkbookError::Kind::Damaged)
+                throw;
+            return {ReportWorkbookStatus::FormUnreadable, e.message()};
+        }
+    } else {
+        book = std::make_unique<Workbook>();
+    }
+    fill(book->activeSheet());
+    book->saveAs(outputFile);
+    return {};
+}
