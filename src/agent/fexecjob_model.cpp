@@ -1,8 +1,14 @@
 #include "agent/fexecjob_model.h"
 
 #include "core/qvsub_text.h"
+#include "platform/db/dbtypes.h"
 
 using namespace Qt::StringLiterals;
+
+QString jobDateTimeText(const QString& stored)
+{
+    return stored.isEmpty() ? QString() : displayText(FieldType::DateTime, stored);
+}
 
 QString jobClockText(const QString& stored)
 {

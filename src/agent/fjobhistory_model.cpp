@@ -2,7 +2,6 @@
 
 #include "agent/fexecjob_model.h"
 #include "core/qvsub_text.h"
-#include "platform/db/dbtypes.h"
 
 #include <algorithm>
 
@@ -26,11 +25,6 @@ enum : int {
     hcNow,
     hcStatus,
 };
-
-QString shownDateTime(const QString& stored)
-{
-    return stored.isEmpty() ? QString() : displayText(FieldType::DateTime, stored);
-}
 
 } // namespace
 
@@ -115,7 +109,7 @@ void buildHistoryEntries(std::vector<RecJobHist>& entries, const std::vector<QSt
             running.Name = job;
             running.Server = row.value(hcServer);
             running.Message = kRunningText;
-            running.Run_Datetime = shownDateTime(row.value(hcNow));
+            running.Run_Datetime = jobDateTimeText(row.value(hcNow));
             running.Run_status = 4;
             running.IsExecuting = true;
             head = int(entries.size());
@@ -125,7 +119,7 @@ void buildHistoryEntries(std::vector<RecJobHist>& entries, const std::vector<QSt
         RecJobHist e;
         e.Name = job;
         e.Server = row.value(hcServer);
-        e.Run_Datetime = shownDateTime(row.value(hcDate));
+        e.Run_Datetime = jobDateTimeText(row.value(hcDate));
         e.Run_Duration = jobClockText(row.value(hcDuration));
         e.StepID = stepId;
         e.StepName = row.value(hcStepName);

@@ -67,6 +67,11 @@ void SetScriptOptionPrompt(ScriptOptionPrompt prompt)
     scriptOptionPrompt() = std::move(prompt);
 }
 
+bool HasScriptOptionPrompt()
+{
+    return bool(scriptOptionPrompt());
+}
+
 bool PromptScriptOptions(TfrmObject& list, QString& path, QString& nameTable)
 {
     // Copied: the prompt may be replaced while its dialog is open.

@@ -40,6 +40,7 @@ void SetObjectScriptSource(std::shared_ptr<IObjectScriptSource> source);
 using ScriptOptionPrompt = std::function<bool(TfrmObject& list, QString& path, QString& nameTable)>;
 void SetScriptOptionPrompt(ScriptOptionPrompt prompt);
 [[nodiscard]] bool PromptScriptOptions(TfrmObject& list, QString& path, QString& nameTable);
+[[nodiscard]] bool HasScriptOptionPrompt();
 
 // Finds an index that backs a primary-key or unique constraint (:USER the schema, :NAME
 // database.schema.name); such an index is printed with its constraint, not on its own.
