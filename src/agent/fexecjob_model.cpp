@@ -1,25 +1,22 @@
 #include "agent/fexecjob_model.h"
 
 #include "core/qvsub_text.h"
+#include "platform/db/dbtypes.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString sixDigits(const QString& stored)
+QString jobDateTimeText(const QString& stored)
 {
-    return stored.trimmed().rightJustified(6, u'0');
+    return stored.isEmpty() ? QString() : displayText(FieldType::DateTime, stored);
 }
 
-// A duration of 100 hours or more has more than six digits: the hours keep them all.
-QString clockText(const QString& stored)
+QString jobClockText(const QString& stored)
 {
-    const QString d = sixDigits(stored);
+    // A duration of 100 hours or more has more than six digits: the hours keep them all.
+    const QString d = stored.trimmed().rightJustified(6, u'0');
     const qsizetype hours = d.size() - 4;
     return u"%1:%2:%3"_s.arg(d.left(hours), d.mid(hours, 2), d.mid(hours + 2, 2));
 }
-
-} // namespace
 
 CatalogQuery execJobIdQuery()
 {
@@ -94,8 +91,8 @@ QString jobRunStatusText(int status)
 QString jobHistoryTimeLine(const JobHistoryRow& row)
 {
     const QString date = row.runDate.trimmed();
-    return u"%1/%2/%3 %4 (%5 経過)"_s.arg(date.left(4), date.mid(4, 2), date.mid(6, 2), clockText(row.runTime),
-                                          clockText(row.runDuration));
+    return u"%1/%2/%3 %4 (%5 経過)"_s.arg(date.left(4), date.mid(4, 2), date.mid(6, 2), jobClockText(row.runTime),
+                                          jobClockText(row.runDuration));
 }
 
 QStringList jobHistoryLogLines(const JobHistoryRow& row)

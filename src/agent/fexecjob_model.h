@@ -43,6 +43,10 @@ inline constexpr int kJobStateIdle = 4;
 // The clock's texts of style 112 (yyyymmdd) and 114 (hh:mi:ss:mmm).
 [[nodiscard]] JobRunClock parseJobRunClock(const QString& date112, const QString& time114);
 
+// A datetime read from msdb in the application's date and time formats; empty for NULL.
+[[nodiscard]] QString jobDateTimeText(const QString& stored);
+// msdb's hhmmss integer (run_time, run_duration; leading zeros dropped) as "hh:mm:ss".
+[[nodiscard]] QString jobClockText(const QString& stored);
 // 0 失敗, 1 成功, 2 再試行, 3 キャンセル, 4 実行中; empty for another value.
 [[nodiscard]] QString jobRunStatusText(int status);
 // "2024/01/05 09:30:00 (00:00:05 経過)"

@@ -3,6 +3,7 @@
 #include "admin/admininstall.h"
 #include "agent/findexadviser.h"
 #include "agent/fjob.h"
+#include "agent/fjoblist.h"
 #include "agent/fjobschedule.h"
 #include "datatools/datatoolsinstall.h"
 #include "objects/common/rgrant.h"
@@ -81,5 +82,6 @@ void InstallProgramWindows(TfrmMain& main)
     InstallCommentWindow();
     InstallJobWindow();
     InstallScheduleWindow();
+    InstallJobListWindow(main);
     InstallIndexAdviser(main);
 }
