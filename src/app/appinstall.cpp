@@ -4,6 +4,7 @@
 #include "agent/findexadviser.h"
 #include "agent/fjob.h"
 #include "agent/fjobschedule.h"
+#include "agent/fsession.h"
 #include "datatools/datatoolsinstall.h"
 #include "objects/common/rgrant.h"
 #include "objects/schema/fexecprc.h"
@@ -72,4 +73,5 @@ void InstallProgramWindows(TfrmMain& main)
     InstallJobWindow();
     InstallScheduleWindow();
     InstallIndexAdviser(main);
+    InstallSessionMonitor(main);
 }
