@@ -98,12 +98,7 @@ void TfrmSession::createActions()
 {
     const TqvImageList& images = mainForm().imgButton();
     const auto action = [this, &images](const QString& name, const QString& caption, const QString& hint, int image) {
-        auto* a = new QAction(images.icon(image), caption, this);
-        a->setObjectName(name);
-        const qsizetype bar = hint.indexOf(u'|');
-        a->setToolTip(hint.left(bar));
-        a->setStatusTip(hint.mid(bar + 1));
-        return a;
+        return MonitorAction(this, images, name, caption, hint, image);
     };
     actKill = action(u"actKill"_s, u"切断(&D)"_s,
                      u"選択中のセッションをデータベースより切断します。|選択中のセッションをデータベースより切断します。"_s,
@@ -204,12 +199,7 @@ void TfrmSession::connectSignals()
 {
     connect(actKill, &QAction::triggered, this, [this] { RunUserAction([this] { actKillExecute(); }); });
     connect(actRefresh, &QAction::triggered, this, [this] { Reload(actRefresh); });
-    connect(actExit, &QAction::triggered, this, [this] {
-        if (QMdiSubWindow* sub = subWindow())
-            sub->close();
-        else
-            close();
-    });
+    connect(actExit, &QAction::triggered, this, [this] { CloseMonitor(*this); });
     connect(btnUser, &QToolButton::clicked, this, [this] { btnUserClick(btnUser); });
     connect(btnBG, &QToolButton::clicked, this, [this] { btnUserClick(btnBG); });
     connect(Cmbdatabase, &QComboBox::activated, this, [this] { Reload(Cmbdatabase); });
@@ -228,31 +218,12 @@ void TfrmSession::connectSignals()
 
 void TfrmSession::applyCaptions()
 {
-    const TfrmObject* owner = OwnerForm();
-    if (!owner) {
-        setWindowTitle(kSessionCaption);
-        return;
-    }
-    setWindowTitle(ServerWindowCaption(kSessionCaption, *owner));
-    SetTaskCaption(owner->GetConnectInfo(QString(), QString(), false));
+    ApplyMonitorCaptions(*this, kSessionCaption);
 }
 
 void TfrmSession::fillDatabaseBox()
 {
-    TfrmObject* owner = OwnerForm();
-    QStringList databases;
-    if (owner) {
-        try {
-            owner->GetDatabase(databases);
-        } catch (const std::exception& e) {
-            ShowErrorBox(e, u"データベースの一覧を取得できませんでした。"_s);
-        }
-    }
-    const QSignalBlocker quiet(Cmbdatabase);
-    Cmbdatabase->clear();
-    Cmbdatabase->addItem(QString::fromUtf16(kAllDatabasesEntry));
-    Cmbdatabase->addItems(databases);
-    Cmbdatabase->setCurrentIndex(0);
+    FillMonitorDatabaseBox(Cmbdatabase, OwnerForm());
 }
 
 // ---- connection -----------------------------------------------------------------------------
@@ -361,18 +332,7 @@ void TfrmSession::ShowInputBuffer()
     const QString caption = selectedCaption();
     if (caption.isEmpty() || !OwnerForm())
         return;
-    MonitorConnection session = openSecondSession();
-    try {
-        Query q(&session.connection());
-        q.setParamCreation(false);
-        q.setSQL(sessionInputBufferSql(caption));
-        q.open();
-        if (!q.eof() && q.fieldCount() > 2)
-            lstCursor->addItem(TqvListItem{sessionStatementLine(q.field(2).asString()), {}});
-    } catch (const DbError&) {
-        // The process may have ended since the list was read, or the login may not see its
-        // input: an empty pane says "no statement" and the list stays usable.
-    }
+    AddLastStatement(*OwnerForm(), caption, *lstCursor);
 }
 
 void TfrmSession::btnUserClick(QToolButton* clicked)
@@ -459,12 +419,7 @@ void TfrmSession::SaveWindowSize()
 void InstallSessionMonitor(TfrmMain& main)
 {
     main.SetWindowOpener(u"actAdminSession"_s, [](QWidget* current) {
-        auto* owner = dynamic_cast<TfrmObject*>(current);
-        if (!owner) {
-            if (auto* form = dynamic_cast<TqvForm*>(current))
-                owner = form->OwnerForm();
-        }
-        if (owner && !owner->IsAzure())
+        if (TfrmObject* owner = MonitorOwnerOf(current))
             RunUserAction([owner] { TfrmSession::Create(*owner, QString()); });
     });
     TfrmObject::SetTreeCommand(u"actSession"_s, [](TfrmObject& window, const QString& database) {

@@ -1,8 +1,19 @@
 #include "agent/monitorlist.h"
 
+#include "agent/fsession_sql.h"
+#include "controls/qvcomctrls.h"
+#include "controls/qvimagelist.h"
+#include "core/widgets/qvsub_error.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
+#include "shell/qvforms.h"
+#include "sqleditor/connboxes.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QMdiSubWindow>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +23,46 @@ namespace {
 constexpr int kMonitorCellMargin = 5;
 
 } // namespace
+
+TfrmObject* MonitorOwnerOf(QWidget* current)
+{
+    auto* owner = dynamic_cast<TfrmObject*>(current);
+    if (!owner) {
+        if (auto* form = dynamic_cast<TqvForm*>(current))
+            owner = form->OwnerForm();
+    }
+    return owner && !owner->IsAzure() ? owner : nullptr;
+}
+
+QAction* MonitorAction(QWidget* parent, const TqvImageList& images, const QString& name, const QString& caption,
+                       const QString& hint, int image)
+{
+    auto* a = new QAction(images.icon(image), caption, parent);
+    a->setObjectName(name);
+    const qsizetype bar = hint.indexOf(u'|');
+    a->setToolTip(hint.left(bar));
+    a->setStatusTip(hint.mid(bar + 1));
+    return a;
+}
+
+void ApplyMonitorCaptions(TqvForm& form, const QString& caption)
+{
+    const TfrmObject* owner = form.OwnerForm();
+    if (!owner) {
+        form.setWindowTitle(caption);
+        return;
+    }
+    form.setWindowTitle(ServerWindowCaption(caption, *owner));
+    form.SetTaskCaption(owner->GetConnectInfo(QString(), QString(), false));
+}
+
+void CloseMonitor(TqvForm& form)
+{
+    if (QMdiSubWindow* sub = form.subWindow())
+        sub->close();
+    else
+        form.close();
+}
 
 MonitorLogin MonitorLoginOf(const TfrmObject& owner)
 {
@@ -31,6 +82,39 @@ MonitorLogin MonitorLoginOf(const TfrmObject& owner)
 MonitorConnection OpenMonitorSession(const TfrmObject& owner)
 {
     return openMonitorConnection(owner.dmSQLServer()->Connection(), MonitorLoginOf(owner));
+}
+
+void FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner)
+{
+    QStringList databases;
+    if (owner) {
+        try {
+            owner->GetDatabase(databases);
+        } catch (const std::exception& e) {
+            ShowErrorBox(e, u"データベースの一覧を取得できませんでした。"_s);
+        }
+    }
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItem(QString::fromUtf16(kAllDatabasesEntry));
+    box->addItems(databases);
+    box->setCurrentIndex(0);
+}
+
+void AddLastStatement(const TfrmObject& owner, const QString& caption, TqvListView& pane)
+{
+    MonitorConnection session = OpenMonitorSession(owner);
+    try {
+        Query q(&session.connection());
+        q.setParamCreation(false);
+        q.setSQL(sessionInputBufferSql(caption));
+        q.open();
+        if (!q.eof() && q.fieldCount() > 2)
+            pane.addItem(TqvListItem{sessionStatementLine(q.field(2).asString()), {}});
+    } catch (const DbError&) {
+        // The process may have ended since the list was read, or the login may not see its
+        // input: an empty pane says "no statement" and the list stays usable.
+    }
 }
 
 bool IsOwnSessionCaption(const QString& caption, int ownId)

@@ -4,6 +4,7 @@
 #include "agent/findexadviser.h"
 #include "agent/fjob.h"
 #include "agent/fjobschedule.h"
+#include "agent/flock.h"
 #include "agent/fsession.h"
 #include "datatools/datatoolsinstall.h"
 #include "objects/common/rgrant.h"
@@ -74,4 +75,5 @@ void InstallProgramWindows(TfrmMain& main)
     InstallScheduleWindow();
     InstallIndexAdviser(main);
     InstallSessionMonitor(main);
+    InstallLockMonitor(main);
 }
