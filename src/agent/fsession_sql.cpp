@@ -19,12 +19,19 @@ SessionView sessionViewOf(bool userDown, bool backgroundDown)
     return backgroundDown ? SessionView::Background : SessionView::User;
 }
 
-QString sessionListSql(SessionView view, const QString& database, int ownId)
+std::optional<QString> sessionDatabaseFilter(int index, const QString& text)
+{
+    if (index == 0 && text == QStringView(kAllDatabasesEntry))
+        return std::nullopt;
+    return text;
+}
+
+QString sessionListSql(SessionView view, const std::optional<QString>& database, int ownId)
 {
     QString filter;
-    if (!database.isEmpty())
+    if (database)
         filter = u" and %1 %2 N%3"_s.arg(kSessionDbName, view == SessionView::Background ? u"LIKE"_s : u"="_s,
-                                         QuoteSQLString(database));
+                                         QuoteSQLString(*database));
     const QString notOwn = u"spid <> "_s + QString::number(ownId);
     QString where;
     switch (view) {
@@ -72,6 +79,15 @@ QString sessionProgram(const QString& programName)
     for (const QChar c : {u'/', u'\\', u':'})
         cut = std::max(cut, name.lastIndexOf(c));
     return name.mid(cut + 1);
+}
+
+SessionRowTexts sessionRowTexts(int spid, const QStringList& values)
+{
+    // values: status, loginame, dbname, nt_domain, nt_username, hostname, program_name, cmd
+    const auto at = [&values](int i) { return values.value(i).trimmed(); };
+    return {sessionCaption(spid),
+            {at(0), at(1), at(2), sessionOsUser(values.value(3), values.value(4)), at(5), sessionProgram(values.value(6)),
+             at(7)}};
 }
 
 QString sessionStatementLine(const QString& eventText)

@@ -5,6 +5,8 @@
 #include "agent/fjob.h"
 #include "agent/fjoblist.h"
 #include "agent/fjobschedule.h"
+#include "agent/flock.h"
+#include "agent/fsession.h"
 #include "datatools/datatoolsinstall.h"
 #include "objects/common/rgrant.h"
 #include "objects/schema/fexecprc.h"
@@ -84,4 +86,6 @@ void InstallProgramWindows(TfrmMain& main)
     InstallScheduleWindow();
     InstallJobListWindow(main);
     InstallIndexAdviser(main);
+    InstallSessionMonitor(main);
+    InstallLockMonitor(main);
 }

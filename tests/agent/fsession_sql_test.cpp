@@ -53,13 +53,33 @@ TEST(SessionListSql, ViewsAndFiltersAsGoldens)
         {SessionView::Background, u"O'Brien売上"_s, u"session-bg-db"_s},
     };
     for (const Case& c : cases) {
-        const QString sql = sessionListSql(c.view, c.database, 57);
+        const std::optional<QString> database = c.database.isEmpty() ? std::nullopt : std::optional(c.database);
+        const QString sql = sessionListSql(c.view, database, 57);
         EXPECT_TRUE(matchesGolden(sql, kDir, c.golden));
         EXPECT_TRUE(sql.contains(u"spid <> 57"_s)) << sql.toStdString();
         // Only the background view matches the name as a pattern.
         EXPECT_EQ(sql.contains(u"LIKE"_s), c.view == SessionView::Background && !c.database.isEmpty())
             << sql.toStdString();
     }
+}
+
+TEST(SessionListSql, OnlyTheFirstEntryListsAllDatabases)
+{
+    EXPECT_EQ(sessionDatabaseFilter(0, u"(すべて)"_s), std::nullopt);
+    EXPECT_EQ(sessionDatabaseFilter(2, u"Sales"_s), std::optional(u"Sales"_s));
+    // A database the box did not hold leaves it without a selection: compared with "", it
+    // lists nothing rather than every database.
+    EXPECT_EQ(sessionDatabaseFilter(-1, QString()), std::optional(QString()));
+    EXPECT_TRUE(sessionListSql(SessionView::User, QString(), 57).contains(u"end = N'' and spid <> 57"_s));
+}
+
+TEST(SessionRowTexts, EveryColumnTrimmedInTheListsOrder)
+{
+    const SessionRowTexts row = sessionRowTexts(
+        57, {u"sleeping  "_s, u"sa "_s, u" Sales"_s, u"CORP"_s, u"taro"_s, u"WS01  "_s, u"C:\\bin\\app.exe"_s, u"AWAITING COMMAND "_s});
+    EXPECT_EQ(row.caption, u"      57"_s);
+    EXPECT_EQ(row.subItems, (QStringList{u"sleeping"_s, u"sa"_s, u"Sales"_s, u"CORP\\taro"_s, u"WS01"_s, u"app.exe"_s,
+                                         u"AWAITING COMMAND"_s}));
 }
 
 TEST(SessionListSql, ButtonsPickTheView)

@@ -15,6 +15,7 @@ Every request is appended to the record file as one JSON object a line:
   {"kind": "tm", "request": "begin" | "commit" | "rollback" | "save", ...}
   {"kind": "tran", "event": "begin" | "commit" | "rollback" | "save NAME" | "rollback to NAME"}
   {"kind": "attention"}
+  {"kind": "close"}                      a client connection ended (after its login or not)
   {"kind": "unexpected", "text": ...}   a statement no fixture entry answers: the test fails
 
 Entries match by whitespace-normalised text whose :NAME markers stand for the driver's @P1,
@@ -1477,6 +1478,8 @@ class Handler(socketserver.BaseRequestHandler):
             Session(self.request, self.server.fixture).serve()
         except (Closed, ConnectionError):
             pass
+        finally:
+            self.server.fixture.record({"kind": "close"})
 
 
 class Server(socketserver.ThreadingTCPServer):

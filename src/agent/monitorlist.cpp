@@ -1,0 +1,154 @@
+#include "agent/monitorlist.h"
+
+#include "agent/fsession_sql.h"
+#include "controls/qvcomctrls.h"
+#include "controls/qvimagelist.h"
+#include "core/widgets/qvsub_error.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+#include "shell/qvforms.h"
+#include "sqleditor/connboxes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMdiSubWindow>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMonitorCellMargin = 5;
+
+} // namespace
+
+TfrmObject* MonitorOwnerOf(QWidget* current)
+{
+    auto* owner = dynamic_cast<TfrmObject*>(current);
+    if (!owner) {
+        if (auto* form = dynamic_cast<TqvForm*>(current))
+            owner = form->OwnerForm();
+    }
+    return owner && !owner->IsAzure() ? owner : nullptr;
+}
+
+QAction* MonitorAction(QWidget* parent, const TqvImageList& images, const QString& name, const QString& caption,
+                       const QString& hint, int image)
+{
+    auto* a = new QAction(images.icon(image), caption, parent);
+    a->setObjectName(name);
+    const qsizetype bar = hint.indexOf(u'|');
+    a->setToolTip(hint.left(bar));
+    a->setStatusTip(hint.mid(bar + 1));
+    return a;
+}
+
+void ApplyMonitorCaptions(TqvForm& form, const QString& caption)
+{
+    const TfrmObject* owner = form.OwnerForm();
+    if (!owner) {
+        form.setWindowTitle(caption);
+        return;
+    }
+    form.setWindowTitle(ServerWindowCaption(caption, *owner));
+    form.SetTaskCaption(owner->GetConnectInfo(QString(), QString(), false));
+}
+
+void CloseMonitor(TqvForm& form)
+{
+    if (QMdiSubWindow* sub = form.subWindow())
+        sub->close();
+    else
+        form.close();
+}
+
+MonitorLogin MonitorLoginOf(const TfrmObject& owner)
+{
+    const TdmSQLServer& dm = *owner.dmSQLServer();
+    MonitorLogin login;
+    // On Azure the connection's user name already carries "@server"; the login as entered
+    // gets it once more.
+    login.login = owner.IsAzure() ? owner.g_UserID : dm.Login();
+    login.password = dm.Password();
+    login.server = dm.Server();
+    login.database = dm.DataBase();
+    login.windowsAuth = owner.g_Win_Attest;
+    login.azure = owner.IsAzure();
+    return login;
+}
+
+MonitorConnection OpenMonitorSession(const TfrmObject& owner)
+{
+    return openMonitorConnection(owner.dmSQLServer()->Connection(), MonitorLoginOf(owner));
+}
+
+void FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner)
+{
+    QStringList databases;
+    if (owner) {
+        try {
+            owner->GetDatabase(databases);
+        } catch (const std::exception& e) {
+            ShowErrorBox(e, u"データベースの一覧を取得できませんでした。"_s);
+        }
+    }
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItem(QString::fromUtf16(kAllDatabasesEntry));
+    box->addItems(databases);
+    box->setCurrentIndex(0);
+}
+
+void AddLastStatement(const TfrmObject& owner, const QString& caption, TqvListView& pane)
+{
+    MonitorConnection session = OpenMonitorSession(owner);
+    try {
+        Query q(&session.connection());
+        q.setParamCreation(false);
+        q.setSQL(sessionInputBufferSql(caption));
+        q.open();
+        if (!q.eof() && q.fieldCount() > 2)
+            pane.addItem(TqvListItem{sessionStatementLine(q.field(2).asString()), {}});
+    } catch (const DbError&) {
+        // The process may have ended since the list was read, or the login may not see its
+        // input: an empty pane says "no statement" and the list stays usable.
+    }
+}
+
+bool IsOwnSessionCaption(const QString& caption, int ownId)
+{
+    bool ok = false;
+    const int id = caption.trimmed().toInt(&ok);
+    return ok && ownId != 0 && id == ownId;
+}
+
+MonitorListDelegate::MonitorListDelegate(std::function<MonitorDrawState()> state, QObject* parent)
+    : QStyledItemDelegate(parent), m_state(std::move(state))
+{
+}
+
+void MonitorListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const MonitorDrawState s = m_state ? m_state() : MonitorDrawState{};
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette& pal = option.palette;
+    QColor textColour = selected ? pal.highlightedText().color() : pal.text().color();
+    if (!selected) {
+        if (IsOwnSessionCaption(index.siblingAtColumn(0).data(Qt::DisplayRole).toString(), s.ownSessionId))
+            textColour = Qt::blue;
+        if (index.column() == s.redColumn && !index.data(Qt::DisplayRole).toString().isEmpty())
+            textColour = Qt::red;
+    }
+    painter->save();
+    painter->fillRect(option.rect, selected ? pal.highlight() : pal.base());
+    painter->setPen(textColour);
+    const QRect inner = option.rect.adjusted(kMonitorCellMargin, 0, -kMonitorCellMargin, 0);
+    const Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+    // Drawn as plain text: a "&" in a program name is no mnemonic.
+    painter->drawText(inner, (align ? align : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
+                      option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                    std::max(inner.width(), 0)));
+    painter->restore();
+}

@@ -1,0 +1,209 @@
+// The lock monitor's lock page against the loopback TDS server through unixODBC and FreeTDS:
+// its own session's locks left out, the owner's in blue with the request red, the database
+// condition bound, a refused second session, and the statement of a chosen lock.
+#include "agent/flock.h"
+
+#include "agentwindow_test.h"
+#include "controls/qvcomctrls.h"
+#include "core/widgets/qvsub_abort.h"
+#include "support/msgboxrecorder.h"
+#include "support/tdsserver/tdstestserver.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTabWidget>
+
+namespace flock_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString lockSql(bool filtered)
+{
+    return u"select l.req_spid, rtrim(p.loginame) as loginname, rtrim(p.hostname) as hostname, "
+           u"rtrim(p.program_name) as program_name, p.cmd, object_name(l.rsc_objid, l.rsc_dbid) as objectname, "
+           u"l.rsc_type, l.req_mode, p.blocked, max(p.waittime), db_name(rsc_dbid) from master.dbo.syslockinfo l "
+           u"with (NOLOCK) left outer join master.dbo.sysprocesses p on p.spid = l.req_spid "_s
+        + (filtered ? u"where db_name(rsc_dbid) = :DATABASE "_s : QString())
+        + u"group by l.req_spid, rtrim(p.loginame), rtrim(p.hostname), rtrim(p.program_name), p.cmd, "
+          u"object_name(l.rsc_objid, l.rsc_dbid), l.rsc_type, l.req_mode, p.blocked, db_name(rsc_dbid) "
+          u"order by l.req_spid "_s;
+}
+
+QJsonArray lockColumns()
+{
+    const auto col = [](const QString& name, const QString& type) {
+        return QJsonObject{{u"name"_s, name}, {u"type"_s, type}, {u"nullable"_s, true}};
+    };
+    return {col(u"req_spid"_s, u"smallint"_s),   col(u"loginname"_s, u"nvarchar"_s), col(u"hostname"_s, u"nvarchar"_s),
+            col(u"program_name"_s, u"nvarchar"_s), col(u"cmd"_s, u"nvarchar"_s),      col(u"objectname"_s, u"nvarchar"_s),
+            col(u"rsc_type"_s, u"tinyint"_s),      col(u"req_mode"_s, u"tinyint"_s),    col(u"blocked"_s, u"smallint"_s),
+            col(u""_s, u"int"_s),                  col(u""_s, u"nvarchar"_s)};
+}
+
+QJsonArray lockRows()
+{
+    const QJsonValue null;
+    return {
+        QJsonArray{51, u"sa"_s, u"WS01"_s, u"agent_tests"_s, u"SELECT"_s, null, 2, 3, 0, 0, u"Sales"_s},
+        QJsonArray{57, u"sa"_s, u"WS01"_s, u"quarvel"_s, u"AWAITING COMMAND"_s, u"Orders"_s, 5, 8, 0, 0, u"Sales"_s},
+        QJsonArray{60, u"taro"_s, u"WS02"_s, u"app"_s, u"UPDATE"_s, u"Orders"_s, 7, 4, 57, 1500, u"Sales"_s},
+        // The process has gone since it took the lock: no login, host or program.
+        QJsonArray{61, null, null, null, null, u"Items"_s, 6, 3, null, null, u"Sales"_s},
+    };
+}
+
+class LockMonitor : public AgentWindowTest {
+protected:
+    bool start(const QJsonArray& statements)
+    {
+        QString why;
+        if (!TdsTestServer::available(&why)) {
+            skipReason = why;
+            return false;
+        }
+        QFile logon(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
+        logon.open(QIODevice::ReadOnly);
+        QJsonObject fixture = QJsonDocument::fromJson(logon.readAll()).object();
+        // The object list's session is 57; every later one (the monitor's) 51.
+        QJsonArray all{QJsonObject{{u"sql"_s, u"select @@SPID"_s},
+                                   {u"once"_s, true},
+                                   {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"smallint"_s}}}},
+                                   {u"rows"_s, QJsonArray{QJsonArray{57}}}}};
+        for (const QJsonValue& v : fixture.value(u"statements"_s).toArray())
+            all << v;
+        for (const QJsonValue& v : statements)
+            all << v;
+        fixture.insert(u"statements"_s, all);
+        const QString path = QDir(home.path()).filePath(u"lock-tds.json"_s);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(QJsonDocument(fixture).toJson());
+        f.close();
+        server = std::make_unique<TdsTestServer>(path);
+        EXPECT_TRUE(server->running()) << server->error().toStdString();
+        owner = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+        return server->running();
+    }
+
+    static QStringList captions(const TqvListView* list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i).caption;
+        return out;
+    }
+
+    std::unique_ptr<TdsTestServer> server;
+    QString skipReason;
+};
+
+// The colours of a cell's text: whether any of its pixels is clearly blue or red.
+struct CellInk {
+    bool blue = false;
+    bool red = false;
+};
+
+CellInk inkOf(const QImage& image, const QRect& cell)
+{
+    CellInk ink;
+    const QRect r = cell & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ink.blue |= c.blue() > 160 && c.red() < 90 && c.green() < 90;
+            ink.red |= c.red() > 160 && c.blue() < 90 && c.green() < 90;
+        }
+    return ink;
+}
+
+} // namespace
+
+TEST_F(LockMonitor, ListsTheLocksButItsOwnWithTheOwnersInBlueAndRequestsInRed)
+{
+    const QJsonArray statements{
+        QJsonObject{{u"sql"_s, lockSql(false)}, {u"columns"_s, lockColumns()}, {u"rows"_s, lockRows()}},
+        QJsonObject{{u"sql"_s, u"dbcc inputbuffer (      60)"_s},
+                    {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"EventType"_s}, {u"type"_s, u"nvarchar"_s}},
+                                              QJsonObject{{u"name"_s, u"Parameters"_s}, {u"type"_s, u"smallint"_s}},
+                                              QJsonObject{{u"name"_s, u"EventInfo"_s}, {u"type"_s, u"nvarchar"_s}}}},
+                    {u"rows"_s, QJsonArray{QJsonArray{u"Language Event"_s, 0, u"update Orders\r\nset a = 1"_s}}}},
+    };
+    if (!start(statements))
+        GTEST_SKIP() << skipReason.toStdString();
+    TfrmLock* w = TfrmLock::Create(*owner, QString());
+    EXPECT_EQ(w->windowTitle(), u"ロック情報 - sa @ "_s + server->serverName() + u".Sales"_s);
+    EXPECT_EQ(w->pagObject->currentWidget(), w->tabLock);
+    EXPECT_TRUE(w->actReload->isEnabled());
+    ASSERT_EQ(captions(w->lstLock), (QStringList{u"      57"_s, u"      60"_s, u"      61"_s}))
+        << "the monitor's own session (51) left out";
+    EXPECT_EQ(w->lstLock->item(0).subItems, (QStringList{u"sa"_s, u"Sales"_s, u"WS01"_s, u"quarvel"_s, u"Orders"_s,
+                                                         u"TABLE"_s, u"排他ｲﾝﾃﾝﾄ"_s, QString(), QString()}));
+    EXPECT_EQ(w->lstLock->item(1).subItems.mid(5), (QStringList{u"KEY"_s, u"更新"_s, u"57"_s, u"1500"_s}));
+    EXPECT_EQ(w->lstLock->item(2).subItems, (QStringList{QString(), u"Sales"_s, QString(), QString(), u"Items"_s,
+                                                         u"PAGE"_s, u"共有"_s, QString(), QString()}));
+
+    // The request column in view, whatever the test's screen size.
+    for (int column = 2; column <= 5; ++column)
+        w->lstLock->setColumnHidden(column, true);
+    const QImage shot = w->lstLock->viewport()->grab().toImage();
+    const auto cell = [w](int row, int column) {
+        return w->lstLock->visualRect(w->lstLock->model()->index(row, column));
+    };
+    EXPECT_TRUE(inkOf(shot, cell(0, 1)).blue) << "the owner's own session";
+    EXPECT_TRUE(inkOf(shot, cell(0, 7)).red) << "a request, even on the owner's row";
+    EXPECT_FALSE(inkOf(shot, cell(1, 1)).blue);
+    EXPECT_TRUE(inkOf(shot, cell(1, 7)).red);
+
+    const qsizetype logins = server->requests(u"login"_s).size();
+    w->lstLock->selectOnly(1);
+    EXPECT_EQ(server->requests(u"login"_s).size(), size_t(logins + 1)) << "a fresh session for the statement";
+    ASSERT_EQ(w->lstCursor->count(), 1);
+    EXPECT_EQ(w->lstCursor->item(0).caption, u"update Orders set a = 1"_s);
+    w->lstLock->clearSelection();
+    EXPECT_EQ(w->lstCursor->count(), 1) << "a click beside the rows keeps the pane";
+
+    w->pagObject->setCurrentWidget(w->tabStats);
+    EXPECT_FALSE(w->actReload->isEnabled());
+    EXPECT_FALSE(w->cmbDatabase->isEnabled());
+    EXPECT_THROW(TfrmLock::Create(*owner, QString()), SilentAbort);
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
+}
+
+TEST_F(LockMonitor, TheDatabaseIsBoundAndARefusedSessionKeepsTheRows)
+{
+    const QJsonArray statements{
+        QJsonObject{{u"sql"_s, lockSql(true)}, {u"params"_s, QJsonArray{u""_s}}, {u"columns"_s, lockColumns()},
+                    {u"rows"_s, QJsonArray{}}},
+        QJsonObject{{u"sql"_s, lockSql(true)}, {u"params"_s, QJsonArray{u"Sales"_s}}, {u"columns"_s, lockColumns()},
+                    {u"rows"_s, lockRows()}},
+    };
+    if (!start(statements))
+        GTEST_SKIP() << skipReason.toStdString();
+
+    // A database the box does not hold: nothing chosen, an empty name bound, nothing listed.
+    TfrmLock* w = TfrmLock::Create(*owner, u"Nowhere"_s);
+    EXPECT_EQ(w->cmbDatabase->currentIndex(), -1);
+    EXPECT_EQ(w->lstLock->count(), 0);
+
+    w->cmbDatabase->setCurrentIndex(w->cmbDatabase->findText(u"Sales"_s));
+    emit w->cmbDatabase->activated(w->cmbDatabase->currentIndex());
+    ASSERT_EQ(w->lstLock->count(), 3);
+
+    // A server that no longer answers: told, and the rows already shown stay.
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
+    server.reset();
+    MsgBoxRecorder boxes;
+    w->actReload->trigger();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(boxes.texts().front().startsWith(u"ロック情報を読み込めませんでした。"_s))
+        << boxes.texts().front().toStdString();
+    EXPECT_EQ(w->lstLock->count(), 3);
+}
+
+} // namespace flock_test
