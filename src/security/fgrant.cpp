@@ -12,6 +12,7 @@
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/common/rgrant.h"
 #include "security/fgrant_build.h"
 #include "security/fgrant_load.h"
 #include "security/frole.h"
@@ -157,22 +158,7 @@ void TfrmGrant::createLayout()
     body->addWidget(lstUser, 1);
     grdGrant = new TqvStringGrid(pnlGrant);
     grdGrant->setObjectName(u"grdGrant"_s);
-    grdGrant->setColCount(4);
-    grdGrant->setRowCount(2);
-    grdGrant->setFixedCols(0);
-    grdGrant->setFixedRows(1);
-    grdGrant->setHeader({u"権限"_s, u"許可"_s, u"許可の付与"_s, u"拒否"_s});
-    const int widths[] = {174, 75, 75, 75};
-    for (int c = 0; c < 4; ++c)
-        grdGrant->setColWidths(c, widths[c]);
-    for (int c = 1; c <= kGrantCheckColumns; ++c)
-        grdGrant->SetEditStyles(c, geCheckBox);
-    grdGrant->setGridMode(geNormal);
-    // Privileges are not edited; only the check boxes take clicks and keys.
-    grdGrant->setOptions(grdGrant->Options() & ~TqvGridOptions(goEditing));
-    grdGrant->verticalHeader()->setDefaultSectionSize(grdGrant->fontMetrics().height() + 6);
-    grdGrant->setMinimumWidth(174 + 3 * 75 + grdGrant->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                              2 * grdGrant->frameWidth() + 2);
+    SetUpPermissionGrid(*grdGrant, 174, geCheckBox);
     body->addWidget(grdGrant, 2);
     grantBox->addLayout(body, 1);
     split->addWidget(pnlGrant);

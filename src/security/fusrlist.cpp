@@ -268,11 +268,16 @@ void TfrmUserList::fillDatabaseBox()
     TfrmObject* owner = OwnerForm();
     if (!owner)
         return;
+    // A list the server refuses ends the opening (or the connection change) with its one
+    // message: the passes over the databases would only repeat it.
+    QStringList databases;
+    owner->GetDatabase(databases);
     const QSignalBlocker quiet(cmbDatabase);
-    FillDatabaseBox(cmbDatabase, *owner);
-    cmbDatabase->insertItem(0, kAllDatabases);
-    if (cmbDatabase->currentIndex() < 0)
-        cmbDatabase->setCurrentIndex(0);
+    cmbDatabase->clear();
+    cmbDatabase->addItem(kAllDatabases);
+    cmbDatabase->addItems(databases);
+    const int current = cmbDatabase->findText(owner->g_DataBase.trimmed(), Qt::MatchExactly);
+    cmbDatabase->setCurrentIndex(current < 0 ? 0 : current);
 }
 
 void TfrmUserList::applyTabStates()
@@ -383,8 +388,8 @@ void TfrmUserList::readPass(const QString& database, const UserListSession& sess
         if (bracket)
             lstObject->EndUpdate();
         // One database the login may not read must not hide the others: the next pass runs.
-        MsgBox(kNoPermissionText + u"\n\n"_s + (database.isEmpty() ? QString() : database + u": "_s) + ErrorText(e),
-               MB_ICONWARNING);
+        const bool named = ListsDatabase(tab) && !database.isEmpty();
+        MsgBox(kNoPermissionText + u"\n\n"_s + (named ? database + u": "_s : QString()) + ErrorText(e), MB_ICONWARNING);
         return;
     }
     if (bracket)

@@ -91,24 +91,8 @@ void TfraGrant::createLayout()
     grpGrantOption->setObjectName(u"grpGrantOption"_s);
     grdGrant = new TqvStringGrid(grpGrantOption);
     grdGrant->setObjectName(u"grdGrant"_s);
-    grdGrant->setColCount(4);
-    grdGrant->setRowCount(2);
-    grdGrant->setFixedCols(0);
-    grdGrant->setFixedRows(1);
-    grdGrant->setHeader({u"権限"_s, u"許可"_s, u"許可の付与"_s, u"拒否"_s});
-    const int widths[] = {284, 75, 75, 75};
-    for (int c = 0; c < 4; ++c)
-        grdGrant->setColWidths(c, widths[c]);
-    for (int c = 1; c <= kCheckColumns; ++c)
-        grdGrant->SetEditStyles(c, geViewCheckBox);
-    grdGrant->setGridMode(geNormal);
-    // Captions are not edited; only the check boxes take clicks.
-    grdGrant->setOptions(grdGrant->Options() & ~TqvGridOptions(goEditing));
+    SetUpPermissionGrid(*grdGrant, 284, geViewCheckBox);
     grdGrant->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grdGrant->verticalHeader()->setDefaultSectionSize(grdGrant->fontMetrics().height() + 6);
-    // The four columns side by side, beside the scroll bar.
-    grdGrant->setMinimumWidth(284 + 3 * 75 + grdGrant->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                              2 * grdGrant->frameWidth() + 2);
     grdGrant->setCurrentCell(1, 1);
     grdGrant->setEnabled(false);
     paintCells(false);
@@ -323,6 +307,27 @@ void TfraGrant::grdGrantSetEditText(int col, int row, const QString& value)
         lstGrant->setItem(listRow, std::move(item));
     }
     m_host.GrantModified();
+}
+
+void SetUpPermissionGrid(TqvStringGrid& grid, int privilegeWidth, int checkStyle)
+{
+    grid.setColCount(4);
+    grid.setRowCount(2);
+    grid.setFixedCols(0);
+    grid.setFixedRows(1);
+    grid.setHeader({u"権限"_s, u"許可"_s, u"許可の付与"_s, u"拒否"_s});
+    const int widths[] = {privilegeWidth, 75, 75, 75};
+    for (int c = 0; c < 4; ++c)
+        grid.setColWidths(c, widths[c]);
+    for (int c = 1; c <= 3; ++c)
+        grid.SetEditStyles(c, TqvGridEditStyle(checkStyle));
+    grid.setGridMode(geNormal);
+    // Captions are not edited; only the check boxes take clicks.
+    grid.setOptions(grid.Options() & ~TqvGridOptions(goEditing));
+    grid.verticalHeader()->setDefaultSectionSize(grid.fontMetrics().height() + 6);
+    // The four columns side by side, beside the scroll bar.
+    grid.setMinimumWidth(privilegeWidth + 3 * 75 + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                         2 * grid.frameWidth() + 2);
 }
 
 void InstallGrantOutput()

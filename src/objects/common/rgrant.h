@@ -20,6 +20,12 @@ class TqvForm;
 class TqvListView;
 class TqvStringGrid;
 
+// A permission grid of four columns: 権限 (privilegeWidth wide), then 許可, 許可の付与 and
+// 拒否 (75 each) as check columns of checkStyle; one header row, a body row, rows as high as
+// a line of text, the captions not edited, and wide enough for its columns beside the
+// scroll bar.
+void SetUpPermissionGrid(TqvStringGrid& grid, int privilegeWidth, int checkStyle);
+
 // What the frame needs of the window it sits in.
 class IGrantHost {
 public:
