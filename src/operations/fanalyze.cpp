@@ -11,14 +11,12 @@
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -31,14 +29,7 @@ constexpr int kAnalyzeHelpContext = 20900;
 
 void TfrmAnalyze::ShowWindow(TfrmObject& AOwner)
 {
-    auto* window = new TfrmAnalyze(AOwner);
-    QEventLoop loop;
-    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    window->show();
-    if (const QScreen* screen = window->screen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
-    window->activateWindow();
-    loop.exec();
+    ShowModalForm(*new TfrmAnalyze(AOwner));
 }
 
 TfrmAnalyze::TfrmAnalyze(TfrmObject& AOwner) : TqvForm(AOwner)

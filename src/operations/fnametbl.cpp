@@ -22,11 +22,9 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QToolBar>
 #include <QToolButton>
@@ -77,13 +75,7 @@ void TfrmNameTable::ShowWindow(TfrmObject& AOwner)
         // The window opens anyway: the user can pick another connection.
         ShowErrorBox(e);
     }
-    QEventLoop loop;
-    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    window->show();
-    if (const QScreen* screen = window->screen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
-    window->activateWindow();
-    loop.exec();
+    ShowModalForm(*window);
 }
 
 TfrmNameTable::TfrmNameTable(TfrmObject& AOwner) : TqvForm(AOwner.mainForm())

@@ -14,9 +14,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -353,4 +355,15 @@ QString TqvForm::GetDatabasePrefixEx(const QString& Database, const QString& Com
 QString TqvForm::GetNamePrefix(const QString& Name) const
 {
     return NamePrefix(Name);
+}
+
+void ShowModalForm(TqvForm& window)
+{
+    QEventLoop loop;
+    QObject::connect(&window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    window.show();
+    if (const QScreen* screen = window.screen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.activateWindow();
+    loop.exec();
 }

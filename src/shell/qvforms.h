@@ -140,3 +140,7 @@ private:
     std::vector<RegisteredQuery> m_queries;
     bool m_created = false;
 };
+
+// A top-level modal window (one built with Qt::Dialog or Qt::Window flags, freeing itself on
+// close): shown centred on its screen and activated; returns once the window is gone.
+void ShowModalForm(TqvForm& window);

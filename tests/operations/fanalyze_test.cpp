@@ -100,21 +100,8 @@ protected:
         const int row = list->lstObject()->addItem(TqvListItem{name, {database, schema, {}}, type});
         list->lstObject()->setSelected(row, true);
     }
-    QStringList sent(const QString& part) const
-    {
-        QStringList out;
-        for (const ScriptedCall& call : backEnd->calls())
-            if (call.sql.contains(part))
-                out << call.sql.section(u'\n', -1);
-        return out;
-    }
-    QStringList selectedCaptions() const
-    {
-        QStringList names;
-        for (const int row : list->lstObject()->selectedRows())
-            names << list->lstObject()->item(row).caption;
-        return names;
-    }
+    QStringList sent(const QString& part) const { return SentContaining(*backEnd, part); }
+    QStringList selectedCaptions() const { return SelectedCaptions(*list->lstObject()); }
 
     ScriptedBackEnd* backEnd = nullptr;
     TfrmObject* list = nullptr;

@@ -225,21 +225,8 @@ protected:
         ASSERT_TRUE(command->isEnabled()) << action.toStdString();
         command->trigger();
     }
-    QStringList sent(const QString& part) const
-    {
-        QStringList out;
-        for (const ScriptedCall& call : backEnd->calls())
-            if (call.sql.contains(part))
-                out << call.sql.section(u'\n', -1);
-        return out;
-    }
-    QStringList selectedCaptions() const
-    {
-        QStringList names;
-        for (const int row : list->lstObject()->selectedRows())
-            names << list->lstObject()->item(row).caption;
-        return names;
-    }
+    QStringList sent(const QString& part) const { return SentContaining(*backEnd, part); }
+    QStringList selectedCaptions() const { return SelectedCaptions(*list->lstObject()); }
 
     ScriptedBackEnd* backEnd = nullptr;
     std::shared_ptr<SessionTrace> trace;

@@ -1,8 +1,10 @@
 #pragma once
 // Shared by the object-list command tests: the definition windows' logon fixture with a
 // test's own statements added, and message boxes answered in turn.
+#include "controls/qvcomctrls.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "objects/common/defform_fakes_test.h"
+#include "platform/db/dbscripted.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,3 +72,22 @@ protected:
 private:
     QList<int> m_answers;
 };
+
+// The captions of the list's selected items, in list order.
+inline QStringList SelectedCaptions(const TqvListView& list)
+{
+    QStringList names;
+    for (const int row : list.selectedRows())
+        names << list.item(row).caption;
+    return names;
+}
+
+// The last line (the statement after its use line) of every statement sent that holds part.
+inline QStringList SentContaining(const ScriptedBackEnd& backEnd, const QString& part)
+{
+    QStringList out;
+    for (const ScriptedCall& call : backEnd.calls())
+        if (call.sql.contains(part))
+            out << call.sql.section(u'\n', -1);
+    return out;
+}
