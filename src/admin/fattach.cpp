@@ -94,16 +94,7 @@ void TfrmAttach::createLayout()
     tolCmd->addAction(actExec);
     tolCmd->addAction(actExit);
     tolCmd->addSeparator();
-    auto* panel = new QWidget(tolCmd);
-    panel->setObjectName(u"pnlName"_s);
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->addWidget(new QLabel(u"接続"_s, panel));
-    cmbConnection = new QComboBox(panel);
-    cmbConnection->setObjectName(u"cmbConnection"_s);
-    cmbConnection->setMinimumWidth(330);
-    row->addWidget(cmbConnection);
-    tolCmd->addWidget(panel);
+    cmbConnection = AddConnectionPanel(*tolCmd);
     root->addWidget(tolCmd);
 
     // The grid takes the panel's width; the path box stretches and its button follows it.
