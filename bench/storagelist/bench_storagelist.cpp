@@ -1,11 +1,14 @@
 // The filegroup page of the filegroup and file list for databases of 10 and 500 filegroups,
 // through a scripted session that answers each statement after 1 ms. Each filegroup costs
 // one read of its maximum, so the fill is bound by its round trips: printed are the round
-// trips, the wall time of one fill and whether it stays within 1.2 × round trips × latency.
+// trips, the wall time of one fill and whether it stays within 1.2 × round trips × latency,
+// the latency as the session double serves it here (a 1 ms sleep), with the progress option
+// on (rows shown while they come) and off (painting held until the end).
 #include "admin/fstorage.h"
 #include "bench_env.h"
 #include "controls/qvcomctrls.h"
 #include "core/qvsub.h"
+#include "core/qvsub_options.h"
 #include "platform/db/dbscripted.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -57,12 +61,15 @@ QJsonObject fixture(int groups)
     value(u"select name from sys.databases"_s, u"Sales"_s);
     value(u"SELECT SERVERPROPERTY(N'productversion')"_s, u"13.0.4001.0"_s);
 
+    // One answer for every group's maximum, first in the list: the session double matches
+    // statements by walking its entries, and that walk is no part of the window's cost.
+    QJsonObject max = fixtureEntryRows(u"storage.qryMax"_s, {}, {u""_s, u"maxsize"_s},
+                                       QJsonArray{QJsonArray{u"FG"_s, -1}});
+    max.remove(u"params"_s);
+    s.prepend(max);
     QJsonArray rows;
-    for (int g = 1; g <= groups; ++g) {
+    for (int g = 1; g <= groups; ++g)
         rows.append(QJsonArray{g, g, 1280 * g, 640 * g, u"FG%1"_s.arg(g), g == 1 ? 1 : 0, 0, 1});
-        s << fixtureEntryRows(u"storage.qryMax"_s, QJsonArray{QString::number(g)}, {u""_s, u"maxsize"_s},
-                              QJsonArray{QJsonArray{u"FG%1"_s.arg(g), g % 2 ? -1 : 12800 * g}});
-    }
     s << fixtureEntryRows(u"storage.qryFileGroup"_s, {},
                           {u""_s, u"groupid"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s}, rows);
     return QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"13.00.4001"_s}, {u"driver"_s, u"scripted"_s}}},
@@ -71,23 +78,27 @@ QJsonObject fixture(int groups)
 }
 
 struct Figures {
+    bool progress = true;
     std::size_t trips = 0;
     double wallMs = 0;
     int listed = 0;
 };
-std::map<int, Figures> g_figures;
+std::map<std::pair<int, bool>, Figures> g_figures;
 
 void BM_StorageFileGroups(benchmark::State& state)
 {
     const int groups = int(state.range(0));
     TfrmMain main;
     main.show();
+    // After the main window, which reads the options.
+    Option.Progress = state.range(1) != 0;
     auto connection = std::make_unique<ScriptedConnection>(fixture(groups));
     ScriptedBackEnd& script = connection->script();
     TfrmObject* owner = TfrmObject::Create(main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s, std::move(connection));
     TfrmStorage* window = TfrmStorage::Create(*owner, u"Sales"_s);
     script.setStatementDelay(std::chrono::milliseconds(kDelayMs));
-    Figures& f = g_figures[groups];
+    Figures& f = g_figures[{groups, Option.Progress}];
+    f.progress = Option.Progress;
     for (auto _ : state) {
         const std::size_t before = script.calls().size();
         const auto from = std::chrono::steady_clock::now();
@@ -101,9 +112,20 @@ void BM_StorageFileGroups(benchmark::State& state)
     owner->close();
 }
 
+// What a statement of the session double really waits on this machine: a sleep of 1 ms
+// takes longer under a coarse timer or a loaded host.
+double servedLatencyMs()
+{
+    constexpr int kSamples = 200;
+    const auto from = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSamples; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDelayMs));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count() / kSamples;
+}
+
 } // namespace
 
-BENCHMARK(BM_StorageFileGroups)->Arg(10)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StorageFileGroups)->ArgsProduct({{10, 500}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
@@ -114,11 +136,13 @@ int main(int argc, char** argv)
     const QvSubScope unit;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nfilegroup list, %d ms per statement:\n", kDelayMs);
-    for (const auto& [groups, f] : g_figures) {
-        const double bound = 1.2 * double(f.trips) * kDelayMs;
-        std::printf("  %4d filegroups: %d listed, %zu round trips, %.1f ms wall per fill, bound %.1f ms: %s\n", groups,
-                    f.listed, f.trips, f.wallMs, bound, f.wallMs <= bound ? "within" : "OVER");
+    const double latency = servedLatencyMs();
+    std::printf("\nfilegroup list, %d ms per statement (served: %.3f ms):\n", kDelayMs, latency);
+    for (const auto& [key, f] : g_figures) {
+        const double bound = 1.2 * double(f.trips) * latency;
+        std::printf("  %4d filegroups, progress %s: %d listed, %zu round trips, %.1f ms wall per fill, bound %.1f ms: %s\n",
+                    key.first, f.progress ? "on " : "off", f.listed, f.trips, f.wallMs, bound,
+                    f.wallMs <= bound ? "within" : "OVER");
     }
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,6 @@
 #include "admin/admininstall.h"
 
+#include "admin/fattach.h"
 #include "admin/fbackup.h"
 #include "admin/fdb.h"
 #include "admin/fdblist.h"
@@ -25,4 +26,5 @@ void InstallAdminWindows(TfrmMain& main)
     InstallStorageWindow(main);
     InstallRestoreWindow(main);
     InstallDatabaseList(main);
+    InstallAttachWindow(main);
 }

@@ -59,6 +59,23 @@ TqvStrEdit* UpperCaseEdit(QWidget* parent, const QString& name)
     return edit;
 }
 
+QComboBox* AddConnectionPanel(TqvCommandBar& bar)
+{
+    auto* panel = new QWidget(&bar);
+    panel->setObjectName(u"pnlConnection"_s);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 0, 4, 0);
+    auto* label = new QLabel(u"接続"_s, panel);
+    label->setObjectName(u"lblConnection"_s);
+    auto* box = new QComboBox(panel);
+    box->setObjectName(u"cmbConnection"_s);
+    box->setMinimumWidth(330);
+    row->addWidget(label);
+    row->addWidget(box);
+    bar.addWidget(panel);
+    return box;
+}
+
 ServerWindowFrame BuildServerWindowFrame(TqvForm& window, QAction* exec, QAction* exit, const QString& pagesName,
                                          QWidget* select, QWidget* option)
 {
@@ -70,18 +87,7 @@ ServerWindowFrame BuildServerWindowFrame(TqvForm& window, QAction* exec, QAction
     frame.bar->setObjectName(u"tolCmd"_s);
     frame.bar->addAction(exec);
     frame.bar->addAction(exit);
-    auto* panel = new QWidget(frame.bar);
-    panel->setObjectName(u"pnlConnection"_s);
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(4, 0, 4, 0);
-    auto* label = new QLabel(u"接続"_s, panel);
-    label->setObjectName(u"lblConnection"_s);
-    frame.connection = new QComboBox(panel);
-    frame.connection->setObjectName(u"cmbConnection"_s);
-    frame.connection->setMinimumWidth(330);
-    row->addWidget(label);
-    row->addWidget(frame.connection);
-    frame.bar->addWidget(panel);
+    frame.connection = AddConnectionPanel(*frame.bar);
     root->addWidget(frame.bar);
     frame.pages = new QTabWidget(&window);
     frame.pages->setObjectName(pagesName);

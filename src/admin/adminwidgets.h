@@ -23,6 +23,8 @@ class TqvStrEdit;
 QButtonGroup* AdminRadioGroup(QGroupBox* box, const QStringList& items, int columns);
 // An edit that turns what is typed into upper case.
 TqvStrEdit* UpperCaseEdit(QWidget* parent, const QString& name);
+// The panel "接続" with the connection box (330 wide) added to a server-level window's bar.
+QComboBox* AddConnectionPanel(TqvCommandBar& bar);
 // The frame of a server-level window: the command bar (run, close, "接続" and the connection
 // box, 330 wide) above the pages "選択" and "オプション".
 struct ServerWindowFrame {

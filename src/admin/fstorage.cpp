@@ -15,6 +15,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_action.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/qvpagectl.h"
 #include "platform/db/dbquery.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -44,6 +46,7 @@ namespace {
 
 const QString kStorageCaption = u"ファイルグループ情報"_s;
 constexpr int kStorageHelpContext = 40500;
+constexpr qint64 kStorageProgressPaintMs = 40;
 
 // Draws every cell but the caption: the selection colours, the usage column as a bar, the
 // other texts on one line with an ellipsis, 5 pixels in from the sides, aligned like their
@@ -402,6 +405,11 @@ void TfrmStorage::fillRows(SizeUnit unit)
         OpenCatalogQuery(q, storageFileQuery(owner->DBVer()), owner->DBVer() >= 9 ? QVariantList{database} : QVariantList{},
                          database);
     const StoragePaintHold hold(*lstObject, !Option.Progress);
+    // Progress shows the rows as they come, at a pace the eye follows: a repaint per row
+    // would cost more than the row's own read.
+    QElapsedTimer sincePaint;
+    sincePaint.start();
+    Query max(&connection);
     for (int r = 0; r < q.loadedCount(); ++r) {
         if (EscPressed())
             break;
@@ -409,7 +417,6 @@ void TfrmStorage::fillRows(SizeUnit unit)
         StorageRow row;
         if (groups) {
             const StorageFileGroupRead read{cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7)};
-            Query max(&connection);
             OpenCatalogQuery(max, storageMaxQuery(), {read.groupId.trimmed()}, database);
             row = StorageFileGroupRow(read, max.isEmpty() ? QString() : CatalogCell(max, 0, 1), unit);
         } else {
@@ -424,8 +431,10 @@ void TfrmStorage::fillRows(SizeUnit unit)
         item.data = int(m_rows.size());
         m_rows.push_back(std::move(row));
         lstObject->addItem(std::move(item));
-        if (Option.Progress)
+        if (Option.Progress && sincePaint.elapsed() >= kStorageProgressPaintMs) {
             lstObject->viewport()->repaint();
+            sincePaint.restart();
+        }
     }
 }
 

@@ -189,10 +189,10 @@ void TfrmStorage::actScriptExecute()
             if (!ScriptOption.OneScript) {
                 QString folder = path;
                 if (ScriptOption.Dir)
-                    folder += ValidFileName(database) + u'/' + ObjectTypeName(r.image) + u'/';
+                    folder += FileNamePart(database) + u'/' + ObjectTypeName(r.image) + u'/';
                 if (!QDir().mkpath(folder))
                     throw StorageScriptError(u"フォルダ %1 を作成できません。"_s.arg(QDir::toNativeSeparators(folder)));
-                file = folder + ValidFileName(r.name) + u".SQL"_s;
+                file = folder + FileNamePart(r.name) + u".SQL"_s;
             }
             const QString text = source->OutputScript(
                 *owner, ObjectScriptRequest{r.image, database, QString(), r.name, {}, {}, ScriptOption.Drop, {}});

@@ -1,5 +1,6 @@
 // The filegroup and file list's statements, rows, units and usage bars.
 #include "admin/fstorage_build.h"
+#include "support/objecttest.h"
 #include "support/qvtest.h"
 
 #include <QScopeGuard>
@@ -9,6 +10,8 @@ namespace fstorage_build_test {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString kDir = QStringLiteral(QV_TEST_DATA_DIR);
 
 ScriptEnv envOf(int version)
 {
@@ -56,15 +59,17 @@ TEST(StorageStatements, EachCommandWithItsUseLineNamesAndVersionWords)
     }
 }
 
-TEST(StorageStatements, ListReadsByVersion)
+TEST(StorageStatements, ListReadsPinnedPerVersion)
 {
-    EXPECT_TRUE(storageFileQuery(8).sql.contains(u"from sysfiles\r\norder by groupid"_s));
-    EXPECT_FALSE(storageFileQuery(8).sql.contains(u':'));
-    const QString v13 = storageFileQuery(13).sql;
-    EXPECT_TRUE(v13.contains(u"from master.sys.master_files\r\nwhere database_id = db_id(:DB)"_s));
-    EXPECT_TRUE(v13.endsWith(u"order by type asc, data_space_id asc"_s));
-    EXPECT_TRUE(storageFileGroupQuery().sql.contains(u"left outer join sysfiles b"_s));
-    EXPECT_EQ(storageMaxQuery().sql, u"select filegroup_name(groupid), maxsize from sysfiles where groupid = :ID"_s);
+    const auto texts = [](int version) {
+        QString all;
+        for (const CatalogQuery& q : {storageFileGroupQuery(), storageFileQuery(version), storageMaxQuery(),
+                                      storageGroupFilesQuery()})
+            all += u"-- "_s + q.id + u"\r\n"_s + q.sql + u"\r\n"_s;
+        return all;
+    };
+    EXPECT_TRUE(matchesGolden(texts(13), kDir, u"storage-queries-v13"_s));
+    EXPECT_TRUE(matchesGolden(texts(8), kDir, u"storage-queries-v8"_s));
 }
 
 TEST(StorageRows, FilegroupAndFileCellsByTag)

@@ -11,12 +11,15 @@
 #include "platform/db/dbconnection.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
+#include "shell/fobject_print.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace fstorage_gui_test {
 
@@ -223,6 +226,57 @@ TEST_F(StorageWindow, DeleteOfThreeFilesWithOneFailing)
         w->subWindow()->close();
         QCoreApplication::processEvents();
     }
+}
+
+namespace {
+
+class NamedScripts final : public IObjectScriptSource {
+public:
+    QString OutputScript(TfrmObject&, const ObjectScriptRequest& request) override
+    {
+        asked << QString::number(request.ObjectType) + u' ' + request.Database + u'.' + request.ObjectName;
+        return u"-- "_s + request.ObjectName + u"\r\n"_s;
+    }
+    QStringList asked;
+};
+
+} // namespace
+
+TEST_F(StorageWindow, ScriptOutputWritesAFilePerRowUnderTheDatabaseAndTypeFolders)
+{
+    const TScriptOption saved = ScriptOption;
+    const auto restore = qScopeGuard([saved] {
+        ScriptOption = saved;
+        SetObjectScriptSource(nullptr);
+        SetScriptOptionPrompt(nullptr);
+    });
+    QTemporaryDir out;
+    auto scripts = std::make_shared<NamedScripts>();
+    SetObjectScriptSource(scripts);
+    SetScriptOptionPrompt([&out](TfrmObject&, QString& path, QString&) {
+        path = out.path() + u'/';
+        return true;
+    });
+    ScriptOption.OneScript = false;
+    ScriptOption.Dir = true;
+    ScriptOption.Drop = false;
+    Option.Encoding = 2;
+
+    TfrmObject* owner = connect();
+    TfrmStorage* w = TfrmStorage::Create(*owner, u"Sales"_s);
+    {
+        const QSignalBlocker quiet(w->lstObject);
+        w->lstObject->setSelected(0, true);
+        w->lstObject->setSelected(1, true);
+    }
+    AnsweringBoxes boxes;
+    w->actScriptExecute();
+    EXPECT_EQ(scripts->asked, (QStringList{u"69 Sales.PRIMARY"_s, u"69 Sales.FG2"_s}));
+    QFile fg2(out.path() + u"/Sales/FILEGROUP/FG2.SQL"_s);
+    ASSERT_TRUE(fg2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fg2.readAll(), QByteArray("-- FG2\r\n"));
+    EXPECT_TRUE(QFile::exists(out.path() + u"/Sales/FILEGROUP/PRIMARY.SQL"_s));
+    EXPECT_EQ(boxes.texts, QStringList{u"スクリプトが出力されました。"_s});
 }
 
 } // namespace fstorage_gui_test
