@@ -16,7 +16,9 @@ class QComboBox;
 class QLabel;
 class QStackedWidget;
 class QDateEdit;
+class Connection;
 class Params;
+class Query;
 class QEventLoop;
 class QLineEdit;
 class QPushButton;
@@ -157,6 +159,17 @@ public:
     void SaveSettings();
     void LoadSettings();
     void FormActivate();
+
+    // The runs (fdatagen_run.cpp), each on the owner's connection inside a transaction that
+    // every commit renews; the log in txtLog.
+    void ExecNormal();
+    void ExecMaster();
+    void ExecUpdate();
+    void ClearLog();
+    void AppendLog(const QString& line);
+    [[nodiscard]] QStringList LogLines() const;
+    // Tests fix the seed of every run's random values.
+    void SetRunSeed(std::function<quint64()> seed) { m_seed = std::move(seed); }
     // Tests fix the clock the default date keys start from.
     void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void grdInSetEditText(int row);
@@ -175,6 +188,11 @@ private:
     void connectOptionSignals();
     void OnChange();
     void applyWindowSettings(const DataGenWindowSettings& w);
+    class RunScope;
+    void runUseLine();
+    void prepareStatement(Query& exec, const QString& sql, const DataGenParamPlan& plan, int arraySize);
+    [[nodiscard]] quint64 nextSeed();
+    void endTransaction(Connection& db);
     void txtNullChange();
     void cmbLinkColumnDropDown();
     void resetParentRow(int row);
@@ -202,6 +220,8 @@ private:
     QString FLinkTable;
     bool FChanging = false;
     bool m_activated = false;
+    bool m_logEmpty = true;
+    std::function<quint64()> m_seed;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     QEventLoop* m_loop = nullptr;
 };

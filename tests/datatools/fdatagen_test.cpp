@@ -7,6 +7,7 @@
 #include "controls/qvupdown.h"
 #include "controls/rdata.h"
 #include "core/qvreg.h"
+#include "core/qvsub_options.h"
 #include "core/qvsub.h"
 #include "datatools/fdatagen.h"
 #include "objects/common/defform_fakes_test.h"
@@ -425,6 +426,103 @@ TEST_F(DataGenWindow, AStoredParentValueStaysOnlyInParentMode)
         });
         TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s);
     }
+}
+
+TEST_F(DataGenWindow, ANormalRunInsertsEveryRowAndLogsEachCommit)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, {QJsonObject{{u"id"_s, u"datagen.exec"_s}}});
+    ASSERT_NE(owner, nullptr);
+    Option.DataGenCommit = 2;
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        w.txtCount->setText(u"5"_s);
+        w.SetRunSeed([] { return quint64(7); });
+        w.ExecNormal();
+        ran = true;
+        int inserts = 0;
+        for (const ScriptedCall& call : script->calls()) {
+            if (call.queryId != u"datagen.exec"_s)
+                continue;
+            ++inserts;
+            EXPECT_TRUE(call.sql.startsWith(u"insert into [dbo].[items]([code], "_s)) << call.sql.toStdString();
+            EXPECT_EQ(qsizetype(call.params.size()), call.sql.count(u":COL"_s));
+            EXPECT_EQ(call.database, u"Sales"_s);
+        }
+        EXPECT_EQ(inserts, 5);
+        const QStringList log = w.LogLines();
+        EXPECT_EQ(log.first(), u"SQL 文の生成中..."_s);
+        EXPECT_TRUE(log.contains(u"データ生成開始"_s));
+        QStringList committed;
+        for (const QString& line : log)
+            if (line.contains(u"件のデータを確定"_s))
+                committed << line.section(u' ', 0, 0);
+        EXPECT_EQ(committed, (QStringList{u"2"_s, u"4"_s, u"5"_s}));
+        EXPECT_EQ(log.last(), u"データ作成処理が終了しました。"_s);
+        EXPECT_TRUE(boxes.texts().isEmpty());
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DataGenWindow, AConditionTheServerRejectsEndsTheUpdateWithTheWhereMessage)
+{
+    const QJsonObject rejected{{u"id"_s, u"datagen.keys"_s},
+                               {u"error"_s, QJsonObject{{u"number"_s, 102}, {u"message"_s, u"Incorrect syntax near '='."_s}}}};
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, {rejected});
+    ASSERT_NE(owner, nullptr);
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        w.txtWhere->setText(u"id ="_s);
+        w.ExecUpdate();
+        ran = true;
+        EXPECT_EQ(boxes.texts(), QStringList{u"エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。"_s});
+        EXPECT_TRUE(w.LogLines().contains(u"Incorrect syntax near '='."_s));
+        bool keyQuery = false;
+        for (const ScriptedCall& call : script->calls())
+            keyQuery |= call.queryId == u"datagen.keys"_s && call.sql.endsWith(u"FROM [dbo].[items]\r\nWHERE id ="_s);
+        EXPECT_TRUE(keyQuery);
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DataGenWindow, AnUpdateBindsADatetimeKeyTypedAndCastsItToTheColumnsType)
+{
+    TfrmObject* owner = open(u"fdatagen-stamps.json"_s);
+    ASSERT_NE(owner, nullptr);
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        w.lstColumn->selectOnly(1);
+        choose(w, u"固定値"_s);
+        w.txtVariable->setText(u"1"_s);
+        w.rdoUpdate->click();
+        w.ExecUpdate();
+        ran = true;
+        std::vector<const ScriptedCall*> updates;
+        for (const ScriptedCall& call : script->calls())
+            if (call.queryId == u"datagen.exec"_s)
+                updates.push_back(&call);
+        ASSERT_EQ(updates.size(), 2u);
+        EXPECT_EQ(updates[0]->sql, u"UPDATE [dbo].[stamps] SET [v] = 1\r\nWHERE [at] = CAST(:K1 AS datetime)"_s);
+        ASSERT_EQ(updates[1]->params.size(), 1u);
+        const QVariant key = updates[1]->params[0];
+        EXPECT_EQ(key.metaType().id(), QMetaType::QDateTime) << "typed, not the display text";
+        EXPECT_EQ(key.toDateTime().time().msec(), 127) << "milliseconds kept";
+        QStringList committed;
+        for (const QString& line : w.LogLines())
+            if (line.contains(u"件のデータを確定"_s))
+                committed << line.section(u' ', 0, 0);
+        EXPECT_EQ(committed, QStringList{u"2"_s});
+        EXPECT_TRUE(boxes.texts().isEmpty());
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"stamps"_s);
+    EXPECT_TRUE(ran);
 }
 
 } // namespace fdatagen_test
