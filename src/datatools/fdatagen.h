@@ -168,6 +168,15 @@ public:
     void ClearLog();
     void AppendLog(const QString& line);
     [[nodiscard]] QStringList LogLines() const;
+    // The input check (fdatagen_command.cpp): the first failure is shown, its control focused,
+    // and SilentAbort raised.
+    void InputCheck();
+    [[nodiscard]] bool FixedValueIsValid(const QString& selectText);
+    void btnExecClick();
+    void btnExitClick();
+    // Tests record which run the run command starts (0 normal, 1 parent, 2 update) instead.
+    using RunStarter = std::function<void(TfrmDataGenerate&, int mode)>;
+    void SetRunStarter(RunStarter runner) { m_runner = std::move(runner); }
     // Tests fix the seed of every run's random values.
     void SetRunSeed(std::function<quint64()> seed) { m_seed = std::move(seed); }
     // Tests fix the clock the default date keys start from.
@@ -222,6 +231,7 @@ private:
     bool m_activated = false;
     bool m_logEmpty = true;
     std::function<quint64()> m_seed;
+    RunStarter m_runner;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     QEventLoop* m_loop = nullptr;
 };

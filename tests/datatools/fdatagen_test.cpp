@@ -8,9 +8,12 @@
 #include "controls/rdata.h"
 #include "core/qvreg.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/qvsub.h"
 #include "datatools/fdatagen.h"
 #include "objects/common/defform_fakes_test.h"
+#include "platform/db/dbconnection.h"
+#include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
@@ -23,6 +26,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -523,6 +527,111 @@ TEST_F(DataGenWindow, AnUpdateBindsADatetimeKeyTypedAndCastsItToTheColumnsType)
     });
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"stamps"_s);
     EXPECT_TRUE(ran);
+}
+
+namespace {
+
+QJsonObject selectAnswer(const QString& sql, const QJsonValue& value)
+{
+    return {{u"sql"_s, sql},
+            {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"nvarchar"_s}}}},
+            {u"rows"_s, QJsonArray{QJsonArray{value}}}};
+}
+
+QJsonArray probeAnswers()
+{
+    return {selectAnswer(u"SELECT ((1))"_s, 1), selectAnswer(u"SELECT 'abc'"_s, u"abc"_s),
+            selectAnswer(u"SELECT getdate()"_s, u"2024-01-01"_s),
+            QJsonObject{{u"sql"_s, u"SELECT abc"_s},
+                        {u"error"_s, QJsonObject{{u"number"_s, 207}, {u"message"_s, u"Invalid column name 'abc'."_s}}}}};
+}
+
+} // namespace
+
+TEST_F(DataGenWindow, AFixedValueIsTriedOnTheServerInTheTargetsDatabase)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, probeAnswers());
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        EXPECT_FALSE(w.FixedValueIsValid(u"SELECT abc"_s));
+        EXPECT_TRUE(w.FixedValueIsValid(u"SELECT 'abc'"_s));
+        EXPECT_TRUE(w.FixedValueIsValid(u"SELECT getdate()"_s));
+        EXPECT_TRUE(script->calls().back().sql.startsWith(u"use [Sales]\r\n"_s)) << script->calls().back().sql.toStdString();
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+}
+
+TEST_F(DataGenWindow, TheRunCommandAsksSavesShowsTheLogAndRunsTheCheckedMode)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, probeAnswers());
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        std::vector<int> runs;
+        w.SetRunStarter([&](TfrmDataGenerate& window, int mode) {
+            runs.push_back(mode);
+            EXPECT_TRUE(owner->dmSQLServer()->Connection().inTransaction()) << "the run starts in a fresh transaction";
+            EXPECT_EQ(window.pagGenerate->currentWidget(), window.tabLog);
+        });
+        w.FormActivate();
+        w.txtCount->setText(u"5"_s);
+        {
+            MsgBoxRecorder boxes;   // answers No
+            w.btnExecClick();
+            EXPECT_EQ(boxes.texts(), QStringList{u"データを生成します。よろしいですか？"_s});
+        }
+        EXPECT_TRUE(runs.empty());
+        EXPECT_FALSE(QFileInfo::exists(w.SettingsPath())) << "No: nothing saved";
+        EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabOption);
+        answer(IDYES);
+        w.btnExecClick();
+        EXPECT_EQ(runs, std::vector<int>{0});
+        EXPECT_TRUE(QFileInfo::exists(w.SettingsPath()));
+        EXPECT_TRUE(w.txtLog->isVisibleTo(w.tabLog));
+        EXPECT_FALSE(w.fraData->isVisibleTo(w.tabLog));
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+}
+
+TEST_F(DataGenWindow, ADigitTypedButNotLeftIsCheckedAndTheFailingBoxTakesTheFocus)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, probeAnswers());
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        w.txtCount->setText(u"5"_s);
+        w.lstColumn->selectOnly(2);   // name nvarchar(40)
+        choose(w, u"乱数値(文字)"_s);
+        QApplication::setActiveWindow(&w);
+        w.txtStrDigit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w.txtStrDigit)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " active "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
+            << " visible " << w.txtStrDigit->isVisible() << " enabled " << w.txtStrDigit->isEnabled();
+        QTest::keyClicks(w.txtStrDigit, u"50"_s);
+        EXPECT_TRUE(w.ColParams().at(2).StrDigit.isEmpty()) << "not stored while typed";
+        bool aborted = false;
+        try {
+            w.btnExecClick();
+        } catch (const SilentAbort&) {
+            aborted = true;
+        }
+        EXPECT_TRUE(aborted);
+        EXPECT_EQ(boxes.texts(), QStringList{u"指定した長さが列の長さを超えています。"_s});
+        EXPECT_EQ(w.ColParams().at(2).StrDigit, u"50"_s);
+        // the box closed: the window's own focus child is where the window's focus returns
+        EXPECT_EQ(w.focusWidget(), w.txtStrDigit);
+        EXPECT_EQ(w.lstColumn->Selected(), 2);
+
+        boxes.clear();
+        w.txtCount->setText(QString());
+        EXPECT_THROW(w.InputCheck(), SilentAbort);
+        EXPECT_EQ(w.focusWidget(), w.txtCount);
+        w.hide();
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
 }
 
 } // namespace fdatagen_test
