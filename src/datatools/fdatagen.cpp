@@ -94,6 +94,8 @@ void TfrmDataGenerate::createLayout()
     bar->addWidget(pnlName, 1);
     root->addLayout(bar);
     btnExec->setFocusPolicy(Qt::NoFocus);
+    btnTest->setFocusPolicy(Qt::NoFocus);
+    connect(btnTest, &QPushButton::clicked, this, [this] { RunUserAction([this] { btnTestClick(); }); });
     btnExit->setFocusPolicy(Qt::NoFocus);
     connect(btnExec, &QPushButton::clicked, this, [this] { RunUserAction([this] { btnExecClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });

@@ -34,6 +34,15 @@ class TqvUpDown;
 class TqvMemo;
 class TqvStringGrid;
 
+// The key rows of an update (run or trial): typed as the edit road binds them, as text for the
+// log, and the key columns' type names for the CAST of datetime and smalldatetime keys.
+struct DataGenKeyRows {
+    QStringList columns;
+    std::vector<std::vector<QVariant>> values;
+    std::vector<QString> texts;
+    QStringList typeNames;
+};
+
 class TfrmDataGenerate final : public TqvForm, public IDataFrameHost, public ICodeAssistOwner {
     Q_OBJECT
 public:
@@ -174,6 +183,8 @@ public:
     [[nodiscard]] bool FixedValueIsValid(const QString& selectText);
     void btnExecClick();
     void btnExitClick();
+    // The trial run (fdatagen_trial.cpp): at most 100 rows into a scratch copy, shown, dropped.
+    void btnTestClick();
     // Tests record which run the run command starts (0 normal, 1 parent, 2 update) instead.
     using RunStarter = std::function<void(TfrmDataGenerate&, int mode)>;
     void SetRunStarter(RunStarter runner) { m_runner = std::move(runner); }
@@ -202,6 +213,13 @@ private:
     void prepareStatement(Query& exec, const QString& sql, const DataGenParamPlan& plan, int arraySize);
     [[nodiscard]] quint64 nextSeed();
     void endTransaction(Connection& db);
+    [[nodiscard]] DataGenKeyRows readKeyRows(Connection& db, const QString& sql);
+    [[nodiscard]] QString keyCondition(const DataGenKeyRows& keys, bool tsql) const;
+    void createAzureCopy(Connection& db, const QString& copy);
+    void endTrial(Connection& db, const QString& useLine, const QString& copy);
+    void trialFillNormal(Connection& db, const QString& copy);
+    void trialFillParent(Connection& db, const QString& copy);
+    void trialFillUpdate(Connection& db, const QString& copy);
     void txtNullChange();
     void cmbLinkColumnDropDown();
     void resetParentRow(int row);

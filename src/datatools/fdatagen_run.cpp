@@ -48,14 +48,6 @@ ReadRows readWhole(Query& q)
     return out;
 }
 
-// The key values of the update run: typed as the edit road binds them, and as text for the log.
-struct KeyRows {
-    QStringList columns;
-    std::vector<std::vector<QVariant>> values;
-    std::vector<QString> texts;
-    QStringList typeNames;   // per column, for the CAST of datetime and smalldatetime keys
-};
-
 class WindowRunIO final : public IDataGenRunIO {
 public:
     WindowRunIO(TfrmDataGenerate& w, Connection& db, Query& exec, const DataGenParamPlan& plan,
@@ -65,7 +57,7 @@ public:
         m_timer.start();
     }
     void setParents(const ReadRows* parents) { m_parents = parents; }
-    void setKeys(const KeyRows* keys) { m_keys = keys; }
+    void setKeys(const DataGenKeyRows* keys) { m_keys = keys; }
 
     void fill(qint64 row, int index) override
     {
@@ -117,7 +109,7 @@ private:
     QElapsedTimer m_timer;
     const ReadRows* m_parents = nullptr;
     const QStringList* m_parentRow = nullptr;
-    const KeyRows* m_keys = nullptr;
+    const DataGenKeyRows* m_keys = nullptr;
 };
 
 } // namespace
@@ -259,46 +251,19 @@ void TfrmDataGenerate::ExecUpdate()
         keySql += u"\r\nWHERE "_s + txtWhere->text();
     const QString setSql = GetUpdateSQL();
     OpenLinkQueries();
-    KeyRows keys;
-    const bool tsql = db.session().transactSql();
+    DataGenKeyRows keys;
     try {
-        Query q(&db);
-        q.setParamCreation(false);
-        q.setQueryId(u"datagen.keys"_s);
-        q.setSQL(keySql);
-        q.open();
-        keys.columns = m_keys.FPrimary;
-        for (int f = 0; f < q.fieldCount(); ++f)
-            keys.typeNames << q.field(f).def().typeName.toLower();
-        for (int r = 0; r < q.loadedCount(); ++r) {
-            std::vector<QVariant> values;
-            QStringList shown;
-            for (int f = 0; f < q.fieldCount(); ++f) {
-                const QString text = q.cellText(r, f).toString();
-                values.push_back(KeyBindValue(q.field(f).dataType(), text, q.cellIsNull(r, f), tsql));
-                shown << keys.columns.value(f) + u'=' + text;
-            }
-            keys.values.push_back(std::move(values));
-            keys.texts.push_back(shown.join(u", "_s));
-        }
+        keys = readKeyRows(db, keySql);
     } catch (const DbError& e) {
         for (const QString& line : e.message().split(u'\n'))
             AppendLog(line.trimmed());
         MsgBox(kWhereError, MB_ICONERROR);
         return;
     }
-    QStringList terms;
-    for (qsizetype k = 0; k < keyNames.size(); ++k) {
-        const QString marker = u":K"_s + QString::number(k + 1);
-        // a typed date-time is widened to datetime2 by the server: cast it down to the column's steps
-        const QString type = keys.typeNames.value(k);
-        terms << keyNames[k] + u" = "_s
-                     + (tsql && KeyCastsToColumnType(type) ? u"CAST("_s + marker + u" AS "_s + type + u')' : marker);
-    }
     const DataGenParamPlan plan = DataGenPlanParams(m_columns, ListRows(), true, m_keys.FPrimary);
     Query exec(&db);
     exec.setQueryId(u"datagen.exec"_s);
-    exec.setSQL(setSql + u"\r\nWHERE "_s + terms.join(u" AND "_s));
+    exec.setSQL(setSql + u"\r\nWHERE "_s + keyCondition(keys, db.session().transactSql()));
     exec.params().setArraySize(1);
     DataGenPrepareParams(plan, exec.params());
     FOwner.mainForm().SetLoopMessage(0, 0);
@@ -310,6 +275,45 @@ void TfrmDataGenerate::ExecUpdate()
     const CancelScope cancel;
     (void)DataGenRunUpdate(io, int(keys.values.size()), Option.DataGenCommit);
     endTransaction(db);
+}
+
+DataGenKeyRows TfrmDataGenerate::readKeyRows(Connection& db, const QString& sql)
+{
+    Query q(&db);
+    q.setParamCreation(false);
+    q.setQueryId(u"datagen.keys"_s);
+    q.setSQL(sql);
+    q.open();
+    const bool tsql = db.session().transactSql();
+    DataGenKeyRows keys;
+    keys.columns = m_keys.FPrimary;
+    for (int f = 0; f < q.fieldCount(); ++f)
+        keys.typeNames << q.field(f).def().typeName.toLower();
+    for (int r = 0; r < q.loadedCount(); ++r) {
+        std::vector<QVariant> values;
+        QStringList shown;
+        for (int f = 0; f < q.fieldCount(); ++f) {
+            const QString text = q.cellText(r, f).toString();
+            values.push_back(KeyBindValue(q.field(f).dataType(), text, q.cellIsNull(r, f), tsql));
+            shown << keys.columns.value(f) + u'=' + text;
+        }
+        keys.values.push_back(std::move(values));
+        keys.texts.push_back(shown.join(u", "_s));
+    }
+    return keys;
+}
+
+QString TfrmDataGenerate::keyCondition(const DataGenKeyRows& keys, bool tsql) const
+{
+    QStringList terms;
+    for (qsizetype k = 0; k < keys.columns.size(); ++k) {
+        const QString marker = u":K"_s + QString::number(k + 1);
+        // a typed date-time is widened to datetime2 by the server: cast it down to the column's steps
+        const QString type = keys.typeNames.value(k);
+        terms << BracketRawName(keys.columns[k]) + u" = "_s
+                     + (tsql && KeyCastsToColumnType(type) ? u"CAST("_s + marker + u" AS "_s + type + u')' : marker);
+    }
+    return terms.join(u" AND "_s);
 }
 
 void TfrmDataGenerate::endTransaction(Connection& db)
