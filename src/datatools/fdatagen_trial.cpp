@@ -286,6 +286,7 @@ void TfrmDataGenerate::btnTestClick()
         // read whole before the drop, so the rows stay on the page
         fraData->qryData.close();
         fraData->SetSQL(DataGenShowCopySql(useLine, schema, copy));
+        fraData->Prepare();
         fraData->Open();
     } catch (...) {
         FOwner.mainForm().SetDefMessage();

@@ -13,6 +13,7 @@
 #include "datatools/fdatagen.h"
 #include "objects/common/defform_fakes_test.h"
 #include "platform/db/dbconnection.h"
+#include "platform/db/dberror.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
@@ -630,6 +631,87 @@ TEST_F(DataGenWindow, ADigitTypedButNotLeftIsCheckedAndTheFailingBoxTakesTheFocu
         EXPECT_THROW(w.InputCheck(), SilentAbort);
         EXPECT_EQ(w.focusWidget(), w.txtCount);
         w.hide();
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+}
+
+namespace {
+
+QJsonArray trialAnswers(bool creationFails)
+{
+    const QString copy = u"[dbo].[datagen_items1215230405"_s;
+    QJsonArray out = probeAnswers();
+    out << selectAnswer(u"select case when object_id(N'"_s + copy + u"]') is null then 0 else 1 end"_s, u"1"_s)
+        << selectAnswer(u"select case when object_id(N'"_s + copy + u"_2]') is null then 0 else 1 end"_s, u"0"_s);
+    QJsonObject create{{u"sql"_s, u"select top (0) * into "_s + copy + u"_2] from [dbo].[items]"_s}};
+    if (creationFails)
+        create.insert(u"error"_s, QJsonObject{{u"number"_s, 262}, {u"message"_s, u"CREATE TABLE permission denied."_s}});
+    out << create << QJsonObject{{u"id"_s, u"datagen.exec"_s}}
+        << QJsonObject{{u"sql"_s, u"select * from "_s + copy + u"_2]"_s},
+                       {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"code"_s}, {u"type"_s, u"nvarchar"_s}}}},
+                       {u"rows"_s, QJsonArray{QJsonArray{u"ABCDE"_s}, QJsonArray{u"FGHIJ"_s}}}}
+        << QJsonObject{{u"sql"_s, u"drop table "_s + copy + u"_2]"_s}};
+    return out;
+}
+
+int callsOf(const ScriptedBackEnd& script, const QString& start)
+{
+    int n = 0;
+    for (const ScriptedCall& call : script.calls())
+        n += call.sql.contains(start);
+    return n;
+}
+
+} // namespace
+
+TEST_F(DataGenWindow, ATrialFillsAFreshCopyWithAtMostAHundredRowsShowsThemAndDropsIt)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, trialAnswers(false));
+    ASSERT_NE(owner, nullptr);
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        w.SetClock([] { return QDateTime(QDate(2026, 12, 15), QTime(23, 4, 5)); });
+        w.FormActivate();
+        w.txtCount->setText(u"250"_s);
+        QString asked;
+        answer(IDYES, &asked);
+        w.btnTestClick();
+        ran = true;
+        EXPECT_EQ(asked, u"データ生成のテストを行い、生成されるデータを表示します。\n(実際にテーブルにはデータは生成されません。)よろしいですか？"_s);
+        int inserts = 0;
+        for (const ScriptedCall& call : script->calls())
+            if (call.queryId == u"datagen.exec"_s) {
+                ++inserts;
+                EXPECT_TRUE(call.sql.startsWith(u"insert into [dbo].[datagen_items1215230405_2]("_s));
+            }
+        EXPECT_EQ(inserts, 100) << "a trial prepares 100 rows whatever the count";
+        EXPECT_EQ(callsOf(*script, u"drop table [dbo].[datagen_items1215230405_2]"_s), 1);
+        EXPECT_EQ(callsOf(*script, u"datagen_items1215230405]"_s), 1) << "the taken name is only looked up";
+        EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction()) << "no transaction left open";
+        EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabLog);
+        EXPECT_TRUE(w.fraData->isVisibleTo(w.tabLog));
+        EXPECT_EQ(w.fraData->qryData.loadedCount(), 2) << "the rows stay after the drop";
+        w.resize(900, 600);
+        saveShot(w, u"datagen-trial-result.png"_s);
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DataGenWindow, ACopyThatCannotBeMadeEndsTheTrialWithNothingEmptiedOrDropped)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, trialAnswers(true));
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        w.SetClock([] { return QDateTime(QDate(2026, 12, 15), QTime(23, 4, 5)); });
+        w.FormActivate();
+        w.txtCount->setText(u"3"_s);
+        answer(IDYES);
+        EXPECT_THROW(w.btnTestClick(), DbError);
+        EXPECT_EQ(callsOf(*script, u"drop table"_s), 0);
+        EXPECT_EQ(callsOf(*script, u"truncate"_s), 0);
+        for (const ScriptedCall& call : script->calls())
+            EXPECT_NE(call.queryId, u"datagen.exec"_s);
     });
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
 }
