@@ -8,6 +8,7 @@
 #include "controls/rdata.h"
 #include "core/qvsub.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
 #include "shell/dsqlserver.h"
@@ -92,7 +93,12 @@ void TfrmDataGenerate::createLayout()
     bar->addWidget(btnExit);
     bar->addWidget(pnlName, 1);
     root->addLayout(bar);
-    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+    btnExec->setFocusPolicy(Qt::NoFocus);
+    btnTest->setFocusPolicy(Qt::NoFocus);
+    connect(btnTest, &QPushButton::clicked, this, [this] { RunUserAction([this] { btnTestClick(); }); });
+    btnExit->setFocusPolicy(Qt::NoFocus);
+    connect(btnExec, &QPushButton::clicked, this, [this] { RunUserAction([this] { btnExecClick(); }); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
 
     pagGenerate = new QTabWidget(this);
     tabOption = new QWidget;

@@ -16,7 +16,9 @@ class QComboBox;
 class QLabel;
 class QStackedWidget;
 class QDateEdit;
+class Connection;
 class Params;
+class Query;
 class QEventLoop;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +33,15 @@ class TqvNumEdit;
 class TqvUpDown;
 class TqvMemo;
 class TqvStringGrid;
+
+// The key rows of an update (run or trial): typed as the edit road binds them, as text for the
+// log, and the key columns' type names for the CAST of datetime and smalldatetime keys.
+struct DataGenKeyRows {
+    QStringList columns;
+    std::vector<std::vector<QVariant>> values;
+    std::vector<QString> texts;
+    QStringList typeNames;
+};
 
 class TfrmDataGenerate final : public TqvForm, public IDataFrameHost, public ICodeAssistOwner {
     Q_OBJECT
@@ -157,6 +168,28 @@ public:
     void SaveSettings();
     void LoadSettings();
     void FormActivate();
+
+    // The runs (fdatagen_run.cpp), each on the owner's connection inside a transaction that
+    // every commit renews; the log in txtLog.
+    void ExecNormal();
+    void ExecMaster();
+    void ExecUpdate();
+    void ClearLog();
+    void AppendLog(const QString& line);
+    [[nodiscard]] QStringList LogLines() const;
+    // The input check (fdatagen_command.cpp): the first failure is shown, its control focused,
+    // and SilentAbort raised.
+    void InputCheck();
+    [[nodiscard]] bool FixedValueIsValid(const QString& selectText);
+    void btnExecClick();
+    void btnExitClick();
+    // The trial run (fdatagen_trial.cpp): at most 100 rows into a scratch copy, shown, dropped.
+    void btnTestClick();
+    // Tests record which run the run command starts (0 normal, 1 parent, 2 update) instead.
+    using RunStarter = std::function<void(TfrmDataGenerate&, int mode)>;
+    void SetRunStarter(RunStarter runner) { m_runner = std::move(runner); }
+    // Tests fix the seed of every run's random values.
+    void SetRunSeed(std::function<quint64()> seed) { m_seed = std::move(seed); }
     // Tests fix the clock the default date keys start from.
     void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     void grdInSetEditText(int row);
@@ -175,6 +208,18 @@ private:
     void connectOptionSignals();
     void OnChange();
     void applyWindowSettings(const DataGenWindowSettings& w);
+    class RunScope;
+    void runUseLine();
+    void prepareStatement(Query& exec, const QString& sql, const DataGenParamPlan& plan, int arraySize);
+    [[nodiscard]] quint64 nextSeed();
+    void endTransaction(Connection& db);
+    [[nodiscard]] DataGenKeyRows readKeyRows(Connection& db, const QString& sql);
+    [[nodiscard]] QString keyCondition(const DataGenKeyRows& keys, bool tsql) const;
+    void createAzureCopy(Connection& db, const QString& copy);
+    void endTrial(Connection& db, const QString& useLine, const QString& copy);
+    void trialFillNormal(Connection& db, const QString& copy);
+    void trialFillParent(Connection& db, const QString& copy);
+    void trialFillUpdate(Connection& db, const QString& copy);
     void txtNullChange();
     void cmbLinkColumnDropDown();
     void resetParentRow(int row);
@@ -202,6 +247,9 @@ private:
     QString FLinkTable;
     bool FChanging = false;
     bool m_activated = false;
+    bool m_logEmpty = true;
+    std::function<quint64()> m_seed;
+    RunStarter m_runner;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     QEventLoop* m_loop = nullptr;
 };

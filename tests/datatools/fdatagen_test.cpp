@@ -7,9 +7,14 @@
 #include "controls/qvupdown.h"
 #include "controls/rdata.h"
 #include "core/qvreg.h"
+#include "core/qvsub_options.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/qvsub.h"
 #include "datatools/fdatagen.h"
 #include "objects/common/defform_fakes_test.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/dberror.h"
+#include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
@@ -22,6 +27,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -425,6 +431,289 @@ TEST_F(DataGenWindow, AStoredParentValueStaysOnlyInParentMode)
         });
         TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s);
     }
+}
+
+TEST_F(DataGenWindow, ANormalRunInsertsEveryRowAndLogsEachCommit)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, {QJsonObject{{u"id"_s, u"datagen.exec"_s}}});
+    ASSERT_NE(owner, nullptr);
+    Option.DataGenCommit = 2;
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        w.txtCount->setText(u"5"_s);
+        w.SetRunSeed([] { return quint64(7); });
+        w.ExecNormal();
+        ran = true;
+        int inserts = 0;
+        for (const ScriptedCall& call : script->calls()) {
+            if (call.queryId != u"datagen.exec"_s)
+                continue;
+            ++inserts;
+            EXPECT_TRUE(call.sql.startsWith(u"insert into [dbo].[items]([code], "_s)) << call.sql.toStdString();
+            EXPECT_EQ(qsizetype(call.params.size()), call.sql.count(u":COL"_s));
+            EXPECT_EQ(call.database, u"Sales"_s);
+        }
+        EXPECT_EQ(inserts, 5);
+        const QStringList log = w.LogLines();
+        EXPECT_EQ(log.first(), u"SQL 文の生成中..."_s);
+        EXPECT_TRUE(log.contains(u"データ生成開始"_s));
+        QStringList committed;
+        for (const QString& line : log)
+            if (line.contains(u"件のデータを確定"_s))
+                committed << line.section(u' ', 0, 0);
+        EXPECT_EQ(committed, (QStringList{u"2"_s, u"4"_s, u"5"_s}));
+        EXPECT_EQ(log.last(), u"データ作成処理が終了しました。"_s);
+        EXPECT_TRUE(boxes.texts().isEmpty());
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DataGenWindow, AConditionTheServerRejectsEndsTheUpdateWithTheWhereMessage)
+{
+    const QJsonObject rejected{{u"id"_s, u"datagen.keys"_s},
+                               {u"error"_s, QJsonObject{{u"number"_s, 102}, {u"message"_s, u"Incorrect syntax near '='."_s}}}};
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, {rejected});
+    ASSERT_NE(owner, nullptr);
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        w.txtWhere->setText(u"id ="_s);
+        w.ExecUpdate();
+        ran = true;
+        EXPECT_EQ(boxes.texts(), QStringList{u"エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。"_s});
+        EXPECT_TRUE(w.LogLines().contains(u"Incorrect syntax near '='."_s));
+        bool keyQuery = false;
+        for (const ScriptedCall& call : script->calls())
+            keyQuery |= call.queryId == u"datagen.keys"_s && call.sql.endsWith(u"FROM [dbo].[items]\r\nWHERE id ="_s);
+        EXPECT_TRUE(keyQuery);
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DataGenWindow, AnUpdateBindsADatetimeKeyTypedAndCastsItToTheColumnsType)
+{
+    TfrmObject* owner = open(u"fdatagen-stamps.json"_s);
+    ASSERT_NE(owner, nullptr);
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        w.lstColumn->selectOnly(1);
+        choose(w, u"固定値"_s);
+        w.txtVariable->setText(u"1"_s);
+        w.rdoUpdate->click();
+        w.ExecUpdate();
+        ran = true;
+        std::vector<const ScriptedCall*> updates;
+        for (const ScriptedCall& call : script->calls())
+            if (call.queryId == u"datagen.exec"_s)
+                updates.push_back(&call);
+        ASSERT_EQ(updates.size(), 2u);
+        EXPECT_EQ(updates[0]->sql, u"UPDATE [dbo].[stamps] SET [v] = 1\r\nWHERE [at] = CAST(:K1 AS datetime)"_s);
+        ASSERT_EQ(updates[1]->params.size(), 1u);
+        const QVariant key = updates[1]->params[0];
+        EXPECT_EQ(key.metaType().id(), QMetaType::QDateTime) << "typed, not the display text";
+        EXPECT_EQ(key.toDateTime().time().msec(), 127) << "milliseconds kept";
+        QStringList committed;
+        for (const QString& line : w.LogLines())
+            if (line.contains(u"件のデータを確定"_s))
+                committed << line.section(u' ', 0, 0);
+        EXPECT_EQ(committed, QStringList{u"2"_s});
+        EXPECT_TRUE(boxes.texts().isEmpty());
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"stamps"_s);
+    EXPECT_TRUE(ran);
+}
+
+namespace {
+
+QJsonObject selectAnswer(const QString& sql, const QJsonValue& value)
+{
+    return {{u"sql"_s, sql},
+            {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"nvarchar"_s}}}},
+            {u"rows"_s, QJsonArray{QJsonArray{value}}}};
+}
+
+QJsonArray probeAnswers()
+{
+    return {selectAnswer(u"SELECT ((1))"_s, 1), selectAnswer(u"SELECT 'abc'"_s, u"abc"_s),
+            selectAnswer(u"SELECT getdate()"_s, u"2024-01-01"_s),
+            QJsonObject{{u"sql"_s, u"SELECT abc"_s},
+                        {u"error"_s, QJsonObject{{u"number"_s, 207}, {u"message"_s, u"Invalid column name 'abc'."_s}}}}};
+}
+
+} // namespace
+
+TEST_F(DataGenWindow, AFixedValueIsTriedOnTheServerInTheTargetsDatabase)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, probeAnswers());
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        EXPECT_FALSE(w.FixedValueIsValid(u"SELECT abc"_s));
+        EXPECT_TRUE(w.FixedValueIsValid(u"SELECT 'abc'"_s));
+        EXPECT_TRUE(w.FixedValueIsValid(u"SELECT getdate()"_s));
+        EXPECT_TRUE(script->calls().back().sql.startsWith(u"use [Sales]\r\n"_s)) << script->calls().back().sql.toStdString();
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+}
+
+TEST_F(DataGenWindow, TheRunCommandAsksSavesShowsTheLogAndRunsTheCheckedMode)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, probeAnswers());
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        std::vector<int> runs;
+        w.SetRunStarter([&](TfrmDataGenerate& window, int mode) {
+            runs.push_back(mode);
+            EXPECT_TRUE(owner->dmSQLServer()->Connection().inTransaction()) << "the run starts in a fresh transaction";
+            EXPECT_EQ(window.pagGenerate->currentWidget(), window.tabLog);
+        });
+        w.FormActivate();
+        w.txtCount->setText(u"5"_s);
+        {
+            MsgBoxRecorder boxes;   // answers No
+            w.btnExecClick();
+            EXPECT_EQ(boxes.texts(), QStringList{u"データを生成します。よろしいですか？"_s});
+        }
+        EXPECT_TRUE(runs.empty());
+        EXPECT_FALSE(QFileInfo::exists(w.SettingsPath())) << "No: nothing saved";
+        EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabOption);
+        answer(IDYES);
+        w.btnExecClick();
+        EXPECT_EQ(runs, std::vector<int>{0});
+        EXPECT_TRUE(QFileInfo::exists(w.SettingsPath()));
+        EXPECT_TRUE(w.txtLog->isVisibleTo(w.tabLog));
+        EXPECT_FALSE(w.fraData->isVisibleTo(w.tabLog));
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+}
+
+TEST_F(DataGenWindow, ADigitTypedButNotLeftIsCheckedAndTheFailingBoxTakesTheFocus)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, probeAnswers());
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        w.txtCount->setText(u"5"_s);
+        w.lstColumn->selectOnly(2);   // name nvarchar(40)
+        choose(w, u"乱数値(文字)"_s);
+        QApplication::setActiveWindow(&w);
+        w.txtStrDigit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w.txtStrDigit)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " active "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none")
+            << " visible " << w.txtStrDigit->isVisible() << " enabled " << w.txtStrDigit->isEnabled();
+        QTest::keyClicks(w.txtStrDigit, u"50"_s);
+        EXPECT_TRUE(w.ColParams().at(2).StrDigit.isEmpty()) << "not stored while typed";
+        bool aborted = false;
+        try {
+            w.btnExecClick();
+        } catch (const SilentAbort&) {
+            aborted = true;
+        }
+        EXPECT_TRUE(aborted);
+        EXPECT_EQ(boxes.texts(), QStringList{u"指定した長さが列の長さを超えています。"_s});
+        EXPECT_EQ(w.ColParams().at(2).StrDigit, u"50"_s);
+        // the box closed: the window's own focus child is where the window's focus returns
+        EXPECT_EQ(w.focusWidget(), w.txtStrDigit);
+        EXPECT_EQ(w.lstColumn->Selected(), 2);
+
+        boxes.clear();
+        w.txtCount->setText(QString());
+        EXPECT_THROW(w.InputCheck(), SilentAbort);
+        EXPECT_EQ(w.focusWidget(), w.txtCount);
+        w.hide();
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+}
+
+namespace {
+
+QJsonArray trialAnswers(bool creationFails)
+{
+    const QString copy = u"[dbo].[datagen_items1215230405"_s;
+    QJsonArray out = probeAnswers();
+    out << selectAnswer(u"select case when object_id(N'"_s + copy + u"]') is null then 0 else 1 end"_s, u"1"_s)
+        << selectAnswer(u"select case when object_id(N'"_s + copy + u"_2]') is null then 0 else 1 end"_s, u"0"_s);
+    QJsonObject create{{u"sql"_s, u"select top (0) * into "_s + copy + u"_2] from [dbo].[items]"_s}};
+    if (creationFails)
+        create.insert(u"error"_s, QJsonObject{{u"number"_s, 262}, {u"message"_s, u"CREATE TABLE permission denied."_s}});
+    out << create << QJsonObject{{u"id"_s, u"datagen.exec"_s}}
+        << QJsonObject{{u"sql"_s, u"select * from "_s + copy + u"_2]"_s},
+                       {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"code"_s}, {u"type"_s, u"nvarchar"_s}}}},
+                       {u"rows"_s, QJsonArray{QJsonArray{u"ABCDE"_s}, QJsonArray{u"FGHIJ"_s}}}}
+        << QJsonObject{{u"sql"_s, u"drop table "_s + copy + u"_2]"_s}};
+    return out;
+}
+
+int callsOf(const ScriptedBackEnd& script, const QString& start)
+{
+    int n = 0;
+    for (const ScriptedCall& call : script.calls())
+        n += call.sql.contains(start);
+    return n;
+}
+
+} // namespace
+
+TEST_F(DataGenWindow, ATrialFillsAFreshCopyWithAtMostAHundredRowsShowsThemAndDropsIt)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, trialAnswers(false));
+    ASSERT_NE(owner, nullptr);
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        w.SetClock([] { return QDateTime(QDate(2026, 12, 15), QTime(23, 4, 5)); });
+        w.FormActivate();
+        w.txtCount->setText(u"250"_s);
+        QString asked;
+        answer(IDYES, &asked);
+        w.btnTestClick();
+        ran = true;
+        EXPECT_EQ(asked, u"データ生成のテストを行い、生成されるデータを表示します。\n(実際にテーブルにはデータは生成されません。)よろしいですか？"_s);
+        int inserts = 0;
+        for (const ScriptedCall& call : script->calls())
+            if (call.queryId == u"datagen.exec"_s) {
+                ++inserts;
+                EXPECT_TRUE(call.sql.startsWith(u"insert into [dbo].[datagen_items1215230405_2]("_s));
+            }
+        EXPECT_EQ(inserts, 100) << "a trial prepares 100 rows whatever the count";
+        EXPECT_EQ(callsOf(*script, u"drop table [dbo].[datagen_items1215230405_2]"_s), 1);
+        EXPECT_EQ(callsOf(*script, u"datagen_items1215230405]"_s), 1) << "the taken name is only looked up";
+        EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction()) << "no transaction left open";
+        EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabLog);
+        EXPECT_TRUE(w.fraData->isVisibleTo(w.tabLog));
+        EXPECT_EQ(w.fraData->qryData.loadedCount(), 2) << "the rows stay after the drop";
+        w.resize(900, 600);
+        saveShot(w, u"datagen-trial-result.png"_s);
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DataGenWindow, ACopyThatCannotBeMadeEndsTheTrialWithNothingEmptiedOrDropped)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, trialAnswers(true));
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        w.SetClock([] { return QDateTime(QDate(2026, 12, 15), QTime(23, 4, 5)); });
+        w.FormActivate();
+        w.txtCount->setText(u"3"_s);
+        answer(IDYES);
+        EXPECT_THROW(w.btnTestClick(), DbError);
+        EXPECT_EQ(callsOf(*script, u"drop table"_s), 0);
+        EXPECT_EQ(callsOf(*script, u"truncate"_s), 0);
+        for (const ScriptedCall& call : script->calls())
+            EXPECT_NE(call.queryId, u"datagen.exec"_s);
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
 }
 
 } // namespace fdatagen_test

@@ -1,5 +1,6 @@
 // Edits of a query's result applied to the server at once through generated statements.
 #include "platform/db/dbquery.h"
+#include "platform/db/dbkeybind.h"
 
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbsqltext.h"
@@ -210,31 +211,39 @@ bool Query::transactSql() const
     return m_conn && m_conn->session(this).transactSql();
 }
 
-QVariant Query::bindValue(int col, const RowValues& row) const
+QVariant KeyBindValue(FieldType t, const QString& text, bool isNull, bool transactSql)
 {
-    const FieldType t = field(col).dataType();
-    const bool isNull = row.null[size_t(col)] != 0;
     switch (t) {
     case FieldType::Boolean:
-        return isNull ? QVariant(QMetaType::fromType<bool>()) : typedValue(t, row.text[size_t(col)], false);
+        return isNull ? QVariant(QMetaType::fromType<bool>()) : typedValue(t, text, false);
     case FieldType::Byte: case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
-        return isNull ? QVariant(QMetaType::fromType<qlonglong>())
-                      : QVariant(row.text[size_t(col)].toLongLong());
+        return isNull ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(text.toLongLong());
     case FieldType::Bytes: case FieldType::VarBytes: case FieldType::Blob:
-        return isNull ? QVariant(QMetaType::fromType<QByteArray>()) : typedValue(t, row.text[size_t(col)], false);
+        return isNull ? QVariant(QMetaType::fromType<QByteArray>()) : typedValue(t, text, false);
     case FieldType::Date: case FieldType::DateTime: case FieldType::TimeStamp:
         // Other servers compare dates as the text they stored, so that goes back unchanged.
-        if (transactSql()) {
+        if (transactSql) {
             if (isNull)
                 return QVariant(t == FieldType::Date ? QMetaType::fromType<QDate>() : QMetaType::fromType<QDateTime>());
-            const QVariant v = typedDateValue(t, row.text[size_t(col)]);
+            const QVariant v = typedDateValue(t, text);
             if (v.isValid())
                 return v;
         }
         [[fallthrough]];
     default:
-        return isNull ? QVariant(QMetaType::fromType<QString>()) : QVariant(row.text[size_t(col)]);
+        return isNull ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
     }
+}
+
+bool KeyCastsToColumnType(const QString& typeName)
+{
+    const QString tn = typeName.toLower();
+    return tn == u"datetime"_s || tn == u"smalldatetime"_s;
+}
+
+QVariant Query::bindValue(int col, const RowValues& row) const
+{
+    return KeyBindValue(field(col).dataType(), row.text[size_t(col)], row.null[size_t(col)] != 0, transactSql());
 }
 
 std::optional<QString> Query::runEdit(const QString& sql, const std::vector<QVariant>& values, ReadBack readBack,
@@ -295,8 +304,7 @@ namespace {
 // so that 05.123 (stored as 05.1233333) would never equal it. The parameter is cast down.
 bool castsToColumnType(const FieldDef& d)
 {
-    const QString tn = d.typeName.toLower();
-    return tn == u"datetime"_s || tn == u"smalldatetime"_s;
+    return KeyCastsToColumnType(d.typeName);
 }
 
 // "[a] = :P1 AND [b] IS NULL ..." over the given columns, values appended to `values`.
