@@ -4,6 +4,7 @@
 #include "datatools/floader.h"
 #include "datatools/qvxls_model.h"
 #include "objects/common/qvdefform.h"
+#include "datatools/viewreport.h"
 #include "shell/fmain.h"
 
 void InstallDataTools(TfrmMain& main)
@@ -19,6 +20,7 @@ void InstallDataTools(TfrmMain& main)
 void InstallReports(TfrmMain& main)
 {
     main.SetReportTypeLookup([](const QString& type) { return int(RepDataOfTitle(type, 1)); });
+    InstallViewReportWriter();
     // The main window listed its reports when it was built, before it knew their kinds.
     main.SetReportList();
 }

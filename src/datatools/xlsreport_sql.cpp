@@ -124,6 +124,18 @@ CellValue reportColumnComment(const QString& comment)
     return reportText(comment);
 }
 
+QString reportLengthPart(const QString& length)
+{
+    const qsizetype comma = length.indexOf(u',');
+    return comma < 0 ? length : length.left(comma);
+}
+
+QString reportScalePart(const QString& length)
+{
+    const qsizetype comma = length.indexOf(u',');
+    return comma < 0 ? QString() : length.mid(comma + 1);
+}
+
 ReportDefinition readSheetDefinition(const QString& definitionName)
 {
     return readReportDefinition(reportDefinitionPath(definitionName), Merge::Last);

@@ -71,6 +71,11 @@ void fillReportSheet(Worksheet& sheet, const ReportDefinition& def, ReportRecord
 [[nodiscard]] CellValue reportFlag(bool set);
 [[nodiscard]] CellValue reportColumnComment(const QString& comment);
 
+// A length cell ("20", "max", "10,2") as the LENGTH and SCALE items show it: the part before
+// the first comma (all of it without one), and the part after it ("" without one).
+[[nodiscard]] QString reportLengthPart(const QString& length);
+[[nodiscard]] QString reportScalePart(const QString& length);
+
 // The definition as a sheet writer reads it: the last XLSDEF of AppDataDir/xlsdef/<name>.def.
 [[nodiscard]] ReportDefinition readSheetDefinition(const QString& definitionName);
 
