@@ -51,6 +51,9 @@ class ReportRecords {
 public:
     virtual ~ReportRecords() = default;
     [[nodiscard]] virtual int recordCount() = 0;
+    // Called before the body values of each record, in record order (the object list reads
+    // an object's dates there, whatever items the definition has).
+    virtual void beginRecord(int record) { (void)record; }
     [[nodiscard]] virtual std::optional<CellValue> headerValue(const QString& key) = 0;
     [[nodiscard]] virtual std::optional<CellValue> bodyValue(ReportSection section, const QString& key, int record) = 0;
 };
@@ -58,7 +61,8 @@ public:
 // Repeats the form block for the records past the first block, writes the header items one
 // cell each, the body as one rectangle of N × h rows and w columns (its cells without a
 // value are cleared, their styles kept), and leaves A1 the active cell. No records: no
-// body rectangle.
+// body rectangle. Values are gathered record by record; when a record's value fails, the
+// records gathered before it are written and the failure goes on to the caller.
 void fillReportSheet(Worksheet& sheet, const ReportDefinition& def, ReportRecords& records, HeaderWhen header,
                      ReportSections sections);
 
