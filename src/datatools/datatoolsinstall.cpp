@@ -3,8 +3,8 @@
 #include "datatools/fdatagen.h"
 #include "datatools/floader.h"
 #include "datatools/qvxls_model.h"
-#include "objects/common/qvdefform.h"
 #include "datatools/viewreport.h"
+#include "objects/common/qvdefform.h"
 #include "shell/fmain.h"
 
 void InstallDataTools(TfrmMain& main)
