@@ -3,6 +3,7 @@
 #include "datatools/fdatagen.h"
 #include "datatools/floader.h"
 #include "datatools/qvxls_model.h"
+#include "datatools/viewreport.h"
 #include "objects/common/qvdefform.h"
 #include "shell/fmain.h"
 
@@ -19,6 +20,7 @@ void InstallDataTools(TfrmMain& main)
 void InstallReports(TfrmMain& main)
 {
     main.SetReportTypeLookup([](const QString& type) { return int(RepDataOfTitle(type, 1)); });
+    InstallViewReportWriter();
     // The main window listed its reports when it was built, before it knew their kinds.
     main.SetReportList();
 }

@@ -25,16 +25,6 @@ ScriptEnv reportEnv(const TfrmObject& owner)
     return ScriptEnvFromOptions(smText, owner.serverKind(), dm->DataBase(), owner.GetCurrentSchema(), dm->Server());
 }
 
-// The definition as the sheet is filled from it; a malformed one is told here and ends the run.
-ReportDefinition sheetDefinition(const QString& definition)
-{
-    try {
-        return readSheetDefinition(definition);
-    } catch (const ReportDefinitionError&) {
-        tellReportDefinitionError();
-    }
-}
-
 // One object of a run: the table read, then `write` with it; NotFound told, failures kept.
 ReportObjectResult reportTable(TfrmObject& owner, const QString& definition, const QString& database,
                                const QString& schema, const QString& name,
@@ -42,10 +32,10 @@ ReportObjectResult reportTable(TfrmObject& owner, const QString& definition, con
 {
     const QString object = reportObjectName(database, schema, name);
     try {
-        const ReportDefinition def = sheetDefinition(definition);
+        const ReportDefinition def = sheetDefinitionOrStop(definition);
         std::optional<TableReportSource> source =
-            loadTableReportSource(owner.dmSQLServer()->Connection(), reportEnv(owner), TfraCross::DefaultSettings(owner),
-                                  def, database, schema, name);
+            loadTableReportSource(owner.dmSQLServer()->Connection(), reportEnv(owner),
+                                  [&owner] { return TfraCross::DefaultSettings(owner); }, def, database, schema, name);
         if (!source) {
             MsgBox(u"オブジェクトが見つからないか、参照できませんでした。"_s, MB_ICONERROR);
             return ReportObjectResult::notFound(object);
@@ -65,7 +55,7 @@ ReportObjectResult reportTable(TfrmObject& owner, const QString& definition, con
 bool writeTableReportFile(const QString& definition, TableReportSource& source, const QString& file)
 {
     return writeReportFile(definition, file, [&](Worksheet& sheet) {
-        fillTableReportSheet(sheet, sheetDefinition(definition), source);
+        fillTableReportSheet(sheet, sheetDefinitionOrStop(definition), source);
     });
 }
 
@@ -109,7 +99,8 @@ TableReportSource tableReportSourceOf(TfrmTable& window)
     if (source.storage.isEmpty())
         source.storage = storageTypeText(source.table.storage.kind);
     if (TfrmObject* owner = window.OwnerForm()) {
-        source.cross = sessionCrossTexts(owner->dmSQLServer()->Connection(), window.fraCross->Settings(),
+        TfraCross* frame = window.fraCross;
+        source.cross = sessionCrossTexts(owner->dmSQLServer()->Connection(), [frame] { return frame->Settings(); },
                                          source.table.database, source.table.schema, source.table.name, 45);
     }
     return source;

@@ -5,24 +5,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The length cell holds "p,s" for exact numbers: the length is the part before the comma,
-// the scale the part after it.
-QString lengthPart(const QString& length)
-{
-    const qsizetype comma = length.indexOf(u',');
-    return comma < 0 ? length : length.left(comma);
-}
-
-QString scalePart(const QString& length)
-{
-    const qsizetype comma = length.indexOf(u',');
-    return comma < 0 ? QString() : length.mid(comma + 1);
-}
-
-} // namespace
-
 QString reportTreeText(const CrossNode& root)
 {
     QString text;
@@ -35,45 +17,35 @@ QString reportTreeText(const CrossNode& root)
     return text;
 }
 
-CrossTexts::CrossTexts(Walk uses, Walk usedBy)
+CachedText::CachedText(std::function<QString()> read)
 {
-    m_uses->walk = std::move(uses);
-    m_usedBy->walk = std::move(usedBy);
+    m_cache->read = std::move(read);
 }
 
-QString CrossTexts::read(Cache& cache)
+QString CachedText::text() const
 {
-    if (!cache.text)
-        cache.text = cache.walk ? cache.walk() : QString();
-    return *cache.text;
+    if (!m_cache->text)
+        m_cache->text = m_cache->read ? m_cache->read() : QString();
+    return *m_cache->text;
 }
 
-QString CrossTexts::uses()
-{
-    return read(*m_uses);
-}
-
-QString CrossTexts::usedBy()
-{
-    return read(*m_usedBy);
-}
-
-CrossTexts sessionCrossTexts(Connection& db, const CrossSettings& settings, const QString& database,
+CrossTexts sessionCrossTexts(Connection& db, CrossSettingsSource settings, const QString& database,
                              const QString& schema, const QString& name, int objType)
 {
     using Build = bool (*)(CrossCatalog&, const CrossSettings&, const QString&, const QString&, const QString&,
                            CrossNode&);
     const auto walk = [&db, settings, database, schema, name, objType](Build build) {
-        return [&db, settings, database, schema, name, objType, build] {
-            ConnectionCrossCatalog catalog(db, settings.server);
+        return CachedText([&db, settings, database, schema, name, objType, build] {
+            const CrossSettings s = settings ? settings() : CrossSettings{};
+            ConnectionCrossCatalog catalog(db, s.server);
             CrossNode root;
             root.text = schema + u'.' + name;
             root.image = objType;
             root.schema = schema;
             root.name = name;
-            build(catalog, settings, database, schema, name, root);
+            build(catalog, s, database, schema, name, root);
             return reportTreeText(root);
-        };
+        });
     };
     return CrossTexts(walk(&buildUsesTree), walk(&buildUsedByTree));
 }
@@ -88,7 +60,7 @@ bool hasBody2Items(const ReportDefinition& def)
     return !def.body2.isEmpty();
 }
 
-std::optional<TableReportSource> loadTableReportSource(Connection& db, const ScriptEnv& env, const CrossSettings& cross,
+std::optional<TableReportSource> loadTableReportSource(Connection& db, const ScriptEnv& env, CrossSettingsSource cross,
                                                        const ReportDefinition& def, const QString& database,
                                                        const QString& schema, const QString& name)
 {
@@ -97,7 +69,7 @@ std::optional<TableReportSource> loadTableReportSource(Connection& db, const Scr
     if (loadTable(db, env, database, schema, name, source.table, constraints) == TableLoadStatus::NotFound)
         return std::nullopt;
     source.storage = storageTypeText(source.table.storage.kind);
-    source.cross = sessionCrossTexts(db, cross, database, schema, source.table.name, 45);
+    source.cross = sessionCrossTexts(db, std::move(cross), database, schema, source.table.name, 45);
     return source;
 }
 
@@ -166,9 +138,9 @@ std::optional<CellValue> TableReportRecords::bodyValue(ReportSection section, co
         if (key == u"DTYPE"_s)
             return reportText(c.type);
         if (key == u"LENGTH"_s)
-            return reportText(lengthPart(c.length));
+            return reportText(reportLengthPart(c.length));
         if (key == u"SCALE"_s)
-            return reportText(scalePart(c.length));
+            return reportText(reportScalePart(c.length));
         if (key == u"NOTNULL"_s)
             return reportFlag(c.notNull);
         if (key == u"DEFAULT"_s)

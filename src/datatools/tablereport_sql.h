@@ -20,30 +20,39 @@ class Connection;
 // by LF.
 [[nodiscard]] QString reportTreeText(const CrossNode& root);
 
-// The two dependency trees of one object as report texts, each walked once, when first
-// asked, however many items show it.
-class CrossTexts {
+// A text read when first asked and then kept, shared by the copies of the holder: a report
+// reads a tree or a script once however many items show it.
+class CachedText {
 public:
-    using Walk = std::function<QString()>;
-    CrossTexts() = default;   // no trees: empty texts
-    CrossTexts(Walk uses, Walk usedBy);
-
-    [[nodiscard]] QString uses();
-    [[nodiscard]] QString usedBy();
+    CachedText() = default;   // no reader: an empty text
+    explicit CachedText(std::function<QString()> read);
+    [[nodiscard]] QString text() const;
 
 private:
     struct Cache {
-        Walk walk;
+        std::function<QString()> read;
         std::optional<QString> text;
     };
-    static QString read(Cache& cache);
-    std::shared_ptr<Cache> m_uses = std::make_shared<Cache>();
-    std::shared_ptr<Cache> m_usedBy = std::make_shared<Cache>();
+    std::shared_ptr<Cache> m_cache = std::make_shared<Cache>();
+};
+
+// The two dependency trees of one object as report texts.
+class CrossTexts {
+public:
+    CrossTexts() = default;   // no trees: empty texts
+    CrossTexts(CachedText uses, CachedText usedBy) : m_uses(std::move(uses)), m_usedBy(std::move(usedBy)) {}
+
+    [[nodiscard]] QString uses() const { return m_uses.text(); }
+    [[nodiscard]] QString usedBy() const { return m_usedBy.text(); }
+
+private:
+    CachedText m_uses;
+    CachedText m_usedBy;
 };
 
 // The trees of database.schema.name (type objType) walked on the session as the dependency
-// page walks them.
-[[nodiscard]] CrossTexts sessionCrossTexts(Connection& db, const CrossSettings& settings, const QString& database,
+// page walks them, with the settings asked for when a tree is first read.
+[[nodiscard]] CrossTexts sessionCrossTexts(Connection& db, CrossSettingsSource settings, const QString& database,
                                            const QString& schema, const QString& name, int objType);
 
 struct TableReportSource {
@@ -59,7 +68,7 @@ struct TableReportSource {
 // The table read for a report of def: the constraint list only with body 2 items, the trees
 // only when an item asks for them. nullopt when the table is not there.
 [[nodiscard]] std::optional<TableReportSource> loadTableReportSource(Connection& db, const ScriptEnv& env,
-                                                                     const CrossSettings& cross,
+                                                                     CrossSettingsSource cross,
                                                                      const ReportDefinition& def,
                                                                      const QString& database, const QString& schema,
                                                                      const QString& name);

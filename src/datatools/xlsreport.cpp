@@ -35,6 +35,15 @@ void tellReportDefinitionError()
     }
 }
 
+ReportDefinition sheetDefinitionOrStop(const QString& definitionName)
+{
+    try {
+        return readSheetDefinition(definitionName);
+    } catch (const ReportDefinitionError&) {
+        tellReportDefinitionError();
+    }
+}
+
 bool writeReportFile(const QString& definitionName, const QString& outputFile,
                      const std::function<void(Worksheet&)>& fill)
 {

@@ -14,6 +14,11 @@ class Worksheet;
 bool writeReportFile(const QString& definitionName, const QString& outputFile,
                      const std::function<void(Worksheet&)>& fill);
 
+// The definition as a sheet is filled from it; a malformed one is told and ends in
+// SilentAbort, a refused version is raised.
+struct ReportDefinition;
+[[nodiscard]] ReportDefinition sheetDefinitionOrStop(const QString& definitionName);
+
 // Tells a malformed definition (error icon) and ends with SilentAbort; rethrows anything
 // else. For a command that reads definitions itself: call from its catch block.
 [[noreturn]] void tellReportDefinitionError();

@@ -28,17 +28,25 @@ void writeHeader(Worksheet& sheet, const ReportDefinition& def, ReportRecords& r
     }
 }
 
-void fillSection(CellArray& body, const ReportLayout& layout, const QList<ReportItem>& items, ReportSection section,
-                 ReportRecords& records, int count)
+void fillRecord(CellArray& body, const ReportLayout& layout, const QList<ReportItem>& items, ReportSection section,
+                ReportRecords& records, int record)
 {
     for (const ReportItem& item : items) {
         if (!placed(item))
             continue;
-        for (int k = 0; k < count; ++k) {
-            if (std::optional<CellValue> value = records.bodyValue(section, item.key, k))
-                body.at(k * layout.h + item.row - 1, item.col - 1) = std::move(*value);
-        }
+        if (std::optional<CellValue> value = records.bodyValue(section, item.key, record))
+            body.at(record * layout.h + item.row - 1, item.col - 1) = std::move(*value);
     }
+}
+
+// The first `rows` rows of body.
+CellArray topRows(const CellArray& body, int rows)
+{
+    CellArray part(rows, body.columns());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < body.columns(); ++c)
+            part.at(r, c) = body.at(r, c);
+    return part;
 }
 
 } // namespace
@@ -89,9 +97,20 @@ void fillReportSheet(Worksheet& sheet, const ReportDefinition& def, ReportRecord
         writeHeader(sheet, def, records);
     if (count > 0 && layout.hasBody()) {
         CellArray body(count * layout.h, layout.w);
-        fillSection(body, layout, def.body, ReportSection::Body, records, count);
-        if (sections == ReportSections::HeaderBodyBody2)
-            fillSection(body, layout, def.body2, ReportSection::Body2, records, count);
+        int done = 0;
+        try {
+            for (int k = 0; k < count; ++k) {
+                records.beginRecord(k);
+                fillRecord(body, layout, def.body, ReportSection::Body, records, k);
+                if (sections == ReportSections::HeaderBodyBody2)
+                    fillRecord(body, layout, def.body2, ReportSection::Body2, records, k);
+                done = k + 1;
+            }
+        } catch (...) {
+            if (done > 0)
+                sheet.setRange(layout.bodyTop, 1, topRows(body, done * layout.h));
+            throw;
+        }
         sheet.setRange(layout.bodyTop, 1, body);
     }
     if (header == HeaderWhen::AfterBody)
@@ -122,6 +141,18 @@ CellValue reportColumnComment(const QString& comment)
     if (comment.trimmed().startsWith(u'='))
         return CellValue(u'\'' + comment);
     return reportText(comment);
+}
+
+QString reportLengthPart(const QString& length)
+{
+    const qsizetype comma = length.indexOf(u',');
+    return comma < 0 ? length : length.left(comma);
+}
+
+QString reportScalePart(const QString& length)
+{
+    const qsizetype comma = length.indexOf(u',');
+    return comma < 0 ? QString() : length.mid(comma + 1);
 }
 
 ReportDefinition readSheetDefinition(const QString& definitionName)

@@ -51,6 +51,9 @@ class ReportRecords {
 public:
     virtual ~ReportRecords() = default;
     [[nodiscard]] virtual int recordCount() = 0;
+    // Called before the body values of each record, in record order (the object list reads
+    // an object's dates there, whatever items the definition has).
+    virtual void beginRecord(int record) { (void)record; }
     [[nodiscard]] virtual std::optional<CellValue> headerValue(const QString& key) = 0;
     [[nodiscard]] virtual std::optional<CellValue> bodyValue(ReportSection section, const QString& key, int record) = 0;
 };
@@ -58,7 +61,8 @@ public:
 // Repeats the form block for the records past the first block, writes the header items one
 // cell each, the body as one rectangle of N × h rows and w columns (its cells without a
 // value are cleared, their styles kept), and leaves A1 the active cell. No records: no
-// body rectangle.
+// body rectangle. Values are gathered record by record; when a record's value fails, the
+// records gathered before it are written and the failure goes on to the caller.
 void fillReportSheet(Worksheet& sheet, const ReportDefinition& def, ReportRecords& records, HeaderWhen header,
                      ReportSections sections);
 
@@ -70,6 +74,11 @@ void fillReportSheet(Worksheet& sheet, const ReportDefinition& def, ReportRecord
 [[nodiscard]] CellValue reportInteger(qint64 value);
 [[nodiscard]] CellValue reportFlag(bool set);
 [[nodiscard]] CellValue reportColumnComment(const QString& comment);
+
+// A length cell ("20", "max", "10,2") as the LENGTH and SCALE items show it: the part before
+// the first comma (all of it without one), and the part after it ("" without one).
+[[nodiscard]] QString reportLengthPart(const QString& length);
+[[nodiscard]] QString reportScalePart(const QString& length);
 
 // The definition as a sheet writer reads it: the last XLSDEF of AppDataDir/xlsdef/<name>.def.
 [[nodiscard]] ReportDefinition readSheetDefinition(const QString& definitionName);

@@ -58,13 +58,12 @@ TableReportSource ordersSource(int* walks = nullptr)
                                      {u"IX_price"_s, 46, u"NONUNIQUE INDEX"_s, u"(price)"_s, {}, dbo}};
     t.nodes[kTriggerGroup].children = {{u"TR_Orders"_s, 57, u"TRIGGER"_s, u"INSERT"_s, {}, dbo}};
     s.storage = u"標準"_s;
-    s.cross = CrossTexts(
-        [walks] {
-            if (walks)
-                ++*walks;
-            return u"dbo.Orders\n\u3000dbo.Items"_s;
-        },
-        [] { return u"dbo.Orders\n\u3000dbo.v_Orders\n\u3000\u3000dbo.p_Report"_s; });
+    s.cross = CrossTexts(CachedText([walks] {
+                             if (walks)
+                                 ++*walks;
+                             return u"dbo.Orders\n\u3000dbo.Items"_s;
+                         }),
+                         CachedText([] { return u"dbo.Orders\n\u3000dbo.v_Orders\n\u3000\u3000dbo.p_Report"_s; }));
     return s;
 }
 

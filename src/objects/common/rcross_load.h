@@ -81,6 +81,9 @@ struct CrossSettings {
     std::function<bool()> cancelled;   // polled before every read; true stops the walk
 };
 
+// Settings asked for only when a tree is walked (reading them may cost a round trip).
+using CrossSettingsSource = std::function<CrossSettings()>;
+
 // The objects the object uses, below `root` (already holding the root's text and image).
 // Returns false when the walk was stopped; what was added so far stays.
 bool buildUsesTree(CrossCatalog& catalog, const CrossSettings& settings, const QString& database,

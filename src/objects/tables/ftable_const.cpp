@@ -1,6 +1,7 @@
 // The table window's command bar and menu, its constraint list's commands (open, new, drop,
 // enable, disable) and its report items.
 #include "objects/tables/ftable.h"
+#include "objects/tables/reportitems.h"
 
 #include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
@@ -24,8 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kReportImage = 44;
 
 TfrmTable::ReportHooks& reportHooks()
 {
@@ -57,16 +56,6 @@ ConstraintNode nodeOf(const TqvTreeNode& node)
 {
     const QStringList& sub = node.SubItems();
     return ConstraintNode{node.text(0), node.imageIndex(), sub.value(0), sub.value(1), sub.value(2), sub.value(3)};
-}
-
-// Items a window added to a menu that are no commands of its own: report items.
-void removeReportItems(QMenu* menu)
-{
-    const QList<QAction*> actions = menu->actions();
-    for (auto it = actions.crbegin(); it != actions.crend(); ++it) {
-        if ((*it)->property("reportItem").toBool())
-            delete *it;
-    }
 }
 
 } // namespace
@@ -265,33 +254,8 @@ void TfrmTable::SetReportHooks(ReportHooks hooks)
 
 void TfrmTable::SetReportList()
 {
-    removeReportItems(mnuTool);
-    removeReportItems(popOutput);
-    const ReportHooks& hooks = reportHooks();
-    if (!hooks.isTableReport)
-        return;
-    // The main window's report items stand above its first separator, in name order.
-    QList<QAction*> items;
-    for (QAction* item : mainForm().mnuReportMenu()->actions()) {
-        if (item->isSeparator())
-            break;
-        items.append(item);
-    }
-    const QIcon icon = mainForm().imgMain().icon(kReportImage);
-    for (auto it = items.crbegin(); it != items.crend(); ++it) {
-        const QAction* source = *it;
-        if (!hooks.isTableReport(source->text()))
-            continue;
-        for (QMenu* menu : {mnuTool, popOutput}) {
-            QAction* item = menu->addAction(icon, source->text());
-            item->setShortcut(source->shortcut());
-            item->setData(source->data());
-            item->setProperty("reportItem", true);
-            // The window's menu offers a report only of a table that exists.
-            item->setEnabled(menu == popOutput || !IsNew());
-            connect(item, &QAction::triggered, this, [this, item] { ReportClick(item); });
-        }
-    }
+    FillReportItems(*this, mnuTool, popOutput, !IsNew(), reportHooks().isTableReport,
+                    [this](const QAction* item) { ReportClick(item); });
 }
 
 void TfrmTable::ReportClick(const QAction* Sender)

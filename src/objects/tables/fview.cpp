@@ -71,9 +71,10 @@ private:
 TfrmView* TfrmView::Create(TfrmObject& AOwner, const QString& Database, const QString& Schema,
                            const QString& ObjectName, TOpenMode OpenMode, int DefTopRecord)
 {
-    return TqvDefinitionForm::Open<TfrmView>(AOwner, *DefinitionKindOf(47),
-                                             DefinitionIdentity{Database, Schema, ObjectName, {}}, OpenMode,
-                                             DefTopRecord);
+    TfrmView* window = TqvDefinitionForm::Open<TfrmView>(
+        AOwner, *DefinitionKindOf(47), DefinitionIdentity{Database, Schema, ObjectName, {}}, OpenMode, DefTopRecord);
+    window->SetReportList();
+    return window;
 }
 
 TfrmView::TfrmView(TfrmObject& owner, const DefinitionKind& kind, int defTopRecord)

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -43,6 +44,19 @@ public:
                                           const QString& Schema, const QString& ObjectName, const QString& Path);
     [[noreturn]] static void GetExcelSheet(TfrmObject& AOwner, const QString& RepName, const QString& Database,
                                            const QString& Schema, const QString& ObjectName, Worksheet& Sheet);
+
+    // Which report definitions are a view's, and writing one for a window; the reports
+    // library registers them. Without them the window offers no report items.
+    struct ReportHooks {
+        std::function<bool(const QString& definition)> isViewReport;
+        std::function<void(TfrmView& window, const QString& definition)> run;
+    };
+    static void SetReportHooks(ReportHooks hooks);
+    // Puts the view reports among the main window's report items into the window's menu
+    // (enabled for an existing view) and its output menu, the last name first.
+    void SetReportList();
+    // Writes the report of the item's definition for this window.
+    void ReportClick(const QAction* Sender);
 
     TfrmView(TfrmObject& owner, const DefinitionKind& kind, int defTopRecord);
     ~TfrmView() override;

@@ -6,8 +6,10 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/common/rcross.h"
 #include "objects/tables/fview.h"
 #include "objects/tables/fview_report_sql.h"
+#include "objects/tables/reportitems.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 
@@ -16,6 +18,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+TfrmView::ReportHooks& viewReportHooks()
+{
+    static TfrmView::ReportHooks hooks;
+    return hooks;
+}
 
 // Any script text the writer asks for is built as for a script file.
 ScriptEnv reportEnv(const TfrmObject& owner)
@@ -69,7 +77,7 @@ void TfrmView::GetExcelFile(TfrmObject& AOwner, const QString& RepName, const QS
 {
     const ScriptEnv env = reportEnv(AOwner);
     endReport(writeViewReportFile(AOwner.dmSQLServer()->Connection(), env, RepName, Database, Schema, ObjectName,
-                                  Path, kReportFileExtension));
+                                  Path, kReportFileExtension, [&AOwner] { return TfraCross::DefaultSettings(AOwner); }));
 }
 
 void TfrmView::GetExcelSheet(TfrmObject& AOwner, const QString& RepName, const QString& Database,
@@ -77,7 +85,7 @@ void TfrmView::GetExcelSheet(TfrmObject& AOwner, const QString& RepName, const Q
 {
     const ScriptEnv env = reportEnv(AOwner);
     endReport(fillViewReportSheet(AOwner.dmSQLServer()->Connection(), env, RepName, Database, Schema, ObjectName,
-                                  Sheet));
+                                  Sheet, [&AOwner] { return TfraCross::DefaultSettings(AOwner); }));
 }
 
 ReportObjectResult reportViewToFile(TfrmObject& owner, const QString& definition, const QString& database,
@@ -86,7 +94,7 @@ ReportObjectResult reportViewToFile(TfrmObject& owner, const QString& definition
     return resultOf(reportObjectName(database, schema, name), [&] {
         const ScriptEnv env = reportEnv(owner);
         return writeViewReportFile(owner.dmSQLServer()->Connection(), env, definition, database, schema, name,
-                                   folder, kReportFileExtension);
+                                   folder, kReportFileExtension, [&owner] { return TfraCross::DefaultSettings(owner); });
     });
 }
 
@@ -96,6 +104,25 @@ ReportObjectResult reportViewToSheet(TfrmObject& owner, const QString& definitio
     return resultOf(reportObjectName(database, schema, name), [&] {
         const ScriptEnv env = reportEnv(owner);
         return fillViewReportSheet(owner.dmSQLServer()->Connection(), env, definition, database, schema, name,
-                                   sheet);
+                                   sheet, [&owner] { return TfraCross::DefaultSettings(owner); });
     });
+}
+
+void TfrmView::SetReportHooks(ReportHooks hooks)
+{
+    viewReportHooks() = std::move(hooks);
+}
+
+void TfrmView::SetReportList()
+{
+    FillReportItems(*this, mnuTool, popOutput, !IsNew(), viewReportHooks().isViewReport,
+                    [this](const QAction* item) { ReportClick(item); });
+}
+
+void TfrmView::ReportClick(const QAction* Sender)
+{
+    const QString definition = Sender ? Sender->text() : QString();
+    if (definition.isEmpty() || !viewReportHooks().run)
+        return;
+    runAction([&] { viewReportHooks().run(*this, definition); });
 }

@@ -32,11 +32,11 @@ void SetViewReportWriter(ViewReportWriter writer)
 
 ViewReportRun writeViewReportFile(Connection& db, const ScriptEnv& env, const QString& definition,
                                   const QString& database, const QString& schema, const QString& name,
-                                  const QString& folder, const QString& extension)
+                                  const QString& folder, const QString& extension, CrossSettingsSource cross)
 {
     const ViewReportWriter& writer = registeredWriter();
     requireWriter(bool(writer.file));
-    ViewReportSubject subject{db, env, definition, ViewDef{database, schema, name, {}, {}, {}}};
+    ViewReportSubject subject{db, env, definition, ViewDef{database, schema, name, {}, {}, {}}, std::move(cross)};
     if (!loadView(db, env.server, subject.view))
         return {ViewReportOutcome::NotFound, {}};
     const QString file = ReportFileName(folder, subject.view.name, extension);
@@ -53,11 +53,11 @@ ViewReportRun writeViewReportFile(Connection& db, const ScriptEnv& env, const QS
 
 ViewReportRun fillViewReportSheet(Connection& db, const ScriptEnv& env, const QString& definition,
                                   const QString& database, const QString& schema, const QString& name,
-                                  Worksheet& sheet)
+                                  Worksheet& sheet, CrossSettingsSource cross)
 {
     const ViewReportWriter& writer = registeredWriter();
     requireWriter(bool(writer.sheet));
-    ViewReportSubject subject{db, env, definition, ViewDef{database, schema, name, {}, {}, {}}};
+    ViewReportSubject subject{db, env, definition, ViewDef{database, schema, name, {}, {}, {}}, std::move(cross)};
     if (!loadView(db, env.server, subject.view))
         return {ViewReportOutcome::NotFound, {}};
     writer.sheet(subject, sheet);

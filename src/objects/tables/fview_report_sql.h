@@ -2,6 +2,7 @@
 // The view's definition report without a window: the view is loaded as its window loads
 // it and handed to the report writer, which lives in a library above this one and registers
 // itself here. The file of a file report is chosen here, so no report ever replaces a file.
+#include "objects/common/rcross_load.h"
 #include "objects/common/report_model.h"
 #include "objects/common/scriptenv_sql.h"
 #include "objects/tables/fview_model.h"
@@ -21,6 +22,7 @@ struct ViewReportSubject {
     const ScriptEnv& env;
     QString definition;   // the report definition's name
     ViewDef view;
+    CrossSettingsSource crossSettings;   // for the dependency trees, when an item shows one
 };
 
 // The writer's two entry points: a workbook file of its own, or a sheet the caller holds
@@ -47,8 +49,9 @@ struct ViewReportRun {
 [[nodiscard]] ViewReportRun writeViewReportFile(Connection& db, const ScriptEnv& env, const QString& definition,
                                                 const QString& database, const QString& schema,
                                                 const QString& name, const QString& folder,
-                                                const QString& extension);
+                                                const QString& extension, CrossSettingsSource cross = {});
 // Fills the caller's sheet with the report of the view; throws as writeViewReportFile.
 [[nodiscard]] ViewReportRun fillViewReportSheet(Connection& db, const ScriptEnv& env, const QString& definition,
                                                 const QString& database, const QString& schema,
-                                                const QString& name, Worksheet& sheet);
+                                                const QString& name, Worksheet& sheet,
+                                                CrossSettingsSource cross = {});

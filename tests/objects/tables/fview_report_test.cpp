@@ -10,11 +10,15 @@
 #include "objects/tables/fview_report.h"
 #include "objects/tables/fview_report_sql.h"
 #include "platform/workbook/workbook.h"
+#include "shell/fmain.h"
 #include "shell/fobject.h"
+#include "shell/fobject_open_model.h"
 #include "shell/fobject_fakes_test.h"
 #include "support/msgboxrecorder.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -202,6 +206,45 @@ TEST_F(ViewReportTest, TheResultEntryPointsCountWrittenGoneAndFailedObjects)
     EXPECT_EQ(sheet.status, ReportObjectResult::Status::Written);
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(sheets[0], &book.activeSheet());
+}
+
+TEST_F(ViewReportTest, TheViewWindowListsTheViewReportsLastNameFirst)
+{
+    QMenu* reports = main->mnuReportMenu();
+    QAction* separator = reports->actions().value(0);
+    for (const QString& name : {u"Aビュー"_s, u"B表"_s, u"Cビュー"_s}) {
+        auto* item = new QAction(name, reports);
+        item->setData(name == u"Cビュー"_s ? 2 : 1);
+        reports->insertAction(separator, item);
+    }
+    QList<std::pair<TfrmView*, QString>> runs;
+    TfrmView::SetReportHooks({[](const QString& name) { return name.endsWith(u"ビュー"_s); },
+                              [&](TfrmView& window, const QString& name) { runs.append({&window, name}); }});
+    const auto resetHooks = qScopeGuard([] { TfrmView::SetReportHooks({}); });
+    TfrmObject* owner = connect();
+    TfrmView* w = TfrmView::Create(*owner, u"Sales"_s, u"dbo"_s, u"v"_s, omDefine);
+    const auto reportItems = [](const QMenu* menu) {
+        QList<QAction*> out;
+        for (QAction* a : menu->actions()) {
+            if (a->property("reportItem").toBool())
+                out << a;
+        }
+        return out;
+    };
+    const QList<QAction*> inMenu = reportItems(w->mnuTool);
+    ASSERT_EQ(inMenu.size(), 2);
+    EXPECT_EQ(inMenu[0]->text(), u"Cビュー"_s);
+    EXPECT_EQ(inMenu[0]->data().toInt(), 2);
+    EXPECT_EQ(inMenu[1]->text(), u"Aビュー"_s);
+    EXPECT_TRUE(inMenu[1]->isEnabled());
+    EXPECT_EQ(reportItems(w->popOutput).size(), 2);
+    inMenu[1]->trigger();
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0], (std::pair<TfrmView*, QString>{w, u"Aビュー"_s}));
+
+    TfrmView* fresh = TfrmView::Create(*owner, u"Sales"_s, u"dbo"_s, QString(), omDefine);
+    EXPECT_FALSE(reportItems(fresh->mnuTool).first()->isEnabled()) << "no report of a view not yet made";
+    EXPECT_TRUE(reportItems(fresh->popOutput).first()->isEnabled());
 }
 
 } // namespace fview_report_test
