@@ -3,6 +3,7 @@
 #include "agent/flock_sql.h"
 #include "agent/fsession_sql.h"
 #include "agent/monitorlist.h"
+#include "agent/trace_sql.h"
 #include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvimagelist.h"
@@ -93,14 +94,16 @@ void TfrmLock::createActions()
         return MonitorAction(this, images, name, caption, hint, image);
     };
     actExec = action(u"actExec"_s, u"解析(&E)"_s, u"解析|トレースファイルのロック情報を解析します。"_s, 28);
-    actSelectFolder =
-        action(u"actSelectFolder"_s, u"選択(&D)"_s, u"選択|トレースファイルのフォルダを選択します。"_s, 72);
+    actSelectFolder = action(u"actSelectFolder"_s, u"選択(&D)"_s,
+                             u"フォルダ選択|トレースファイルが格納されているフォルダを選択します。"_s, 72);
     actReload = action(u"actReload"_s, u"最新(&R)"_s,
                        u"リストの内容を最新の状態に変更します。|リストの内容を最新の状態に変更します。"_s, 16);
     actExit = action(u"actExit"_s, u"終了(&X)"_s, u"画面を閉じます。|画面を閉じます。"_s, 42);
-    // The statistics page's commands work once that page has its analysis.
+    // The statistics page's commands, off while the lock page shows.
     actExec->setEnabled(false);
     actSelectFolder->setEnabled(false);
+    actExcel = action(u"actExcel"_s, u"Excel出力"_s, u"結果をExcelファイルに出力する"_s, 44);
+    actCopy = action(u"actCopy"_s, u"クリップボード出力"_s, u"結果をクリップボードに出力する"_s, 21);
 }
 
 void TfrmLock::createLayout()
@@ -168,8 +171,7 @@ void TfrmLock::createLayout()
     lockBox->addWidget(splLock);
     pagObject->addTab(tabLock, u"ロック情報"_s);
 
-    tabStats = new QWidget(pagObject);
-    tabStats->setObjectName(u"tabStats"_s);
+    createStatsPage();
     pagObject->addTab(tabStats, u"統計解析"_s);
     root->addWidget(pagObject, 1);
 
@@ -193,6 +195,7 @@ void TfrmLock::connectSignals()
     connect(lstLock, &TqvListView::OnChange, this, [this] { RunUserAction([this] { lstLockSelectItem(); }); });
     connect(lstCursor, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popCursor->popup(lstCursor->viewport()->mapToGlobal(at)); });
+    connectStatsSignals();
 }
 
 void TfrmLock::applyCaptions()
@@ -224,9 +227,16 @@ void TfrmLock::pagObjectChange()
 {
     const bool lockPage = lockPageShown();
     actReload->setEnabled(lockPage);
+    actExec->setEnabled(!lockPage);
+    actSelectFolder->setEnabled(!lockPage);
     cmbDatabase->setEnabled(lockPage);
-    if (lockPage)
+    if (lockPage) {
         Reload(pagObject);
+        return;
+    }
+    if (TraceServerFolder().isEmpty())
+        actSelectFolderExecute();
+    fitSqlColumn();
 }
 
 // ---- the list -------------------------------------------------------------------------------

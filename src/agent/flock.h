@@ -6,7 +6,11 @@
 #include "shell/qvforms.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
+class QDateEdit;
+class QRadioButton;
+class QTimeEdit;
 class QMenu;
 class QSplitter;
 class QTabWidget;
@@ -35,6 +39,19 @@ public:
 
     void cmbConnectionChange();
     void pagObjectChange();
+
+    // ---- the statistics page (flock_stats.cpp) ----------------------------------------
+    // Counts the lock events of the trace files modified at or after the threshold, on the
+    // owner's connection; only while the page shows.
+    void actExecExecute();
+    // Chooses the trace folder.
+    void actSelectFolderExecute();
+    // The lock events and statements of the selected statistics row's objects.
+    void ShowLockDetail();
+    // The selected details' statements, each with a "go" line, to the clipboard.
+    void mnuSQLCopyClick();
+    void actExcelExecute();
+    void actCopyExecute();
     // The statement of the process of the selected lock; a deselection keeps the pane.
     void lstLockSelectItem();
 
@@ -54,6 +71,24 @@ public:
     QMenu* mnuLock = nullptr;
     QMenu* popCursor = nullptr;
 
+    QDateEdit* dtpFromDate = nullptr;
+    QTimeEdit* dtpFromTime = nullptr;
+    QRadioButton* rdoAll = nullptr;
+    QRadioButton* rdoLock = nullptr;
+    QRadioButton* rdoDeadLock = nullptr;
+    QCheckBox* chkShowSysObj = nullptr;
+    TqvListView* lstLockStats = nullptr;
+    TqvListView* lstLockDetail = nullptr;
+    QWidget* tolLockDetail = nullptr;
+    QAction* actExcel = nullptr;
+    QAction* actCopy = nullptr;
+    QMenu* popLockHistory = nullptr;
+    QAction* mnuSQLCopy = nullptr;
+
+protected:
+    bool FormCloseQuery() override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     explicit TfrmLock(TfrmObject& owner);
     void createActions();
@@ -61,6 +96,13 @@ private:
     void connectSignals();
     void applyCaptions();
     [[nodiscard]] bool lockPageShown() const;
+    void createStatsPage();
+    void connectStatsSignals();
+    void updateDetailActions();
+    void fitSqlColumn();
+    // The trace files at or after the pickers' threshold; the folder dialog when the local
+    // folder is missing (false: the user cancelled).
+    [[nodiscard]] bool traceFiles(QStringList& names);
 
     ServerWindowConnections* m_connections = nullptr;
 };

@@ -124,8 +124,9 @@ bool IsOwnSessionCaption(const QString& caption, int ownId)
     return ok && ownId != 0 && id == ownId;
 }
 
-MonitorListDelegate::MonitorListDelegate(std::function<MonitorDrawState()> state, QObject* parent)
-    : QStyledItemDelegate(parent), m_state(std::move(state))
+MonitorListDelegate::MonitorListDelegate(std::function<MonitorDrawState()> state, QObject* parent,
+                                         std::function<bool(const QModelIndex& index)> redRow)
+    : QStyledItemDelegate(parent), m_state(std::move(state)), m_redRow(std::move(redRow))
 {
 }
 
@@ -140,8 +141,25 @@ void MonitorListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
             textColour = Qt::blue;
         if (index.column() == s.redColumn && !index.data(Qt::DisplayRole).toString().isEmpty())
             textColour = Qt::red;
+        if (m_redRow && m_redRow(index))
+            textColour = Qt::red;
     }
     painter->save();
+    if (index.column() == 0) {
+        // The caption column keeps its image.
+        if (const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>(); !icon.isNull()) {
+            const QRect at(option.rect.left() + 2, option.rect.top() + (option.rect.height() - 16) / 2, 16, 16);
+            painter->fillRect(option.rect, selected ? pal.highlight() : pal.base());
+            icon.paint(painter, at);
+            painter->setPen(textColour);
+            const QRect inner = option.rect.adjusted(22, 0, -kMonitorCellMargin, 0);
+            painter->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                            std::max(inner.width(), 0)));
+            painter->restore();
+            return;
+        }
+    }
     painter->fillRect(option.rect, selected ? pal.highlight() : pal.base());
     painter->setPen(textColour);
     const QRect inner = option.rect.adjusted(kMonitorCellMargin, 0, -kMonitorCellMargin, 0);

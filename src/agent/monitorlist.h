@@ -49,11 +49,14 @@ struct MonitorDrawState {
 
 class MonitorListDelegate final : public QStyledItemDelegate {
 public:
-    MonitorListDelegate(std::function<MonitorDrawState()> state, QObject* parent);
+    // redRow, when given, paints whole rows red (unless selected).
+    MonitorListDelegate(std::function<MonitorDrawState()> state, QObject* parent,
+                        std::function<bool(const QModelIndex& index)> redRow = {});
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     std::function<MonitorDrawState()> m_state;
+    std::function<bool(const QModelIndex& index)> m_redRow;
 };
 
 // Whether a row caption (a process id right-aligned in blanks) names the session ownId.

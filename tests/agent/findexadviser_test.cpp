@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -115,6 +116,27 @@ TEST_F(IndexAdviserWindow, OpensOnTheConnectionWithItsDatabasesAndColumnLimit)
 
     TfrmIndexAdviser* again = TfrmIndexAdviser::Create(*owner);
     EXPECT_EQ(again->txtColCount->text(), u"1"_s) << "stored at close, read back";
+}
+
+TEST_F(IndexAdviserWindow, TwoOnOneConnectionKeepTheirStatementsAndCloseWithIt)
+{
+    TfrmIndexAdviser* first = open();
+    TfrmIndexAdviser* second = TfrmIndexAdviser::Create(*owner);
+    ASSERT_NE(first, second) << "any number per connection";
+    first->SetStatement(u"select 1 from a"_s);
+    second->SetStatement(u"select 2 from b"_s);
+    EXPECT_EQ(first->txtSQL->text(), u"select 1 from a"_s);
+    EXPECT_EQ(second->txtSQL->text(), u"select 2 from b"_s);
+    EXPECT_EQ(first->OwnerForm(), owner);
+    EXPECT_EQ(second->OwnerForm(), owner);
+
+    const QPointer<TfrmIndexAdviser> watchFirst = first;
+    const QPointer<TfrmIndexAdviser> watchSecond = second;
+    owner->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watchFirst.isNull()) << "its connection's entry is gone";
+    EXPECT_TRUE(watchSecond.isNull());
 }
 
 TEST_F(IndexAdviserWindow, HistoryWalkLoadsTheSqlWindowsEntries)

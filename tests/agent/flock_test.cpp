@@ -3,13 +3,18 @@
 // condition bound, a refused second session, and the statement of a chosen lock.
 #include "agent/flock.h"
 
+#include "agent/flock_stats_sql.h"
+#include "agent/trace_sql.h"
 #include "agentwindow_test.h"
+#include "core/qvsub_options.h"
 #include "controls/qvcomctrls.h"
 #include "core/widgets/qvsub_abort.h"
 #include "support/msgboxrecorder.h"
 #include "support/tdsserver/tdstestserver.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -60,6 +65,13 @@ QJsonArray lockRows()
 
 class LockMonitor : public AgentWindowTest {
 protected:
+    void TearDown() override
+    {
+        AgentWindowTest::TearDown();
+        TrcOption = m_trace;
+        LockOption = m_lock;
+    }
+
     bool start(const QJsonArray& statements)
     {
         QString why;
@@ -101,6 +113,10 @@ protected:
 
     std::unique_ptr<TdsTestServer> server;
     QString skipReason;
+
+private:
+    TTrcOption m_trace = TrcOption;
+    TLockOption m_lock = LockOption;
 };
 
 // The colours of a cell's text: whether any of its pixels is clearly blue or red.
@@ -168,8 +184,10 @@ TEST_F(LockMonitor, ListsTheLocksButItsOwnWithTheOwnersInBlueAndRequestsInRed)
     w->lstLock->clearSelection();
     EXPECT_EQ(w->lstCursor->count(), 1) << "a click beside the rows keeps the pane";
 
+    SetTraceFolder(home.path() + u"/"_s, QString());   // no folder would ask for one first
     w->pagObject->setCurrentWidget(w->tabStats);
     EXPECT_FALSE(w->actReload->isEnabled());
+    EXPECT_TRUE(w->actExec->isEnabled());
     EXPECT_FALSE(w->cmbDatabase->isEnabled());
     EXPECT_THROW(TfrmLock::Create(*owner, QString()), SilentAbort);
     EXPECT_TRUE(server->takeUnexpected().isEmpty());
@@ -204,6 +222,126 @@ TEST_F(LockMonitor, TheDatabaseIsBoundAndARefusedSessionKeepsTheRows)
     EXPECT_TRUE(boxes.texts().front().startsWith(u"ロック情報を読み込めませんでした。"_s))
         << boxes.texts().front().toStdString();
     EXPECT_EQ(w->lstLock->count(), 3);
+}
+
+namespace {
+
+QJsonArray namedColumns(std::initializer_list<std::pair<const char16_t*, const char16_t*>> columns)
+{
+    QJsonArray out;
+    for (const auto& [name, type] : columns)
+        out << QJsonObject{{u"name"_s, QString::fromUtf16(name)}, {u"type"_s, QString::fromUtf16(type)},
+                           {u"nullable"_s, true}};
+    return out;
+}
+
+// A trace file in folder, last written at `modified`.
+void traceFile(const QString& folder, const QString& name, const QDateTime& modified)
+{
+    QFile f(QDir(folder).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("trace");
+    f.close();   // a write still pending would stamp the file again when it goes out
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+TEST_F(LockMonitor, StatisticsCountTheRecentFilesAndADeadlockListsItsObjects)
+{
+    const QString folder = home.path() + u"/trace/"_s;
+    QDir().mkpath(folder);
+    traceFile(folder, u"recent.trc"_s, QDateTime::currentDateTime());
+    traceFile(folder, u"old.trc"_s, QDateTime(QDate(2020, 1, 1), QTime(9, 0)));
+    SetTraceFolder(folder, QString());
+    ASSERT_EQ(TraceServerFolder(), folder);
+    const QJsonValue null;
+    const QJsonArray statements{
+        QJsonObject{{u"sql"_s, lockSql(false)}, {u"columns"_s, lockColumns()}, {u"rows"_s, QJsonArray{}}},
+        QJsonObject{{u"sql"_s, lockStatsSql(folder, {u"recent.trc"_s}, LockStatsKind::All, true, 15)},
+                    {u"columns"_s, namedColumns({{u"EventName", u"nvarchar"}, {u"ObjectName", u"nvarchar"},
+                                                 {u"LockCount", u"int"}, {u"FirstStartDate", u"nvarchar"},
+                                                 {u"LastStartDate", u"nvarchar"}, {u"Average", u"bigint"},
+                                                 {u"IsDeadLock", u"int"}})},
+                    {u"rows"_s, QJsonArray{
+                                    QJsonArray{u"ロック:取得"_s, u"Orders"_s, 5, u"10:00"_s, u"11:00"_s, 1234567, 0},
+                                    QJsonArray{u"デッドロック"_s, u"Orders"_s, 2, u"10:05"_s, u"10:06"_s, 999, 1},
+                                    QJsonArray{u"デッドロック"_s, u"(不明)"_s, 1, u"10:07"_s, u"10:07"_s, 0, 1},
+                                    QJsonArray{u"デッドロック"_s, u"Items"_s, 1, u"10:08"_s, u"10:08"_s, 0, 1},
+                                    QJsonArray{u"ロック:取得"_s, u"  "_s, 9, u"10:00"_s, u"10:00"_s, 0, 0},
+                                }}},
+        QJsonObject{{u"sql"_s, lockDetailSql(folder, {u"recent.trc"_s}, 15)},
+                    {u"columns"_s, namedColumns({{u"EventName", u"nvarchar"}, {u"SPID", u"int"},
+                                                 {u"ObjectName", u"nvarchar"}, {u"TextData", u"nvarchar"},
+                                                 {u"StartTime", u"nvarchar"}, {u"EndTime", u"nvarchar"},
+                                                 {u"Duration", u"bigint"}, {u"IsLock", u"int"},
+                                                 {u"IsDeadLock", u"int"}})},
+                    {u"rows"_s, QJsonArray{
+                                    QJsonArray{u"Lock:Deadlock"_s, 60, u"Orders"_s, null, u"10:05"_s, u"10:05"_s, 2000, 1, 1},
+                                    QJsonArray{u"SQL:BatchCompleted"_s, 61, null, u"update items\r\nset a = 1"_s,
+                                               u"10:04"_s, u"10:05"_s, 1500, 0, 0},
+                                    QJsonArray{u"SQL:BatchCompleted"_s, 62, null, u"select 1 -- Orders"_s, u"10:03"_s,
+                                               u"10:03"_s, 10, 0, 0},
+                                    QJsonArray{u"Lock:Acquired"_s, 63, u"Stock"_s, null, u"10:02"_s, u"10:02"_s, 0, 1, 0},
+                                }}},
+    };
+    if (!start(statements))
+        GTEST_SKIP() << skipReason.toStdString();
+    TfrmLock* w = TfrmLock::Create(*owner, QString());
+    w->pagObject->setCurrentWidget(w->tabStats);
+    {
+        MsgBoxRecorder told;
+        w->actExec->trigger();
+        ASSERT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
+    }
+    ASSERT_EQ(w->lstLockStats->count(), 4) << "a row without an object is left out";
+    EXPECT_EQ(w->lstLockStats->item(0).subItems,
+              (QStringList{u"ロック:取得"_s, u"5"_s, u"10:00"_s, u"11:00"_s, u"1,234"_s, u"0"_s}));
+    EXPECT_EQ(w->lstLockStats->item(1).subItems.value(4), u"0"_s) << "999 microseconds";
+    EXPECT_FALSE(w->actCopy->isEnabled());
+
+    w->lstLockStats->selectOnly(1);   // a deadlock: Orders and Items, never "(不明)"
+    ASSERT_EQ(w->lstLockDetail->count(), 2);
+    EXPECT_EQ(w->lstLockDetail->item(0).imageIndex, 114);
+    EXPECT_EQ(w->lstLockDetail->item(1).imageIndex, 10);
+    EXPECT_EQ(w->lstLockDetail->item(1).subItems,
+              (QStringList{u"61"_s, QString(), u"10:04"_s, u"10:05"_s, u"1"_s, u"update items set a = 1"_s,
+                           u"update items\r\nset a = 1"_s}));
+    EXPECT_TRUE(w->actCopy->isEnabled());
+
+    // The deadlock rows in red, in both lists.
+    const auto red = [](TqvListView* list, int row) {
+        const QImage shot = list->viewport()->grab().toImage();
+        return inkOf(shot, list->visualRect(list->model()->index(row, 0))).red;
+    };
+    EXPECT_TRUE(red(w->lstLockStats, 2)) << "a deadlock row (the selected one shows the highlight)";
+    EXPECT_FALSE(red(w->lstLockStats, 0));
+    EXPECT_TRUE(red(w->lstLockDetail, 0));
+    EXPECT_FALSE(red(w->lstLockDetail, 1));
+
+    w->lstLockDetail->selectAll();
+    w->mnuSQLCopyClick();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"update items\r\nset a = 1\r\ngo\r\n"_s);
+    EXPECT_TRUE(w->lstLockDetail->selectedRows().isEmpty()) << "the rows copied are deselected";
+
+    {
+        MsgBoxRecorder told;
+        w->actCopy->trigger();
+    }
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(u"Lock:Deadlock\t60\tOrders\t"_s))
+        << QApplication::clipboard()->text().toStdString();
+
+    // A folder without any trace file is told.
+    const QString empty = home.path() + u"/empty/"_s;
+    QDir().mkpath(empty);
+    SetTraceFolder(empty, QString());
+    MsgBoxRecorder boxes;
+    w->actExec->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{u"トレースファイルが見つかりませんでした。\n"
+                                         u"選択ボタンよりトレースファイル格納フォルダを指定してください。"_s});
+    EXPECT_EQ(w->lstLockStats->count(), 0);
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
 }
 
 } // namespace flock_test

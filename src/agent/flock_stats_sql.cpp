@@ -1,0 +1,146 @@
+#include "agent/flock_stats_sql.h"
+
+#include "agent/trace_sql.h"
+#include "core/qvsub_parser.h"
+#include "core/qvsub_text.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Named in the object's own database, not the session's: other databases' objects would
+// otherwise go missing or take a wrong name.
+QString traceObjectName(int version)
+{
+    return version >= 9 ? u"object_name(ObjectID, db_id(DatabaseName))"_s : u"object_name(ObjectID)"_s;
+}
+
+QString lockStatsPart(const QString& file, int n, int version)
+{
+    return u"select case EventClass when 24 then N'ロック:取得' when 26 then N'ロック:キャンセル' "
+           "when 27 then N'ロック:タイムアウト' when 60 then N'ロック:エスカレーション' "
+           "else cast(null as nvarchar(100)) end EventName ,%1 ObjectName ,count(*) LockCount "
+           ",min(StartTime) FirstStartDate ,max(StartTime) LastStartDate ,sum(Duration) TotalDuration "
+           ", 0 as IsDeadLock ,objectpropertyex(ObjectId, 'IsMSShipped') IsSysObj "
+           "from ::fn_trace_gettable(%2, 1) lock%3 group by ObjectID, DatabaseName, EventClass "
+           "having ObjectID > 0 and EventClass in (24, 26, 27, 60) "_s.arg(traceObjectName(version), file,
+                                                                            QString::number(n));
+}
+
+QString deadlockStatsPart(const QString& file, int n, int version)
+{
+    return u"select N'デッドロック' EventName ,isnull(%1, N'(不明)') ObjectName ,count(*) LockCount "
+           ",min(StartTime) FirstStartDate ,max(StartTime) LastStartDate ,sum(Duration) TotalDuration "
+           ", 1 as IsDeadLock ,objectpropertyex(ObjectId, 'IsMSShipped') IsSysObj "
+           "from ::fn_trace_gettable(%2, 1) lock%3 group by ObjectID, DatabaseName, EventClass "
+           "having EventClass in (25, 59) "_s.arg(traceObjectName(version), file, QString::number(n));
+}
+
+QString statementDetailPart(const QString& file, int n, int version)
+{
+    // From version 9 the whole statement, in Unicode: varchar(8000) cut long statements and
+    // turned Japanese text into "?".
+    const QString text = version >= 9 ? u"cast(TextData as nvarchar(max))"_s : u"cast(TextData as nvarchar(4000))"_s;
+    return u"select case EventClass when 12 then 'SQL:BatchCompleted' when 13 then 'SQL:BatchStarting' "
+           "when 40 then 'SQL:StmtStarting' when 41 then 'SQL:StmtCompleted' when 42 then 'SP:Starting' "
+           "when 43 then 'SP:Completed' when 44 then 'SP:StmtStarting' when 45 then 'SP:StmtCompleted' "
+           "else cast(null as varchar(8000)) end EventName ,SPID ,cast(null as nvarchar(4000)) ObjectName "
+           ",%1 as TextData ,StartTime ,EndTime ,Duration ,0 as IsLock ,0 as IsDeadLock "
+           "from ::fn_trace_gettable(%2, 1) stmt%3 where EventClass in (12, 13, 40, 41, 42, 43, 44, 45)"_s
+        .arg(text, file, QString::number(n));
+}
+
+QString lockDetailPart(const QString& file, int n, int version)
+{
+    return u"select case EventClass when 23 then 'Lock:Released' when 24 then 'Lock:Acquired' "
+           "when 25 then 'Lock:Deadlock' when 26 then 'Lock:Cancel' when 27 then 'Lock:Timeout' "
+           "when 59 then 'Lock:Deadlock Chain' when 60 then 'Lock:Escalation' "
+           "else cast(null as varchar(8000)) end EventName ,SPID ,%1 ObjectName "
+           ",cast(null as nvarchar(4000)) TextData ,StartTime ,EndTime ,Duration ,1 as IsLock "
+           ",case when EventClass in (25, 59) then 1 else 0 end as IsDeadLock "
+           "from ::fn_trace_gettable(%2, 1) loc%3 where EventClass in (23, 24, 25, 26, 27, 59, 60) and ObjectID > 0 "_s
+        .arg(traceObjectName(version), file, QString::number(n));
+}
+
+} // namespace
+
+QString lockStatsSql(const QString& serverFolder, const QStringList& files, LockStatsKind kind, bool showSystem,
+                     int version)
+{
+    QStringList parts;
+    for (int n = 0; n < files.size(); ++n) {
+        const QString file = traceFileLiteral(serverFolder, files[n]);
+        QString part;
+        if (kind != LockStatsKind::DeadlockOnly)
+            part = lockStatsPart(file, n, version);
+        if (kind == LockStatsKind::All)
+            part += u" union all "_s;
+        if (kind != LockStatsKind::LockOnly)
+            part += deadlockStatsPart(file, n, version);
+        parts << part;
+    }
+    // The average weighs every file by its count: the files' own averages would not.
+    return u"select EventName, ObjectName, Sum(LockCount) LockCount, min(FirstStartDate) FirstStartDate, "
+           "max(LastStartDate) LastStartDate, sum(TotalDuration) / sum(LockCount) Average, IsDeadLock from ("_s
+        + parts.join(u" union all "_s)
+        + (showSystem ? u") stat group by ObjectName, EventName, IsDeadLock order by 3 desc, 4"_s
+                      : u") stat group by ObjectName, EventName, IsDeadLock, IsSysObj having IsSysObj = 0 "
+                        "order by 3 desc, 4"_s);
+}
+
+QString lockDetailSql(const QString& serverFolder, const QStringList& files, int version)
+{
+    QStringList parts;
+    for (int n = 0; n < files.size(); ++n) {
+        const QString file = traceFileLiteral(serverFolder, files[n]);
+        parts << statementDetailPart(file, n, version) + u" union all "_s + lockDetailPart(file, n, version);
+    }
+    return u"select * from ("_s + parts.join(u" union all "_s) + u") detail order by 5 desc"_s;
+}
+
+QString lockMillisecondsText(qint64 microseconds)
+{
+    const qint64 ms = microseconds / 1000;
+    QString digits = QString::number(ms < 0 ? -ms : ms);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return ms < 0 ? u'-' + digits : digits;
+}
+
+QStringList lockDetailNames(const LockStatsRowKey& selected, const QList<LockStatsRowKey>& rows)
+{
+    if (!selected.deadlock)
+        return {selected.objectName.toUpper()};
+    QStringList names;
+    for (const LockStatsRowKey& row : rows) {
+        if (row.deadlock && row.objectName != u"(不明)"_s)
+            names << row.objectName.toUpper();
+    }
+    return names;
+}
+
+bool lockDetailMatches(const QString& objectName, const QString& textData, const QStringList& names)
+{
+    if (MatchAny(objectName.toUpper(), names, false))
+        return true;
+    if (textData.isEmpty())
+        return false;
+    QStringList lines = textData.split(u'\n');
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    StripSQLComments(lines, true);
+    return MatchAny(lines.join(u"\r\n"_s).toUpper(), names, true);
+}
+
+QString lockSqlCopyText(const QStringList& oneLineTexts, const QStringList& rawTexts)
+{
+    QString out;
+    for (qsizetype i = 0; i < oneLineTexts.size() && i < rawTexts.size(); ++i) {
+        if (oneLineTexts[i].trimmed().isEmpty())
+            continue;
+        out += rawTexts[i] + u"\r\n"_s + u"go\r\n"_s;
+    }
+    return out;
+}
