@@ -189,6 +189,13 @@ function(qv_test_dir name)
   # compiled in one batch cannot clash; GCC then warns about every fixture in a nested
   # anonymous namespace of an included file, which is harmless here.
   target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  if(QV_SANITIZE)
+    # The libraries under test carry both sanitizers, and the test executables link both
+    # runtimes. The test files themselves keep AddressSanitizer only: the undefined-behaviour
+    # checks of their large case tables cost about a fifth of a cold build and guard no
+    # program code.
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+  endif()
   qv_use_pch(${name} widgets)
   set(shards ${ARG_SHARDS})
   if(NOT shards)
