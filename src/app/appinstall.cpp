@@ -4,6 +4,7 @@
 #include "agent/findexadviser.h"
 #include "agent/fjob.h"
 #include "agent/fjoblist.h"
+#include "agent/fsqlcatch.h"
 #include "agent/fjobschedule.h"
 #include "datatools/datatoolsinstall.h"
 #include "objects/common/rgrant.h"
@@ -73,5 +74,6 @@ void InstallProgramWindows(TfrmMain& main)
     InstallJobWindow();
     InstallScheduleWindow();
     InstallJobListWindow(main);
+    InstallSQLCatchWindow(main);
     InstallIndexAdviser(main);
 }
