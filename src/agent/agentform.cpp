@@ -138,6 +138,15 @@ void LoadFormSize(TqvForm& form, const QString& sizeKey)
     }
 }
 
+TfrmObject* CommandOwner(QWidget* current)
+{
+    if (auto* owner = dynamic_cast<TfrmObject*>(current))
+        return owner;
+    if (auto* form = dynamic_cast<TqvForm*>(current))
+        return form->OwnerForm();
+    return nullptr;
+}
+
 void SaveFormSize(TqvForm& form, const QString& sizeKey)
 {
     const QWidget* frame = form.subWindow() ? static_cast<QWidget*>(form.subWindow()) : static_cast<QWidget*>(&form);

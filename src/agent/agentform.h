@@ -23,6 +23,10 @@ class TqvPageControl;
 void LoadFormSize(TqvForm& form, const QString& sizeKey);
 void SaveFormSize(TqvForm& form, const QString& sizeKey);
 
+// The connection window a main-window command acts on: the current window itself, or the
+// one a current tool window belongs to; nullptr for none.
+[[nodiscard]] TfrmObject* CommandOwner(QWidget* current);
+
 class TAgentForm : public TqvForm {
     Q_OBJECT
 public:

@@ -378,12 +378,7 @@ void TfrmJobList::showEvent(QShowEvent* event)
 void InstallJobListWindow(TfrmMain& main)
 {
     main.SetWindowOpener(u"actAdminJob"_s, [](QWidget* current) {
-        TfrmObject* owner = dynamic_cast<TfrmObject*>(current);
-        if (!owner) {
-            if (auto* form = dynamic_cast<TqvForm*>(current))
-                owner = form->OwnerForm();
-        }
-        if (owner)
+        if (TfrmObject* owner = CommandOwner(current))
             RunUserAction([owner] { TfrmJobList::Create(*owner); });
     });
     TfrmObject::SetTreeCommand(u"actJob"_s, [](TfrmObject& window, const QString&) { TfrmJobList::Create(window); });

@@ -4,6 +4,7 @@
 #include "agent/findexadviser.h"
 #include "agent/fjob.h"
 #include "agent/fjoblist.h"
+#include "agent/fsqlcatch.h"
 #include "agent/fjobschedule.h"
 #include "agent/flock.h"
 #include "agent/fsession.h"
@@ -85,6 +86,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallJobWindow();
     InstallScheduleWindow();
     InstallJobListWindow(main);
+    InstallSQLCatchWindow(main);
     InstallIndexAdviser(main);
     InstallSessionMonitor(main);
     InstallLockMonitor(main);

@@ -43,6 +43,9 @@ public:
     ~TfrmSQL() override;
     // Builds and shows a window.
     static TfrmSQL* Create(TfrmObject& AOwner);
+    // A new window on AOwner with text as its whole text, its plan button down, run at once:
+    // it shows the plan of text.
+    static TfrmSQL* ShowPlanFor(TfrmObject& AOwner, const QString& text);
 
     // Runs the editor's text (or its selection with partial execution on): the "use" line
     // of the database box, then each batch between "go" lines. A failure of the "use" step

@@ -37,6 +37,17 @@ void TfrmSQL::createPlanPage()
     btnExplan->setEnabled(true);
 }
 
+TfrmSQL* TfrmSQL::ShowPlanFor(TfrmObject& AOwner, const QString& text)
+{
+    TfrmSQL* window = Create(AOwner);
+    window->fraMemo->txtSQL->setText(text);
+    // As a click on the plan button does.
+    window->btnExplan->setChecked(true);
+    window->ShowResultArea(true);
+    window->actExecClick();
+    return window;
+}
+
 void TfrmSQL::runPlan(const QStringList& runLines)
 {
     fraExplan->SetSQL(PlanStatementText(runLines));

@@ -126,6 +126,26 @@ TEST_F(SqlPlanTest, ExplainsOnlyTheFirstStatementOnThePlanPage)
     EXPECT_TRUE(main->MessageText().startsWith(u"処理時間(HH:MM:SS.Ms)：00:00:"_s));
 }
 
+TEST_F(SqlPlanTest, AWindowOpenedForAStatementShowsItsPlanAtOnce)
+{
+    const size_t before = session->calls().size();
+    QPointer<TfrmSQL> planned = TfrmSQL::ShowPlanFor(*owner, u"select 7 as p"_s);
+    ASSERT_TRUE(planned);
+    EXPECT_NE(planned.data(), window.data());
+    EXPECT_EQ(planned->fraMemo->txtSQL->text(), u"select 7 as p"_s);
+    EXPECT_TRUE(planned->btnExplan->isChecked());
+    EXPECT_TRUE(planned->pagExplan->isVisible());
+    QStringList sent;
+    for (size_t i = before; i < session->calls().size(); ++i)
+        if (!session->calls()[i].sql.startsWith(u"use "_s))
+            sent << session->calls()[i].sql.trimmed();
+    const QStringList plan{u"set showplan_all on"_s, u"select 7 as p"_s, u"set showplan_all off"_s};
+    ASSERT_GE(sent.size(), 3);
+    EXPECT_EQ(sent.mid(sent.size() - 3), plan);
+    const QTreeWidgetItem* root = planned->fraExplan->lstPlan->topLevelItem(0);
+    EXPECT_EQ(root ? root->text(0) : QString(), u"SELECT STATEMENT"_s);
+}
+
 TEST_F(SqlPlanTest, BindVariablesAreRefused)
 {
     const QString text = u"select * from t where id = :ID"_s;
