@@ -50,6 +50,43 @@ CrossTexts sessionCrossTexts(Connection& db, CrossSettingsSource settings, const
     return CrossTexts(walk(&buildUsesTree), walk(&buildUsedByTree));
 }
 
+std::optional<CellValue> objectHeaderValue(const QString& key, const QString& database, const QString& schema,
+                                           const QString& comment, const CrossTexts& cross)
+{
+    if (key == u"SCHEMA"_s)
+        return reportText(schema);
+    if (key == u"DATABASE"_s)
+        return reportText(database);
+    if (key == u"COMMENT"_s)
+        return reportText(comment);
+    if (key == u"CROSS"_s)
+        return reportText(cross.uses());
+    if (key == u"COVERCROSS"_s)
+        return reportText(cross.usedBy());
+    return std::nullopt;
+}
+
+std::optional<CellValue> columnBodyValue(const QString& key, int record, const ReportColumn& c)
+{
+    if (key == u"SEQ"_s)
+        return reportInteger(record + 1);
+    if (key == u"COMMENT"_s)
+        return reportColumnComment(c.comment);
+    if (key == u"COLUMNNAME"_s)
+        return reportText(c.name);
+    if (key == u"DTYPE"_s)
+        return reportText(c.type);
+    if (key == u"LENGTH"_s)
+        return reportText(reportLengthPart(c.length));
+    if (key == u"SCALE"_s)
+        return reportText(reportScalePart(c.length));
+    if (key == u"NOTNULL"_s)
+        return reportFlag(c.notNull);
+    if (key == u"DEFAULT"_s)
+        return reportText(c.defaultValue);
+    return std::nullopt;
+}
+
 bool hasBodyItems(const ReportDefinition& def)
 {
     return !def.body.isEmpty();
@@ -105,21 +142,11 @@ int TableReportRecords::recordCount()
 std::optional<CellValue> TableReportRecords::headerValue(const QString& key)
 {
     const TableDef& t = m_source.table;
-    if (key == u"SCHEMA"_s)
-        return reportText(t.schema);
-    if (key == u"DATABASE"_s)
-        return reportText(t.database);
-    if (key == u"COMMENT"_s)
-        return reportText(t.comment);
     if (key == u"TABLENAME"_s)
         return reportText(t.name);
     if (key == u"STORAGE"_s)
         return reportText(m_source.storage);
-    if (key == u"CROSS"_s)
-        return reportText(m_source.cross.uses());
-    if (key == u"COVERCROSS"_s)
-        return reportText(m_source.cross.usedBy());
-    return std::nullopt;
+    return objectHeaderValue(key, t.database, t.schema, t.comment, m_source.cross);
 }
 
 std::optional<CellValue> TableReportRecords::bodyValue(ReportSection section, const QString& key, int record)
@@ -129,22 +156,6 @@ std::optional<CellValue> TableReportRecords::bodyValue(ReportSection section, co
         if (record >= columns)
             return std::nullopt;
         const TableColumn& c = *m_columns[record];
-        if (key == u"SEQ"_s)
-            return reportInteger(record + 1);
-        if (key == u"COMMENT"_s)
-            return reportColumnComment(c.comment);
-        if (key == u"COLUMNNAME"_s)
-            return reportText(c.name);
-        if (key == u"DTYPE"_s)
-            return reportText(c.type);
-        if (key == u"LENGTH"_s)
-            return reportText(reportLengthPart(c.length));
-        if (key == u"SCALE"_s)
-            return reportText(reportScalePart(c.length));
-        if (key == u"NOTNULL"_s)
-            return reportFlag(c.notNull);
-        if (key == u"DEFAULT"_s)
-            return reportText(c.defaultValue);
         if (key == u"MASK"_s)
             return reportText(c.mask);
         if (key == u"PK"_s) {
@@ -152,8 +163,9 @@ std::optional<CellValue> TableReportRecords::bodyValue(ReportSection section, co
             for (qsizetype i = 0; i < m_source.table.primary.size(); ++i)
                 if (m_source.table.primary[i].compare(c.name, Qt::CaseInsensitive) == 0)
                     return reportInteger(i + 1);
+            return std::nullopt;
         }
-        return std::nullopt;
+        return columnBodyValue(key, record, {c.name, c.type, c.length, c.notNull, c.defaultValue, c.comment});
     }
     if (section != ReportSection::Body2 || record < columns)
         return std::nullopt;

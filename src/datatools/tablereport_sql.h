@@ -55,6 +55,23 @@ private:
 [[nodiscard]] CrossTexts sessionCrossTexts(Connection& db, CrossSettingsSource settings, const QString& database,
                                            const QString& schema, const QString& name, int objType);
 
+// The header items the table and view reports share: SCHEMA, DATABASE, COMMENT (unchanged),
+// CROSS and COVERCROSS; none for any other key.
+[[nodiscard]] std::optional<CellValue> objectHeaderValue(const QString& key, const QString& database,
+                                                         const QString& schema, const QString& comment,
+                                                         const CrossTexts& cross);
+// The body items of a column both reports share: SEQ (record + 1), COMMENT (guarded),
+// COLUMNNAME, DTYPE, LENGTH, SCALE, NOTNULL, DEFAULT; none for any other key.
+struct ReportColumn {
+    const QString& name;
+    const QString& type;
+    const QString& length;
+    bool notNull;
+    const QString& defaultValue;
+    const QString& comment;
+};
+[[nodiscard]] std::optional<CellValue> columnBodyValue(const QString& key, int record, const ReportColumn& column);
+
 struct TableReportSource {
     TableDef table;
     QString storage;   // "標準", "一時表" or "パーティション"

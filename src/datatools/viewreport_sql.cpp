@@ -46,21 +46,11 @@ int ViewReportRecords::recordCount()
 std::optional<CellValue> ViewReportRecords::headerValue(const QString& key)
 {
     const ViewDef& v = m_source.view;
-    if (key == u"SCHEMA"_s)
-        return reportText(v.schema);
-    if (key == u"DATABASE"_s)
-        return reportText(v.database);
-    if (key == u"COMMENT"_s)
-        return reportText(v.comment);
-    if (key == u"CROSS"_s)
-        return reportText(m_source.cross.uses());
-    if (key == u"COVERCROSS"_s)
-        return reportText(m_source.cross.usedBy());
     if (key == u"VIEWNAME"_s)
         return reportText(v.name);
     if (key == u"DDL"_s)
         return reportText(m_source.ddl.text());
-    return std::nullopt;
+    return objectHeaderValue(key, v.database, v.schema, v.comment, m_source.cross);
 }
 
 std::optional<CellValue> ViewReportRecords::bodyValue(ReportSection section, const QString& key, int record)
@@ -68,23 +58,7 @@ std::optional<CellValue> ViewReportRecords::bodyValue(ReportSection section, con
     if (section != ReportSection::Body || record >= m_source.view.columns.size())
         return std::nullopt;
     const ViewColumn& c = m_source.view.columns[record];
-    if (key == u"SEQ"_s)
-        return reportInteger(record + 1);
-    if (key == u"COMMENT"_s)
-        return reportColumnComment(c.comment);
-    if (key == u"COLUMNNAME"_s)
-        return reportText(c.name);
-    if (key == u"DTYPE"_s)
-        return reportText(c.type);
-    if (key == u"LENGTH"_s)
-        return reportText(reportLengthPart(c.length));
-    if (key == u"SCALE"_s)
-        return reportText(reportScalePart(c.length));
-    if (key == u"NOTNULL"_s)
-        return reportFlag(c.notNull);
-    if (key == u"DEFAULT"_s)
-        return reportText(c.defaultValue);
-    return std::nullopt;
+    return columnBodyValue(key, record, {c.name, c.type, c.length, c.notNull, c.defaultValue, c.comment});
 }
 
 void fillViewReportSheet(Worksheet& sheet, const ReportDefinition& def, ViewReportSource& source)
