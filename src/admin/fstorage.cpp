@@ -123,7 +123,7 @@ TfrmStorage* TfrmStorage::Create(TfrmObject& AOwner, const QString& Database)
         if (Database.trimmed().isEmpty()) {
             window->cmbConnectionChange();
         } else {
-            FillDatabaseBox(window->cmbDatabase, *owner);
+            window->fillDatabases(*owner);
             window->cmbDatabase->setCurrentIndex(window->cmbDatabase->findText(Database.trimmed()));
             window->Reload(nullptr);
         }
@@ -321,8 +321,16 @@ void TfrmStorage::cmbConnectionChange()
     TfrmObject* owner = m_connections->Selected();
     if (!owner)
         return;
-    FillDatabaseBox(cmbDatabase, *owner);
+    fillDatabases(*owner);
     Reload(nullptr);
+}
+
+void TfrmStorage::fillDatabases(TfrmObject& owner)
+{
+    FillDatabaseBox(cmbDatabase, owner);
+    // A read that failed was told already: no list to show, and no second message about it.
+    if (cmbDatabase->count() == 0)
+        throw SilentAbort();
 }
 
 void TfrmStorage::DBChange(QObject* Sender)

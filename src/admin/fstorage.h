@@ -95,6 +95,8 @@ private:
     [[nodiscard]] QList<StorageColumn>& activeColumns();
     [[nodiscard]] ScriptEnv scriptEnv() const;
     void fillRows(SizeUnit unit);
+    // The owner's databases into the box; SilentAbort when the read failed (it told why).
+    void fillDatabases(TfrmObject& owner);
     // Runs statement per selected row (committed first, the transaction started again after
     // each, also on a failure) and reloads once all ran.
     void runOnSelection(const std::function<QString(const StorageRow&)>& statement);
