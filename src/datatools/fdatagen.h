@@ -34,6 +34,12 @@ class TqvUpDown;
 class TqvMemo;
 class TqvStringGrid;
 
+// The parent table's rows read whole, as texts, with its column names.
+struct DataGenParentRows {
+    QStringList columns;
+    std::vector<QStringList> rows;
+};
+
 // The key rows of an update (run or trial): typed as the edit road binds them, as text for the
 // log, and the key columns' type names for the CAST of datetime and smalldatetime keys.
 struct DataGenKeyRows {
@@ -214,6 +220,7 @@ private:
     [[nodiscard]] quint64 nextSeed();
     void endTransaction(Connection& db);
     [[nodiscard]] DataGenKeyRows readKeyRows(Connection& db, const QString& sql);
+    [[nodiscard]] DataGenParentRows ReadParentRows(Connection& db);
     [[nodiscard]] QString keyCondition(const DataGenKeyRows& keys, bool tsql) const;
     void createAzureCopy(Connection& db, const QString& copy);
     void endTrial(Connection& db, const QString& useLine, const QString& copy);

@@ -28,26 +28,6 @@ namespace {
 
 const QString kWhereError = u"エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。"_s;
 
-// Rows of a result read whole as texts, with its column names.
-struct ReadRows {
-    QStringList columns;
-    std::vector<QStringList> rows;
-};
-
-ReadRows readWhole(Query& q)
-{
-    ReadRows out;
-    for (int f = 0; f < q.fieldCount(); ++f)
-        out.columns << q.field(f).def().name;
-    for (int r = 0; r < q.loadedCount(); ++r) {
-        QStringList row;
-        for (int f = 0; f < q.fieldCount(); ++f)
-            row << (q.cellIsNull(r, f) ? QString() : q.cellText(r, f).toString());
-        out.rows.push_back(std::move(row));
-    }
-    return out;
-}
-
 class WindowRunIO final : public IDataGenRunIO {
 public:
     WindowRunIO(TfrmDataGenerate& w, Connection& db, Query& exec, const DataGenParamPlan& plan,
@@ -56,7 +36,7 @@ public:
     {
         m_timer.start();
     }
-    void setParents(const ReadRows* parents) { m_parents = parents; }
+    void setParents(const DataGenParentRows* parents) { m_parents = parents; }
     void setKeys(const DataGenKeyRows* keys) { m_keys = keys; }
 
     void fill(qint64 row, int index) override
@@ -107,7 +87,7 @@ private:
     const DataGenParamPlan& m_plan;
     IDataGenRandom& m_random;
     QElapsedTimer m_timer;
-    const ReadRows* m_parents = nullptr;
+    const DataGenParentRows* m_parents = nullptr;
     const QStringList* m_parentRow = nullptr;
     const DataGenKeyRows* m_keys = nullptr;
 };
@@ -208,18 +188,7 @@ void TfrmDataGenerate::ExecMaster()
     Connection& db = FOwner.dmSQLServer()->Connection();
     OpenLinkQueries();
     const QString sql = GetInsertSQL();
-    ReadRows parents;
-    {
-        // read whole: the session serves one statement at a time while the inserts run
-        Query q(&db);
-        q.setParamCreation(false);
-        q.setQueryId(u"datagen.master"_s);
-        q.setSQL(FOwner.Use(cmbDatabase->currentText()) + u"SELECT * FROM "_s + BracketRawName(cmbMasterDatabase->currentText())
-                 + u'.' + BracketRawName(cmbMasterSchema->currentText()) + u'.'
-                 + BracketRawName(cmbMasterTable->currentText()));
-        q.open();
-        parents = readWhole(q);
-    }
+    const DataGenParentRows parents = ReadParentRows(db);
     const DataGenParamPlan plan = DataGenPlanParams(m_columns, ListRows(), false, m_keys.FPrimary);
     Query exec(&db);
     prepareStatement(exec, sql, plan, DataGenBatchSize(Option.DataGenCommit));
@@ -275,6 +244,28 @@ void TfrmDataGenerate::ExecUpdate()
     const CancelScope cancel;
     (void)DataGenRunUpdate(io, int(keys.values.size()), Option.DataGenCommit);
     endTransaction(db);
+}
+
+DataGenParentRows TfrmDataGenerate::ReadParentRows(Connection& db)
+{
+    // read whole: the session serves one statement at a time while the inserts run
+    Query q(&db);
+    q.setParamCreation(false);
+    q.setQueryId(u"datagen.master"_s);
+    q.setSQL(FOwner.Use(cmbDatabase->currentText()) + u"SELECT * FROM "_s + BracketRawName(cmbMasterDatabase->currentText())
+             + u'.' + BracketRawName(cmbMasterSchema->currentText()) + u'.'
+             + BracketRawName(cmbMasterTable->currentText()));
+    q.open();
+    DataGenParentRows out;
+    for (int f = 0; f < q.fieldCount(); ++f)
+        out.columns << q.field(f).def().name;
+    for (int r = 0; r < q.loadedCount(); ++r) {
+        QStringList row;
+        for (int f = 0; f < q.fieldCount(); ++f)
+            row << (q.cellIsNull(r, f) ? QString() : q.cellText(r, f).toString());
+        out.rows.push_back(std::move(row));
+    }
+    return out;
 }
 
 DataGenKeyRows TfrmDataGenerate::readKeyRows(Connection& db, const QString& sql)

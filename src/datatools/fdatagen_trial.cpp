@@ -146,26 +146,7 @@ void TfrmDataGenerate::trialFillParent(Connection& db, const QString& copy)
     const QString sql = GetInsertSQL(copy);
     OpenLinkQueries();
     FOwner.mainForm().SetLoopMessage(0, 0);
-    QStringList parentColumns;
-    std::vector<QStringList> parents;
-    {
-        Query q(&db);
-        q.setParamCreation(false);
-        q.setQueryId(u"datagen.master"_s);
-        q.setSQL(FOwner.Use(cmbDatabase->currentText()) + u"select * from "_s
-                 + BracketRawName(cmbMasterDatabase->currentText()) + u'.'
-                 + BracketRawName(cmbMasterSchema->currentText()) + u'.'
-                 + BracketRawName(cmbMasterTable->currentText()));
-        q.open();
-        for (int f = 0; f < q.fieldCount(); ++f)
-            parentColumns << q.field(f).def().name;
-        for (int r = 0; r < q.loadedCount(); ++r) {
-            QStringList row;
-            for (int f = 0; f < q.fieldCount(); ++f)
-                row << (q.cellIsNull(r, f) ? QString() : q.cellText(r, f).toString());
-            parents.push_back(std::move(row));
-        }
-    }
+    const DataGenParentRows parents = ReadParentRows(db);
     const DataGenParamPlan plan = DataGenPlanParams(m_columns, ListRows(), false, m_keys.FPrimary);
     Query exec(&db);
     prepareStatement(exec, sql, plan, kDataGenTrialRows);
@@ -175,14 +156,14 @@ void TfrmDataGenerate::trialFillParent(Connection& db, const QString& copy)
     int prepared = 0;
     {
         const CancelScope cancel;
-        for (size_t p = 0; p < parents.size() && prepared < kDataGenTrialRows; ++p) {
+        for (size_t p = 0; p < parents.rows.size() && prepared < kDataGenTrialRows; ++p) {
             // Esc ends the reading; what was prepared is still inserted and shown
             if (pollCancel())
                 break;
             for (int k = 1; k <= upper && prepared < kDataGenTrialRows; ++k) {
                 if (k > lower && random.below(upper - k + 2) == 0)
                     break;
-                SetParamValues(k - 1, prepared, plan, exec.params(), random, &parentColumns, &parents[p]);
+                SetParamValues(k - 1, prepared, plan, exec.params(), random, &parents.columns, &parents.rows[p]);
                 ++prepared;
             }
         }

@@ -693,6 +693,14 @@ TEST_F(DataGenWindow, ATrialFillsAFreshCopyWithAtMostAHundredRowsShowsThemAndDro
         EXPECT_EQ(w.fraData->qryData.loadedCount(), 2) << "the rows stay after the drop";
         w.resize(900, 600);
         saveShot(w, u"datagen-trial-result.png"_s);
+
+        w.txtCount->setText(u"3"_s);
+        answer(IDYES);
+        w.btnTestClick();
+        int more = -inserts;
+        for (const ScriptedCall& call : script->calls())
+            more += call.queryId == u"datagen.exec"_s;
+        EXPECT_EQ(more, 3) << "a count below 100 inserts that many";
     });
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
     EXPECT_TRUE(ran);
