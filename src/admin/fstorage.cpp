@@ -123,7 +123,8 @@ TfrmStorage* TfrmStorage::Create(TfrmObject& AOwner, const QString& Database)
         if (Database.trimmed().isEmpty()) {
             window->cmbConnectionChange();
         } else {
-            FillDatabaseBox(window->cmbDatabase, *owner);
+            if (!FillDatabaseBox(window->cmbDatabase, *owner))
+                throw SilentAbort();   // told; the files would fail the same way
             window->cmbDatabase->setCurrentIndex(window->cmbDatabase->findText(Database.trimmed()));
             window->Reload(nullptr);
         }
@@ -321,7 +322,14 @@ void TfrmStorage::cmbConnectionChange()
     TfrmObject* owner = m_connections->Selected();
     if (!owner)
         return;
-    FillDatabaseBox(cmbDatabase, *owner);
+    if (!FillDatabaseBox(cmbDatabase, *owner)) {
+        // The refusal was told with the server's text; the files would fail the same way,
+        // and "データベースを指定してください。" would blame the user for it. No rows of the
+        // connection left behind stay shown.
+        lstObject->clear();
+        m_rows.clear();
+        throw SilentAbort();
+    }
     Reload(nullptr);
 }
 
