@@ -327,10 +327,14 @@ void TfrmStorage::cmbConnectionChange()
 
 void TfrmStorage::fillDatabases(TfrmObject& owner)
 {
-    FillDatabaseBox(cmbDatabase, owner);
-    // A read that failed was told already: no list to show, and no second message about it.
-    if (cmbDatabase->count() == 0)
+    if (!FillDatabaseBox(cmbDatabase, owner)) {
+        // The refusal was told with the server's text; the files would fail the same way,
+        // and "データベースを指定してください。" would blame the user for it. No rows of the
+        // connection left behind stay shown.
+        lstObject->clear();
+        m_rows.clear();
         throw SilentAbort();
+    }
 }
 
 void TfrmStorage::DBChange(QObject* Sender)

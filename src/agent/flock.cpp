@@ -60,10 +60,11 @@ TfrmLock* TfrmLock::Create(TfrmObject& AOwner, const QString& Database)
         if (Database.isEmpty()) {
             window->cmbConnectionChange();
         } else {
-            FillMonitorDatabaseBox(window->cmbDatabase, window->OwnerForm());
+            const bool listed = FillMonitorDatabaseBox(window->cmbDatabase, window->OwnerForm());
             window->cmbDatabase->setCurrentIndex(window->cmbDatabase->findText(Database.trimmed(), Qt::MatchExactly));
             window->applyCaptions();
-            window->Reload(window);
+            if (listed)
+                window->Reload(window);
         }
     } catch (...) {
         delete window;
@@ -212,9 +213,14 @@ bool TfrmLock::lockPageShown() const
 
 void TfrmLock::cmbConnectionChange()
 {
-    FillMonitorDatabaseBox(cmbDatabase, OwnerForm());
+    const bool listed = FillMonitorDatabaseBox(cmbDatabase, OwnerForm());
     applyCaptions();
-    Reload(cmbConnection);
+    // A refused database list was told; the window stays empty (no rows of a connection it
+    // left) and 最新 tries again.
+    if (listed)
+        Reload(cmbConnection);
+    else
+        lstLock->clear();
 }
 
 void TfrmLock::DBChange(QObject* Sender)

@@ -65,10 +65,11 @@ TfrmSession* TfrmSession::Create(TfrmObject& AOwner, const QString& Database)
         if (Database.isEmpty()) {
             window->cmbDBNameChange();
         } else {
-            window->fillDatabaseBox();
+            const bool listed = window->fillDatabaseBox();
             window->Cmbdatabase->setCurrentIndex(window->Cmbdatabase->findText(Database.trimmed(), Qt::MatchExactly));
             window->applyCaptions();
-            window->Reload(window);
+            if (listed)
+                window->Reload(window);
         }
     } catch (...) {
         delete window;
@@ -221,18 +222,23 @@ void TfrmSession::applyCaptions()
     ApplyMonitorCaptions(*this, kSessionCaption);
 }
 
-void TfrmSession::fillDatabaseBox()
+bool TfrmSession::fillDatabaseBox()
 {
-    FillMonitorDatabaseBox(Cmbdatabase, OwnerForm());
+    return FillMonitorDatabaseBox(Cmbdatabase, OwnerForm());
 }
 
 // ---- connection -----------------------------------------------------------------------------
 
 void TfrmSession::cmbDBNameChange()
 {
-    fillDatabaseBox();
+    const bool listed = fillDatabaseBox();
     applyCaptions();
-    Reload(cmbDBName);
+    // A refused database list was told; the window stays empty (no rows of a connection it
+    // left) and 最新 tries again.
+    if (listed)
+        Reload(cmbDBName);
+    else
+        lstSession->clear();
 }
 
 void TfrmSession::DBChange(QObject* Sender)

@@ -63,7 +63,7 @@ private:
     void createLayout();
     void connectSignals();
     void applyCaptions();
-    void fillDatabaseBox();
+    [[nodiscard]] bool fillDatabaseBox();
     void actKillUpdate();
     [[nodiscard]] MonitorConnection openSecondSession() const;
     [[nodiscard]] QString selectedCaption() const;

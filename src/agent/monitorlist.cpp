@@ -84,14 +84,16 @@ MonitorConnection OpenMonitorSession(const TfrmObject& owner)
     return openMonitorConnection(owner.dmSQLServer()->Connection(), MonitorLoginOf(owner));
 }
 
-void FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner)
+bool FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner)
 {
     QStringList databases;
+    bool read = owner != nullptr;
     if (owner) {
         try {
             owner->GetDatabase(databases);
         } catch (const std::exception& e) {
             ShowErrorBox(e, u"データベースの一覧を取得できませんでした。"_s);
+            read = false;
         }
     }
     const QSignalBlocker quiet(box);
@@ -99,6 +101,7 @@ void FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner)
     box->addItem(QString::fromUtf16(kAllDatabasesEntry));
     box->addItems(databases);
     box->setCurrentIndex(0);
+    return read;
 }
 
 void AddLastStatement(const TfrmObject& owner, const QString& caption, TqvListView& pane)

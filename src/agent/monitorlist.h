@@ -35,8 +35,9 @@ void CloseMonitor(TqvForm& form);
 [[nodiscard]] MonitorConnection OpenMonitorSession(const TfrmObject& owner);
 
 // The database box: "(すべて)" first and chosen, then owner's databases (none when owner is
-// nullptr; a failed read is told and leaves only the first entry).
-void FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner);
+// nullptr; a failed read is told, leaves only the first entry and returns false: the monitor
+// then opens no second session, whose logon could only fail the same way and tell it twice).
+bool FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner);
 // Adds the last statement the process of a row caption sent as one pane row, read on a
 // session of owner's logon of its own. A session that cannot be opened throws; a statement
 // that cannot be read leaves the pane as it was.

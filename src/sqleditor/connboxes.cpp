@@ -79,20 +79,24 @@ TfrmObject* SelectedConnection(const QComboBox* box, const ConnectionForms& form
     return index >= 0 && index < int(forms.size()) ? qobject_cast<TfrmObject*>(forms[size_t(index)].data()) : nullptr;
 }
 
-void FillDatabaseBox(QComboBox* box, TfrmObject& owner)
+bool FillDatabaseBox(QComboBox* box, TfrmObject& owner)
 {
     QStringList databases;
+    bool read = true;
     try {
         owner.GetDatabase(databases);
     } catch (const DbError& e) {
         MsgBox(e.message(), MB_ICONERROR);
+        read = false;
     } catch (const std::exception& e) {
         MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
+        read = false;
     }
     box->clear();
     box->addItems(databases);
     box->setCurrentIndex(databases.indexOf(owner.g_DataBase));
     box->setEnabled(!owner.IsAzure());
+    return read;
 }
 
 bool KeepConnectionEntry(const TfrmMain& main, QComboBox* box, ConnectionForms& forms, ConnectionFilter filter)

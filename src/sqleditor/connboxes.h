@@ -33,9 +33,10 @@ void CopyConnectionBox(const TfrmMain& main, QComboBox* box, ConnectionForms& fo
 void SelectOwnerEntry(QComboBox* box, const TfrmObject& owner);
 // The connection window of the selected entry; nullptr when it is gone.
 [[nodiscard]] TfrmObject* SelectedConnection(const QComboBox* box, const ConnectionForms& forms);
-// The owner's databases with its current one selected; a failed read is told and leaves the
-// box empty. Disabled on Azure, which switches no database.
-void FillDatabaseBox(QComboBox* box, TfrmObject& owner);
+// The owner's databases with its current one selected; a failed read is told, leaves the
+// box empty and returns false (a caller then reads nothing more: it could only fail the same
+// way and tell it twice). Disabled on Azure, which switches no database.
+bool FillDatabaseBox(QComboBox* box, TfrmObject& owner);
 // The set of connections changed: the box copies the main window's again and keeps its entry.
 // False when the box is empty or its entry is gone: the window has no connection left.
 [[nodiscard]] bool KeepConnectionEntry(const TfrmMain& main, QComboBox* box, ConnectionForms& forms,
