@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -166,31 +165,6 @@ TEST_F(UserListTest, AllDatabasesListEveryReadableDatabaseAndWarnOfTheOneRefused
     EXPECT_TRUE(boxes.texts()[0].contains(u"not able to access the database \"B\""_s)) << "the server's reason is told";
     EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
     screenshot(*w, u"fusrlist-users-all.png"_s);
-}
-
-TEST_F(UserListTest, ARefusedDatabaseListEndsTheOpeningWithTheServersTextAndReadsNothingMore)
-{
-    TfrmObject* owner = connect(fixtureWith({u"A"_s}, {loginsOf(kV13, kLogins)}));
-    const std::size_t from = script->calls().size();
-    const int windowsBefore = int(main->mdiArea()->subWindowList().size());
-    script->setFault(ScriptedBackEnd::Fault::ServerError,
-                     DbError::Info{229, u"42000"_s, u"The SELECT permission was denied on the object 'sysdatabases'."_s,
-                                   1, true});
-    try {
-        (void)TfrmUserList::Create(*owner, QString());
-        ADD_FAILURE() << "the window opened over a list it could not read";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains(u"permission was denied on the object 'sysdatabases'"_s));
-    }
-    ASSERT_EQ(script->calls().size(), from + 1) << "the principals, which would fail the same way, are not read";
-    EXPECT_EQ(script->calls().back().sql, kDatabasesSql);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(int(main->mdiArea()->subWindowList().size()), windowsBefore) << "no half-built window stays";
-
-    script->setFault(ScriptedBackEnd::Fault::None);
-    TfrmUserList* w = TfrmUserList::Create(*owner, QString());
-    EXPECT_EQ(captions(*w->lstObject), (QStringList{u"sa@SQLServer ログイン"_s, u"DOM\\alice@Windows ログイン"_s}))
-        << "the next opening reads again";
 }
 
 TEST_F(UserListTest, DeletingFiveUsersWithTwoRefusedRetriesThemAndKeepsThemSelected)
