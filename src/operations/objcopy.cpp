@@ -175,7 +175,7 @@ bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries)
         }
         RemoveRepeatedUse(lines);
         try {
-            (void)services().runDdl(list, DdlRequest{lines, destination->database, owner, name, {}, false});
+            (void)services().runDdl(list, DdlRequest{lines, destination->database, owner, name, {}, false, {}});
         } catch (const std::exception&) {
             // The log window has told the script's own errors; a failure of the preview or log
             // window itself must not stop the entries after this one.

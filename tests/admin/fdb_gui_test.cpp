@@ -182,8 +182,9 @@ TEST_F(DatabaseWindow, TheOptionsPageFollowsTheReportedVersion)
         EXPECT_EQ(w->grdSetting->isVisibleTo(w), c.grid);
         EXPECT_EQ(w->pnlVersion8->isVisibleTo(w), !c.grid);
         EXPECT_EQ(w->cmbContainment->isVisibleTo(w), c.containment);
-        if (c.forced)
+        if (c.forced) {
             EXPECT_EQ(w->grdSetting->RowCount(), 1) << "the rows follow the connection's version 8";
+        }
         if (c.shot)
             screenshot(*w, QString::fromLatin1(c.shot));
         ForcedDBVersion = 0;

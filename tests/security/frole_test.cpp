@@ -136,8 +136,9 @@ TEST(RoleBuild, ChecksInOrder)
         SCOPED_TRACE(c.why);
         const std::optional<RoleProblem> p = roleInputProblem(c.def, c.isNew);
         ASSERT_EQ(p.has_value(), c.field.has_value());
-        if (p)
+        if (p) {
             EXPECT_EQ(p->field, *c.field);
+        }
     }
     EXPECT_EQ(roleInputProblem(noOwner, true)->message, u"スキーマ名を入力して下さい。"_s);
 }
