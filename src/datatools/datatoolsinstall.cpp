@@ -2,6 +2,7 @@
 
 #include "datatools/fdatagen.h"
 #include "datatools/floader.h"
+#include "datatools/fxlssetup.h"
 #include "datatools/qvxls_model.h"
 #include "datatools/viewreport.h"
 #include "objects/common/qvdefform.h"
@@ -21,6 +22,7 @@ void InstallReports(TfrmMain& main)
 {
     main.SetReportTypeLookup([](const QString& type) { return int(RepDataOfTitle(type, 1)); });
     InstallViewReportWriter();
+    InstallReportSetup(main);
     // The main window listed its reports when it was built, before it knew their kinds.
     main.SetReportList();
 }
