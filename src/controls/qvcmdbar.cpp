@@ -1,9 +1,12 @@
 #include "controls/qvcmdbar.h"
 
+#include "controls/qvimagelist.h"
+
 #include <QAction>
 #include <QFrame>
 #include <QMenu>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -183,4 +186,21 @@ void TqvCommandBar::fitHeight()
     const int height = m_wrapable ? m_layout->heightForWidth(width()) : m_layout->sizeHint().height();
     if (height != minimumHeight() || height != maximumHeight())
         setFixedHeight(height);
+}
+
+QToolBar* CreateToolCommands(QWidget* owner, std::initializer_list<TqvToolCommand> commands, int buttonWidth)
+{
+    auto* bar = new QToolBar(owner);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    for (const TqvToolCommand& c : commands) {
+        auto* action = new QAction(ObjectImages().icon(c.image), QString::fromUtf16(c.caption), owner);
+        action->setObjectName(QString::fromUtf16(c.name));
+        action->setToolTip(QString::fromUtf16(c.hint));
+        action->setStatusTip(QString::fromUtf16(c.hint));
+        bar->addAction(action);
+        bar->widgetForAction(action)->setFixedWidth(buttonWidth);
+        *c.action = action;
+    }
+    return bar;
 }

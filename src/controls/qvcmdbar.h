@@ -6,9 +6,26 @@
 #include <QList>
 #include <QWidget>
 
+#include <initializer_list>
+
 class QAction;
 class QMenu;
+class QToolBar;
 class QToolButton;
+
+// One command of a dialog's tool bar: where its action goes, its object name, caption, image
+// of the program's picture set and hint (tool tip and status text).
+struct TqvToolCommand {
+    QAction** action;
+    const char16_t* name;
+    const char16_t* caption;
+    int image;
+    const char16_t* hint;
+};
+// A tool bar of text-beside-image buttons, all buttonWidth wide, for the commands in order;
+// owner owns the bar and the actions.
+[[nodiscard]] QToolBar* CreateToolCommands(QWidget* owner, std::initializer_list<TqvToolCommand> commands,
+                                           int buttonWidth);
 
 // Lays its items out left to right and starts a new row where the next one would not fit.
 class TqvFlowLayout final : public QLayout {

@@ -2,6 +2,7 @@
 // road, the stored window size, the Ctrl+PageUp/PageDown keys and the form-file dialog.
 #include "datatools/fxlssetup.h"
 
+#include "controls/qvcmdbar.h"
 #include "controls/qvgrid.h"
 #include "controls/qvimagelist.h"
 #include "controls/qvstdctl.h"
@@ -87,32 +88,17 @@ TfrmXLSSetup::~TfrmXLSSetup() = default;
 
 void TfrmXLSSetup::createActions()
 {
-    const struct {
-        QAction** action;
-        const char16_t* name;
-        const char16_t* caption;
-        int image;
-        const char16_t* hint;
-    } defs[] = {
-        {&actOk, u"actOk", u"登録(&C)", 15, u"レポート定義を登録します。"},
-        {&actAdd, u"actAdd", u"追加(&A)", 39, u"レポートを追加します。"},
-        {&actDelete, u"actDelete", u"削除(&D)", 40, u"選択中のレポートを削除します。"},
-        {&actRefresh, u"actRefresh", u"戻す(&R)", 16, u"編集前の状態に戻します。"},
-        {&actExit, u"actExit", u"終了(&X)", 42, u"編集を中断し画面を閉じます。"},
-    };
-    tolMain = new QToolBar(this);
+    tolMain = CreateToolCommands(
+        this,
+        {
+            {&actOk, u"actOk", u"登録(&C)", 15, u"レポート定義を登録します。"},
+            {&actAdd, u"actAdd", u"追加(&A)", 39, u"レポートを追加します。"},
+            {&actDelete, u"actDelete", u"削除(&D)", 40, u"選択中のレポートを削除します。"},
+            {&actRefresh, u"actRefresh", u"戻す(&R)", 16, u"編集前の状態に戻します。"},
+            {&actExit, u"actExit", u"終了(&X)", 42, u"編集を中断し画面を閉じます。"},
+        },
+        kXlsSetupButtonWidth);
     tolMain->setObjectName(u"tolMain"_s);
-    tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tolMain->setIconSize(QSize(16, 16));
-    for (const auto& d : defs) {
-        auto* action = new QAction(ObjectImages().icon(d.image), QString::fromUtf16(d.caption), this);
-        action->setObjectName(QString::fromUtf16(d.name));
-        action->setToolTip(QString::fromUtf16(d.hint));
-        action->setStatusTip(QString::fromUtf16(d.hint));
-        tolMain->addAction(action);
-        tolMain->widgetForAction(action)->setFixedWidth(kXlsSetupButtonWidth);
-        *d.action = action;
-    }
 }
 
 QWidget* TfrmXLSSetup::createFields(QWidget* parent)

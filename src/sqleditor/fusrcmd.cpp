@@ -1,8 +1,8 @@
 #include "sqleditor/fusrcmd.h"
 
+#include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvhotkey.h"
-#include "controls/qvimagelist.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
 #include "controls/qvsub_editor.h"
@@ -25,7 +25,6 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -93,32 +92,17 @@ void TfrmUserCommand::ShowWindow(QWidget* owner, const std::function<void()>& af
 
 void TfrmUserCommand::createActions()
 {
-    const struct {
-        QAction** action;
-        const char16_t* name;
-        const char16_t* caption;
-        int image;
-        const char16_t* hint;
-    } defs[] = {
-        {&m_actSave, u"actSave", u"保存(&S)", 15, u"現在の設定内容を選択中のコマンドに上書きします。"},
-        {&m_actAdd, u"actAdd", u"追加(&A)", 39, u"現在の設定内容を新たに追加します。"},
-        {&m_actDelete, u"actDelete", u"削除(&D)", 41, u"選択中のコマンドを削除します。"},
-        {&m_actRefresh, u"actRefresh", u"戻す(&R)", 16, u"表示中の情報を変更前の状態に戻します。"},
-        {&m_actExit, u"actExit", u"終了(&X)", 42, u"画面を閉じます。"},
-    };
-    m_tolMain = new QToolBar(this);
+    m_tolMain = CreateToolCommands(
+        this,
+        {
+            {&m_actSave, u"actSave", u"保存(&S)", 15, u"現在の設定内容を選択中のコマンドに上書きします。"},
+            {&m_actAdd, u"actAdd", u"追加(&A)", 39, u"現在の設定内容を新たに追加します。"},
+            {&m_actDelete, u"actDelete", u"削除(&D)", 41, u"選択中のコマンドを削除します。"},
+            {&m_actRefresh, u"actRefresh", u"戻す(&R)", 16, u"表示中の情報を変更前の状態に戻します。"},
+            {&m_actExit, u"actExit", u"終了(&X)", 42, u"画面を閉じます。"},
+        },
+        kButtonWidth);
     m_tolMain->setObjectName(u"tolMain"_s);
-    m_tolMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_tolMain->setIconSize(QSize(16, 16));
-    for (const auto& d : defs) {
-        auto* action = new QAction(ObjectImages().icon(d.image), QString::fromUtf16(d.caption), this);
-        action->setObjectName(QString::fromUtf16(d.name));
-        action->setToolTip(QString::fromUtf16(d.hint));
-        action->setStatusTip(QString::fromUtf16(d.hint));
-        m_tolMain->addAction(action);
-        m_tolMain->widgetForAction(action)->setFixedWidth(kButtonWidth);
-        *d.action = action;
-    }
 }
 
 QWidget* TfrmUserCommand::createFields()

@@ -188,6 +188,9 @@ protected:
 
     void walkMainCommands(const QString& pass)
     {
+        // The report setup is offered while the current list has a selected object.
+        if (owner->lstObject()->count() > 0)
+            owner->lstObject()->selectOnly(0);
         for (const MainActionDef& def : MainActionTable()) {
             const QString name = QString::fromUtf16(def.name);
             if (!main->HasWindowOpener(name))
