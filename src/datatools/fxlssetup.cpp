@@ -11,6 +11,7 @@
 #include "core/widgets/qvsub_error.h"
 #include "datatools/qvxls_model.h"
 #include "shell/fmain.h"
+#include "shell/formbounds.h"
 #include "shell/foption_model.h"
 
 #include <QAction>
@@ -262,11 +263,8 @@ TfrmXLSSetup::ItemGrid& TfrmXLSSetup::itemGrid(XlsGrid which)
 
 void TfrmXLSSetup::LoadWindowSize()
 {
-    if (!Registry || !Registry->OpenKeyReadOnly(RegistryPath(kXlsSetupKey)))
+    if (!LoadFormBounds(*this, kXlsSetupKey) || !Registry->OpenKeyReadOnly(RegistryPath(kXlsSetupKey)))
         return;
-    const QRect now = geometry();
-    move(Registry->GetInteger(u"Left"_s, now.x()), Registry->GetInteger(u"Top"_s, now.y()));
-    resize(Registry->GetInteger(u"Width"_s, now.width()), Registry->GetInteger(u"Height"_s, now.height()));
     for (const ItemGrid& g : m_grids) {
         for (int col = 0; col < 3; ++col) {
             const QString name = widthPrefix(g.which) + QString::number(col);
@@ -282,12 +280,9 @@ void TfrmXLSSetup::LoadWindowSize()
 
 void TfrmXLSSetup::SaveWindowSize() const
 {
+    SaveFormBounds(*this, kXlsSetupKey);
     if (!Registry || !Registry->OpenKey(RegistryPath(kXlsSetupKey), true))
         return;
-    Registry->WriteInteger(u"Left"_s, x());
-    Registry->WriteInteger(u"Top"_s, y());
-    Registry->WriteInteger(u"Width"_s, width());
-    Registry->WriteInteger(u"Height"_s, height());
     for (const ItemGrid& g : m_grids) {
         for (int col = 0; col < 3; ++col)
             Registry->WriteInteger(widthPrefix(g.which) + QString::number(col), g.grid->ColWidths(col));
