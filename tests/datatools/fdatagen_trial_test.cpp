@@ -1,6 +1,7 @@
 // The generator's trial run through the window on the scripted session: parent mode stopping at
 // a hundred rows in the middle of a parent and Esc inserting what was prepared, update mode on a
 // table with an identity key and a rowversion column, and the Azure copy made from the catalog.
+#include "controls/qvcomctrls.h"
 #include "controls/qvdbgrid.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
@@ -13,10 +14,14 @@
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
 #include "shell/dsqlserver.h"
+#include "support/msgboxrecorder.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 
 namespace fdatagen_trial_test {
 
@@ -62,6 +67,35 @@ std::vector<const ScriptedCall*> executions(const ScriptedBackEnd& script)
 }
 
 } // namespace
+
+TEST_F(DataGenWindow, TheTrialChecksWithoutTheEditInProgressAndNoEndsItWithNothingSaved)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, dataGenProbeAnswers());
+    ASSERT_NE(owner, nullptr);
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;   // answers No
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        w.txtCount->setText(u"5"_s);
+        w.lstColumn->selectOnly(2);   // name nvarchar(40), random text
+        QApplication::setActiveWindow(&w);
+        w.txtStrDigit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w.txtStrDigit);
+        QTest::keyClicks(w.txtStrDigit, u"50"_s);
+        w.btnTestClick();
+        ran = true;
+        // the run command would refuse 50 characters for the column; the trial has not seen them
+        EXPECT_EQ(boxes.texts(), QStringList{u"データ生成のテストを行い、生成されるデータを表示します。\n"
+                                             u"(実際にテーブルにはデータは生成されません。)よろしいですか？"_s});
+        EXPECT_FALSE(QFileInfo::exists(w.SettingsPath())) << "No: nothing saved";
+        EXPECT_EQ(dataGenCallsOf(*script, u"datagen_"_s), 0);
+        w.hide();
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(ran);
+}
 
 QJsonObject parentRows(int count)
 {
@@ -180,7 +214,14 @@ TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdates
     const QString copy = u"[dbo].[datagen_orders1215230405]"_s;
     const QJsonArray more{
         QJsonObject{{u"sql"_s, u"set identity_insert "_s + copy + u" on"_s}},
-        QJsonObject{{u"sql"_s, u"insert into "_s + copy + u" ([id], [name]) select top (100) [id], [name] from [dbo].[orders]"_s}},
+        QJsonObject{{u"sql"_s, u"insert into "_s + copy + u" ([id], [name]) select top (100) [id], [name] from [dbo].[orders]"_s},
+                    {u"once"_s, true}},
+        QJsonObject{{u"sql"_s, u"insert into "_s + copy + u" ([id], [name]) select top (100) [id], [name] from [dbo].[orders]"_s},
+                    {u"once"_s, true}},
+        QJsonObject{{u"sql"_s, u"insert into "_s + copy + u" ([id], [name]) select top (100) [id], [name] from [dbo].[orders]"_s},
+                    {u"once"_s, true}},
+        QJsonObject{{u"sql"_s, u"insert into "_s + copy + u" ([id], [name]) select top (100) [id], [name] from [dbo].[orders]"_s},
+                    {u"error"_s, QJsonObject{{u"number"_s, 229}, {u"message"_s, u"The SELECT permission was denied."_s}}}},
         QJsonObject{{u"sql"_s, u"set identity_insert "_s + copy + u" off"_s}},
         QJsonObject{{u"sql"_s, u"select [id] from "_s + copy},
                     {u"columns"_s, intColumns({u"id"_s})},
@@ -248,6 +289,13 @@ TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdates
         EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabOption);
         EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
         EXPECT_EQ(boxes.texts.size(), 4) << "three questions and the WHERE message";
+
+        // the rows cannot be copied: the general message, and the copy dropped
+        w.SetTrialCancelPoll({});
+        EXPECT_THROW(w.btnTestClick(), SilentAbort);
+        EXPECT_EQ(boxes.texts.last(), u"テストに失敗しました。"_s);
+        EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 4);
+        EXPECT_EQ(executions(*script).size(), 2u);
     });
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"orders"_s);
     EXPECT_TRUE(ran);
