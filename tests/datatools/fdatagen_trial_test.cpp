@@ -1,6 +1,7 @@
-// The generator's trial run through the window on the scripted session: parent mode stopping at
-// a hundred rows in the middle of a parent and Esc inserting what was prepared, update mode on a
-// table with an identity key and a rowversion column, and the Azure copy made from the catalog.
+// The generator's trial run through the window on the scripted session: the check and the
+// question, parent mode stopping at a hundred rows in the middle of a parent and Esc inserting
+// what was prepared, update mode on a table with an identity key and a rowversion column, the
+// Azure copy made from the catalog, and the copy dropped after every failure.
 #include "controls/qvcomctrls.h"
 #include "controls/qvdbgrid.h"
 #include "controls/qvmemo.h"
@@ -11,6 +12,7 @@
 #include "datatools/fdatagen.h"
 #include "datatools/fdatagen_trial_build.h"
 #include "datatools/fdatagen_window_fakes_test.h"
+#include "operations/operations_fakes_test.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
 #include "shell/dsqlserver.h"
@@ -22,6 +24,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace fdatagen_trial_test {
 
@@ -66,6 +70,34 @@ std::vector<const ScriptedCall*> executions(const ScriptedBackEnd& script)
     return out;
 }
 
+QJsonObject parentRows(int count)
+{
+    QJsonArray rows;
+    for (int id = 1; id <= count; ++id)
+        rows << QJsonArray{id, u"order %1"_s.arg(id)};
+    return {{u"id"_s, u"datagen.master"_s},
+            {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                                      QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}}}},
+            {u"rows"_s, rows}};
+}
+
+// Opens the generator for dbo.<table> with the trial's clock fixed, every box answered (Yes
+// to a question) and the first activation done, and runs the test's steps on it.
+void withWindow(TfrmObject& owner, const QString& table,
+                const std::function<void(TfrmDataGenerate&, AnsweringBoxes&)>& steps)
+{
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        AnsweringBoxes boxes;
+        w.SetClock([] { return kNow; });
+        w.FormActivate();
+        ran = true;
+        steps(w, boxes);
+    });
+    TfrmDataGenerate::ShowWindow(owner, u"Sales"_s, u"dbo"_s, table);
+    EXPECT_TRUE(ran);
+}
+
 } // namespace
 
 TEST_F(DataGenWindow, TheTrialChecksWithoutTheEditInProgressAndNoEndsItWithNothingSaved)
@@ -97,17 +129,6 @@ TEST_F(DataGenWindow, TheTrialChecksWithoutTheEditInProgressAndNoEndsItWithNothi
     EXPECT_TRUE(ran);
 }
 
-QJsonObject parentRows(int count)
-{
-    QJsonArray rows;
-    for (int id = 1; id <= count; ++id)
-        rows << QJsonArray{id, u"order %1"_s.arg(id)};
-    return {{u"id"_s, u"datagen.master"_s},
-            {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
-                                      QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}}}},
-            {u"rows"_s, rows}};
-}
-
 TEST_F(DataGenWindow, AFailingInsertEndsTheTrialWithTheCopyDroppedAndNothingShown)
 {
     const QJsonObject refused{{u"id"_s, u"datagen.exec"_s},
@@ -131,11 +152,7 @@ TEST_F(DataGenWindow, AFailingInsertEndsTheTrialWithTheCopyDroppedAndNothingShow
             answers << v;
         TfrmObject* owner = open(c.fixture, answers);
         ASSERT_NE(owner, nullptr);
-        bool ran = false;
-        TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
-            DataGenBoxes boxes;
-            w.SetClock([] { return kNow; });
-            w.FormActivate();
+        withWindow(*owner, c.table, [&](TfrmDataGenerate& w, AnsweringBoxes& boxes) {
             w.txtCount->setText(u"3"_s);
             w.txtCountFrom->setText(u"1"_s);
             w.txtCountTo->setText(u"2"_s);
@@ -146,15 +163,12 @@ TEST_F(DataGenWindow, AFailingInsertEndsTheTrialWithTheCopyDroppedAndNothingShow
                 EXPECT_THROW(w.btnTestClick(), DbError);
                 EXPECT_EQ(boxes.texts.size(), 1) << "only the question";
             }
-            ran = true;
             const QString copy = u"[dbo].[datagen_"_s + c.table + u"1215230405]"_s;
             EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 1);
             EXPECT_EQ(dataGenCallsOf(*script, u"select * from "_s + copy), 0);
             EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabOption);
             EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
         });
-        TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, c.table);
-        EXPECT_TRUE(ran);
     }
 }
 
@@ -165,16 +179,11 @@ TEST_F(DataGenWindow, AParentTrialStopsAtAHundredRowsInTheMiddleOfAParentAndEscI
                             {u"rows"_s, QJsonArray{QJsonArray{1, 1}, QJsonArray{1, 2}}}};
     TfrmObject* owner = open(u"fdatagen-lines.json"_s, copyAnswers(u"lines"_s, {master}, shown));
     ASSERT_NE(owner, nullptr);
-    bool ran = false;
-    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
-        DataGenBoxes boxes;
-        w.SetClock([] { return kNow; });
-        w.FormActivate();
+    withWindow(*owner, u"lines"_s, [&](TfrmDataGenerate& w, AnsweringBoxes& boxes) {
         ASSERT_TRUE(w.rdoMaster->isChecked()) << "the foreign key presets parent mode";
         w.txtCountFrom->setText(u"3"_s);
         w.txtCountTo->setText(u"3"_s);
         w.btnTestClick();
-        ran = true;
         auto rows = executions(*script);
         ASSERT_EQ(rows.size(), 100u) << "33 parents of three rows, then one row of the 34th";
         EXPECT_TRUE(rows.front()->sql.startsWith(u"insert into [dbo].[datagen_lines1215230405]("_s))
@@ -205,8 +214,6 @@ TEST_F(DataGenWindow, AParentTrialStopsAtAHundredRowsInTheMiddleOfAParentAndEscI
         EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
         EXPECT_EQ(boxes.texts.size(), 2) << "only the two questions: " << boxes.texts.join(u'|').toStdString();
     });
-    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"lines"_s);
-    EXPECT_TRUE(ran);
 }
 
 TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdatesAndShowsThem)
@@ -236,14 +243,9 @@ TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdates
     Option.AutoTran = true;
     TfrmObject* owner = open(u"fdatagen-orders.json"_s, copyAnswers(u"orders"_s, more, shown));
     ASSERT_NE(owner, nullptr);
-    bool ran = false;
-    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
-        DataGenBoxes boxes;
-        w.SetClock([] { return kNow; });
-        w.FormActivate();
+    withWindow(*owner, u"orders"_s, [&](TfrmDataGenerate& w, AnsweringBoxes& boxes) {
         w.rdoUpdate->click();
         w.btnTestClick();
-        ran = true;
         QStringList sent;
         for (const ScriptedCall& call : script->calls())
             sent << call.sql;
@@ -297,8 +299,6 @@ TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdates
         EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 4);
         EXPECT_EQ(executions(*script).size(), 2u);
     });
-    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"orders"_s);
-    EXPECT_TRUE(ran);
 }
 
 TEST_F(DataGenWindow, OnAzureTheCopyIsMadeFromTheCatalogAndATableWithoutAClusteredIndexGetsNone)
@@ -351,14 +351,9 @@ TEST_F(DataGenWindow, OnAzureTheCopyIsMadeFromTheCatalogAndATableWithoutACluster
     TfrmObject* owner = open(u"fdatagen-ten.json"_s, first);
     ASSERT_NE(owner, nullptr);
     ASSERT_TRUE(owner->serverKind().azure);
-    bool ran = false;
-    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
-        DataGenBoxes boxes;
-        w.SetClock([] { return kNow; });
-        w.FormActivate();
+    withWindow(*owner, u"items"_s, [&](TfrmDataGenerate& w, AnsweringBoxes& boxes) {
         w.txtCount->setText(u"3"_s);
         w.btnTestClick();
-        ran = true;
         ASSERT_FALSE(boxes.texts.isEmpty());
         EXPECT_EQ(boxes.texts.first(), u"データ生成のテストを行い、生成されるデータを表示します。\n"
                                        u"(ダミーのテーブルにデータを作成するため、料金が発生します。)\nよろしいですか？"_s);
@@ -384,8 +379,6 @@ TEST_F(DataGenWindow, OnAzureTheCopyIsMadeFromTheCatalogAndATableWithoutACluster
         EXPECT_EQ(dataGenCallsOf(*script, u"drop table [dbo].[datagen_items1215230405]"_s), 2);
         EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
     });
-    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
-    EXPECT_TRUE(ran);
 }
 
 } // namespace fdatagen_trial_test

@@ -1,21 +1,15 @@
 #pragma once
 // What the generator window's tests share: a connection window on the definition windows'
 // logon answers followed by a generator fixture, answers for the fixed values the input check
-// tries, screenshots beside the executable, and a recorder that answers Yes to a question.
-#include "core/widgets/qvmsgdlg.h"
+// tries, screenshots beside the executable, and the statements sent that hold a text.
 #include "datatools/fdatagen.h"
 #include "objects/common/defform_fakes_test.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
-#include <QPushButton>
-#include <QTimer>
-
-#include <vector>
 
 // The definition windows' logon answers, then the generator's catalog answers; `first` go
 // before the logon's (an edition that makes the server Azure).
@@ -90,29 +84,3 @@ inline int dataGenCallsOf(const ScriptedBackEnd& script, const QString& part)
         n += call.sql.contains(part);
     return n;
 }
-
-// Keeps what every message box said and answers it: Yes where it asks, else as the user
-// dismisses it (OK).
-class DataGenBoxes final : public QObject {
-public:
-    DataGenBoxes() { qApp->installEventFilter(this); }
-    ~DataGenBoxes() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* box = event->type() == QEvent::Show ? qobject_cast<TqvMsgDialog*>(watched) : nullptr;
-        if (!box)
-            return false;
-        texts << box->message();
-        // once the box's own loop runs: answered before its exec() it would wait forever
-        QTimer::singleShot(0, box, [box] {
-            if (QPushButton* yes = box->button(IDYES))
-                yes->click();
-            else
-                box->reject();
-        });
-        return false;
-    }
-};
