@@ -62,3 +62,10 @@ public:
 {
     return kind != TDataHostKind::DataGenerator;
 }
+
+// The generator's trial result comes from a scratch copy that is dropped once its rows are
+// read: a title click orders the rows held instead of asking the server again.
+[[nodiscard]] inline bool SortsOnClient(TDataHostKind kind)
+{
+    return kind == TDataHostKind::DataGenerator;
+}

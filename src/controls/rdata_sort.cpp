@@ -42,6 +42,10 @@ void TfraData::sortBy(int index, bool showFailure)
         FDesc = !FDesc;
     }
     try {
+        if (SortsOnClient(HostKind())) {
+            qryData.sortRecords(index, FDesc);
+            return;
+        }
         keepParamsAcross([this] { Prepare(); });
         Open();
     } catch (const std::exception& e) {

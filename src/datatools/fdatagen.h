@@ -198,6 +198,8 @@ public:
     void SetRunSeed(std::function<quint64()> seed) { m_seed = std::move(seed); }
     // Tests fix the clock the default date keys start from.
     void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // Tests stand in for Esc in the trial's loops: each call is one poll, true when pressed.
+    void SetTrialCancelPoll(std::function<bool()> poll) { m_trialCancel = std::move(poll); }
     void grdInSetEditText(int row);
 
 protected:
@@ -222,11 +224,13 @@ private:
     [[nodiscard]] DataGenKeyRows readKeyRows(Connection& db, const QString& sql);
     [[nodiscard]] DataGenParentRows ReadParentRows(Connection& db);
     [[nodiscard]] QString keyCondition(const DataGenKeyRows& keys, bool tsql) const;
-    void createAzureCopy(Connection& db, const QString& copy);
+    // `created` turns true once the copy exists, also when a later batch of the script fails.
+    void createAzureCopy(Connection& db, const QString& copy, bool& created);
     void endTrial(Connection& db, const QString& useLine, const QString& copy);
     void trialFillNormal(Connection& db, const QString& copy);
     void trialFillParent(Connection& db, const QString& copy);
     void trialFillUpdate(Connection& db, const QString& copy);
+    [[nodiscard]] bool trialCancelled();
     void txtNullChange();
     void cmbLinkColumnDropDown();
     void resetParentRow(int row);
@@ -258,5 +262,6 @@ private:
     std::function<quint64()> m_seed;
     RunStarter m_runner;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
+    std::function<bool()> m_trialCancel;
     QEventLoop* m_loop = nullptr;
 };

@@ -51,7 +51,7 @@ bool copyTaken(Connection& db, const QString& useLine, const QString& schema, co
 
 } // namespace
 
-void TfrmDataGenerate::createAzureCopy(Connection& db, const QString& copy)
+void TfrmDataGenerate::createAzureCopy(Connection& db, const QString& copy, bool& created)
 {
     const QString schema = cmbSchema->currentText();
     const QString table = txtName->text();
@@ -89,6 +89,8 @@ void TfrmDataGenerate::createAzureCopy(Connection& db, const QString& copy)
     for (const QString& line : *script) {
         if (line == u"go"_s) {
             execute(db, batch.join(u"\r\n"_s));
+            // from the table's batch on the copy exists: a failing index still drops it
+            created = true;
             batch.clear();
         } else {
             batch << line;
@@ -119,6 +121,11 @@ void TfrmDataGenerate::endTrial(Connection& db, const QString& useLine, const QS
             MsgBox(e.message(), MB_ICONERROR);
         }
     }
+}
+
+bool TfrmDataGenerate::trialCancelled()
+{
+    return m_trialCancel ? m_trialCancel() : pollCancel();
 }
 
 void TfrmDataGenerate::trialFillNormal(Connection& db, const QString& copy)
@@ -158,7 +165,7 @@ void TfrmDataGenerate::trialFillParent(Connection& db, const QString& copy)
         const CancelScope cancel;
         for (size_t p = 0; p < parents.rows.size() && prepared < kDataGenTrialRows; ++p) {
             // Esc ends the reading; what was prepared is still inserted and shown
-            if (pollCancel())
+            if (trialCancelled())
                 break;
             for (int k = 1; k <= upper && prepared < kDataGenTrialRows; ++k) {
                 if (k > lower && random.below(upper - k + 2) == 0)
@@ -218,7 +225,7 @@ void TfrmDataGenerate::trialFillUpdate(Connection& db, const QString& copy)
     const CancelScope cancel;
     for (size_t j = 0; j < keys.values.size(); ++j) {
         // Esc ends the trial at once: nothing is shown
-        if (pollCancel())
+        if (trialCancelled())
             throw SilentAbort();
         SetParamValues(qint64(j), 0, plan, exec.params(), random);
         for (size_t k = 0; k < keys.values[j].size(); ++k)
@@ -252,11 +259,14 @@ void TfrmDataGenerate::btnTestClick()
     for (int counter = 2; copyTaken(db, useLine, schema, copy); ++counter)
         copy = DataGenCopyName(txtName->text(), now, counter);
     // a copy that cannot be made ends the trial with the server's error: nothing to drop
-    if (azure)
-        createAzureCopy(db, copy);
-    else
-        execute(db, DataGenCopyCreateSql(useLine, schema, txtName->text(), copy));
+    bool created = false;
     try {
+        if (azure) {
+            createAzureCopy(db, copy, created);
+        } else {
+            execute(db, DataGenCopyCreateSql(useLine, schema, txtName->text(), copy));
+            created = true;
+        }
         runUseLine();
         if (rdoMaster->isChecked())
             trialFillParent(db, copy);
@@ -271,7 +281,8 @@ void TfrmDataGenerate::btnTestClick()
         fraData->Open();
     } catch (...) {
         FOwner.mainForm().SetDefMessage();
-        endTrial(db, useLine, copy);
+        if (created)
+            endTrial(db, useLine, copy);
         throw;
     }
     FOwner.mainForm().SetDefMessage();

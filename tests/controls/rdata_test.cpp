@@ -181,6 +181,36 @@ TEST_F(DataFrameTest, ParametersSurviveATitleClick)
     EXPECT_EQ(after[1].size(), 30);
 }
 
+TEST_F(DataFrameTest, TheGeneratorsResultIsOrderedOnTheClientWithoutAskingTheServer)
+{
+    // the trial's copy is dropped once read: asking the server again would fail
+    const QJsonArray rows{QJsonArray{10, u"b"_s}, QJsonArray{QJsonValue::Null, u"a"_s}, QJsonArray{9, u"C"_s},
+                          QJsonArray{100, u"A"_s}};
+    ScriptedSession& db = session({answer(u"use [Sales]\r\nselect * from [dbo].[datagen_t]"_s, kAB, rows)});
+    auto f = frame(db, TDataHostKind::DataGenerator);
+    f->SetSQL(u"use [Sales]\r\nselect * from [dbo].[datagen_t]"_s);
+    f->Prepare();
+    f->Open();
+    const auto column = [&f](int c) {
+        QStringList out;
+        for (int r = 0; r < f->qryData.loadedCount(); ++r)
+            out << (f->qryData.cellIsNull(r, c) ? u"NULL"_s : f->qryData.cellText(r, c).toString());
+        return out;
+    };
+    f->grdData1TitleClick(f->grdData1->Columns()[0]);
+    EXPECT_EQ(column(0), (QStringList{u"NULL"_s, u"9"_s, u"10"_s, u"100"_s})) << "numbers by value, NULL first";
+    EXPECT_EQ(f->qryData.field(0).asString(), u"10"_s) << "the current record stays current";
+    f->grdData1TitleClick(f->grdData1->Columns()[0]);
+    EXPECT_EQ(column(0), (QStringList{u"100"_s, u"10"_s, u"9"_s, u"NULL"_s}));
+    EXPECT_TRUE(f->Desc());
+    f->grdData2TitleClick(f->grdData2->Rows()[1]);
+    EXPECT_EQ(column(1), (QStringList{u"A"_s, u"a"_s, u"b"_s, u"C"_s})) << "texts ignoring case";
+    EXPECT_EQ(f->Sort(), u"2"_s);
+    EXPECT_EQ(db.calls().size(), 1u) << "nothing sent again";
+    EXPECT_EQ(f->grdData1->model()->data(f->grdData1->model()->index(3, 1)).toString(), u"C"_s)
+        << "the grid shows the new order";
+}
+
 // ---- cell drawing ----------------------------------------------------------------------
 
 struct DrawCase {

@@ -19,6 +19,7 @@
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "support/msgboxrecorder.h"
+#include "datatools/fdatagen_window_fakes_test.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -41,40 +42,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The definition windows' logon answers, then the generator's catalog answers; `first` go
-// before the logon's (an edition that makes the server Azure).
-QJsonObject fixtureWith(const QString& scenario, const QJsonArray& first = {})
-{
-    QJsonObject logon = readDefFormFixture(u"defform-v13.json"_s);
-    QJsonArray statements = first;
-    for (const QJsonValue& v : logon.value(u"statements"_s).toArray())
-        statements.append(v);
-    if (!scenario.isEmpty()) {
-        QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/"_s + scenario);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
-            statements.append(v);
-    }
-    logon[u"statements"_s] = statements;
-    return logon;
-}
-
-class DataGenWindow : public WindowTest {
-protected:
-    void TearDown() override
-    {
-        TfrmDataGenerate::SetModalRunner({});
-        ForcedDBVersion = 0;
-        WindowTest::TearDown();
-    }
-    TfrmObject* open(const QString& scenario, const QJsonArray& first = {})
-    {
-        return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                  std::make_unique<ScriptedConnection>(fixtureWith(scenario, first), script));
-    }
-    ScriptedBackEnd* script = nullptr;
-};
-
 // Chooses a set type the way the box does.
 void choose(TfrmDataGenerate& w, const QString& caption)
 {
@@ -90,14 +57,6 @@ QStringList offered(const TfrmDataGenerate& w)
     for (int i = 0; i < w.cmbSetType->count(); ++i)
         out << w.cmbSetType->itemText(i);
     return out;
-}
-
-void saveShot(QWidget& w, const QString& name)
-{
-    // beside the test executable, never into the source tree
-    const QString dir = QCoreApplication::applicationDirPath() + u"/screenshots/"_s;
-    QDir().mkpath(dir);
-    EXPECT_TRUE(w.grab().save(dir + name));
 }
 
 } // namespace
@@ -262,7 +221,7 @@ TEST_F(DataGenWindow, ThePanelStoresEachChangeAtOnceAndFillingStoresNothing)
         EXPECT_EQ(e.NullPar, 10);
         EXPECT_EQ(w.lstColumn->item(2).subItems.value(2), u"連番"_s);
         EXPECT_EQ(w.lstColumn->item(2).subItems.value(3), u"A + 1～(1) NULL10%"_s);
-        saveShot(w, u"datagen-number-page.png"_s);
+        saveDataGenShot(w, u"datagen-number-page.png"_s);
 
         // another row and back: showing the entry writes nothing back
         w.lstColumn->selectOnly(4);
@@ -275,12 +234,12 @@ TEST_F(DataGenWindow, ThePanelStoresEachChangeAtOnceAndFillingStoresNothing)
 
         choose(w, u"乱数値(文字)"_s);
         EXPECT_EQ(w.pagSetType->currentWidget(), w.tabStr);
-        saveShot(w, u"datagen-string-page.png"_s);
+        saveDataGenShot(w, u"datagen-string-page.png"_s);
         choose(w, u"リンクテーブル値"_s);
         EXPECT_EQ(w.cmbLinkDatabase->currentText(), u"Sales"_s) << "an empty link database takes the target's";
         EXPECT_EQ(w.cmbLinkOwner->currentText(), u"dbo"_s);
         EXPECT_EQ(w.ColParams().at(2).LinkOwner, u"dbo"_s);
-        saveShot(w, u"datagen-link-page.png"_s);
+        saveDataGenShot(w, u"datagen-link-page.png"_s);
 
         // Delete: a nullable row goes back to 未指定 with nothing set; a NOT NULL row stays
         w.lstColumnKeyDown(Qt::Key_Delete);
@@ -530,28 +489,9 @@ TEST_F(DataGenWindow, AnUpdateBindsADatetimeKeyTypedAndCastsItToTheColumnsType)
     EXPECT_TRUE(ran);
 }
 
-namespace {
-
-QJsonObject selectAnswer(const QString& sql, const QJsonValue& value)
-{
-    return {{u"sql"_s, sql},
-            {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"nvarchar"_s}}}},
-            {u"rows"_s, QJsonArray{QJsonArray{value}}}};
-}
-
-QJsonArray probeAnswers()
-{
-    return {selectAnswer(u"SELECT ((1))"_s, 1), selectAnswer(u"SELECT 'abc'"_s, u"abc"_s),
-            selectAnswer(u"SELECT getdate()"_s, u"2024-01-01"_s),
-            QJsonObject{{u"sql"_s, u"SELECT abc"_s},
-                        {u"error"_s, QJsonObject{{u"number"_s, 207}, {u"message"_s, u"Invalid column name 'abc'."_s}}}}};
-}
-
-} // namespace
-
 TEST_F(DataGenWindow, AFixedValueIsTriedOnTheServerInTheTargetsDatabase)
 {
-    TfrmObject* owner = open(u"fdatagen-ten.json"_s, probeAnswers());
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, dataGenProbeAnswers());
     ASSERT_NE(owner, nullptr);
     TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
         EXPECT_FALSE(w.FixedValueIsValid(u"SELECT abc"_s));
@@ -564,7 +504,7 @@ TEST_F(DataGenWindow, AFixedValueIsTriedOnTheServerInTheTargetsDatabase)
 
 TEST_F(DataGenWindow, TheRunCommandAsksSavesShowsTheLogAndRunsTheCheckedMode)
 {
-    TfrmObject* owner = open(u"fdatagen-ten.json"_s, probeAnswers());
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, dataGenProbeAnswers());
     ASSERT_NE(owner, nullptr);
     TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
         std::vector<int> runs;
@@ -595,7 +535,7 @@ TEST_F(DataGenWindow, TheRunCommandAsksSavesShowsTheLogAndRunsTheCheckedMode)
 
 TEST_F(DataGenWindow, ADigitTypedButNotLeftIsCheckedAndTheFailingBoxTakesTheFocus)
 {
-    TfrmObject* owner = open(u"fdatagen-ten.json"_s, probeAnswers());
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, dataGenProbeAnswers());
     ASSERT_NE(owner, nullptr);
     TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
         MsgBoxRecorder boxes;
@@ -640,9 +580,9 @@ namespace {
 QJsonArray trialAnswers(bool creationFails)
 {
     const QString copy = u"[dbo].[datagen_items1215230405"_s;
-    QJsonArray out = probeAnswers();
-    out << selectAnswer(u"select case when object_id(N'"_s + copy + u"]') is null then 0 else 1 end"_s, u"1"_s)
-        << selectAnswer(u"select case when object_id(N'"_s + copy + u"_2]') is null then 0 else 1 end"_s, u"0"_s);
+    QJsonArray out = dataGenProbeAnswers();
+    out << dataGenSelectAnswer(u"select case when object_id(N'"_s + copy + u"]') is null then 0 else 1 end"_s, u"1"_s)
+        << dataGenSelectAnswer(u"select case when object_id(N'"_s + copy + u"_2]') is null then 0 else 1 end"_s, u"0"_s);
     QJsonObject create{{u"sql"_s, u"select top (0) * into "_s + copy + u"_2] from [dbo].[items]"_s}};
     if (creationFails)
         create.insert(u"error"_s, QJsonObject{{u"number"_s, 262}, {u"message"_s, u"CREATE TABLE permission denied."_s}});
@@ -652,14 +592,6 @@ QJsonArray trialAnswers(bool creationFails)
                        {u"rows"_s, QJsonArray{QJsonArray{u"ABCDE"_s}, QJsonArray{u"FGHIJ"_s}}}}
         << QJsonObject{{u"sql"_s, u"drop table "_s + copy + u"_2]"_s}};
     return out;
-}
-
-int callsOf(const ScriptedBackEnd& script, const QString& start)
-{
-    int n = 0;
-    for (const ScriptedCall& call : script.calls())
-        n += call.sql.contains(start);
-    return n;
 }
 
 } // namespace
@@ -685,14 +617,14 @@ TEST_F(DataGenWindow, ATrialFillsAFreshCopyWithAtMostAHundredRowsShowsThemAndDro
                 EXPECT_TRUE(call.sql.startsWith(u"insert into [dbo].[datagen_items1215230405_2]("_s));
             }
         EXPECT_EQ(inserts, 100) << "a trial prepares 100 rows whatever the count";
-        EXPECT_EQ(callsOf(*script, u"drop table [dbo].[datagen_items1215230405_2]"_s), 1);
-        EXPECT_EQ(callsOf(*script, u"datagen_items1215230405]"_s), 1) << "the taken name is only looked up";
+        EXPECT_EQ(dataGenCallsOf(*script, u"drop table [dbo].[datagen_items1215230405_2]"_s), 1);
+        EXPECT_EQ(dataGenCallsOf(*script, u"datagen_items1215230405]"_s), 1) << "the taken name is only looked up";
         EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction()) << "no transaction left open";
         EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabLog);
         EXPECT_TRUE(w.fraData->isVisibleTo(w.tabLog));
         EXPECT_EQ(w.fraData->qryData.loadedCount(), 2) << "the rows stay after the drop";
         w.resize(900, 600);
-        saveShot(w, u"datagen-trial-result.png"_s);
+        saveDataGenShot(w, u"datagen-trial-result.png"_s);
 
         w.txtCount->setText(u"3"_s);
         answer(IDYES);
@@ -716,8 +648,8 @@ TEST_F(DataGenWindow, ACopyThatCannotBeMadeEndsTheTrialWithNothingEmptiedOrDropp
         w.txtCount->setText(u"3"_s);
         answer(IDYES);
         EXPECT_THROW(w.btnTestClick(), DbError);
-        EXPECT_EQ(callsOf(*script, u"drop table"_s), 0);
-        EXPECT_EQ(callsOf(*script, u"truncate"_s), 0);
+        EXPECT_EQ(dataGenCallsOf(*script, u"drop table"_s), 0);
+        EXPECT_EQ(dataGenCallsOf(*script, u"truncate"_s), 0);
         for (const ScriptedCall& call : script->calls())
             EXPECT_NE(call.queryId, u"datagen.exec"_s);
     });
