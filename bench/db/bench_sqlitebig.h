@@ -37,8 +37,8 @@ inline void runSql(Connection& db, const QString& sql)
     q.execSQL();
 }
 
-// Registers the driver for this process and fills dir/bench.db with `rows` rows of "big".
-inline std::unique_ptr<Connection> createBigTable(const QTemporaryDir& dir, int rows)
+// Registers the driver for this process (ini files in dir) and connects to dir/bench.db.
+inline std::unique_ptr<Connection> connectBenchDatabase(const QTemporaryDir& dir)
 {
     {
         QFile ini(dir.filePath(QStringLiteral("odbcinst.ini")));
@@ -48,7 +48,13 @@ inline std::unique_ptr<Connection> createBigTable(const QTemporaryDir& dir, int 
     }
     qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
     qputenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("odbc.ini"))));
-    auto db = connectSqlite(dir.filePath(QStringLiteral("bench.db")));
+    return connectSqlite(dir.filePath(QStringLiteral("bench.db")));
+}
+
+// Registers the driver for this process and fills dir/bench.db with `rows` rows of "big".
+inline std::unique_ptr<Connection> createBigTable(const QTemporaryDir& dir, int rows)
+{
+    auto db = connectBenchDatabase(dir);
     runSql(*db, QStringLiteral("create table big (id integer primary key, big bigint, code varchar(10), name nvarchar(20), "
                                "f float, amount decimal(18,4), at datetime, flag bit, note varchar(30), k int)"));
     runSql(*db, QStringLiteral("with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) "

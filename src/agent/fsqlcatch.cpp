@@ -352,7 +352,7 @@ void TfrmSQLCatch::actStartTraceExecute()
     if (!owner)
         return;
     MsgBoxTraceDialogs dialogs;
-    const QString stamp = traceStamp(QDateTime::currentDateTime(), dateFormat(), timeFormat());
+    const QString stamp = traceStamp(m_now(), dateFormat(), timeFormat());
     startTrace(owner->dmSQLServer()->Connection(), m_trace, {traceBaseName(TraceServerFolder(), stamp), true, false},
                dialogs);
 }

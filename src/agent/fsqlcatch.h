@@ -5,7 +5,10 @@
 #include "agent/trace_sql.h"
 #include "shell/qvforms.h"
 
+#include <QDateTime>
 #include <QPointer>
+
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -50,6 +53,8 @@ public:
     [[nodiscard]] QString selectedStatement() const;
     [[nodiscard]] const TraceState& traceState() const { return m_trace; }
     [[nodiscard]] TraceEventModel& model() const { return *m_model; }
+    // The time a started trace's file is named after: the clock unless a test fixes it.
+    void setTraceClock(std::function<QDateTime()> now) { m_now = std::move(now); }
 
     TqvCommandBar* tolCmd = nullptr;
     QWidget* pnlFilter = nullptr;
@@ -89,6 +94,7 @@ private:
     TraceEventModel* m_model = nullptr;
     ServerWindowConnections* m_connections = nullptr;
     TraceState m_trace;
+    std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_shown = false;

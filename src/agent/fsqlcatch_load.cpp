@@ -2,7 +2,6 @@
 
 #include "agent/fsqlcatch_model.h"
 #include "agent/fsqlcatch_sql.h"
-#include "objects/common/catalog_sql.h"
 #include "platform/db/dbquery.h"
 
 #include <algorithm>
@@ -17,6 +16,24 @@ constexpr int kTraceBlockRows = 4096;
 
 } // namespace
 
+int loadTraceRows(const Query& q, bool extract, TraceEventModel& model)
+{
+    const int count = q.loadedCount();
+    const int columns = std::min(q.fieldCount(), kTraceReadColumns);
+    std::vector<TraceRecord> block;
+    block.reserve(size_t(std::min(count, kTraceBlockRows)));
+    for (int row = 0; row < count; ++row) {
+        TraceRecord& record = block.emplace_back();
+        for (int col = 0; col < columns; ++col)
+            record[size_t(col)] = q.cellText(row, col);
+        if (int(block.size()) == kTraceBlockRows || row == count - 1) {
+            model.appendRecords(block, extract);
+            block.clear();
+        }
+    }
+    return count;
+}
+
 int loadTraceFile(Connection& db, int version, const QString& fileLiteral, bool extract, TraceEventModel& model)
 {
     Query q(&db);
@@ -25,19 +42,5 @@ int loadTraceFile(Connection& db, int version, const QString& fileLiteral, bool 
     q.setQueryId(u"sqlcatch.qryTrcDataSet"_s);
     q.setSQL(traceReadSql(version, fileLiteral));
     q.open();
-    const int count = q.loadedCount();
-    std::vector<QStringList> block;
-    block.reserve(size_t(std::min(count, kTraceBlockRows)));
-    QStringList record;
-    for (int row = 0; row < count; ++row) {
-        record.clear();
-        for (int col = 0; col < kTraceReadColumns; ++col)
-            record << CatalogCell(q, row, col);
-        block.push_back(traceRow(record, extract));
-        if (int(block.size()) == kTraceBlockRows || row == count - 1) {
-            model.appendRows(block);
-            block.clear();
-        }
-    }
-    return count;
+    return loadTraceRows(q, extract, model);
 }

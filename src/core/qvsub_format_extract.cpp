@@ -1,14 +1,20 @@
 #include "core/qvsub_format.h"
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// Whether the text begins "exec sp_executesql", case aside, with blanks, tabs and CR LF pairs
+// allowed anywhere in it. Only the head is looked at: a capture list checks millions of long
+// statements.
 bool startsAsExecuteSql(const QString& source)
 {
-    QString packed;
-    packed.reserve(source.size());
-    for (qsizetype i = 0; i < source.size(); ++i) {
+    static constexpr char16_t kWanted[] = u"EXECSP_EXECUTESQL";
+    constexpr qsizetype kWantedSize = std::size(kWanted) - 1;
+    qsizetype matched = 0;
+    for (qsizetype i = 0; i < source.size() && matched < kWantedSize; ++i) {
         const QChar c = source[i];
         if (c == u' ' || c == QChar(0x3000) || c == u'\t')
             continue;
@@ -16,9 +22,11 @@ bool startsAsExecuteSql(const QString& source)
             ++i;
             continue;
         }
-        packed += c;
+        if (c.toUpper() != QChar(kWanted[matched]))
+            return false;
+        ++matched;
     }
-    return packed.toUpper().startsWith(u"EXECSP_EXECUTESQL");
+    return matched == kWantedSize;
 }
 
 } // namespace

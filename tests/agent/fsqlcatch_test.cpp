@@ -8,7 +8,9 @@
 #include "agentwindow_test.h"
 #include "core/qvreg.h"
 #include "core/qvsub.h"
+#include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
+#include "platform/db/dbtypes.h"
 #include "support/msgboxrecorder.h"
 
 #include <QAction>
@@ -22,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTreeView>
@@ -80,7 +83,65 @@ TEST(TraceEventModel, TheSelectionFollowsItsRowThroughASort)
     EXPECT_EQ(model.cellText(rows.first().row(), 1), u"x"_s);
 }
 
+// A read record as the dataset holds it (NULL as ""), times as stored.
+QStringList readRecord(const QString& text, const QString& error, const QString& start, const QString& end,
+                       const QString& binary)
+{
+    return {u"12"_s, u"SQL:BatchCompleted"_s, text, u"app"_s, u"nt"_s, u"sa"_s, u"15"_s, u"120"_s, u"0"_s,
+            u"3300"_s, u"4711"_s, u"53"_s, error, u"Sales"_s, start, end, binary};
+}
+
+std::vector<TraceRecord> recordViews(const std::vector<QStringList>& records)
+{
+    std::vector<TraceRecord> views(records.size());
+    for (size_t r = 0; r < records.size(); ++r)
+        for (int c = 0; c < kTraceReadColumns; ++c)
+            views[r][size_t(c)] = records[r].at(c);
+    return views;
+}
+
+TEST(TraceEventModel, ReadRecordsShowWhatTheRowMappingShows)
+{
+    const QString call = u"exec sp_executesql N'select 1 where 1 = @P1', N'@P1 int', @P1 = 1"_s;
+    const std::vector<QStringList> records = {
+        readRecord(call, u"0"_s, u"2024-03-01 12:00:00.000"_s, QString(), u"0x01AB"_s),
+        readRecord(u"EXEC   SP_EXECUTESQL N'select ''a'''"_s, u"1"_s, u"2024-03-01 00:00:00.000"_s,
+                   u"2024-03-01 12:00:01.997"_s, QString()),
+        readRecord(QString(), QString(), u"2024-02-29 23:59:59"_s, u"2024-03-01 12:00:00.5"_s, QString()),
+        readRecord(u"select 'x'"_s, u"0"_s, u"2024-03-01 12:00:00.000 +09:00"_s, u"not a time"_s, QString()),
+    };
+    for (const bool extract : {true, false}) {
+        SCOPED_TRACE(extract ? "extracting" : "whole calls");
+        TraceEventModel model;
+        model.appendRecords(recordViews(records), extract);
+        ASSERT_EQ(model.rowCount(), int(records.size()));
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QStringList shown = traceRow(records[size_t(r)], extract);
+            for (int c = 0; c < kTraceListColumns; ++c)
+                EXPECT_EQ(model.cellText(r, c), shown.at(c)) << "row " << r << ", column " << c;
+        }
+    }
+}
+
+TEST(TraceEventModel, TimesSortInTimeOrderAndEmptyFirst)
+{
+    std::vector<QStringList> records;
+    for (const QString& t : {u"2024-03-01 12:00:00.500"_s, QString(), u"2023-12-31 23:59:59.000"_s,
+                             u"2024-03-01 12:00:00.020"_s})
+        records.push_back(readRecord(t.isEmpty() ? u"none"_s : t, u"0"_s, t, QString(), QString()));
+    TraceEventModel model;
+    model.appendRecords(recordViews(records), false);
+    model.sort(13, Qt::AscendingOrder);
+    QStringList order;
+    for (int r = 0; r < model.rowCount(); ++r)
+        order << model.cellText(r, 1);
+    EXPECT_EQ(order, (QStringList{u"none"_s, u"2023-12-31 23:59:59.000"_s, u"2024-03-01 12:00:00.020"_s,
+                                  u"2024-03-01 12:00:00.500"_s}));
+}
+
 const QString kServerFolder = u"D:\\trc\\"_s;
+constexpr int kStartColumn = 13;
+constexpr int kBinaryColumn = 15;
 
 QJsonArray readColumns()
 {
@@ -199,6 +260,23 @@ TEST_F(SQLCatchWindow, ReadsTheFilesSinceTheMomentEachOnItsOwn)
     QStringList whole{w->model().cellText(0, 1), w->model().cellText(1, 1)};
     EXPECT_TRUE(whole.contains(u"exec sp_executesql N'select 1 where 1 = @P1', N'@P1 int', @P1 = 1"_s));
 
+}
+
+TEST_F(SQLCatchWindow, TheDemoSessionFillsTheList)
+{
+    traceFile(u"trace20240301093456.trc"_s, QDateTime(QDate::currentDate(), QTime(0, 0)).addSecs(60));
+    connect(jsonFile(QStringLiteral(QV_SOURCE_DIR "/demo/demo-v13.json")));
+    TfrmSQLCatch* w = TfrmSQLCatch::Create(*owner);
+    w->actRefresh->trigger();
+    ASSERT_EQ(w->model().rowCount(), 10);
+    EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
+    w->model().sort(kStartColumn, Qt::AscendingOrder);
+    EXPECT_EQ(w->model().cellText(0, 0), u"Trace Start"_s);
+    EXPECT_EQ(w->model().cellText(3, 1),
+              u"select o.OrderID, o.OrderDate, c.Name from dbo.Orders o join dbo.Customers c on c.CustomerID = "
+              u"o.CustomerID where o.CustomerID = @P1"_s);
+    EXPECT_EQ(w->model().cellText(1, kBinaryColumn), u"0x0000002038000000"_s);
+
     w->subWindow()->resize(900, 320);
     QCoreApplication::processEvents();
     EXPECT_TRUE(w->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"sqlcatch.png"_s)));
@@ -222,6 +300,47 @@ TEST_F(SQLCatchWindow, AServerErrorKeepsTheRowsReadAndReadsNoFurtherFile)
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(sent.last(), u"bad.trc"_s) << "nothing is read after the failing file";
     EXPECT_EQ(w->model().rowCount(), sent.size() == 2 ? 1 : 0) << "rows read before it stay";
+}
+
+// The reply of a trace statement: its return code and the trace's id.
+QJsonObject traceAnswer(const QString& sql, const QJsonArray& row)
+{
+    QJsonArray columns;
+    for (int i = 0; i < row.size(); ++i)
+        columns.append(QJsonObject{{u"name"_s, i == 0 ? u"rc"_s : u"id"_s}, {u"type"_s, u"int"_s}});
+    return {{u"sql"_s, sql}, {u"once"_s, true}, {u"columns"_s, columns}, {u"rows"_s, QJsonArray{row}}};
+}
+
+TEST_F(SQLCatchWindow, ClosingTheConnectionStopsARunningTraceWithoutAWord)
+{
+    const QDateTime started(QDate(2024, 3, 1), QTime(9, 34, 56));
+    const QString base = traceBaseName(kServerFolder, traceStamp(started, dateFormat(), timeFormat()));
+    TfrmSQLCatch* w = open({traceAnswer(traceCreateSql(base), {0, 7}), traceAnswer(traceEventsSql(7, false), {1}),
+                            traceAnswer(traceStatusSql(7, TraceStatus::Start), {0, 7}),
+                            traceAnswer(traceStatusSql(7, TraceStatus::Stop), {0, 7}),
+                            traceAnswer(traceStatusSql(7, TraceStatus::Close), {0, 7})});
+    w->setTraceClock([started] { return started; });
+    QString told;
+    whenModal<TqvMsgDialog>([&](TqvMsgDialog& question) {
+        whenModal<TqvMsgDialog>([&](TqvMsgDialog& box) {
+            told = box.message();
+            box.button(box.defaultButtonId())->click();
+        });
+        question.button(IDYES)->click();
+    });
+    w->actStartTrace->trigger();
+    ASSERT_TRUE(w->traceState().running);
+    EXPECT_EQ(told, u"トレースを開始しました。"_s);
+
+    const QPointer<TfrmSQLCatch> watched = w;
+    MsgBoxRecorder boxes;
+    owner->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull()) << "the capture window leaves with its connection";
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
+    EXPECT_EQ(script->unusedOnceEntries(), QStringList()) << "the trace is stopped and closed";
 }
 
 TEST_F(SQLCatchWindow, ListHeightIsWrittenEvenWhenMaximised)

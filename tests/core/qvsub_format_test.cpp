@@ -585,6 +585,8 @@ TEST(ExtractExecuteSQL, TakesTheFirstLiteral)
          u"select * from t where n = 'a'"_s},
         {u"EXEC\r\n\tsp_executesql\u3000N'select 1'"_s, true, u"select 1"_s},
         {u"select 'x'"_s, true, u"select 'x'"_s},
+        {u"exec\nsp_executesql N'select 1'"_s, true, u"exec\nsp_executesql N'select 1'"_s},   // a lone LF is no blank
+        {u"exec sp_exec N'select 1'"_s, true, u"exec sp_exec N'select 1'"_s},
         {u"select 'x', 'y'"_s, false, u"x"_s},
         {u"select 'x"_s, false, u"select 'x"_s},
         {u"select x"_s, false, u"select x"_s},
