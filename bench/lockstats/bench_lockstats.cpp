@@ -63,10 +63,12 @@ void BM_LockStats(benchmark::State& state)
                 n += object.toUpper().size() + text.toUpper().size();
             benchmark::DoNotOptimize(n);
         });
+        // As the page matches a read: the names worked out once.
+        const LockDetailMatcher matcher(names);
         const double match = bestMs(3, [&] {
             int n = 0;
             for (const auto& [object, text] : records)
-                n += lockDetailMatches(object, text, names) ? 1 : 0;
+                n += matcher.matches(object, text) ? 1 : 0;
             benchmark::DoNotOptimize(n);
         });
         std::printf("statement: 50 files %.2f ms, 500 files %.2f ms, ratio %.1f (goal <= 11)\n"

@@ -14,6 +14,7 @@
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbquery.h"
+#include "platform/db/dbtypes.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
@@ -70,9 +71,11 @@ void TfrmLock::createStatsPage()
     cond->addWidget(new QLabel(u"対象トレースファイル更新日時"_s, pnlCond));
     dtpFromDate = new QDateEdit(QDate::currentDate(), pnlCond);
     dtpFromDate->setObjectName(u"dtpFromDate"_s);
+    // The application's formats, as every date it shows.
+    dtpFromDate->setDisplayFormat(dateFormat());
     dtpFromTime = new QTimeEdit(QTime(0, 0, 0), pnlCond);
     dtpFromTime->setObjectName(u"dtpFromTime"_s);
-    dtpFromTime->setDisplayFormat(u"HH:mm:ss"_s);
+    dtpFromTime->setDisplayFormat(timeFormat());
     cond->addWidget(dtpFromDate);
     cond->addWidget(dtpFromTime);
     cond->addWidget(new QLabel(u"(以降)"_s, pnlCond));
@@ -322,28 +325,39 @@ void TfrmLock::ShowLockDetail()
         const TqvListItem& item = lstLockStats->item(i);
         keys.append({item.caption, item.subItems.value(kStatsFlagColumn - 1) == u"1"_s});
     }
-    const QStringList names = lockDetailNames(keys.value(row), keys);
+    const LockDetailMatcher matcher(lockDetailNames(keys.value(row), keys));
 
     Query q(&owner->dmSQLServer()->Connection());
     q.setParamCreation(false);
     q.setSQL(lockDetailSql(TraceServerFolder(), files, owner->DBVer()));
     q.open();
+    // Fields by name, looked up once; a record is copied out only when it matches.
+    const auto column = [&q](const QString& name) { return q.fieldByName(name).index(); };
+    const int objectCol = column(u"ObjectName"_s), textCol = column(u"TextData"_s);
+    const int eventCol = column(u"EventName"_s), spidCol = column(u"SPID"_s), startCol = column(u"StartTime"_s);
+    const int endCol = column(u"EndTime"_s), durationCol = column(u"Duration"_s);
+    const int lockCol = column(u"IsLock"_s), deadlockCol = column(u"IsDeadLock"_s);
+    // As the field shows it: dates and times in the application's formats.
+    const auto shown = [&q](int r, int col) {
+        const FieldType type = q.field(col).dataType();
+        const QString stored = q.cellText(r, col).toString();
+        return showsDisplayText(type) ? displayText(type, stored) : stored;
+    };
     std::vector<TqvListItem> items;
-    for (; !q.eof(); q.next()) {
-        const QString object = q.fieldByName(u"ObjectName"_s).asString();
-        const QString text = q.fieldByName(u"TextData"_s).asString();
-        if (!lockDetailMatches(object, text, names))
+    for (int r = 0; r < q.loadedCount(); ++r) {
+        const QStringView object = q.cellText(r, objectCol);
+        const QStringView text = q.cellText(r, textCol);
+        if (!matcher.matches(object, text))
             continue;
-        const int image = q.fieldByName(u"IsDeadLock"_s).asString() == u"1"_s ? kDeadlockImage
-                          : q.fieldByName(u"IsLock"_s).asString() == u"1"_s  ? kLockEventImage
-                                                                             : kStatementImage;
-        QString oneLine = text;
+        const int image = q.cellText(r, deadlockCol) == u"1" ? kDeadlockImage
+                          : q.cellText(r, lockCol) == u"1"   ? kLockEventImage
+                                                             : kStatementImage;
+        QString oneLine = text.toString();
         oneLine.replace(u"\r\n"_s, u" "_s);
-        items.push_back(TqvListItem{q.fieldByName(u"EventName"_s).asString(),
-                                    {q.fieldByName(u"SPID"_s).asString(), object,
-                                     q.fieldByName(u"StartTime"_s).asString(), q.fieldByName(u"EndTime"_s).asString(),
-                                     lockMillisecondsText(q.fieldByName(u"Duration"_s).value().toLongLong()), oneLine,
-                                     text},
+        items.push_back(TqvListItem{shown(r, eventCol),
+                                    {shown(r, spidCol), object.toString(), shown(r, startCol), shown(r, endCol),
+                                     lockMillisecondsText(q.cellText(r, durationCol).toLongLong()), oneLine,
+                                     text.toString()},
                                     image});
     }
     lstLockDetail->BeginUpdate();

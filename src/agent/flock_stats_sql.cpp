@@ -15,51 +15,67 @@ QString traceObjectName(int version)
     return version >= 9 ? u"object_name(ObjectID, db_id(DatabaseName))"_s : u"object_name(ObjectID)"_s;
 }
 
-QString lockStatsPart(const QString& file, int n, int version)
+// Room a file's part takes besides its file name, for reserving the statement at once.
+constexpr qsizetype kStatsPartRoom = 700;
+
+// The parts append to the statement: one string for hundreds of files, no text per part.
+void appendLockStatsPart(QString& sql, const QString& file, int n, int version)
 {
-    return u"select case EventClass when 24 then N'ロック:取得' when 26 then N'ロック:キャンセル' "
+    sql += u"select case EventClass when 24 then N'ロック:取得' when 26 then N'ロック:キャンセル' "
            "when 27 then N'ロック:タイムアウト' when 60 then N'ロック:エスカレーション' "
-           "else cast(null as nvarchar(100)) end EventName ,%1 ObjectName ,count(*) LockCount "
-           ",min(StartTime) FirstStartDate ,max(StartTime) LastStartDate ,sum(Duration) TotalDuration "
-           ", 0 as IsDeadLock ,objectpropertyex(ObjectId, 'IsMSShipped') IsSysObj "
-           "from ::fn_trace_gettable(%2, 1) lock%3 group by ObjectID, DatabaseName, EventClass "
-           "having ObjectID > 0 and EventClass in (24, 26, 27, 60) "_s.arg(traceObjectName(version), file,
-                                                                            QString::number(n));
+           "else cast(null as nvarchar(100)) end EventName ,"_s;
+    sql += traceObjectName(version);
+    sql += u" ObjectName ,count(*) LockCount ,min(StartTime) FirstStartDate ,max(StartTime) LastStartDate "
+           ",sum(Duration) TotalDuration , 0 as IsDeadLock ,objectpropertyex(ObjectId, 'IsMSShipped') IsSysObj "
+           "from ::fn_trace_gettable("_s;
+    sql += file;
+    sql += u", 1) lock"_s;
+    sql += QString::number(n);
+    sql += u" group by ObjectID, DatabaseName, EventClass having ObjectID > 0 and EventClass in (24, 26, 27, 60) "_s;
 }
 
-QString deadlockStatsPart(const QString& file, int n, int version)
+void appendDeadlockStatsPart(QString& sql, const QString& file, int n, int version)
 {
-    return u"select N'デッドロック' EventName ,isnull(%1, N'(不明)') ObjectName ,count(*) LockCount "
-           ",min(StartTime) FirstStartDate ,max(StartTime) LastStartDate ,sum(Duration) TotalDuration "
-           ", 1 as IsDeadLock ,objectpropertyex(ObjectId, 'IsMSShipped') IsSysObj "
-           "from ::fn_trace_gettable(%2, 1) lock%3 group by ObjectID, DatabaseName, EventClass "
-           "having EventClass in (25, 59) "_s.arg(traceObjectName(version), file, QString::number(n));
+    sql += u"select N'デッドロック' EventName ,isnull("_s;
+    sql += traceObjectName(version);
+    sql += u", N'(不明)') ObjectName ,count(*) LockCount ,min(StartTime) FirstStartDate ,max(StartTime) "
+           "LastStartDate ,sum(Duration) TotalDuration , 1 as IsDeadLock ,objectpropertyex(ObjectId, 'IsMSShipped') "
+           "IsSysObj from ::fn_trace_gettable("_s;
+    sql += file;
+    sql += u", 1) lock"_s;
+    sql += QString::number(n);
+    sql += u" group by ObjectID, DatabaseName, EventClass having EventClass in (25, 59) "_s;
 }
 
-QString statementDetailPart(const QString& file, int n, int version)
+void appendStatementDetailPart(QString& sql, const QString& file, int n, int version)
 {
-    // From version 9 the whole statement, in Unicode: varchar(8000) cut long statements and
-    // turned Japanese text into "?".
-    const QString text = version >= 9 ? u"cast(TextData as nvarchar(max))"_s : u"cast(TextData as nvarchar(4000))"_s;
-    return u"select case EventClass when 12 then 'SQL:BatchCompleted' when 13 then 'SQL:BatchStarting' "
+    sql += u"select case EventClass when 12 then 'SQL:BatchCompleted' when 13 then 'SQL:BatchStarting' "
            "when 40 then 'SQL:StmtStarting' when 41 then 'SQL:StmtCompleted' when 42 then 'SP:Starting' "
            "when 43 then 'SP:Completed' when 44 then 'SP:StmtStarting' when 45 then 'SP:StmtCompleted' "
-           "else cast(null as varchar(8000)) end EventName ,SPID ,cast(null as nvarchar(4000)) ObjectName "
-           ",%1 as TextData ,StartTime ,EndTime ,Duration ,0 as IsLock ,0 as IsDeadLock "
-           "from ::fn_trace_gettable(%2, 1) stmt%3 where EventClass in (12, 13, 40, 41, 42, 43, 44, 45)"_s
-        .arg(text, file, QString::number(n));
+           "else cast(null as varchar(8000)) end EventName ,SPID ,cast(null as nvarchar(4000)) ObjectName ,"_s;
+    // From version 9 the whole statement, in Unicode: varchar(8000) cut long statements and
+    // turned Japanese text into "?".
+    sql += version >= 9 ? u"cast(TextData as nvarchar(max))"_s : u"cast(TextData as nvarchar(4000))"_s;
+    sql += u" as TextData ,StartTime ,EndTime ,Duration ,0 as IsLock ,0 as IsDeadLock from ::fn_trace_gettable("_s;
+    sql += file;
+    sql += u", 1) stmt"_s;
+    sql += QString::number(n);
+    sql += u" where EventClass in (12, 13, 40, 41, 42, 43, 44, 45)"_s;
 }
 
-QString lockDetailPart(const QString& file, int n, int version)
+void appendLockDetailPart(QString& sql, const QString& file, int n, int version)
 {
-    return u"select case EventClass when 23 then 'Lock:Released' when 24 then 'Lock:Acquired' "
+    sql += u"select case EventClass when 23 then 'Lock:Released' when 24 then 'Lock:Acquired' "
            "when 25 then 'Lock:Deadlock' when 26 then 'Lock:Cancel' when 27 then 'Lock:Timeout' "
            "when 59 then 'Lock:Deadlock Chain' when 60 then 'Lock:Escalation' "
-           "else cast(null as varchar(8000)) end EventName ,SPID ,%1 ObjectName "
-           ",cast(null as nvarchar(4000)) TextData ,StartTime ,EndTime ,Duration ,1 as IsLock "
-           ",case when EventClass in (25, 59) then 1 else 0 end as IsDeadLock "
-           "from ::fn_trace_gettable(%2, 1) loc%3 where EventClass in (23, 24, 25, 26, 27, 59, 60) and ObjectID > 0 "_s
-        .arg(traceObjectName(version), file, QString::number(n));
+           "else cast(null as varchar(8000)) end EventName ,SPID ,"_s;
+    sql += traceObjectName(version);
+    sql += u" ObjectName ,cast(null as nvarchar(4000)) TextData ,StartTime ,EndTime ,Duration ,1 as IsLock "
+           ",case when EventClass in (25, 59) then 1 else 0 end as IsDeadLock from ::fn_trace_gettable("_s;
+    sql += file;
+    sql += u", 1) loc"_s;
+    sql += QString::number(n);
+    sql += u" where EventClass in (23, 24, 25, 26, 27, 59, 60) and ObjectID > 0 "_s;
 }
 
 } // namespace
@@ -67,35 +83,45 @@ QString lockDetailPart(const QString& file, int n, int version)
 QString lockStatsSql(const QString& serverFolder, const QStringList& files, LockStatsKind kind, bool showSystem,
                      int version)
 {
-    QStringList parts;
+    // One string, grown once: hundreds of files make a statement of megabytes.
+    QString sql;
+    // The average weighs every file by its count: the files' own averages would not.
+    sql += u"select EventName, ObjectName, Sum(LockCount) LockCount, min(FirstStartDate) FirstStartDate, "
+           "max(LastStartDate) LastStartDate, sum(TotalDuration) / sum(LockCount) Average, IsDeadLock from ("_s;
     for (int n = 0; n < files.size(); ++n) {
         const QString file = traceFileLiteral(serverFolder, files[n]);
-        QString part;
+        if (n == 0)
+            sql.reserve(sql.size() + (files.size() + 1) * (2 * kStatsPartRoom + 2 * file.size()));
+        else
+            sql += u" union all "_s;
         if (kind != LockStatsKind::DeadlockOnly)
-            part = lockStatsPart(file, n, version);
+            appendLockStatsPart(sql, file, n, version);
         if (kind == LockStatsKind::All)
-            part += u" union all "_s;
+            sql += u" union all "_s;
         if (kind != LockStatsKind::LockOnly)
-            part += deadlockStatsPart(file, n, version);
-        parts << part;
+            appendDeadlockStatsPart(sql, file, n, version);
     }
-    // The average weighs every file by its count: the files' own averages would not.
-    return u"select EventName, ObjectName, Sum(LockCount) LockCount, min(FirstStartDate) FirstStartDate, "
-           "max(LastStartDate) LastStartDate, sum(TotalDuration) / sum(LockCount) Average, IsDeadLock from ("_s
-        + parts.join(u" union all "_s)
-        + (showSystem ? u") stat group by ObjectName, EventName, IsDeadLock order by 3 desc, 4"_s
+    sql += showSystem ? u") stat group by ObjectName, EventName, IsDeadLock order by 3 desc, 4"_s
                       : u") stat group by ObjectName, EventName, IsDeadLock, IsSysObj having IsSysObj = 0 "
-                        "order by 3 desc, 4"_s);
+                        "order by 3 desc, 4"_s;
+    return sql;
 }
 
 QString lockDetailSql(const QString& serverFolder, const QStringList& files, int version)
 {
-    QStringList parts;
+    QString sql = u"select * from ("_s;
     for (int n = 0; n < files.size(); ++n) {
         const QString file = traceFileLiteral(serverFolder, files[n]);
-        parts << statementDetailPart(file, n, version) + u" union all "_s + lockDetailPart(file, n, version);
+        if (n == 0)
+            sql.reserve(sql.size() + (files.size() + 1) * (2 * kStatsPartRoom + 2 * file.size()));
+        else
+            sql += u" union all "_s;
+        appendStatementDetailPart(sql, file, n, version);
+        sql += u" union all "_s;
+        appendLockDetailPart(sql, file, n, version);
     }
-    return u"select * from ("_s + parts.join(u" union all "_s) + u") detail order by 5 desc"_s;
+    sql += u") detail order by 5 desc"_s;
+    return sql;
 }
 
 QString lockMillisecondsText(qint64 microseconds)
@@ -119,19 +145,36 @@ QStringList lockDetailNames(const LockStatsRowKey& selected, const QList<LockSta
     return names;
 }
 
-bool lockDetailMatches(const QString& objectName, const QString& textData, const QStringList& names)
+LockDetailMatcher::LockDetailMatcher(QStringList names) : m_names(std::move(names))
 {
-    if (MatchAny(objectName.toUpper(), names, false))
+    for (const QString& name : std::as_const(m_names))
+        for (const QChar c : name)
+            if (c == u' ' || c == u'\r' || c == u'\n')
+                m_stripAlways = true;
+}
+
+bool LockDetailMatcher::matches(QStringView objectName, QStringView textData) const
+{
+    if (MatchAny(objectName.toString().toUpper(), m_names, false))
         return true;
     if (textData.isEmpty())
         return false;
-    QStringList lines = textData.split(u'\n');
+    // Stripping only takes text away (and puts a blank where a block comment stood), so a
+    // name the whole text does not hold cannot be in the comment-free part either.
+    if (!m_stripAlways && !MatchAny(textData.toString().toUpper(), m_names, true))
+        return false;
+    QStringList lines = textData.toString().split(u'\n');
     for (QString& line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
     }
     StripSQLComments(lines, true);
-    return MatchAny(lines.join(u"\r\n"_s).toUpper(), names, true);
+    return MatchAny(lines.join(u"\r\n"_s).toUpper(), m_names, true);
+}
+
+bool lockDetailMatches(const QString& objectName, const QString& textData, const QStringList& names)
+{
+    return LockDetailMatcher(names).matches(objectName, textData);
 }
 
 QString lockSqlCopyText(const QStringList& oneLineTexts, const QStringList& rawTexts)

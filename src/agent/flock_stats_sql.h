@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // Which events the statistics count (the radio buttons).
 enum class LockStatsKind { All, LockOnly, DeadlockOnly };
@@ -30,6 +31,20 @@ struct LockStatsRowKey {
 // Whether a detail record belongs to the names: its object is one of them, or its statement
 // without comments, up to the first ";", contains one, case aside.
 [[nodiscard]] bool lockDetailMatches(const QString& objectName, const QString& textData, const QStringList& names);
+
+// The same for many records against one set of names (a read holds millions): a statement
+// that holds none of the names anywhere is passed over without stripping its comments.
+class LockDetailMatcher {
+public:
+    explicit LockDetailMatcher(QStringList names);
+    [[nodiscard]] bool matches(QStringView objectName, QStringView textData) const;
+
+private:
+    QStringList m_names;
+    // A name with a blank or a line break: the comment-free text can hold it where the text
+    // as read does not ("a/**/b" reads "a b", lines are joined by CR LF).
+    bool m_stripAlways = false;
+};
 
 // The clipboard text of "SQLをコピー": each statement as read with a line "go" after it,
 // every line ended by CR LF; statements blank on their one line are passed over.

@@ -5,9 +5,25 @@
 #include "shell/ddlroad.h"
 #include "shell/fobject.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <vector>
+
+// The first sheet of a saved workbook as the independent openpyxl reader sees it: "cells"
+// ("A1": {"v": ...}) and "widths".
+inline QJsonObject firstSheetReadBack(const QString& xlsx)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(QV_SOURCE_DIR "/tests/platform/workbook/readback.py"), xlsx});
+    p.waitForFinished(120000);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QJsonObject book = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return book[QStringLiteral("data")].toObject()[book[QStringLiteral("sheets")].toArray().at(0).toString()].toObject();
+}
 
 // The DDL road as a test sees it: the requests, and the outcome it answers.
 class RecordingServices final : public IShellServices {

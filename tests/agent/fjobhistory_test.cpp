@@ -16,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace fjobhistory_test {
@@ -174,16 +173,6 @@ TEST_F(JobHistoryWindow, ARefusedHistoryIsToldAndTheRunningLinesStay)
     EXPECT_EQ(gridRow(*w, 1).value(4), u"実行中"_s);
 }
 
-QJsonObject readBack(const QString& xlsx)
-{
-    QProcess p;
-    p.start(u"/usr/bin/python3"_s, {QStringLiteral(QV_SOURCE_DIR "/tests/platform/workbook/readback.py"), xlsx});
-    p.waitForFinished(120000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    const QJsonObject book = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    return book[u"data"_s].toObject()[book[u"sheets"_s].toArray().at(0).toString()].toObject();
-}
-
 TEST_F(JobHistoryWindow, StepLinesThenTheExportOfWhatTheGridShows)
 {
     TfrmJobHistory* w = open(QString());
@@ -215,7 +204,7 @@ TEST_F(JobHistoryWindow, StepLinesThenTheExportOfWhatTheGridShows)
     SetExportPrompts({});
     Option = saved;
     EXPECT_EQ(proposed, QStringList{dir.filePath(u"JOBHISTORY.xlsx"_s)});
-    const QJsonObject sheet = readBack(dir.filePath(u"out.xlsx"_s));
+    const QJsonObject sheet = firstSheetReadBack(dir.filePath(u"out.xlsx"_s));
     const QJsonObject cells = sheet[u"cells"_s].toObject();
     EXPECT_EQ(cells[u"A1"_s].toObject()[u"v"_s].toString(), u"ジョブ名"_s);
     EXPECT_EQ(cells[u"A2"_s].toObject()[u"v"_s].toString(), u"Nightly"_s);

@@ -81,6 +81,11 @@ TEST(LockDetailMatches, ObjectOrCommentFreeTextUpToTheSemicolon)
     };
     for (const auto& c : cases)
         EXPECT_EQ(lockDetailMatches(c.object, c.text, names), c.match) << c.why;
+
+    // A name the text as read does not hold, but its comment-free form does.
+    const LockDetailMatcher spaced({u"ORDER DETAILS"_s});
+    EXPECT_TRUE(spaced.matches(QString(), u"select * from Order/* x */Details"_s)) << "a comment leaves a blank";
+    EXPECT_FALSE(spaced.matches(QString(), u"select * from Orders"_s));
 }
 
 TEST(LockStatsTexts, MillisecondsAndTheStatementCopy)

@@ -8,7 +8,9 @@
 #include "agentwindow_test.h"
 #include "core/qvsub_options.h"
 #include "controls/qvcomctrls.h"
+#include "controls/rdata_export.h"
 #include "core/widgets/qvsub_abort.h"
+#include "platform/db/dbtypes.h"
 #include "support/msgboxrecorder.h"
 #include "support/tdsserver/tdstestserver.h"
 
@@ -16,11 +18,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 namespace flock_test {
 
@@ -290,6 +296,7 @@ TEST_F(LockMonitor, StatisticsCountTheRecentFilesAndADeadlockListsItsObjects)
         GTEST_SKIP() << skipReason.toStdString();
     TfrmLock* w = TfrmLock::Create(*owner, QString());
     w->pagObject->setCurrentWidget(w->tabStats);
+    EXPECT_EQ(w->dtpFromDate->text(), QDate::currentDate().toString(dateFormat())) << "the application's format";
     {
         MsgBoxRecorder told;
         w->actExec->trigger();
@@ -319,6 +326,9 @@ TEST_F(LockMonitor, StatisticsCountTheRecentFilesAndADeadlockListsItsObjects)
     EXPECT_FALSE(red(w->lstLockStats, 0));
     EXPECT_TRUE(red(w->lstLockDetail, 0));
     EXPECT_FALSE(red(w->lstLockDetail, 1));
+    w->subWindow()->resize(1000, 560);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"lockstats.png"_s)));
 
     w->lstLockDetail->selectAll();
     w->mnuSQLCopyClick();
@@ -331,6 +341,36 @@ TEST_F(LockMonitor, StatisticsCountTheRecentFilesAndADeadlockListsItsObjects)
     }
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(u"Lock:Deadlock\t60\tOrders\t"_s))
         << QApplication::clipboard()->text().toStdString();
+
+    // The detail list as a workbook, read back by an independent reader.
+    {
+        QTemporaryDir dir;
+        const TqvOption saved = Option;
+        Option.ExcelDir = dir.path() + u'/';
+        QStringList proposed;
+        SetExportPrompts({[&](QWidget*, const QString& suggested) -> std::optional<QString> {
+                              proposed << suggested;
+                              return dir.filePath(u"out.xlsx"_s);
+                          },
+                          {}});
+        {
+            MsgBoxRecorder told;
+            w->actExcel->trigger();
+            EXPECT_EQ(told.texts(), QStringList{u"ファイルに出力しました。"_s});
+        }
+        SetExportPrompts({});
+        Option = saved;
+        EXPECT_EQ(proposed, QStringList{dir.filePath(u"LOCKDETAIL.xlsx"_s)});
+        const QJsonObject cells = firstSheetReadBack(dir.filePath(u"out.xlsx"_s))[u"cells"_s].toObject();
+        const auto cell = [&](const char* at) { return cells[QString::fromLatin1(at)].toObject()[u"v"_s].toVariant(); };
+        EXPECT_EQ(cell("A1").toString(), u"イベント名"_s);
+        EXPECT_EQ(cell("G1").toString(), u"SQL"_s);
+        EXPECT_EQ(cell("A2").toString(), u"Lock:Deadlock"_s);
+        EXPECT_EQ(cell("C2").toString(), u"Orders"_s);
+        EXPECT_EQ(cell("G3").toString(), u"update items set a = 1"_s);
+        EXPECT_FALSE(cells.contains(u"H2"_s)) << "the raw text stays in the window";
+        EXPECT_FALSE(cells.contains(u"A4"_s));
+    }
 
     // A folder without any trace file is told.
     const QString empty = home.path() + u"/empty/"_s;
