@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 
 // What the program's own main sets: the offscreen platform unless another one is set, and
@@ -32,4 +34,17 @@ inline double cpuMs()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// The shortest of `runs` runs of f, in milliseconds of wall time.
+template <class F>
+double bestMs(int runs, F&& f)
+{
+    double best = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
 }

@@ -8,25 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <class F>
-double bestMs(int runs, F&& f)
-{
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 QStringList files(int n)
 {

@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -34,18 +33,6 @@ constexpr int kCpuColumn = 5;
 const QString kSelect = u"select EventClass, name, TextData, ApplicationName, NTUserName, LoginName, CPU, Reads, "
                         u"Writes, Duration, ClientProcessID, SPID, Error, DatabaseName, StartTime, EndTime, "
                         u"BinaryData from trc"_s;
-
-template <class F>
-double bestMs(int runs, F&& f)
-{
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 // The events: a third are sp_executesql calls, the rest plain statements cut from one long
 // text of typical query words.

@@ -1,14 +1,21 @@
 #pragma once
 // The Agent windows' tests: a main window with an object list window on the scripted
 // session, answering the logon and then the agent fixtures given.
+#include "controls/rdata_export.h"
+#include "core/qvsub_options.h"
 #include "objects/schema/schemawindow_test.h"
 #include "shell/ddlroad.h"
 #include "shell/fobject.h"
+#include "support/msgboxrecorder.h"
+
+#include <QAction>
+#include <QDir>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -23,6 +30,36 @@ inline QJsonObject firstSheetReadBack(const QString& xlsx)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QJsonObject book = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     return book[QStringLiteral("data")].toObject()[book[QStringLiteral("sheets")].toArray().at(0).toString()].toObject();
+}
+
+// What a window's Excel output did: the files it proposed (relative to the output folder),
+// the messages it showed, and the first sheet of the file written.
+struct WorkbookOutput {
+    QStringList proposed;
+    QStringList told;
+    QJsonObject sheet;
+};
+
+inline WorkbookOutput exportThroughExcel(QAction& excel)
+{
+    QTemporaryDir dir;
+    const TqvOption saved = Option;
+    Option.ExcelDir = dir.path() + u'/';
+    WorkbookOutput out;
+    SetExportPrompts({[&](QWidget*, const QString& suggested) -> std::optional<QString> {
+                          out.proposed << QDir(dir.path()).relativeFilePath(suggested);
+                          return dir.filePath(QStringLiteral("out.xlsx"));
+                      },
+                      {}});
+    {
+        MsgBoxRecorder boxes;
+        excel.trigger();
+        out.told = boxes.texts();
+    }
+    SetExportPrompts({});
+    Option = saved;
+    out.sheet = firstSheetReadBack(dir.filePath(QStringLiteral("out.xlsx")));
+    return out;
 }
 
 // The DDL road as a test sees it: the requests, and the outcome it answers.

@@ -5,8 +5,6 @@
 #include "agent/fjobhistory_model.h"
 #include "agentwindow_test.h"
 #include "controls/qvgrid.h"
-#include "controls/rdata_export.h"
-#include "core/qvsub_options.h"
 #include "support/msgboxrecorder.h"
 
 #include <QCheckBox>
@@ -16,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 
 namespace fjobhistory_test {
 
@@ -187,24 +184,10 @@ TEST_F(JobHistoryWindow, StepLinesThenTheExportOfWhatTheGridShows)
     QCoreApplication::processEvents();
     EXPECT_TRUE(w->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"jobhistory.png"_s)));
 
-    QTemporaryDir dir;
-    const TqvOption saved = Option;
-    Option.ExcelDir = dir.path() + u'/';
-    QStringList proposed;
-    SetExportPrompts({[&](QWidget*, const QString& suggested) -> std::optional<QString> {
-                          proposed << suggested;
-                          return dir.filePath(u"out.xlsx"_s);
-                      },
-                      {}});
-    {
-        MsgBoxRecorder boxes;
-        w->actExcel->trigger();
-        EXPECT_EQ(boxes.texts(), QStringList{u"ファイルに出力しました。"_s});
-    }
-    SetExportPrompts({});
-    Option = saved;
-    EXPECT_EQ(proposed, QStringList{dir.filePath(u"JOBHISTORY.xlsx"_s)});
-    const QJsonObject sheet = firstSheetReadBack(dir.filePath(u"out.xlsx"_s));
+    const WorkbookOutput out = exportThroughExcel(*w->actExcel);
+    EXPECT_EQ(out.told, QStringList{u"ファイルに出力しました。"_s});
+    EXPECT_EQ(out.proposed, QStringList{u"JOBHISTORY.xlsx"_s});
+    const QJsonObject& sheet = out.sheet;
     const QJsonObject cells = sheet[u"cells"_s].toObject();
     EXPECT_EQ(cells[u"A1"_s].toObject()[u"v"_s].toString(), u"ジョブ名"_s);
     EXPECT_EQ(cells[u"A2"_s].toObject()[u"v"_s].toString(), u"Nightly"_s);

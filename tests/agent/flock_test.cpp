@@ -8,7 +8,6 @@
 #include "agentwindow_test.h"
 #include "core/qvsub_options.h"
 #include "controls/qvcomctrls.h"
-#include "controls/rdata_export.h"
 #include "core/widgets/qvsub_abort.h"
 #include "platform/db/dbtypes.h"
 #include "support/msgboxrecorder.h"
@@ -26,7 +25,6 @@
 #include <QJsonDocument>
 #include <QMdiSubWindow>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 namespace flock_test {
 
@@ -344,24 +342,10 @@ TEST_F(LockMonitor, StatisticsCountTheRecentFilesAndADeadlockListsItsObjects)
 
     // The detail list as a workbook, read back by an independent reader.
     {
-        QTemporaryDir dir;
-        const TqvOption saved = Option;
-        Option.ExcelDir = dir.path() + u'/';
-        QStringList proposed;
-        SetExportPrompts({[&](QWidget*, const QString& suggested) -> std::optional<QString> {
-                              proposed << suggested;
-                              return dir.filePath(u"out.xlsx"_s);
-                          },
-                          {}});
-        {
-            MsgBoxRecorder told;
-            w->actExcel->trigger();
-            EXPECT_EQ(told.texts(), QStringList{u"ファイルに出力しました。"_s});
-        }
-        SetExportPrompts({});
-        Option = saved;
-        EXPECT_EQ(proposed, QStringList{dir.filePath(u"LOCKDETAIL.xlsx"_s)});
-        const QJsonObject cells = firstSheetReadBack(dir.filePath(u"out.xlsx"_s))[u"cells"_s].toObject();
+        const WorkbookOutput out = exportThroughExcel(*w->actExcel);
+        EXPECT_EQ(out.told, QStringList{u"ファイルに出力しました。"_s});
+        EXPECT_EQ(out.proposed, QStringList{u"LOCKDETAIL.xlsx"_s});
+        const QJsonObject cells = out.sheet[u"cells"_s].toObject();
         const auto cell = [&](const char* at) { return cells[QString::fromLatin1(at)].toObject()[u"v"_s].toVariant(); };
         EXPECT_EQ(cell("A1").toString(), u"イベント名"_s);
         EXPECT_EQ(cell("G1").toString(), u"SQL"_s);
