@@ -29,7 +29,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -332,10 +331,8 @@ void TfrmSQLCatch::readTraceFiles()
     TfrmObject* owner = OwnerForm();
     if (!owner)
         return;
-    if (!QDir(TraceLocalFolder()).exists() || TraceLocalFolder().isEmpty()) {
-        if (!ChooseTraceFolder(this))
-            return;
-    }
+    if (!EnsureTraceFolder(this))
+        return;
     const QDateTime moment(dtpDate->date(), dtpTime->time());
     const int version = owner->DBVer();
     const bool extract = chkExtractSQL->isChecked();
@@ -352,9 +349,7 @@ void TfrmSQLCatch::actStartTraceExecute()
     if (!owner)
         return;
     MsgBoxTraceDialogs dialogs;
-    const QString stamp = traceStamp(QDateTime::currentDateTime(), dateFormat(), timeFormat());
-    startTrace(owner->dmSQLServer()->Connection(), m_trace, {traceBaseName(TraceServerFolder(), stamp), true, false},
-               dialogs);
+    startTrace(owner->dmSQLServer()->Connection(), m_trace, {traceBaseNameNow(), true, false}, dialogs);
 }
 
 void TfrmSQLCatch::actEndTraceExecute()
