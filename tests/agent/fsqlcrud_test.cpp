@@ -3,6 +3,7 @@
 #include "agent/fsqlcrud.h"
 #include "agent/fsqlcrud_sql.h"
 #include "agent/trace_sql.h"
+#include "agent/ftracefolder.h"
 #include "agentwindow_test.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvstdctl.h"
@@ -10,6 +11,7 @@
 #include "core/qvsub_options.h"
 #include "core/qvsub_text.h"
 #include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
@@ -457,6 +459,30 @@ TEST_F(SQLCRUDWindow, ADatabaseWithoutDboChoosesNoOwnerAndListsOnlyTheStar)
     EXPECT_EQ(w->cmbOwner->currentIndex(), -1);
     EXPECT_EQ(w->cmbOwner->count(), 2);
     EXPECT_EQ(checked(w), QStringList{u"*+"_s});
+}
+
+TEST_F(SQLCRUDWindow, WithoutAFolderTheWindowAsksAndACancelledChoiceChangesNothing)
+{
+    SetTraceFolder(QString(), QString());
+    int asked = 0;
+    const auto cancelFolder = [&asked] {
+        whenModal<TfrmTraceFolder>([&asked](TfrmTraceFolder& dialog) {
+            ++asked;
+            dialog.reject();
+        });
+    };
+    cancelFolder();
+    TfrmSQLCRUD* w = open({});
+    EXPECT_EQ(asked, 1) << "a new window asks for the folder at once";
+    EXPECT_TRUE(TraceServerFolder().isEmpty());
+
+    check(w, {u"T"_s});
+    cancelFolder();
+    BoxAnswers boxes;
+    w->actRefresh->trigger();
+    EXPECT_EQ(asked, 2) << "the run asks again";
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(sent().isEmpty()) << sent().join(u'\n').toStdString();
 }
 
 // ---- the trace ---------------------------------------------------------------------------
