@@ -134,12 +134,7 @@ void BM_MatrixRun(benchmark::State& state)
 std::unique_ptr<TqvListView> newList()
 {
     auto list = std::make_unique<TqvListView>();
-    list->setColumns({{u"テーブル名"_s, 140},
-                      {u"C"_s, 30, Qt::AlignHCenter},
-                      {u"R"_s, 30, Qt::AlignHCenter},
-                      {u"U"_s, 30, Qt::AlignHCenter},
-                      {u"D"_s, 30, Qt::AlignHCenter},
-                      {u"SQL"_s, 400}});
+    SetCrudColumns(*list);
     return list;
 }
 

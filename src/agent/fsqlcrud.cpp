@@ -90,6 +90,16 @@ QListWidgetItem* checkItem(const QString& text, bool checked)
 
 } // namespace
 
+void SetCrudColumns(TqvListView& list)
+{
+    list.setColumns({{u"テーブル名"_s, 140},
+                     {u"C"_s, 30, Qt::AlignHCenter},
+                     {u"R"_s, 30, Qt::AlignHCenter},
+                     {u"U"_s, 30, Qt::AlignHCenter},
+                     {u"D"_s, 30, Qt::AlignHCenter},
+                     {u"SQL"_s, 400}});
+}
+
 void AddCrudRows(TqvListView& list, const QList<CrudRow>& rows)
 {
     std::vector<TqvListItem> items;
@@ -244,12 +254,7 @@ void TfrmSQLCRUD::createLayout()
     lstCRUD = new TqvListView(splMain);
     lstCRUD->setObjectName(u"lstCRUD"_s);
     lstCRUD->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstCRUD->setColumns({{u"テーブル名"_s, 140},
-                         {u"C"_s, 30, Qt::AlignHCenter},
-                         {u"R"_s, 30, Qt::AlignHCenter},
-                         {u"U"_s, 30, Qt::AlignHCenter},
-                         {u"D"_s, 30, Qt::AlignHCenter},
-                         {u"SQL"_s, 400}});
+    SetCrudColumns(*lstCRUD);
     lstCRUD->header()->setStretchLastSection(true);
     lstCRUD->setContextMenuPolicy(Qt::CustomContextMenu);
     // A list that loses the focus still shows which row a command will take.

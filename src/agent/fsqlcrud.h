@@ -110,6 +110,8 @@ private:
     bool m_shown = false;
 };
 
+// The matrix's columns: テーブル名, then C, R, U and D centred, then SQL.
+void SetCrudColumns(TqvListView& list);
 // The matrix rows as list items appended to the list: caption the table, then C, R, U, D, SQL.
 void AddCrudRows(TqvListView& list, const QList<CrudRow>& rows);
 

@@ -80,8 +80,6 @@ TEST(TraceEventModel, TheSelectionFollowsItsRowThroughASort)
     EXPECT_EQ(model.cellText(rows.first().row(), 1), u"x"_s);
 }
 
-const QString kServerFolder = u"D:\\trc\\"_s;
-
 QJsonArray readColumns()
 {
     const char* const types[kTraceReadColumns] = {"int",      "nvarchar", "ntext", "nvarchar", "nvarchar", "nvarchar",
@@ -100,33 +98,17 @@ QJsonValue event(int id, const QString& name, const QString& text, int cpu)
             u"2024-03-01 12:00:00.000"_s, QJsonValue(), QJsonValue()};
 }
 
-class SQLCatchWindow : public AgentWindowTest {
+class SQLCatchWindow : public TraceWindowTest {
 protected:
-    void SetUp() override
-    {
-        AgentWindowTest::SetUp();
-        ASSERT_TRUE(folder.isValid());
-        m_trc = TrcOption;
-        SetTraceFolder(kServerFolder, folder.path() + u'/');
-    }
     void TearDown() override
     {
         SetIndexAdviserOpener(nullptr);
-        AgentWindowTest::TearDown();
-        TrcOption = m_trc;
-    }
-
-    // A trace file in the folder, last written at `at`.
-    void traceFile(const QString& name, const QDateTime& at)
-    {
-        QFile f(folder.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.setFileTime(at, QFileDevice::FileModificationTime));
+        TraceWindowTest::TearDown();
     }
 
     static QJsonObject reads(const QString& file, const QJsonArray& rows)
     {
-        return {{u"sql"_s, traceReadSql(13, traceFileLiteral(kServerFolder, file))},
+        return {{u"sql"_s, traceReadSql(13, traceFileLiteral(kTraceServerFolder, file))},
                 {u"columns"_s, readColumns()},
                 {u"rows"_s, rows}};
     }
@@ -150,11 +132,6 @@ protected:
                 files << call.sql.section(u"N'D:\\trc\\"_s, 1).section(u'\'', 0, 0);
         return files;
     }
-
-    QTemporaryDir folder;
-
-private:
-    TTrcOption m_trc;
 };
 
 TEST_F(SQLCatchWindow, ReadsTheFilesSinceTheMomentEachOnItsOwn)

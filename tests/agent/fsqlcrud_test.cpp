@@ -15,9 +15,9 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
+#include "operations/operations_fakes_test.h"
 #include "platform/db/dbtypes.h"
 #include "shell/shell_sql.h"
-#include "support/msgboxrecorder.h"
 #include "support/objecttest.h"
 
 #include <QAction>
@@ -31,9 +31,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMdiSubWindow>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace fsqlcrud_test {
 
@@ -42,7 +40,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kDir = QStringLiteral(QV_TEST_DATA_DIR);
-const QString kServerFolder = u"D:\\trc\\"_s;
 const ServerKind kV13{13, false, 13};
 
 // ---- statement texts ---------------------------------------------------------------------
@@ -142,7 +139,7 @@ QJsonObject refusedPlan(const QString& statement)
 
 QJsonObject reads(const QString& file, const QJsonArray& rows)
 {
-    return answer(crudTraceReadSql(traceFileLiteral(kServerFolder, file), u"Sales"_s), nameColumn(u"TextData"_s, u"ntext"_s),
+    return answer(crudTraceReadSql(traceFileLiteral(kTraceServerFolder, file), u"Sales"_s), nameColumn(u"TextData"_s, u"ntext"_s),
                   rows);
 }
 
@@ -162,63 +159,13 @@ QJsonObject statement(const QString& sql)
     return {{u"sql"_s, sql}};
 }
 
-// Answers questions (boxes with a Yes button) with `yes`, every other box as its user would
-// close it; keeps what each box said.
-class BoxAnswers final : public QObject {
-public:
-    explicit BoxAnswers(bool yes = false) : m_yes(yes) { qApp->installEventFilter(this); }
-    ~BoxAnswers() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* box = event->type() == QEvent::Show ? qobject_cast<TqvMsgDialog*>(watched) : nullptr;
-        if (!box)
-            return false;
-        texts << box->message();
-        const bool yes = m_yes;
-        QTimer::singleShot(0, box, [box, yes] {
-            if (QPushButton* button = box->button(yes ? IDYES : IDNO))
-                button->click();
-            else
-                box->reject();
-        });
-        return false;
-    }
-
-private:
-    bool m_yes;
-};
-
 QString rowText(const TqvListItem& item)
 {
     return (QStringList{item.caption} + item.subItems).join(u'|');
 }
 
-class SQLCRUDWindow : public AgentWindowTest {
+class SQLCRUDWindow : public TraceWindowTest {
 protected:
-    void SetUp() override
-    {
-        AgentWindowTest::SetUp();
-        ASSERT_TRUE(folder.isValid());
-        m_trc = TrcOption;
-        SetTraceFolder(kServerFolder, folder.path() + u'/');
-    }
-    void TearDown() override
-    {
-        AgentWindowTest::TearDown();
-        TrcOption = m_trc;
-    }
-
-    // A trace file in the folder, last written at `at`.
-    void traceFile(const QString& name, const QDateTime& at)
-    {
-        QFile f(folder.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.setFileTime(at, QFileDevice::FileModificationTime));
-    }
-
     // The window on Sales, its owner list answered by `ownerNames` and dbo's tables T and U,
     // with the further answers of `statements`.
     TfrmSQLCRUD* open(const QJsonArray& statements, const QStringList& ownerNames = {u"dbo"_s, u"guest"_s})
@@ -280,11 +227,9 @@ protected:
         return out;
     }
 
-    QTemporaryDir folder;
     const QDateTime today{QDate::currentDate(), QTime(0, 0)};
 
 private:
-    TTrcOption m_trc;
     std::size_t m_opened = 0;
 };
 
@@ -314,7 +259,7 @@ TEST_F(SQLCRUDWindow, BuildsTheMatrixOfTheCheckedTablesFromTheFilesSinceTheMomen
     EXPECT_THROW(TfrmSQLCRUD::Create(*owner), SilentAbort);
 
     check(w, {u"T"_s});
-    BoxAnswers boxes;
+    AnsweringBoxes boxes;
     w->actRefresh->trigger();
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'\n').toStdString();
 
@@ -408,7 +353,7 @@ TEST_F(SQLCRUDWindow, EveryWayOutOfTheRunEndsWithThePlanSwitchOff)
             processPendingEvents();
         });
         check(w, {u"T"_s});
-        BoxAnswers boxes;
+        AnsweringBoxes boxes;
         w->actRefresh->trigger();
         if (c.box.isEmpty()) {
             EXPECT_TRUE(boxes.texts.isEmpty());
@@ -445,7 +390,7 @@ TEST_F(SQLCRUDWindow, ReloadWantsADatabaseAndACheckedTableAndSendsNothingWithout
         check(w, {});
         if (c.clearDatabase)
             w->cmbDBName->setEditText(QString());
-        BoxAnswers boxes;
+        AnsweringBoxes boxes;
         w->actRefresh->trigger();
         EXPECT_EQ(boxes.texts, QStringList{c.box});
         EXPECT_TRUE(sent().isEmpty()) << sent().join(u'\n').toStdString();
@@ -478,7 +423,7 @@ TEST_F(SQLCRUDWindow, WithoutAFolderTheWindowAsksAndACancelledChoiceChangesNothi
 
     check(w, {u"T"_s});
     cancelFolder();
-    BoxAnswers boxes;
+    AnsweringBoxes boxes;
     w->actRefresh->trigger();
     EXPECT_EQ(asked, 2) << "the run asks again";
     EXPECT_TRUE(boxes.texts.isEmpty());
@@ -500,7 +445,7 @@ protected:
         const QDateTime now = QDateTime::currentDateTime();
         for (int s = 0; s < 5; ++s) {
             const QString stamp = traceStamp(now.addSecs(s), dateFormat(), timeFormat());
-            out.append(answer(traceCreateSql(traceBaseName(kServerFolder, stamp)), columns, idRow));
+            out.append(answer(traceCreateSql(traceBaseName(kTraceServerFolder, stamp)), columns, idRow));
         }
         out.append(answer(traceEventsSql(7, false), nameColumn(u""_s, u"bit"_s), {QJsonArray{1}}));
         for (const TraceStatus status : {TraceStatus::Start, TraceStatus::Stop, TraceStatus::Close})
@@ -514,7 +459,7 @@ protected:
 TEST_F(SQLCRUDTrace, StartAndStopTwiceSendOnceAndAskNothing)
 {
     TfrmSQLCRUD* w = open(traceAnswers());
-    BoxAnswers boxes;
+    AnsweringBoxes boxes;
     w->actStartTrace->trigger();
     w->actStartTrace->trigger();
     EXPECT_EQ(boxes.texts, QStringList{u"トレースを開始しました。"_s}) << "no question, nothing the second time";
@@ -536,11 +481,11 @@ TEST_F(SQLCRUDTrace, ClosingWithARunningTraceAsksWhetherToStopIt)
         SCOPED_TRACE(yes ? "Yes" : "No");
         TfrmSQLCRUD* w = open(traceAnswers());
         {
-            BoxAnswers started;
+            AnsweringBoxes started;
             w->actStartTrace->trigger();
         }
         const QPointer<TfrmSQLCRUD> window = w;
-        BoxAnswers boxes(yes);
+        AnsweringBoxes boxes(yes ? QList<int>{} : QList<int>{IDNO});
         w->subWindow()->close();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -557,11 +502,11 @@ TEST_F(SQLCRUDTrace, TheWindowClosesWithItsConnectionAfterAskingAboutItsTrace)
 {
     TfrmSQLCRUD* w = open(traceAnswers());
     {
-        BoxAnswers started;
+        AnsweringBoxes started;
         w->actStartTrace->trigger();
     }
     const QPointer<TfrmSQLCRUD> window = w;
-    BoxAnswers boxes(true);
+    AnsweringBoxes boxes;
     closeAll(nullptr);
     EXPECT_TRUE(window.isNull());
     ASSERT_FALSE(boxes.texts.isEmpty());
