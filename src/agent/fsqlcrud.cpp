@@ -364,9 +364,10 @@ void TfrmSQLCRUD::cmbDBNameChange()
             cmbOwner->setCurrentIndex(owners.indexOf(u"dbo"_s));
         }
         cmbOwnerSelect();
-    } catch (const DbError&) {
-        // A database being typed in may not exist (yet): the lists keep what they had, and
-        // 表示 names the failure with the server's own text when it uses that database.
+    } catch (const DbError& e) {
+        // Told once, with the server's text (a database typed in that does not exist); the
+        // lists keep what they had, and the window stays usable.
+        ShowErrorBox(e);
     }
 }
 

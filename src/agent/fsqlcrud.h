@@ -47,6 +47,8 @@ public:
     // that database.
     void ListTables(const QString& Database, const QString& Owner);
 
+    // The captions, then the database's owners with dbo chosen and its tables; a refused
+    // read is told and leaves the lists as they were.
     void cmbDBNameChange();
     void cmbDBNameDropDown();
     void cmbOwnerSelect();

@@ -406,6 +406,22 @@ TEST_F(SQLCRUDWindow, ADatabaseWithoutDboChoosesNoOwnerAndListsOnlyTheStar)
     EXPECT_EQ(checked(w), QStringList{u"*+"_s});
 }
 
+TEST_F(SQLCRUDWindow, ARefusedOwnerListIsToldOnceAndTheWindowStillOpens)
+{
+    QJsonObject fixture = logonFixtureWith({});
+    QJsonArray all = fixture[u"statements"_s].toArray();
+    all.append(QJsonObject{{u"sql"_s, UserListSql(kV13, u"Sales"_s, false)},
+                           {u"error"_s, QJsonObject{{u"number"_s, 916}, {u"message"_s, u"The server principal is not able to access the database."_s}}}});
+    fixture[u"statements"_s] = all;
+    connect(fixture);
+    AnsweringBoxes boxes;
+    TfrmSQLCRUD* w = TfrmSQLCRUD::Create(*owner);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.first().contains(u"not able to access"_s));
+    EXPECT_EQ(w->cmbOwner->count(), 0);
+    EXPECT_EQ(w->lstTable->count(), 0);
+}
+
 TEST_F(SQLCRUDWindow, WithoutAFolderTheWindowAsksAndACancelledChoiceChangesNothing)
 {
     SetTraceFolder(QString(), QString());
