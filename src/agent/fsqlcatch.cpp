@@ -29,7 +29,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -332,10 +331,8 @@ void TfrmSQLCatch::readTraceFiles()
     TfrmObject* owner = OwnerForm();
     if (!owner)
         return;
-    if (!QDir(TraceLocalFolder()).exists() || TraceLocalFolder().isEmpty()) {
-        if (!ChooseTraceFolder(this))
-            return;
-    }
+    if (!EnsureTraceFolder(this))
+        return;
     const QDateTime moment(dtpDate->date(), dtpTime->time());
     const int version = owner->DBVer();
     const bool extract = chkExtractSQL->isChecked();

@@ -3,6 +3,7 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_msg.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -72,6 +73,14 @@ bool ChooseTraceFolder(QWidget* parent)
 {
     TfrmTraceFolder dialog(parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool EnsureTraceFolder(QWidget* parent)
+{
+    const QString local = TraceLocalFolder();
+    if (!local.isEmpty() && QDir(local).exists())
+        return true;
+    return ChooseTraceFolder(parent);
 }
 
 bool MsgBoxTraceDialogs::confirm(const QString& text, const QString& checkCaption, bool& checked)

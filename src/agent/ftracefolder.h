@@ -29,6 +29,9 @@ private:
 
 // Shows the dialog; true when the user chose OK (the folders are then stored).
 bool ChooseTraceFolder(QWidget* parent);
+// True when the folder this machine reads the trace files from exists, or else when the
+// user has just chosen the folders in the dialog.
+bool EnsureTraceFolder(QWidget* parent);
 
 // The trace's questions and reports as the program's message boxes.
 class MsgBoxTraceDialogs final : public TraceDialogs {

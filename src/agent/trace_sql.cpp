@@ -5,6 +5,7 @@
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbquery.h"
+#include "platform/db/dbtypes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,6 +106,11 @@ QString traceStamp(const QDateTime& now, const QString& dateFormat, const QStrin
 QString traceBaseName(const QString& serverFolder, const QString& stamp)
 {
     return serverFolder + u"trace"_s + stamp;
+}
+
+QString traceBaseNameNow()
+{
+    return traceBaseName(TraceServerFolder(), traceStamp(QDateTime::currentDateTime(), dateFormat(), timeFormat()));
 }
 
 QString traceCreateSql(const QString& baseName)

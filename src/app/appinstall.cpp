@@ -5,6 +5,7 @@
 #include "agent/fjob.h"
 #include "agent/fjoblist.h"
 #include "agent/fsqlcatch.h"
+#include "agent/fsqlcrud.h"
 #include "agent/fjobschedule.h"
 #include "agent/flock.h"
 #include "agent/fsession.h"
@@ -87,6 +88,7 @@ void InstallProgramWindows(TfrmMain& main)
     InstallScheduleWindow();
     InstallJobListWindow(main);
     InstallSQLCatchWindow(main);
+    InstallSQLCRUDWindow(main);
     InstallIndexAdviser(main);
     InstallSessionMonitor(main);
     InstallLockMonitor(main);

@@ -230,14 +230,11 @@ QString routineListSql(const ServerKind& server, const QString& d, const QString
 
 QString objectKindSql(const ServerKind& server, const QString& d, const QString& kind, bool showSys)
 {
-    const QString sysFilter = showSys ? QString() : VerStr(server, 9, kSys9, kSys8);
+    const QString sysFilter = showSys ? QString() : SystemObjectFilterSql(server);
     if (kind == u"TABLE"_s) {
         if (server.azure)
             return kA + d + kB + u" where  a.type in (N'S',N'U') "_s + kF + kG;
-        return Use(d)
-               + VerStr(server, 9, kA + d + kB + kC + d + kE + u" where  a.type in (N'S',N'U') "_s + kF + kG,
-                        kA + d + kH + kC + d + kI + u" where  a.xtype in (N'S',N'U') "_s)
-               + sysFilter;
+        return Use(d) + TableNamesSql(server, d) + sysFilter;
     }
     if (kind == u"VIEW"_s) {
         if (server.azure) {
@@ -264,6 +261,17 @@ QString objectKindSql(const ServerKind& server, const QString& d, const QString&
 }
 
 } // namespace
+
+QString TableNamesSql(const ServerKind& server, const QString& d)
+{
+    return VerStr(server, 9, kA + d + kB + kC + d + kE + u" where  a.type in (N'S',N'U') "_s + kF + kG,
+                  kA + d + kH + kC + d + kI + u" where  a.xtype in (N'S',N'U') "_s);
+}
+
+QString SystemObjectFilterSql(const ServerKind& server)
+{
+    return VerStr(server, 9, kSys9, kSys8);
+}
 
 QString ObjectListSql(const ServerKind& server, const QString& database, const QString& objectType,
                       bool showSystemObjects)

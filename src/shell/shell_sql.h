@@ -75,6 +75,11 @@ void RunSessionSetup(Connection& connection);
 // the schema is bound as :OWNER. Any other kind leaves only the owner condition.
 [[nodiscard]] QString ObjectListSql(const ServerKind& server, const QString& database, const QString& objectType,
                                     bool showSystemObjects);
+// The table names of database d (bracketed) on a server that is not Azure, without a use
+// line, an owner condition or the system filter: the text ends in its WHERE clause.
+[[nodiscard]] QString TableNamesSql(const ServerKind& server, const QString& d);
+// The condition that leaves out system tables and the tools' own objects, by version.
+[[nodiscard]] QString SystemObjectFilterSql(const ServerKind& server);
 [[nodiscard]] QString FileGroupListSql();
 // The data types an object of that type code can use (58, a sequence: integers and
 // decimals only).

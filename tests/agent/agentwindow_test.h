@@ -1,6 +1,7 @@
 #pragma once
 // The Agent windows' tests: a main window with an object list window on the scripted
 // session, answering the logon and then the agent fixtures given.
+#include "agent/trace_sql.h"
 #include "controls/rdata_export.h"
 #include "core/qvsub_options.h"
 #include "objects/schema/schemawindow_test.h"
@@ -9,8 +10,9 @@
 #include "support/msgboxrecorder.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
-
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -108,4 +110,37 @@ protected:
     }
 
     RecordingServices services;
+};
+
+// The trace windows' tests: the server writes its trace files to D:\trc\, which this
+// machine reaches as a temporary folder; the trace options come back afterwards.
+inline const QString kTraceServerFolder = QStringLiteral("D:\\trc\\");
+
+class TraceWindowTest : public AgentWindowTest {
+protected:
+    void SetUp() override
+    {
+        AgentWindowTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        m_trc = TrcOption;
+        SetTraceFolder(kTraceServerFolder, folder.path() + u'/');
+    }
+    void TearDown() override
+    {
+        AgentWindowTest::TearDown();
+        TrcOption = m_trc;
+    }
+
+    // A trace file in the folder, last written at `at`.
+    void traceFile(const QString& name, const QDateTime& at)
+    {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.setFileTime(at, QFileDevice::FileModificationTime));
+    }
+
+    QTemporaryDir folder;
+
+private:
+    TTrcOption m_trc;
 };

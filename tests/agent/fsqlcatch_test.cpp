@@ -139,7 +139,6 @@ TEST(TraceEventModel, TimesSortInTimeOrderAndEmptyFirst)
                                   u"2024-03-01 12:00:00.500"_s}));
 }
 
-const QString kServerFolder = u"D:\\trc\\"_s;
 constexpr int kStartColumn = 13;
 constexpr int kBinaryColumn = 15;
 
@@ -161,33 +160,17 @@ QJsonValue event(int id, const QString& name, const QString& text, int cpu)
             u"2024-03-01 12:00:00.000"_s, QJsonValue(), QJsonValue()};
 }
 
-class SQLCatchWindow : public AgentWindowTest {
+class SQLCatchWindow : public TraceWindowTest {
 protected:
-    void SetUp() override
-    {
-        AgentWindowTest::SetUp();
-        ASSERT_TRUE(folder.isValid());
-        m_trc = TrcOption;
-        SetTraceFolder(kServerFolder, folder.path() + u'/');
-    }
     void TearDown() override
     {
         SetIndexAdviserOpener(nullptr);
-        AgentWindowTest::TearDown();
-        TrcOption = m_trc;
-    }
-
-    // A trace file in the folder, last written at `at`.
-    void traceFile(const QString& name, const QDateTime& at)
-    {
-        QFile f(folder.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.setFileTime(at, QFileDevice::FileModificationTime));
+        TraceWindowTest::TearDown();
     }
 
     static QJsonObject reads(const QString& file, const QJsonArray& rows)
     {
-        return {{u"sql"_s, traceReadSql(13, traceFileLiteral(kServerFolder, file))},
+        return {{u"sql"_s, traceReadSql(13, traceFileLiteral(kTraceServerFolder, file))},
                 {u"columns"_s, readColumns()},
                 {u"rows"_s, rows}};
     }
@@ -211,11 +194,6 @@ protected:
                 files << call.sql.section(u"N'D:\\trc\\"_s, 1).section(u'\'', 0, 0);
         return files;
     }
-
-    QTemporaryDir folder;
-
-private:
-    TTrcOption m_trc;
 };
 
 TEST_F(SQLCatchWindow, ReadsTheFilesSinceTheMomentEachOnItsOwn)
@@ -314,7 +292,7 @@ QJsonObject traceAnswer(const QString& sql, const QJsonArray& row)
 TEST_F(SQLCatchWindow, ClosingTheConnectionStopsARunningTraceWithoutAWord)
 {
     const QDateTime started(QDate(2024, 3, 1), QTime(9, 34, 56));
-    const QString base = traceBaseName(kServerFolder, traceStamp(started, dateFormat(), timeFormat()));
+    const QString base = traceBaseName(kTraceServerFolder, traceStamp(started, dateFormat(), timeFormat()));
     TfrmSQLCatch* w = open({traceAnswer(traceCreateSql(base), {0, 7}), traceAnswer(traceEventsSql(7, false), {1}),
                             traceAnswer(traceStatusSql(7, TraceStatus::Start), {0, 7}),
                             traceAnswer(traceStatusSql(7, TraceStatus::Stop), {0, 7}),

@@ -1,0 +1,51 @@
+#pragma once
+// The table-access matrix's reads and its run, without widgets: the owner's tables, the
+// statements of the trace files, and the plan of every distinct statement classified into
+// matrix rows. Server errors reach the caller as DbError, except a statement's own plan.
+#include "agent/fsqlcrud_model.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Connection;
+struct ServerKind;
+
+// The owner's table names in the database, in the server's order. The connection stays in
+// that database.
+[[nodiscard]] QStringList loadCrudTables(Connection& db, const ServerKind& server, const QString& database,
+                                         const QString& owner, bool showSysObj);
+
+// Appends the statements of one trace file (fileLiteral from traceFileLiteral) recorded in
+// the database, each as CrudStatementText makes it and once.
+void readCrudTraceFile(Connection& db, const QString& fileLiteral, const QString& database, bool mask,
+                       CrudStatementList& statements);
+
+// The rows of one statement's estimated plan (the session in SHOWPLAN_ALL mode), classified
+// in the order the server sends them. A plan the server cannot make gives no rows and no
+// error: a captured statement may name a temporary table long gone.
+[[nodiscard]] QList<CrudRow> crudPlanRows(Connection& db, const QString& statement, const CrudTableFilter& filter);
+
+// What the run asks of its window.
+class CrudRunHooks {
+public:
+    virtual ~CrudRunHooks() = default;
+    // Asked before each file and each statement; throws to end the run (Esc).
+    virtual void checkCancel() = 0;
+    // The tables asked for, once the files are read.
+    virtual CrudTableFilter tableFilter() = 0;
+    // The rows of one statement.
+    virtual void addRows(QList<CrudRow>&& rows) = 0;
+};
+
+struct CrudRunInput {
+    QString database;
+    QStringList fileLiterals;   // the files to read, in this order
+    bool mask = true;           // fold statements that differ only in literals
+};
+
+// Reads every file, switches the session to the database, and hands the classified plan
+// rows of each distinct statement to the hooks: files + statements + 3 round trips.
+// "set showplan_all off" ends it on every way out; its own failure is thrown unless a
+// server error is already on its way.
+void runCrudMatrix(Connection& db, const CrudRunInput& input, CrudRunHooks& hooks);

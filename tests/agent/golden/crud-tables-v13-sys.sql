@@ -1,0 +1,2 @@
+use [Sales DB]
+select  a.name   from  [Sales DB].sys.objects as a   left outer join [Sales DB].sys.extended_properties as b on b.name = N'MS_Description' and b.major_id = a.object_id and b.minor_id = 0  where  a.type in (N'S',N'U')    and  (a.type not in(N'S',N'U') or a.object_id in (select object_id from .sys.tables)) and a.schema_id =schema_id(N'o''neil')

@@ -1,0 +1,2 @@
+use [Sa]]les]
+select  a.name   from  [Sa]]les].dbo.sysobjects as a   left outer join [Sa]]les].dbo.sysproperties as b on b.name = N'MS_Description' and b.id = a.id and b.smallid = 0  where  a.xtype in (N'S',N'U') and uid =user_id(N'dbo')

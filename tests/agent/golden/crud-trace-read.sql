@@ -1,0 +1,1 @@
+select TextData                                             from ::fn_trace_gettable(N'D:\it''s\trace1.trc',1)  where   DatabaseName = N'O''Hare'   and  isnull(Error,0) = 0                                         
