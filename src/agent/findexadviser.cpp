@@ -1,7 +1,12 @@
 #include "agent/findexadviser.h"
 
+#include "agent/findexadviser_analysis.h"
+#include "agent/findexadviser_load.h"
+#include "agent/indexadviser_opener.h"
+
 #include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
+#include "controls/qvgrid.h"
 #include "controls/qvimagelist.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
@@ -51,7 +56,7 @@ constexpr int kAdviserButtonWidth = 78;
 
 TfrmIndexAdviser::Analysis& installedAnalysis()
 {
-    static TfrmIndexAdviser::Analysis analysis;
+    static TfrmIndexAdviser::Analysis analysis = &IndexAnalysis::run;
     return analysis;
 }
 
@@ -83,7 +88,7 @@ protected:
 
 void TfrmIndexAdviser::SetIndexAnalysis(Analysis analysis)
 {
-    installedAnalysis() = std::move(analysis);
+    installedAnalysis() = analysis ? std::move(analysis) : Analysis(&IndexAnalysis::run);
 }
 
 TfrmIndexAdviser* TfrmIndexAdviser::Create(TfrmObject& AOwner)
@@ -207,9 +212,23 @@ void TfrmIndexAdviser::createLayout()
     pnlSQL->setMinimumHeight(30);
     auto* sqlBox = new QVBoxLayout(pnlSQL);
     sqlBox->setContentsMargins(0, 0, 0, 0);
-    txtSQL = new TqvMemo(pnlSQL);
+    splParam = new QSplitter(Qt::Horizontal, pnlSQL);
+    splParam->setObjectName(u"splParam"_s);
+    txtSQL = new TqvMemo(splParam);
     txtSQL->setObjectName(u"txtSQL"_s);
-    sqlBox->addWidget(txtSQL);
+    splParam->addWidget(txtSQL);
+    grdParam = new TqvStringGrid(splParam);
+    grdParam->setObjectName(u"grdParam"_s);
+    grdParam->setColCount(2);
+    grdParam->setRowCount(2);
+    grdParam->setFixedRows(1);
+    grdParam->setFixedCols(0);
+    grdParam->setHeader({u"バインド変数名"_s, u"値"_s});
+    splParam->addWidget(grdParam);
+    splParam->setStretchFactor(0, 1);
+    splParam->setChildrenCollapsible(false);
+    grdParam->hide();
+    sqlBox->addWidget(splParam);
     splIndex->addWidget(pnlSQL);
 
     pnlIndex = createTreePane(u"pnlIndex"_s, lstIndex, u"現在のインデックス"_s, u"使用 / 未使用"_s);
@@ -309,23 +328,51 @@ void TfrmIndexAdviser::actExecExecute()
 
 QString TfrmIndexAdviser::CodeAssistSchema()
 {
+    return GetDefaultSchema(Database());
+}
+
+QString TfrmIndexAdviser::GetDefaultSchema(const QString& database)
+{
     TfrmObject* owner = OwnerForm();
     if (!owner)
         return QString();
-    const QString schema = owner->GetCurrentSchema();
-    const QString database = Database();
-    if (database.isEmpty() || database == owner->dmSQLServer()->DataBase())
-        return schema;
-    try {
-        Query q(&owner->dmSQLServer()->Connection());
-        q.setParamCreation(false);
-        q.setSQL(AdviserDefaultSchemaSql(owner->serverKind(), database));
-        q.open();
-        return q.isEmpty() || q.field(0).isNull() ? schema : q.field(0).asString();
-    } catch (const DbError&) {
-        // Candidates from the connection's schema are still worth offering; a failed lookup
-        // must not interrupt typing with a box.
-        return schema;
+    return loadAdviserDefaultSchema(owner->dmSQLServer()->Connection(), owner->serverKind(), database,
+                                    owner->dmSQLServer()->DataBase(), owner->GetCurrentSchema());
+}
+
+void TfrmIndexAdviser::StoreHistory()
+{
+    if (txtSQL->isModified() && Option.SQLBuf > 0) {
+        QString problem;
+        try {
+            switch (AddHistoryEntry(SQLLogIndex, txtSQL->text(), Option.SQLBuf, ProgramHistoryStore(mainForm()))) {
+            case HistoryWrite::Written:
+                m_history.setPosition(0);
+                break;
+            case HistoryWrite::IndexLocked:
+                problem = u"SQLLOG.IDX を起動時に読み込めなかったため、書き込みませんでした。"_s;
+                break;
+            case HistoryWrite::Off:
+            case HistoryWrite::NoFreeNumber:
+                break;
+            }
+        } catch (const TextFileError& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+        // The analysis matters more than its history entry: the run goes on, the line tells.
+        if (!problem.isEmpty())
+            mainForm().SetMessage(u"SQL履歴に保存できませんでした。"_s + problem);
+    }
+    txtSQL->setModified(false);
+}
+
+void TfrmIndexAdviser::CheckBind(const Params& params)
+{
+    // Statements with parameters are refused before this step, so the grid only ever hides.
+    if (params.count() == 0) {
+        grdParam->hide();
+        if (QSplitterHandle* handle = splParam->handle(1))
+            handle->hide();
     }
 }
 
@@ -372,6 +419,7 @@ bool TfrmIndexAdviser::ExecutePlan()
             if (plan.params().count() > 0) {
                 MsgBox(u"バインド変数がある場合インデックスアドバイザを使用できません。"_s, MB_ICONWARNING);
             } else {
+                CheckBind(plan.params());
                 plan.setParamCreation(false);
                 plan.setDirectExecute(true);
                 plan.setSQL(text);
@@ -579,6 +627,12 @@ void TfrmIndexAdviser::SaveWindowSize()
 
 void InstallIndexAdviser(TfrmMain& main)
 {
+    // The capture window's hand-over: a new adviser on its connection analyses the statement.
+    SetIndexAdviserOpener([](TfrmObject& owner, const QString& sql) {
+        TfrmIndexAdviser* adviser = TfrmIndexAdviser::Create(owner);
+        adviser->SetStatement(sql);
+        RunUserAction([adviser] { adviser->actExecExecute(); });
+    });
     main.SetWindowOpener(u"actToolIndexAdviser"_s, [](QWidget* current) {
         auto* owner = dynamic_cast<TfrmObject*>(current);
         if (!owner) {

@@ -111,6 +111,28 @@ TEST(IndexAdviserSchema, ByVersion)
     Option.UseLowerName = savedLower;
 }
 
+TEST(IndexAdviserCatalog, StatementsPerProfileAsGoldens)
+{
+    // The database a use line names holds "]" and "."; the object names are parameters.
+    const bool savedLower = Option.UseLowerName;
+    Option.UseLowerName = false;
+    const QString db = u"Sa]les.x"_s;
+    for (const ServerProfile profile : {ServerProfile::V8, ServerProfile::V13, ServerProfile::Azure}) {
+        SCOPED_TRACE(profileName(profile).toStdString());
+        ServerKind server;
+        server.version = profile == ServerProfile::V8 ? 8 : profile == ServerProfile::V13 ? 13 : 12;
+        server.azure = profile == ServerProfile::Azure;
+        QString all = u"-- type\r\n"_s + AdviserTypeSql(server) + u"\r\n-- indexes\r\n"_s + AdviserIndexSql(server) +
+                      u"\r\n-- key columns\r\n"_s + AdviserKeyColumnSql(server, db) + u"\r\n"_s;
+        if (server.version >= 9)
+            all += u"-- included columns\r\n"_s + AdviserIncludedColumnSql(db) + u"\r\n"_s;
+        all += u"-- default schema\r\n"_s + AdviserDefaultSchemaSql(server, db) + u"\r\n"_s;
+        EXPECT_TRUE(matchesGolden(all, kDir, u"indexadviser-catalog-"_s + profileName(profile)));
+        EXPECT_FALSE(all.contains(u":OWNER + '.'"_s)) << "names with \".\" or \"]\" would miss their object";
+    }
+    Option.UseLowerName = savedLower;
+}
+
 TEST(IndexAdviserPanes, TheIndexPaneTakesHalfOfEachWhenTheyMeet)
 {
     const AdviserPaneHeights start{183, 100, 191};

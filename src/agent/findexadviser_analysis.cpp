@@ -1,0 +1,136 @@
+#include "agent/findexadviser_analysis.h"
+
+#include "agent/findexadviser.h"
+#include "agent/findexadviser_load.h"
+#include "controls/qvcomctrls.h"
+#include "controls/qvmemo.h"
+#include "controls/qvstdctl.h"
+#include "core/qvsub_parser.h"
+#include "core/qvsub_text.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_msg.h"
+#include "shell/dsqlserver.h"
+#include "shell/fobject.h"
+
+#include <QScopeGuard>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kAnalysisTableImage = 45;
+constexpr int kAnalysisIndexImage = 46;
+
+struct ParsedStatement {
+    QList<FromEntry> from;
+    QStringList conditions;
+};
+
+// The selection when there is one (whatever the partial-run option says), else the whole
+// text, behind the chosen database's use line; nullopt after the user was told why not.
+std::optional<ParsedStatement> parseStatement(TfrmIndexAdviser& w)
+{
+    const QString selected = w.txtSQL->selectedText();
+    QStringList lines = Use(w.Database()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    const QString text = selected.isEmpty() ? w.txtSQL->text() : selected;
+    lines += text.split(u'\n').replaceInStrings(u"\r"_s, QString());
+    StripSQLComments(lines, true);
+    TqvSQLType type = sqltNone;
+    TqvParseList items;
+    TqvParseList tables;
+    TqvParseList orderBy;
+    QStringList where;
+    QStringList groupBy;
+    QStringList having;
+    QString viewName;
+    if (!lines.isEmpty()) {
+        try {
+            type = ParseSQL(lines.join(u"\r\n"_s), items, tables, orderBy, where, groupBy, having,
+                            u"この SQL を解析することは出来ません。"_s, viewName);
+        } catch (const ESQLParseError& e) {
+            MsgBox(e.message(), MB_ICONWARNING | MB_OK);
+            return std::nullopt;
+        }
+    }
+    if (type != sqltSelect && type != sqltUpdate && type != sqltDelete) {
+        MsgBox(u"この SQL を解析することが出来ません。"_s, MB_ICONWARNING);
+        return std::nullopt;
+    }
+    ParsedStatement parsed;
+    for (int i = 0; i < tables.Count(); ++i)
+        parsed.from.append({tables.ObjectName(i), tables.Alias(i)});
+    parsed.conditions = where;
+    return parsed;
+}
+
+void addTableIndexes(TfrmIndexAdviser& w, TfrmObject& owner, const AdviserTable& table)
+{
+    const std::optional<QList<AdviserIndexRow>> indexes =
+        loadAdviserIndexes(owner.dmSQLServer()->Connection(), owner.serverKind(), table, w.capture().PlanIndexList);
+    if (!indexes)
+        return;
+    TqvTreeNode* node = w.lstIndex->addNode(nullptr, table.nodeText());
+    node->setImageIndex(kAnalysisTableImage);
+    for (const AdviserIndexRow& row : *indexes) {
+        TqvTreeNode* index = w.lstIndex->addNode(node, row.name);
+        index->setImageIndex(kAnalysisIndexImage);
+        index->setSubItems({row.unique ? u"UNIQUE INDEX"_s : u"NONUNIQUE INDEX"_s, row.columns,
+                            row.used ? u"使用"_s : u"未使用"_s, table.database, table.schema, table.table});
+    }
+    if (indexes->isEmpty())
+        w.lstIndex->addNode(node, QString::fromUtf16(kNoIndexMarker))->setImageIndex(kAnalysisIndexImage);
+}
+
+} // namespace
+
+void IndexAnalysis::run(TfrmIndexAdviser& w)
+{
+    TfrmObject* owner = w.OwnerForm();
+    if (!owner)
+        return;
+    if (w.txtColCount->text().trimmed().toInt() <= 0) {
+        MsgBox(QString::fromUtf16(kColCountMessage), MB_ICONWARNING);
+        w.txtColCount->setFocus();
+        return;
+    }
+    const WaitCursor wait;
+    w.StoreHistory();
+    try {
+        if (!w.ExecutePlan())
+            return;
+    } catch (const std::exception& e) {
+        w.txtSQL->setFocus();
+        MsgBox(ErrorText(e), MB_ICONERROR);
+        return;
+    }
+    const std::optional<ParsedStatement> parsed = parseStatement(w);
+    if (!parsed)
+        return;
+
+    // Filled unpainted, shown once at the end, also when a catalog read fails on the way.
+    w.lstIndex->setUpdatesEnabled(false);
+    w.lstNewIndex->setUpdatesEnabled(false);
+    const auto unlock = qScopeGuard([&w] {
+        w.lstIndex->setUpdatesEnabled(true);
+        w.lstNewIndex->setUpdatesEnabled(true);
+        w.lstNewIndex->expandAll();
+    });
+    w.lstIndex->clear();
+    w.lstNewIndex->clear();
+    w.capture().FromList = parsed->from;
+
+    // Asked once a run, and only when an unqualified name needs it.
+    std::optional<QString> defaultSchema;
+    const auto schemaOfDatabase = [&] {
+        if (!defaultSchema)
+            defaultSchema = w.GetDefaultSchema(w.Database());
+        return *defaultSchema;
+    };
+    for (const FromEntry& entry : parsed->from)
+        addTableIndexes(w, *owner, adviserTableOf(entry.objectName, entry.alias, w.Database(), schemaOfDatabase));
+    w.lstIndex->expandAll();
+    if (w.lstIndex->topLevelItemCount() == 0)
+        MsgBox(u"対象のテーブルが見つかりません。"_s, MB_ICONERROR);
+
+    w.capture().WhereItemList = adviserWhereItems(parsed->conditions, w.capture().OrGroupCount);
+}
