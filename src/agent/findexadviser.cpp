@@ -142,10 +142,10 @@ void TfrmIndexAdviser::createActions()
     actNext = action(u"actNext"_s, u"次(&N)"_s, u"次の履歴|過去に実行したSQL文を呼び出します。"_s, 30);
     actLog = action(u"actLog"_s, u"履歴(&L)"_s, u"履歴|過去に実行したSQL文を一覧表示します。"_s, 86);
     actExit = action(u"actExit"_s, u"終了(&X)"_s, u"終了|画面を閉じます。"_s, 42);
-    actCreate = action(u"actCreate"_s, u"作成"_s, QString(), 15);
-    actTest = action(u"actTest"_s, u"テスト"_s, QString(), 43);
-    actNameChange = action(u"actNameChange"_s, u"名前の変更"_s, QString(), -1);
-    // Their handlers come with the proposals; until then they stay off.
+    actCreate = action(u"actCreate"_s, u"作成"_s, u"作成|インデックスを作成します。"_s, 15);
+    actTest = action(u"actTest"_s, u"テスト"_s, u"テスト|インデックス作成前と作成後の、それぞれの実行コストを計測します。"_s, 43);
+    actNameChange = action(u"actNameChange"_s, u"名前の変更"_s, u"名前の変更|インデックス名を変更します。"_s, -1);
+    // On only for a selected proposal not yet created (UpdateProposalActions).
     for (QAction* a : {actCreate, actTest, actNameChange})
         a->setEnabled(false);
     mnuOpen = action(u"mnuOpen"_s, u"開く(&O)"_s, QString(), 17);
@@ -286,11 +286,7 @@ void TfrmIndexAdviser::connectSignals()
         updateIndexPopup();
         popIndex->popup(lstIndex->viewport()->mapToGlobal(at));
     });
-    connect(lstNewIndex, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QTreeWidgetItem* item = lstNewIndex->itemAt(at))
-            lstNewIndex->setCurrentItem(item);
-        popNewIndex->popup(lstNewIndex->viewport()->mapToGlobal(at));
-    });
+    connectProposalSignals();
     actExec->setEnabled(false);
 }
 

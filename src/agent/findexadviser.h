@@ -60,6 +60,13 @@ public:
     void actLogExecute();
     void actOpenExecute();
     void actDeleteExecute();
+    // The commands on the selected proposal (findexadviser_proposal.cpp).
+    void actTestExecute();
+    void actCreateExecute();
+    void actNameChangeExecute();
+    // 作成, テスト and 名前の変更: on while the focus is in the proposals or on their buttons
+    // and the selected node is a proposal not yet created.
+    void UpdateProposalActions();
     void cmbConnectionChange();
     void DBChange(QObject* Sender) override;
     void LoadWindowSize() override;
@@ -120,6 +127,12 @@ private:
     void updateIndexPopup();
     // The selected node when it is an index of the current-index tree.
     [[nodiscard]] TqvTreeNode* selectedIndexNode() const;
+    // The selected node when it is a proposal not yet created.
+    [[nodiscard]] TqvTreeNode* selectedNewProposal() const;
+    void connectProposalSignals();
+    // The cost of the editor's statement by a new capture; nullopt when the capture refused
+    // (told) or failed (told here).
+    std::optional<QString> testCost();
 
     ServerWindowConnections* m_connections = nullptr;
     AdviserHistoryWalk m_history;

@@ -1,6 +1,7 @@
 #include "agent/findexadviser_analysis.h"
 
 #include "agent/findexadviser.h"
+#include "agent/findexadviser_build_propose.h"
 #include "agent/findexadviser_load.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvmemo.h"
@@ -81,6 +82,45 @@ void addTableIndexes(TfrmIndexAdviser& w, TfrmObject& owner, const AdviserTable&
         w.lstIndex->addNode(node, QString::fromUtf16(kNoIndexMarker))->setImageIndex(kAnalysisIndexImage);
 }
 
+// The current-index tree as the proposals compare with it.
+QList<ExistingTable> existingIndexes(const TqvTreeView& tree)
+{
+    QList<ExistingTable> tables;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        const TqvTreeNode* top = tree.node(tree.topLevelItem(i));
+        ExistingTable table{top->text(0), {}};
+        for (int c = 0; c < top->childCount(); ++c) {
+            const TqvTreeNode* index = tree.node(top->child(c));
+            if (index->text(0) == QStringView(kNoIndexMarker))
+                break;
+            table.indexes.append({index->text(0), index->SubItems().value(0), index->SubItems().value(1)});
+        }
+        tables.append(table);
+    }
+    return tables;
+}
+
+void addProposals(TfrmIndexAdviser& w, TfrmObject& owner, const std::function<QString()>& defaultSchema)
+{
+    ProposalInput input;
+    input.from = w.capture().FromList;
+    input.orGroupCount = w.capture().OrGroupCount;
+    input.columnLimit = w.txtColCount->text().trimmed().toInt();
+    input.database = w.Database();
+    input.defaultSchema = defaultSchema;
+    input.existing = existingIndexes(*w.lstIndex);
+    SessionProposalLookups lookups(owner.dmSQLServer()->Connection(), owner.serverKind());
+    for (const ProposalTable& table : buildProposals(input, w.capture().WhereItemList, lookups)) {
+        TqvTreeNode* node = w.lstNewIndex->addNode(nullptr, table.nodeText);
+        node->setImageIndex(kAnalysisTableImage);
+        for (const Proposal& p : table.proposals) {
+            TqvTreeNode* proposal = w.lstNewIndex->addNode(node, p.name);
+            proposal->setSubItems({p.type, p.columns, p.state, p.database, p.schema, p.table});
+            proposal->setImageIndex(kAnalysisIndexImage);
+        }
+    }
+}
+
 } // namespace
 
 void IndexAnalysis::run(TfrmIndexAdviser& w)
@@ -133,4 +173,5 @@ void IndexAnalysis::run(TfrmIndexAdviser& w)
         MsgBox(u"対象のテーブルが見つかりません。"_s, MB_ICONERROR);
 
     w.capture().WhereItemList = adviserWhereItems(parsed->conditions, w.capture().OrGroupCount);
+    addProposals(w, *owner, schemaOfDatabase);
 }

@@ -30,9 +30,11 @@ QStringList readNames(Connection& db, const QString& sql, const QStringList& par
     return names;
 }
 
-bool isAdviserTable(Connection& db, const ServerKind& server, const AdviserTable& table)
+// use is the database's use line, or "" for the session's current database.
+bool isAdviserTable(Connection& db, const ServerKind& server, const QString& use, const QString& schema,
+                    const QString& table)
 {
-    const QStringList types = readNames(db, AdviserTypeSql(server), {table.schema, table.table});
+    const QStringList types = readNames(db, use + AdviserTypeSql(server), {schema, table});
     return !types.isEmpty() && ObjectTypeOfXType(types.first()) == kAdviserTableType;
 }
 
@@ -62,7 +64,7 @@ QList<IndexHead> readIndexHeads(Connection& db, const ServerKind& server, const 
 std::optional<QList<AdviserIndexRow>> loadAdviserIndexes(Connection& db, const ServerKind& server,
                                                          const AdviserTable& table, const QList<PlanIndex>& plan)
 {
-    if (!isAdviserTable(db, server, table))
+    if (!isAdviserTable(db, server, QString(), table.schema, table.table))
         return std::nullopt;
     QList<AdviserIndexRow> rows;
     for (const IndexHead& head : readIndexHeads(db, server, table)) {
@@ -103,4 +105,20 @@ QString loadAdviserDefaultSchema(Connection& db, const ServerKind& server, const
         // no reason to stop the user's work with a box.
         return currentSchema;
     }
+}
+
+SessionProposalLookups::SessionProposalLookups(Connection& db, const ServerKind& server)
+    : m_db(db), m_server(server)
+{
+}
+
+bool SessionProposalLookups::isTable(const QString& database, const QString& schema, const QString& table)
+{
+    return isAdviserTable(m_db, m_server, Use(database), schema, table);
+}
+
+bool SessionProposalLookups::hasColumn(const QString& database, const QString& schema, const QString& table,
+                                       const QString& column)
+{
+    return !readNames(m_db, AdviserColumnLookupSql(database), {schema, table, column}).isEmpty();
 }

@@ -2,7 +2,9 @@
 // The index adviser's catalog reads, without widgets: a table's existing indexes with the
 // columns they hold and whether the captured plan uses them, and the default schema of a
 // database. Server errors reach the caller as DbError.
+#include "agent/findexadviser_build_propose.h"
 #include "agent/findexadviser_model.h"
+#include "shell/shell_sql.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +12,6 @@
 #include <optional>
 
 class Connection;
-struct ServerKind;
 
 // One existing index of a table, as the current-index tree lists it.
 struct AdviserIndexRow {
@@ -34,3 +35,17 @@ struct AdviserIndexRow {
 // stays in that database); currentSchema when that read fails or finds nothing.
 [[nodiscard]] QString loadAdviserDefaultSchema(Connection& db, const ServerKind& server, const QString& database,
                                                const QString& currentDatabase, const QString& currentSchema);
+
+// The proposals' questions answered on the session (type lookup and column lookup, each after
+// the database's use line).
+class SessionProposalLookups final : public ProposalLookups {
+public:
+    SessionProposalLookups(Connection& db, const ServerKind& server);
+    bool isTable(const QString& database, const QString& schema, const QString& table) override;
+    bool hasColumn(const QString& database, const QString& schema, const QString& table,
+                   const QString& column) override;
+
+private:
+    Connection& m_db;
+    ServerKind m_server;
+};

@@ -148,3 +148,31 @@ QString AdviserIncludedColumnSql(const QString& database)
 {
     return Use(database) + adviserIndexColumnSql(true);
 }
+
+QString AdviserColumnLookupSql(const QString& database)
+{
+    return Use(database) + u"select name from syscolumns where id = object_id(quotename(:OWNER) + N'.' + "
+                           u"quotename(:NAME))    and name      = :COLUMN_NAME"_s;
+}
+
+QString AdviserTestIndexSql(const QString& database, const QString& schema, const QString& table,
+                            const QString& index, const QString& columns)
+{
+    // Names as the trees hold them (raw), quoted the way the drop that follows quotes them.
+    return u"%1\r\ncreate index %2\r\non %3.%4(%5)"_s.arg(Use(database), BracketRawName(index), BracketRawName(schema),
+                                                        BracketRawName(table), columns);
+}
+
+QStringList AdviserCreateIndexScript(const QString& database, const QString& schema, const QString& table,
+                                     const QString& index, const QString& columns)
+{
+    QString use = Use(database);
+    while (use.endsWith(u'\n') || use.endsWith(u'\r'))
+        use.chop(1);
+    QStringList script;
+    if (!use.isEmpty())
+        script << use << u"go"_s;
+    script << u"CREATE INDEX "_s + BracketRawName(index)
+           << u"ON %1.%2(%3)"_s.arg(BracketRawName(schema), BracketRawName(table), columns) << u"go"_s;
+    return script;
+}

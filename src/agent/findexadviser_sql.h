@@ -78,3 +78,11 @@ struct AdviserPaneHeights {
 [[nodiscard]] QString AdviserKeyColumnSql(const ServerKind& server, const QString& database);
 // Its included columns (servers from 9 on), in the table's database.
 [[nodiscard]] QString AdviserIncludedColumnSql(const QString& database);
+// Whether a table has a column of a name, in database (the proposals' claim of a bare token).
+[[nodiscard]] QString AdviserColumnLookupSql(const QString& database);
+// The temporary index of a proposal's cost test, in database.
+[[nodiscard]] QString AdviserTestIndexSql(const QString& database, const QString& schema, const QString& table,
+                                          const QString& index, const QString& columns);
+// The script that creates a proposal: the use line, "go", CREATE INDEX … ON …(columns), "go".
+[[nodiscard]] QStringList AdviserCreateIndexScript(const QString& database, const QString& schema,
+                                                   const QString& table, const QString& index, const QString& columns);

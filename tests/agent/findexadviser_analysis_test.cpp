@@ -170,12 +170,16 @@ protected:
     bool savedLower = false;
 };
 
-// A statement on a view only: the capture and the one type lookup.
+// A statement on a view only: the capture and the type lookups of the analysis and the
+// proposals.
 QJsonArray viewRun(const QString& sql, bool once = true)
 {
     return {plain(u"set showplan_all on"_s, once), planAnswer(sql, {}, once), plain(u"set showplan_all off"_s, once),
-            answer(kTypeSql, {u"dbo"_s, u"vw"_s}, {u"xtype"_s}, oneRow(u"V "_s), once)};
+            answer(kTypeSql, {u"dbo"_s, u"vw"_s}, {u"xtype"_s}, oneRow(u"V "_s), false)};
 }
+
+const QString kColumnSql = u"use [Sales]\r\nselect name from syscolumns where id = object_id(quotename(:OWNER) + "
+                           u"N'.' + quotename(:NAME)) and name = :COLUMN_NAME"_s;
 
 } // namespace
 
@@ -205,6 +209,10 @@ TEST_F(IndexAnalysisRun, ListsTheIndexesOfTheFromTablesWithTheirUse)
             fixture.append(v);
     fixture.append(answer(kTypeSql, {u"dbo"_s, u"Order s"_s}, {u"xtype"_s}, oneRow(u"U "_s)));
     fixture.append(answer(kIndexSql, {u"dbo"_s, u"Order s"_s}, {u"schema"_s, u"name"_s, u"IsUnique"_s, u"IsDisabled"_s}, {}));
+    // The proposals: both tables again (with their use line), no bare token is a column.
+    fixture.append(answer(u"use [Sales]\r\n"_s + kTypeSql, {u"dbo"_s, u"T"_s}, {u"xtype"_s}, oneRow(u"U "_s)));
+    fixture.append(answer(u"use [Sales]\r\n"_s + kTypeSql, {u"dbo"_s, u"Order s"_s}, {u"xtype"_s}, oneRow(u"U "_s)));
+    fixture.append(answer(kColumnSql, {}, {u"name"_s}, {}, false));
     TfrmIndexAdviser* w = open(fixture);
     w->SetStatement(sql);
     const size_t before = script->calls().size();
@@ -230,7 +238,15 @@ TEST_F(IndexAnalysisRun, ListsTheIndexesOfTheFromTablesWithTheirUse)
     // The tokens from the first ON on, the second join among them.
     const QList<WhereItem>& items = w->capture().WhereItemList;
     ASSERT_FALSE(items.isEmpty());
-    EXPECT_EQ(items.first(), (WhereItem{u"T"_s, 0, u"id"_s, false}));
+    EXPECT_EQ(items.first(), (WhereItem{u"T"_s, 0, u"id"_s, true}));
+    // Qualified tokens claimed by name (T) and by alias (o); V's are nobody's.
+    EXPECT_EQ(treeText(w->lstNewIndex),
+              (QStringList{u"dbo.T"_s,
+                           u"  idx_T | NONUNIQUE INDEX | id, a | 未作成 | Sales | dbo | T"_s,
+                           u"  idx_T2 | NONUNIQUE INDEX | a, id | 未作成 | Sales | dbo | T"_s,
+                           u"Order s"_s,
+                           u"  idx_Order s | NONUNIQUE INDEX | tid, x | 未作成 | Sales | dbo | Order s"_s,
+                           u"  idx_Order s2 | NONUNIQUE INDEX | x, tid | 未作成 | Sales | dbo | Order s"_s}));
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const WhereItem& i) { return i.columnName == u"V"_s; }));
     EXPECT_EQ(w->capture().FromList.size(), 2);
 }
@@ -305,7 +321,7 @@ TEST_F(IndexAnalysisRun, WithoutPartialRunsThePlanTakesAllTheParseTheSelection)
     Option.UsePartial = false;
     const QString whole = u"select * from T where a = 1\r\nunion all select * from vw where b = 2"_s;
     TfrmIndexAdviser* w = open({plain(u"set showplan_all on"_s), planAnswer(whole, {}), plain(u"set showplan_all off"_s),
-                                answer(kTypeSql, {u"dbo"_s, u"vw"_s}, {u"xtype"_s}, oneRow(u"V "_s))});
+                                answer(kTypeSql, {u"dbo"_s, u"vw"_s}, {u"xtype"_s}, oneRow(u"V "_s), false)});
     w->SetStatement(whole);
     w->txtSQL->setSelection(1, 10, 1, 40);   // "select * from vw where b = 2"
     MsgBoxRecorder boxes;
