@@ -106,7 +106,10 @@ TfrmIndexAdviser* TfrmIndexAdviser::Create(TfrmObject& AOwner)
     }
     window->ShowChild();
     // The panes take their heights once the window has its own: the statement 183 and the
-    // proposals 191 pixels, the current indexes the rest.
+    // proposals 191 pixels, the current indexes the rest. The command bar's rows depend on its
+    // width, so the layout runs twice: once to give the bar its width, once for its height.
+    window->layout()->activate();
+    window->layout()->activate();
     const int total = window->splIndex->height();
     window->splIndex->setSizes({183, std::max(0, total - 183 - 191), 191});
     return window;
@@ -183,6 +186,9 @@ void TfrmIndexAdviser::createLayout()
     tolCmd = new TqvCommandBar(this);
     tolCmd->setObjectName(u"tolCmd"_s);
     tolCmd->setButtonWidth(kAdviserButtonWidth);
+    // At the design width the column limit does not fit beside the connection boxes: it goes
+    // to a second row rather than past the right edge.
+    tolCmd->setWrapable(true);
     for (QAction* a : {actExec, actPrev, actNext, actLog, actExit})
         tolCmd->addAction(a);
     tolCmd->addSeparator();
@@ -192,7 +198,7 @@ void TfrmIndexAdviser::createLayout()
     cmbConnection->setObjectName(u"cmbConnection"_s);
     cmbConnection->setMinimumWidth(330);
     tolCmd->addWidget(pnlName);
-    auto* pnlColCount = new QWidget(tolCmd);
+    pnlColCount = new QWidget(tolCmd);
     pnlColCount->setObjectName(u"pnlColCount"_s);
     auto* colRow = new QHBoxLayout(pnlColCount);
     colRow->setContentsMargins(8, 0, 4, 0);
@@ -254,6 +260,7 @@ void TfrmIndexAdviser::createLayout()
     splIndex->setStretchFactor(0, 0);
     splIndex->setStretchFactor(1, 1);
     splIndex->setStretchFactor(2, 0);
+    splIndex->setChildrenCollapsible(false);
     root->addWidget(splIndex, 1);
 
     popIndex = new QMenu(lstIndex);

@@ -106,6 +106,7 @@ public:
     QMenu* popNewIndex = nullptr;
     QPushButton* btnCreate = nullptr;
     QPushButton* btnTest = nullptr;
+    QWidget* pnlColCount = nullptr;
     QWidget* pnlSQL = nullptr;
     QWidget* pnlIndex = nullptr;
     QWidget* pnlNewIndex = nullptr;

@@ -5,6 +5,7 @@
 
 #include "agent/findexadviser_build_propose.h"
 #include "agentwindow_test.h"
+#include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
@@ -25,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
 
 namespace findexadviser_test {
@@ -141,6 +143,50 @@ TEST_F(IndexAdviserWindow, TwoOnOneConnectionKeepTheirStatementsAndCloseWithIt)
     QCoreApplication::processEvents();
     EXPECT_TRUE(watchFirst.isNull()) << "its connection's entry is gone";
     EXPECT_TRUE(watchSecond.isNull());
+}
+
+TEST_F(IndexAdviserWindow, ChoosingAnotherConnectionRebindsCaptionAndDatabases)
+{
+    TfrmIndexAdviser* w = open();
+    // A second object list window: another server, its own database and database list.
+    QJsonObject other = logonFixtureWith({});
+    QJsonArray statements = other.value(u"statements"_s).toArray();
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        QJsonObject e = statements[i].toObject();
+        const QString sql = e.value(u"sql"_s).toString();
+        QJsonArray rows;
+        if (sql == u"select db_name()"_s || sql.startsWith(u"select dbname from master.dbo.syslogins"_s)) {
+            rows.append(QJsonArray{u"Archive"_s});
+        } else if (sql.startsWith(u"select name from master.dbo.sysdatabases"_s)) {
+            rows.append(QJsonArray{u"Archive"_s});
+            rows.append(QJsonArray{u"Reports"_s});
+        } else {
+            continue;
+        }
+        e.insert(u"rows"_s, rows);
+        statements[i] = e;
+    }
+    other.insert(u"statements"_s, statements);
+    MsgBoxRecorder boxes;
+    ScriptedBackEnd* otherScript = nullptr;
+    TfrmObject* second = TfrmObject::Create(*main, u"Archive"_s, u"sa"_s, u"pw"_s, u"srv2"_s,
+                                            std::make_unique<FixtureConnection>(other, otherScript));
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(w->cmbConnection->count(), 2) << "the new connection's entry is offered";
+    EXPECT_EQ(w->OwnerForm(), owner) << "a new entry changes nothing by itself";
+
+    const int entry = w->cmbConnection->findText(u"srv2"_s, Qt::MatchContains);
+    ASSERT_GE(entry, 0);
+    w->cmbConnection->setCurrentIndex(entry);
+    emit w->cmbConnection->activated(entry);
+    EXPECT_EQ(w->OwnerForm(), second);
+    EXPECT_TRUE(w->windowTitle().startsWith(u"インデックスアドバイザ - "_s));
+    EXPECT_TRUE(w->windowTitle().contains(u"srv2"_s)) << w->windowTitle().toStdString();
+    EXPECT_FALSE(w->windowTitle().contains(u"srv."_s)) << w->windowTitle().toStdString();
+    EXPECT_EQ(w->cmbDatabase->currentText(), u"Archive"_s);
+    EXPECT_GE(w->cmbDatabase->findText(u"Reports"_s), 0);
+    EXPECT_EQ(w->cmbDatabase->findText(u"Sales"_s), -1) << "the first server's databases are gone";
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" | "_s).toStdString();
 }
 
 TEST_F(IndexAdviserWindow, HistoryWalkLoadsTheSqlWindowsEntries)
@@ -356,6 +402,15 @@ TEST_F(IndexAdviserWindow, Screenshot)
     const QImage shot = w->grab().toImage();
     ASSERT_TRUE(shot.save(png));
     EXPECT_EQ(QImage(png).size(), shot.size());
+    // Every part of the command bar is in view at the design width, the column limit included.
+    const QRect bar = w->tolCmd->rect();
+    for (QWidget* part : w->tolCmd->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (part->isVisible())
+            EXPECT_TRUE(bar.contains(part->geometry())) << part->objectName().toStdString();
+    }
+    EXPECT_TRUE(w->pnlColCount->isVisible());
+    EXPECT_TRUE(bar.contains(w->pnlColCount->geometry()));
+    EXPECT_GT(w->splIndex->sizes().value(1), 50) << "the current indexes keep their pane under a taller bar";
 }
 
 namespace {
