@@ -127,7 +127,15 @@ TfrmIndexAdviser::TfrmIndexAdviser(TfrmObject& owner) : TqvForm(owner)
     applyCaptions();
 }
 
-TfrmIndexAdviser::~TfrmIndexAdviser() = default;
+TfrmIndexAdviser::~TfrmIndexAdviser()
+{
+    // The base's destructor deletes the children, which moves the focus and empties the
+    // trees: neither the application's signal nor a child's may reach this window's handlers
+    // once its own part is gone.
+    disconnect(m_focusWatch);
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void TfrmIndexAdviser::createActions()
 {

@@ -138,6 +138,7 @@ private:
     ServerWindowConnections* m_connections = nullptr;
     AdviserHistoryWalk m_history;
     PlanCapture m_capture;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // Registers "actToolIndexAdviser" (a new adviser on the current connection).

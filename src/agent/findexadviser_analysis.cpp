@@ -22,45 +22,22 @@ namespace {
 constexpr int kAnalysisTableImage = 45;
 constexpr int kAnalysisIndexImage = 46;
 
-struct ParsedStatement {
-    QList<FromEntry> from;
-    QStringList conditions;
-};
-
 // The selection when there is one (whatever the partial-run option says), else the whole
-// text, behind the chosen database's use line; nullopt after the user was told why not.
-std::optional<ParsedStatement> parseStatement(TfrmIndexAdviser& w)
+// text; nullopt after the user was told why not.
+std::optional<AdviserStatement> parseStatement(TfrmIndexAdviser& w)
 {
     const QString selected = w.txtSQL->selectedText();
-    QStringList lines = Use(w.Database()).split(u"\r\n"_s, Qt::SkipEmptyParts);
-    const QString text = selected.isEmpty() ? w.txtSQL->text() : selected;
-    lines += text.split(u'\n').replaceInStrings(u"\r"_s, QString());
-    StripSQLComments(lines, true);
-    TqvSQLType type = sqltNone;
-    TqvParseList items;
-    TqvParseList tables;
-    TqvParseList orderBy;
-    QStringList where;
-    QStringList groupBy;
-    QStringList having;
-    QString viewName;
-    if (!lines.isEmpty()) {
-        try {
-            type = ParseSQL(lines.join(u"\r\n"_s), items, tables, orderBy, where, groupBy, having,
-                            u"この SQL を解析することは出来ません。"_s, viewName);
-        } catch (const ESQLParseError& e) {
-            MsgBox(e.message(), MB_ICONWARNING | MB_OK);
-            return std::nullopt;
-        }
+    AdviserStatement parsed;
+    try {
+        parsed = parseAdviserStatement(selected.isEmpty() ? w.txtSQL->text() : selected);
+    } catch (const ESQLParseError& e) {
+        MsgBox(e.message(), MB_ICONWARNING | MB_OK);
+        return std::nullopt;
     }
-    if (type != sqltSelect && type != sqltUpdate && type != sqltDelete) {
+    if (parsed.type != sqltSelect && parsed.type != sqltUpdate && parsed.type != sqltDelete) {
         MsgBox(u"この SQL を解析することが出来ません。"_s, MB_ICONWARNING);
         return std::nullopt;
     }
-    ParsedStatement parsed;
-    for (int i = 0; i < tables.Count(); ++i)
-        parsed.from.append({tables.ObjectName(i), tables.Alias(i)});
-    parsed.conditions = where;
     return parsed;
 }
 
@@ -143,7 +120,7 @@ void IndexAnalysis::run(TfrmIndexAdviser& w)
         MsgBox(ErrorText(e), MB_ICONERROR);
         return;
     }
-    const std::optional<ParsedStatement> parsed = parseStatement(w);
+    const std::optional<AdviserStatement> parsed = parseStatement(w);
     if (!parsed)
         return;
 

@@ -165,3 +165,24 @@ QList<WhereItem> adviserWhereItems(const QStringList& tokens, int& orGroupCount)
     }
     return items;
 }
+
+AdviserStatement parseAdviserStatement(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    lines.replaceInStrings(u"\r"_s, QString());
+    StripSQLComments(lines, true);
+    AdviserStatement statement;
+    if (lines.isEmpty())
+        return statement;
+    TqvParseList items;
+    TqvParseList tables;
+    TqvParseList orderBy;
+    QStringList groupBy;
+    QStringList having;
+    QString viewName;
+    statement.type = ParseSQL(lines.join(u"\r\n"_s), items, tables, orderBy, statement.conditions, groupBy, having,
+                              u"この SQL を解析することは出来ません。"_s, viewName);
+    for (int i = 0; i < tables.Count(); ++i)
+        statement.from.append({tables.ObjectName(i), tables.Alias(i)});
+    return statement;
+}

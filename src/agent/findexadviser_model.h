@@ -2,6 +2,8 @@
 // What the index adviser reads out of a statement and its plan, apart from the window and
 // the server: the name cleaners, the index operators' object parts, the plan cost as text,
 // the statement text a capture sends, and the records the analysis and the proposals share.
+#include "core/qvsub_parser.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -90,3 +92,16 @@ struct AdviserTable {
 // Each "OR" (any case) opens the next group before its own record; orGroupCount ends as the
 // last group's number.
 [[nodiscard]] QList<WhereItem> adviserWhereItems(const QStringList& tokens, int& orGroupCount);
+
+// What the analysis reads of a statement: its kind, its FROM list (up to the first ON of a
+// join) and its condition tokens (from that ON or WHERE on). Comments are stripped and the
+// text cut at the first ";". The database is not put in front as a use line: the parser
+// takes a statement word inside any name for one, so a database named "UpdateLog" would turn
+// every statement into an UPDATE. sqltNone when nothing is left; throws ESQLParseError with
+// "この SQL を解析することは出来ません。" when the statement cannot be read.
+struct AdviserStatement {
+    TqvSQLType type = sqltNone;
+    QList<FromEntry> from;
+    QStringList conditions;
+};
+[[nodiscard]] AdviserStatement parseAdviserStatement(const QString& text);

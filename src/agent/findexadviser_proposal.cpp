@@ -54,7 +54,7 @@ void TfrmIndexAdviser::connectProposalSignals()
     connect(actCreate, &QAction::triggered, this, [this] { RunUserAction([this] { actCreateExecute(); }); });
     connect(actTest, &QAction::triggered, this, [this] { RunUserAction([this] { actTestExecute(); }); });
     connect(actNameChange, &QAction::triggered, this, [this] { RunUserAction([this] { actNameChangeExecute(); }); });
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateProposalActions(); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateProposalActions(); });
     connect(lstNewIndex, &QTreeWidget::currentItemChanged, this, [this] { UpdateProposalActions(); });
     connect(lstNewIndex, &QTreeWidget::itemDoubleClicked, this,
             [this] { RunUserAction([this] { actNameChangeExecute(); }); });

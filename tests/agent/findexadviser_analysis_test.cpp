@@ -146,12 +146,7 @@ protected:
 
     TfrmIndexAdviser* open(const QJsonArray& extra)
     {
-        QJsonObject fixture = logonFixtureWith({});
-        QJsonArray statements = fixture.value(u"statements"_s).toArray();
-        for (qsizetype i = extra.size() - 1; i >= 0; --i)
-            statements.prepend(extra[i]);
-        fixture.insert(u"statements"_s, statements);
-        connect(fixture);
+        connectAnswering(extra);
         return TfrmIndexAdviser::Create(*owner);
     }
 
@@ -296,6 +291,19 @@ TEST_F(IndexAnalysisRun, RefusalsBeforeTheTreesKeepThem)
     w->actExecExecute();
     EXPECT_EQ(boxes.texts(), QStringList{u"この SQL を解析することが出来ません。"_s});
     EXPECT_EQ(treeText(w->lstIndex), QStringList{u"kept"_s});
+    EXPECT_EQ(script->unusedOnceEntries(), QStringList());
+}
+
+TEST_F(IndexAnalysisRun, ADatabaseNamedLikeAStatementDoesNotChangeTheParse)
+{
+    const QString sql = u"select * from vw where a = 1"_s;
+    TfrmIndexAdviser* w = open(viewRun(sql));
+    w->cmbDatabase->addItem(u"InsertQueue"_s);
+    w->cmbDatabase->setCurrentIndex(w->cmbDatabase->count() - 1);
+    w->SetStatement(sql);
+    MsgBoxRecorder boxes;
+    w->actExecExecute();
+    EXPECT_EQ(boxes.texts(), QStringList{u"対象のテーブルが見つかりません。"_s}) << "read as the SELECT it is";
     EXPECT_EQ(script->unusedOnceEntries(), QStringList());
 }
 

@@ -131,4 +131,24 @@ TEST(IndexAdviserAnalysis, ConditionTokensByDotsAndOrGroups)
     EXPECT_EQ(groups, 2);
 }
 
+TEST(IndexAdviserAnalysis, StatementsParseIntoFromListAndConditions)
+{
+    const AdviserStatement join = parseAdviserStatement(
+        u"select * from dbo.T x join U on x.id = U.tid -- note\r\njoin V on U.a = V.a where x.b = 1; select 2"_s);
+    EXPECT_EQ(join.type, sqltSelect);
+    EXPECT_EQ(join.from, (QList<FromEntry>{{u"dbo.T"_s, u"x"_s}, {u"U"_s, QString()}}));
+    EXPECT_EQ(join.conditions.value(0), u"x.id"_s);
+    EXPECT_TRUE(join.conditions.contains(u"V"_s)) << "the second join among the conditions";
+    EXPECT_FALSE(join.conditions.contains(u"2"_s)) << "cut at the first ;";
+
+    // Table names holding statement words read as names.
+    const AdviserStatement update = parseAdviserStatement(u"update UpdateLog set a = 1 where SelectedBy = 2"_s);
+    EXPECT_EQ(update.type, sqltUpdate);
+    EXPECT_EQ(update.from, (QList<FromEntry>{{u"UpdateLog"_s, QString()}}));
+
+    EXPECT_EQ(parseAdviserStatement(u"insert into T values (1)"_s).type, sqltInsert);
+    EXPECT_EQ(parseAdviserStatement(u"-- nothing but a note"_s).type, sqltNone);
+    EXPECT_THROW((void)parseAdviserStatement(u"SELECT a WHERE b = 1"_s), ESQLParseError);
+}
+
 } // namespace findexadviser_model_test

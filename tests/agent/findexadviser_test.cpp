@@ -58,13 +58,7 @@ protected:
 
     TfrmIndexAdviser* open(const QJsonArray& extra = {})
     {
-        QJsonObject fixture = logonFixtureWith({});
-        QJsonArray statements = fixture.value(u"statements"_s).toArray();
-        // Ahead of the logon's answers, in their own order (an entry answers once, in turn).
-        for (qsizetype i = extra.size() - 1; i >= 0; --i)
-            statements.prepend(extra[i]);
-        fixture.insert(u"statements"_s, statements);
-        connect(fixture);
+        connectAnswering(extra);
         return TfrmIndexAdviser::Create(*owner);
     }
 
