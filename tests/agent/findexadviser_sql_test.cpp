@@ -127,10 +127,29 @@ TEST(IndexAdviserCatalog, StatementsPerProfileAsGoldens)
         if (server.version >= 9)
             all += u"-- included columns\r\n"_s + AdviserIncludedColumnSql(db) + u"\r\n"_s;
         all += u"-- default schema\r\n"_s + AdviserDefaultSchemaSql(server, db) + u"\r\n"_s;
+        all += u"-- column lookup\r\n"_s + AdviserColumnLookupSql(db) + u"\r\n"_s;
         EXPECT_TRUE(matchesGolden(all, kDir, u"indexadviser-catalog-"_s + profileName(profile)));
         EXPECT_FALSE(all.contains(u":OWNER + '.'"_s)) << "names with \".\" or \"]\" would miss their object";
     }
     Option.UseLowerName = savedLower;
+}
+
+TEST(IndexAdviserCreate, TestIndexAndCreationScriptAsGolden)
+{
+    // Names as the trees hold them: a "]" doubled, a blank and a "." kept inside one name.
+    const bool savedLower = Option.UseLowerName;
+    Option.UseLowerName = false;
+    const QString text = AdviserTestIndexSql(u"Sales DB"_s, u"my schema"_s, u"Order]s"_s, u"idx_Order]s"_s,
+                                             u"a, [b c]"_s) +
+                         u"\r\n-- script\r\n"_s +
+                         AdviserCreateIndexScript(u"Sales DB"_s, u"my schema"_s, u"Order]s"_s, u"idx a.b"_s,
+                                                  u"a, [b c]"_s)
+                             .join(u"\r\n"_s) +
+                         u"\r\n"_s;
+    Option.UseLowerName = savedLower;
+    EXPECT_TRUE(matchesGolden(text, kDir, u"indexadviser-create"_s));
+    EXPECT_TRUE(text.contains(u"create index [idx_Order]]s]\r\non [my schema].[Order]]s](a, [b c])"_s))
+        << text.toStdString();
 }
 
 TEST(IndexAdviserPanes, TheIndexPaneTakesHalfOfEachWhenTheyMeet)

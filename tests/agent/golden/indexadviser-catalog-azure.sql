@@ -11,3 +11,6 @@ use [Sa]]les.x]
 -- default schema
 use [Sa]]les.x]
  select default_schema_name from sys.database_principals where name = user_name()
+-- column lookup
+use [Sa]]les.x]
+select name from syscolumns where id = object_id(quotename(:OWNER) + N'.' + quotename(:NAME))    and name      = :COLUMN_NAME

@@ -8,3 +8,6 @@ select b.name from dbo.sysindexes a, dbo.syscolumns b, dbo.sysindexkeys c where 
 -- default schema
 use [Sa]]les.x]
  select user
+-- column lookup
+use [Sa]]les.x]
+select name from syscolumns where id = object_id(quotename(:OWNER) + N'.' + quotename(:NAME))    and name      = :COLUMN_NAME
