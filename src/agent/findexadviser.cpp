@@ -1,7 +1,12 @@
 #include "agent/findexadviser.h"
 
+#include "agent/findexadviser_analysis.h"
+#include "agent/findexadviser_load.h"
+#include "agent/indexadviser_opener.h"
+
 #include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
+#include "controls/qvgrid.h"
 #include "controls/qvimagelist.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
@@ -51,7 +56,7 @@ constexpr int kAdviserButtonWidth = 78;
 
 TfrmIndexAdviser::Analysis& installedAnalysis()
 {
-    static TfrmIndexAdviser::Analysis analysis;
+    static TfrmIndexAdviser::Analysis analysis = &IndexAnalysis::run;
     return analysis;
 }
 
@@ -83,7 +88,7 @@ protected:
 
 void TfrmIndexAdviser::SetIndexAnalysis(Analysis analysis)
 {
-    installedAnalysis() = std::move(analysis);
+    installedAnalysis() = analysis ? std::move(analysis) : Analysis(&IndexAnalysis::run);
 }
 
 TfrmIndexAdviser* TfrmIndexAdviser::Create(TfrmObject& AOwner)
@@ -101,7 +106,10 @@ TfrmIndexAdviser* TfrmIndexAdviser::Create(TfrmObject& AOwner)
     }
     window->ShowChild();
     // The panes take their heights once the window has its own: the statement 183 and the
-    // proposals 191 pixels, the current indexes the rest.
+    // proposals 191 pixels, the current indexes the rest. The command bar's rows depend on its
+    // width, so the layout runs twice: once to give the bar its width, once for its height.
+    window->layout()->activate();
+    window->layout()->activate();
     const int total = window->splIndex->height();
     window->splIndex->setSizes({183, std::max(0, total - 183 - 191), 191});
     return window;
@@ -119,7 +127,15 @@ TfrmIndexAdviser::TfrmIndexAdviser(TfrmObject& owner) : TqvForm(owner)
     applyCaptions();
 }
 
-TfrmIndexAdviser::~TfrmIndexAdviser() = default;
+TfrmIndexAdviser::~TfrmIndexAdviser()
+{
+    // The base's destructor deletes the children, which moves the focus and empties the
+    // trees: neither the application's signal nor a child's may reach this window's handlers
+    // once its own part is gone.
+    disconnect(m_focusWatch);
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void TfrmIndexAdviser::createActions()
 {
@@ -137,10 +153,10 @@ void TfrmIndexAdviser::createActions()
     actNext = action(u"actNext"_s, u"次(&N)"_s, u"次の履歴|過去に実行したSQL文を呼び出します。"_s, 30);
     actLog = action(u"actLog"_s, u"履歴(&L)"_s, u"履歴|過去に実行したSQL文を一覧表示します。"_s, 86);
     actExit = action(u"actExit"_s, u"終了(&X)"_s, u"終了|画面を閉じます。"_s, 42);
-    actCreate = action(u"actCreate"_s, u"作成"_s, QString(), 15);
-    actTest = action(u"actTest"_s, u"テスト"_s, QString(), 43);
-    actNameChange = action(u"actNameChange"_s, u"名前の変更"_s, QString(), -1);
-    // Their handlers come with the proposals; until then they stay off.
+    actCreate = action(u"actCreate"_s, u"作成"_s, u"作成|インデックスを作成します。"_s, 15);
+    actTest = action(u"actTest"_s, u"テスト"_s, u"テスト|インデックス作成前と作成後の、それぞれの実行コストを計測します。"_s, 43);
+    actNameChange = action(u"actNameChange"_s, u"名前の変更"_s, u"名前の変更|インデックス名を変更します。"_s, -1);
+    // On only for a selected proposal not yet created (UpdateProposalActions).
     for (QAction* a : {actCreate, actTest, actNameChange})
         a->setEnabled(false);
     mnuOpen = action(u"mnuOpen"_s, u"開く(&O)"_s, QString(), 17);
@@ -178,6 +194,9 @@ void TfrmIndexAdviser::createLayout()
     tolCmd = new TqvCommandBar(this);
     tolCmd->setObjectName(u"tolCmd"_s);
     tolCmd->setButtonWidth(kAdviserButtonWidth);
+    // At the design width the column limit does not fit beside the connection boxes: it goes
+    // to a second row rather than past the right edge.
+    tolCmd->setWrapable(true);
     for (QAction* a : {actExec, actPrev, actNext, actLog, actExit})
         tolCmd->addAction(a);
     tolCmd->addSeparator();
@@ -187,7 +206,7 @@ void TfrmIndexAdviser::createLayout()
     cmbConnection->setObjectName(u"cmbConnection"_s);
     cmbConnection->setMinimumWidth(330);
     tolCmd->addWidget(pnlName);
-    auto* pnlColCount = new QWidget(tolCmd);
+    pnlColCount = new QWidget(tolCmd);
     pnlColCount->setObjectName(u"pnlColCount"_s);
     auto* colRow = new QHBoxLayout(pnlColCount);
     colRow->setContentsMargins(8, 0, 4, 0);
@@ -207,9 +226,23 @@ void TfrmIndexAdviser::createLayout()
     pnlSQL->setMinimumHeight(30);
     auto* sqlBox = new QVBoxLayout(pnlSQL);
     sqlBox->setContentsMargins(0, 0, 0, 0);
-    txtSQL = new TqvMemo(pnlSQL);
+    splParam = new QSplitter(Qt::Horizontal, pnlSQL);
+    splParam->setObjectName(u"splParam"_s);
+    txtSQL = new TqvMemo(splParam);
     txtSQL->setObjectName(u"txtSQL"_s);
-    sqlBox->addWidget(txtSQL);
+    splParam->addWidget(txtSQL);
+    grdParam = new TqvStringGrid(splParam);
+    grdParam->setObjectName(u"grdParam"_s);
+    grdParam->setColCount(2);
+    grdParam->setRowCount(2);
+    grdParam->setFixedRows(1);
+    grdParam->setFixedCols(0);
+    grdParam->setHeader({u"バインド変数名"_s, u"値"_s});
+    splParam->addWidget(grdParam);
+    splParam->setStretchFactor(0, 1);
+    splParam->setChildrenCollapsible(false);
+    grdParam->hide();
+    sqlBox->addWidget(splParam);
     splIndex->addWidget(pnlSQL);
 
     pnlIndex = createTreePane(u"pnlIndex"_s, lstIndex, u"現在のインデックス"_s, u"使用 / 未使用"_s);
@@ -235,6 +268,7 @@ void TfrmIndexAdviser::createLayout()
     splIndex->setStretchFactor(0, 0);
     splIndex->setStretchFactor(1, 1);
     splIndex->setStretchFactor(2, 0);
+    splIndex->setChildrenCollapsible(false);
     root->addWidget(splIndex, 1);
 
     popIndex = new QMenu(lstIndex);
@@ -267,11 +301,7 @@ void TfrmIndexAdviser::connectSignals()
         updateIndexPopup();
         popIndex->popup(lstIndex->viewport()->mapToGlobal(at));
     });
-    connect(lstNewIndex, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QTreeWidgetItem* item = lstNewIndex->itemAt(at))
-            lstNewIndex->setCurrentItem(item);
-        popNewIndex->popup(lstNewIndex->viewport()->mapToGlobal(at));
-    });
+    connectProposalSignals();
     actExec->setEnabled(false);
 }
 
@@ -309,23 +339,51 @@ void TfrmIndexAdviser::actExecExecute()
 
 QString TfrmIndexAdviser::CodeAssistSchema()
 {
+    return GetDefaultSchema(Database());
+}
+
+QString TfrmIndexAdviser::GetDefaultSchema(const QString& database)
+{
     TfrmObject* owner = OwnerForm();
     if (!owner)
         return QString();
-    const QString schema = owner->GetCurrentSchema();
-    const QString database = Database();
-    if (database.isEmpty() || database == owner->dmSQLServer()->DataBase())
-        return schema;
-    try {
-        Query q(&owner->dmSQLServer()->Connection());
-        q.setParamCreation(false);
-        q.setSQL(AdviserDefaultSchemaSql(owner->serverKind(), database));
-        q.open();
-        return q.isEmpty() || q.field(0).isNull() ? schema : q.field(0).asString();
-    } catch (const DbError&) {
-        // Candidates from the connection's schema are still worth offering; a failed lookup
-        // must not interrupt typing with a box.
-        return schema;
+    return loadAdviserDefaultSchema(owner->dmSQLServer()->Connection(), owner->serverKind(), database,
+                                    owner->dmSQLServer()->DataBase(), owner->GetCurrentSchema());
+}
+
+void TfrmIndexAdviser::StoreHistory()
+{
+    if (txtSQL->isModified() && Option.SQLBuf > 0) {
+        QString problem;
+        try {
+            switch (AddHistoryEntry(SQLLogIndex, txtSQL->text(), Option.SQLBuf, ProgramHistoryStore(mainForm()))) {
+            case HistoryWrite::Written:
+                m_history.setPosition(0);
+                break;
+            case HistoryWrite::IndexLocked:
+                problem = u"SQLLOG.IDX を起動時に読み込めなかったため、書き込みませんでした。"_s;
+                break;
+            case HistoryWrite::Off:
+            case HistoryWrite::NoFreeNumber:
+                break;
+            }
+        } catch (const TextFileError& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+        // The analysis matters more than its history entry: the run goes on, the line tells.
+        if (!problem.isEmpty())
+            mainForm().SetMessage(u"SQL履歴に保存できませんでした。"_s + problem);
+    }
+    txtSQL->setModified(false);
+}
+
+void TfrmIndexAdviser::CheckBind(const Params& params)
+{
+    // Statements with parameters are refused before this step, so the grid only ever hides.
+    if (params.count() == 0) {
+        grdParam->hide();
+        if (QSplitterHandle* handle = splParam->handle(1))
+            handle->hide();
     }
 }
 
@@ -372,6 +430,7 @@ bool TfrmIndexAdviser::ExecutePlan()
             if (plan.params().count() > 0) {
                 MsgBox(u"バインド変数がある場合インデックスアドバイザを使用できません。"_s, MB_ICONWARNING);
             } else {
+                CheckBind(plan.params());
                 plan.setParamCreation(false);
                 plan.setDirectExecute(true);
                 plan.setSQL(text);
@@ -579,6 +638,12 @@ void TfrmIndexAdviser::SaveWindowSize()
 
 void InstallIndexAdviser(TfrmMain& main)
 {
+    // The capture window's hand-over: a new adviser on its connection analyses the statement.
+    SetIndexAdviserOpener([](TfrmObject& owner, const QString& sql) {
+        TfrmIndexAdviser* adviser = TfrmIndexAdviser::Create(owner);
+        adviser->SetStatement(sql);
+        RunUserAction([adviser] { adviser->actExecExecute(); });
+    });
     main.SetWindowOpener(u"actToolIndexAdviser"_s, [](QWidget* current) {
         auto* owner = dynamic_cast<TfrmObject*>(current);
         if (!owner) {

@@ -19,7 +19,9 @@ class QSplitter;
 class TfrmMain;
 class TqvCommandBar;
 class TqvMemo;
+class Params;
 class TqvNumEdit;
+class TqvStringGrid;
 class TqvTreeNode;
 class TqvTreeView;
 class ServerWindowConnections;
@@ -31,8 +33,7 @@ public:
     static TfrmIndexAdviser* Create(TfrmObject& AOwner);
     ~TfrmIndexAdviser() override;
 
-    // What 解析 runs (the analysis of the statement into both trees); until one is
-    // installed the action does nothing.
+    // What 解析 runs: IndexAnalysis::run unless another is installed; nullptr puts it back.
     using Analysis = std::function<void(TfrmIndexAdviser&)>;
     static void SetIndexAnalysis(Analysis analysis);
 
@@ -43,10 +44,15 @@ public:
     [[nodiscard]] QString Database() const;
     // Code assist in the editor, names resolved in the chosen database.
     void WMCodeAssist(int x, int y) override;
-    // The schema unqualified names resolve to in the chosen database: the connection's when
-    // it is the connection's database, else the user's default schema read there (the
-    // connection then stays in that database); the connection's on a failed read.
+    // The schema unqualified names resolve to in the chosen database (GetDefaultSchema).
     [[nodiscard]] QString CodeAssistSchema();
+    // The schema unqualified names resolve to in database: the connection's when it is the
+    // connection's database, else the user's default schema read there (the connection then
+    // stays in that database); the connection's on a failed read.
+    [[nodiscard]] QString GetDefaultSchema(const QString& database);
+    // A changed editor text becomes the newest entry of the SQL window's history (a failed
+    // write is told on the status line); the text counts as unchanged afterwards.
+    void StoreHistory();
 
     void actExecExecute();
     void actPrevExecute();
@@ -54,6 +60,13 @@ public:
     void actLogExecute();
     void actOpenExecute();
     void actDeleteExecute();
+    // The commands on the selected proposal (findexadviser_proposal.cpp).
+    void actTestExecute();
+    void actCreateExecute();
+    void actNameChangeExecute();
+    // 作成, テスト and 名前の変更: on while the focus is in the proposals or on their buttons
+    // and the selected node is a proposal not yet created.
+    void UpdateProposalActions();
     void cmbConnectionChange();
     void DBChange(QObject* Sender) override;
     void LoadWindowSize() override;
@@ -66,6 +79,8 @@ public:
     // False when there was nothing to ask, the statement has parameter markers, or the server
     // refused (the user was told); switching the plan mode off afterwards throws on failure.
     bool ExecutePlan();
+    // The parameter step of a capture: without parameters the value grid stays hidden.
+    void CheckBind(const Params& params);
     [[nodiscard]] PlanCapture& capture() { return m_capture; }
 
     TqvCommandBar* tolCmd = nullptr;
@@ -83,12 +98,15 @@ public:
     QComboBox* cmbDatabase = nullptr;
     TqvNumEdit* txtColCount = nullptr;
     TqvMemo* txtSQL = nullptr;
+    QSplitter* splParam = nullptr;
+    TqvStringGrid* grdParam = nullptr;
     TqvTreeView* lstIndex = nullptr;
     TqvTreeView* lstNewIndex = nullptr;
     QMenu* popIndex = nullptr;
     QMenu* popNewIndex = nullptr;
     QPushButton* btnCreate = nullptr;
     QPushButton* btnTest = nullptr;
+    QWidget* pnlColCount = nullptr;
     QWidget* pnlSQL = nullptr;
     QWidget* pnlIndex = nullptr;
     QWidget* pnlNewIndex = nullptr;
@@ -110,10 +128,17 @@ private:
     void updateIndexPopup();
     // The selected node when it is an index of the current-index tree.
     [[nodiscard]] TqvTreeNode* selectedIndexNode() const;
+    // The selected node when it is a proposal not yet created.
+    [[nodiscard]] TqvTreeNode* selectedNewProposal() const;
+    void connectProposalSignals();
+    // The cost of the editor's statement by a new capture; nullopt when the capture refused
+    // (told) or failed (told here).
+    std::optional<QString> testCost();
 
     ServerWindowConnections* m_connections = nullptr;
     AdviserHistoryWalk m_history;
     PlanCapture m_capture;
+    QMetaObject::Connection m_focusWatch;
 };
 
 // Registers "actToolIndexAdviser" (a new adviser on the current connection).

@@ -101,3 +101,88 @@ QString planStatementText(const QStringList& lines, const QString& selection, bo
     const QString text = taken.join(u"\r\n"_s);
     return text.trimmed().isEmpty() ? QString() : text;
 }
+
+QString AdviserTable::nodeText() const
+{
+    if (dots >= 2)
+        return database + u'.' + schema + u'.' + table;
+    if (dots == 1)
+        return schema + u'.' + table;
+    return table;
+}
+
+AdviserTable adviserTableOf(const QString& objectName, const QString& alias, const QString& database,
+                            const std::function<QString()>& defaultSchema)
+{
+    AdviserTable t;
+    t.objectName = objectName;
+    t.alias = EraseStr(alias);
+    t.database = database;
+    t.dots = CountDots(objectName);
+    const QStringList parts = objectName.split(u'.');
+    if (t.dots == 2) {
+        t.database = EraseStr(parts[0]);
+        t.schema = EraseStr(parts[1]);
+        t.table = EraseStr(parts[2]);
+    } else if (t.dots == 1) {
+        t.schema = EraseStr(parts[0]);
+        t.table = EraseStr(parts[1]);
+    } else {
+        t.schema = defaultSchema ? defaultSchema() : QString();
+        t.table = EraseStr(objectName);
+    }
+    return t;
+}
+
+QList<WhereItem> adviserWhereItems(const QStringList& tokens, int& orGroupCount)
+{
+    QList<WhereItem> items;
+    orGroupCount = 0;
+    for (const QString& token : tokens) {
+        WhereItem item;
+        const QStringList parts = token.split(u'.');
+        switch (parts.size() - 1) {
+        case 1:
+            item.tableName = EraseStr(parts[0]);
+            item.columnName = EraseStr(parts[1]);
+            break;
+        case 2:
+            item.tableName = EraseStr(parts[1]);
+            item.columnName = EraseStr(parts[2]);
+            break;
+        case 3:
+            item.tableName = EraseStr(parts[2]);
+            item.columnName = EraseStr(parts[3]);
+            break;
+        default:
+            item.columnName = EraseStr(token);
+            break;
+        }
+        if (token.compare(u"OR"_s, Qt::CaseInsensitive) == 0)
+            ++orGroupCount;
+        item.group = orGroupCount;
+        items.append(item);
+    }
+    return items;
+}
+
+AdviserStatement parseAdviserStatement(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    lines.replaceInStrings(u"\r"_s, QString());
+    StripSQLComments(lines, true);
+    AdviserStatement statement;
+    if (lines.isEmpty())
+        return statement;
+    TqvParseList items;
+    TqvParseList tables;
+    TqvParseList orderBy;
+    QStringList groupBy;
+    QStringList having;
+    QString viewName;
+    statement.type = ParseSQL(lines.join(u"\r\n"_s), items, tables, orderBy, statement.conditions, groupBy, having,
+                              u"この SQL を解析することは出来ません。"_s, viewName);
+    for (int i = 0; i < tables.Count(); ++i)
+        statement.from.append({tables.ObjectName(i), tables.Alias(i)});
+    return statement;
+}

@@ -65,3 +65,24 @@ struct AdviserPaneHeights {
 
 // Whether a node of the current-index tree is an index the popup may open or drop.
 [[nodiscard]] bool IsAdviserIndexNode(int level, const QString& text);
+
+// ---- the analysis' catalog texts ------------------------------------------------------
+// Every text names the table by object_id(quotename(:OWNER) + N'.' + quotename(:TABLENAME)),
+// so a schema or table name holding ".", "]" or a blank still finds its object.
+
+// The type letters of schema.name in the session's current database (no use line).
+[[nodiscard]] QString AdviserTypeSql(const ServerKind& server);
+// The table's indexes: schema, name, IsUnique, IsDisabled (statistics left out).
+[[nodiscard]] QString AdviserIndexSql(const ServerKind& server);
+// The key columns of one index, in database; parameters schema, table, index by position.
+[[nodiscard]] QString AdviserKeyColumnSql(const ServerKind& server, const QString& database);
+// Its included columns (servers from 9 on), in the table's database.
+[[nodiscard]] QString AdviserIncludedColumnSql(const QString& database);
+// Whether a table has a column of a name, in database (the proposals' claim of a bare token).
+[[nodiscard]] QString AdviserColumnLookupSql(const QString& database);
+// The temporary index of a proposal's cost test, in database.
+[[nodiscard]] QString AdviserTestIndexSql(const QString& database, const QString& schema, const QString& table,
+                                          const QString& index, const QString& columns);
+// The script that creates a proposal: the use line, "go", CREATE INDEX … ON …(columns), "go".
+[[nodiscard]] QStringList AdviserCreateIndexScript(const QString& database, const QString& schema,
+                                                   const QString& table, const QString& index, const QString& columns);

@@ -86,6 +86,18 @@ protected:
         return owner;
     }
 
+    // The same answering `first` ahead of the logon's answers, in their own order (an entry
+    // marked once answers once, in turn).
+    TfrmObject* connectAnswering(const QJsonArray& first)
+    {
+        QJsonObject fixture = logonFixtureWith({});
+        QJsonArray statements = fixture.value(QStringLiteral("statements")).toArray();
+        for (qsizetype i = first.size() - 1; i >= 0; --i)
+            statements.prepend(first[i]);
+        fixture.insert(QStringLiteral("statements"), statements);
+        return connect(fixture);
+    }
+
     static QJsonObject agentFixture(const QString& name)
     {
         return logonFixtureWith({QStringLiteral(QV_TEST_DATA_DIR) + QStringLiteral("/fixtures/") + name});

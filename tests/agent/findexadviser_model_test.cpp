@@ -85,4 +85,70 @@ TEST(IndexAdviserPlan, StatementText)
     EXPECT_EQ(planStatementText({u"select 1; select 2"_s}, QString(), false), u"select 1"_s);
 }
 
+TEST(IndexAdviserAnalysis, FromNamesResolveToTheirParts)
+{
+    struct Case {
+        const char* why;
+        QString name;
+        QString database, schema, table, node;
+    };
+    const Case cases[] = {
+        {"bare name: chosen database, default schema", u"T"_s, u"Sales"_s, u"guest"_s, u"T"_s, u"T"_s},
+        {"schema.table plain", u"dbo.T"_s, u"Sales"_s, u"dbo"_s, u"T"_s, u"dbo.T"_s},
+        {"in brackets", u"[dbo].[T]"_s, u"Sales"_s, u"dbo"_s, u"T"_s, u"dbo.T"_s},
+        {"in double quotes", u"\"dbo\".\"T\""_s, u"Sales"_s, u"dbo"_s, u"T"_s, u"dbo.T"_s},
+        {"three parts", u"Arch.[s 1].T;"_s, u"Arch"_s, u"s 1"_s, u"T"_s, u"Arch.s 1.T"_s},
+        {"four parts: the whole name is the table", u"srv.db.dbo.T"_s, u"Sales"_s, u"guest"_s, u"srv.db.dbo.T"_s,
+         u"Sales.guest.srv.db.dbo.T"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        int asked = 0;
+        const AdviserTable t = adviserTableOf(c.name, u"[x]"_s, u"Sales"_s, [&asked] {
+            ++asked;
+            return u"guest"_s;
+        });
+        EXPECT_EQ(t.database, c.database);
+        EXPECT_EQ(t.schema, c.schema);
+        EXPECT_EQ(t.table, c.table);
+        EXPECT_EQ(t.nodeText(), c.node);
+        EXPECT_EQ(t.alias, u"x"_s);
+        EXPECT_EQ(asked, c.schema == u"guest"_s ? 1 : 0) << "the default schema only when the name lacks one";
+    }
+}
+
+TEST(IndexAdviserAnalysis, ConditionTokensByDotsAndOrGroups)
+{
+    int groups = -1;
+    const QList<WhereItem> items = adviserWhereItems(
+        {u"T.a"_s, u"="_s, u"1"_s, u"or"_s, u"db.[dbo].[T].[b]"_s, u"OR"_s, u"dbo.T.c"_s, u"x.y.z.w.v"_s}, groups);
+    const QList<WhereItem> want{
+        {u"T"_s, 0, u"a"_s, false},       {QString(), 0, u"="_s, false}, {QString(), 0, u"1"_s, false},
+        {QString(), 1, u"or"_s, false},   {u"T"_s, 1, u"b"_s, false},    {QString(), 2, u"OR"_s, false},
+        {u"T"_s, 2, u"c"_s, false},       {QString(), 2, u"x.y.z.w.v"_s, false},
+    };
+    EXPECT_EQ(items, want);
+    EXPECT_EQ(groups, 2);
+}
+
+TEST(IndexAdviserAnalysis, StatementsParseIntoFromListAndConditions)
+{
+    const AdviserStatement join = parseAdviserStatement(
+        u"select * from dbo.T x join U on x.id = U.tid -- note\r\njoin V on U.a = V.a where x.b = 1; select 2"_s);
+    EXPECT_EQ(join.type, sqltSelect);
+    EXPECT_EQ(join.from, (QList<FromEntry>{{u"dbo.T"_s, u"x"_s}, {u"U"_s, QString()}}));
+    EXPECT_EQ(join.conditions.value(0), u"x.id"_s);
+    EXPECT_TRUE(join.conditions.contains(u"V"_s)) << "the second join among the conditions";
+    EXPECT_FALSE(join.conditions.contains(u"2"_s)) << "cut at the first ;";
+
+    // Table names holding statement words read as names.
+    const AdviserStatement update = parseAdviserStatement(u"update UpdateLog set a = 1 where SelectedBy = 2"_s);
+    EXPECT_EQ(update.type, sqltUpdate);
+    EXPECT_EQ(update.from, (QList<FromEntry>{{u"UpdateLog"_s, QString()}}));
+
+    EXPECT_EQ(parseAdviserStatement(u"insert into T values (1)"_s).type, sqltInsert);
+    EXPECT_EQ(parseAdviserStatement(u"-- nothing but a note"_s).type, sqltNone);
+    EXPECT_THROW((void)parseAdviserStatement(u"SELECT a WHERE b = 1"_s), ESQLParseError);
+}
+
 } // namespace findexadviser_model_test

@@ -111,6 +111,47 @@ TEST(IndexAdviserSchema, ByVersion)
     Option.UseLowerName = savedLower;
 }
 
+TEST(IndexAdviserCatalog, StatementsPerProfileAsGoldens)
+{
+    // The database a use line names holds "]" and "."; the object names are parameters.
+    const bool savedLower = Option.UseLowerName;
+    Option.UseLowerName = false;
+    const QString db = u"Sa]les.x"_s;
+    for (const ServerProfile profile : {ServerProfile::V8, ServerProfile::V13, ServerProfile::Azure}) {
+        SCOPED_TRACE(profileName(profile).toStdString());
+        ServerKind server;
+        server.version = profile == ServerProfile::V8 ? 8 : profile == ServerProfile::V13 ? 13 : 12;
+        server.azure = profile == ServerProfile::Azure;
+        QString all = u"-- type\r\n"_s + AdviserTypeSql(server) + u"\r\n-- indexes\r\n"_s + AdviserIndexSql(server) +
+                      u"\r\n-- key columns\r\n"_s + AdviserKeyColumnSql(server, db) + u"\r\n"_s;
+        if (server.version >= 9)
+            all += u"-- included columns\r\n"_s + AdviserIncludedColumnSql(db) + u"\r\n"_s;
+        all += u"-- default schema\r\n"_s + AdviserDefaultSchemaSql(server, db) + u"\r\n"_s;
+        all += u"-- column lookup\r\n"_s + AdviserColumnLookupSql(db) + u"\r\n"_s;
+        EXPECT_TRUE(matchesGolden(all, kDir, u"indexadviser-catalog-"_s + profileName(profile)));
+        EXPECT_FALSE(all.contains(u":OWNER + '.'"_s)) << "names with \".\" or \"]\" would miss their object";
+    }
+    Option.UseLowerName = savedLower;
+}
+
+TEST(IndexAdviserCreate, TestIndexAndCreationScriptAsGolden)
+{
+    // Names as the trees hold them: a "]" doubled, a blank and a "." kept inside one name.
+    const bool savedLower = Option.UseLowerName;
+    Option.UseLowerName = false;
+    const QString text = AdviserTestIndexSql(u"Sales DB"_s, u"my schema"_s, u"Order]s"_s, u"idx_Order]s"_s,
+                                             u"a, [b c]"_s) +
+                         u"\r\n-- script\r\n"_s +
+                         AdviserCreateIndexScript(u"Sales DB"_s, u"my schema"_s, u"Order]s"_s, u"idx a.b"_s,
+                                                  u"a, [b c]"_s)
+                             .join(u"\r\n"_s) +
+                         u"\r\n"_s;
+    Option.UseLowerName = savedLower;
+    EXPECT_TRUE(matchesGolden(text, kDir, u"indexadviser-create"_s));
+    EXPECT_TRUE(text.contains(u"create index [idx_Order]]s]\r\non [my schema].[Order]]s](a, [b c])"_s))
+        << text.toStdString();
+}
+
 TEST(IndexAdviserPanes, TheIndexPaneTakesHalfOfEachWhenTheyMeet)
 {
     const AdviserPaneHeights start{183, 100, 191};

@@ -1,8 +1,11 @@
 // The index adviser window over the scripted session: its connection and databases, the
-// column limit, the history, F5, and dropping an index from hand-filled trees.
+// column limit, the history, F5, dropping an index from hand-filled trees, and the test,
+// creation and rename of a hand-filled proposal.
 #include "agent/findexadviser.h"
 
+#include "agent/findexadviser_build_propose.h"
 #include "agentwindow_test.h"
+#include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
@@ -17,11 +20,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
 
 namespace findexadviser_test {
@@ -53,12 +58,7 @@ protected:
 
     TfrmIndexAdviser* open(const QJsonArray& extra = {})
     {
-        QJsonObject fixture = logonFixtureWith({});
-        QJsonArray statements = fixture.value(u"statements"_s).toArray();
-        for (const QJsonValue& v : extra)
-            statements.prepend(v);
-        fixture.insert(u"statements"_s, statements);
-        connect(fixture);
+        connectAnswering(extra);
         return TfrmIndexAdviser::Create(*owner);
     }
 
@@ -137,6 +137,50 @@ TEST_F(IndexAdviserWindow, TwoOnOneConnectionKeepTheirStatementsAndCloseWithIt)
     QCoreApplication::processEvents();
     EXPECT_TRUE(watchFirst.isNull()) << "its connection's entry is gone";
     EXPECT_TRUE(watchSecond.isNull());
+}
+
+TEST_F(IndexAdviserWindow, ChoosingAnotherConnectionRebindsCaptionAndDatabases)
+{
+    TfrmIndexAdviser* w = open();
+    // A second object list window: another server, its own database and database list.
+    QJsonObject other = logonFixtureWith({});
+    QJsonArray statements = other.value(u"statements"_s).toArray();
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        QJsonObject e = statements[i].toObject();
+        const QString sql = e.value(u"sql"_s).toString();
+        QJsonArray rows;
+        if (sql == u"select db_name()"_s || sql.startsWith(u"select dbname from master.dbo.syslogins"_s)) {
+            rows.append(QJsonArray{u"Archive"_s});
+        } else if (sql.startsWith(u"select name from master.dbo.sysdatabases"_s)) {
+            rows.append(QJsonArray{u"Archive"_s});
+            rows.append(QJsonArray{u"Reports"_s});
+        } else {
+            continue;
+        }
+        e.insert(u"rows"_s, rows);
+        statements[i] = e;
+    }
+    other.insert(u"statements"_s, statements);
+    MsgBoxRecorder boxes;
+    ScriptedBackEnd* otherScript = nullptr;
+    TfrmObject* second = TfrmObject::Create(*main, u"Archive"_s, u"sa"_s, u"pw"_s, u"srv2"_s,
+                                            std::make_unique<FixtureConnection>(other, otherScript));
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(w->cmbConnection->count(), 2) << "the new connection's entry is offered";
+    EXPECT_EQ(w->OwnerForm(), owner) << "a new entry changes nothing by itself";
+
+    const int entry = w->cmbConnection->findText(u"srv2"_s, Qt::MatchContains);
+    ASSERT_GE(entry, 0);
+    w->cmbConnection->setCurrentIndex(entry);
+    emit w->cmbConnection->activated(entry);
+    EXPECT_EQ(w->OwnerForm(), second);
+    EXPECT_TRUE(w->windowTitle().startsWith(u"インデックスアドバイザ - "_s));
+    EXPECT_TRUE(w->windowTitle().contains(u"srv2"_s)) << w->windowTitle().toStdString();
+    EXPECT_FALSE(w->windowTitle().contains(u"srv."_s)) << w->windowTitle().toStdString();
+    EXPECT_EQ(w->cmbDatabase->currentText(), u"Archive"_s);
+    EXPECT_GE(w->cmbDatabase->findText(u"Reports"_s), 0);
+    EXPECT_EQ(w->cmbDatabase->findText(u"Sales"_s), -1) << "the first server's databases are gone";
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" | "_s).toStdString();
 }
 
 TEST_F(IndexAdviserWindow, HistoryWalkLoadsTheSqlWindowsEntries)
@@ -261,7 +305,7 @@ TEST_F(IndexAdviserWindow, CodeAssistReadsTheSchemaOfAnotherDatabase)
 namespace {
 
 // A SHOWPLAN_ALL answer: the statement row, then one operator row.
-QJsonObject planAnswer(const QString& sql, const QString& op, const QString& argument)
+QJsonObject planAnswer(const QString& sql, const QString& op, const QString& argument, double cost = 0.0032831234)
 {
     QJsonArray columns;
     const QStringList names{u"StmtText"_s, u"StmtId"_s, u"NodeId"_s, u"Parent"_s, u"PhysicalOp"_s, u"LogicalOp"_s,
@@ -273,7 +317,7 @@ QJsonObject planAnswer(const QString& sql, const QString& op, const QString& arg
     QJsonArray statementRow;
     QJsonArray operatorRow;
     for (int i = 0; i < names.size(); ++i) {
-        statementRow.append(i == 0 ? QJsonValue(sql) : i == 12 ? QJsonValue(0.0032831234) : i == 15 ? QJsonValue(u"SELECT"_s) : QJsonValue());
+        statementRow.append(i == 0 ? QJsonValue(sql) : i == 12 ? QJsonValue(cost) : i == 15 ? QJsonValue(u"SELECT"_s) : QJsonValue());
         operatorRow.append(i == 4 ? QJsonValue(op) : i == 6 ? QJsonValue(argument) : i == 12 ? QJsonValue(0.003) : QJsonValue());
     }
     QJsonObject answer = statement(sql);
@@ -352,6 +396,185 @@ TEST_F(IndexAdviserWindow, Screenshot)
     const QImage shot = w->grab().toImage();
     ASSERT_TRUE(shot.save(png));
     EXPECT_EQ(QImage(png).size(), shot.size());
+    // Every part of the command bar is in view at the design width, the column limit included.
+    const QRect bar = w->tolCmd->rect();
+    for (QWidget* part : w->tolCmd->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (part->isVisible())
+            EXPECT_TRUE(bar.contains(part->geometry())) << part->objectName().toStdString();
+    }
+    EXPECT_TRUE(w->pnlColCount->isVisible());
+    EXPECT_TRUE(bar.contains(w->pnlColCount->geometry()));
+    EXPECT_GT(w->splIndex->sizes().value(1), 50) << "the current indexes keep their pane under a taller bar";
+}
+
+namespace {
+
+// A proposal node as the analysis fills the proposal tree, selected.
+TqvTreeNode* selectProposal(TfrmIndexAdviser* w, const QString& state = u"未作成"_s)
+{
+    TqvTreeNode* table = w->lstNewIndex->addNode(nullptr, u"dbo.T"_s);
+    table->setImageIndex(45);
+    TqvTreeNode* proposal = w->lstNewIndex->addNode(table, u"idx_T"_s);
+    proposal->setImageIndex(46);
+    proposal->setSubItems({u"NONUNIQUE INDEX"_s, u"[a]"_s, state, u"Sales"_s, u"dbo"_s, u"T"_s});
+    w->lstNewIndex->expandAll();
+    w->lstNewIndex->setCurrentItem(proposal);
+    return proposal;
+}
+
+QJsonObject failingWith(QJsonObject entry, int number, const QString& message)
+{
+    entry.insert(u"error"_s, QJsonObject{{u"number"_s, number}, {u"message"_s, message}});
+    return entry;
+}
+
+const QString kCostSql = u"select * from T where a = 1"_s;
+const QString kTestCreate = u"use [Sales]\r\n\r\ncreate index [idx_T]\r\non [dbo].[T]([a])"_s;
+const QString kTestDrop = u"use [Sales]\r\n drop index [dbo].[T].[idx_T]"_s;
+
+} // namespace
+
+TEST_F(IndexAdviserWindow, CostTestComparesBeforeAndAfterAndDropsTheIndex)
+{
+    TfrmIndexAdviser* w = open({statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Table Scan"_s, QString(), 0.5),
+                                statement(u"set showplan_all off"_s), statement(kTestCreate),
+                                statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Index Seek"_s, QString(), 0.25),
+                                statement(u"set showplan_all off"_s), statement(kTestDrop),
+                                // Equal costs, the second time.
+                                statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Table Scan"_s, QString(), 0.5),
+                                statement(u"set showplan_all off"_s), statement(kTestCreate),
+                                statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Table Scan"_s, QString(), 0.5),
+                                statement(u"set showplan_all off"_s), statement(kTestDrop)});
+    w->SetStatement(kCostSql);
+    selectProposal(w);
+    answerBox(u"よろしいですか"_s, IDYES);
+    answerBox(u"テスト結果"_s, IDOK);
+    w->actTestExecute();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].startsWith(u"作成前と作成後でコストを比較します。"_s));
+    // The box shows the report's lines (its CR LF as line breaks).
+    EXPECT_EQ(asked[1], ProposalTestReport(u"0.5"_s, u"0.25"_s).replace(u"\r\n"_s, u"\n"_s));
+    EXPECT_TRUE(asked[1].contains(u"[　 　 　結果      　] 　-0.25"_s)) << asked[1].toStdString();
+    asked.clear();
+    answerBox(u"よろしいですか"_s, IDYES);
+    answerBox(u"テスト結果"_s, IDOK);
+    w->actTestExecute();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].contains(u"結果      　] 　 ±0"_s)) << asked[1].toStdString();
+    EXPECT_EQ(script->unusedOnceEntries(), QStringList());
+}
+
+TEST_F(IndexAdviserWindow, CostTestFailuresStillDropAndShowNoResult)
+{
+    TfrmIndexAdviser* w = open({
+        // The second capture fails on the server: the index still goes, no result.
+        statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Table Scan"_s, QString(), 0.5),
+        statement(u"set showplan_all off"_s), statement(kTestCreate), statement(u"set showplan_all on"_s),
+        failingWith(statement(kCostSql), 1205, u"Deadlock victim."_s), statement(u"set showplan_all off"_s),
+        statement(kTestDrop),
+        // The first capture cannot switch the plan mode off: nothing is created.
+        statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Table Scan"_s, QString(), 0.5),
+        failingWith(statement(u"set showplan_all off"_s), 0, u"Connection broken."_s)});
+    w->SetStatement(kCostSql);
+    selectProposal(w);
+    answerBox(u"よろしいですか"_s, IDYES);
+    answerBox(u"Deadlock victim."_s, IDOK);
+    w->actTestExecute();
+    EXPECT_EQ(asked.size(), 2) << asked.join(u" | "_s).toStdString();
+    EXPECT_EQ(script->calls().back().sql, kTestDrop);
+
+    asked.clear();
+    const size_t before = script->calls().size();
+    answerBox(u"よろしいですか"_s, IDYES);
+    answerBox(u"コストを計算できません。"_s, IDOK);
+    w->actTestExecute();
+    EXPECT_EQ(asked.size(), 2) << asked.join(u" | "_s).toStdString();
+    for (size_t i = before; i < script->calls().size(); ++i)
+        EXPECT_FALSE(script->calls()[i].sql.contains(u"create index"_s)) << "nothing created";
+    EXPECT_EQ(script->unusedOnceEntries(), QStringList());
+}
+
+TEST_F(IndexAdviserWindow, CreateRunsTheScriptThenAnalysesAgainEvenWhenCancelled)
+{
+    int runs = 0;
+    TfrmIndexAdviser::SetIndexAnalysis([&runs](TfrmIndexAdviser&) { ++runs; });
+    RecordingServices services;
+    SetServices(&services);
+    TfrmIndexAdviser* w = open();
+    w->SetStatement(kCostSql);
+    selectProposal(w);
+    w->actCreateExecute();
+    SetServices(nullptr);
+    ASSERT_EQ(services.requests.size(), 1u);
+    EXPECT_EQ(services.requests[0].script, (QStringList{u"use [Sales]"_s, u"go"_s, u"CREATE INDEX [idx_T]"_s,
+                                                       u"ON [dbo].[T]([a])"_s, u"go"_s}));
+    EXPECT_EQ(services.requests[0].database, u"Sales"_s);
+    EXPECT_EQ(services.requests[0].schema, u"[dbo]"_s);
+    EXPECT_EQ(services.requests[0].objName, u"idx_T"_s);
+    EXPECT_EQ(runs, 1) << "the preview was cancelled (the recorder answers NotRun)";
+}
+
+TEST_F(IndexAdviserWindow, ProposalCommandsOnlyForANewProposalWithTheFocusThere)
+{
+    TfrmIndexAdviser* w = open();
+    w->activateWindow();
+    QApplication::setActiveWindow(w->window());
+    TqvTreeNode* proposal = selectProposal(w);
+    w->lstNewIndex->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->lstNewIndex);
+    EXPECT_TRUE(w->actCreate->isEnabled());
+    EXPECT_TRUE(w->actTest->isEnabled());
+    EXPECT_TRUE(w->btnCreate->isEnabled());
+    w->txtSQL->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->actCreate->isEnabled()) << "the focus in the editor";
+    w->lstNewIndex->setFocus();
+    QCoreApplication::processEvents();
+    w->lstNewIndex->setCurrentItem(proposal->parent());
+    EXPECT_FALSE(w->actNameChange->isEnabled()) << "a table node";
+    selectProposal(w, u"作成済"_s);
+    EXPECT_FALSE(w->actCreate->isEnabled()) << "already created";
+}
+
+TEST_F(IndexAdviserWindow, RenameReopensOnABlankNameAndCancelKeepsIt)
+{
+    TfrmIndexAdviser* w = open();
+    TqvTreeNode* proposal = selectProposal(w);
+    QStringList shown;
+    // Answers the next input box with text (nullptr: Cancel).
+    const std::function<void(std::optional<QString>)> answer = [&shown](std::optional<QString> text) {
+        QTimer::singleShot(2, [&shown, text] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!box) {
+                ADD_FAILURE() << "no input box";
+                return;
+            }
+            shown << box->windowTitle() + u'|' + box->labelText() + u'|' + box->textValue();
+            if (text) {
+                box->setTextValue(*text);
+                box->accept();
+            } else {
+                box->reject();
+            }
+        });
+    };
+    answer(u"   "_s);
+    QTimer::singleShot(50, [&answer] { answer(std::nullopt); });
+    w->actNameChangeExecute();
+    EXPECT_EQ(shown, (QStringList{u"インデックス名の変更|新しいインデックス名を入力して下さい。|idx_T"_s,
+                                  u"インデックス名の変更|新しいインデックス名を入力して下さい。|idx_T"_s}));
+    EXPECT_EQ(proposal->text(0), u"idx_T"_s);
+
+    answer(u" idx_New"_s);
+    w->actNameChangeExecute();
+    EXPECT_EQ(proposal->text(0), u" idx_New"_s) << "as typed";
+
+    // A proposal already created is not renamed.
+    TqvTreeNode* created = selectProposal(w, u"作成済"_s);
+    w->actNameChangeExecute();
+    EXPECT_EQ(created->text(0), u"idx_T"_s);
+    EXPECT_EQ(shown.size(), 3);
 }
 
 } // namespace findexadviser_test

@@ -1,6 +1,9 @@
 #include "core/widgets/qvsub_dlgunit.h"
 
+#include "core/widgets/qvmsgdlg.h"
+
 #include <QFontMetrics>
+#include <QInputDialog>
 #include <QString>
 
 using namespace Qt::StringLiterals;
@@ -30,4 +33,19 @@ int dialogUnitsX(int n, QPoint average)
 int dialogUnitsY(int n, QPoint average)
 {
     return mulDiv(n, average.y(), 8);
+}
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    auto* box = new QInputDialog(dialogParent());
+    box->setObjectName(u"InputQuery"_s);
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->setWindowTitle(caption);
+    box->setLabelText(prompt);
+    box->setTextValue(value);
+    const auto done = execModal(box);
+    if (!done || done->result() != QDialog::Accepted)
+        return false;
+    value = done->textValue();
+    return true;
 }

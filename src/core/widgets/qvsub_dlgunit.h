@@ -12,3 +12,10 @@ class QFontMetrics;
 // rounded to the nearest pixel.
 [[nodiscard]] int dialogUnitsX(int n, QPoint average);
 [[nodiscard]] int dialogUnitsY(int n, QPoint average);
+
+class QString;
+
+// Asks for one line of text: caption, prompt and value shown in a modal box (object name
+// "InputQuery", so tests can answer it); true with the typed text in value on OK, false with
+// value unchanged on Cancel.
+bool InputQuery(const QString& caption, const QString& prompt, QString& value);

@@ -1,0 +1,153 @@
+// The index adviser's commands on a proposal: the cost test with a temporary index, the
+// creation through the DDL road, and the rename; and when they are offered.
+#include "agent/findexadviser.h"
+
+#include "agent/findexadviser_build_propose.h"
+#include "agent/findexadviser_sql.h"
+#include "controls/qvcomctrls.h"
+#include "core/qvsub_text.h"
+#include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_dlgunit.h"
+#include "core/widgets/qvsub_error.h"
+#include "core/widgets/qvsub_msg.h"
+#include "shell/ddlroad.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isProposalLevel(const QTreeWidgetItem* item)
+{
+    return item && item->parent() && !item->parent()->parent();
+}
+
+} // namespace
+
+TqvTreeNode* TfrmIndexAdviser::selectedNewProposal() const
+{
+    TqvTreeNode* node = lstNewIndex->selectedNode();
+    if (!isProposalLevel(node) || node->SubItems().value(2) != QStringView(kProposalNew))
+        return nullptr;
+    return node;
+}
+
+void TfrmIndexAdviser::UpdateProposalActions()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == lstNewIndex || lstNewIndex->isAncestorOf(focus) || focus == btnCreate
+                                   || focus == btnTest);
+    const bool on = focused && selectedNewProposal() != nullptr;
+    for (QAction* a : {actCreate, actTest, actNameChange})
+        a->setEnabled(on);
+    btnCreate->setEnabled(on);
+    btnTest->setEnabled(on);
+}
+
+void TfrmIndexAdviser::connectProposalSignals()
+{
+    connect(actCreate, &QAction::triggered, this, [this] { RunUserAction([this] { actCreateExecute(); }); });
+    connect(actTest, &QAction::triggered, this, [this] { RunUserAction([this] { actTestExecute(); }); });
+    connect(actNameChange, &QAction::triggered, this, [this] { RunUserAction([this] { actNameChangeExecute(); }); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateProposalActions(); });
+    connect(lstNewIndex, &QTreeWidget::currentItemChanged, this, [this] { UpdateProposalActions(); });
+    connect(lstNewIndex, &QTreeWidget::itemDoubleClicked, this,
+            [this] { RunUserAction([this] { actNameChangeExecute(); }); });
+    connect(lstNewIndex, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (QTreeWidgetItem* item = lstNewIndex->itemAt(at))
+            lstNewIndex->setCurrentItem(item);   // a right click selects
+        const bool on = selectedNewProposal() != nullptr;
+        for (QAction* a : {actCreate, actTest, actNameChange})
+            a->setEnabled(on);
+        popNewIndex->popup(lstNewIndex->viewport()->mapToGlobal(at));
+    });
+    UpdateProposalActions();
+}
+
+std::optional<QString> TfrmIndexAdviser::testCost()
+{
+    const WaitCursor wait;
+    try {
+        if (!ExecutePlan())
+            return std::nullopt;
+    } catch (const std::exception&) {
+        // Switching the plan mode off failed: the capture's rows cannot be trusted as a cost.
+        MsgBox(u"コストを計算できません。"_s, MB_ICONERROR);
+        return std::nullopt;
+    }
+    return m_capture.PlanCost;
+}
+
+void TfrmIndexAdviser::actTestExecute()
+{
+    TqvTreeNode* node = selectedNewProposal();
+    TfrmObject* owner = OwnerForm();
+    if (!node || !owner)
+        return;
+    if (MsgBox(u"作成前と作成後でコストを比較します。\n(インデックスを作成し、比較後にインデックスを削除します。)\nよろしいですか？"_s,
+               MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
+        return;
+    const QStringList sub = node->SubItems();
+    const QString name = node->text(0);
+    const std::optional<QString> before = testCost();
+    if (!before)
+        return;
+    try {
+        owner->ExecuteSQL(AdviserTestIndexSql(sub.value(3), sub.value(4), sub.value(5), name, sub.value(1)));
+    } catch (const std::exception& e) {
+        ShowErrorBox(e);
+        return;
+    }
+    const std::optional<QString> after = testCost();
+    // The temporary index goes whatever the second capture did.
+    try {
+        owner->ExecuteSQL(IndexAdviserDropSql(owner->serverKind(), sub.value(3), sub.value(4), sub.value(5), name));
+    } catch (const std::exception& e) {
+        ShowErrorBox(e);
+        return;
+    }
+    if (QAction* commit = mainForm().Action(u"actDBCommit"_s); commit && commit->isEnabled())
+        commit->trigger();
+    if (!after)
+        return;
+    MsgBox(ProposalTestReport(*before, *after), MB_OK);
+}
+
+void TfrmIndexAdviser::actCreateExecute()
+{
+    TqvTreeNode* node = lstNewIndex->selectedNode();
+    TfrmObject* owner = OwnerForm();
+    if (isProposalLevel(node) && owner) {
+        const QStringList sub = node->SubItems();
+        DdlRequest request;
+        request.script = AdviserCreateIndexScript(sub.value(3), sub.value(4), sub.value(5), node->text(0), sub.value(1));
+        request.database = sub.value(3);
+        request.schema = BracketName(sub.value(4));
+        request.objName = node->text(0);
+        services().runDdl(*owner, std::move(request));
+    }
+    // Also after a cancelled preview: the trees then show what the server holds.
+    actExecExecute();
+}
+
+void TfrmIndexAdviser::actNameChangeExecute()
+{
+    TqvTreeNode* node = selectedNewProposal();
+    if (!node)
+        return;
+    for (;;) {
+        QString name = node->text(0);
+        if (!InputQuery(u"インデックス名の変更"_s, u"新しいインデックス名を入力して下さい。"_s, name))
+            return;
+        if (!name.trimmed().isEmpty()) {
+            node->setText(0, name);
+            return;
+        }
+    }
+}
