@@ -4,6 +4,8 @@
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/worksheet.h"
 
+#include <QSet>
+
 namespace {
 
 constexpr int kTableImage = 45;
@@ -42,14 +44,20 @@ ReportRun reportFilePerObject(ReportWalk& walk, ReportObjectWriter& writer, cons
 ReportRun reportSheetPerObject(ReportWalk& walk, ReportObjectWriter& writer, Workbook& book)
 {
     Worksheet& form = book.activeSheet();
+    // The names in use, case-folded as the workbook compares them: a run of a thousand
+    // objects asks for a free name a thousand times.
+    QSet<QString> used;
+    for (int i = 0; i < book.sheetCount(); ++i)
+        used.insert(book.sheet(i).name().toCaseFolded());
     ReportRun run = walkObjects(walk, [&](const ReportRunObject& object) {
         const QString name = uniqueReportSheetName(reportObjectName(object.database, object.schema, object.name),
-                                                   [&book](const QString& n) { return book.findSheet(n) != nullptr; });
-        Worksheet& sheet = book.copySheet(form, form);
-        sheet.setName(name);
+                                                   [&used](const QString& n) { return used.contains(n.toCaseFolded()); });
+        Worksheet& sheet = book.copySheet(form, form, name);
         const ReportObjectResult result = writer.toSheet(object, sheet);
         if (result.status != ReportObjectResult::Status::Written)
             book.deleteSheet(sheet);
+        else
+            used.insert(name.toCaseFolded());
         return result;
     });
     if (run.written > 0)
