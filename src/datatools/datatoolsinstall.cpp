@@ -4,6 +4,7 @@
 #include "datatools/floader.h"
 #include "datatools/fxlssetup.h"
 #include "datatools/qvxls_model.h"
+#include "datatools/reportcmd.h"
 #include "datatools/viewreport.h"
 #include "objects/common/qvdefform.h"
 #include "shell/fmain.h"
@@ -23,6 +24,7 @@ void InstallReports(TfrmMain& main)
     main.SetReportTypeLookup([](const QString& type) { return int(RepDataOfTitle(type, 1)); });
     InstallViewReportWriter();
     InstallReportSetup(main);
+    InstallReportCommands();
     // The main window listed its reports when it was built, before it knew their kinds.
     main.SetReportList();
 }

@@ -12,18 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kSheetNameLength = 31;
-
 QString sortKey(const ObjectListEntry& e)
 {
     return e.type + u',' + e.schema + u',' + e.database + u',' + e.name;
-}
-
-// " (2)" and its kin after the key cut to fit.
-QString numberedSheetName(const QString& key, int n)
-{
-    const QString suffix = u" (%1)"_s.arg(n);
-    return key.left(kSheetNameLength - suffix.size()) + suffix;
 }
 
 } // namespace
@@ -57,9 +48,7 @@ QList<ObjectListGroup> groupObjectListEntries(const QList<ObjectListEntry>& sort
             }
         }
         const QString key = e.type + u'.' + e.database + u'.' + e.schema;
-        QString name = key.left(kSheetNameLength);
-        for (int n = 2; taken(name); ++n)
-            name = numberedSheetName(key, n);
+        const QString name = uniqueReportSheetName(key, taken);
         used << name;
         groups.append({e.type, e.database, e.schema, name, i, 1});
     }

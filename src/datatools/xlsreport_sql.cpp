@@ -12,6 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int kSheetNameLength = 31;
+
 // Items of a hand-edited document may name no cell; they are passed over.
 bool placed(const ReportItem& item)
 {
@@ -155,6 +157,16 @@ QString reportScalePart(const QString& length)
     return comma < 0 ? QString() : length.mid(comma + 1);
 }
 
+QString uniqueReportSheetName(const QString& key, const std::function<bool(const QString&)>& taken)
+{
+    QString name = key.left(kSheetNameLength);
+    for (int n = 2; taken(name); ++n) {
+        const QString suffix = u" (%1)"_s.arg(n);
+        name = key.left(kSheetNameLength - suffix.size()) + suffix;
+    }
+    return name;
+}
+
 ReportDefinition readSheetDefinition(const QString& definitionName)
 {
     return readReportDefinition(reportDefinitionPath(definitionName), Merge::Last);
@@ -164,20 +176,23 @@ ReportWorkbookResult writeReportWorkbook(const QString& definitionName, const QS
                                          const std::function<void(Worksheet&)>& fill)
 {
     const ReportDefinition def = readReportDefinition(reportDefinitionPath(definitionName), Merge::FirstSettings);
-    const QString form = resolveFormForWriter(def.xlsFile, outputFile, false);
-    std::unique_ptr<Workbook> book;
-    if (!form.isEmpty() && QFileInfo(form).isFile()) {
-        try {
-            book = std::make_unique<Workbook>(form);
-        } catch (const WorkbookError& e) {
-            if (e.kind() != WorkbookError::Kind::OldFormat && e.kind() != WorkbookError::Kind::Damaged)
-                throw;
-            return {ReportWorkbookStatus::FormUnreadable, e.message()};
-        }
-    } else {
-        book = std::make_unique<Workbook>();
-    }
-    fill(book->activeSheet());
-    book->saveAs(outputFile);
+    ReportForm form = openReportForm(resolveFormForWriter(def.xlsFile, outputFile, false));
+    if (!form.book)
+        return {ReportWorkbookStatus::FormUnreadable, form.unreadable};
+    fill(form.book->activeSheet());
+    form.book->saveAs(outputFile);
     return {};
+}
+
+ReportForm openReportForm(const QString& form)
+{
+    if (form.isEmpty() || !QFileInfo(form).isFile())
+        return {std::make_unique<Workbook>(), {}};
+    try {
+        return {std::make_unique<Workbook>(form), {}};
+    } catch (const WorkbookError& e) {
+        if (e.kind() != WorkbookError::Kind::OldFormat && e.kind() != WorkbookError::Kind::Damaged)
+            throw;
+        return {nullptr, e.message()};
+    }
 }

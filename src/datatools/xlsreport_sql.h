@@ -9,8 +9,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class Workbook;
 class Worksheet;
 
 enum class ReportSection { Header, Body, Body2 };
@@ -80,6 +82,11 @@ void fillReportSheet(Worksheet& sheet, const ReportDefinition& def, ReportRecord
 [[nodiscard]] QString reportLengthPart(const QString& length);
 [[nodiscard]] QString reportScalePart(const QString& length);
 
+// The sheet name of a report's key (a group, an object): its first 31 characters; a name
+// `taken` already (which compares without regard to case, as the workbook does) gets " (2)",
+// " (3)" ... with the key cut so that the whole stays within 31 characters.
+[[nodiscard]] QString uniqueReportSheetName(const QString& key, const std::function<bool(const QString&)>& taken);
+
 // The definition as a sheet writer reads it: the last XLSDEF of AppDataDir/xlsdef/<name>.def.
 [[nodiscard]] ReportDefinition readSheetDefinition(const QString& definitionName);
 
@@ -91,6 +98,15 @@ struct ReportWorkbookResult {
     ReportWorkbookStatus status = ReportWorkbookStatus::Written;
     QString message;   // the layer's reason for an unreadable form
 };
+
+// The form workbook a report starts from: the file when form names one, else a blank
+// workbook. A file the layer cannot read (.xls, damaged) gives no book and the layer's
+// reason; other failures are thrown.
+struct ReportForm {
+    std::unique_ptr<Workbook> book;
+    QString unreadable;
+};
+[[nodiscard]] ReportForm openReportForm(const QString& form);
 
 // The report workbook of one object: the form of the definition's first XLSDEF (found for
 // outputFile's extension), else a blank workbook; fill gets its active sheet; the workbook

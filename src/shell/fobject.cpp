@@ -234,10 +234,24 @@ void TfrmObject::UserCommandClick(const QString& caption)
         run(*this, caption);
 }
 
+namespace {
+TfrmObject::ReportCommand& reportCommand()
+{
+    static TfrmObject::ReportCommand command;
+    return command;
+}
+} // namespace
+
+void TfrmObject::SetReportCommand(ReportCommand command)
+{
+    reportCommand() = std::move(command);
+}
+
 void TfrmObject::ReportClick(const QString& caption, int outputType)
 {
-    Q_UNUSED(caption);
-    Q_UNUSED(outputType);
+    // Copied: a report may open windows whose libraries register again.
+    if (const ReportCommand run = reportCommand())
+        run(*this, caption, outputType);
 }
 
 void TfrmObject::Reload()

@@ -175,6 +175,10 @@ public:
     // is registered UserCommandClick does nothing.
     using UserCommandRunner = std::function<void(TfrmObject& window, const QString& name)>;
     static void SetUserCommandRunner(UserCommandRunner runner);
+    // Runs a report definition (its menu item's caption and tag) for the selected objects;
+    // until one is registered ReportClick does nothing.
+    using ReportCommand = std::function<void(TfrmObject& window, const QString& definition, int tag)>;
+    static void SetReportCommand(ReportCommand command);
     // The bulk-copy window, opened with the selected objects ("BCP(&L)"); the item stays
     // disabled until one is registered.
     using BulkLoadOpener = std::function<void(TfrmObject& window, const QList<BulkLoadItem>& objects)>;

@@ -105,10 +105,12 @@ std::string BookParts::relIdAttr()
 
 pugi::xml_node BookParts::sheetNode(const Worksheet& s) const
 {
+    // Compared as bytes: a sheet inserted before the last of a thousand walks them all.
+    const QByteArray relId = s.m_relId.toUtf8();
     for (pugi::xml_node n = sheetsNode().first_child(); n; n = n.next_sibling()) {
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
             const char* colon = std::strchr(a.name(), ':');
-            if (colon && std::strcmp(colon, ":id") == 0 && QString::fromUtf8(a.value()) == s.m_relId)
+            if (colon && std::strcmp(colon, ":id") == 0 && relId == a.value())
                 return n;
         }
     }
@@ -151,6 +153,9 @@ void BookParts::removeOverride(const QString& part)
 // and rebuilt on the next calculation.
 void BookParts::dropCalcChain()
 {
+    if (calcChainGone)
+        return;
+    calcChainGone = true;
     const Relationship* r = rels.firstOfType(u"calcChain"_s);
     if (!r)
         return;
@@ -208,6 +213,7 @@ void Workbook::load()
             new Worksheet(this, attrText(n, "name"), resolveTarget(m->bookPart, rel->target)));
         sheet->m_relId = relId;
         sheet->m_sheetId = attrText(n, "sheetId");
+        sheet->m_sheetNumber = sheet->m_sheetId.toInt();
         m->sheets.push_back(std::move(sheet));
     }
     const pugi::xml_node view = childNamed(childNamed(m->book.document_element(), "bookViews"), "workbookView");
@@ -351,8 +357,9 @@ Worksheet& Workbook::insertSheet(int at, const QString& name, const QString& par
     m->relsDirty = true;
     int sheetId = 0;
     for (const auto& s : m->sheets)
-        sheetId = std::max(sheetId, s->m_sheetId.toInt());
-    sheet->m_sheetId = QString::number(sheetId + 1);
+        sheetId = std::max(sheetId, s->m_sheetNumber);
+    sheet->m_sheetNumber = sheetId + 1;
+    sheet->m_sheetId = QString::number(sheet->m_sheetNumber);
     m->addOverride(part, QString::fromLatin1(kTypeWorksheet));
 
     pugi::xml_node list = m->sheetsNode();

@@ -44,6 +44,10 @@ public:
     // area, print titles) and its drawings. It gets a free name ("Name (2)") and becomes
     // the active sheet. Tables are not copied: their names must be unique in a workbook.
     Worksheet& copySheet(Worksheet& source, Worksheet& before);
+    // The same, the copy named `name` at once (checked as setName checks it): no formula can
+    // point at a sheet that did not exist, so, unlike a rename, no sheet is searched for
+    // references, which a report of a thousand sheets would do a thousand times.
+    Worksheet& copySheet(Worksheet& source, Worksheet& before, const QString& name);
     // Throws LastSheet for the only sheet.
     void deleteSheet(Worksheet& sheet);
 

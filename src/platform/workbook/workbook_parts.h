@@ -23,6 +23,9 @@ struct BookParts {
     bool relsDirty = false;
     bool typesDirty = false;
     bool stylesDirty = false;
+    // Only a template brings a calculation chain and nothing adds one: once it is gone (or
+    // was never there) every change need not look again.
+    bool calcChainGone = false;
     std::vector<std::unique_ptr<Worksheet>> sheets;
     int active = 0;
 

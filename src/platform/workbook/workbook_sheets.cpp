@@ -179,6 +179,12 @@ QString replaceSheetRefs(const QString& f, const QString& sheet, const QString& 
 
 Worksheet& Workbook::copySheet(Worksheet& source, Worksheet& before)
 {
+    return copySheet(source, before, freeCopyName(*this, source.name()));
+}
+
+Worksheet& Workbook::copySheet(Worksheet& source, Worksheet& before, const QString& name)
+{
+    checkSheetName(name, nullptr);
     const int from = indexOf(source);
     const int at = indexOf(before);
     if (from < 0 || at < 0)
@@ -189,7 +195,6 @@ Worksheet& Workbook::copySheet(Worksheet& source, Worksheet& before)
         if (n.type() == pugi::node_element && n.attribute("localSheetId") && n.attribute("localSheetId").as_int() == from)
             scoped.push_back(n);
 
-    const QString name = freeCopyName(*this, source.name());
     Worksheet& copy = insertSheet(at, name, m->pkg.freeName(source.m_part));
     auto d = std::make_unique<SheetData>();
     d->doc.reset(src.doc);

@@ -76,6 +76,7 @@ private:
     QString m_part;                       // "xl/worksheets/sheet1.xml"
     QString m_relId;                      // its relationship in the workbook
     QString m_sheetId;
+    int m_sheetNumber = 0;   // m_sheetId as a number, for the next free id
     std::unique_ptr<SheetData> m_data;    // parsed on first use
     bool m_dirty = false;
 };

@@ -85,7 +85,7 @@ Package Package::read(const QString& path)
         QByteArray data(qsizetype(st.size), Qt::Uninitialized);
         if (zip_fread(f.get(), data.data(), st.size) != zip_int64_t(st.size))
             damaged(path, qs(zip_file_strerror(f.get())));
-        p.m_parts.push_back({name, data, {}});
+        p.add({name, data, {}});
     }
     if (!p.has(u"[Content_Types].xml"_s))
         damaged(path, u"[Content_Types].xml がありません"_s);
@@ -94,10 +94,15 @@ Package Package::read(const QString& path)
 
 PackagePart* Package::find(const QString& name)
 {
-    for (PackagePart& p : m_parts)
-        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &p;
-    return nullptr;
+    const auto it = m_index.constFind(name.toCaseFolded());
+    return it == m_index.cend() ? nullptr : &m_parts[*it];
+}
+
+void Package::add(PackagePart part)
+{
+    // The first of two names that differ only in case is the one found, as before.
+    m_index.insert(part.name.toCaseFolded(), m_parts.size());
+    m_parts.push_back(std::move(part));
 }
 
 const PackagePart* Package::find(const QString& name) const
@@ -124,7 +129,7 @@ void Package::set(const QString& name, const QByteArray& data)
         p->data = bytes;
         p->file.clear();
     } else {
-        m_parts.push_back({name, bytes, {}});
+        add({name, bytes, {}});
     }
 }
 
@@ -134,13 +139,19 @@ void Package::setFile(const QString& name, const QString& file)
         p->data.clear();
         p->file = file;
     } else {
-        m_parts.push_back({name, {}, file});
+        add({name, {}, file});
     }
 }
 
 void Package::remove(const QString& name)
 {
-    std::erase_if(m_parts, [&](const PackagePart& p) { return p.name.compare(name, Qt::CaseInsensitive) == 0; });
+    const QString folded = name.toCaseFolded();
+    if (std::erase_if(m_parts, [&](const PackagePart& p) { return p.name.toCaseFolded() == folded; }) == 0)
+        return;
+    m_index.clear();
+    for (std::size_t i = m_parts.size(); i-- > 0;)
+        m_index.insert(m_parts[i].name.toCaseFolded(), i);
+    m_freeFrom.clear();
 }
 
 QStringList Package::names() const
@@ -157,11 +168,24 @@ QString Package::freeName(const QString& name) const
         return name;
     static const QRegularExpression kStem(u"^(.*?)(\\d*)(\\.[^./]*)?$"_s);
     const QRegularExpressionMatch m = kStem.match(name);
-    for (int i = m.captured(2).isEmpty() ? 2 : m.captured(2).toInt() + 1;; ++i) {
-        const QString candidate = m.captured(1) + QString::number(i) + m.captured(3);
-        if (!has(candidate))
-            return candidate;
+    const QString stem = m.captured(1);
+    const QString extension = m.captured(3);
+    const qint64 start = m.captured(2).isEmpty() ? 2 : m.captured(2).toLongLong() + 1;
+    // Copies of one sheet a thousand times over ask for the next number of the same stem
+    // each time: a search starts where the last one of the stem found a free number, when
+    // every number from its own start up to there was taken.
+    const QString key = (stem + QChar(0) + extension).toCaseFolded();
+    qint64 from = start;   // every number from `from` up to the search's start is taken
+    qint64 i = start;
+    if (const auto hint = m_freeFrom.constFind(key);
+        hint != m_freeFrom.cend() && hint->first <= start && start <= hint->second) {
+        from = hint->first;
+        i = hint->second;
     }
+    while (has(stem + QString::number(i) + extension))
+        ++i;
+    m_freeFrom.insert(key, {from, i});
+    return stem + QString::number(i) + extension;
 }
 
 namespace {
@@ -333,8 +357,9 @@ const Relationship* Relationships::byId(const QString& id) const
 
 const Relationship* Relationships::firstOfType(const QString& typeSuffix) const
 {
+    const QString suffix = u'/' + typeSuffix;
     for (const Relationship& r : m_items)
-        if (isRelType(r.type, typeSuffix.toUtf8().constData()))
+        if (r.type.endsWith(suffix))
             return &r;
     return nullptr;
 }

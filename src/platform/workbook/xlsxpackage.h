@@ -2,9 +2,11 @@
 // The zip package under a workbook: its parts by name in their stored order, the
 // relationship lists between them, and the atomic write of the whole package.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 // One part: its bytes, or a file holding them (large sheets are streamed to a file
@@ -35,8 +37,15 @@ public:
 
 private:
     std::vector<PackagePart> m_parts;
+    // Part names compare without regard to case; a workbook of a thousand sheets looks its
+    // parts up by name tens of thousands of times.
+    QHash<QString, std::size_t> m_index;   // case-folded name -> position in m_parts
+    // Per case-folded stem and extension: the start a search began at and the number it found
+    // free, every number between them taken. Removing a part frees numbers: it clears them.
+    mutable QHash<QString, std::pair<qint64, qint64>> m_freeFrom;
     PackagePart* find(const QString& name);
     const PackagePart* find(const QString& name) const;
+    void add(PackagePart part);
 };
 
 // Part names and relationship targets.

@@ -77,6 +77,38 @@ TEST_F(WorkbookTest, CopiedSheetCarriesContentsLayoutNamesAndDrawing)
     EXPECT_FALSE(parts.contains(u"xl/media/image2.png"_s));
 }
 
+TEST_F(WorkbookTest, CopiesNamedAtOnceTakeFreePartsAndATakenNameIsRefused)
+{
+    Workbook book(makeTemplate());
+    Worksheet& form = book.sheet(u"Form"_s);
+    for (const QString& name : {u"T1"_s, u"T2"_s, u"T3"_s})
+        book.copySheet(form, form, name);
+    book.deleteSheet(book.sheet(u"T2"_s));
+    Worksheet& last = book.copySheet(form, form, u"T4"_s);
+    EXPECT_EQ(&book.activeSheet(), &last);
+    try {
+        book.copySheet(form, form, u"t1"_s);
+        ADD_FAILURE() << "a second sheet named T1";
+    } catch (const WorkbookError& e) {
+        EXPECT_EQ(e.kind(), WorkbookError::Kind::SheetName);
+    }
+    ASSERT_EQ(book.sheetCount(), 5);
+    book.saveAs(path(u"named.xlsx"_s));
+
+    const QJsonObject back = readBack(path(u"named.xlsx"_s));
+    EXPECT_EQ(back["sheets"].toArray(), (QJsonArray{u"T1"_s, u"T3"_s, u"T4"_s, u"Form"_s, u"Other"_s}));
+    int sheets = 0;
+    int drawings = 0;
+    for (const QString& part : back["parts"].toObject().keys()) {
+        sheets += part.startsWith(u"xl/worksheets/sheet"_s) ? 1 : 0;
+        drawings += part.startsWith(u"xl/drawings/drawing"_s) ? 1 : 0;
+    }
+    EXPECT_EQ(sheets, 5) << "every sheet has a part of its own";
+    EXPECT_EQ(drawings, 4) << "the form and each copy left, a drawing each";
+    EXPECT_TRUE(back["names"].toArray().contains(QJsonArray{u"_xlnm.Print_Area"_s, u"2"_s, u"'T4'!$A$1:$D$20"_s}))
+        << "the copy's print area names it";
+}
+
 TEST_F(WorkbookTest, DeletingSheetsKeepsTheRestAndRefusesTheLast)
 {
     Workbook book(makeTemplate());
