@@ -3,6 +3,7 @@
 #include "controls/qvcmdbar.h"
 #include "controls/qvimagelist.h"
 #include "controls/qvstdctl.h"
+#include "core/widgets/qvsub_abort.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/qvforms.h"
@@ -105,6 +106,23 @@ TfrmObject* OpenServerWindow(TqvForm& window, ServerWindowConnections& connectio
     window.setWindowTitle(key);
     window.SetTaskCaption(opener.GetConnectInfo(QString(), QString(), false));
     return connections.Fill(window.OwnerForm());
+}
+
+TfrmObject& OpenNewServerWindow(TqvForm* window, ServerWindowConnections& connections, int image, const QString& key,
+                                const TfrmObject& opener)
+{
+    TfrmObject* owner = nullptr;
+    try {
+        owner = OpenServerWindow(*window, connections, image, key, opener);
+    } catch (...) {
+        delete window;
+        throw;
+    }
+    if (!owner) {
+        delete window;
+        throw SilentAbort();
+    }
+    return *owner;
 }
 
 QToolButton* GridRowButton(TqvForm& window, QWidget* parent, const QString& name, const QString& hint, int image)

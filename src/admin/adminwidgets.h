@@ -1,7 +1,7 @@
 #pragma once
-// Pieces the server-level administration windows (backup, restore) build alike: radio
-// groups in columns, upper-case edits, the connection row of the command bar, the grid
-// buttons that add and remove rows, and the opener's connection.
+// Pieces the server-level administration windows build alike: radio groups in columns,
+// upper-case edits, the connection row of the command bar, the opening of a new window, the
+// grid buttons that add and remove rows, and the opener's connection.
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +39,11 @@ ServerWindowFrame BuildServerWindowFrame(TqvForm& window, QAction* exec, QAction
 // owner selected. The connection the window is bound to; nullptr when the owner has no entry.
 TfrmObject* OpenServerWindow(TqvForm& window, ServerWindowConnections& connections, int image, const QString& key,
                              const TfrmObject& opener);
+// OpenServerWindow for a window just created with new: when it cannot be bound the window is
+// deleted and the failure reaches the caller, SilentAbort when the owner has no entry (only an
+// Azure connection is current and the window takes none).
+TfrmObject& OpenNewServerWindow(TqvForm* window, ServerWindowConnections& connections, int image, const QString& key,
+                                const TfrmObject& opener);
 // A row button of a grid: an image of the object image list and its hint.
 QToolButton* GridRowButton(TqvForm& window, QWidget* parent, const QString& name, const QString& hint, int image);
 // Closes a server-level window through its frame.

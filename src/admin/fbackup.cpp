@@ -3,14 +3,12 @@
 #include "admin/fbackup.h"
 
 #include "admin/admin_model.h"
-#include "admin/adminaction.h"
 #include "admin/adminwidgets.h"
 #include "admin/fbackup_build.h"
 #include "admin/fbackup_load.h"
 #include "admin/fserverpath.h"
 #include "controls/qvcmdbar.h"
 #include "controls/qvgrid.h"
-#include "controls/qvimagelist.h"
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvsub_abort.h"
@@ -18,7 +16,6 @@
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
-#include "objects/common/qvdropdown.h"
 #include "platform/db/dbconnection.h"
 #include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
@@ -26,7 +23,6 @@
 #include "shell/fobject.h"
 #include "shell/transaction_sql.h"
 #include "sqleditor/connboxes.h"
-#include "sqleditor/windowsize.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -34,10 +30,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -62,21 +56,10 @@ TfrmBackup* TfrmBackup::ShowWindow(TfrmObject& AOwner, const QString& Database)
     if (AOwner.mainForm().FindWindow<TfrmBackup>(key, true))
         throw SilentAbort();
     auto* window = new TfrmBackup(AOwner.mainForm());
-    TfrmObject* owner = nullptr;
-    try {
-        owner = OpenServerWindow(*window, *window->m_connections, kBackupImage, key, AOwner);
-    } catch (...) {
-        delete window;
-        throw;
-    }
-    if (!owner) {
-        // Only an Azure connection is current: it takes no backups.
-        delete window;
-        throw SilentAbort();
-    }
+    const TfrmObject& owner = OpenNewServerWindow(window, *window->m_connections, kBackupImage, key, AOwner);
     {
         const QSignalBlocker quiet(window->cmbDatabase);
-        window->cmbDatabase->setEditText(Database.trimmed().isEmpty() ? owner->dmSQLServer()->DataBase() : Database);
+        window->cmbDatabase->setEditText(Database.trimmed().isEmpty() ? owner.dmSQLServer()->DataBase() : Database);
     }
     window->txtName->setText(BackupDefaultName(window->cmbDatabase->currentText(), BackupKind::Full));
     window->ShowChild();
@@ -84,35 +67,14 @@ TfrmBackup* TfrmBackup::ShowWindow(TfrmObject& AOwner, const QString& Database)
     return window;
 }
 
-TfrmBackup::TfrmBackup(TfrmMain& main) : TqvForm(main)
+TfrmBackup::TfrmBackup(TfrmMain& main)
+    : TfrmAdminRun(main, {u"frmBackup"_s, QSize(735, 603), kBackupHelpContext, QString::fromUtf16(AdminWindowKey::Backup),
+                          u"バックアップを実行します。"_s, u"pagBackup"_s})
 {
-    setObjectName(u"frmBackup"_s);
-    resize(735, 603);
-    SetHelpContext(this, kBackupHelpContext);
-    createActions();
-    createLayout();
-    m_connections = new ServerWindowConnections(*this, cmbConnection, NoAzure);
-    connectSignals();
-    FormCreate();
+    build(pagBackup);
 }
 
 TfrmBackup::~TfrmBackup() = default;
-
-void TfrmBackup::createActions()
-{
-    btnExec = AdminAction(*this, u"btnExec"_s, u"実行(&E)"_s, 28, u"バックアップを実行します。"_s);
-    btnExit = AdminAction(*this, u"btnExit"_s, u"終了(&X)"_s, 42, u"画面を閉じます。"_s);
-}
-
-void TfrmBackup::createLayout()
-{
-    tabSelect = createSelectPage();
-    tabOption = createOptionPage();
-    const ServerWindowFrame frame = BuildServerWindowFrame(*this, btnExec, btnExit, u"pagBackup"_s, tabSelect, tabOption);
-    tolCmd = frame.bar;
-    cmbConnection = frame.connection;
-    pagBackup = frame.pages;
-}
 
 QWidget* TfrmBackup::createSelectPage()
 {
@@ -120,17 +82,11 @@ QWidget* TfrmBackup::createSelectPage()
     page->setObjectName(u"tabSelect"_s);
     auto* layout = new QVBoxLayout(page);
 
-    grpTarget = new QGroupBox(u" バックアップ対象"_s, page);
-    grpTarget->setObjectName(u"grpTarget"_s);
-    auto* target = new QFormLayout(grpTarget);
-    cmbDatabase = new DropDownComboBox(grpTarget, [this] { RunUserAction([this] { cmbDatabaseDropDown(); }); });
-    cmbDatabase->setObjectName(u"cmbDatabase"_s);
-    cmbDatabase->setMaxVisibleItems(20);
+    QFormLayout* target = createTargetGroup(page, u" バックアップ対象"_s, u"データベース"_s);
     txtName = new TqvStrEdit(grpTarget);
     txtName->setObjectName(u"txtName"_s);
     txtExplain = new TqvStrEdit(grpTarget);
     txtExplain->setObjectName(u"txtExplain"_s);
-    target->addRow(u"データベース"_s, cmbDatabase);
     target->addRow(u"名前"_s, txtName);
     target->addRow(u"説明"_s, txtExplain);
     auto* media = new QGroupBox(grpTarget);
@@ -153,43 +109,13 @@ QWidget* TfrmBackup::createSelectPage()
 
     grpOutput = new QGroupBox(u" 出力先"_s, page);
     grpOutput->setObjectName(u"grpOutput"_s);
-    auto* output = new QHBoxLayout(grpOutput);
-    grdOutput = new TqvStringGrid(grpOutput);
-    grdOutput->setObjectName(u"grdOutput"_s);
-    grdOutput->setColCount(1);
-    grdOutput->setRowCount(1);
-    grdOutput->setFixedCols(0);
-    grdOutput->setFixedRows(0);
-    grdOutput->SetEditStyles(0, geSimple);
-    grdOutput->horizontalHeader()->setStretchLastSection(true);
-    output->addWidget(grdOutput, 1);
-    auto* buttons = new QVBoxLayout;
-    btnColInsert = GridRowButton(*this, grpOutput, u"btnColInsert"_s, u"列の追加"_s, 39);
-    btnColDelete = GridRowButton(*this, grpOutput, u"btnColDelete"_s, u"列の削除"_s, 40);
-    buttons->addWidget(btnColInsert);
-    buttons->addWidget(btnColDelete);
-    buttons->addStretch(1);
-    output->addLayout(buttons);
+    grdOutput = createFileList(grpOutput, u"grdOutput"_s, 0, geSimple);
     layout->addWidget(grpOutput, 1);
 
     grpFilegroup = new QGroupBox(u" ファイル・グループの選択"_s, page);
     grpFilegroup->setObjectName(u"grpFilegroup"_s);
-    auto* files = new QVBoxLayout(grpFilegroup);
-    grdFilegroup = new TqvStringGrid(grpFilegroup);
-    grdFilegroup->setObjectName(u"grdFilegroup"_s);
-    grdFilegroup->setColCount(4);
-    grdFilegroup->setRowCount(2);
-    grdFilegroup->setFixedCols(0);
-    grdFilegroup->setFixedRows(1);
-    grdFilegroup->setHeader({u" "_s, u"データベース"_s, u"ファイルグループ"_s, u"ファイル"_s});
-    const int widths[] = {35, 169, 169, 169};
-    for (int c = 0; c < 4; ++c)
-        grdFilegroup->setColWidths(c, widths[c]);
-    grdFilegroup->SetEditStyles(0, geCheckBox);
-    // Only the ticks change: the names are the server's.
-    grdFilegroup->setOptions(grdFilegroup->Options() & ~TqvGridOptions(goEditing));
-    files->addWidget(grdFilegroup);
-    grpFilegroup->setEnabled(false);
+    grdFilegroup = createTickList(grpFilegroup, u"grdFilegroup"_s,
+                                  {u" "_s, u"データベース"_s, u"ファイルグループ"_s, u"ファイル"_s}, {35, 169, 169, 169});
     layout->addWidget(grpFilegroup, 1);
     return page;
 }
@@ -257,14 +183,6 @@ void TfrmBackup::connectSignals()
             [this] { RunUserAction([this] { grdOutputEditButtonClick(); }); });
     connect(btnColInsert, &QToolButton::clicked, this, [this] { btnColInsertClick(); });
     connect(btnColDelete, &QToolButton::clicked, this, [this] { btnColDeleteClick(); });
-}
-
-Connection& TfrmBackup::connection() const
-{
-    TfrmObject* owner = OwnerForm();
-    if (!owner)
-        throw SilentAbort();   // the connection went; the window is closing
-    return owner->dmSQLServer()->Connection();
 }
 
 BackupKind TfrmBackup::kind() const
@@ -346,16 +264,6 @@ void TfrmBackup::cmbDatabaseChange()
 {
     GetBakPath();
     applyKindName();
-}
-
-void TfrmBackup::cmbDatabaseDropDown()
-{
-    TfrmObject* owner = OwnerForm();
-    if (!owner)
-        return;
-    QStringList databases;
-    owner->GetDatabase(databases);
-    refillDropDown(cmbDatabase, databases);
 }
 
 void TfrmBackup::rdoBackupTypeClick()
@@ -454,22 +362,6 @@ void TfrmBackup::Compile()
     // A backup does not run inside the user's open work (BACKUP refuses a transaction).
     request.beforeRun = [conn] { commitOpenTransaction(*conn); };
     (void)services().runDdl(*owner, std::move(request));
-}
-
-void TfrmBackup::DBChange(QObject* Sender)
-{
-    Q_UNUSED(Sender);
-    (void)m_connections->DBChange();
-}
-
-void TfrmBackup::LoadWindowSize()
-{
-    (void)LoadNormalWindowSize(*this, QString::fromUtf16(AdminWindowKey::Backup));
-}
-
-void TfrmBackup::SaveWindowSize()
-{
-    SaveNormalWindowSize(*this, QString::fromUtf16(AdminWindowKey::Backup));
 }
 
 void InstallBackupWindow(TfrmMain& main)

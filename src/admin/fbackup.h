@@ -3,24 +3,19 @@
 // built from the form (fbackup_build) and run on the DDL road, optionally verified on the
 // server. A server-level window: its own connection box (no Azure connections, which take
 // no backups), one window per connection key.
+#include "admin/fadminrun.h"
 #include "admin/fbackup_model.h"
-#include "shell/qvforms.h"
 
 class QAbstractButton;
-class QAction;
 class QButtonGroup;
-class QComboBox;
 class QGroupBox;
 class QTabWidget;
 class QToolButton;
-class ServerWindowConnections;
 class TqvCheckBox;
-class TqvComboBox;
-class TqvCommandBar;
 class TqvStrEdit;
 class TqvStringGrid;
 
-class TfrmBackup final : public TqvForm {
+class TfrmBackup final : public TfrmAdminRun {
     Q_OBJECT
 public:
     // Opens the window for AOwner's connection with Database (blank: the connection's current
@@ -44,7 +39,6 @@ public:
 
     void cmbConnectionChange();
     void cmbDatabaseChange();
-    void cmbDatabaseDropDown();
     void rdoBackupTypeClick();
     void rdoOverWriteClick();
     void chkBackupSetClick();
@@ -54,19 +48,7 @@ public:
     void btnColInsertClick();
     void btnColDeleteClick();
 
-    void DBChange(QObject* Sender) override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
-
-    QAction* btnExec = nullptr;
-    QAction* btnExit = nullptr;
-    TqvCommandBar* tolCmd = nullptr;
-    QComboBox* cmbConnection = nullptr;
     QTabWidget* pagBackup = nullptr;
-    QWidget* tabSelect = nullptr;
-    QWidget* tabOption = nullptr;
-    QGroupBox* grpTarget = nullptr;
-    TqvComboBox* cmbDatabase = nullptr;
     TqvStrEdit* txtName = nullptr;
     TqvStrEdit* txtExplain = nullptr;
     QButtonGroup* rdoOverWrite = nullptr;
@@ -75,8 +57,6 @@ public:
     QButtonGroup* rdoBackupType = nullptr;
     QGroupBox* grpOutput = nullptr;
     TqvStringGrid* grdOutput = nullptr;
-    QToolButton* btnColInsert = nullptr;
-    QToolButton* btnColDelete = nullptr;
     QGroupBox* grpFilegroup = nullptr;
     TqvStringGrid* grdFilegroup = nullptr;
     QGroupBox* grpOption = nullptr;
@@ -89,16 +69,11 @@ public:
 
 private:
     explicit TfrmBackup(TfrmMain& main);
-    void createActions();
-    void createLayout();
-    QWidget* createSelectPage();
-    QWidget* createOptionPage();
-    void connectSignals();
+    QWidget* createSelectPage() override;
+    QWidget* createOptionPage() override;
+    void connectSignals() override;
     // The name for the database box's text and the chosen kind; the file kind reads its files.
     void applyKindName();
-    [[nodiscard]] Connection& connection() const;
-
-    ServerWindowConnections* m_connections = nullptr;
 };
 
 // Registers "actAdminBackup" (the current connection's database) and the tree's "actBackUp".

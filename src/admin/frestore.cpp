@@ -3,7 +3,6 @@
 #include "admin/frestore.h"
 
 #include "admin/admin_model.h"
-#include "admin/adminaction.h"
 #include "admin/adminwidgets.h"
 #include "admin/fbackup_load.h"
 #include "admin/frestore_build.h"
@@ -18,7 +17,6 @@
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
-#include "objects/common/qvdropdown.h"
 #include "platform/db/dbconnection.h"
 #include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
@@ -26,13 +24,11 @@
 #include "shell/fobject.h"
 #include "shell/transaction_sql.h"
 #include "sqleditor/connboxes.h"
-#include "sqleditor/windowsize.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,13 +62,7 @@ TfrmRestore* TfrmRestore::ShowWindow(TfrmObject& AOwner, const QString& Item)
     if (AOwner.mainForm().FindWindow<TfrmRestore>(key, true))
         throw SilentAbort();
     auto* window = new TfrmRestore(AOwner.mainForm());
-    try {
-        if (!OpenServerWindow(*window, *window->m_connections, kRestoreImage, key, AOwner))
-            throw SilentAbort();   // only an Azure connection is current: it restores nothing
-    } catch (...) {
-        delete window;
-        throw;
-    }
+    (void)OpenNewServerWindow(window, *window->m_connections, kRestoreImage, key, AOwner);
     if (!Item.isEmpty()) {
         const QSignalBlocker quiet(window->cmbDatabase);
         window->cmbDatabase->setEditText(Item);
@@ -81,35 +71,14 @@ TfrmRestore* TfrmRestore::ShowWindow(TfrmObject& AOwner, const QString& Item)
     return window;
 }
 
-TfrmRestore::TfrmRestore(TfrmMain& main) : TqvForm(main)
+TfrmRestore::TfrmRestore(TfrmMain& main)
+    : TfrmAdminRun(main, {u"frmRestore"_s, QSize(528, 586), kRestoreHelpContext, QString::fromUtf16(AdminWindowKey::Restore),
+                          u"復元を実行します。"_s, u"pagRestore"_s})
 {
-    setObjectName(u"frmRestore"_s);
-    resize(528, 586);
-    SetHelpContext(this, kRestoreHelpContext);
-    createActions();
-    createLayout();
-    m_connections = new ServerWindowConnections(*this, cmbConnection, NoAzure);
-    connectSignals();
-    FormCreate();
+    build(pagRestore);
 }
 
 TfrmRestore::~TfrmRestore() = default;
-
-void TfrmRestore::createActions()
-{
-    btnExec = AdminAction(*this, u"btnExec"_s, u"実行(&E)"_s, 28, u"復元を実行します。"_s);
-    btnExit = AdminAction(*this, u"btnExit"_s, u"終了(&X)"_s, 42, u"画面を閉じます。"_s);
-}
-
-void TfrmRestore::createLayout()
-{
-    tabSelect = createSelectPage();
-    tabOption = createOptionPage();
-    const ServerWindowFrame frame = BuildServerWindowFrame(*this, btnExec, btnExit, u"pagRestore"_s, tabSelect, tabOption);
-    tolCmd = frame.bar;
-    cmbConnection = frame.connection;
-    pagRestore = frame.pages;
-}
 
 QWidget* TfrmRestore::createSelectPage()
 {
@@ -117,36 +86,13 @@ QWidget* TfrmRestore::createSelectPage()
     page->setObjectName(u"tabSelect"_s);
     auto* layout = new QVBoxLayout(page);
 
-    grpTarget = new QGroupBox(u" 復元先の指定"_s, page);
-    grpTarget->setObjectName(u"grpTarget"_s);
-    auto* target = new QFormLayout(grpTarget);
-    cmbDatabase = new DropDownComboBox(grpTarget, [this] { RunUserAction([this] { cmbDatabaseDropDown(); }); });
-    cmbDatabase->setObjectName(u"cmbDatabase"_s);
-    cmbDatabase->setMaxVisibleItems(20);
-    target->addRow(u"復元先データベース"_s, cmbDatabase);
+    (void)createTargetGroup(page, u" 復元先の指定"_s, u"復元先データベース"_s);
     layout->addWidget(grpTarget);
 
     grpDevice = new QGroupBox(u" バックアップファイルの選択"_s, page);
     grpDevice->setObjectName(u"grpDevice"_s);
-    auto* device = new QHBoxLayout(grpDevice);
-    grdBackupFile = new TqvStringGrid(grpDevice);
-    grdBackupFile->setObjectName(u"grdBackupFile"_s);
-    grdBackupFile->setColCount(1);
-    grdBackupFile->setRowCount(1);
-    grdBackupFile->setFixedCols(0);
-    grdBackupFile->setFixedRows(0);
-    grdBackupFile->setColWidths(0, 413);
-    grdBackupFile->horizontalHeader()->setStretchLastSection(true);
     // The files are the server's: typed freely, or chosen through the server-path dialog.
-    grdBackupFile->SetEditStyles(0, geEllipsis);
-    device->addWidget(grdBackupFile, 1);
-    auto* buttons = new QVBoxLayout;
-    btnColInsert = GridRowButton(*this, grpDevice, u"btnColInsert"_s, u"列の追加"_s, 39);
-    btnColDelete = GridRowButton(*this, grpDevice, u"btnColDelete"_s, u"列の削除"_s, 40);
-    buttons->addWidget(btnColInsert);
-    buttons->addWidget(btnColDelete);
-    buttons->addStretch(1);
-    device->addLayout(buttons);
+    grdBackupFile = createFileList(grpDevice, u"grdBackupFile"_s, 413, geEllipsis);
     layout->addWidget(grpDevice);
 
     grpRestoreType = new QGroupBox(u" 復元の種類"_s, page);
@@ -158,23 +104,9 @@ QWidget* TfrmRestore::createSelectPage()
 
     grpBackupSet = new QGroupBox(u" 復元するバックアップセット"_s, page);
     grpBackupSet->setObjectName(u"grpBackupSet"_s);
-    auto* sets = new QVBoxLayout(grpBackupSet);
-    grdBackupSet = new TqvStringGrid(grpBackupSet);
-    grdBackupSet->setObjectName(u"grdBackupSet"_s);
-    grdBackupSet->setColCount(5);
-    grdBackupSet->setRowCount(2);
-    grdBackupSet->setFixedCols(0);
-    grdBackupSet->setFixedRows(1);
-    grdBackupSet->setHeader({u" "_s, u"バックアップセット名"_s, u"種類"_s, u"データベース"_s, u" "_s});
-    const int widths[] = {32, 126, 126, 126};
-    for (int c = 0; c < 4; ++c)
-        grdBackupSet->setColWidths(c, widths[c]);
+    grdBackupSet = createTickList(grpBackupSet, u"grdBackupSet"_s,
+                                  {u" "_s, u"バックアップセット名"_s, u"種類"_s, u"データベース"_s, u" "_s}, {32, 126, 126, 126});
     grdBackupSet->setColumnHidden(kSetPosition, true);
-    grdBackupSet->SetEditStyles(0, geCheckBox);
-    // Only the ticks change: the sets are the backup's.
-    grdBackupSet->setOptions(grdBackupSet->Options() & ~TqvGridOptions(goEditing));
-    sets->addWidget(grdBackupSet);
-    grpBackupSet->setEnabled(false);
     layout->addWidget(grpBackupSet, 1);
     return page;
 }
@@ -256,14 +188,6 @@ void TfrmRestore::connectSignals()
         if (inGrid(old) && !inGrid(now))
             RunUserAction([this] { grdBackupFileExit(); });
     });
-}
-
-Connection& TfrmRestore::connection() const
-{
-    TfrmObject* owner = OwnerForm();
-    if (!owner)
-        throw SilentAbort();   // the connection went; the window is closing
-    return owner->dmSQLServer()->Connection();
 }
 
 QStringList TfrmRestore::namedFiles() const
@@ -409,16 +333,6 @@ void TfrmRestore::cmbDatabaseChange()
     // The proposals name the target: they follow it while a backup file is named.
     if (!grdBackupFile->Cells(0, 0).trimmed().isEmpty())
         GetDatabaseFile();
-}
-
-void TfrmRestore::cmbDatabaseDropDown()
-{
-    TfrmObject* owner = OwnerForm();
-    if (!owner)
-        return;
-    QStringList databases;
-    owner->GetDatabase(databases);
-    refillDropDown(cmbDatabase, databases);
 }
 
 void TfrmRestore::pagRestoreChange()
@@ -569,22 +483,6 @@ void TfrmRestore::btnExecClick()
         return;
     owner->ShowTreeTold();
     mainForm().SetDefMessage();
-}
-
-void TfrmRestore::DBChange(QObject* Sender)
-{
-    Q_UNUSED(Sender);
-    (void)m_connections->DBChange();
-}
-
-void TfrmRestore::LoadWindowSize()
-{
-    (void)LoadNormalWindowSize(*this, QString::fromUtf16(AdminWindowKey::Restore));
-}
-
-void TfrmRestore::SaveWindowSize()
-{
-    SaveNormalWindowSize(*this, QString::fromUtf16(AdminWindowKey::Restore));
 }
 
 void InstallRestoreWindow(TfrmMain& main)

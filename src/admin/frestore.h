@@ -4,24 +4,19 @@
 // on the DDL road in master. A server-level window: its own connection box (no Azure
 // connections), one window per connection key. The rules live in frestore_model and
 // frestore_build, the reads of the backup files in frestore_load.
+#include "admin/fadminrun.h"
 #include "admin/frestore_model.h"
-#include "shell/qvforms.h"
 
-class QAction;
 class QButtonGroup;
-class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
-class ServerWindowConnections;
 class TqvCheckBox;
-class TqvComboBox;
-class TqvCommandBar;
 class TqvStrEdit;
 class TqvStringGrid;
 
-class TfrmRestore final : public TqvForm {
+class TfrmRestore final : public TfrmAdminRun {
     Q_OBJECT
 public:
     // Opens the window for AOwner's connection with Item (may be empty) as the target
@@ -46,7 +41,6 @@ public:
     void GetDatabaseFile();
 
     void cmbDatabaseChange();
-    void cmbDatabaseDropDown();
     void pagRestoreChange();
     void rdoRestoreTypeClick();
     void rdoRestoreStateClick();
@@ -57,23 +51,9 @@ public:
     void btnColInsertClick();
     void btnColDeleteClick();
 
-    void DBChange(QObject* Sender) override;
-    void LoadWindowSize() override;
-    void SaveWindowSize() override;
-
-    QAction* btnExec = nullptr;
-    QAction* btnExit = nullptr;
-    TqvCommandBar* tolCmd = nullptr;
-    QComboBox* cmbConnection = nullptr;
     QTabWidget* pagRestore = nullptr;
-    QWidget* tabSelect = nullptr;
-    QWidget* tabOption = nullptr;
-    QGroupBox* grpTarget = nullptr;
-    TqvComboBox* cmbDatabase = nullptr;
     QGroupBox* grpDevice = nullptr;
     TqvStringGrid* grdBackupFile = nullptr;
-    QToolButton* btnColInsert = nullptr;
-    QToolButton* btnColDelete = nullptr;
     QGroupBox* grpRestoreType = nullptr;
     QButtonGroup* rdoRestoreType = nullptr;
     QGroupBox* grpBackupSet = nullptr;
@@ -88,12 +68,9 @@ public:
 
 private:
     explicit TfrmRestore(TfrmMain& main);
-    void createActions();
-    void createLayout();
-    QWidget* createSelectPage();
-    QWidget* createOptionPage();
-    void connectSignals();
-    [[nodiscard]] Connection& connection() const;
+    QWidget* createSelectPage() override;
+    QWidget* createOptionPage() override;
+    void connectSignals() override;
     [[nodiscard]] QStringList namedFiles() const;
     [[nodiscard]] QString backupFolder();
     [[nodiscard]] QString standbyDefault();
@@ -102,8 +79,6 @@ private:
     [[noreturn]] void backToSelection(QWidget* focus);
     // A failed read of a backup file: told once for the same files and message.
     void tellReadFailure(const std::exception& e, const QString& what);
-
-    ServerWindowConnections* m_connections = nullptr;
     QString m_lastFailure;
 };
 

@@ -89,8 +89,13 @@ public:
         } else {
             QStyledItemDelegate::paint(painter, option, ix);
         }
-        if (m_grid->drawCellHook())
-            m_grid->drawCellHook()(painter, col, row, option);
+        if (const auto& hook = m_grid->drawCellHook()) {
+            // One painter serves every cell of the view: a hook's pen, brush or font must
+            // not carry over into the cells painted after it.
+            painter->save();
+            hook(painter, col, row, option);
+            painter->restore();
+        }
     }
 
 protected:

@@ -61,6 +61,8 @@ MatrixWorkbookResult writeMatrixWorkbook(const MatrixWorkbookInput& in, const st
     std::unique_ptr<Workbook> book;
     if (QFile::exists(in.file)) {
         book = std::make_unique<Workbook>(in.file);
+        // An earlier, larger matrix in the sheet must not show beyond this one's edges.
+        book->activeSheet().clearValues();
     } else if (!in.templateFile.isEmpty()) {
         book = std::make_unique<Workbook>(in.templateFile);
         layOut(book->activeSheet(), in);

@@ -223,9 +223,10 @@ void TfrmNameTable::cmbConnectionSelect()
 {
     if (TfrmObject* owner = SelectedConnection(cmbConnection, m_forms)) {
         SetOwnerForm(owner);
+        bool listed = false;
         {
             const QSignalBlocker quiet(cmbDatabase);
-            FillDatabaseBox(cmbDatabase, *owner);
+            listed = FillDatabaseBox(cmbDatabase, *owner);
         }
         const TdmSQLServer* dm = owner->dmSQLServer();
         const NameTableBoxes boxes =
@@ -237,9 +238,21 @@ void TfrmNameTable::cmbConnectionSelect()
         setBoxText(cmbName, boxes.table);
         setWindowTitle(NameTableCaption(database(), schema(), table(), dm->Server()));
         SetTaskCaption(table());
-        Reload(this);
+        // After a refused database list (told with the server's text) the table would be
+        // read on the same failing connection: the boxes show the entry, the grid nothing.
+        if (listed)
+            Reload(this);
+        else
+            showNoTable();
     }
     applyConnectionState();
+}
+
+void TfrmNameTable::showNoTable()
+{
+    m_layoutOk = false;
+    fraData->qryData.setUpdateTableName(QString());
+    fraData->qryData.close();
 }
 
 void TfrmNameTable::applyConnectionState()
@@ -267,9 +280,7 @@ void TfrmNameTable::Reload(QObject* Sender)
     } catch (const std::exception&) {
         // A table that is missing or has other columns is what this window is there to
         // mend: the empty grid and "登録" tell it, a message on every box change would not.
-        m_layoutOk = false;
-        q.setUpdateTableName(QString());
-        q.close();
+        showNoTable();
     }
 }
 

@@ -66,6 +66,8 @@ private:
     QString table() const;
     QString server() const;
     void applyConnectionState();
+    // No rows shown and nothing to store into: a read failed or was not possible.
+    void showNoTable();
     // Steps after the boxes were checked: reload, existence test, creation and initial rows.
     void registerTable();
 

@@ -218,7 +218,9 @@ int intAttribute(const QXmlStreamAttributes& attributes, const QString& name)
 QStringList baseNamesByName(const QString& folder, const QString& pattern)
 {
     QStringList names;
-    const QFileInfoList files = QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Hidden);
+    // Dot files (editor backups, half-written copies) are no user's documents: without
+    // QDir::Hidden they stay out of the menus, as they stay out of the definition editor.
+    const QFileInfoList files = QDir(folder).entryInfoList({pattern}, QDir::Files);
     for (const QFileInfo& info : files)
         names.append(info.completeBaseName());
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {

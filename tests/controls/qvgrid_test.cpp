@@ -315,4 +315,30 @@ TEST_F(StringGridTest, PickListCompletesTypedPrefixAndEditorsCarryTheirButtons)
     EXPECT_EQ(button.count(), 1);
 }
 
+TEST_F(StringGridTest, OneCellsDrawHookLeavesThePainterAsItFoundIt)
+{
+    fill();
+    grid.SetEditStyles(2, geCheckBox);   // the check cells are painted on their own road
+    // Pen, brush and font as the hook finds them, one text per cell painted.
+    QStringList seen;
+    grid.setOnDrawCell([&seen](QPainter* painter, int col, int row, const QStyleOptionViewItem&) {
+        seen << u"pen %1/%2 brush %3/%4 font %5"_s.arg(painter->pen().color().name(), QString::number(painter->pen().width()),
+                                                      painter->brush().color().name(),
+                                                      QString::number(int(painter->brush().style())),
+                                                      painter->font().toString());
+        if (row >= 1 && (col == 0 || col == 2)) {
+            painter->setPen(QPen(Qt::red, 5));
+            painter->setBrush(Qt::green);
+            QFont bold = painter->font();
+            bold.setBold(true);
+            bold.setPointSize(bold.pointSize() + 7);
+            painter->setFont(bold);
+        }
+    });
+    grid.grab();
+    ASSERT_GE(seen.size(), 12);
+    for (qsizetype i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], seen[0]) << "cell " << i;
+}
+
 } // namespace qvgrid_test

@@ -154,6 +154,37 @@ TEST_F(MatrixWorkbook, AnExistingWorkbookGetsTheMatrixInItsActiveSheetOnly)
     EXPECT_EQ(other[u"E1"_s].toObject()[u"v"_s].toString(), u"keep"_s);
 }
 
+TEST_F(MatrixWorkbook, ASmallerMatrixLeavesNoneOfTheLargerOneBehind)
+{
+    MatrixWorkbookInput in = grid(70, 40, dir.filePath(u"again.xlsx"_s));
+    in.templateFile = kTemplate;
+    writeMatrixWorkbook(in, {}, {});
+    {
+        Workbook book(in.file);
+        book.addSheet().setCell(1, 1, CellValue(u"other"_s));
+        book.sheet(1).activate();
+        book.saveAs(in.file);
+    }
+    MatrixWorkbookInput small = grid(4, 4, in.file);
+    small.rows[3][3] = QString();                       // the old D4 lies inside the new extent
+    writeMatrixWorkbook(small, {}, {});
+    const QJsonObject back = readBack(in.file);
+    const QJsonObject c = cells(back);
+    EXPECT_EQ(c[u"A1"_s].toObject()[u"v"_s].toString(), u"OBJECT＼参照"_s);
+    EXPECT_EQ(c[u"C2"_s].toObject()[u"v"_s].toString(), u"h1_2"_s);
+    QStringList stale;
+    for (auto it = c.begin(); it != c.end(); ++it)
+        if (!it.value().toObject()[u"v"_s].isNull())
+            stale << it.key();
+    stale.sort();
+    EXPECT_EQ(stale, (QStringList{u"A1"_s, u"A2"_s, u"A3"_s, u"A4"_s, u"B1"_s, u"B2"_s, u"B3"_s, u"B4"_s,
+                                  u"C1"_s, u"C2"_s, u"D1"_s, u"D2"_s}));
+    // The laid-out blocks keep their borders, and the other sheet its value.
+    EXPECT_EQ(c[u"AG63"_s].toObject()[u"border"_s].toString(), u"thin"_s);
+    EXPECT_EQ(cells(back, back[u"active"_s].toInt() == 0 ? 1 : 0)[u"A1"_s].toObject()[u"v"_s].toString(),
+              u"other"_s);
+}
+
 TEST_F(MatrixWorkbook, WithoutATemplateANewOneSheetWorkbook)
 {
     EXPECT_TRUE(matrixTemplateFile(dir.filePath(u"none.xls"_s)).isEmpty());

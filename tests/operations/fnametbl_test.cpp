@@ -202,6 +202,23 @@ TEST_F(NameTableWindow, AMissingTableIsCreatedAndFilledWithEveryObject)
     EXPECT_EQ(NameTableEntry(u"srv2"_s), u"Sales.dbo.NEWNAMES"_s);
 }
 
+TEST_F(NameTableWindow, ARefusedDatabaseListIsToldOnceAndTheTableIsNotRead)
+{
+    SetNameTableEntry(u"srv"_s, u"Sales.dbo.SCRIPTNAME"_s);
+    for (const ScriptedBackEnd::Fault fault : {ScriptedBackEnd::Fault::ServerError, ScriptedBackEnd::Fault::Dropped}) {
+        SCOPED_TRACE(int(fault));
+        script->setFault(fault, DbError::Info{229, u"42000"_s, u"SELECT permission was denied."_s, 1, true});
+        const int before = script->faultedStatements();
+        const MsgBoxRecorder boxes;
+        run([&](TfrmNameTable& w) {
+            EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u" | "_s).toStdString();
+            EXPECT_EQ(script->faultedStatements(), before + 1) << "the table is not read after the refusal";
+            EXPECT_FALSE(w.fraData->qryData.active());
+        });
+        script->setFault(ScriptedBackEnd::Fault::None);
+    }
+}
+
 TEST_F(NameTableWindow, ScreenshotWithRows)
 {
     SetNameTableEntry(u"srv"_s, u"Sales.dbo.SCRIPTNAME"_s);

@@ -49,6 +49,7 @@ TEST_F(TempHomeTest, UserCommandsFollowTheirPositionThenName)
     writeFile(dir + u"/0-foreign.cmd"_s, "<OTHER><USERCMD SEQ=\"9\" SHORTCUT=\"65\"/></OTHER>");
     writeFile(dir + u"/newer.cmd"_s, "<QVDOC QVDOC-VERSION=\"3\"><USERCMD SEQ=\"9\"/></QVDOC>");
     writeFile(dir + u"/notes.txt"_s, userCommand(0));
+    writeFile(dir + u"/.a.cmd"_s, userCommand(0));               // an editor's backup
     const std::vector<UserCommandEntry> all = ReadUserCommands(dir);
     ASSERT_EQ(names(all).size(), 5);
     EXPECT_EQ(all.back().name, u"a"_s) << "unreadable documents are listed at position 0";
@@ -72,6 +73,8 @@ TEST_F(TempHomeTest, ReportTagsComeOnlyFromKnownTypesAfterTheFirst)
     writeFile(dir + u"/Tables.def"_s, def("2", "TABLE"));
     writeFile(dir + u"/first.def"_s, def("2", "FIRST"));
     writeFile(dir + u"/noversion.def"_s, def(nullptr, "TABLE"));
+    writeFile(dir + u"/.Tables.def"_s, def("2", "TABLE"));     // an editor's backup
+    writeFile(dir + u"/.def"_s, def("2", "TABLE"));
     const auto index = [](const QString& type) {
         return type == u"FIRST"_s ? 0 : type == u"TABLE"_s ? 3 : -1;
     };

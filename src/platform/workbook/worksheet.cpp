@@ -430,6 +430,22 @@ void Worksheet::setRange(int top, int left, const CellArray& values)
             putCell(d, top + r, left + c, values.at(r, c));
 }
 
+void Worksheet::clearValues()
+{
+    SheetData& d = data();
+    bool cleared = false;
+    for (auto& [number, row] : d.rows) {
+        for (Cell& c : row.cells) {
+            cleared |= c.kind != CellKind::Blank;
+            c.kind = CellKind::Blank;
+        }
+    }
+    if (!cleared)
+        return;
+    markDirty();
+    m_book->recalculateOnLoad();
+}
+
 QList<CellRect> Worksheet::merges() const
 {
     QList<CellRect> out;

@@ -41,6 +41,10 @@ public:
     void setCell(int row, int column, const CellValue& value);
     // values.rows() x values.columns() cells from (top, left).
     void setRange(int top, int left, const CellArray& values);
+    // Every cell's value and formula goes, as clearing the sheet's contents does; cell
+    // styles, merges, widths, formats and the rest of the sheet stay. The workbook is
+    // marked to recalculate on opening, since formulas elsewhere may read what went.
+    void clearValues();
     // Values, styles and merges of `from` to the same-sized block at (destTop, destLeft);
     // cells of the destination that `from` leaves blank are cleared, and the source rows'
     // heights and formats go with them. Relative references of formulas move with the
