@@ -220,7 +220,8 @@ QStringList baseNamesByName(const QString& folder, const QString& pattern)
     QStringList names;
     // Dot files (editor backups, half-written copies) are no user's documents: without
     // QDir::Hidden they stay out of the menus, as they stay out of the definition editor.
-    const QFileInfoList files = QDir(folder).entryInfoList({pattern}, QDir::Files);
+    // The pattern matches case-sensitively: "X.DEF" could be listed but not opened as "X.def".
+    const QFileInfoList files = QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::CaseSensitive);
     for (const QFileInfo& info : files)
         names.append(info.completeBaseName());
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {

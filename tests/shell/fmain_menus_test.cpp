@@ -75,6 +75,7 @@ TEST_F(TempHomeTest, ReportTagsComeOnlyFromKnownTypesAfterTheFirst)
     writeFile(dir + u"/noversion.def"_s, def(nullptr, "TABLE"));
     writeFile(dir + u"/.Tables.def"_s, def("2", "TABLE"));     // an editor's backup
     writeFile(dir + u"/.def"_s, def("2", "TABLE"));
+    writeFile(dir + u"/Upper.DEF"_s, def("2", "TABLE"));      // opened as "Upper.def": not there
     const auto index = [](const QString& type) {
         return type == u"FIRST"_s ? 0 : type == u"TABLE"_s ? 3 : -1;
     };
