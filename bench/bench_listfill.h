@@ -30,6 +30,15 @@ struct ListFillCase {
     std::function<void(TqvListView& list, Query& q)> fill;
 };
 
+// A scripted session's answer to sql: a result of columns and rows.
+inline QJsonObject scriptedAnswer(const QString& sql, const QJsonArray& columns, const QJsonArray& rows)
+{
+    return QJsonObject{
+        {QStringLiteral("statements"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("sql"), sql}, {QStringLiteral("columns"), columns}, {QStringLiteral("rows"), rows}}}}};
+}
+
 // The scripted session: the rows come from memory, so the figures are the list's own.
 class ScriptedDb final : public Connection {
 public:

@@ -32,8 +32,7 @@ listfill::ListFillCase sessionCase()
     return {"processes",
             kProcesses,
             sql,
-            QJsonObject{{u"statements"_s,
-                         QJsonArray{QJsonObject{{u"sql"_s, sql}, {u"columns"_s, columns}, {u"rows"_s, rows}}}}},
+            listfill::scriptedAnswer(sql, columns, rows),
             {{u"ﾌﾟﾛｾｽID"_s, 70}, {u"状態"_s, 70}, {u"ユーザー"_s, 90}, {u"データベース"_s, 110}, {u"OSユーザー"_s, 90},
              {u"マシン名"_s, 100}, {u"実行プログラム"_s, 120}, {u"実行コマンド"_s, 200}},
             [](TqvListView& list, Query& q) { FillSessionList(list, q); }};
