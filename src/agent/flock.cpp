@@ -6,7 +6,6 @@
 #include "agent/trace_sql.h"
 #include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
-#include "controls/qvimagelist.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
@@ -20,7 +19,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -57,15 +55,7 @@ TfrmLock* TfrmLock::Create(TfrmObject& AOwner, const QString& Database)
         window->FormCreate();
         window->m_connections->Fill(&AOwner);
         window->pagObject->setCurrentWidget(window->tabLock);
-        if (Database.isEmpty()) {
-            window->cmbConnectionChange();
-        } else {
-            const bool listed = FillMonitorDatabaseBox(window->cmbDatabase, window->OwnerForm());
-            window->cmbDatabase->setCurrentIndex(window->cmbDatabase->findText(Database.trimmed(), Qt::MatchExactly));
-            window->applyCaptions();
-            if (listed)
-                window->Reload(window);
-        }
+        StartMonitor(*window, window->cmbDatabase, Database, kLockCaption, [window] { window->cmbConnectionChange(); });
     } catch (...) {
         delete window;
         throw;
@@ -90,9 +80,8 @@ TfrmLock::~TfrmLock() = default;
 
 void TfrmLock::createActions()
 {
-    const TqvImageList& images = mainForm().imgButton();
-    const auto action = [this, &images](const QString& name, const QString& caption, const QString& hint, int image) {
-        return MonitorAction(this, images, name, caption, hint, image);
+    const auto action = [this](const QString& name, const QString& caption, const QString& hint, int image) {
+        return MonitorAction(*this, name, caption, hint, image);
     };
     actExec = action(u"actExec"_s, u"解析(&E)"_s, u"解析|トレースファイルのロック情報を解析します。"_s, 28);
     actSelectFolder = action(u"actSelectFolder"_s, u"選択(&D)"_s,
@@ -153,19 +142,9 @@ void TfrmLock::createLayout()
                          {u"要求"_s, 100},
                          {u"ﾌﾞﾛｯｸ元"_s, 70},
                          {u"経過時間"_s, 80}});
-    lstLock->setItemDelegate(new MonitorListDelegate(
-        [this] {
-            const TfrmObject* owner = OwnerForm();
-            return MonitorDrawState{owner ? owner->MYSID : 0, kRequestColumn};
-        },
-        lstLock));
+    SetMonitorDelegate(*lstLock, *this, kRequestColumn);
     splLock->addWidget(lstLock);
-    lstCursor = new TqvListView(splLock);
-    lstCursor->setObjectName(u"lstCursor"_s);
-    lstCursor->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstCursor->setColumns({{u"最後に実行したSQL"_s, 400}});
-    lstCursor->header()->setStretchLastSection(true);
-    lstCursor->setContextMenuPolicy(Qt::CustomContextMenu);
+    lstCursor = CreateStatementPane(*this, splLock, popCursor);
     splLock->addWidget(lstCursor);
     splLock->setStretchFactor(0, 1);
     splLock->setStretchFactor(1, 0);
@@ -180,10 +159,6 @@ void TfrmLock::createLayout()
     mnuLock->setObjectName(u"mnuLock"_s);
     mnuLock->addAction(actExec);
     mnuLock->addAction(actSelectFolder);
-    popCursor = new QMenu(lstCursor);
-    popCursor->setObjectName(u"popCursor"_s);
-    if (QAction* copy = mainForm().Action(u"actEditCopy"_s))
-        popCursor->addAction(copy);
 }
 
 void TfrmLock::connectSignals()
@@ -194,8 +169,6 @@ void TfrmLock::connectSignals()
     connect(m_connections, &ServerWindowConnections::connectionChosen, this, [this] { cmbConnectionChange(); });
     connect(pagObject, &QTabWidget::currentChanged, this, [this] { pagObjectChange(); });
     connect(lstLock, &TqvListView::OnChange, this, [this] { RunUserAction([this] { lstLockSelectItem(); }); });
-    connect(lstCursor, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { popCursor->popup(lstCursor->viewport()->mapToGlobal(at)); });
     connectStatsSignals();
 }
 
@@ -213,14 +186,7 @@ bool TfrmLock::lockPageShown() const
 
 void TfrmLock::cmbConnectionChange()
 {
-    const bool listed = FillMonitorDatabaseBox(cmbDatabase, OwnerForm());
-    applyCaptions();
-    // A refused database list was told; the window stays empty (no rows of a connection it
-    // left) and 最新 tries again.
-    if (listed)
-        Reload(cmbConnection);
-    else
-        lstLock->clear();
+    RetargetMonitor(*this, cmbDatabase, *lstLock, kLockCaption, cmbConnection);
 }
 
 void TfrmLock::DBChange(QObject* Sender)
@@ -249,27 +215,19 @@ void TfrmLock::pagObjectChange()
 
 void FillLockList(TqvListView& list, Query& q, int ownId)
 {
-    std::vector<TqvListItem> items;
-    items.reserve(size_t(std::max(q.loadedCount(), 0)));
-    LockRowValues v;
-    for (; !q.eof(); q.next()) {
-        v.spid = q.field(0).asInteger();
-        if (v.spid == ownId)
-            continue;
+    // The cells are read in place: the texts the rows repeat are made once (LockRows).
+    LockRows rows;
+    FillMonitorList(list, q, [&q, &rows, ownId](int row, TqvListItem& item) {
+        const auto cell = [&q, row](int i) { return q.cellText(row, i); };
+        if (cell(0).toInt() == ownId)
+            return false;
         // The process's command (column 4) is read with the rest but not shown.
-        v.login = q.field(1).asString();
-        v.host = q.field(2).asString();
-        v.program = q.field(3).asString();
-        v.object = q.field(5).asString();
-        v.rscType = q.field(6).asInteger();
-        v.reqMode = q.field(7).asInteger();
-        v.blocked = q.field(8).asInteger();
-        v.waitTime = q.field(9).value().toLongLong();
-        v.database = q.field(10).asString();
-        LockRowTexts row = lockRowTexts(v);
-        items.push_back(TqvListItem{std::move(row.caption), std::move(row.subItems)});
-    }
-    list.addItems(std::move(items));
+        LockRowTexts texts =
+            rows.row({cell(0), cell(1), cell(2), cell(3), cell(5), cell(6), cell(7), cell(8), cell(9), cell(10)});
+        item.caption = std::move(texts.caption);
+        item.subItems = std::move(texts.subItems);
+        return true;
+    });
 }
 
 void TfrmLock::Reload(QObject* Sender)
@@ -347,12 +305,6 @@ void TfrmLock::SaveWindowSize()
 
 void InstallLockMonitor(TfrmMain& main)
 {
-    main.SetWindowOpener(u"actAdminLock"_s, [](QWidget* current) {
-        if (TfrmObject* owner = MonitorOwnerOf(current))
-            RunUserAction([owner] { TfrmLock::Create(*owner, QString()); });
-    });
-    TfrmObject::SetTreeCommand(u"actLock"_s, [](TfrmObject& window, const QString& database) {
-        if (!window.IsAzure())
-            TfrmLock::Create(window, database);
-    });
+    InstallMonitor(main, u"actAdminLock"_s, u"actLock"_s,
+                   [](TfrmObject& owner, const QString& database) { TfrmLock::Create(owner, database); });
 }

@@ -56,8 +56,31 @@ QString lockListSql(int version, bool filtered)
 
 LockRowTexts lockRowTexts(const LockRowValues& v)
 {
-    return {sessionCaption(v.spid),
-            {v.login, v.database, v.host, v.program, v.object, lockResourceTypeText(v.rscType),
-             lockRequestModeText(v.reqMode), v.blocked ? QString::number(v.blocked) : QString(),
-             v.waitTime ? QString::number(v.waitTime) : QString()}};
+    const QString spid = QString::number(v.spid);
+    const QString rscType = QString::number(v.rscType);
+    const QString reqMode = QString::number(v.reqMode);
+    const QString blocked = QString::number(v.blocked);
+    const QString waitTime = QString::number(v.waitTime);
+    return LockRows().row({spid, v.login, v.host, v.program, v.object, rscType, reqMode, blocked, waitTime, v.database});
+}
+
+LockRowTexts LockRows::row(const LockRowCells& c)
+{
+    const auto nonZero = [](QStringView number) {
+        const qint64 n = number.toLongLong();
+        return n ? QString::number(n) : QString();
+    };
+    // Sized once and assigned in place: appending text by text costs more than the lookups.
+    QStringList texts(9);
+    QString* t = texts.data();
+    t[0] = m_login.text(c.login);
+    t[1] = m_database.text(c.database);
+    t[2] = m_host.text(c.host);
+    t[3] = m_program.text(c.program);
+    t[4] = m_object.text(c.object);
+    t[5] = m_rscType.get(c.rscType, [](QStringView code) { return lockResourceTypeText(code.toInt()); });
+    t[6] = m_reqMode.get(c.reqMode, [](QStringView code) { return lockRequestModeText(code.toInt()); });
+    t[7] = m_blocked.get(c.blocked, nonZero);
+    t[8] = m_waitTime.get(c.waitTime, nonZero);
+    return {m_caption.get(c.spid, [](QStringView spid) { return sessionCaption(spid.toInt()); }), std::move(texts)};
 }

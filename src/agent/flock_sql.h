@@ -1,5 +1,7 @@
 #pragma once
 // The lock monitor's statement, its code texts and the texts of its rows, without widgets.
+#include "platform/db/dbsharedtexts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,3 +29,18 @@ struct LockRowTexts {
     QStringList subItems;
 };
 [[nodiscard]] LockRowTexts lockRowTexts(const LockRowValues& v);
+
+// The same row from the statement's cells read in place (numbers as their text).
+struct LockRowCells {
+    QStringView spid, login, host, program, object, rscType, reqMode, blocked, waitTime, database;
+};
+// Makes the rows of one lock list as lockRowTexts does, sharing the texts the rows repeat
+// (a process holds many locks, on few objects and databases) instead of making each again.
+class LockRows {
+public:
+    [[nodiscard]] LockRowTexts row(const LockRowCells& c);
+
+private:
+    SharedTexts m_caption, m_login, m_database, m_host, m_program, m_object, m_rscType, m_reqMode, m_blocked,
+        m_waitTime;
+};

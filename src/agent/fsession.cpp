@@ -23,7 +23,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -31,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -44,9 +44,6 @@ constexpr int kSessionHelpContext = 40900;
 constexpr int kSessionImage = 124;
 constexpr int kSessionButtonWidth = 78;
 constexpr int kSessionListMinHeight = 30;
-
-// The list statement's columns after the process id: status to cmd.
-constexpr int kSessionValueColumns = 8;
 
 } // namespace
 
@@ -62,15 +59,7 @@ TfrmSession* TfrmSession::Create(TfrmObject& AOwner, const QString& Database)
         window->SetObjectIcon(kSessionImage);
         window->FormCreate();
         window->m_connections->Fill(&AOwner);
-        if (Database.isEmpty()) {
-            window->cmbDBNameChange();
-        } else {
-            const bool listed = window->fillDatabaseBox();
-            window->Cmbdatabase->setCurrentIndex(window->Cmbdatabase->findText(Database.trimmed(), Qt::MatchExactly));
-            window->applyCaptions();
-            if (listed)
-                window->Reload(window);
-        }
+        StartMonitor(*window, window->Cmbdatabase, Database, kSessionCaption, [window] { window->cmbDBNameChange(); });
     } catch (...) {
         delete window;
         throw;
@@ -97,9 +86,8 @@ TfrmSession::~TfrmSession() = default;
 
 void TfrmSession::createActions()
 {
-    const TqvImageList& images = mainForm().imgButton();
-    const auto action = [this, &images](const QString& name, const QString& caption, const QString& hint, int image) {
-        return MonitorAction(this, images, name, caption, hint, image);
+    const auto action = [this](const QString& name, const QString& caption, const QString& hint, int image) {
+        return MonitorAction(*this, name, caption, hint, image);
     };
     actKill = action(u"actKill"_s, u"切断(&D)"_s,
                      u"選択中のセッションをデータベースより切断します。|選択中のセッションをデータベースより切断します。"_s,
@@ -164,21 +152,11 @@ void TfrmSession::createLayout()
                             {u"マシン名"_s, 100},
                             {u"実行プログラム"_s, 120},
                             {u"実行コマンド"_s, 200}});
-    lstSession->setItemDelegate(new MonitorListDelegate(
-        [this] {
-            const TfrmObject* owner = OwnerForm();
-            return MonitorDrawState{owner ? owner->MYSID : 0, -1};
-        },
-        lstSession));
+    SetMonitorDelegate(*lstSession, *this);
     lstSession->setContextMenuPolicy(Qt::CustomContextMenu);
     spl1->addWidget(lstSession);
 
-    lstCursor = new TqvListView(spl1);
-    lstCursor->setObjectName(u"lstCursor"_s);
-    lstCursor->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstCursor->setColumns({{u"最後に実行したSQL"_s, 400}});
-    lstCursor->header()->setStretchLastSection(true);
-    lstCursor->setContextMenuPolicy(Qt::CustomContextMenu);
+    lstCursor = CreateStatementPane(*this, spl1, popCursor);
     spl1->addWidget(lstCursor);
     spl1->setStretchFactor(0, 0);
     spl1->setStretchFactor(1, 1);
@@ -190,10 +168,6 @@ void TfrmSession::createLayout()
     popSession = new QMenu(lstSession);
     popSession->setObjectName(u"popSession"_s);
     popSession->addAction(actKill);
-    popCursor = new QMenu(lstCursor);
-    popCursor->setObjectName(u"popCursor"_s);
-    if (QAction* copy = mainForm().Action(u"actEditCopy"_s))
-        popCursor->addAction(copy);
 }
 
 void TfrmSession::connectSignals()
@@ -213,8 +187,6 @@ void TfrmSession::connectSignals()
         actKillUpdate();
         popSession->popup(lstSession->viewport()->mapToGlobal(at));
     });
-    connect(lstCursor, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { popCursor->popup(lstCursor->viewport()->mapToGlobal(at)); });
 }
 
 void TfrmSession::applyCaptions()
@@ -222,23 +194,11 @@ void TfrmSession::applyCaptions()
     ApplyMonitorCaptions(*this, kSessionCaption);
 }
 
-bool TfrmSession::fillDatabaseBox()
-{
-    return FillMonitorDatabaseBox(Cmbdatabase, OwnerForm());
-}
-
 // ---- connection -----------------------------------------------------------------------------
 
 void TfrmSession::cmbDBNameChange()
 {
-    const bool listed = fillDatabaseBox();
-    applyCaptions();
-    // A refused database list was told; the window stays empty (no rows of a connection it
-    // left) and 最新 tries again.
-    if (listed)
-        Reload(cmbDBName);
-    else
-        lstSession->clear();
+    RetargetMonitor(*this, Cmbdatabase, *lstSession, kSessionCaption, cmbDBName);
 }
 
 void TfrmSession::DBChange(QObject* Sender)
@@ -262,18 +222,17 @@ QString TfrmSession::selectedCaption() const
 
 void FillSessionList(TqvListView& list, Query& q)
 {
-    std::vector<TqvListItem> items;
-    items.reserve(size_t(std::max(q.loadedCount(), 0)));
-    QStringList values;
-    values.reserve(kSessionValueColumns);
-    for (; !q.eof(); q.next()) {
-        values.clear();
-        for (int i = 1; i <= kSessionValueColumns; ++i)
-            values << q.field(i).asString();
-        SessionRowTexts row = sessionRowTexts(q.field(0).asInteger(), values);
-        items.push_back(TqvListItem{std::move(row.caption), std::move(row.subItems)});
-    }
-    list.addItems(std::move(items));
+    // The cells are read in place: the texts the rows repeat are made once (SessionRows).
+    SessionRows rows;
+    std::array<QStringView, SessionRows::kCells> cells;
+    FillMonitorList(list, q, [&q, &rows, &cells](int row, TqvListItem& item) {
+        for (int i = 0; i < SessionRows::kCells; ++i)
+            cells[size_t(i)] = q.cellText(row, i + 1);
+        SessionRowTexts texts = rows.row(q.cellText(row, 0).toInt(), cells);
+        item.caption = std::move(texts.caption);
+        item.subItems = std::move(texts.subItems);
+        return true;
+    });
 }
 
 void TfrmSession::Reload(QObject* Sender)
@@ -424,12 +383,6 @@ void TfrmSession::SaveWindowSize()
 
 void InstallSessionMonitor(TfrmMain& main)
 {
-    main.SetWindowOpener(u"actAdminSession"_s, [](QWidget* current) {
-        if (TfrmObject* owner = MonitorOwnerOf(current))
-            RunUserAction([owner] { TfrmSession::Create(*owner, QString()); });
-    });
-    TfrmObject::SetTreeCommand(u"actSession"_s, [](TfrmObject& window, const QString& database) {
-        if (!window.IsAzure())
-            TfrmSession::Create(window, database);
-    });
+    InstallMonitor(main, u"actAdminSession"_s, u"actSession"_s,
+                   [](TfrmObject& owner, const QString& database) { TfrmSession::Create(owner, database); });
 }

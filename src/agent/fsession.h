@@ -63,7 +63,6 @@ private:
     void createLayout();
     void connectSignals();
     void applyCaptions();
-    [[nodiscard]] bool fillDatabaseBox();
     void actKillUpdate();
     [[nodiscard]] MonitorConnection openSecondSession() const;
     [[nodiscard]] QString selectedCaption() const;

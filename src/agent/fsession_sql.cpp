@@ -63,31 +63,65 @@ QString sessionKillSql(const QString& caption)
 
 QString sessionCaption(int spid)
 {
-    return u"%1"_s.arg(spid, 8);
+    // As "%1".arg(spid, 8), written by hand: a list of thousands of processes makes one per row.
+    char16_t digits[12];
+    int n = 0;
+    unsigned magnitude = spid < 0 ? 0u - unsigned(spid) : unsigned(spid);
+    do {
+        digits[n++] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (spid < 0)
+        digits[n++] = u'-';
+    QString caption(std::max(n, 8), u' ');
+    QChar* out = caption.data() + caption.size();
+    for (int i = 0; i < n; ++i)
+        *--out = QChar(digits[i]);
+    return caption;
 }
 
-QString sessionOsUser(const QString& ntDomain, const QString& ntUser)
+QString sessionOsUser(QStringView ntDomain, QStringView ntUser)
 {
-    const QString domain = ntDomain.trimmed();
-    return domain.isEmpty() ? ntUser.trimmed() : domain + u'\\' + ntUser.trimmed();
+    const QStringView domain = ntDomain.trimmed();
+    const QStringView user = ntUser.trimmed();
+    if (domain.isEmpty())
+        return user.toString();
+    QString text;
+    text.reserve(domain.size() + 1 + user.size());
+    return text.append(domain).append(u'\\').append(user);
 }
 
-QString sessionProgram(const QString& programName)
+QString sessionProgram(QStringView programName)
 {
-    const QString name = programName.trimmed();
+    const QStringView name = programName.trimmed();
     qsizetype cut = -1;
     for (const QChar c : {u'/', u'\\', u':'})
         cut = std::max(cut, name.lastIndexOf(c));
-    return name.mid(cut + 1);
+    return name.sliced(cut + 1).toString();
 }
 
 SessionRowTexts sessionRowTexts(int spid, const QStringList& values)
 {
-    // values: status, loginame, dbname, nt_domain, nt_username, hostname, program_name, cmd
-    const auto at = [&values](int i) { return values.value(i).trimmed(); };
-    return {sessionCaption(spid),
-            {at(0), at(1), at(2), sessionOsUser(values.value(3), values.value(4)), at(5), sessionProgram(values.value(6)),
-             at(7)}};
+    std::array<QStringView, SessionRows::kCells> cells;
+    for (qsizetype i = 0; i < std::min<qsizetype>(values.size(), SessionRows::kCells); ++i)
+        cells[size_t(i)] = values[i];
+    return SessionRows().row(spid, cells);
+}
+
+SessionRowTexts SessionRows::row(int spid, const std::array<QStringView, kCells>& cells)
+{
+    // cells: status, loginame, dbname, nt_domain, nt_username, hostname, program_name, cmd
+    // Sized once and assigned in place: appending text by text costs more than the lookups.
+    QStringList texts(kCells - 1);
+    QString* t = texts.data();
+    t[0] = m_status.trimmed(cells[0]);
+    t[1] = m_login.trimmed(cells[1]);
+    t[2] = m_database.trimmed(cells[2]);
+    t[3] = m_osUser.get(cells[3], cells[4], sessionOsUser);
+    t[4] = m_host.trimmed(cells[5]);
+    t[5] = m_program.get(cells[6], sessionProgram);
+    t[6] = m_command.trimmed(cells[7]);
+    return {sessionCaption(spid), std::move(texts)};
 }
 
 QString sessionStatementLine(const QString& eventText)

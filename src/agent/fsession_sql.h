@@ -1,8 +1,11 @@
 #pragma once
 // The session monitor's statements and the texts of its process rows, without widgets.
+#include "platform/db/dbsharedtexts.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 // Which processes the list shows: the user ones, the background ones or both.
@@ -27,8 +30,8 @@ inline constexpr char16_t kAllDatabasesEntry[] = u"(すべて)";
 
 // The texts of one process row.
 [[nodiscard]] QString sessionCaption(int spid);   // right-aligned in eight places
-[[nodiscard]] QString sessionOsUser(const QString& ntDomain, const QString& ntUser);
-[[nodiscard]] QString sessionProgram(const QString& programName);
+[[nodiscard]] QString sessionOsUser(QStringView ntDomain, QStringView ntUser);
+[[nodiscard]] QString sessionProgram(QStringView programName);
 // One row of the process list from the list statement's columns 1 to 8 (status to cmd) as
 // read: the caption and the texts of the columns after it, each trimmed.
 struct SessionRowTexts {
@@ -36,5 +39,17 @@ struct SessionRowTexts {
     QStringList subItems;
 };
 [[nodiscard]] SessionRowTexts sessionRowTexts(int spid, const QStringList& values);
+
+// Makes the rows of one process list, as sessionRowTexts does, from cells read in place: the
+// texts a server's processes repeat (statuses, logins, databases, hosts, programs) are made
+// once per distinct value and shared by the rows.
+class SessionRows {
+public:
+    static constexpr int kCells = 8;   // status to cmd
+    [[nodiscard]] SessionRowTexts row(int spid, const std::array<QStringView, kCells>& cells);
+
+private:
+    SharedTexts m_status, m_login, m_database, m_osUser, m_host, m_program, m_command;
+};
 // The event text of "dbcc inputbuffer" as one pane line.
 [[nodiscard]] QString sessionStatementLine(const QString& eventText);

@@ -8,7 +8,6 @@
 #include "agent/monitorlist.h"
 #include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
-#include "controls/qvimagelist.h"
 #include "controls/qvstdctl.h"
 #include "controls/qvtableexport.h"
 #include "core/qvsub.h"
@@ -153,9 +152,8 @@ TfrmSQLCRUD::~TfrmSQLCRUD() = default;
 
 void TfrmSQLCRUD::createActions()
 {
-    const TqvImageList& images = mainForm().imgButton();
-    const auto make = [this, &images](const QString& name, const QString& caption, int image, const QString& hint) {
-        return MonitorAction(this, images, name, caption, hint, image);
+    const auto make = [this](const QString& name, const QString& caption, int image, const QString& hint) {
+        return MonitorAction(*this, name, caption, hint, image);
     };
     actStartTrace = make(u"actStartTrace"_s, u"開始(&S)"_s, 108, u"トレースを開始します。|トレースを開始します。"_s);
     actEndTrace = make(u"actEndTrace"_s, u"停止(&E)"_s, 109, u"トレースを終了します。|トレースを終了します。"_s);

@@ -7,13 +7,16 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
+#include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/qvforms.h"
 #include "sqleditor/connboxes.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -34,10 +37,9 @@ TfrmObject* MonitorOwnerOf(QWidget* current)
     return owner && !owner->IsAzure() ? owner : nullptr;
 }
 
-QAction* MonitorAction(QWidget* parent, const TqvImageList& images, const QString& name, const QString& caption,
-                       const QString& hint, int image)
+QAction* MonitorAction(TqvForm& form, const QString& name, const QString& caption, const QString& hint, int image)
 {
-    auto* a = new QAction(images.icon(image), caption, parent);
+    auto* a = new QAction(form.mainForm().imgButton().icon(image), caption, &form);
     a->setObjectName(name);
     const qsizetype bar = hint.indexOf(u'|');
     a->setToolTip(hint.left(bar));
@@ -62,6 +64,70 @@ void CloseMonitor(TqvForm& form)
         sub->close();
     else
         form.close();
+}
+
+void InstallMonitor(TfrmMain& main, const QString& opener, const QString& treeCommand, MonitorCreate create)
+{
+    main.SetWindowOpener(opener, [create](QWidget* current) {
+        if (TfrmObject* owner = MonitorOwnerOf(current))
+            RunUserAction([owner, create] { create(*owner, QString()); });
+    });
+    TfrmObject::SetTreeCommand(treeCommand, [create](TfrmObject& window, const QString& database) {
+        if (!window.IsAzure())
+            create(window, database);
+    });
+}
+
+void StartMonitor(TqvForm& form, QComboBox* databaseBox, const QString& database, const QString& caption,
+                  const std::function<void()>& allDatabases)
+{
+    if (database.isEmpty()) {
+        allDatabases();
+        return;
+    }
+    const bool listed = FillMonitorDatabaseBox(databaseBox, form.OwnerForm());
+    databaseBox->setCurrentIndex(databaseBox->findText(database.trimmed(), Qt::MatchExactly));
+    ApplyMonitorCaptions(form, caption);
+    if (listed)
+        form.Reload(&form);
+}
+
+void RetargetMonitor(TqvForm& form, QComboBox* databaseBox, TqvListView& list, const QString& caption,
+                     QObject* sender)
+{
+    const bool listed = FillMonitorDatabaseBox(databaseBox, form.OwnerForm());
+    ApplyMonitorCaptions(form, caption);
+    if (listed)
+        form.Reload(sender);
+    else
+        list.clear();
+}
+
+TqvListView* CreateStatementPane(TqvForm& form, QWidget* parent, QMenu*& popup)
+{
+    auto* pane = new TqvListView(parent);
+    pane->setObjectName(u"lstCursor"_s);
+    pane->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    pane->setColumns({{u"最後に実行したSQL"_s, 400}});
+    pane->header()->setStretchLastSection(true);
+    pane->setContextMenuPolicy(Qt::CustomContextMenu);
+    popup = new QMenu(pane);
+    popup->setObjectName(u"popCursor"_s);
+    if (QAction* copy = form.mainForm().Action(u"actEditCopy"_s))
+        popup->addAction(copy);
+    QObject::connect(pane, &QWidget::customContextMenuRequested, popup,
+                     [pane, popup](const QPoint& at) { popup->popup(pane->viewport()->mapToGlobal(at)); });
+    return pane;
+}
+
+void SetMonitorDelegate(TqvListView& list, const TqvForm& form, int redColumn)
+{
+    list.setItemDelegate(new MonitorListDelegate(
+        [&form, redColumn] {
+            const TfrmObject* owner = form.OwnerForm();
+            return MonitorDrawState{owner ? owner->MYSID : 0, redColumn};
+        },
+        &list));
 }
 
 MonitorLogin MonitorLoginOf(const TfrmObject& owner)
@@ -118,6 +184,18 @@ void AddLastStatement(const TfrmObject& owner, const QString& caption, TqvListVi
         // The process may have ended since the list was read, or the login may not see its
         // input: an empty pane says "no statement" and the list stays usable.
     }
+}
+
+void FillMonitorList(TqvListView& list, Query& q, const std::function<bool(int row, TqvListItem& item)>& make)
+{
+    std::vector<TqvListItem> items;
+    items.reserve(size_t(std::max(q.loadedCount(), 0)));
+    TqvListItem item;
+    for (; !q.eof(); q.next()) {
+        if (make(q.currentRow(), item))
+            items.push_back(std::move(item));
+    }
+    list.addItems(std::move(items));
 }
 
 bool IsOwnSessionCaption(const QString& caption, int ownId)

@@ -11,23 +11,50 @@
 
 class QAction;
 class QComboBox;
+class QMenu;
 class QWidget;
+class TfrmMain;
 class TfrmObject;
 class TqvForm;
-class TqvImageList;
 class TqvListView;
+class Query;
+struct TqvListItem;
 
 // The connection window a main-window command works on: the current object list window, or
 // the owner of the current tool window; nullptr for none or an Azure connection, which the
 // monitors do not serve.
 [[nodiscard]] TfrmObject* MonitorOwnerOf(QWidget* current);
-// A command of a monitor's bar: its image from images, the hint "tool tip|status text".
-[[nodiscard]] QAction* MonitorAction(QWidget* parent, const TqvImageList& images, const QString& name,
-                                     const QString& caption, const QString& hint, int image);
+// A command of a monitor's bar: its image from the main window's button images, the hint
+// "tool tip|status text".
+[[nodiscard]] QAction* MonitorAction(TqvForm& form, const QString& name, const QString& caption, const QString& hint,
+                                     int image);
 // Caption + " - " + the owner's login @ server.database, the task button its login @ server.
 void ApplyMonitorCaptions(TqvForm& form, const QString& caption);
 // Closes the form's frame in the main window (the form itself before it has one).
 void CloseMonitor(TqvForm& form);
+
+// Registers a monitor: the main window's command opener (the current connection, every
+// database) and the object tree's treeCommand (the node's database); neither on Azure.
+using MonitorCreate = void (*)(TfrmObject& owner, const QString& database);
+void InstallMonitor(TfrmMain& main, const QString& opener, const QString& treeCommand, MonitorCreate create);
+
+// A new monitor's first list: every database when database is empty (allDatabases, the
+// connection change), else the database box with the trimmed database chosen (none when the
+// box lacks it), the captions, and the list unless the database list was refused.
+void StartMonitor(TqvForm& form, QComboBox* databaseBox, const QString& database, const QString& caption,
+                  const std::function<void()>& allDatabases);
+// The monitor follows its connection box to another connection: the database box and the
+// captions of that connection, then the list; when its databases could not be read (told),
+// the list is left empty, with no rows of the connection it left, and 最新 tries again.
+void RetargetMonitor(TqvForm& form, QComboBox* databaseBox, TqvListView& list, const QString& caption,
+                     QObject* sender);
+
+// The pane under a monitor's list: "最後に実行したSQL", several rows selectable, its popup
+// with the main window's コピー.
+[[nodiscard]] TqvListView* CreateStatementPane(TqvForm& form, QWidget* parent, QMenu*& popup);
+// Draws list's rows with the owner connection's own session in blue, and the texts of
+// redColumn (-1: none) in red.
+void SetMonitorDelegate(TqvListView& list, const TqvForm& form, int redColumn = -1);
 
 // The owner window's logon as the second session repeats it.
 [[nodiscard]] MonitorLogin MonitorLoginOf(const TfrmObject& owner);
@@ -42,6 +69,10 @@ bool FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner);
 // session of owner's logon of its own. A session that cannot be opened throws; a statement
 // that cannot be read leaves the pane as it was.
 void AddLastStatement(const TfrmObject& owner, const QString& caption, TqvListView& pane);
+
+// Fills list from the open result q in one insertion: make() makes the item of q's current
+// record, which q.cellText() reads at `row`, and returns false for a record the list leaves out.
+void FillMonitorList(TqvListView& list, Query& q, const std::function<bool(int row, TqvListItem& item)>& make);
 
 struct MonitorDrawState {
     int ownSessionId = 0;   // the owner connection's session id; 0 marks nothing

@@ -76,4 +76,30 @@ TEST(LockRowTexts, ZeroBlockerAndWaitShowNothing)
     EXPECT_EQ(row.subItems.value(8), u"1500"_s);
 }
 
+TEST(LockRowTexts, RowsOfOneListAsEachAloneAndSharing)
+{
+    // Cells as the statement gives them (numbers as text, NULL as empty); the rows of one
+    // list read in place come out as lockRowTexts makes each row alone.
+    const LockRowValues values[] = {
+        {57, u"sa"_s, u"WS01"_s, u"app"_s, u"Orders"_s, u"Sales"_s, 5, 8, 0, 0},
+        {57, u"sa"_s, u"WS01"_s, u"app"_s, u"Order"_s, u"Sales"_s, 7, 3, 60, 1500},
+        {58, QString(), QString(), QString(), u"Orders"_s, u"master"_s, 99, 22, 0, 0},
+    };
+    LockRows make;
+    std::vector<LockRowTexts> made;
+    for (const LockRowValues& v : values) {
+        const QString spid = QString::number(v.spid), type = QString::number(v.rscType),
+                      mode = QString::number(v.reqMode), blocked = QString::number(v.blocked),
+                      wait = v.waitTime ? QString::number(v.waitTime) : QString();
+        made.push_back(make.row({spid, v.login, v.host, v.program, v.object, type, mode, blocked, wait, v.database}));
+        const LockRowTexts alone = lockRowTexts(v);
+        EXPECT_EQ(made.back().caption, alone.caption);
+        EXPECT_EQ(made.back().subItems, alone.subItems) << v.object.toStdString();
+    }
+    EXPECT_EQ(made[2].subItems, (QStringList{QString(), u"master"_s, QString(), QString(), u"Orders"_s, u"99"_s,
+                                             u"22"_s, QString(), QString()}));
+    EXPECT_TRUE(made[0].caption.isSharedWith(made[1].caption));
+    EXPECT_TRUE(made[0].subItems[4].isSharedWith(made[2].subItems[4]));   // "Orders"
+}
+
 } // namespace flock_sql_test

@@ -82,6 +82,35 @@ TEST(SessionRowTexts, EveryColumnTrimmedInTheListsOrder)
                                          u"AWAITING COMMAND"_s}));
 }
 
+TEST(SessionRowTexts, RowsOfOneListShareWhatTheyRepeat)
+{
+    // Rows read in place, as the list fills them: each row's texts are its own even where
+    // cells look alike (the OS user's two cells split differently), and a text the rows
+    // repeat is one shared string.
+    const QStringList rows[] = {
+        {u"sleeping "_s, u"sa"_s, u"Sales"_s, u"CORP"_s, u"taro"_s, u"WS01"_s, u"C:\\bin\\app.exe"_s, u"AWAITING COMMAND"_s},
+        {u"runnable"_s, u"sa"_s, u"Sales"_s, u"CORPt"_s, u"aro"_s, u"WS01"_s, u"/usr/bin/app.exe"_s, u"SELECT"_s},
+        {u"sleeping "_s, u"sa"_s, u"master"_s, u""_s, u"CORPtaro"_s, u"WS02"_s, u"app.exe"_s, u"AWAITING COMMAND"_s},
+    };
+    SessionRows make;
+    std::vector<SessionRowTexts> made;
+    for (int r = 0; r < 3; ++r) {
+        std::array<QStringView, SessionRows::kCells> cells;
+        for (int i = 0; i < SessionRows::kCells; ++i)
+            cells[size_t(i)] = rows[r][i];
+        made.push_back(make.row(51 + r, cells));
+        const SessionRowTexts alone = sessionRowTexts(51 + r, rows[r]);
+        EXPECT_EQ(made.back().caption, alone.caption);
+        EXPECT_EQ(made.back().subItems, alone.subItems) << r;
+    }
+    EXPECT_EQ(made[0].subItems.value(3), u"CORP\\taro"_s);
+    EXPECT_EQ(made[1].subItems.value(3), u"CORPt\\aro"_s);
+    EXPECT_EQ(made[2].subItems.value(3), u"CORPtaro"_s);
+    EXPECT_TRUE(made[0].subItems[0].isSharedWith(made[2].subItems[0]));   // "sleeping"
+    EXPECT_TRUE(made[0].subItems[4].isSharedWith(made[1].subItems[4]));   // "WS01"
+    EXPECT_EQ(made[1].subItems[5], u"app.exe"_s);
+}
+
 TEST(SessionListSql, ButtonsPickTheView)
 {
     EXPECT_EQ(sessionViewOf(true, false), SessionView::User);

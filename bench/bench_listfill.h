@@ -1,0 +1,157 @@
+#pragma once
+// What the monitors' list benchmarks share: a list filled from a statement's result and
+// added in one insertion, against TqvListView::addItems of the same rows already made
+// (goal: fill / addItems <= 1.5). Both sides sort the list by its caption afterwards, as the
+// windows do.
+#include "bench_env.h"
+#include "controls/qvcomctrls.h"
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbquery.h"
+#include "platform/db/dbscripted.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace listfill {
+
+struct ListFillCase {
+    const char* rowsName;           // "processes", "locks"
+    int rows = 0;                   // rows the list shows
+    QString sql;                    // the statement of the fixture
+    QJsonObject fixture;            // a scripted session's answer to it
+    QList<TqvListColumn> columns;   // the window's list columns
+    std::function<void(TqvListView& list, Query& q)> fill;
+};
+
+// A scripted session's answer to sql: a result of columns and rows.
+inline QJsonObject scriptedAnswer(const QString& sql, const QJsonArray& columns, const QJsonArray& rows)
+{
+    return QJsonObject{
+        {QStringLiteral("statements"),
+         QJsonArray{QJsonObject{
+             {QStringLiteral("sql"), sql}, {QStringLiteral("columns"), columns}, {QStringLiteral("rows"), rows}}}}};
+}
+
+// The scripted session: the rows come from memory, so the figures are the list's own.
+class ScriptedDb final : public Connection {
+public:
+    explicit ScriptedDb(const QJsonObject& fixture) : Connection(std::make_unique<ScriptedBackEnd>(fixture)) {}
+};
+
+inline std::unique_ptr<TqvListView> newList(const ListFillCase& c)
+{
+    auto list = std::make_unique<TqvListView>();
+    list->setColumns(c.columns);
+    return list;
+}
+
+inline void openResult(Query& q, const ListFillCase& c)
+{
+    q.setParamCreation(false);
+    q.setSQL(c.sql);
+    q.open();
+}
+
+inline void fillFromResult(benchmark::State& state, const ListFillCase& c)
+{
+    ScriptedDb db(c.fixture);
+    db.open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = newList(c);
+        Query q(&db);
+        openResult(q, c);
+        state.ResumeTiming();
+        list->BeginUpdate();
+        c.fill(*list, q);
+        list->Sort();
+        list->EndUpdate();
+        state.PauseTiming();
+        if (list->count() != c.rows)
+            state.SkipWithError("the list holds a wrong number of rows");
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+
+inline void addPreparedRows(benchmark::State& state, const ListFillCase& c)
+{
+    std::vector<TqvListItem> rows;
+    {
+        ScriptedDb db(c.fixture);
+        db.open();
+        Query q(&db);
+        openResult(q, c);
+        auto list = newList(c);
+        c.fill(*list, q);
+        for (int i = 0; i < list->count(); ++i)
+            rows.push_back(list->item(i));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto list = newList(c);
+        std::vector<TqvListItem> copy = rows;
+        state.ResumeTiming();
+        list->BeginUpdate();
+        list->addItems(std::move(copy));
+        list->Sort();
+        list->EndUpdate();
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+}
+
+class Reporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        // With --benchmark_repetitions the median of the repetitions counts: on a busy
+        // machine a single run of 10 iterations moves by half its time.
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
+            const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (r.run_name.function_name == "BM_Fill")
+                fillSeconds = seconds;
+            else if (r.run_name.function_name == "BM_AddItems")
+                addSeconds = seconds;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double fillSeconds = 0;
+    double addSeconds = 0;
+};
+
+// The benchmark's main: BM_Fill and BM_AddItems of the case c() makes once the application
+// exists, then the ratio.
+inline int runListFill(int argc, char** argv, const std::function<ListFillCase()>& c)
+{
+    useProgramEnvironment();
+    QApplication app(argc, argv);
+    const ListFillCase fillCase = c();
+    benchmark::RegisterBenchmark("BM_Fill", [&fillCase](benchmark::State& s) { fillFromResult(s, fillCase); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    benchmark::RegisterBenchmark("BM_AddItems", [&fillCase](benchmark::State& s) { addPreparedRows(s, fillCase); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.fillSeconds > 0 && reporter.addSeconds > 0)
+        std::printf("\n%d %s: fill %.1f ms, addItems %.1f ms, ratio %.2f (goal <= 1.5)\n", fillCase.rows,
+                    fillCase.rowsName, reporter.fillSeconds * 1e3, reporter.addSeconds * 1e3,
+                    reporter.fillSeconds / reporter.addSeconds);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace listfill
