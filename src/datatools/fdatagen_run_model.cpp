@@ -2,6 +2,7 @@
 
 #include "datatools/fdatagen_build_values.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
 
 #include <QRegularExpression>
 
@@ -114,6 +115,27 @@ QString DataGenElapsedText(qint64 ms)
         .arg(ms / 60'000 % 60, 2, 10, QLatin1Char('0'))
         .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+DataGenParentRows DataGenReadParentRows(Connection& db, const QString& sql)
+{
+    Query q(&db);
+    q.setParamCreation(false);
+    q.setQueryId(u"datagen.master"_s);
+    q.setSQL(sql);
+    q.open();
+    DataGenParentRows out;
+    for (int f = 0; f < q.fieldCount(); ++f)
+        out.columns << q.field(f).def().name;
+    out.rows.reserve(size_t(q.loadedCount()));
+    for (int r = 0; r < q.loadedCount(); ++r) {
+        QStringList row;
+        row.reserve(q.fieldCount());
+        for (int f = 0; f < q.fieldCount(); ++f)
+            row << (q.cellIsNull(r, f) ? QString() : q.cellText(r, f).toString());
+        out.rows.push_back(std::move(row));
+    }
+    return out;
 }
 
 int DataGenBatchSize(int commitSize)
