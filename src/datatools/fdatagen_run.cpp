@@ -248,10 +248,16 @@ void TfrmDataGenerate::ExecUpdate()
 
 DataGenParentRows TfrmDataGenerate::ReadParentRows(Connection& db)
 {
-    return DataGenReadParentRows(db, FOwner.Use(cmbDatabase->currentText()) + u"SELECT * FROM "_s
-                                         + BracketRawName(cmbMasterDatabase->currentText()) + u'.'
-                                         + BracketRawName(cmbMasterSchema->currentText()) + u'.'
-                                         + BracketRawName(cmbMasterTable->currentText()));
+    QStringList taken;
+    for (const TColParams& c : m_columns)
+        if (c.SetType == stMaster)
+            taken << c.LinkColumn;
+    return DataGenReadParentRows(db,
+                                 FOwner.Use(cmbDatabase->currentText()) + u"SELECT * FROM "_s
+                                     + BracketRawName(cmbMasterDatabase->currentText()) + u'.'
+                                     + BracketRawName(cmbMasterSchema->currentText()) + u'.'
+                                     + BracketRawName(cmbMasterTable->currentText()),
+                                 taken);
 }
 
 DataGenKeyRows TfrmDataGenerate::readKeyRows(Connection& db, const QString& sql)

@@ -117,7 +117,7 @@ QString DataGenElapsedText(qint64 ms)
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
-DataGenParentRows DataGenReadParentRows(Connection& db, const QString& sql)
+DataGenParentRows DataGenReadParentRows(Connection& db, const QString& sql, const QStringList& keep)
 {
     Query q(&db);
     q.setParamCreation(false);
@@ -125,13 +125,19 @@ DataGenParentRows DataGenReadParentRows(Connection& db, const QString& sql)
     q.setSQL(sql);
     q.open();
     DataGenParentRows out;
-    for (int f = 0; f < q.fieldCount(); ++f)
-        out.columns << q.field(f).def().name;
+    std::vector<int> fields;
+    for (int f = 0; f < q.fieldCount(); ++f) {
+        const QString name = q.field(f).def().name;
+        if (keep.contains(name) && !out.columns.contains(name)) {
+            out.columns << name;
+            fields.push_back(f);
+        }
+    }
     out.rows.reserve(size_t(q.loadedCount()));
     for (int r = 0; r < q.loadedCount(); ++r) {
         QStringList row;
-        row.reserve(q.fieldCount());
-        for (int f = 0; f < q.fieldCount(); ++f)
+        row.reserve(qsizetype(fields.size()));
+        for (const int f : fields)
             row << (q.cellIsNull(r, f) ? QString() : q.cellText(r, f).toString());
         out.rows.push_back(std::move(row));
     }

@@ -43,15 +43,17 @@ public:
     [[nodiscard]] virtual qint64 elapsedMs() const = 0;
 };
 
-// The parent table's rows read whole, as texts, with its column names.
+// The parent table's rows read whole, as texts, with the names of the columns kept.
 struct DataGenParentRows {
     QStringList columns;
     std::vector<QStringList> rows;
 };
 
 // Reads the parent query whole (the session serves one statement at a time while the inserts
-// run): each value as its text, NULL as "".
-[[nodiscard]] DataGenParentRows DataGenReadParentRows(Connection& db, const QString& sql);
+// run), keeping of each row only the columns named in `keep` (those the parent-value columns
+// take; a wide parent table of a million rows would otherwise be held whole): each value as
+// its text, NULL as "".
+[[nodiscard]] DataGenParentRows DataGenReadParentRows(Connection& db, const QString& sql, const QStringList& keep);
 
 struct DataGenRunResult {
     qint64 written = 0;   // rows written (inserts) or updated
