@@ -4,7 +4,8 @@
 // both through the data-access layer, same batch and commit size, same connection: on SQLite
 // and on the loopback TDS test server through FreeTDS, for 10^5 and 10^6 rows and commit sizes
 // 1, 50 and 1,000. Also the time from an Esc to the rollback at batch size 1,000, and the peak
-// memory of a parent run over 10^6 parent rows (read whole, one child row each).
+// memory of a parent run over 10^6 parent rows (read whole, one child row each), keeping one of
+// their ten columns and keeping all.
 //
 // Figures: rows per second of both and their ratio (goal: the run at 0.85 of the raw loop or
 // better); the ratio of the process's CPU time as well, which a busy machine disturbs less;
@@ -217,9 +218,9 @@ void escToRollback(const char* where, Connection& db, const std::function<void()
     empty();
 }
 
-void sqliteRounds(bool large)
+// `dir` outlives the connection: the driver manager reads its driver list again later.
+void sqliteRounds(const QTemporaryDir& dir, bool large)
 {
-    QTemporaryDir dir;
     std::unique_ptr<Connection> db = createBigTable(dir, 1);
     runSql(*db, kGenCreate);
     // both loops commit as often; a flush to disk per commit would measure the disk
@@ -262,25 +263,35 @@ void tdsRounds(bool large)
     db.reset();
 }
 
-void parentRound()
+// The parent table of 10^6 rows in `dir`, once.
+void fillParents(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     std::unique_ptr<Connection> db = createBigTable(dir, kParentRows);
     runSql(*db, kGenCreate);
+}
+
+// `keep`: the parent columns the parent values take (one, the usual key; or all ten).
+void parentRound(const QTemporaryDir& dir, const QStringList& keep)
+{
+    // The driver steps through a result as a server's rows arrive, instead of holding all of it.
+    std::unique_ptr<Connection> db = connectSqlite(dir.filePath(u"bench.db"_s));
+    db->setParam(u"ODBCOptions"_s, u"StepAPI=1"_s);
     runSql(*db, u"PRAGMA synchronous = OFF"_s);
     const double before = resetPeak();
     DataGenParentRows parents;
-    const Timing read = timed([&] { parents = DataGenReadParentRows(*db, u"select * from big"_s); });
+    const Timing read = timed([&] { parents = DataGenReadParentRows(*db, u"select * from big"_s, keep); });
+    const double readPeak = statusBytes("VmHWM:");
+    malloc_trim(0);   // what the read freed is not held
     const double afterRead = statusBytes("VmRSS:");
     db->startTransaction();
     LayerRunIO io(*db, 1000);
     io.parents = &parents;
     DataGenRandom random(1);
     const Timing run = timed([&] { (void)DataGenRunMaster(io, int(parents.rows.size()), 1, 1, 1000, random); });
-    std::printf("parent run over %zu parent rows of %lld columns: read %.1f s, %.0f child rows/s; parent rows held "
-                "%.0f MB, peak above the start %.0f MB\n",
+    std::printf("parent run over %zu parent rows keeping %lld of their 10 columns: read %.1f s, %.0f child rows/s; "
+                "parent rows held %.0f MB, peak above the start %.0f MB (%.0f MB while reading)\n",
                 parents.rows.size(), qlonglong(parents.columns.size()), read.wall, parents.rows.size() / run.wall,
-                (afterRead - before) / 1e6, (statusBytes("VmHWM:") - before) / 1e6);
+                (afterRead - before) / 1e6, (statusBytes("VmHWM:") - before) / 1e6, (readPeak - before) / 1e6);
     std::fflush(stdout);
 }
 
@@ -294,11 +305,16 @@ int main(int argc, char** argv)
     const auto wanted = [&](const QString& part) { return parts.isEmpty() || parts.contains(part); };
     if (!sqliteDriverInstalled())
         return 1;
+    QTemporaryDir sqliteDir;
+    QTemporaryDir parentDir;
     if (wanted(u"sqlite"_s))
-        sqliteRounds(large);
+        sqliteRounds(sqliteDir, large);
     if (wanted(u"tds"_s))
         tdsRounds(large);
-    if (wanted(u"parent"_s))
-        parentRound();
+    if (wanted(u"parent"_s)) {
+        fillParents(parentDir);
+        parentRound(parentDir, {u"id"_s});
+        parentRound(parentDir, QString(kBigSelect).remove(u"select "_s).remove(u" from big"_s).split(u", "_s));
+    }
     return 0;
 }

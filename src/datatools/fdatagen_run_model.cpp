@@ -122,6 +122,8 @@ DataGenParentRows DataGenReadParentRows(Connection& db, const QString& sql, cons
     Query q(&db);
     q.setParamCreation(false);
     q.setQueryId(u"datagen.master"_s);
+    // one record at a time: only the kept texts of a long parent table are held, not all its rows
+    q.setFetchMode(Query::FetchMode::RowByRow);
     q.setSQL(sql);
     q.open();
     DataGenParentRows out;
@@ -133,8 +135,8 @@ DataGenParentRows DataGenReadParentRows(Connection& db, const QString& sql, cons
             fields.push_back(f);
         }
     }
-    out.rows.reserve(size_t(q.loadedCount()));
-    for (int r = 0; r < q.loadedCount(); ++r) {
+    for (; !q.eof(); q.next()) {
+        const int r = q.currentRow();
         QStringList row;
         row.reserve(qsizetype(fields.size()));
         for (const int f : fields)
