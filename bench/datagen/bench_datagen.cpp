@@ -8,8 +8,9 @@
 // their ten columns and keeping all.
 //
 // Figures: rows per second of both and their ratio (goal: the run at 0.85 of the raw loop or
-// better); the ratio of the process's CPU time as well, which a busy machine disturbs less;
-// Esc to rollback in milliseconds (goal: below 200); the parent run's peak in MB.
+// better); the ratio of the process's CPU time as well, which a busy machine disturbs less; the
+// time generating the same rows' values takes alone, as a share of the raw loop's (goal: at
+// most 0.10); Esc to rollback in milliseconds (goal: below 200); the parent run's peak in MB.
 //
 // Arguments pick parts: "sqlite", "tds", "parent"; "1e5" leaves out the 10^6-row rounds (the
 // whole set takes about half an hour, most of it the TDS rounds at commit size 1).
@@ -184,6 +185,19 @@ Timing rawLoop(Connection& db, int rows, int commitSize)
     });
 }
 
+// The values alone: the rows the run makes, filled into arrays nobody sends.
+Timing generateOnly(int rows, int commitSize)
+{
+    const int batch = DataGenBatchSize(commitSize);
+    Query q;
+    Generator gen;
+    gen.prepare(q, batch);
+    return timed([&] {
+        for (int row = 0; row < rows; ++row)
+            gen.fill(q.params(), row, row % batch);
+    });
+}
+
 // Both loops `reps` times, alternately, each figure the best of its rounds: a busy machine
 // only ever makes a round slower.
 void compare(const char* where, Connection& db, const std::function<void()>& empty, int rows, int reps)
@@ -191,6 +205,7 @@ void compare(const char* where, Connection& db, const std::function<void()>& emp
     for (const int commit : {1, 50, 1000}) {
         Timing raw{1e300, 1e300};
         Timing run{1e300, 1e300};
+        double generate = 1e300;
         for (int r = 0; r < reps; ++r) {
             const Timing a = rawLoop(db, rows, commit);
             empty();
@@ -198,10 +213,13 @@ void compare(const char* where, Connection& db, const std::function<void()>& emp
             empty();
             raw = {std::min(raw.wall, a.wall), std::min(raw.cpu, a.cpu)};
             run = {std::min(run.wall, b.wall), std::min(run.cpu, b.cpu)};
+            generate = std::min(generate, generateOnly(rows, commit).wall);
         }
         std::printf("%s, %d rows, commit size %d: raw loop %.0f rows/s, run %.0f rows/s, run/raw %.2f "
-                    "(goal >= 0.85); CPU run/raw %.2f\n",
-                    where, rows, commit, rows / raw.wall, rows / run.wall, raw.wall / run.wall, raw.cpu / run.cpu);
+                    "(goal >= 0.85); CPU run/raw %.2f; generating the values %.3f of the raw loop's time "
+                    "(goal <= 0.10)\n",
+                    where, rows, commit, rows / raw.wall, rows / run.wall, raw.wall / run.wall, raw.cpu / run.cpu,
+                    generate / raw.wall);
         std::fflush(stdout);
     }
 }
