@@ -61,10 +61,14 @@ void appendPadded(QString& out, qint64 value, int digits)
         buf[n++] = char16_t(u'0' + value % 10);
         value /= 10;
     } while (value > 0 && n < 20);
-    for (int i = n; i < digits; ++i)
-        out += u'0';
+    const int zeros = std::max(digits - n, 0);
+    const qsizetype at = out.size();
+    out.resize(at + zeros + n);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + at;
+    std::fill_n(to, zeros, u'0');
+    to += zeros;
     while (n > 0)
-        out += QChar(buf[--n]);
+        *to++ = buf[--n];
 }
 
 // A whole number below 2^53 written as its digits (most generated numbers are whole); other
@@ -250,12 +254,15 @@ void appendRandNum(QString& out, const TColParams& c, IDataGenRandom& random)
 void appendChars(QString& out, const QString& table, qint64 n, IDataGenRandom& random)
 {
     std::array<qint64, 64> picks{};
-    out.reserve(out.size() + n);
+    const QChar* chars = table.constData();
+    qsizetype at = out.size();
+    out.resize(at + n);
+    QChar* to = out.data();
     while (n > 0) {
         const size_t block = size_t(std::min<qint64>(n, qint64(picks.size())));
         random.belowEach(table.size(), std::span<qint64>(picks.data(), block));
         for (size_t i = 0; i < block; ++i)
-            out += table.at(picks[i]);
+            to[at++] = chars[picks[i]];
         n -= qint64(block);
     }
 }

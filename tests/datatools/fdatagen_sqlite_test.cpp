@@ -7,6 +7,7 @@
 #include "core/qvsub_options.h"
 #include "core/qvsub_text.h"
 #include "datatools/fdatagen.h"
+#include "datatools/fdatagen_catalog_test.h"
 #include "datatools/fdatagen_load.h"
 #include "platform/db/dbquery.h"
 #include "platform/db/sqliteodbc.h"
@@ -29,35 +30,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject readJson(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
 // The logon's reads of a version-15 server, the ten-column table's catalog by the texts the
 // window sends, and the "use" line of its database.
 QJsonObject catalog()
 {
-    QJsonObject out = readJson(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
+    QJsonObject out = dataGenReadJson(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
     QJsonArray statements = out.value(u"statements"_s).toArray();
-    const ServerKind server{15, false, 15};
-    const DataGenNames names{u"Sales"_s, u"dbo"_s, u"items"_s, u"Sales"_s, QString(), QString()};
-    const QMap<QString, QString> texts{{u"datagen.qryTable"_s, dataGenTableQuery(server, names).sql},
-                                       {u"datagen.qryColumn"_s, dataGenColumnQuery(server, names).sql},
-                                       {u"datagen.qryConst1"_s, dataGenConstQuery(server, names).sql},
-                                       {u"datagen.qryIdxCol"_s, dataGenIdxColQuery(server, names).sql},
-                                       {u"datagen.qryIndex"_s, dataGenIndexQuery(server, names).sql}};
-    for (const QJsonValue& v :
-         readJson(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fdatagen-ten.json"_s).value(u"statements"_s).toArray()) {
-        QJsonObject e = v.toObject();
-        const QString sql = texts.value(e.take(u"id"_s).toString());
-        if (!sql.isEmpty()) {
-            e.insert(u"sql"_s, sql);
-            statements << e;
-        }
-    }
+    for (const QJsonValue& e : dataGenCatalogBySql(u"fdatagen-ten.json"_s, u"items"_s))
+        statements << e;
     statements << QJsonObject{{u"sql"_s, Use(u"Sales"_s)}};
     out.insert(u"statements"_s, statements);
     return out;

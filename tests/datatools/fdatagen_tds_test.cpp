@@ -7,6 +7,7 @@
 #include "controls/qvstdctl.h"
 #include "core/qvsub_options.h"
 #include "datatools/fdatagen.h"
+#include "datatools/fdatagen_catalog_test.h"
 #include "datatools/fdatagen_load.h"
 #include "objects/common/defform_fakes_test.h"
 #include "shell/fobject.h"
@@ -25,41 +26,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject readJson(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
-// A catalog fixture's answers (by query id) with the texts a version-15 server is sent for
-// the table dbo.`table` of Sales; the run's own statements each test answers by text.
-QJsonArray catalogBySql(const QString& fixture, const QString& table)
-{
-    const ServerKind server{15, false, 15};
-    const DataGenNames names{u"Sales"_s, u"dbo"_s, table, u"Sales"_s, QString(), QString()};
-    const QMap<QString, QString> texts{{u"datagen.qryTable"_s, dataGenTableQuery(server, names).sql},
-                                       {u"datagen.qryColumn"_s, dataGenColumnQuery(server, names).sql},
-                                       {u"datagen.qryConst1"_s, dataGenConstQuery(server, names).sql},
-                                       {u"datagen.qryIdxCol"_s, dataGenIdxColQuery(server, names).sql},
-                                       {u"datagen.qryIndex"_s, dataGenIndexQuery(server, names).sql}};
-    QJsonArray out;
-    for (const QJsonValue& v :
-         readJson(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/"_s + fixture).value(u"statements"_s).toArray()) {
-        QJsonObject e = v.toObject();
-        const QString sql = texts.value(e.take(u"id"_s).toString());
-        if (sql.isEmpty())
-            continue;
-        e.insert(u"sql"_s, sql);
-        out << e;
-    }
-    return out;
-}
-
 // The login fixture with `answers` added, written into the folder `dir`.
 QString writeFixture(const QString& dir, const QJsonArray& answers)
 {
-    QJsonObject fixture = readJson(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
+    QJsonObject fixture = dataGenReadJson(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
     QJsonArray statements = fixture.value(u"statements"_s).toArray();
     for (const QJsonValue& v : answers)
         statements << v;
@@ -94,7 +64,7 @@ TEST_F(DataGenOnFreeTds, RowsArriveInSetsOfTheCommitSizeWithACommitAfterEach)
         QJsonObject scripted = readDefFormFixture(u"defform-v13.json"_s);
         QJsonArray statements = scripted.value(u"statements"_s).toArray();
         for (const QJsonValue& v :
-             readJson(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fdatagen-ten.json"_s).value(u"statements"_s).toArray())
+             dataGenReadJson(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fdatagen-ten.json"_s).value(u"statements"_s).toArray())
             statements << v;
         scripted[u"statements"_s] = statements;
         TfrmObject* owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
@@ -109,7 +79,7 @@ TEST_F(DataGenOnFreeTds, RowsArriveInSetsOfTheCommitSizeWithACommitAfterEach)
     }
     ASSERT_FALSE(insert.isEmpty());
 
-    QJsonArray answers = catalogBySql(u"fdatagen-ten.json"_s, u"items"_s);
+    QJsonArray answers = dataGenCatalogBySql(u"fdatagen-ten.json"_s, u"items"_s);
     answers << QJsonObject{{u"sql"_s, insert}, {u"rowsAffected"_s, 1}};
     const QString path = writeFixture(home.path(), answers);
     TdsTestServer server(path);
@@ -160,7 +130,7 @@ TEST_F(DataGenOnFreeTds, AnUpdateOnADatetimeKeySendsEachKeyTypedAndCountsWhatThe
     const auto updateOf = [&](const QString& key, int changed) {
         return QJsonObject{{u"sql"_s, update}, {u"params"_s, QJsonArray{key}}, {u"rowsAffected"_s, changed}};
     };
-    QJsonArray answers = catalogBySql(u"fdatagen-stamps.json"_s, u"stamps"_s);
+    QJsonArray answers = dataGenCatalogBySql(u"fdatagen-stamps.json"_s, u"stamps"_s);
     answers << QJsonObject{{u"sql"_s, u"SELECT [at] FROM [dbo].[stamps]\r\nWHERE at ="_s},
                            {u"error"_s, QJsonObject{{u"number"_s, 102}, {u"message"_s, u"Incorrect syntax near '='."_s}}}}
             << QJsonObject{{u"sql"_s, u"SELECT [at] FROM [dbo].[stamps]"_s},
