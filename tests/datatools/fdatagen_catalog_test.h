@@ -1,8 +1,17 @@
 #pragma once
 // The generator's catalog fixtures answered by the texts the window sends, for sessions that
-// match statements by text (the TDS test server, SQLite with a scripted catalog).
-#include "shell/shell_sql.h"
+// match statements by text (the TDS test server, SQLite with a scripted catalog), and a normal
+// run from the window on such a session.
+#include "controls/qvstdctl.h"
+#include "core/qvsub_options.h"
+#include "datatools/fdatagen.h"
 #include "datatools/fdatagen_load.h"
+#include "shell/shell_sql.h"
+#include "support/msgboxrecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QFile>
 #include <QJsonArray>
@@ -41,4 +50,24 @@ inline QJsonArray dataGenCatalogBySql(const QString& fixture, const QString& tab
         out << e;
     }
     return out;
+}
+
+// Opens the generator on dbo.items of Sales, sets `count` rows in commits of 50, lets `prepare`
+// adjust the window and runs ExecNormal; returns the log. No box may be shown.
+inline QStringList dataGenRunItems(TfrmObject& owner, int count,
+                                   const std::function<void(TfrmDataGenerate&)>& prepare)
+{
+    Option.DataGenCommit = 50;
+    QStringList log;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        w.txtCount->setText(QString::number(count));
+        prepare(w);
+        w.ExecNormal();
+        log = w.LogLines();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    });
+    TfrmDataGenerate::ShowWindow(owner, QStringLiteral("Sales"), QStringLiteral("dbo"), QStringLiteral("items"));
+    return log;
 }

@@ -79,12 +79,7 @@ TEST_F(DataGenOnSqlite, TheRowsLandInTheTableAndEachCommitTellsItsElapsedTime)
     run(db, u"attach database '%1' as dbo"_s.arg(QDir(home.path()).filePath(u"dbo.db"_s)));
     run(db, u"create table dbo.items (id int, code char(5), name nvarchar(80), note text, price decimal(10,2), "
             u"qty smallint, born date, at time, created datetime2, doc text)"_s);
-    Option.DataGenCommit = 50;
-    QStringList log;
-    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
-        MsgBoxRecorder boxes;
-        w.FormActivate();
-        w.txtCount->setText(u"120"_s);
+    const QStringList log = dataGenRunItems(*owner, 120, [](TfrmDataGenerate& w) {
         // SQLite knows no DEFAULT among the values: the two columns left unset take a NULL
         for (const int row : {6, 7}) {
             w.lstColumn->selectOnly(row);
@@ -93,11 +88,7 @@ TEST_F(DataGenOnSqlite, TheRowsLandInTheTableAndEachCommitTellsItsElapsedTime)
             w.txtVariable->setText(u"NULL"_s);
         }
         ASSERT_FALSE(w.GetInsertSQL().contains(u"default"_s)) << w.GetInsertSQL().toStdString();
-        w.ExecNormal();
-        log = w.LogLines();
-        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
     });
-    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
 
     Query count(&db);
     count.setParamCreation(false);

@@ -87,18 +87,8 @@ TEST_F(DataGenOnFreeTds, RowsArriveInSetsOfTheCommitSizeWithACommitAfterEach)
 
     TfrmObject* owner = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
     ASSERT_NE(owner, nullptr);
-    Option.DataGenCommit = 50;
-    QStringList log;
-    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
-        MsgBoxRecorder boxes;
-        w.FormActivate();
-        w.txtCount->setText(u"120"_s);
-        w.SetRunSeed([] { return quint64(3); });
-        w.ExecNormal();
-        log = w.LogLines();
-        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
-    });
-    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    const QStringList log =
+        dataGenRunItems(*owner, 120, [](TfrmDataGenerate& w) { w.SetRunSeed([] { return quint64(3); }); });
     EXPECT_TRUE(server.takeUnexpected().isEmpty());
 
     // inserts between commits, in the order the server saw them
