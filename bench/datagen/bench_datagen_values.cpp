@@ -4,7 +4,8 @@
 // from constant arrays through the data-access layer's array loop on SQLite.
 //
 // Figures: rows per second of both and the share of an insert that generating a row costs
-// (goal: at most 1/10).
+// (goal: at most 1/10). bench_datagen prints the same share against its raw loop, per commit
+// size, on SQLite and on the TDS test server.
 #include "bench_sqlitebig.h"
 #include "bench_datagen_columns.h"
 #include "datatools/fdatagen_build_values.h"

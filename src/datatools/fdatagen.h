@@ -7,6 +7,7 @@
 #include "datatools/fdatagen_build_values.h"
 #include "datatools/fdatagen_doc_model.h"
 #include "datatools/fdatagen_load.h"
+#include "datatools/fdatagen_run_model.h"
 #include "shell/qvforms.h"
 
 #include <functional>
@@ -33,12 +34,6 @@ class TqvNumEdit;
 class TqvUpDown;
 class TqvMemo;
 class TqvStringGrid;
-
-// The parent table's rows read whole, as texts, with its column names.
-struct DataGenParentRows {
-    QStringList columns;
-    std::vector<QStringList> rows;
-};
 
 // The key rows of an update (run or trial): typed as the edit road binds them, as text for the
 // log, and the key columns' type names for the CAST of datetime and smalldatetime keys.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -60,17 +61,33 @@ void appendPadded(QString& out, qint64 value, int digits)
         buf[n++] = char16_t(u'0' + value % 10);
         value /= 10;
     } while (value > 0 && n < 20);
-    for (int i = n; i < digits; ++i)
-        out += u'0';
+    const int zeros = std::max(digits - n, 0);
+    const qsizetype at = out.size();
+    out.resize(at + zeros + n);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + at;
+    std::fill_n(to, zeros, u'0');
+    to += zeros;
     while (n > 0)
-        out += QChar(buf[--n]);
+        *to++ = buf[--n];
 }
 
-QString padded(qint64 value, int digits)
+// A whole number below 2^53 written as its digits (most generated numbers are whole); other
+// numbers take the shortest round trip.
+constexpr double kExactWhole = 9007199254740992.0;
+
+void appendNumber(QString& out, double value)
 {
-    QString out;
-    appendPadded(out, value, digits);
-    return out;
+    if (value == 0) {
+        out += u'0';
+        return;
+    }
+    if (std::isfinite(value) && std::fabs(value) < kExactWhole && value == std::trunc(value)) {
+        if (value < 0)
+            out += u'-';
+        appendPadded(out, qint64(std::fabs(value)), 0);
+        return;
+    }
+    out += std::isfinite(value) ? QString::number(value, 'f', QLocale::FloatingPointShortest) : QString::number(value);
 }
 
 // "yyyy-MM-dd" or "yyyyMMdd"; no calendar or locale lookup per value.
@@ -129,52 +146,76 @@ QDate dayOf(const QDateTime& value)
 
 // Day text that DATETIME and SMALLDATETIME read the same under every language ("yyyyMMdd");
 // the newer types read ISO 8601 everywhere.
-QString dateOnlyText(const TColParams& c, QDate d)
+void appendDateOnly(QString& out, const TColParams& c, QDate d)
 {
-    QString out;
     appendDay(out, d, isOldDateTime(c));
-    return out;
 }
 
 // The day and a random time to the second, "yyyy-MM-ddTHH:mm:ss".
-QString clockText(QDate d, IDataGenRandom& random)
+void appendDayAndClock(QString& out, QDate d, IDataGenRandom& random)
 {
     const int h = int(random.below(24));
     const int m = int(random.below(60));
     const int s = int(random.below(60));
-    QString out;
-    out.reserve(28);
     appendDay(out, d, false);
     out += u'T';
     appendClock(out, h, m, s);
-    return out;
 }
 
-QString seqNumValue(const TColParams& c, qint64 row)
+bool isCharacterType(const TColParams& c)
 {
-    const QString t = DataGenNumberText(c.NumFrom + double(row) * c.Marume);
-    const bool character = isType(c, u"CHAR") || isType(c, u"VARCHAR") || isType(c, u"TEXT") || isType(c, u"NCHAR")
-                           || isType(c, u"NVARCHAR") || isType(c, u"NTEXT");
-    const int h = character ? int(c.StrPrefix.size()) : 0;
-    const QString prefix = c.FlgPrefix ? c.StrPrefix : QString();
-    if (!c.StrFull)
-        return prefix + t;
-    const qint64 zeros = std::min<qint64>(qint64(c.Length) - t.size() - (c.FlgPrefix ? h : 0), kMaxGeneratedChars);
-    return prefix + QString(std::max<qint64>(zeros, 0), u'0') + t;
+    return isType(c, u"CHAR") || isType(c, u"VARCHAR") || isType(c, u"TEXT") || isType(c, u"NCHAR")
+           || isType(c, u"NVARCHAR") || isType(c, u"NTEXT");
 }
 
-QVariant seqDateValue(const TColParams& c, qint64 row, IDataGenRandom& random)
+void appendSeqNum(QString& out, const TColParams& c, qint64 row)
+{
+    if (c.FlgPrefix)
+        out += c.StrPrefix;
+    const qsizetype at = out.size();
+    appendNumber(out, c.NumFrom + double(row) * c.Marume);
+    if (!c.StrFull)
+        return;
+    const qsizetype digits = out.size() - at;
+    const qint64 h = c.FlgPrefix && isCharacterType(c) ? c.StrPrefix.size() : 0;
+    const qint64 zeros = std::min<qint64>(qint64(c.Length) - digits - h, kMaxGeneratedChars);
+    static const QString kZeros(kMaxGeneratedChars, u'0');
+    if (zeros > 0)
+        out.insert(at, kZeros.constData(), zeros);
+}
+
+void appendSeqDate(QString& out, const TColParams& c, qint64 row, IDataGenRandom& random)
 {
     const QDate d = dayOf(c.DateFrom).addDays(row);
-    if (c.DateType != 0)
-        return dateOnlyText(c, d);
-    QString v = clockText(d, random);
-    if (takesFractionOf7(c))
-        v += u'.' + padded(random.below(10'000'000), 7);
-    return v;
+    if (c.DateType != 0) {
+        appendDateOnly(out, c, d);
+        return;
+    }
+    appendDayAndClock(out, d, random);
+    if (takesFractionOf7(c)) {
+        out += u'.';
+        appendPadded(out, random.below(10'000'000), 7);
+    }
 }
 
-QString randNumValue(const TColParams& c, IDataGenRandom& random)
+// The digits after the point of the rounding unit as its shortest text writes them. A run
+// asks this for every row of the same column: the last answer is kept.
+int unitDigits(double unit)
+{
+    thread_local double lastUnit = 0;
+    thread_local int lastDigits = 0;
+    if (unit == std::trunc(unit))
+        return 0;
+    if (unit != lastUnit) {
+        const QString text = DataGenNumberText(unit);
+        const qsizetype dot = text.indexOf(u'.');
+        lastDigits = dot < 0 ? 0 : int(text.size() - dot - 1);
+        lastUnit = unit;
+    }
+    return lastDigits;
+}
+
+void appendRandNum(QString& out, const TColParams& c, IDataGenRandom& random)
 {
     qint64 drawn = 0;
     if (c.NumTo != 0) {
@@ -195,13 +236,7 @@ QString randNumValue(const TColParams& c, IDataGenRandom& random)
     qint64 unit = 0;
     int e = 0;
     if (c.Marume != 0) {
-        int k = 0;
-        if (c.Marume != std::trunc(c.Marume)) {
-            const QString text = DataGenNumberText(c.Marume);
-            const qsizetype dot = text.indexOf(u'.');
-            k = dot < 0 ? 0 : int(text.size() - dot - 1);
-        }
-        e = std::max(k, c.Scale);
+        e = std::max(unitDigits(c.Marume), c.Scale);
         // the unit written with e digits is a whole number: round away the binary error
         unit = std::llabs(std::llround(static_cast<long double>(c.Marume) * power10(e)));
     }
@@ -212,44 +247,67 @@ QString randNumValue(const TColParams& c, IDataGenRandom& random)
     } else {
         y = c.Scale > 0 ? drawn / power10(c.Scale) : static_cast<long double>(drawn);
     }
-    return DataGenNumberText(double(y + c.NumFrom));
+    appendNumber(out, double(y + c.NumFrom));
 }
 
-QString drawChars(const QString& table, qint64 n, IDataGenRandom& random)
+// n characters of `table`, drawn in blocks so that a long string costs few calls.
+void appendChars(QString& out, const QString& table, qint64 n, IDataGenRandom& random)
 {
-    QString out;
-    out.reserve(n);
-    for (qint64 i = 0; i < n; ++i)
-        out += table.at(random.below(table.size()));
-    return out;
+    std::array<qint64, 64> picks{};
+    const QChar* chars = table.constData();
+    qsizetype at = out.size();
+    out.resize(at + n);
+    QChar* to = out.data();
+    while (n > 0) {
+        const size_t block = size_t(std::min<qint64>(n, qint64(picks.size())));
+        random.belowEach(table.size(), std::span<qint64>(picks.data(), block));
+        for (size_t i = 0; i < block; ++i)
+            to[at++] = chars[picks[i]];
+        n -= qint64(block);
+    }
 }
 
-QString randStrValue(const TColParams& c, IDataGenRandom& random)
+void appendPhone(QString& out, IDataGenRandom& random)
+{
+    const int form = int(random.below(5));
+    const auto part = [&](int limit, int digits) { appendPadded(out, random.below(limit) + 1, digits); };
+    static const QString kAreas[] = {u"03-"_s, u"04-"_s, u"06-"_s};
+    if (form < 3) {
+        out += kAreas[form];
+        part(9999, 4);
+        out += u'-';
+        part(9999, 4);
+        return;
+    }
+    out += u'0';
+    if (form == 3) {
+        part(99, 2);
+        out += u'-';
+        part(999, 3);
+    } else {
+        part(999, 3);
+        out += u'-';
+        part(99, 2);
+    }
+    out += u'-';
+    part(9999, 4);
+}
+
+void appendRandStr(QString& out, const TColParams& c, IDataGenRandom& random)
 {
     if (c.StrType == 6) {
-        const int form = int(random.below(5));
-        const auto part = [&random](int limit, int digits) { return padded(random.below(limit) + 1, digits); };
-        static const QString kAreas[] = {u"03-"_s, u"04-"_s, u"06-"_s};
-        if (form < 3) {
-            const QString first = part(9999, 4);
-            return kAreas[form] + first + u'-' + part(9999, 4);
-        }
-        if (form == 3) {
-            const QString a = part(99, 2);
-            const QString b = part(999, 3);
-            return u'0' + a + u'-' + b + u'-' + part(9999, 4);
-        }
-        const QString a = part(999, 3);
-        const QString b = part(99, 2);
-        return u'0' + a + u'-' + b + u'-' + part(9999, 4);
+        appendPhone(out, random);
+        return;
     }
     if (c.StrType == 7) {
-        const QString a = padded(random.below(999) + 1, 3);
-        return a + u'-' + padded(random.below(9999) + 1, 4);
+        appendPadded(out, random.below(999) + 1, 3);
+        out += u'-';
+        appendPadded(out, random.below(9999) + 1, 4);
+        return;
     }
     qint64 n = 0;
     bool digitOk = false;
-    const int digits = c.StrDigit.toInt(&digitOk);
+    const int digits = c.StrDigit.isEmpty() ? 0 : c.StrDigit.toInt(&digitOk);
     if (c.StrFull)
         n = c.Length;
     else if (digitOk && digits > 0 && c.StrType >= 0 && c.StrType <= 3 && !isTextOrNText(c))
@@ -265,96 +323,211 @@ QString randStrValue(const TColParams& c, IDataGenRandom& random)
     case 5: n = std::max<qint64>(n - 10, 4); break;
     default: break;
     }
-    QString v;
-    switch (c.StrType) {
-    case 1: v = drawChars(u"0123456789"_s, n, random); break;
-    case 2: v = drawChars(DataGenAlnumChars(), n, random); break;
-    case 3: v = drawChars(DataGenFullWidthChars(), n, random); break;
-    default: v = drawChars(DataGenLetterChars(), n, random); break;
+    static const QString kDigits = u"0123456789"_s;
+    const QString& table = c.StrType == 1   ? kDigits
+                           : c.StrType == 2 ? DataGenAlnumChars()
+                           : c.StrType == 3 ? DataGenFullWidthChars()
+                                            : DataGenLetterChars();
+    if (c.StrType != 4 && c.StrType != 5) {
+        const qsizetype start = out.size();
+        appendChars(out, table, n, random);
+        if (out.size() - start > kMaxGeneratedChars)
+            out.truncate(start + kMaxGeneratedChars);
+        return;
     }
+    QString v;
+    appendChars(v, table, n, random);
     if (c.StrType == 4) {
         v = u"www."_s + v.toLower() + kEndings[random.below(6)];
-    } else if (c.StrType == 5) {
+    } else {
         // the letter at the split ends the name and starts the domain
         const qsizetype s = random.below(v.size() - 1) + 2;
         v = (v.left(s) + u'@' + v.mid(s - 1)).toLower() + kEndings[random.below(6)];
     }
     if (v.size() > kMaxGeneratedChars)
         v.truncate(kMaxGeneratedChars);
-    return v;
+    out += v;
 }
 
-QVariant randDateValue(const TColParams& c, IDataGenRandom& random)
+// False with `date` set for a date value of the date-only rule.
+bool appendRandDate(QString& out, QDate& date, const TColParams& c, IDataGenRandom& random)
 {
     const QDate from = dayOf(c.DateFrom);
     // a SMALLDATETIME never takes its last day
     const qint64 span = from.daysTo(dayOf(c.DateTo)) + (isType(c, u"SMALLDATETIME") ? 0 : 1);
     const QDate d = from.addDays(random.below(span));
-    if (c.DateType != 0)
-        return isDateValueType(c) ? QVariant(d) : QVariant(dateOnlyText(c, d));
+    if (c.DateType != 0) {
+        if (isDateValueType(c)) {
+            date = d;
+            return false;
+        }
+        appendDateOnly(out, c, d);
+        return true;
+    }
     if (isDateValueType(c)) {
-        const QString clock = clockText(d, random);   // the time's draws before the fraction's
-        return clock + u'.' + padded(random.below(10'000'000), 7);
+        appendDayAndClock(out, d, random);   // the time's draws before the fraction's
+        out += u'.';
+        appendPadded(out, random.below(10'000'000), 7);
+        return true;
     }
     if (isType(c, u"TIME")) {
         const int h = int(random.below(24));
         const int m = int(random.below(60));
         const int s = int(random.below(60));
-        QString v;
-        appendClock(v, h, m, s);
+        appendClock(out, h, m, s);
         const int scale = std::clamp(c.Length, 0, 7);
         if (scale > 0) {
-            v += u'.';
-            appendPadded(v, random.below(qint64(power10(scale))), scale);
+            out += u'.';
+            appendPadded(out, random.below(qint64(power10(scale))), scale);
         }
-        return v;
+        return true;
     }
     const qint64 ms = std::clamp<qint64>(qint64(random.fraction() * 86'400'000.0), 0, 86'399'999);
-    QString v;
-    appendDay(v, d, false);
-    v += u'T';
-    appendClock(v, int(ms / 3'600'000), int(ms / 60'000 % 60), int(ms / 1000 % 60));
+    appendDay(out, d, false);
+    out += u'T';
+    appendClock(out, int(ms / 3'600'000), int(ms / 60'000 % 60), int(ms / 1000 % 60));
     if (!isType(c, u"SMALLDATETIME")) {
-        v += u'.';
-        appendPadded(v, ms % 1000, 3);
+        out += u'.';
+        appendPadded(out, ms % 1000, 3);
     }
-    return v;
+    return true;
 }
 
-QString templateValue(const TColParams& c, IDataGenRandom& random)
+// A text that is kept elsewhere (a choice, a link or parent value): shared, not copied. The
+// buffer `out` had is given up, which costs nothing more than a new value would.
+void takeText(QString& out, const QString& text)
 {
-    QString v;
-    if (!c.Template1.isEmpty())
-        v = c.Template1.at(random.below(c.Template1.size()));
-    if (!c.Template2.isEmpty()) {
-        const QString& second = c.Template2.at(random.below(c.Template2.size()));
-        v = v.isEmpty() ? second : v + c.TemplateSep + second;
-    }
+    out = text;
+}
+
+void appendTemplate(QString& out, const TColParams& c, IDataGenRandom& random)
+{
+    const QString* first = c.Template1.isEmpty() ? nullptr : &c.Template1.at(random.below(c.Template1.size()));
+    const QString* second = c.Template2.isEmpty() ? nullptr : &c.Template2.at(random.below(c.Template2.size()));
     // a column without a character length (a number) takes the text as it is
-    if (c.Length > 0 && v.size() > c.Length)
-        v.truncate(c.Length);
-    return v;
+    const qsizetype limit = c.Length > 0 ? c.Length : std::numeric_limits<qsizetype>::max();
+    if (second && first && !first->isEmpty()) {
+        out += *first;
+        out += c.TemplateSep;
+        out += *second;
+        if (out.size() > limit)
+            out.truncate(limit);
+        return;
+    }
+    const QString* only = second ? second : first;
+    if (!only)
+        return;
+    if (only->size() > limit)
+        out += QStringView(*only).left(limit);
+    else
+        takeText(out, *only);
 }
 
-QString parentValue(const TColParams& c, const DataGenRowSources& sources)
+void appendParent(QString& out, const TColParams& c, const DataGenRowSources& sources)
 {
-    if (!sources.parentColumns || !sources.parentRow)
-        return {};
-    return sources.parentRow->value(sources.parentColumns->indexOf(c.LinkColumn));
+    if (sources.parentColumns && sources.parentRow) {
+        const qsizetype at = sources.parentColumns->indexOf(c.LinkColumn);
+        if (at >= 0 && at < sources.parentRow->size())
+            takeText(out, sources.parentRow->at(at));
+    }
+}
+
+// The value of a column into `out` (empty when called); false with `date` set for a date value.
+bool writeValue(QString& out, QDate& date, const TColParams& column, qint64 row, IDataGenRandom& random,
+                const DataGenRowSources& sources)
+{
+    switch (column.SetType) {
+    case stSeqNum: appendSeqNum(out, column, row); break;
+    case stSeqDate: appendSeqDate(out, column, row, random); break;
+    case stRandNum: appendRandNum(out, column, random); break;
+    case stRandStr: appendRandStr(out, column, random); break;
+    case stRandDate: return appendRandDate(out, date, column, random);
+    case stIn:
+        if (!column.Variable.isEmpty())
+            takeText(out, column.Variable.at(random.below(column.Variable.size())));
+        break;
+    case stTemplate: appendTemplate(out, column, random); break;
+    case stLink:
+        if (sources.links)
+            takeText(out, sources.links->Value(column.LinkQueryTabPos, column.LinkQueryColPos));
+        break;
+    case stMaster: appendParent(out, column, sources); break;
+    default: break;
+    }
+    return true;
 }
 
 } // namespace
 
+namespace {
+
+quint64 splitmix64(quint64& x)
+{
+    quint64 z = (x += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+} // namespace
+
+DataGenRandom::DataGenRandom(quint64 seed)
+{
+    for (quint64& s : m_state)
+        s = splitmix64(seed);
+}
+
+quint64 DataGenRandom::next()
+{
+    const quint64 result = std::rotl(m_state[1] * 5, 7) * 9;
+    const quint64 t = m_state[1] << 17;
+    m_state[2] ^= m_state[0];
+    m_state[3] ^= m_state[1];
+    m_state[1] ^= m_state[2];
+    m_state[0] ^= m_state[3];
+    m_state[2] ^= t;
+    m_state[3] = std::rotl(m_state[3], 45);
+    return result;
+}
+
+// Lemire's multiply and shift; the rare products in the short first stretch are drawn again,
+// so every value is equally likely.
 qint64 DataGenRandom::below(qint64 n)
 {
     if (n <= 0)
         return 0;
-    return std::uniform_int_distribution<qint64>(0, n - 1)(m_engine);
+    const quint64 range = quint64(n);
+    unsigned __int128 m = static_cast<unsigned __int128>(next()) * range;
+    if (quint64(m) < range) {
+        const quint64 threshold = (0 - range) % range;
+        while (quint64(m) < threshold)
+            m = static_cast<unsigned __int128>(next()) * range;
+    }
+    return qint64(m >> 64);
 }
 
 double DataGenRandom::fraction()
 {
-    return std::uniform_real_distribution<double>(0.0, 1.0)(m_engine);
+    return double(next() >> 11) * 0x1.0p-53;
+}
+
+void DataGenRandom::belowEach(qint64 n, std::span<qint64> out)
+{
+    if (n <= 0 || n > qint64(std::numeric_limits<quint32>::max())) {
+        IDataGenRandom::belowEach(n, out);
+        return;
+    }
+    const quint32 range = quint32(n);
+    const quint32 threshold = (0 - range) % range;
+    size_t i = 0;
+    while (i < out.size()) {
+        quint64 word = next();
+        for (int half = 0; half < 2 && i < out.size(); ++half, word >>= 32) {
+            const quint64 m = (word & 0xffffffffULL) * range;
+            if (quint32(m) >= threshold)
+                out[i++] = qint64(m >> 32);
+        }
+    }
 }
 
 const QString& DataGenLetterChars()
@@ -380,9 +553,9 @@ const QString& DataGenFullWidthChars()
 
 QString DataGenNumberText(double value)
 {
-    if (value == 0 || !std::isfinite(value))
-        return value == 0 ? u"0"_s : QString::number(value);
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    QString out;
+    appendNumber(out, value);
+    return out;
 }
 
 QList<DataGenLinkQueries::Select> DataGenLinkQueries::Selects(QList<TColParams>& columns, const QString& useLine)
@@ -491,19 +664,11 @@ QString DataGenLinkQueries::Value(int table, int column) const
 
 QVariant DataGenValue(const TColParams& column, qint64 row, IDataGenRandom& random, const DataGenRowSources& sources)
 {
-    switch (column.SetType) {
-    case stSeqNum: return seqNumValue(column, row);
-    case stSeqDate: return seqDateValue(column, row, random);
-    case stRandNum: return randNumValue(column, random);
-    case stRandStr: return randStrValue(column, random);
-    case stRandDate: return randDateValue(column, random);
-    case stIn: return column.Variable.isEmpty() ? QString() : column.Variable.at(random.below(column.Variable.size()));
-    case stTemplate: return templateValue(column, random);
-    case stLink:
-        return sources.links ? sources.links->Value(column.LinkQueryTabPos, column.LinkQueryColPos) : QString();
-    case stMaster: return parentValue(column, sources);
-    default: return QString();
-    }
+    QString text;
+    QDate date;
+    if (!writeValue(text, date, column, row, random, sources))
+        return date;
+    return text;
 }
 
 void DataGenPrepareParams(const DataGenParamPlan& plan, Params& params)
@@ -517,13 +682,26 @@ void DataGenFillRow(const DataGenParamPlan& plan, const QList<TColParams>& colum
 {
     static const QVariant nullText{QMetaType::fromType<QString>()};
     static const QVariant nullDate{QMetaType::fromType<QDate>()};
+    static const QMetaType textType = QMetaType::fromType<QString>();
     for (int i = 0; i < int(plan.size()); ++i) {
         const DataGenParam& p = plan[size_t(i)];
         const TColParams& c = columns.at(p.entry);
+        QVariant& slot = params[i].valueRefAt(index);
         if (random.below(100) < c.NullPar) {
-            params[i].setValueAt(index, p.bind == DataGenBind::Date ? nullDate : nullText);
+            slot = p.bind == DataGenBind::Date ? nullDate : nullText;
             continue;
         }
-        params[i].setValueAt(index, DataGenValue(c, row, random, sources));
+        // The element's text of the last batch is written over: its buffer has been sent and
+        // nothing else holds it, so a row costs no allocation for the texts it builds.
+        if (slot.metaType() != textType || slot.isNull())
+            slot = QVariant(QString());
+        QString& text = *static_cast<QString*>(slot.data());
+        if (text.isDetached())
+            text.resize(0);
+        else
+            text = QString();
+        QDate date;
+        if (!writeValue(text, date, c, row, random, sources))
+            slot = QVariant(date);
     }
 }

@@ -7,7 +7,8 @@
 
 #include <QVariant>
 
-#include <random>
+#include <array>
+#include <span>
 #include <vector>
 
 class Connection;
@@ -21,16 +22,27 @@ public:
     virtual qint64 below(qint64 n) = 0;
     // A real from 0 up to, not including, 1.
     virtual double fraction() = 0;
+    // out.size() draws of below(n), in order (a random string's characters).
+    virtual void belowEach(qint64 n, std::span<qint64> out)
+    {
+        for (qint64& v : out)
+            v = below(n);
+    }
 };
 
+// xoshiro256** seeded through splitmix64: a generator makes some fifty draws for every row,
+// so the engine is one of the cheap ones; its sequences are good enough for test data.
 class DataGenRandom final : public IDataGenRandom {
 public:
-    explicit DataGenRandom(quint64 seed) : m_engine(seed) {}
+    explicit DataGenRandom(quint64 seed);
     qint64 below(qint64 n) override;
     double fraction() override;
+    // Two draws from each 64-bit word when n fits 32 bits, each still exactly uniform.
+    void belowEach(qint64 n, std::span<qint64> out) override;
 
 private:
-    std::mt19937_64 m_engine;
+    quint64 next();
+    std::array<quint64, 4> m_state{};
 };
 
 // The 26 letters, the 36 digits and letters, and the 71 full-width characters the random

@@ -248,24 +248,16 @@ void TfrmDataGenerate::ExecUpdate()
 
 DataGenParentRows TfrmDataGenerate::ReadParentRows(Connection& db)
 {
-    // read whole: the session serves one statement at a time while the inserts run
-    Query q(&db);
-    q.setParamCreation(false);
-    q.setQueryId(u"datagen.master"_s);
-    q.setSQL(FOwner.Use(cmbDatabase->currentText()) + u"SELECT * FROM "_s + BracketRawName(cmbMasterDatabase->currentText())
-             + u'.' + BracketRawName(cmbMasterSchema->currentText()) + u'.'
-             + BracketRawName(cmbMasterTable->currentText()));
-    q.open();
-    DataGenParentRows out;
-    for (int f = 0; f < q.fieldCount(); ++f)
-        out.columns << q.field(f).def().name;
-    for (int r = 0; r < q.loadedCount(); ++r) {
-        QStringList row;
-        for (int f = 0; f < q.fieldCount(); ++f)
-            row << (q.cellIsNull(r, f) ? QString() : q.cellText(r, f).toString());
-        out.rows.push_back(std::move(row));
-    }
-    return out;
+    QStringList taken;
+    for (const TColParams& c : m_columns)
+        if (c.SetType == stMaster)
+            taken << c.LinkColumn;
+    return DataGenReadParentRows(db,
+                                 FOwner.Use(cmbDatabase->currentText()) + u"SELECT * FROM "_s
+                                     + BracketRawName(cmbMasterDatabase->currentText()) + u'.'
+                                     + BracketRawName(cmbMasterSchema->currentText()) + u'.'
+                                     + BracketRawName(cmbMasterTable->currentText()),
+                                 taken);
 }
 
 DataGenKeyRows TfrmDataGenerate::readKeyRows(Connection& db, const QString& sql)

@@ -2,6 +2,7 @@
 
 #include "datatools/fdatagen_build_values.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
 
 #include <QRegularExpression>
 
@@ -114,6 +115,35 @@ QString DataGenElapsedText(qint64 ms)
         .arg(ms / 60'000 % 60, 2, 10, QLatin1Char('0'))
         .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+DataGenParentRows DataGenReadParentRows(Connection& db, const QString& sql, const QStringList& keep)
+{
+    Query q(&db);
+    q.setParamCreation(false);
+    q.setQueryId(u"datagen.master"_s);
+    // one record at a time: only the kept texts of a long parent table are held, not all its rows
+    q.setFetchMode(Query::FetchMode::RowByRow);
+    q.setSQL(sql);
+    q.open();
+    DataGenParentRows out;
+    std::vector<int> fields;
+    for (int f = 0; f < q.fieldCount(); ++f) {
+        const QString name = q.field(f).def().name;
+        if (keep.contains(name) && !out.columns.contains(name)) {
+            out.columns << name;
+            fields.push_back(f);
+        }
+    }
+    for (; !q.eof(); q.next()) {
+        const int r = q.currentRow();
+        QStringList row;
+        row.reserve(qsizetype(fields.size()));
+        for (const int f : fields)
+            row << (q.cellIsNull(r, f) ? QString() : q.cellText(r, f).toString());
+        out.rows.push_back(std::move(row));
+    }
+    return out;
 }
 
 int DataGenBatchSize(int commitSize)

@@ -3,8 +3,12 @@
 // parameter arrays, commits, Esc, the error question and the log lines. The window gives
 // them its statement, transaction, log and questions through IDataGenRunIO; tests give fakes.
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+#include <vector>
+
+class Connection;
 class IDataGenRandom;
 
 class IDataGenRunIO {
@@ -38,6 +42,18 @@ public:
     // Milliseconds since the statement was prepared.
     [[nodiscard]] virtual qint64 elapsedMs() const = 0;
 };
+
+// The parent table's rows read whole, as texts, with the names of the columns kept.
+struct DataGenParentRows {
+    QStringList columns;
+    std::vector<QStringList> rows;
+};
+
+// Reads the parent query whole (the session serves one statement at a time while the inserts
+// run), keeping of each row only the columns named in `keep` (those the parent-value columns
+// take; a wide parent table of a million rows would otherwise be held whole): each value as
+// its text, NULL as "".
+[[nodiscard]] DataGenParentRows DataGenReadParentRows(Connection& db, const QString& sql, const QStringList& keep);
 
 struct DataGenRunResult {
     qint64 written = 0;   // rows written (inserts) or updated

@@ -4,7 +4,11 @@
 #include "datatools/fdatagen_build_values.h"
 #include "datatools/fdatagen_run_model.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbscripted.h"
 #include "support/qvtest.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <deque>
 #include <map>
@@ -198,6 +202,28 @@ TEST(DataGenRun, ElapsedTimeGoesPastADay)
 {
     EXPECT_EQ(DataGenElapsedText(1234), u"00:00:01.234"_s);
     EXPECT_EQ(DataGenElapsedText(25LL * 3'600'000 + 61'001), u"25:01:01.001"_s);
+}
+
+TEST(DataGenRun, ParentRowsKeepOnlyTheColumnsTheParentValuesTake)
+{
+    const auto col = [](const QString& name) { return QJsonObject{{u"name"_s, name}, {u"type"_s, u"nvarchar"_s}}; };
+    const QString sql = u"use [Sales]\r\nSELECT * FROM [Sales].[dbo].[parents]"_s;
+    ScriptedSession db(QJsonObject{{u"statements"_s,
+                                    QJsonArray{QJsonObject{{u"sql"_s, sql},
+                                                           {u"columns"_s, QJsonArray{col(u"id"_s), col(u"name"_s), col(u"note"_s)}},
+                                                           {u"rows"_s, QJsonArray{QJsonArray{1, u"Tokyo"_s, u"x"_s},
+                                                                                  QJsonArray{2, QJsonValue(), u"y"_s}}}}}}},
+                       u"parents"_s);
+    db.open();
+    const DataGenParentRows parents = DataGenReadParentRows(db, sql, {u"name"_s, u"id"_s, u"missing"_s, u"id"_s});
+    EXPECT_EQ(parents.columns, (QStringList{u"id"_s, u"name"_s})) << "in the table's order, each once";
+    ASSERT_EQ(parents.rows.size(), 2u);
+    EXPECT_EQ(parents.rows[0], (QStringList{u"1"_s, u"Tokyo"_s}));
+    EXPECT_EQ(parents.rows[1], (QStringList{u"2"_s, QString()})) << "NULL as an empty text";
+
+    const DataGenParentRows none = DataGenReadParentRows(db, sql, {});
+    EXPECT_TRUE(none.columns.isEmpty());
+    EXPECT_EQ(none.rows.size(), 2u) << "every parent row still counts";
 }
 
 } // namespace fdatagen_run_model_test

@@ -1,9 +1,13 @@
-// A generation run through the driver manager and FreeTDS against the loopback TDS server:
-// the rows arrive in parameter sets of the commit size with a commit after each, and the
-// whole count lands.
+// Generation runs through the driver manager and FreeTDS against the loopback TDS server: the
+// rows arrive in parameter sets of the commit size with a commit after each and the whole count
+// lands; an update on a DATETIME key sends each key typed with its milliseconds, counts what the
+// server changed and logs a key that matched nothing; a rejected WHERE gives its message.
+#include "controls/qvcomctrls.h"
+#include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
 #include "core/qvsub_options.h"
 #include "datatools/fdatagen.h"
+#include "datatools/fdatagen_catalog_test.h"
 #include "datatools/fdatagen_load.h"
 #include "objects/common/defform_fakes_test.h"
 #include "shell/fobject.h"
@@ -22,31 +26,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject readJson(const QString& path)
+// The login fixture with `answers` added, written into the folder `dir`.
+QString writeFixture(const QString& dir, const QJsonArray& answers)
 {
+    QJsonObject fixture = dataGenReadJson(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    for (const QJsonValue& v : answers)
+        statements << v;
+    fixture.insert(u"statements"_s, statements);
+    const QString path = QDir(dir).filePath(u"datagen-tds.json"_s);
     QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
-// The ten-column fixture's catalog answers with the texts a version-15 server is sent.
-QJsonArray catalogBySql()
-{
-    const ServerKind server{15, false, 15};
-    const DataGenNames names{u"Sales"_s, u"dbo"_s, u"items"_s, u"Sales"_s, QString(), QString()};
-    const QMap<QString, QString> texts{{u"datagen.qryTable"_s, dataGenTableQuery(server, names).sql},
-                                       {u"datagen.qryColumn"_s, dataGenColumnQuery(server, names).sql},
-                                       {u"datagen.qryConst1"_s, dataGenConstQuery(server, names).sql},
-                                       {u"datagen.qryIdxCol"_s, dataGenIdxColQuery(server, names).sql},
-                                       {u"datagen.qryIndex"_s, dataGenIndexQuery(server, names).sql}};
-    QJsonArray out;
-    for (const QJsonValue& v :
-         readJson(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fdatagen-ten.json"_s).value(u"statements"_s).toArray()) {
-        QJsonObject e = v.toObject();
-        e.insert(u"sql"_s, texts.value(e.take(u"id"_s).toString()));
-        out << e;
-    }
-    return out;
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(fixture).toJson());
+    return path;
 }
 
 class DataGenOnFreeTds : public WindowTest {
@@ -72,7 +64,7 @@ TEST_F(DataGenOnFreeTds, RowsArriveInSetsOfTheCommitSizeWithACommitAfterEach)
         QJsonObject scripted = readDefFormFixture(u"defform-v13.json"_s);
         QJsonArray statements = scripted.value(u"statements"_s).toArray();
         for (const QJsonValue& v :
-             readJson(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fdatagen-ten.json"_s).value(u"statements"_s).toArray())
+             dataGenReadJson(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fdatagen-ten.json"_s).value(u"statements"_s).toArray())
             statements << v;
         scripted[u"statements"_s] = statements;
         TfrmObject* owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
@@ -87,34 +79,16 @@ TEST_F(DataGenOnFreeTds, RowsArriveInSetsOfTheCommitSizeWithACommitAfterEach)
     }
     ASSERT_FALSE(insert.isEmpty());
 
-    QJsonObject fixture = readJson(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
-    QJsonArray statements = fixture.value(u"statements"_s).toArray();
-    for (const QJsonValue& v : catalogBySql())
-        statements << v;
-    statements << QJsonObject{{u"sql"_s, insert}, {u"rowsAffected"_s, 1}};
-    fixture.insert(u"statements"_s, statements);
-    const QString path = QDir(home.path()).filePath(u"datagen-tds.json"_s);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QJsonDocument(fixture).toJson());
-    f.close();
+    QJsonArray answers = dataGenCatalogBySql(u"fdatagen-ten.json"_s, u"items"_s);
+    answers << QJsonObject{{u"sql"_s, insert}, {u"rowsAffected"_s, 1}};
+    const QString path = writeFixture(home.path(), answers);
     TdsTestServer server(path);
     ASSERT_TRUE(server.running()) << server.error().toStdString();
 
     TfrmObject* owner = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
     ASSERT_NE(owner, nullptr);
-    Option.DataGenCommit = 50;
-    QStringList log;
-    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
-        MsgBoxRecorder boxes;
-        w.FormActivate();
-        w.txtCount->setText(u"120"_s);
-        w.SetRunSeed([] { return quint64(3); });
-        w.ExecNormal();
-        log = w.LogLines();
-        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
-    });
-    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    const QStringList log =
+        dataGenRunItems(*owner, 120, [](TfrmDataGenerate& w) { w.SetRunSeed([] { return quint64(3); }); });
     EXPECT_TRUE(server.takeUnexpected().isEmpty());
 
     // inserts between commits, in the order the server saw them
@@ -135,6 +109,82 @@ TEST_F(DataGenOnFreeTds, RowsArriveInSetsOfTheCommitSizeWithACommitAfterEach)
     EXPECT_EQ(log.last(), u"データ作成処理が終了しました。"_s);
     EXPECT_TRUE(log.contains(u"120 件のデータを確定"_s, Qt::CaseSensitive) || log.join(u'\n').contains(u"120 件のデータを確定"_s));
     owner->close();
+}
+
+TEST_F(DataGenOnFreeTds, AnUpdateOnADatetimeKeySendsEachKeyTypedAndCountsWhatTheServerChanged)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString update = u"UPDATE [dbo].[stamps] SET [v] = 1\r\nWHERE [at] = CAST(:K1 AS datetime)"_s;
+    const auto updateOf = [&](const QString& key, int changed) {
+        return QJsonObject{{u"sql"_s, update}, {u"params"_s, QJsonArray{key}}, {u"rowsAffected"_s, changed}};
+    };
+    QJsonArray answers = dataGenCatalogBySql(u"fdatagen-stamps.json"_s, u"stamps"_s);
+    answers << QJsonObject{{u"sql"_s, u"SELECT [at] FROM [dbo].[stamps]\r\nWHERE at ="_s},
+                           {u"error"_s, QJsonObject{{u"number"_s, 102}, {u"message"_s, u"Incorrect syntax near '='."_s}}}}
+            << QJsonObject{{u"sql"_s, u"SELECT [at] FROM [dbo].[stamps]"_s},
+                           {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"at"_s}, {u"type"_s, u"datetime"_s}}}},
+                           {u"rows"_s, QJsonArray{QJsonArray{u"2024-01-02 03:04:05.123"_s},
+                                                  QJsonArray{u"2024-01-02 03:04:05.127"_s},
+                                                  QJsonArray{u"2024-01-09 00:00:00.000"_s}}}}
+            << updateOf(u"2024-01-02 03:04:05.123"_s, 1) << updateOf(u"2024-01-02 03:04:05.127"_s, 1)
+            << updateOf(u"2024-01-09 00:00:00.000"_s, 0);
+    TdsTestServer server(writeFixture(home.path(), answers));
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+
+    TfrmObject* owner = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
+    ASSERT_NE(owner, nullptr);
+    Option.DataGenCommit = 50;
+    QStringList rejectedLog;
+    QStringList rejectedBoxes;
+    QStringList log;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        w.lstColumn->selectOnly(1);
+        const int fixed = w.cmbSetType->findText(u"固定値"_s);
+        ASSERT_GE(fixed, 0);
+        w.cmbSetType->setCurrentIndex(fixed);
+        w.cmbSetTypeSelect();
+        w.txtVariable->setText(u"1"_s);
+        w.rdoUpdate->click();
+        w.txtWhere->setText(u"at ="_s);
+        w.ExecUpdate();
+        rejectedLog = w.LogLines();
+        rejectedBoxes = boxes.texts();
+        w.txtWhere->setText(QString());
+        w.ExecUpdate();
+        log = w.LogLines();
+        EXPECT_EQ(boxes.texts(), rejectedBoxes) << "the second run asks nothing";
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"stamps"_s);
+    EXPECT_TRUE(server.takeUnexpected().isEmpty());
+    owner->close();
+
+    EXPECT_EQ(rejectedBoxes, QStringList{u"エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。"_s});
+    EXPECT_TRUE(rejectedLog.join(u'\n').contains(u"Incorrect syntax near '='."_s)) << rejectedLog.join(u'\n').toStdString();
+
+    QStringList keys;
+    for (const QJsonObject& r : server.requests(u"rpc"_s)) {
+        if (!r.value(u"sql"_s).toString().startsWith(u"UPDATE [dbo].[stamps]"_s) || r.value(u"proc"_s).toString() == u"sp_prepare"_s)
+            continue;
+        const QJsonObject key = r.value(u"params"_s).toArray().last().toObject();
+        keys << key.value(u"type"_s).toString() + u' ' + key.value(u"value"_s).toString();
+    }
+    ASSERT_EQ(keys.size(), 3) << keys.join(u'\n').toStdString();
+    // typed, not the display text, with the milliseconds the server's CAST brings back to datetime's steps
+    EXPECT_EQ(keys, (QStringList{u"datetime2 2024-01-02 03:04:05.1230000"_s, u"datetime2 2024-01-02 03:04:05.1270000"_s,
+                                 u"datetime2 2024-01-09 00:00:00.0000000"_s}));
+
+    const QString text = log.join(u'\n');
+    EXPECT_TRUE(log.contains(u"更新対象の行がありません: at=2024-01-09 00:00:00.000"_s)) << text.toStdString();
+    QStringList committed;
+    for (const QString& line : log)
+        if (line.contains(u"件のデータを確定"_s))
+            committed << line.section(u' ', 0, 0);
+    EXPECT_EQ(committed, QStringList{u"2"_s}) << "the key that matched nothing is not counted";
+    EXPECT_EQ(log.last(), u"データ更新処理が終了しました。"_s);
 }
 
 } // namespace fdatagen_tds_test

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <array>
 #include <map>
 #include <set>
 
@@ -152,6 +153,62 @@ TEST(DataGenValues, RandomNumberBoundsWithoutARangeAndBeyond32Bits)
         ASSERT_FALSE(random.bounds.empty());
         EXPECT_EQ(random.bounds.front(), c.bound);
         EXPECT_FALSE(v.contains(u'e')) << v.toStdString() << ": never an exponent";
+    }
+}
+
+TEST(DataGenValues, NumbersAreWrittenWithAPointNoGroupingAndNoExponent)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0"},          {-0.0, "0"},           {7.0, "7"},
+        {-42.0, "-42"},      {123456789012.0, "123456789012"},
+        {9007199254740992.0, "9007199254740992"},   // 2^53: past the whole-number digits
+        {1e20, "100000000000000000000"},            {0.5, "0.5"},
+        {-12.25, "-12.25"},  {1e-7, "0.0000001"},   {0.1 + 0.2, "0.30000000000000004"},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(DataGenNumberText(value), QString::fromLatin1(expected)) << value;
+}
+
+TEST(DataGenValues, TheRunsSourceIsUniformSinglyAndInBlocksAndReplaysItsSeed)
+{
+    constexpr int kDraws = 60'000;
+    for (const qint64 n : {qint64(3), qint64(71), (qint64(1) << 40) + 3}) {
+        SCOPED_TRACE(n);
+        DataGenRandom single(9);
+        DataGenRandom blocks(9);
+        std::vector<qint64> drawn(kDraws);
+        blocks.belowEach(n, drawn);
+        for (const auto& values : {std::vector<qint64>(drawn), [&] {
+                                       std::vector<qint64> v(kDraws);
+                                       for (qint64& x : v)
+                                           x = single.below(n);
+                                       return v;
+                                   }()}) {
+            std::array<int, 3> thirds{};
+            for (const qint64 v : values) {
+                ASSERT_TRUE(v >= 0 && v < n) << v;
+                ++thirds[size_t(std::min<qint64>(v * 3 / n, 2))];
+            }
+            for (const int t : thirds)
+                EXPECT_NEAR(t / double(kDraws), 1.0 / 3, 0.015);
+        }
+    }
+    DataGenRandom a(5);
+    DataGenRandom b(5);
+    DataGenRandom other(6);
+    std::vector<qint64> first;
+    std::vector<qint64> again;
+    std::vector<qint64> different;
+    for (int i = 0; i < 20; ++i) {
+        first.push_back(a.below(1000));
+        again.push_back(b.below(1000));
+        different.push_back(other.below(1000));
+    }
+    EXPECT_EQ(first, again) << "one seed, one sequence";
+    EXPECT_NE(first, different);
+    for (int i = 0; i < 1000; ++i) {
+        const double f = a.fraction();
+        ASSERT_TRUE(f >= 0 && f < 1) << f;
     }
 }
 
@@ -338,6 +395,38 @@ TEST(DataGenFill, NullRatioGoesThroughTheElementAndTheTypeStaysForTheRun)
         EXPECT_TRUE(params[0].valueAt(i).isNull() && params[1].valueAt(i).isNull()) << "NULL 100%: every row";
 }
 
+TEST(DataGenFill, ATextTakenFromAnElementKeepsItsValueWhenTheElementIsFilledAgain)
+{
+    QList<TColParams> cols{column(u"VARCHAR"_s, stRandStr, 12), column(u"VARCHAR"_s, stSeqNum, 6)};
+    cols[0].StrFull = true;
+    cols[1].NumFrom = 1;
+    cols[1].Marume = 1;
+    cols[1].StrFull = true;
+    const DataGenParamPlan plan = DataGenPlanParams(cols, {{u"a"_s, 0}, {u"b"_s, 1}}, false, {});
+    Params params;
+    params.add(u"COL0"_s);
+    params.add(u"COL1"_s);
+    params.setArraySize(1);
+    DataGenPrepareParams(plan, params);
+    DataGenRandom random(3);
+    DataGenFillRow(plan, cols, 0, 0, random, {}, params);
+    const QVariant kept = params[0].valueAt(0);
+    const QString keptText = kept.toString();
+    DataGenFillRow(plan, cols, 1, 0, random, {}, params);
+    EXPECT_EQ(kept.toString(), keptText) << "a copy taken before the refill is not written over";
+    EXPECT_NE(params[0].valueAt(0).toString(), keptText);
+    EXPECT_EQ(params[0].valueAt(0).toString().size(), 12);
+    EXPECT_EQ(params[1].valueAt(0), QVariant(u"000002"_s));
+
+    cols[1].NullPar = 100;
+    DataGenFillRow(plan, cols, 2, 0, random, {}, params);
+    EXPECT_TRUE(params[1].valueAt(0).isNull());
+    cols[1].NullPar = 0;
+    DataGenFillRow(plan, cols, 3, 0, random, {}, params);
+    EXPECT_FALSE(params[1].valueAt(0).isNull()) << "a NULL element takes a text again";
+    EXPECT_EQ(params[1].valueAt(0), QVariant(u"000004"_s));
+}
+
 TEST(DataGenLinks, SelectsGroupByTableAndEveryColumnGetsItsOwnItem)
 {
     const auto link = [](const QString& db, const QString& owner, const QString& table, const QString& col) {
@@ -388,7 +477,9 @@ TEST(DataGenLinks, TheWalkerStaysStepsOrStepsTwiceAndCycles)
     }
     EXPECT_TRUE(wrapped);
     EXPECT_NEAR(moves[0] / double(kSteps), 1.0 / 20, 0.005) << "stays";
-    EXPECT_NEAR(moves[2] / double(kSteps), 1.0 / 20 * 18.0 / 20, 0.005) << "one on and a second draw moving again";
+    // from the last of the ten rows the first step wraps and ends the walk: no second step
+    EXPECT_NEAR(moves[2] / double(kSteps), 1.0 / 20 * 18.0 / 20 * 9.0 / 10, 0.005)
+        << "one on and a second draw moving again";
     EXPECT_NEAR(moves[1] / double(kSteps), 18.0 / 20, 0.01) << "one row on";
 }
 

@@ -39,6 +39,8 @@ public:
     QVariant valueAt(int i) const { return m_values.at(size_t(i)); }
     void setValueAt(int i, const QVariant& v) { m_values.at(size_t(i)) = v; }
     void setValueAt(int i, QVariant&& v) { m_values.at(size_t(i)) = std::move(v); }
+    // The element itself, for a filler that writes a new text over the old one's buffer.
+    QVariant& valueRefAt(int i) { return m_values.at(size_t(i)); }
     void resize(int n) { m_values.resize(size_t(std::max(n, 1))); }
 
 private:

@@ -82,7 +82,7 @@ void registerDrivers()
     qunsetenv("TDSPORT");
 }
 
-TdsTestServer::TdsTestServer(const QString& fixturePath)
+TdsTestServer::TdsTestServer(const QString& fixturePath, Record record)
 {
     registerDrivers();
     QString why;
@@ -91,8 +91,10 @@ TdsTestServer::TdsTestServer(const QString& fixturePath)
         return;
     }
     m_process.setProgram(python());
-    m_process.setArguments({QStringLiteral(QV_TDS_SERVER_SCRIPT), u"--fixture"_s, fixturePath,
-                            u"--record"_s, recordPath(m_dir)});
+    QStringList args{QStringLiteral(QV_TDS_SERVER_SCRIPT), u"--fixture"_s, fixturePath};
+    if (record == Record::On)
+        args << u"--record"_s << recordPath(m_dir);
+    m_process.setArguments(args);
     m_process.start();
     if (!m_process.waitForStarted(10000)) {
         m_error = u"the TDS test server did not start: "_s + m_process.errorString();

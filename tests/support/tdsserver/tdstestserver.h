@@ -15,8 +15,11 @@
 
 class TdsTestServer {
 public:
+    // Without a record the server answers faster (benchmarks of many statements), but
+    // requests() and the report of unexpected statements see nothing.
+    enum class Record { On, Off };
     // Starts the server; running() tells whether it came up, error() why not.
-    explicit TdsTestServer(const QString& fixturePath);
+    explicit TdsTestServer(const QString& fixturePath, Record record = Record::On);
     // Stops the server and reports every unexpected statement not taken, and any fault of
     // the server itself, to the failure handler.
     ~TdsTestServer();
