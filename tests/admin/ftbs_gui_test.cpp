@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QThread>
 #include <QMdiSubWindow>
 #include <QPushButton>
 
@@ -187,6 +188,9 @@ TEST_F(FileGroupWindow, StoredObjectsListAndOpen)
     screenshot(*w, u"ftbs-contents.png"_s);
 
     QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    // The loop's poll runs events at most every 40 ms: with the last run (the screenshot) further
+    // back than that, its first poll sees the key, however slow the machine.
+    QThread::msleep(60);
     w->ShowContents();
     EXPECT_EQ(w->lstObject->count(), 0) << "Esc stops the list";
     w->ShowContents();
