@@ -349,9 +349,7 @@ void TfrmSQLCatch::actStartTraceExecute()
     if (!owner)
         return;
     MsgBoxTraceDialogs dialogs;
-    const QString stamp = traceStamp(m_now(), dateFormat(), timeFormat());
-    startTrace(owner->dmSQLServer()->Connection(), m_trace, {traceBaseName(TraceServerFolder(), stamp), true, false},
-               dialogs);
+    startTrace(owner->dmSQLServer()->Connection(), m_trace, {traceBaseNameAt(m_now()), true, false}, dialogs);
 }
 
 void TfrmSQLCatch::actEndTraceExecute()

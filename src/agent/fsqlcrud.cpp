@@ -482,7 +482,7 @@ void TfrmSQLCRUD::actStartTraceExecute()
         return;
     MsgBoxTraceDialogs dialogs;
     // No question and no lock events: the matrix reads statements only.
-    startTrace(owner->dmSQLServer()->Connection(), m_trace, {traceBaseNameNow(), false, false}, dialogs);
+    startTrace(owner->dmSQLServer()->Connection(), m_trace, {traceBaseNameAt(QDateTime::currentDateTime()), false, false}, dialogs);
 }
 
 void TfrmSQLCRUD::actEndTraceExecute()

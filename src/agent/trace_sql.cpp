@@ -108,9 +108,9 @@ QString traceBaseName(const QString& serverFolder, const QString& stamp)
     return serverFolder + u"trace"_s + stamp;
 }
 
-QString traceBaseNameNow()
+QString traceBaseNameAt(const QDateTime& at)
 {
-    return traceBaseName(TraceServerFolder(), traceStamp(QDateTime::currentDateTime(), dateFormat(), timeFormat()));
+    return traceBaseName(TraceServerFolder(), traceStamp(at, dateFormat(), timeFormat()));
 }
 
 QString traceCreateSql(const QString& baseName)

@@ -21,9 +21,9 @@ inline constexpr int kTraceLockColumns[] = {13, 15, 32, 22, 1, 10, 18, 9, 35, 11
 // The name the server writes its files under (it appends ".trc" and roll-over numbers).
 [[nodiscard]] QString traceBaseName(const QString& serverFolder, const QString& stamp);
 
-// The base name of a trace started now in the server's folder, stamped in the application's
-// date and time formats.
-[[nodiscard]] QString traceBaseNameNow();
+// The base name of a trace started at `at` in the server's folder, stamped in the
+// application's date and time formats.
+[[nodiscard]] QString traceBaseNameAt(const QDateTime& at);
 
 // Each statement is sent whole and answers one row; the final "go" is that row's column name.
 [[nodiscard]] QString traceCreateSql(const QString& baseName);
