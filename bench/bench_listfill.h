@@ -1,6 +1,6 @@
 #pragma once
-// What the monitors' list benchmarks share: a list filled from a statement's result and
-// added in one insertion, against TqvListView::addItems of the same rows already made
+// What the monitors' list benchmarks share: a list given a statement's result as its rows,
+// against TqvListView::addItems of the same rows already made
 // (goal: fill / addItems <= 1.5). Both sides sort the list by its caption afterwards, as the
 // windows do.
 #include "bench_env.h"

@@ -1,5 +1,5 @@
-// Filling the lock monitor's list: 10,000 grouped lock rows read from the lock statement's
-// result and added in one insertion, against TqvListView::addItems of the same rows already
+// Filling the lock monitor's list: 10,000 grouped lock rows given to the list from the lock
+// statement's result, against TqvListView::addItems of the same rows already
 // made (goal: fill / addItems <= 1.5).
 #include "agent/flock.h"
 #include "bench_listfill.h"

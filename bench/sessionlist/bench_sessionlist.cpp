@@ -1,5 +1,5 @@
-// Filling the session monitor's process list: 10,000 processes read from the list
-// statement's result and added in one insertion, against TqvListView::addItems of the same
+// Filling the session monitor's process list: 10,000 processes given to the list
+// from the list statement's result, against TqvListView::addItems of the same
 // rows already made (goal: fill / addItems <= 1.5).
 #include "agent/fsession.h"
 #include "bench_listfill.h"

@@ -215,19 +215,8 @@ void TfrmLock::pagObjectChange()
 
 void FillLockList(TqvListView& list, Query& q, int ownId)
 {
-    // The cells are read in place: the texts the rows repeat are made once (LockRows).
-    LockRows rows;
-    FillMonitorList(list, q, [&q, &rows, ownId](int row, TqvListItem& item) {
-        const auto cell = [&q, row](int i) { return q.cellText(row, i); };
-        if (cell(0).toInt() == ownId)
-            return false;
-        // The process's command (column 4) is read with the rest but not shown.
-        LockRowTexts texts =
-            rows.row({cell(0), cell(1), cell(2), cell(3), cell(5), cell(6), cell(7), cell(8), cell(9), cell(10)});
-        item.caption = std::move(texts.caption);
-        item.subItems = std::move(texts.subItems);
-        return true;
-    });
+    FillMonitorList(list, q, lockCellText,
+                    [ownId](const RowStore& rows, int row) { return rows.text(row, 0).toInt() != ownId; });
 }
 
 void TfrmLock::Reload(QObject* Sender)
@@ -282,7 +271,7 @@ void TfrmLock::lstLockSelectItem()
     // A click beside the rows deselects; the pane goes on showing the statement it shows.
     if (row < 0 || !owner)
         return;
-    const QString caption = lstLock->item(row).caption;
+    const QString caption = lstLock->text(row, 0);
     if (caption.isEmpty())
         return;
     lstCursor->clear();

@@ -107,8 +107,8 @@ private:
     ServerWindowConnections* m_connections = nullptr;
 };
 
-// The lock list filled from the lock statement's open result in one insertion, without the
-// rows of the session ownId.
+// The lock list given the records of the lock statement's open result in one change, without
+// the rows of the session ownId.
 void FillLockList(TqvListView& list, Query& q, int ownId);
 
 // Registers "actAdminLock" (the current connection, every database) and the object tree's

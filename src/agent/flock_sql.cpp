@@ -56,31 +56,50 @@ QString lockListSql(int version, bool filtered)
 
 LockRowTexts lockRowTexts(const LockRowValues& v)
 {
-    const QString spid = QString::number(v.spid);
-    const QString rscType = QString::number(v.rscType);
-    const QString reqMode = QString::number(v.reqMode);
-    const QString blocked = QString::number(v.blocked);
-    const QString waitTime = QString::number(v.waitTime);
-    return LockRows().row({spid, v.login, v.host, v.program, v.object, rscType, reqMode, blocked, waitTime, v.database});
+    RowStore one;
+    one.reset(11);
+    for (const QString& cell : {QString::number(v.spid), v.login, v.host, v.program, QString(), v.object,
+                                QString::number(v.rscType), QString::number(v.reqMode), QString::number(v.blocked),
+                                QString::number(v.waitTime), v.database})
+        one.appendCell(cell);
+    one.endRow();
+    LockRowTexts texts{lockCellText(one, 0, 0), {}};
+    for (int column = 1; column < 10; ++column)
+        texts.subItems.append(lockCellText(one, 0, column));
+    return texts;
 }
 
-LockRowTexts LockRows::row(const LockRowCells& c)
+QString lockCellText(const RowStore& rows, int row, int column)
 {
+    // The record: req_spid, loginname, hostname, program_name, cmd (read, not shown),
+    // objectname, rsc_type, req_mode, blocked, the wait, the database.
+    const auto cell = [&rows, row](int i) { return rows.text(row, i); };
     const auto nonZero = [](QStringView number) {
         const qint64 n = number.toLongLong();
         return n ? QString::number(n) : QString();
     };
-    // Sized once and assigned in place: appending text by text costs more than the lookups.
-    QStringList texts(9);
-    QString* t = texts.data();
-    t[0] = m_login.text(c.login);
-    t[1] = m_database.text(c.database);
-    t[2] = m_host.text(c.host);
-    t[3] = m_program.text(c.program);
-    t[4] = m_object.text(c.object);
-    t[5] = m_rscType.get(c.rscType, [](QStringView code) { return lockResourceTypeText(code.toInt()); });
-    t[6] = m_reqMode.get(c.reqMode, [](QStringView code) { return lockRequestModeText(code.toInt()); });
-    t[7] = m_blocked.get(c.blocked, nonZero);
-    t[8] = m_waitTime.get(c.waitTime, nonZero);
-    return {m_caption.get(c.spid, [](QStringView spid) { return sessionCaption(spid.toInt()); }), std::move(texts)};
+    switch (column) {
+    case 0:
+        return sessionCaption(cell(0).toInt());
+    case 1:
+        return cell(1).toString();
+    case 2:
+        return cell(10).toString();
+    case 3:
+        return cell(2).toString();
+    case 4:
+        return cell(3).toString();
+    case 5:
+        return cell(5).toString();
+    case 6:
+        return lockResourceTypeText(cell(6).toInt());
+    case 7:
+        return lockRequestModeText(cell(7).toInt());
+    case 8:
+        return nonZero(cell(8));
+    case 9:
+        return nonZero(cell(9));
+    default:
+        return {};
+    }
 }

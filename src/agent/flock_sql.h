@@ -1,6 +1,6 @@
 #pragma once
 // The lock monitor's statement, its code texts and the texts of its rows, without widgets.
-#include "platform/db/dbsharedtexts.h"
+#include "platform/db/dbrowstore.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,17 +30,6 @@ struct LockRowTexts {
 };
 [[nodiscard]] LockRowTexts lockRowTexts(const LockRowValues& v);
 
-// The same row from the statement's cells read in place (numbers as their text).
-struct LockRowCells {
-    QStringView spid, login, host, program, object, rscType, reqMode, blocked, waitTime, database;
-};
-// Makes the rows of one lock list as lockRowTexts does, sharing the texts the rows repeat
-// (a process holds many locks, on few objects and databases) instead of making each again.
-class LockRows {
-public:
-    [[nodiscard]] LockRowTexts row(const LockRowCells& c);
-
-private:
-    SharedTexts m_caption, m_login, m_database, m_host, m_program, m_object, m_rscType, m_reqMode, m_blocked,
-        m_waitTime;
-};
+// The text of one cell of the lock list (column 0 the caption) from the records of the
+// list statement, as lockRowTexts makes it.
+[[nodiscard]] QString lockCellText(const RowStore& rows, int row, int column);

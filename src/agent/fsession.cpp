@@ -217,22 +217,12 @@ MonitorConnection TfrmSession::openSecondSession() const
 QString TfrmSession::selectedCaption() const
 {
     const int row = lstSession->Selected();
-    return row >= 0 ? lstSession->item(row).caption : QString();
+    return row >= 0 ? lstSession->text(row, 0) : QString();
 }
 
 void FillSessionList(TqvListView& list, Query& q)
 {
-    // The cells are read in place: the texts the rows repeat are made once (SessionRows).
-    SessionRows rows;
-    std::array<QStringView, SessionRows::kCells> cells;
-    FillMonitorList(list, q, [&q, &rows, &cells](int row, TqvListItem& item) {
-        for (int i = 0; i < SessionRows::kCells; ++i)
-            cells[size_t(i)] = q.cellText(row, i + 1);
-        SessionRowTexts texts = rows.row(q.cellText(row, 0).toInt(), cells);
-        item.caption = std::move(texts.caption);
-        item.subItems = std::move(texts.subItems);
-        return true;
-    });
+    FillMonitorList(list, q, sessionCellText);
 }
 
 void TfrmSession::Reload(QObject* Sender)
@@ -278,7 +268,7 @@ void TfrmSession::Reload(QObject* Sender)
         }
         lstSession->EndUpdate();
         for (int row = 0; !remembered.isEmpty() && row < lstSession->count(); ++row) {
-            if (lstSession->item(row).caption == remembered) {
+            if (lstSession->text(row, 0) == remembered) {
                 lstSession->selectOnly(row);
                 lstSession->scrollTo(lstSession->model()->index(row, 0));
                 break;

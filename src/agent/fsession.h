@@ -71,7 +71,7 @@ private:
     int m_listHeight = 0;   // the process list's height, from GUI\SESSION until the first show
 };
 
-// The process list filled from the list statement's open result, in one insertion.
+// The process list given the records of the list statement's open result, in one change.
 void FillSessionList(TqvListView& list, Query& q);
 
 // Registers "actAdminSession" (the current connection, every database) and the object

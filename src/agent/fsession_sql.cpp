@@ -9,6 +9,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kSessionDbName = u"case when dbid = 0 then db_name(2) else db_name(dbid) end"_s;
+constexpr int kSessionColumns = 8;       // the list's, caption included
+constexpr int kSessionListColumns = 8;   // the statement's after spid
 
 } // namespace
 
@@ -102,26 +104,41 @@ QString sessionProgram(QStringView programName)
 
 SessionRowTexts sessionRowTexts(int spid, const QStringList& values)
 {
-    std::array<QStringView, SessionRows::kCells> cells;
-    for (qsizetype i = 0; i < std::min<qsizetype>(values.size(), SessionRows::kCells); ++i)
-        cells[size_t(i)] = values[i];
-    return SessionRows().row(spid, cells);
+    RowStore one;
+    one.reset(kSessionListColumns + 1);
+    one.appendCell(QString::number(spid));
+    for (int i = 0; i < kSessionListColumns; ++i)
+        one.appendCell(values.value(i));
+    one.endRow();
+    SessionRowTexts texts{sessionCellText(one, 0, 0), {}};
+    for (int column = 1; column < kSessionColumns; ++column)
+        texts.subItems.append(sessionCellText(one, 0, column));
+    return texts;
 }
 
-SessionRowTexts SessionRows::row(int spid, const std::array<QStringView, kCells>& cells)
+QString sessionCellText(const RowStore& rows, int row, int column)
 {
-    // cells: status, loginame, dbname, nt_domain, nt_username, hostname, program_name, cmd
-    // Sized once and assigned in place: appending text by text costs more than the lookups.
-    QStringList texts(kCells - 1);
-    QString* t = texts.data();
-    t[0] = m_status.trimmed(cells[0]);
-    t[1] = m_login.trimmed(cells[1]);
-    t[2] = m_database.trimmed(cells[2]);
-    t[3] = m_osUser.get(cells[3], cells[4], sessionOsUser);
-    t[4] = m_host.trimmed(cells[5]);
-    t[5] = m_program.get(cells[6], sessionProgram);
-    t[6] = m_command.trimmed(cells[7]);
-    return {sessionCaption(spid), std::move(texts)};
+    // The record: spid, status, loginame, dbname, nt_domain, nt_username, hostname,
+    // program_name, cmd.
+    const auto cell = [&rows, row](int i) { return rows.text(row, i); };
+    switch (column) {
+    case 0:
+        return sessionCaption(cell(0).toInt());
+    case 1:
+    case 2:
+    case 3:
+        return cell(column).trimmed().toString();
+    case 4:
+        return sessionOsUser(cell(4), cell(5));
+    case 5:
+        return cell(6).trimmed().toString();
+    case 6:
+        return sessionProgram(cell(7));
+    case 7:
+        return cell(8).trimmed().toString();
+    default:
+        return {};
+    }
 }
 
 QString sessionStatementLine(const QString& eventText)

@@ -1,11 +1,10 @@
 #pragma once
 // The session monitor's statements and the texts of its process rows, without widgets.
-#include "platform/db/dbsharedtexts.h"
+#include "platform/db/dbrowstore.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <optional>
 
 // Which processes the list shows: the user ones, the background ones or both.
@@ -40,16 +39,8 @@ struct SessionRowTexts {
 };
 [[nodiscard]] SessionRowTexts sessionRowTexts(int spid, const QStringList& values);
 
-// Makes the rows of one process list, as sessionRowTexts does, from cells read in place: the
-// texts a server's processes repeat (statuses, logins, databases, hosts, programs) are made
-// once per distinct value and shared by the rows.
-class SessionRows {
-public:
-    static constexpr int kCells = 8;   // status to cmd
-    [[nodiscard]] SessionRowTexts row(int spid, const std::array<QStringView, kCells>& cells);
-
-private:
-    SharedTexts m_status, m_login, m_database, m_osUser, m_host, m_program, m_command;
-};
+// The text of one cell of the process list (column 0 the caption, then status to command)
+// from the records of the list statement, as sessionRowTexts makes it.
+[[nodiscard]] QString sessionCellText(const RowStore& rows, int row, int column);
 // The event text of "dbcc inputbuffer" as one pane line.
 [[nodiscard]] QString sessionStatementLine(const QString& eventText);

@@ -186,16 +186,37 @@ void AddLastStatement(const TfrmObject& owner, const QString& caption, TqvListVi
     }
 }
 
-void FillMonitorList(TqvListView& list, Query& q, const std::function<bool(int row, TqvListItem& item)>& make)
-{
-    std::vector<TqvListItem> items;
-    items.reserve(size_t(std::max(q.loadedCount(), 0)));
-    TqvListItem item;
-    for (; !q.eof(); q.next()) {
-        if (make(q.currentRow(), item))
-            items.push_back(std::move(item));
+namespace {
+
+// A monitor list's rows over the records of its statement.
+class MonitorRows final : public TqvListRows {
+public:
+    MonitorRows(RowStore rows, std::vector<int> kept, MonitorCellText text)
+        : m_rows(std::move(rows)), m_kept(std::move(kept)), m_text(text)
+    {
     }
-    list.addItems(std::move(items));
+    int count() const override { return int(m_kept.size()); }
+    QString text(int row, int column) const override { return m_text(m_rows, m_kept[size_t(row)], column); }
+
+private:
+    RowStore m_rows;
+    std::vector<int> m_kept;   // list row -> record
+    MonitorCellText m_text;
+};
+
+} // namespace
+
+void FillMonitorList(TqvListView& list, Query& q, MonitorCellText text,
+                     const std::function<bool(const RowStore& rows, int row)>& keep)
+{
+    RowStore rows = q.takeRows();
+    std::vector<int> kept;
+    kept.reserve(size_t(rows.rowCount()));
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (!keep || keep(rows, row))
+            kept.push_back(row);
+    }
+    list.setRows(std::make_unique<MonitorRows>(std::move(rows), std::move(kept), text));
 }
 
 bool IsOwnSessionCaption(const QString& caption, int ownId)

@@ -18,7 +18,7 @@ class TfrmObject;
 class TqvForm;
 class TqvListView;
 class Query;
-struct TqvListItem;
+class RowStore;
 
 // The connection window a main-window command works on: the current object list window, or
 // the owner of the current tool window; nullptr for none or an Azure connection, which the
@@ -70,9 +70,14 @@ bool FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner);
 // that cannot be read leaves the pane as it was.
 void AddLastStatement(const TfrmObject& owner, const QString& caption, TqvListView& pane);
 
-// Fills list from the open result q in one insertion: make() makes the item of q's current
-// record, which q.cellText() reads at `row`, and returns false for a record the list leaves out.
-void FillMonitorList(TqvListView& list, Query& q, const std::function<bool(int row, TqvListItem& item)>& make);
+// The text of a monitor list's cell (column 0: the caption) from the record at `row` of its
+// statement's records.
+using MonitorCellText = QString (*)(const RowStore& rows, int row, int column);
+// Gives list the records of the open result q as its rows, in one change: the list makes the
+// texts of the rows it paints, sorts by or is asked for, when it needs them. keep, when given,
+// leaves out the records it answers false for.
+void FillMonitorList(TqvListView& list, Query& q, MonitorCellText text,
+                     const std::function<bool(const RowStore& rows, int row)>& keep = {});
 
 struct MonitorDrawState {
     int ownSessionId = 0;   // the owner connection's session id; 0 marks nothing

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // One row of a TqvListView: the caption (column 0) and the texts of the further columns.
@@ -27,6 +28,22 @@ struct TqvListColumn {
     QString caption;
     int width = 100;
     Qt::Alignment alignment = Qt::AlignLeft;   // right-aligned columns sort as numbers
+};
+
+// Rows a TqvListView reads when it needs them instead of items made beforehand: a list of
+// many thousand rows then makes only the texts it paints, sorts by or is asked for.
+class TqvListRows {
+public:
+    virtual ~TqvListRows() = default;
+    [[nodiscard]] virtual int count() const = 0;
+    // Column 0 is the caption, column k > 0 the sub-item k-1; a column the rows do not have
+    // reads as "".
+    [[nodiscard]] virtual QString text(int row, int column) const = 0;
+    [[nodiscard]] virtual int imageIndex(int row) const
+    {
+        Q_UNUSED(row);
+        return -1;
+    }
 };
 
 class QLineEdit;
@@ -49,10 +66,17 @@ public:
     void setImageList(const QList<QIcon>& images);
 
     [[nodiscard]] int count() const;
+    // A row read from TqvListRows is made into an item when first asked for; the reference
+    // holds until the list's rows change.
     [[nodiscard]] const TqvListItem& item(int row) const;
+    // The text of one cell (0: the caption) without making the row's item.
+    [[nodiscard]] QString text(int row, int column) const;
     void setItem(int row, TqvListItem item);
     int addItem(TqvListItem item);                 // returns the new row
     void addItems(std::vector<TqvListItem> items); // one insertion for a whole catalog
+    // Replaces the list's rows by rows read on demand. A later change of single rows (add,
+    // set, remove, rename) and a sort with a compare hook make every row's item first.
+    void setRows(std::unique_ptr<TqvListRows> rows);
     void removeItem(int row);
     void clear();
 

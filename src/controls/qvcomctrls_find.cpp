@@ -8,11 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool itemHolds(const TqvListItem& item, const QString& upperNeedle)
+bool rowHolds(const TqvListView& list, int row, const QString& upperNeedle)
 {
-    if (upperAscii(item.caption).contains(upperNeedle))
-        return true;
-    return !item.subItems.isEmpty() && upperAscii(item.subItems.first()).contains(upperNeedle);
+    return upperAscii(list.text(row, 0)).contains(upperNeedle)
+        || upperAscii(list.text(row, 1)).contains(upperNeedle);
 }
 
 } // namespace
@@ -26,11 +25,11 @@ void FindInListView(QLineEdit* edit, TqvListView* list)
     const int selected = list->Selected();
     int found = -1;
     for (int r = selected + 1; r < list->count() && found < 0; ++r) {
-        if (itemHolds(list->item(r), needle))
+        if (rowHolds(*list, r, needle))
             found = r;
     }
     for (int r = 0; r <= selected && found < 0; ++r) {
-        if (itemHolds(list->item(r), needle))
+        if (rowHolds(*list, r, needle))
             found = r;
     }
     if (found < 0) {

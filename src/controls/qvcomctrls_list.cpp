@@ -12,40 +12,127 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <stdexcept>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
-// The rows of a TqvListView, in display order: sorting permutes this vector.
+// The rows of a TqvListView, in display order: sorting permutes this vector. Rows read
+// from a TqvListRows are kept as their positions in it instead, and made into items only
+// when asked for one.
 class TqvListModel final : public QAbstractTableModel {
 public:
     explicit TqvListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(m_items.size());
+        return parent.isValid() ? 0 : count();
     }
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : int(m_columns.size());
     }
 
+    [[nodiscard]] int count() const { return m_source ? int(m_sourceRow.size()) : int(m_items.size()); }
+    [[nodiscard]] bool madeAll() const { return !m_source; }
+
+    // The row's item when it has one (always without a row source); null when the row is
+    // still read from the source.
+    [[nodiscard]] const TqvListItem* madeItem(int row) const
+    {
+        if (!m_source)
+            return &m_items[size_t(row)];
+        const size_t at = size_t(m_sourceRow[size_t(row)]);
+        return at < m_made.size() ? m_made[at].get() : nullptr;
+    }
+
+    [[nodiscard]] const TqvListItem& item(int row) const
+    {
+        if (row < 0 || row >= count())
+            throw std::out_of_range("TqvListView::item");
+        if (const TqvListItem* made = madeItem(row))
+            return *made;
+        if (m_made.empty())
+            m_made.resize(size_t(m_source->count()));
+        const int at = m_sourceRow[size_t(row)];
+        m_made[size_t(at)] = std::make_unique<TqvListItem>(makeItem(at));
+        return *m_made[size_t(at)];
+    }
+
+    [[nodiscard]] QString text(int row, int column) const
+    {
+        if (const TqvListItem* made = madeItem(row))
+            return column == 0 ? made->caption : made->subItems.value(column - 1);
+        return m_source->text(m_sourceRow[size_t(row)], column);
+    }
+
+    [[nodiscard]] int imageIndex(int row) const
+    {
+        if (const TqvListItem* made = madeItem(row))
+            return made->imageIndex;
+        return m_source->imageIndex(m_sourceRow[size_t(row)]);
+    }
+
+    void setSource(std::unique_ptr<TqvListRows> rows)
+    {
+        beginResetModel();
+        m_items.clear();
+        m_made.clear();
+        m_source = std::move(rows);
+        m_sourceRow.resize(m_source ? size_t(std::max(m_source->count(), 0)) : 0);
+        std::iota(m_sourceRow.begin(), m_sourceRow.end(), 0);
+        endResetModel();
+    }
+
+    // Makes every row's item and lets the source go, for the changes that work on items. The
+    // rows and their texts stay what they were, so the view hears of nothing.
+    void makeItems()
+    {
+        if (!m_source)
+            return;
+        std::vector<TqvListItem> items;
+        items.reserve(m_sourceRow.size());
+        for (const int at : m_sourceRow) {
+            if (size_t(at) < m_made.size() && m_made[size_t(at)])
+                items.push_back(std::move(*m_made[size_t(at)]));
+            else
+                items.push_back(makeItem(at));
+        }
+        m_source.reset();
+        m_sourceRow.clear();
+        m_made.clear();
+        m_items = std::move(items);
+    }
+
+    void clearRows()
+    {
+        beginResetModel();
+        m_items.clear();
+        m_source.reset();
+        m_sourceRow.clear();
+        m_made.clear();
+        endResetModel();
+    }
+
     QVariant data(const QModelIndex& ix, int role) const override
     {
-        if (!ix.isValid() || ix.row() >= int(m_items.size()))
+        if (!ix.isValid() || ix.row() >= count())
             return {};
-        const TqvListItem& it = m_items[size_t(ix.row())];
+        const TqvListItem* it = madeItem(ix.row());
         switch (role) {
         case Qt::DisplayRole:
-            return ix.column() == 0 ? it.caption : it.subItems.value(ix.column() - 1);
+            return text(ix.row(), ix.column());
         case Qt::DecorationRole:
-            if (ix.column() == 0 && it.imageIndex >= 0 && it.imageIndex < m_images.size())
-                return m_images[it.imageIndex];
+            if (ix.column() == 0) {
+                const int image = imageIndex(ix.row());
+                if (image >= 0 && image < m_images.size())
+                    return m_images[image];
+            }
             return {};
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(m_columns.value(ix.column()).alignment | Qt::AlignVCenter);
         case Qt::ToolTipRole:
-            return it.toolTip.isEmpty() ? QVariant() : QVariant(it.toolTip);
+            return !it || it->toolTip.isEmpty() ? QVariant() : QVariant(it->toolTip);
         default:
             return {};
         }
@@ -92,8 +179,9 @@ public:
 
     bool setData(const QModelIndex& ix, const QVariant& value, int role) override
     {
-        if (!ix.isValid() || ix.column() != 0 || role != Qt::EditRole || ix.row() >= int(m_items.size()))
+        if (!ix.isValid() || ix.column() != 0 || role != Qt::EditRole || ix.row() >= count())
             return false;
+        makeItems();
         QString caption = value.toString();
         if (m_edited)
             m_edited(ix.row(), caption);
@@ -123,32 +211,16 @@ public:
         for (const QModelIndex& ix : from)
             to.append(index(newRow[size_t(ix.row())], ix.column()));
         changePersistentIndexList(from, to);
-        // Each item moves once along its cycle of the permutation: no second vector of a
-        // whole catalog's items, whose fresh pages cost more than the moves.
-        std::vector<char> placed(order.size());
-        for (size_t start = 0; start < order.size(); ++start) {
-            if (placed[start] || size_t(order[start]) == start)
-                continue;
-            TqvListItem held = std::move(m_items[start]);
-            size_t at = start;
-            for (;;) {
-                placed[at] = 1;
-                const size_t from = size_t(order[at]);
-                // The walk jumps across the whole vector: ask for the next item early.
-                __builtin_prefetch(&m_items[size_t(order[from])]);
-                if (from == start) {
-                    m_items[at] = std::move(held);
-                    break;
-                }
-                m_items[at] = std::move(m_items[from]);
-                at = from;
-            }
-        }
+        if (m_source)
+            permuteInPlace(m_sourceRow, order);
+        else
+            permuteInPlace(m_items, order);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
     void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
 
+    // Without a row source, the items in display order.
     std::vector<TqvListItem> m_items;
     QList<TqvListColumn> m_columns;
     QList<QIcon> m_images;
@@ -156,6 +228,52 @@ public:
     std::function<void(int row, QString& caption)> m_edited;
     TqvListView::DragData m_dragData;
 
+private:
+    [[nodiscard]] TqvListItem makeItem(int at) const
+    {
+        TqvListItem it;
+        it.caption = m_source->text(at, 0);
+        if (m_columns.size() > 1) {
+            it.subItems.reserve(m_columns.size() - 1);
+            for (int c = 1; c < m_columns.size(); ++c)
+                it.subItems.append(m_source->text(at, c));
+        }
+        it.imageIndex = m_source->imageIndex(at);
+        return it;
+    }
+
+    // Moves each element once along its cycle of the permutation so that v[i] holds what
+    // was at order[i]: no second vector of a whole catalog's items, whose fresh pages cost
+    // more than the moves.
+    template <class T>
+    static void permuteInPlace(std::vector<T>& v, const std::vector<int>& order)
+    {
+        std::vector<char> placed(order.size());
+        for (size_t start = 0; start < order.size(); ++start) {
+            if (placed[start] || size_t(order[start]) == start)
+                continue;
+            T held = std::move(v[start]);
+            size_t at = start;
+            for (;;) {
+                placed[at] = 1;
+                const size_t from = size_t(order[at]);
+                // The walk jumps across the whole vector: ask for the next element early.
+                __builtin_prefetch(&v[size_t(order[from])]);
+                if (from == start) {
+                    v[at] = std::move(held);
+                    break;
+                }
+                v[at] = std::move(v[from]);
+                at = from;
+            }
+        }
+    }
+
+    std::unique_ptr<TqvListRows> m_source;
+    std::vector<int> m_sourceRow;                              // display row -> source row
+    mutable std::vector<std::unique_ptr<TqvListItem>> m_made;   // by source row, made when asked
+
+public:
     using QAbstractTableModel::beginInsertRows;
     using QAbstractTableModel::beginRemoveRows;
     using QAbstractTableModel::beginResetModel;
@@ -180,6 +298,7 @@ public:
     }
 
     [[nodiscard]] bool numeric() const { return m_numeric; }
+    [[nodiscard]] int column() const { return m_column; }
 
     [[nodiscard]] const QString& text(const TqvListItem& it) const
     {
@@ -223,6 +342,7 @@ public:
 
     [[nodiscard]] bool descending() const { return m_descending; }
     [[nodiscard]] QCollatorSortKey sortKey(const TqvListItem& it) const { return m_collator.sortKey(text(it)); }
+    [[nodiscard]] QCollatorSortKey sortKey(const QString& s) const { return m_collator.sortKey(s); }
 
 private:
     int m_column;
@@ -350,22 +470,36 @@ void TqvListView::setImageList(const QList<QIcon>& images)
 
 int TqvListView::count() const
 {
-    return int(m_model->m_items.size());
+    return m_model->count();
 }
 
 const TqvListItem& TqvListView::item(int row) const
 {
-    return m_model->m_items.at(size_t(row));
+    return m_model->item(row);
+}
+
+QString TqvListView::text(int row, int column) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    return m_model->text(row, column);
+}
+
+void TqvListView::setRows(std::unique_ptr<TqvListRows> rows)
+{
+    m_model->setSource(std::move(rows));
 }
 
 void TqvListView::setItem(int row, TqvListItem item)
 {
+    m_model->makeItems();
     m_model->m_items.at(size_t(row)) = std::move(item);
     m_model->rowChanged(row);
 }
 
 int TqvListView::addItem(TqvListItem item)
 {
+    m_model->makeItems();
     const int row = count();
     m_model->beginInsertRows({}, row, row);
     m_model->m_items.push_back(std::move(item));
@@ -377,6 +511,7 @@ void TqvListView::addItems(std::vector<TqvListItem> items)
 {
     if (items.empty())
         return;
+    m_model->makeItems();
     const int first = count();
     m_model->beginInsertRows({}, first, first + int(items.size()) - 1);
     m_model->m_items.insert(m_model->m_items.end(), std::make_move_iterator(items.begin()),
@@ -414,6 +549,7 @@ void TqvListView::removeItem(int row)
 {
     if (row < 0 || row >= count())
         return;
+    m_model->makeItems();
     m_model->beginRemoveRows({}, row, row);
     m_model->m_items.erase(m_model->m_items.begin() + row);
     m_model->endRemoveRows();
@@ -421,9 +557,7 @@ void TqvListView::removeItem(int row)
 
 void TqvListView::clear()
 {
-    m_model->beginResetModel();
-    m_model->m_items.clear();
-    m_model->endResetModel();
+    m_model->clearRows();
 }
 
 QList<int> TqvListView::selectedRows() const
@@ -500,32 +634,40 @@ void TqvListView::sortBy(int sortId, bool alpha)
 {
     if (sortId == 0 || std::abs(sortId) > m_model->columnCount())
         return;
-    const bool withHook = !alpha;
-    const std::vector<TqvListItem>& items = m_model->m_items;
+    const bool withHook = !alpha && m_onCompare;
+    // The hook compares items, so every row needs its item.
+    if (withHook)
+        m_model->makeItems();
+    const int rows = count();
     const ListComparer comparer(m_model->m_columns, sortId, alpha);
     // Numbers and collation keys are made once per row instead of once per comparison;
-    // they order the rows exactly as compareItems() does.
+    // they order the rows exactly as compareItems() does. Rows read from a source make only
+    // the text of the sort column.
+    const bool fromItems = m_model->madeAll();
+    const std::vector<TqvListItem>& items = m_model->m_items;
     std::vector<double> numbers;
     std::vector<QCollatorSortKey> keys;
     if (comparer.numeric()) {
-        numbers.resize(items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            numbers[i] = ListComparer::number(comparer.text(items[i]));
+        numbers.resize(size_t(rows));
+        for (int i = 0; i < rows; ++i)
+            numbers[size_t(i)] = ListComparer::number(fromItems ? comparer.text(items[size_t(i)])
+                                                                : m_model->text(i, comparer.column()));
     } else {
-        keys.reserve(items.size());
-        for (const TqvListItem& it : items)
-            keys.push_back(comparer.sortKey(it));
+        keys.reserve(size_t(rows));
+        for (int i = 0; i < rows; ++i)
+            keys.push_back(fromItems ? comparer.sortKey(items[size_t(i)])
+                                     : comparer.sortKey(m_model->text(i, comparer.column())));
     }
     const auto cmp = [&](int a, int b) {
         const size_t x = size_t(comparer.descending() ? b : a);
         const size_t y = size_t(comparer.descending() ? a : b);
         int compare = comparer.numeric() ? ListComparer::compareNumbers(numbers[x], numbers[y])
                                          : keys[x].compare(keys[y]);
-        if (withHook && m_onCompare)
+        if (withHook)
             m_onCompare(items[size_t(a)], items[size_t(b)], compare);
         return compare;
     };
-    std::vector<int> order(items.size());
+    std::vector<int> order(size_t(rows), 0);
     std::iota(order.begin(), order.end(), 0);
     mergeSort(order, cmp);
     m_model->permute(order);
@@ -563,7 +705,7 @@ void TqvListView::copy()
     QStringList captions;
     captions.reserve(rows.size());
     for (int r : rows)
-        captions.append(item(r).caption);
+        captions.append(text(r, 0));
     QGuiApplication::clipboard()->setText(captions.join(u"\r\n"_s));
 }
 

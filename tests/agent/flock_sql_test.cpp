@@ -76,30 +76,36 @@ TEST(LockRowTexts, ZeroBlockerAndWaitShowNothing)
     EXPECT_EQ(row.subItems.value(8), u"1500"_s);
 }
 
-TEST(LockRowTexts, RowsOfOneListAsEachAloneAndSharing)
+TEST(LockRowTexts, CellsOfManyRecordsAsEachRowAlone)
 {
-    // Cells as the statement gives them (numbers as text, NULL as empty); the rows of one
-    // list read in place come out as lockRowTexts makes each row alone.
+    // Records as the statement gives them (numbers as text, NULL as empty), read cell by cell
+    // when the list paints or sorts them, come out as lockRowTexts makes each row alone.
     const LockRowValues values[] = {
         {57, u"sa"_s, u"WS01"_s, u"app"_s, u"Orders"_s, u"Sales"_s, 5, 8, 0, 0},
         {57, u"sa"_s, u"WS01"_s, u"app"_s, u"Order"_s, u"Sales"_s, 7, 3, 60, 1500},
         {58, QString(), QString(), QString(), u"Orders"_s, u"master"_s, 99, 22, 0, 0},
     };
-    LockRows make;
-    std::vector<LockRowTexts> made;
+    RowStore store;
+    store.reset(11);
     for (const LockRowValues& v : values) {
-        const QString spid = QString::number(v.spid), type = QString::number(v.rscType),
-                      mode = QString::number(v.reqMode), blocked = QString::number(v.blocked),
-                      wait = v.waitTime ? QString::number(v.waitTime) : QString();
-        made.push_back(make.row({spid, v.login, v.host, v.program, v.object, type, mode, blocked, wait, v.database}));
-        const LockRowTexts alone = lockRowTexts(v);
-        EXPECT_EQ(made.back().caption, alone.caption);
-        EXPECT_EQ(made.back().subItems, alone.subItems) << v.object.toStdString();
+        for (const QString& cell :
+             {QString::number(v.spid), v.login, v.host, v.program, u"SELECT"_s, v.object, QString::number(v.rscType),
+              QString::number(v.reqMode), QString::number(v.blocked),
+              v.waitTime ? QString::number(v.waitTime) : QString(), v.database})
+            store.appendCell(cell);
+        store.endRow();
     }
-    EXPECT_EQ(made[2].subItems, (QStringList{QString(), u"master"_s, QString(), QString(), u"Orders"_s, u"99"_s,
-                                             u"22"_s, QString(), QString()}));
-    EXPECT_TRUE(made[0].caption.isSharedWith(made[1].caption));
-    EXPECT_TRUE(made[0].subItems[4].isSharedWith(made[2].subItems[4]));   // "Orders"
+    for (int r = 0; r < 3; ++r) {
+        const LockRowTexts alone = lockRowTexts(values[r]);
+        EXPECT_EQ(lockCellText(store, r, 0), alone.caption);
+        for (int c = 1; c <= 9; ++c)
+            EXPECT_EQ(lockCellText(store, r, c), alone.subItems.value(c - 1)) << r << ' ' << c;
+    }
+    QStringList third;
+    for (int c = 1; c <= 9; ++c)
+        third << lockCellText(store, 2, c);
+    EXPECT_EQ(third, (QStringList{QString(), u"master"_s, QString(), QString(), u"Orders"_s, u"99"_s, u"22"_s,
+                                  QString(), QString()}));
 }
 
 } // namespace flock_sql_test

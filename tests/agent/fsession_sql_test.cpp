@@ -82,33 +82,35 @@ TEST(SessionRowTexts, EveryColumnTrimmedInTheListsOrder)
                                          u"AWAITING COMMAND"_s}));
 }
 
-TEST(SessionRowTexts, RowsOfOneListShareWhatTheyRepeat)
+TEST(SessionRowTexts, CellsOfManyRecordsAsEachRowAlone)
 {
-    // Rows read in place, as the list fills them: each row's texts are its own even where
-    // cells look alike (the OS user's two cells split differently), and a text the rows
-    // repeat is one shared string.
+    // Records as the list keeps them, read cell by cell when painted or sorted: each row's
+    // texts are its own even where cells look alike (the OS user's two cells split
+    // differently), and a column past the list's reads as nothing.
     const QStringList rows[] = {
         {u"sleeping "_s, u"sa"_s, u"Sales"_s, u"CORP"_s, u"taro"_s, u"WS01"_s, u"C:\\bin\\app.exe"_s, u"AWAITING COMMAND"_s},
         {u"runnable"_s, u"sa"_s, u"Sales"_s, u"CORPt"_s, u"aro"_s, u"WS01"_s, u"/usr/bin/app.exe"_s, u"SELECT"_s},
         {u"sleeping "_s, u"sa"_s, u"master"_s, u""_s, u"CORPtaro"_s, u"WS02"_s, u"app.exe"_s, u"AWAITING COMMAND"_s},
     };
-    SessionRows make;
-    std::vector<SessionRowTexts> made;
+    RowStore store;
+    store.reset(9);
     for (int r = 0; r < 3; ++r) {
-        std::array<QStringView, SessionRows::kCells> cells;
-        for (int i = 0; i < SessionRows::kCells; ++i)
-            cells[size_t(i)] = rows[r][i];
-        made.push_back(make.row(51 + r, cells));
-        const SessionRowTexts alone = sessionRowTexts(51 + r, rows[r]);
-        EXPECT_EQ(made.back().caption, alone.caption);
-        EXPECT_EQ(made.back().subItems, alone.subItems) << r;
+        store.appendCell(QString::number(51 + r));
+        for (const QString& cell : rows[r])
+            store.appendCell(cell);
+        store.endRow();
     }
-    EXPECT_EQ(made[0].subItems.value(3), u"CORP\\taro"_s);
-    EXPECT_EQ(made[1].subItems.value(3), u"CORPt\\aro"_s);
-    EXPECT_EQ(made[2].subItems.value(3), u"CORPtaro"_s);
-    EXPECT_TRUE(made[0].subItems[0].isSharedWith(made[2].subItems[0]));   // "sleeping"
-    EXPECT_TRUE(made[0].subItems[4].isSharedWith(made[1].subItems[4]));   // "WS01"
-    EXPECT_EQ(made[1].subItems[5], u"app.exe"_s);
+    for (int r = 0; r < 3; ++r) {
+        const SessionRowTexts alone = sessionRowTexts(51 + r, rows[r]);
+        EXPECT_EQ(sessionCellText(store, r, 0), alone.caption);
+        for (int c = 1; c <= 7; ++c)
+            EXPECT_EQ(sessionCellText(store, r, c), alone.subItems.value(c - 1)) << r << ' ' << c;
+        EXPECT_TRUE(sessionCellText(store, r, 8).isEmpty());
+    }
+    EXPECT_EQ(sessionCellText(store, 0, 4), u"CORP\\taro"_s);
+    EXPECT_EQ(sessionCellText(store, 1, 4), u"CORPt\\aro"_s);
+    EXPECT_EQ(sessionCellText(store, 2, 4), u"CORPtaro"_s);
+    EXPECT_EQ(sessionCellText(store, 1, 6), u"app.exe"_s);
 }
 
 TEST(SessionListSql, ButtonsPickTheView)

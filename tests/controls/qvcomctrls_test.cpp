@@ -385,6 +385,111 @@ TEST_F(ListViewTest, FindReportsWhenNothingMatches)
     EXPECT_EQ(list.selectedRows(), QList<int>{0});
 }
 
+namespace {
+
+// Rows of three columns read on demand; counts the texts asked for, per column.
+class CountedRows final : public TqvListRows {
+public:
+    CountedRows(std::vector<std::array<QString, 3>> rows, std::array<int, 4>& asked)
+        : m_rows(std::move(rows)), m_asked(asked)
+    {
+    }
+    int count() const override { return int(m_rows.size()); }
+    QString text(int row, int column) const override
+    {
+        ++m_asked[size_t(std::min(column, 3))];
+        return column < 3 ? m_rows[size_t(row)][size_t(column)] : QString();
+    }
+    int imageIndex(int row) const override { return row == 0 ? 0 : -1; }
+
+private:
+    std::vector<std::array<QString, 3>> m_rows;
+    std::array<int, 4>& m_asked;
+};
+
+} // namespace
+
+TEST(ListViewRows, ASortReadsOnlyItsColumnAndAnItemIsMadeOnceWhenAsked)
+{
+    TqvListView list;   // not shown: nothing is painted
+    list.setColumns({{u"名前"_s, 80}, {u"種類"_s, 80}, {u"サイズ"_s, 80, Qt::AlignRight}});
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    list.setImageList({QIcon(red)});
+    std::array<int, 4> asked{};
+    list.setRows(std::make_unique<CountedRows>(
+        std::vector<std::array<QString, 3>>{{u"b"_s, u"y"_s, u"10"_s}, {u"c"_s, u"x"_s, u"9"_s}, {u"a"_s, u"z"_s, u"1,200"_s}},
+        asked));
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(asked, (std::array<int, 4>{}));
+
+    list.setSortID(3);
+    list.Sort();
+    EXPECT_EQ(asked, (std::array<int, 4>{0, 0, 3, 0}));
+    EXPECT_EQ((QStringList{list.text(0, 0), list.text(1, 0), list.text(2, 0)}), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+    EXPECT_EQ(list.model()->index(1, 1).data().toString(), u"y"_s);
+    EXPECT_FALSE(list.model()->index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());   // source row 0
+    EXPECT_TRUE(list.model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+
+    const TqvListItem& first = list.item(0);
+    EXPECT_EQ(first.caption, u"c"_s);
+    EXPECT_EQ(first.subItems, (QStringList{u"x"_s, u"9"_s}));
+    asked = {};
+    EXPECT_EQ(&list.item(0), &first);
+    EXPECT_EQ(list.text(0, 2), u"9"_s);
+    EXPECT_EQ(asked, (std::array<int, 4>{}));   // the made item answers
+    EXPECT_TRUE(list.text(3, 0).isNull());
+    EXPECT_THROW((void)list.item(3), std::out_of_range);
+}
+
+// Adding, setting, removing, renaming and a sort with a hook work on items: the rows become
+// items first, in their order, with the selection where it was.
+TEST_F(ListViewTest, ChangingSingleRowsOfASourceKeepsEveryRowAndTheSelection)
+{
+    std::array<int, 4> asked{};
+    const auto source = [&asked] {
+        return std::make_unique<CountedRows>(
+            std::vector<std::array<QString, 3>>{{u"b"_s, u"y"_s, u"2"_s}, {u"c"_s, u"x"_s, u"3"_s}, {u"a"_s, u"z"_s, u"1"_s}},
+            asked);
+    };
+    list.setRows(source());
+    list.setSortID(-1);
+    list.Sort();
+    list.selectOnly(1);   // "b"
+    list.addItem({u"d"_s, {u"w"_s, u"4"_s}});
+    EXPECT_EQ(captions(), (QStringList{u"c"_s, u"b"_s, u"a"_s, u"d"_s}));
+    EXPECT_EQ(list.item(2).subItems, (QStringList{u"z"_s, u"1"_s}));
+    EXPECT_EQ(list.item(1).imageIndex, 0);   // "b", source row 0
+    EXPECT_EQ(list.selectedRows(), QList<int>{1});
+
+    list.setRows(source());   // replaces the rows
+    EXPECT_EQ(list.count(), 3);
+    list.removeItem(0);
+    EXPECT_EQ(captions(), (QStringList{u"c"_s, u"a"_s}));
+
+    list.setRows(source());
+    list.setItem(1, {u"e"_s, {}});
+    EXPECT_EQ(captions(), (QStringList{u"b"_s, u"e"_s, u"a"_s}));
+
+    list.setRows(source());
+    list.setOnCompare([](const TqvListItem&, const TqvListItem&, int& compare) { compare = -compare; });
+    list.setSortID(1);
+    list.Sort();
+    EXPECT_EQ(captions(), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+    list.setOnCompare({});
+
+    // Search, copy and clear read the rows as they stand.
+    list.setRows(source());
+    QLineEdit edit(u"X"_s);
+    FindInListView(&edit, &list);
+    EXPECT_EQ(list.selectedRows(), QList<int>{1});
+    list.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"c"_s);
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_TRUE(list.text(0, 0).isNull());
+}
+
 TEST(TreeView, FindNameSearchesChildrenDepthFirstWithoutCase)
 {
     TqvTreeView tree;

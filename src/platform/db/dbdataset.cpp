@@ -267,6 +267,30 @@ void DataSet::dropFetchedRows()
     notify(Event::Changed);
 }
 
+RowStore DataSet::takeRows()
+{
+    checkBrowseMode();
+    checkBrowse();
+    RowStore out;
+    bool asFetched = m_store.rowCount() == int(m_order.size());
+    for (size_t i = 0; asFetched && i < m_order.size(); ++i)
+        asFetched = physicalOf(int(i)) == quint32(i);
+    if (asFetched) {
+        out = std::move(m_store);
+    } else {
+        out.reset(m_store.columns());
+        for (int pos = 0; pos < int(m_order.size()); ++pos)
+            out.appendRow(m_store, int(physicalOf(pos)));
+    }
+    m_store.reset(int(m_fields.size()));
+    m_order.clear();
+    m_physOf.clear();
+    m_posDirty = true;
+    resetPosition();
+    notify(Event::Changed);
+    return out;
+}
+
 void DataSet::resetPosition()
 {
     m_cur = 0;

@@ -153,6 +153,9 @@ public:
     QStringView cellText(int row, int col) const { return m_store.text(int(physicalOf(row)), col); }
     bool cellIsNull(int row, int col) const { return m_store.isNull(int(physicalOf(row)), col); }
     const RowStore& rows() const { return m_store; }
+    // Takes the records held out of the dataset, in their order, without copying their text
+    // when they are as fetched; the dataset stays open with no records. Browse state only.
+    RowStore takeRows();
 
     // Listeners hear every change unless controls are disabled; enabling them again sends
     // one Changed. Returns an id for removeListener.

@@ -50,6 +50,31 @@ TEST_F(Scripted, AnswersByNormalisedTextWithTypedValues)
     EXPECT_TRUE(reported.isEmpty());
 }
 
+TEST_F(Scripted, TakenRecordsKeepTheirOrderAndLeaveTheDatasetOpenAndEmpty)
+{
+    Query q(&db);
+    q.setSQL(u"select name, state, is_read_only, size_mb, price from sys.databases order by name"_s);
+    q.open();
+    const RowStore fetched = q.takeRows();
+    ASSERT_EQ(fetched.rowCount(), 2);
+    EXPECT_EQ(fetched.text(0, 0), u"master"_s);
+    EXPECT_EQ(fetched.text(1, 0), u"売上DB"_s);
+    EXPECT_TRUE(fetched.isNull(1, 3));
+    EXPECT_TRUE(q.active());
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.takeRows().rowCount(), 0);
+
+    // Records in another order than fetched are taken in the order they are shown.
+    q.open();
+    q.sortRecords(0, true);
+    const RowStore sorted = q.takeRows();
+    ASSERT_EQ(sorted.rowCount(), 2);
+    EXPECT_EQ(sorted.text(0, 0), u"売上DB"_s);
+    EXPECT_TRUE(sorted.isNull(0, 3));
+    EXPECT_EQ(sorted.text(1, 4), fetched.text(0, 4));
+}
+
 TEST_F(Scripted, MatchesByQueryIdAndChecksParameters)
 {
     Query q(&db);
