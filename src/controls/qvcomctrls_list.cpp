@@ -523,7 +523,10 @@ void TqvListView::BeginUpdate()
 {
     if (m_updateDepth++ > 0)
         return;
-    m_updatesWereEnabled = updatesEnabled();
+    // Only the list's own switch counts: updates that are off because a parent window is
+    // frozen come back with the parent, and switching them off here again at EndUpdate would
+    // keep the list unpainted after the parent's freeze ends.
+    m_updatesWereEnabled = !testAttribute(Qt::WA_ForceUpdatesDisabled);
     setUpdatesEnabled(false);
 }
 

@@ -248,6 +248,22 @@ TEST_F(ListViewTest, RowsAddedWhileUpdatesWaitAreLaidOutAfterwards)
     list.setUpdatesEnabled(true);
 }
 
+// A fill while the window holds its painting back leaves the list painting again once the
+// window does.
+TEST(ListViewUpdates, AFillDuringTheWindowsFreezeEndsWithTheFreeze)
+{
+    QWidget window;
+    auto* list = new TqvListView(&window);
+    window.setUpdatesEnabled(false);
+    EXPECT_FALSE(list->updatesEnabled());
+    list->BeginUpdate();
+    list->addItem({u"a"_s, {}});
+    list->EndUpdate();
+    window.setUpdatesEnabled(true);
+    EXPECT_TRUE(list->updatesEnabled());
+    EXPECT_TRUE(list->viewport()->updatesEnabled());
+}
+
 TEST_F(ListViewTest, CopyPutsSelectedCaptionsInItemOrder)
 {
     add({{u"a"_s, u""_s, u""_s}, {u"b"_s, u""_s, u""_s}, {u"c"_s, u""_s, u""_s}});
