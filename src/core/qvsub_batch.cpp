@@ -53,7 +53,7 @@ void ForEachBatch(const QStringList& Lines, BatchTrim Trim, const BatchCallback&
     bool hasText = false;    // a line of it holds more than blanks
     const auto finish = [&](int end, int count) {
         if (first >= 0 && hasText)
-            OnBatch(SqlBatch{first, end - 1, count, 0, 0});
+            OnBatch(SqlBatch{first, end - 1, count, 0, 0, end < Lines.size() ? end : -1});
         first = -1;
         hasText = false;
     };
@@ -76,9 +76,9 @@ void ForEachBatch(QStringView Text, BatchTrim Trim, const BatchCallback& OnBatch
     qsizetype batchTo = 0;      // end of its last line, line end excluded
     int firstLine = 0;
     int lastLine = 0;
-    const auto finish = [&](int count) {
+    const auto finish = [&](int count, int separator) {
         if (batchFrom >= 0 && !blankText(Text.sliced(batchFrom, batchTo - batchFrom)))
-            OnBatch(SqlBatch{firstLine, lastLine, count, batchFrom, batchTo - batchFrom});
+            OnBatch(SqlBatch{firstLine, lastLine, count, batchFrom, batchTo - batchFrom, separator});
         batchFrom = -1;
     };
     qsizetype from = 0;
@@ -94,7 +94,7 @@ void ForEachBatch(QStringView Text, BatchTrim Trim, const BatchCallback& OnBatch
         const QStringView current = Text.sliced(from, lineEnd - from);
         int count = 1;
         if (IsBatchEnd(current, Trim, &count)) {
-            finish(count);
+            finish(count, line);
         } else {
             if (batchFrom < 0) {
                 batchFrom = from;
@@ -105,7 +105,7 @@ void ForEachBatch(QStringView Text, BatchTrim Trim, const BatchCallback& OnBatch
         }
         from = next;
     }
-    finish(1);
+    finish(1, -1);
 }
 
 std::vector<SqlBatch> SplitBatches(const QStringList& Lines, BatchTrim Trim)

@@ -21,6 +21,7 @@ struct SqlBatch {
     int count = 1;       // how many times it runs: the separator's repeat count
     qsizetype from = 0;  // of a text: where the batch starts and how long it is
     qsizetype length = 0;
+    int separatorLine = -1;  // the separator line that ends it; -1 when the script's end does
 };
 
 // Whether Line ends a batch, and how many times that batch runs.

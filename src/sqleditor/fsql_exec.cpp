@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 struct TfrmSQL::RunState {
     QStringList lines;          // the run lines
     int firstLine = 0;          // of the batch running, in the run lines
-    int lastLine = 0;
+    int lastLine = 0;           // its closing "go" line; at the script's end its own last line
     bool linesFollow = false;   // another batch runs after this one
     bool goOn = false;          // "処理を続行する", kept once ticked
     bool noMoreDialogs = false; // "以降の結果ダイアログを表示しない"
@@ -80,7 +80,8 @@ void TfrmSQL::runBatches(RunState& run)
         const QString text = BatchText(run.lines, batch);
         for (int repeat = 0; repeat < batch.count; ++repeat) {
             run.firstLine = batch.firstLine;
-            run.lastLine = batch.lastLine;
+            // An error marks the batch together with the "go" line that sent it.
+            run.lastLine = batch.separatorLine >= 0 ? batch.separatorLine : batch.lastLine;
             run.linesFollow = b + 1 < batches.size() || repeat + 1 < batch.count;
             if (ExecuteBatch(run, text))
                 return;

@@ -186,24 +186,32 @@ TEST_F(SqlWindowTest, FailingBatchesAskWhetherToGoOn)
 }
 
 // Which editor rows stand selected after a run that went on past its errors: the batch
-// that failed last, so the user sees the statement whose message they read last.
+// that failed last with the "go" line that closed it, so the user sees the statement whose
+// message they read last.
 TEST_F(SqlWindowTest, ErrorMarkFollowsTheBatchThatFailed)
 {
     struct Case {
         const char* why;
         QString text;
         int userFrom, userTo;   // rows the user selected before the run; -1: none
-        int from, to;           // rows selected after it (a batch's rows, without its "go")
+        int from, to;           // rows selected after it
     };
     const Case cases[] = {
-        {"a later batch fails after a good one", u"select * from Missing1\r\ngo\r\nselect 1 as a\r\ngo\r\nselect * from Missing3"_s,
-         -1, -1, 4, 4},
+        {"a later batch fails after a good one; the last batch has no go",
+         u"select * from Missing1\r\ngo\r\nselect 1 as a\r\ngo\r\nselect * from Missing3"_s, -1, -1, 4, 4},
         {"three batches fail", u"select * from Missing1\r\ngo\r\nselect * from Missing2\r\ngo\r\nselect * from Missing3"_s,
          -1, -1, 4, 4},
         {"the middle batch fails last", u"select * from Missing1\r\ngo\r\nselect * from Missing2\r\ngo\r\nselect 1 as a"_s,
-         -1, -1, 2, 2},
+         -1, -1, 2, 3},
         {"the user's own selection stays", u"select * from Missing1\r\ngo\r\nselect * from Missing2\r\ngo\r\nselect 1 as a"_s,
          4, 4, 4, 4},
+        {"GO in capitals with blanks around it", u"select * from Missing1\r\n  GO \t\r\nselect 1 as a"_s, -1, -1, 0, 1},
+        {"go with a repeat count", u"select * from Missing1\r\nGo 2\r\nselect 1 as a"_s, -1, -1, 0, 1},
+        {"go with a comment", u"select * from Missing1\r\ngo -- first\r\nselect 1 as a"_s, -1, -1, 0, 1},
+        {"a batch of several lines with a blank line before its go",
+         u"select 1 as a\r\ngo\r\nselect *\r\nfrom Missing2\r\n\r\ngo\r\nselect 1 as a"_s, -1, -1, 2, 5},
+        {"the text ends with the failing batch's go", u"select 1 as a\r\ngo\r\nselect * from Missing2\r\ngo"_s, -1, -1, 2, 3},
+        {"lines end with LF only", u"select 1 as a\ngo\nselect * from Missing2\ngo\nselect 1 as a"_s, -1, -1, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
