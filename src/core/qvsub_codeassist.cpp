@@ -64,6 +64,15 @@ public:
     // The database a lookup's use line names: none on Azure.
     QString useTarget(const QString& database) const { return m_azure ? QString() : database; }
 
+    // The databases a list offers. On Azure only the session's own: another one, once
+    // chosen, would list nothing.
+    QStringList databases()
+    {
+        if (!m_azure)
+            return column(codeAssistDatabasesSql(), {}, {});
+        return m_sessionDb.isEmpty() ? QStringList() : QStringList{m_sessionDb};
+    }
+
     // The first column of every row of sql, run in database (none: where the session is).
     QStringList column(const QString& sql, const QString& database, std::initializer_list<Binding> bindings)
     {
@@ -302,7 +311,7 @@ std::optional<CodeAssistList> Assist::objectList(const Resolved& r, const CodeAs
     CodeAssistList list{u"オブジェクト名"_s, u"タイプ"_s, {}};
     std::vector<CodeAssistCandidate>& out = list.candidates;
     if (token.listDatabases)
-        for (const QString& name : m_run.column(codeAssistDatabasesSql(m_run.azure()), {}, {}))
+        for (const QString& name : m_run.databases())
             out.push_back({name, u"DATABASE"_s, name == m_dataBase ? kDatabaseImage : kOtherDatabaseImage});
     if (token.listSchemas)
         addSchemas(out, r.currentDb);

@@ -73,10 +73,9 @@ QString codeAssistSchemasSql(const QString& database, bool isOld)
            + (isOld ? u"select name from sysusers order by name "_s : u"select name from sys.schemas order by name "_s);
 }
 
-QString codeAssistDatabasesSql(bool azure)
+QString codeAssistDatabasesSql()
 {
-    return azure ? u"select name from sys.databases"_s
-                 : u"select name from master.dbo.sysdatabases where has_dbaccess(name) = 1"_s;
+    return u"select name from master.dbo.sysdatabases where has_dbaccess(name) = 1"_s;
 }
 
 QString codeAssistObjectsSql(const QString& database, bool isOld, bool azure)

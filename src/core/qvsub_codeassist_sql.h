@@ -21,7 +21,8 @@
 // Runs in the database the schema lookup before it switched to.
 [[nodiscard]] QString codeAssistRoutineLookupSql(bool isOld);
 [[nodiscard]] QString codeAssistSchemasSql(const QString& database, bool isOld);
-[[nodiscard]] QString codeAssistDatabasesSql(bool azure);
+// Not sent on Azure, where the session's own database is the only one code assist can read.
+[[nodiscard]] QString codeAssistDatabasesSql();
 [[nodiscard]] QString codeAssistObjectsSql(const QString& database, bool isOld, bool azure);
 [[nodiscard]] QString codeAssistColumnsSql(const QString& database);
 // Its two parameters are set by position: owner, then table.

@@ -59,9 +59,7 @@ TEST(CodeAssistSql, QueryTextsAreExact)
          u"upper(user_name(uid)) = :OWNER collate database_default and upper(name) = :NAME "_s},
         {"schemas", codeAssistSchemasSql(u"DB1"_s, false), u"use [DB1]\r\nselect name from sys.schemas order by name "_s},
         {"schemas before 9", codeAssistSchemasSql(u"DB1"_s, true), u"use [DB1]\r\nselect name from sysusers order by name "_s},
-        {"databases", codeAssistDatabasesSql(false),
-         u"select name from master.dbo.sysdatabases where has_dbaccess(name) = 1"_s},
-        {"databases on Azure", codeAssistDatabasesSql(true), u"select name from sys.databases"_s},
+        {"databases", codeAssistDatabasesSql(), u"select name from master.dbo.sysdatabases where has_dbaccess(name) = 1"_s},
         {"columns", codeAssistColumnsSql(u"DB1"_s),
          u"use [DB1]\r\nselect COLUMN_NAME, DATA_TYPE, CHARACTER_OCTET_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
          u"CHARACTER_MAXIMUM_LENGTH from INFORMATION_SCHEMA.COLUMNS                                 "

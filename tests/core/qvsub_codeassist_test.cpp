@@ -74,13 +74,13 @@ QStringList firstPartLookups(const QString& name, bool isOld = false, bool azure
 }
 
 // The statements of an empty name: databases, the schemas and objects of dbo in DB1.
-QStringList emptyTokenCalls(bool isOld = false, bool azure = false)
+QStringList emptyTokenCalls(bool isOld = false)
 {
     return {call(u"master"_s, codeAssistEditionSql()),
-            call(u"master"_s, codeAssistDatabasesSql(azure)),
+            call(u"master"_s, codeAssistDatabasesSql()),
             call(u"master"_s, codeAssistCurrentDatabaseSql()),
             call(u"DB1"_s, codeAssistSchemasSql(u"DB1"_s, isOld)),
-            call(u"DB1"_s, codeAssistObjectsSql(u"DB1"_s, isOld, azure), {u"DBO"_s}),
+            call(u"DB1"_s, codeAssistObjectsSql(u"DB1"_s, isOld, false), {u"DBO"_s}),
             kRestore};
 }
 
@@ -195,7 +195,7 @@ TEST_F(CodeAssistTest, SchemaAndPrefixListsObjectsWithDatabasesAndSchemas)
     EXPECT_EQ(list->prefix, u"ord"_s);
     EXPECT_EQ(sent(db), (firstPartLookups(u"DBO"_s)
                          + QStringList{call(u"DB1"_s, codeAssistSchemaLookupSql(u"DB1"_s, false), {u"DBO"_s}),
-                                       call(u"DB1"_s, codeAssistDatabasesSql(false)),
+                                       call(u"DB1"_s, codeAssistDatabasesSql()),
                                        call(u"DB1"_s, codeAssistSchemasSql(u"DB1"_s, false)),
                                        call(u"DB1"_s, codeAssistObjectsSql(u"DB1"_s, false, false), {u"DBO"_s}),
                                        kRestore}));
@@ -279,7 +279,8 @@ TEST_F(CodeAssistTest, Version8ReadsUsersAndNoSynonyms)
 }
 
 // Azure refuses "use" of any database but the one the session logged on to: code assist
-// reads where the session is, with no use line, and a name of another database lists nothing
+// reads where the session is, with no use line, offers that database alone among the
+// databases (the fixture's server has others), and a name of another database lists nothing
 // (no lookup there, no error).
 TEST_F(CodeAssistTest, AzureReadsTheSessionsDatabaseOnly)
 {
@@ -287,6 +288,7 @@ TEST_F(CodeAssistTest, AzureReadsTheSessionsDatabaseOnly)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QJsonObject onDb1 = QJsonDocument::fromJson(file.readAll()).object();
     onDb1.insert(u"database"_s, u"DB1"_s);
+    const QStringList kSessionDb = {u"DB1|DATABASE|1"_s};
     struct Case {
         const char* why;
         QString token;
@@ -294,7 +296,9 @@ TEST_F(CodeAssistTest, AzureReadsTheSessionsDatabaseOnly)
         QStringList shown;
     };
     const Case cases[] = {
-        {"empty name", QString(), {}, kDatabases + kSchemas + kObjects + kKeywords},
+        {"empty name", QString(), {}, kSessionDb + kSchemas + kObjects + kKeywords},
+        {"a typed prefix", u"d"_s, {}, kSessionDb + kSchemas + kObjects + kKeywords},
+        {"a schema and a typed prefix", u"dbo.o"_s, {}, kSessionDb + kSchemas + kObjects},
         {"alias of a table", u"o."_s, u"SELECT * FROM orders o"_s, kColumnsOfOrders},
         {"the session's database named", u"DB1.dbo."_s, {}, kObjects},
         {"another database", u"DB2."_s, {}, {}},
