@@ -150,6 +150,19 @@ protected:
         return TfrmIndexAdviser::Create(*owner);
     }
 
+    // An adviser on the fixture that analyses sql and shows no box; `before` is where the
+    // run's calls start.
+    TfrmIndexAdviser* analyseQuietly(const QJsonArray& fixture, const QString& sql, size_t& before)
+    {
+        TfrmIndexAdviser* w = open(fixture);
+        w->SetStatement(sql);
+        before = script->calls().size();
+        MsgBoxRecorder boxes;
+        w->actExecExecute();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" | "_s).toStdString();
+        return w;
+    }
+
     // What was sent since `from`, trimmed and with blanks made single.
     QStringList sentSince(size_t from) const
     {
@@ -208,13 +221,8 @@ TEST_F(IndexAnalysisRun, ListsTheIndexesOfTheFromTablesWithTheirUse)
     fixture.append(answer(u"use [Sales]\r\n"_s + kTypeSql, {u"dbo"_s, u"T"_s}, {u"xtype"_s}, oneRow(u"U "_s)));
     fixture.append(answer(u"use [Sales]\r\n"_s + kTypeSql, {u"dbo"_s, u"Order s"_s}, {u"xtype"_s}, oneRow(u"U "_s)));
     fixture.append(answer(kColumnSql, {}, {u"name"_s}, {}, false));
-    TfrmIndexAdviser* w = open(fixture);
-    w->SetStatement(sql);
-    const size_t before = script->calls().size();
-    MsgBoxRecorder boxes;
-    w->actExecExecute();
-
-    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" | "_s).toStdString();
+    size_t before = 0;
+    TfrmIndexAdviser* w = analyseQuietly(fixture, sql, before);
     const QStringList sent = sentSince(before);
     ASSERT_GE(sent.size(), 5);
     EXPECT_EQ(sent.mid(0, 5), (QStringList{u"use Sales"_s, u"set showplan_all on"_s, sql, u"set showplan_all off"_s,
@@ -278,13 +286,8 @@ TEST_F(IndexAnalysisRun, ATableOfAnotherDatabaseAndABareTableAreEachLookedUpInTh
         fixture.append(in(table == u"A"_s ? u"Other"_s : u"Sales"_s,
                           answer(kTypeSql, {u"dbo"_s, table}, {u"xtype"_s}, oneRow(u"U "_s), false)));
     fixture.append(answer(kColumnSql.section(u'\n', 1), {}, {u"name"_s}, {}, false));
-    TfrmIndexAdviser* w = open(fixture);
-    w->SetStatement(sql);
-    const size_t before = script->calls().size();
-    MsgBoxRecorder boxes;
-    w->actExecExecute();
-
-    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" | "_s).toStdString();
+    size_t before = 0;
+    TfrmIndexAdviser* w = analyseQuietly(fixture, sql, before);
     EXPECT_EQ(script->unusedOnceEntries(), QStringList()) << "every lookup made in its database";
     QStringList typeLookups;
     for (size_t i = before; i < script->calls().size(); ++i) {
