@@ -64,7 +64,10 @@ QList<IndexHead> readIndexHeads(Connection& db, const ServerKind& server, const 
 std::optional<QList<AdviserIndexRow>> loadAdviserIndexes(Connection& db, const ServerKind& server,
                                                          const AdviserTable& table, const QList<PlanIndex>& plan)
 {
-    if (!isAdviserTable(db, server, QString(), table.schema, table.table))
+    // Each table in its own database: a three-part name's column reads leave the session in
+    // another database, where the next bare name would not be found. The index read below
+    // runs where this use line put the session.
+    if (!isAdviserTable(db, server, Use(table.database), table.schema, table.table))
         return std::nullopt;
     QList<AdviserIndexRow> rows;
     for (const IndexHead& head : readIndexHeads(db, server, table)) {

@@ -22,8 +22,9 @@ struct AdviserIndexRow {
     bool operator==(const AdviserIndexRow&) const = default;
 };
 
-// The indexes of table that hold columns, in the server's order; nullopt when its name is no
-// table (a view, a function, nothing) in the session's current database. An index is "used"
+// The indexes of table that hold columns, in the server's order, every read in the table's
+// own database (the session stays there); nullopt when its name is no table (a view, a
+// function, nothing) in that database. An index is "used"
 // when the plan names one of the same schema and name (exact; database and table not
 // compared).
 [[nodiscard]] std::optional<QList<AdviserIndexRow>> loadAdviserIndexes(Connection& db, const ServerKind& server,

@@ -70,9 +70,10 @@ struct AdviserPaneHeights {
 // Every text names the table by object_id(quotename(:OWNER) + N'.' + quotename(:TABLENAME)),
 // so a schema or table name holding ".", "]" or a blank still finds its object.
 
-// The type letters of schema.name in the session's current database (no use line).
+// The type letters of schema.name, run after the table's database's use line.
 [[nodiscard]] QString AdviserTypeSql(const ServerKind& server);
-// The table's indexes: schema, name, IsUnique, IsDisabled (statistics left out).
+// The table's indexes: schema, name, IsUnique, IsDisabled (statistics left out), in the
+// database the type lookup switched to.
 [[nodiscard]] QString AdviserIndexSql(const ServerKind& server);
 // The key columns of one index, in database; parameters schema, table, index by position.
 [[nodiscard]] QString AdviserKeyColumnSql(const ServerKind& server, const QString& database);

@@ -151,8 +151,6 @@ void setNonKeyDefault(TColParams& c)
             c.SetType = stRandDate;
         else
             c.SetType = stRandStr;
-    } else if (IsUnsettableType(c.DataType)) {
-        c.SetType = stInvalid;
     } else if (isOneOf(c.DataType, {u"CHAR", u"NCHAR", u"VARCHAR", u"NVARCHAR", u"TEXT", u"NTEXT"})) {
         c.SetType = stRandStr;
     }
@@ -164,6 +162,12 @@ void SetDefaultSetTypes(QList<TColParams>& columns, const DataGenKeys& keys, boo
                         const QStringList& parentColumns, const QDateTime& now)
 {
     for (TColParams& c : columns) {
+        // No statement names such a column (the server fills a rowversion itself) and the
+        // editor offers it 指定不可 alone, so any other default would only mislead in the list.
+        if (IsUnsettableType(c.DataType)) {
+            c.SetType = stInvalid;
+            continue;
+        }
         const qsizetype foreign = parentMode ? indexOfName(keys.FForeign1, c.ColumnName) : -1;
         if (foreign >= 0) {
             c.SetType = stMaster;

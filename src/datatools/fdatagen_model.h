@@ -98,7 +98,8 @@ using DataGenColumnRow = QStringList;
 // Whether a name is in the list, ignoring case.
 [[nodiscard]] bool DataGenContainsName(const QStringList& names, const QString& name);
 
-// Each entry's set type when no saved settings are loaded. `parentMode`: the parent-dependent
+// Each entry's set type when no saved settings are loaded; a column of an unsettable type
+// (rowversion among them) gets 指定不可 whatever else it is. `parentMode`: the parent-dependent
 // mode is on; `parentColumns`: the parent table's columns; `now`: the clock of the date keys.
 void SetDefaultSetTypes(QList<TColParams>& columns, const DataGenKeys& keys, bool parentMode,
                         const QStringList& parentColumns, const QDateTime& now);

@@ -150,6 +150,19 @@ protected:
         return TfrmIndexAdviser::Create(*owner);
     }
 
+    // An adviser on the fixture that analyses sql and shows no box; `before` is where the
+    // run's calls start.
+    TfrmIndexAdviser* analyseQuietly(const QJsonArray& fixture, const QString& sql, size_t& before)
+    {
+        TfrmIndexAdviser* w = open(fixture);
+        w->SetStatement(sql);
+        before = script->calls().size();
+        MsgBoxRecorder boxes;
+        w->actExecExecute();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" | "_s).toStdString();
+        return w;
+    }
+
     // What was sent since `from`, trimmed and with blanks made single.
     QStringList sentSince(size_t from) const
     {
@@ -189,7 +202,7 @@ TEST_F(IndexAnalysisRun, ListsTheIndexesOfTheFromTablesWithTheirUse)
                          {u"Index Scan"_s, u"OBJECT:([Sales].[dbo].[T].[ix_t_b])"_s},
                          {u"Table Scan"_s, u"OBJECT:([Sales].[dbo].[T].[IX_Inc])"_s}}),   // no index operator
         plain(u"set showplan_all off"_s),
-        answer(kTypeSql, {u"dbo"_s, u"T"_s}, {u"xtype"_s}, oneRow(u"U "_s)),
+        answer(u"use [Sales]\r\n"_s + kTypeSql, {u"dbo"_s, u"T"_s}, {u"xtype"_s}, oneRow(u"U "_s)),
         answer(kIndexSql, {u"dbo"_s, u"T"_s}, {u"schema"_s, u"name"_s, u"IsUnique"_s, u"IsDisabled"_s},
                {QJsonArray{u"dbo"_s, u"IX_T_A"_s, 1, 0}, QJsonArray{u"dbo"_s, u"IX_Shared"_s, 0, 0},
                 QJsonArray{u"dbo"_s, u"IX_T_B"_s, 0, 0}, QJsonArray{u"dbo"_s, u"IX_Inc"_s, 0, 0},
@@ -202,23 +215,18 @@ TEST_F(IndexAnalysisRun, ListsTheIndexesOfTheFromTablesWithTheirUse)
                                    indexColumns(u"dbo"_s, u"T"_s, u"IX_Empty"_s, {}, {})})
         for (const QJsonValue& v : part)
             fixture.append(v);
-    fixture.append(answer(kTypeSql, {u"dbo"_s, u"Order s"_s}, {u"xtype"_s}, oneRow(u"U "_s)));
+    fixture.append(answer(u"use [Sales]\r\n"_s + kTypeSql, {u"dbo"_s, u"Order s"_s}, {u"xtype"_s}, oneRow(u"U "_s)));
     fixture.append(answer(kIndexSql, {u"dbo"_s, u"Order s"_s}, {u"schema"_s, u"name"_s, u"IsUnique"_s, u"IsDisabled"_s}, {}));
     // The proposals: both tables again (with their use line), no bare token is a column.
     fixture.append(answer(u"use [Sales]\r\n"_s + kTypeSql, {u"dbo"_s, u"T"_s}, {u"xtype"_s}, oneRow(u"U "_s)));
     fixture.append(answer(u"use [Sales]\r\n"_s + kTypeSql, {u"dbo"_s, u"Order s"_s}, {u"xtype"_s}, oneRow(u"U "_s)));
     fixture.append(answer(kColumnSql, {}, {u"name"_s}, {}, false));
-    TfrmIndexAdviser* w = open(fixture);
-    w->SetStatement(sql);
-    const size_t before = script->calls().size();
-    MsgBoxRecorder boxes;
-    w->actExecExecute();
-
-    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" | "_s).toStdString();
+    size_t before = 0;
+    TfrmIndexAdviser* w = analyseQuietly(fixture, sql, before);
     const QStringList sent = sentSince(before);
     ASSERT_GE(sent.size(), 5);
     EXPECT_EQ(sent.mid(0, 5), (QStringList{u"use Sales"_s, u"set showplan_all on"_s, sql, u"set showplan_all off"_s,
-                                           kTypeSql}));
+                                           u"use Sales "_s + kTypeSql}));
     EXPECT_EQ(script->unusedOnceEntries(), QStringList()) << "every lookup made";
     EXPECT_EQ(treeText(w->lstIndex),
               (QStringList{u"dbo.T"_s,
@@ -244,6 +252,54 @@ TEST_F(IndexAnalysisRun, ListsTheIndexesOfTheFromTablesWithTheirUse)
                            u"  idx_Order s2 | NONUNIQUE INDEX | x, tid | 未作成 | Sales | dbo | Order s"_s}));
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const WhereItem& i) { return i.columnName == u"V"_s; }));
     EXPECT_EQ(w->capture().FromList.size(), 2);
+}
+
+TEST_F(IndexAnalysisRun, ATableOfAnotherDatabaseAndABareTableAreEachLookedUpInTheirOwn)
+{
+    // The key-column reads of Other.dbo.A leave the session in Other; B still belongs to Sales.
+    const QString sql = u"select * from Other.dbo.A a join B on a.id = B.aid"_s;
+    const auto in = [](const QString& database, QJsonObject e) {
+        e.insert(u"database"_s, database);
+        return e;
+    };
+    const QStringList indexColumnsNames{u"schema"_s, u"name"_s, u"IsUnique"_s, u"IsDisabled"_s};
+    const auto oneIndex = [](const QString& name) {
+        QJsonArray rows;
+        rows.append(QJsonArray{u"dbo"_s, name, 0, 0});
+        return rows;
+    };
+    QJsonArray fixture{
+        plain(u"set showplan_all on"_s),
+        planAnswer(sql, {{u"Index Seek"_s, u"OBJECT:([Other].[dbo].[A].[IX_A])"_s}}),
+        plain(u"set showplan_all off"_s),
+        in(u"Other"_s, answer(kTypeSql, {u"dbo"_s, u"A"_s}, {u"xtype"_s}, oneRow(u"U "_s))),
+        in(u"Other"_s, answer(kIndexSql, {u"dbo"_s, u"A"_s}, indexColumnsNames, oneIndex(u"IX_A"_s))),
+        in(u"Sales"_s, answer(kTypeSql, {u"dbo"_s, u"B"_s}, {u"xtype"_s}, oneRow(u"U "_s))),
+        in(u"Sales"_s, answer(kIndexSql, {u"dbo"_s, u"B"_s}, indexColumnsNames, oneIndex(u"IX_B"_s))),
+    };
+    for (const QJsonArray& part : {indexColumns(u"dbo"_s, u"A"_s, u"IX_A"_s, {u"id"_s}, {}, u"Other"_s),
+                                   indexColumns(u"dbo"_s, u"B"_s, u"IX_B"_s, {u"aid"_s}, {})})
+        for (const QJsonValue& v : part)
+            fixture.append(v);
+    // The proposals ask again, each table in its database; no token is a bare column.
+    for (const QString& table : {u"A"_s, u"B"_s})
+        fixture.append(in(table == u"A"_s ? u"Other"_s : u"Sales"_s,
+                          answer(kTypeSql, {u"dbo"_s, table}, {u"xtype"_s}, oneRow(u"U "_s), false)));
+    fixture.append(answer(kColumnSql.section(u'\n', 1), {}, {u"name"_s}, {}, false));
+    size_t before = 0;
+    TfrmIndexAdviser* w = analyseQuietly(fixture, sql, before);
+    EXPECT_EQ(script->unusedOnceEntries(), QStringList()) << "every lookup made in its database";
+    QStringList typeLookups;
+    for (size_t i = before; i < script->calls().size(); ++i) {
+        const ScriptedCall& call = script->calls()[i];
+        if (call.sql.contains(u"select xtype from sysobjects"_s))
+            typeLookups << call.database + u':' + call.params.at(1).toString();
+    }
+    EXPECT_EQ(typeLookups.mid(0, 2), (QStringList{u"Other:A"_s, u"Sales:B"_s}));
+    EXPECT_EQ(treeText(w->lstIndex), (QStringList{u"Other.dbo.A"_s,
+                                                  u"  IX_A | NONUNIQUE INDEX | id | 使用 | Other | dbo | A"_s,
+                                                  u"B"_s,
+                                                  u"  IX_B | NONUNIQUE INDEX | aid | 未使用 | Sales | dbo | B"_s}));
 }
 
 TEST_F(IndexAnalysisRun, OnlyViewsLeaveBothTreesEmptyWithTheMessage)

@@ -125,7 +125,7 @@ TEST(DataGenDefaults, FirstRuleThatAppliesDecides)
     const Expect expected[] = {
         {stIdentity, false},   // identity before the key rules
         {stVar, false},        // its own default
-        {stRandStr, false},    // NOT NULL TIMESTAMP: never named by a statement later
+        {stInvalid, false},    // NOT NULL TIMESTAMP (rowversion): the server fills it, no statement names it
         {stInvalid, false},    // nullable XML
         {stSeqNum, true},      // a CHAR key zero-filled
         {stSeqDate, false},    // DATE key
@@ -150,6 +150,28 @@ TEST(DataGenDefaults, FirstRuleThatAppliesDecides)
     EXPECT_EQ(cols[5].DateFrom, QDateTime(now.date(), QTime(0, 0))) << "a DATE key starts today";
     EXPECT_EQ(cols[6].DateFrom, now) << "other date keys start now";
     EXPECT_EQ(cols[12].NumFrom, 1);
+}
+
+TEST(DataGenDefaults, AColumnNoStatementNamesIsUnsettableWhateverElseItIs)
+{
+    TColParams guidKey = column(u"row_id"_s, u"UNIQUEIDENTIFIER"_s, true);
+    guidKey.Default = u"(newid())"_s;
+    QList<TColParams> cols;
+    cols << guidKey << column(u"hash"_s, u"VARBINARY"_s, true) << column(u"ver"_s, u"TIMESTAMP"_s, true)
+         << column(u"region"_s, u"INT"_s, true);
+    DataGenKeys keys;
+    keys.FPrimary = QStringList{u"row_id"_s};
+    keys.FUnique = QStringList{u"hash"_s};
+    keys.FForeign1 = QStringList{u"VER"_s};
+    keys.FForeign2 = QStringList{u"id"_s};
+    SetDefaultSetTypes(cols, keys, true, {u"ver"_s, u"region"_s}, QDateTime::currentDateTime());
+    const char* why[] = {"a key with a default", "a unique key", "a foreign and parent column in parent mode"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(why[i]);
+        EXPECT_EQ(cols[i].SetType, stInvalid);
+        EXPECT_TRUE(cols[i].Variable.isEmpty() && cols[i].LinkColumn.isEmpty() && cols[i].NumFrom == 0);
+    }
+    EXPECT_EQ(cols[3].SetType, stMaster) << "the rule touches unsettable types only";
 }
 
 TEST(DataGenDefaults, ParentModeTakesForeignAndParentColumnsFirst)

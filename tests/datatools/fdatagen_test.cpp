@@ -356,6 +356,35 @@ TEST_F(DataGenWindow, FirstActivationOffersTheLastSettingsOnceOrAppliesTheDefaul
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
 }
 
+TEST_F(DataGenWindow, ARowversionColumnShowsUnsettableByDefaultAndAfterReadingItsSettings)
+{
+    TfrmObject* owner = open(u"fdatagen-orders.json"_s);   // id identity, name, ver timestamp NOT NULL
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        QFile::remove(w.SettingsPath());
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        EXPECT_EQ(w.ColParams().at(2).SetType, stInvalid);
+        EXPECT_EQ(w.lstColumn->item(2).subItems.value(2), u"指定不可"_s);
+        EXPECT_EQ(w.lstColumn->item(2).subItems.value(3), QString());
+        w.lstColumn->selectOnly(2);
+        EXPECT_EQ(offered(w), QStringList{u"指定不可"_s});
+        EXPECT_EQ(w.cmbSetType->currentText(), u"指定不可"_s);
+        EXPECT_FALSE(w.cmbSetType->isEnabled());
+        w.SaveSettings();
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"orders"_s);
+
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        answer(IDYES);
+        w.FormActivate();
+        EXPECT_EQ(w.ColParams().at(2).SetType, stInvalid) << "read back from the saved settings";
+        EXPECT_EQ(w.lstColumn->item(2).subItems.value(2), u"指定不可"_s);
+        QFile::remove(w.SettingsPath());
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"orders"_s);
+}
+
 TEST_F(DataGenWindow, AStoredParentValueStaysOnlyInParentMode)
 {
     TfrmObject* owner = open(u"fdatagen-keys.json"_s);
