@@ -26,6 +26,11 @@ bool HasExecProcOpener()
     return static_cast<bool>(opener());
 }
 
+ExecProcOpener RegisteredExecProcOpener()
+{
+    return opener();
+}
+
 QString ExecProcFailureText(const QString& schema, const QString& name, int objectType)
 {
     return u"%1 %2.%3 の実行画面を開けませんでした。"_s.arg(ObjectKindCaption(objectType), schema, name);

@@ -14,6 +14,9 @@ using ExecProcOpener = std::function<void(TfrmObject& owner, const QString& data
                                           const QString& name, int objectType)>;
 void SetExecProcOpener(ExecProcOpener opener);
 [[nodiscard]] bool HasExecProcOpener();
+// The opener registered, empty when none: for a caller that handles its failures itself (the
+// object list's run command ends its loop at the first).
+[[nodiscard]] ExecProcOpener RegisteredExecProcOpener();
 // Opens the window for schema.name (type 51 or 52) of database, or brings it to the front;
 // false when no opener is registered or the window could not be built. That failure is told
 // here, naming the program, with the server's text; no window stays behind.

@@ -37,6 +37,7 @@ class TfrmMain;
 class TqvListView;
 class TqvTreeNode;
 class TqvTreeView;
+struct TqvListItem;
 struct ObjectListLayout;
 struct ObjectListReadFailure;
 
@@ -143,6 +144,11 @@ public:
     // Opens each selected object that has a dependency page on that page; the first window
     // that cannot be built (or is already open) ends the loop, the rest staying selected.
     void actCrossExecute();
+    // Opens the run window of each selected procedure or function (other objects are only
+    // deselected), and a new synonym window aimed at each selected object; the loop ends as
+    // actCrossExecute's does.
+    void actExecExecute();
+    void actSynonymExecute();
     // Hands every selected object to the bulk-copy window.
     void actLoadExecute();
 
@@ -302,6 +308,12 @@ private:
     void connectListKeys();
     [[nodiscard]] bool commandAvailable(const QString& name) const;
     void runObjectCommand(const QString& name);
+    // The launchers' walk over the selection, in list order until Esc, with progress; each
+    // item is deselected once handled. The step names in failureText the window it is about
+    // to build; the first window that fails (or is already open) ends the walk, its item and
+    // those after it staying selected, and a failure other than a silent abort is shown.
+    using LaunchStep = std::function<void(const TqvListItem& item, QString& failureText)>;
+    void launchForSelection(const LaunchStep& step);
     QMimeData* dragData(const QList<int>& rows) const;
     // Renames the object of a list row on the server; the server's text when it refuses.
     std::optional<QString> RenameListItem(int row, const QString& newName);

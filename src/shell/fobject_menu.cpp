@@ -5,6 +5,7 @@
 #include "controls/qvcomctrls.h"
 #include "controls/qvimagelist.h"
 #include "core/widgets/qvsub_error.h"
+#include "shell/execprocopener.h"
 #include "shell/fmain.h"
 #include "shell/fmain_actions.h"
 #include "shell/fobject_drag.h"
@@ -310,6 +311,10 @@ bool TfrmObject::commandAvailable(const QString& name) const
         return true;
     if (name == u"actLoad"_s)
         return HasBulkLoadOpener();
+    if (name == u"actExec"_s)
+        return HasExecProcOpener();
+    if (name == u"actSynonym"_s)
+        return ObjectOpenerFor(60) != nullptr;
     return objectCommands().contains(name);
 }
 
@@ -326,6 +331,10 @@ void TfrmObject::runObjectCommand(const QString& name)
         return actCrossExecute();
     if (name == u"actLoad"_s)
         return actLoadExecute();
+    if (name == u"actExec"_s)
+        return actExecExecute();
+    if (name == u"actSynonym"_s)
+        return actSynonymExecute();
     if (runsOnlyWithSelection(name) && m_lstObject->Selected() < 0)
         return;
     const auto it = objectCommands().constFind(name);

@@ -57,6 +57,17 @@ std::optional<QVariantList> ObjectOpenArguments(int ObjectType, const QString& D
     }
 }
 
+QVariantList NewSynonymArguments(const QString& DataBase, const QString& Schema, const QString& BaseDatabase,
+                                 const QString& BaseSchema, const QString& BaseName, const QString& BaseType)
+{
+    return QVariantList{DataBase, Schema, QString(), int(omDefine), BaseDatabase, BaseSchema, BaseName, BaseType};
+}
+
+QString SynonymFailureText(const QString& BaseSchema, const QString& BaseName)
+{
+    return u"%1.%2 のシノニムを開けませんでした。"_s.arg(BaseSchema, BaseName);
+}
+
 QString IndexTableName(const QString& ParentObject, bool listHasSelection, const QStringList& selectedSubItems,
                        int treeLevel, int treeSort)
 {

@@ -36,6 +36,14 @@ class TfrmObject;
                                                               TOpenMode OpenMode, int DefTopRecord,
                                                               const QString& TableName);
 
+// A new synonym's window (type 60) in DataBase and Schema, its target filled in: the target's
+// database, schema, name and type name ("TABLE").
+[[nodiscard]] QVariantList NewSynonymArguments(const QString& DataBase, const QString& Schema,
+                                               const QString& BaseDatabase, const QString& BaseSchema,
+                                               const QString& BaseName, const QString& BaseType);
+// The first line of the message when that window could not be built: "s1.V1 のシノニムを開けませんでした。"
+[[nodiscard]] QString SynonymFailureText(const QString& BaseSchema, const QString& BaseName);
+
 // The table of an index being opened: ParentObject when the list has no selection or it is
 // given, else a sub-item of the selected list item: 3 when the list shows one kind under a
 // database or one database under a kind (tree level 2 in either order, or level 1 with kinds

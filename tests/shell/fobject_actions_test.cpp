@@ -1,11 +1,13 @@
 // The object list's commands on the selection as a user runs them: the open road with its
-// recent objects and Esc, the record count, the dependency pages, the bulk-copy hand-over, the
-// menu's entries for a selected table, and the keys copied from the main window.
+// recent objects and Esc, the record count, the dependency pages, the run and synonym windows,
+// the bulk-copy hand-over, the menu's entries for a selected table, and the keys copied from the
+// main window.
 #include "controls/qvcomctrls.h"
 #include "core/qvsub_workspace.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvmsgdlg_test.h"
+#include "shell/execprocopener.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/fobject_open_model.h"
@@ -53,6 +55,7 @@ protected:
     void TearDown() override
     {
         ClearObjectOpeners();
+        SetExecProcOpener({});
         TfrmObject::SetBulkLoadOpener({});
         RecentObjects.clear();
         WindowTest::TearDown();
@@ -62,10 +65,13 @@ protected:
     QWidget* record(const QVariantList& args)
     {
         opened << args;
+        progress << main->MessageText();
         if (escAfter == int(opened.size()))
             pressEsc();
         if (abortAt == int(opened.size()))
             throw SilentAbort();
+        if (failAt == int(opened.size()))
+            throw DbError::client(u"no such object"_s);
         return nullptr;
     }
     void pressEsc()
@@ -126,8 +132,10 @@ protected:
     std::shared_ptr<SessionTrace> trace;
     TfrmObject* w = nullptr;
     QList<QVariantList> opened;
+    QStringList progress;   // the status line as each window was being built
     int escAfter = 0;
     int abortAt = 0;
+    int failAt = 0;
 };
 
 } // namespace
@@ -283,6 +291,72 @@ TEST_F(ListActions, DependencyPagesOpenForTheirKindsAndAnAbortEndsTheLoop)
     EXPECT_EQ(selected(), (QStringList{u"P1"_s, u"TR1"_s}));
 }
 
+TEST_F(ListActions, RunAndSynonymWindowsOpenOnePerItemUntilEscOrAFailingWindow)
+{
+    // Runs open for the procedure and the function only; a synonym for every item.
+    SetExecProcOpener([this](TfrmObject&, const QString& database, const QString& schema, const QString& name,
+                             int type) { (void)record({database, schema, name, type}); });
+    const QString loop = TfrmMain::LoopMessageText(2, 5);
+    const struct {
+        const char* why;
+        const char* action;
+        int escAfter, abortAt, failAt;
+        QStringList opened;
+        QStringList selectedAfter;
+        QString box;
+    } cases[] = {
+        {"runs: other kinds are only deselected", "actExec", 0, 0, 0, {u"P1"_s, u"F1"_s}, {}, {}},
+        {"runs: Esc after the first", "actExec", 1, 0, 0, {u"P1"_s}, {u"IX1"_s, u"F1"_s, u"T1"_s}, {}},
+        {"runs: a window already open ends the loop", "actExec", 0, 1, 0, {u"P1"_s},
+         {u"P1"_s, u"IX1"_s, u"F1"_s, u"T1"_s}, {}},
+        {"runs: a failing window is told and ends the loop", "actExec", 0, 0, 2, {u"P1"_s, u"F1"_s},
+         {u"F1"_s, u"T1"_s}, u"ファンクション s4.F1 の実行画面を開けませんでした。\nno such object"_s},
+        {"synonyms: one per item", "actSynonym", 0, 0, 0, {u"V1"_s, u"P1"_s, u"IX1"_s, u"F1"_s, u"T1"_s}, {}, {}},
+        {"synonyms: Esc after the second", "actSynonym", 2, 0, 0, {u"V1"_s, u"P1"_s}, {u"IX1"_s, u"F1"_s, u"T1"_s},
+         {}},
+        {"synonyms: a window already open ends the loop", "actSynonym", 0, 3, 0, {u"V1"_s, u"P1"_s, u"IX1"_s},
+         {u"IX1"_s, u"F1"_s, u"T1"_s}, {}},
+        {"synonyms: a failing window is told and ends the loop", "actSynonym", 0, 0, 1, {u"V1"_s},
+         {u"V1"_s, u"P1"_s, u"IX1"_s, u"F1"_s, u"T1"_s}, u"s1.V1 のシノニムを開けませんでした。\nno such object"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const bool run = QByteArrayView(c.action) == "actExec";
+        fill(false);
+        TqvListView* list = w->lstObject();
+        list->clear();
+        list->addItems({TqvListItem{u"V1"_s, {u"Sales"_s, u"s1"_s, u"VIEW"_s}, 47},
+                        TqvListItem{u"P1"_s, {u"Sales"_s, u"s2"_s, u"PROCEDURE"_s}, 51},
+                        TqvListItem{u"IX1"_s, {u"Sales"_s, u"s3"_s, u"INDEX"_s, u"Orders"_s}, 46},
+                        TqvListItem{u"F1"_s, {u"Sales"_s, u"s4"_s, u"FUNCTION"_s}, 52},
+                        TqvListItem{u"T1"_s, {u"Sales"_s, u"s5"_s, u"TABLE"_s}, 45}});
+        for (int row = 0; row < list->count(); ++row)
+            list->setSelected(row, true);
+        opened.clear();
+        progress.clear();
+        escAfter = c.escAfter;
+        abortAt = c.abortAt;
+        failAt = c.failAt;
+        const MsgBoxRecorder boxes;
+        this->run(QString::fromLatin1(c.action));
+
+        QStringList names;
+        for (const QVariantList& args : std::as_const(opened))
+            names << args.value(run ? 2 : 6).toString();
+        EXPECT_EQ(names, c.opened);
+        EXPECT_EQ(selected(), c.selectedAfter);
+        EXPECT_EQ(boxes.texts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
+        EXPECT_FALSE(list->changeDetached()) << "the change handler is back";
+        const QVariantList first =
+            run ? QVariantList{u"Sales"_s, u"s2"_s, u"P1"_s, 51}
+                : QVariantList{u"Sales"_s, u"dbo"_s, QString(), int(omDefine), u"Sales"_s, u"s1"_s, u"V1"_s, u"VIEW"_s};
+        EXPECT_EQ(opened.value(0), first) << "a new synonym in the session's database and schema, aimed at the item";
+        if (names.size() > 1) {
+            EXPECT_EQ(progress[run ? 0 : 1], loop) << "progress before each item";
+        }
+    }
+}
+
 TEST_F(ListActions, BulkCopyGetsEverySelectedObjectInItsParts)
 {
     fill(false);
@@ -349,8 +423,9 @@ TEST_F(ListActions, MenuEntriesForATableInAKindList)
                            u"x スクリプト出力(&S)"_s, u"x レポート出力(&X)"_s, u"x 印刷(&P)"_s, u"x BCP(&L)"_s, u"-"_s,
                            u"x 表・列"_s, u"x 権限(&G)"_s, u"依存関係 - クロスリファレンス(&F)"_s, u"x マトリックス表(&M)"_s,
                            u"x 統計情報(&A)"_s, u"x コメントチェック(&O)"_s, u"x ユーザー定義コマンド(&U)"_s, u"-"_s,
-                           u"x 実行(&E)"_s, u"x シノニム作成(&Y)"_s, u"x 全文検索"_s, u"x ワークスペースに追加(&W)"_s}))
-        << "commands of other windows (and the main window's 表・列) stay off until they register";
+                           u"x 実行(&E)"_s, u"シノニム作成(&Y)"_s, u"x 全文検索"_s, u"x ワークスペースに追加(&W)"_s}))
+        << "commands of other windows (and the main window's 表・列) stay off until they register; the "
+           "synonym window's opener is registered here";
 
     w->mnuObject()->popup(w->mapToGlobal(QPoint(20, 20)));
     QTest::qWait(50);

@@ -370,25 +370,8 @@ void TfrmExecProc::resizeEvent(QResizeEvent* event)
 
 void InstallExecProc()
 {
+    // A program's window already open throws SilentAbort on: the object list's run command
+    // ends its loop there, and OpenExecProc takes it as the window coming to the front.
     SetExecProcOpener([](TfrmObject& owner, const QString& database, const QString& schema, const QString& name,
-                         int objectType) {
-        try {
-            TfrmExecProc::Create(owner, database, schema, name, objectType);
-        } catch (const SilentAbort&) {
-            // the window was open and came to the front
-        }
-    });
-    // The object list's run command: one window per selected procedure or function; other
-    // selected objects have nothing to run.
-    TfrmObject::SetObjectCommand(u"actExec"_s, [](TfrmObject& window) {
-        const TqvListView* list = window.lstObject();
-        QList<TqvListItem> programs;
-        for (const int row : list->selectedRows()) {
-            const TqvListItem& item = list->item(row);
-            if (item.imageIndex == 51 || item.imageIndex == 52)
-                programs.append(item);
-        }
-        for (const TqvListItem& item : std::as_const(programs))
-            OpenExecProc(window, item.subItems.value(0), item.subItems.value(1), item.caption, item.imageIndex);
-    });
+                         int objectType) { TfrmExecProc::Create(owner, database, schema, name, objectType); });
 }

@@ -341,21 +341,4 @@ void InstallSynonymWindow()
                                    a.value(6).toString(), a.value(7).toString());
     });
     ScriptWriters().add(60, writeSynonymScript);
-    // A new synonym for each selected object, in the connection's database and schema.
-    TfrmObject::SetObjectCommand(u"actSynonym"_s, [](TfrmObject& window) {
-        const TqvListView* list = window.lstObject();
-        QList<TqvListItem> objects;
-        for (const int row : list->selectedRows())
-            objects.append(list->item(row));
-        for (const TqvListItem& item : std::as_const(objects)) {
-            // Each window that cannot be built is told, naming the object it was for.
-            RunUserAction(
-                [&] {
-                    TfrmSynonym::Create(window, window.dmSQLServer()->DataBase(), window.GetCurrentSchema(),
-                                        QString(), omDefine, item.subItems.value(0), item.subItems.value(1),
-                                        item.caption, ObjectTypeName(item.imageIndex));
-                },
-                u"%1 のシノニムを開けませんでした。"_s.arg(item.subItems.value(1) + u'.' + item.caption));
-        }
-    });
 }

@@ -59,6 +59,6 @@ private:
     bool m_filling = false;  // the window itself sets the boxes
 };
 
-// Registers the synonym window with the object list's open dispatcher and its "シノニム作成"
-// command, and its script writer with the script output (type 60).
+// Registers the synonym window with the object list's open dispatcher (which its "シノニム作成"
+// command uses too), and its script writer with the script output (type 60).
 void InstallSynonymWindow();
