@@ -53,13 +53,8 @@ TfrmAttach* TfrmAttach::ShowWindow(TfrmObject& AOwner)
     if (AOwner.mainForm().FindWindow<TfrmAttach>(key, true))
         throw SilentAbort();
     auto* window = new TfrmAttach(AOwner.mainForm());
-    try {
-        if (!OpenServerWindow(*window, *window->m_connections, kAttachImage, key, AOwner))
-            throw SilentAbort();   // only an Azure connection is current: nothing to attach to
-    } catch (...) {
-        delete window;
-        throw;
-    }
+    // SilentAbort when only an Azure connection is current: nothing to attach to.
+    (void)OpenNewServerWindow(window, *window->m_connections, kAttachImage, key, AOwner);
     window->ShowChild();
     return window;
 }
