@@ -71,7 +71,7 @@ void Tfrmdb::Compile(QObject* Sender)
     const QString schema = cmbUser->currentText();
     const QString name = txtName->text();
     const bool existing = !IsNew();
-    DdlRequest request{script, QString(), schema, name, {}, false};
+    DdlRequest request{script, QString(), schema, name, {}, false, {}};
     Connection* connection = &owner->dmSQLServer()->Connection();
     const ScriptEnv env = scriptEnv();
     request.beforeRun = [existing, schema, name, connection, env] {

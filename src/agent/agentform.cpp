@@ -215,7 +215,7 @@ bool TAgentForm::runScript(const QStringList& script, const QString& name, bool 
     TfrmObject* owner = OwnerForm();
     if (!owner)
         throw SilentAbort();
-    DdlRequest request{ScriptLines(script), QString(), QString(), name, {}, allOrNothing};
+    DdlRequest request{ScriptLines(script), QString(), QString(), name, {}, allOrNothing, {}};
     if (!IsNew()) {
         request.beforeRun = [this, owner, name] {
             CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),

@@ -299,7 +299,7 @@ void Assist::addSchemas(std::vector<CodeAssistCandidate>& out, const QString& da
 
 std::optional<CodeAssistList> Assist::schemaList(const Resolved& r)
 {
-    CodeAssistList list{u"スキーマ名"_s, u"タイプ"_s, {}};
+    CodeAssistList list{u"スキーマ名"_s, u"タイプ"_s, {}, false, {}};
     addSchemas(list.candidates, r.currentDb);
     if (list.candidates.empty())
         return std::nullopt;
@@ -308,7 +308,7 @@ std::optional<CodeAssistList> Assist::schemaList(const Resolved& r)
 
 std::optional<CodeAssistList> Assist::objectList(const Resolved& r, const CodeAssistToken& token)
 {
-    CodeAssistList list{u"オブジェクト名"_s, u"タイプ"_s, {}};
+    CodeAssistList list{u"オブジェクト名"_s, u"タイプ"_s, {}, false, {}};
     std::vector<CodeAssistCandidate>& out = list.candidates;
     if (token.listDatabases)
         for (const QString& name : m_run.databases())
@@ -365,7 +365,7 @@ std::optional<CodeAssistList> Assist::columnList(const Resolved& r)
     const QStringList keyList = m_run.firstColumn();
     const QSet<QString> keys(keyList.begin(), keyList.end());
 
-    CodeAssistList list{u"列名"_s, u"データ型"_s, {}};
+    CodeAssistList list{u"列名"_s, u"データ型"_s, {}, false, {}};
     list.candidates.push_back({u"*"_s, QString(), -1});
     for (const Column& c : columns)
         list.candidates.push_back({c.name, c.type, keys.contains(c.name) ? kKeyColumnImage : -1});

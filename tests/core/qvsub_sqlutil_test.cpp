@@ -200,8 +200,9 @@ TEST(IsBatchSeparator, GoAloneWithCountAndComment)
     for (const auto& c : cases) {
         int count = 0;
         EXPECT_EQ(IsBatchSeparator(c.line, &count), c.separator) << c.line.toStdString();
-        if (c.separator)
+        if (c.separator) {
             EXPECT_EQ(count, c.count) << c.line.toStdString();
+        }
     }
 }
 

@@ -165,8 +165,8 @@ TEST_F(DdlExecTest, WithoutStoppingRunsEveryBatchCommitsAndLetsTheCallerGoOn)
             });
 
     bool beforeImage = false;
-    const DdlOutcome outcome =
-        services().runDdl(*w, DdlRequest{kThreeBatches, u"Sales"_s, u"dbo"_s, u"t"_s, [&] { beforeImage = true; }});
+    const DdlOutcome outcome = services().runDdl(
+        *w, DdlRequest{kThreeBatches, u"Sales"_s, u"dbo"_s, u"t"_s, [&] { beforeImage = true; }, false, {}});
     EXPECT_EQ(outcome, DdlOutcome::Done);
     EXPECT_TRUE(beforeImage);
     EXPECT_EQ(sent(), (QStringList{kBatchA, kBatchB, kBatchC}));
@@ -207,7 +207,7 @@ TEST_F(DdlExecTest, AutoTranStartsTheNextTransactionAndAFailedCommitStopsTheCall
     trace->failCommit = true;
     QString message;
     answer(IDOK, &message);
-    EXPECT_EQ(services().runDdl(*w, DdlRequest{{kBatchA}, {}, {}, u"t"_s, {}}), DdlOutcome::Stopped)
+    EXPECT_EQ(services().runDdl(*w, DdlRequest{{kBatchA}, {}, {}, u"t"_s, {}, false, {}}), DdlOutcome::Stopped)
         << "no after-image, no reload";
     EXPECT_TRUE(message.contains(u"commit refused"_s)) << message.toStdString();
     EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
@@ -296,7 +296,7 @@ TEST_F(DdlExecTest, OnFreeTdsAFailingBatchIsLoggedWithTheServersMessageAndTheRun
                 log.btnCancel()->click();
             });
 
-    EXPECT_EQ(services().runDdl(*w, DdlRequest{kThreeBatches, {}, {}, u"t"_s, {}}), DdlOutcome::Done);
+    EXPECT_EQ(services().runDdl(*w, DdlRequest{kThreeBatches, {}, {}, u"t"_s, {}, false, {}}), DdlOutcome::Done);
     // FreeTDS's commit begins again at once and ends that empty transaction when automatic
     // commit returns, so the road's own begin comes last.
     const QStringList tran = server.transactionEvents();
@@ -319,7 +319,7 @@ TEST_F(DdlExecTest, ThePreviewDecidesWhetherAndWhatRuns)
     Option.UseLowerName = false;
     TfrmObject* w = open(withStatements(readFixture(u"fobject-v13.json"_s), {QJsonObject{{u"sql"_s, kBatchA}}}));
     int beforeImages = 0;
-    const DdlRequest request{{kBatchA}, u"Sales"_s, u"dbo"_s, u"a"_s, [&] { ++beforeImages; }};
+    const DdlRequest request{{kBatchA}, u"Sales"_s, u"dbo"_s, u"a"_s, [&] { ++beforeImages; }, false, {}};
 
     whenModal<TfrmDDLPreview>([](TfrmDDLPreview& preview) { preview.btnCancel()->click(); });
     EXPECT_EQ(services().runDdl(*w, request), DdlOutcome::NotRun);
@@ -385,8 +385,7 @@ TEST_F(DdlExecTest, AllOrNothingRollsBackAtTheFirstFailureWhateverTheStopBoxSays
                 });
 
         bool beforeImage = false;
-        DdlRequest request{kThreeBatches, u"Sales"_s, u"dbo"_s, u"t"_s, [&] { beforeImage = true; }};
-        request.allOrNothing = true;
+        DdlRequest request{kThreeBatches, u"Sales"_s, u"dbo"_s, u"t"_s, [&] { beforeImage = true; }, true, {}};
         EXPECT_EQ(services().runDdl(*w, request), DdlOutcome::Stopped);
         EXPECT_TRUE(beforeImage);
         EXPECT_EQ(sent(), (QStringList{kBatchA, kBatchB})) << "the third batch is never sent";
@@ -419,8 +418,7 @@ TEST_F(DdlExecTest, AllOrNothingCommitsOrForgetsItsSavepointBeforeTheCallerGoesO
         const qsizetype before = script->events().size();
         if (c.openTransaction)
             connection(*w).startTransaction();
-        DdlRequest request{{kBatchA, u"go"_s, kBatchC}, u"Sales"_s, u"dbo"_s, u"t"_s, {}};
-        request.allOrNothing = true;
+        DdlRequest request{{kBatchA, u"go"_s, kBatchC}, u"Sales"_s, u"dbo"_s, u"t"_s, {}, true, {}};
         EXPECT_EQ(services().runDdl(*w, request), DdlOutcome::Done);
         EXPECT_EQ(script->events().mid(before), c.events);
         EXPECT_FALSE(connection(*w).inTransaction());

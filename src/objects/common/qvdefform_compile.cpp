@@ -65,7 +65,7 @@ void TqvDefinitionForm::Compile(QObject* Sender)
 
     const DefinitionIdentity id = Identity();
     const bool existing = !IsNew();
-    DdlRequest request{ScriptLines(script.items), id.database, id.schema, id.name, {}, script.allOrNothing};
+    DdlRequest request{ScriptLines(script.items), id.database, id.schema, id.name, {}, script.allOrNothing, {}};
     if (existing) {
         request.beforeRun = [this, owner, id, type = ObjType()] {
             CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this),

@@ -102,8 +102,9 @@ TEST(ModuleText, NotFoundAndEmptyPerKindAndServer)
         ProfileSession s(c.profile, kDir + u"/fixtures/module-text.json"_s);
         const ModuleText t = readModuleText(s.db(), envOn(s.server()), c.kind, u"Sales"_s, u"dbo"_s, c.name);
         EXPECT_EQ(t.status, c.expected);
-        if (c.expected != S::Found)
+        if (c.expected != S::Found) {
             EXPECT_TRUE(t.text.isEmpty());
+        }
     }
 }
 

@@ -277,8 +277,9 @@ TEST_F(DefinitionFormTest, PageChangeOfAModifiedWindow)
         EXPECT_EQ(w->txtComment->text(), c.commentAfter);
         EXPECT_EQ(w->Modified(), c.modifiedAfter);
         EXPECT_TRUE(w->updatesEnabled());
-        if (c.pageChanges)
+        if (c.pageChanges) {
             EXPECT_EQ(w->fraMemo->txtSQL->text(), u"CREATE VIEW [dbo].[v1] AS SELECT 'hello'"_s);
+        }
         w->SetModified(false);
         w->close();
         freeClosedWindows();

@@ -20,6 +20,17 @@ ScriptEnv bracketing()
     return env;
 }
 
+// A parameter as the list shows it, without a catalog default.
+ExecParam execParam(const QString& caption, const QString& type, const QString& value, ExecParamRole role)
+{
+    ExecParam p;
+    p.caption = caption;
+    p.type = type;
+    p.value = value;
+    p.role = role;
+    return p;
+}
+
 } // namespace
 
 TEST(ExecProcSql, CatalogTextsAndStatementsAsGolden)
@@ -27,16 +38,16 @@ TEST(ExecProcSql, CatalogTextsAndStatementsAsGolden)
     const ServerKind v8{8, false, 8};
     const ServerKind v13{13, false, 13};
     const ScriptEnv env = bracketing();
-    const ExecParam result{u"RESULT"_s, u"int"_s, {}, ExecParamRole::Result};
+    const ExecParam result = execParam(u"RESULT"_s, u"int"_s, {}, ExecParamRole::Result);
     const auto in = [](const QString& name, const QString& type, const QString& value = {}) {
-        return ExecParam{name, type, value, ExecParamRole::Input};
+        return execParam(name, type, value, ExecParamRole::Input);
     };
     const auto out = [](const QString& name, const QString& type) {
-        return ExecParam{name, type, {}, ExecParamRole::Output};
+        return execParam(name, type, {}, ExecParamRole::Output);
     };
     // Left at the default the catalog gives.
     const auto defaulted = [](const QString& name, const QString& type, const QString& value) {
-        ExecParam p{name, type, value, ExecParamRole::Input};
+        ExecParam p = execParam(name, type, value, ExecParamRole::Input);
         p.hasDefault = true;
         p.defaultValue = value;
         return p;
@@ -52,9 +63,9 @@ TEST(ExecProcSql, CatalogTextsAndStatementsAsGolden)
                                        changed,
                                        defaulted(u"@d"_s, u"nvarchar(10)"_s, u"x"_s),
                                        defaulted(u"@e"_s, u"int"_s, u"0"_s)};
-    const QList<ExecParam> function = {ExecParam{u"RESULT"_s, u"nvarchar(10)"_s, {}, ExecParamRole::Result},
+    const QList<ExecParam> function = {execParam(u"RESULT"_s, u"nvarchar(10)"_s, {}, ExecParamRole::Result),
                                        in(u"@a"_s, u"int"_s), defaulted(u"@b"_s, u"int"_s, u"2"_s)};
-    const QList<ExecParam> table = {{u"RESULT"_s, u"TABLE"_s, {}, ExecParamRole::Result},
+    const QList<ExecParam> table = {execParam(u"RESULT"_s, u"TABLE"_s, {}, ExecParamRole::Result),
                                     in(u"@s"_s, u"nvarchar(20)"_s), in(u"@n"_s, u"int"_s),
                                     defaulted(u"@d"_s, u"int"_s, u"1"_s)};
     QStringList lines;
@@ -137,7 +148,7 @@ TEST(ExecProcSql, BindsEachTypeItsWay)
         ParamKind kind;
     };
     const auto in = [](const QString& type, const QString& value) {
-        return ExecParam{u"@x"_s, type, value, ExecParamRole::Input};
+        return execParam(u"@x"_s, type, value, ExecParamRole::Input);
     };
     const Case cases[] = {
         {"an integer", in(u"int"_s, u" 42"_s), QVariant(qlonglong(42)), ParamKind::In},
@@ -151,9 +162,9 @@ TEST(ExecProcSql, BindsEachTypeItsWay)
         {"nvarchar", in(u"nvarchar(50)"_s, u"売上"_s), QVariant(u"売上"_s), ParamKind::In},
         {"an empty varchar is NULL", in(u"varchar(max)"_s, {}), QVariant(), ParamKind::In},
         {"sql_variant sends even an empty text", in(u"sql_variant"_s, {}), QVariant(QString(u""_s)), ParamKind::In},
-        {"a table result", ExecParam{u"RESULT"_s, u"TABLE"_s, {}, ExecParamRole::Result}, QVariant(u" "_s),
+        {"a table result", execParam(u"RESULT"_s, u"TABLE"_s, {}, ExecParamRole::Result), QVariant(u" "_s),
          ParamKind::Result},
-        {"an output parameter takes its value in too", ExecParam{u"@o"_s, u"int"_s, u"7"_s, ExecParamRole::Output},
+        {"an output parameter takes its value in too", execParam(u"@o"_s, u"int"_s, u"7"_s, ExecParamRole::Output),
          QVariant(qlonglong(7)), ParamKind::InOut},
         {"binary goes as its bytes", in(u"varbinary(10)"_s, u"0x00fF10"_s), QVariant(QByteArray("\x00\xff\x10", 3)),
          ParamKind::In},
@@ -172,7 +183,7 @@ TEST(ExecProcSql, BindsEachTypeItsWay)
     }
     for (const QString& type : {u"int"_s, u"decimal"_s, u"float"_s, u"varbinary(max)"_s}) {
         Param p(u"x"_s);
-        EXPECT_THROW(bindExecParam(p, ExecParam{u"@x"_s, type, u"1x"_s, ExecParamRole::Input}), ExecValueError)
+        EXPECT_THROW(bindExecParam(p, execParam(u"@x"_s, type, u"1x"_s, ExecParamRole::Input)), ExecValueError)
             << type.toStdString();
     }
 }
@@ -209,7 +220,7 @@ TEST(ExecProcSql, DeclaresTypeSizeAndDigits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type.toStdString());
-        ExecParam param{u"@o"_s, c.type, {}, ExecParamRole::Output};
+        ExecParam param = execParam(u"@o"_s, c.type, {}, ExecParamRole::Output);
         param.precision = c.precision;
         param.scale = c.scale;
         Param p(u"x"_s);

@@ -208,8 +208,9 @@ TEST_F(SourceWindow, RecompilingKeepsThePermissionsAndSendsTheTextUnchanged)
     EXPECT_EQ(transactionSteps(events), (QStringList{u"begin"_s, u"commit"_s}));
     for (std::size_t i = from; i < script->calls().size(); ++i) {
         const ScriptedCall& call = script->calls()[i];
-        if (call.queryId.isEmpty())
+        if (call.queryId.isEmpty()) {
             EXPECT_TRUE(call.params.empty()) << "a parameter made of the text: " << call.sql.toStdString();
+        }
     }
 }
 

@@ -118,8 +118,9 @@ TEST(SynonymBuild, InputChecksInOrder)
         c.change(def);
         const std::optional<SynonymProblem> problem = synonymInputProblem(def, c.definePage);
         ASSERT_EQ(problem.has_value(), c.field.has_value());
-        if (problem)
+        if (problem) {
             EXPECT_EQ(problem->field, *c.field);
+        }
     }
     EXPECT_EQ(synonymInputProblem(SynonymDef{}, true)->message, u"オブジェクト名を入力して下さい。"_s);
 }

@@ -67,8 +67,8 @@ QList<KindColumn> kindColumns()
     fileStream.fileStream = true;
     return {
         {"identity NOT FOR REPLICATION", u"id"_s, u"int"_s, 10, 0, null, false, null, true, 8, true, identity},
-        {"plain", u"qty"_s, u"int"_s, 10, 0, null, false},
-        {"plain", u"price"_s, u"decimal"_s, 10, 2, null, false},
+        {"plain", u"qty"_s, u"int"_s, 10, 0, null, false, null, false, 8, true, {}},
+        {"plain", u"price"_s, u"decimal"_s, 10, 2, null, false, null, false, 8, true, {}},
         {"computed", u"total"_s, u"decimal"_s, 21, 2, null, true, null, false, 8, true, computed(false)},
         {"computed, persisted, NOT NULL", u"total_p"_s, u"decimal"_s, 21, 2, null, false, null, false, 9, true,
          computed(true)},

@@ -190,8 +190,9 @@ TEST(TableGridModel, ColumnRowChecks)
         SCOPED_TRACE(c.why);
         const auto problem = CheckColumnRows(c.rows);
         EXPECT_EQ(problem ? problem->message : QString(), c.message);
-        if (problem)
+        if (problem) {
             EXPECT_EQ(problem->row, c.row);
+        }
     }
 }
 

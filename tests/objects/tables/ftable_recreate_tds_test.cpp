@@ -99,7 +99,7 @@ protected:
         m_owner = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
         closeDdlLogWhenEnded(log);
         return services().runDdl(*m_owner, DdlRequest{ScriptLines(p.script.items), u"Sales"_s, u"dbo"_s, u"Items"_s,
-                                                     {}, p.script.allOrNothing});
+                                                     {}, p.script.allOrNothing, {}});
     }
 
     TfrmObject* m_owner = nullptr;

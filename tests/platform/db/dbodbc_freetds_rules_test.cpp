@@ -66,15 +66,17 @@ TEST_F(FreeTdsRules, LogonValuesArriveAsTypedOrAreRefusedBeforeConnecting)
             }
             const QJsonObject login = server->lastLogin();
             EXPECT_EQ(login.value(u"app"_s).toString(), c->param(u"ApplicationName"_s));
-            if (param == u"User_Name"_s)
+            if (param == u"User_Name"_s) {
                 EXPECT_EQ(login.value(u"user"_s).toString(), h.value);
-            else if (param == u"Password"_s)
+            } else if (param == u"Password"_s) {
                 EXPECT_EQ(login.value(u"password"_s).toString(), h.value);
+            }
             Query q(c.get());
             q.setSQL(u"select 1 as ok"_s);
             q.open();
-            if (param == u"Database"_s)
+            if (param == u"Database"_s) {
                 EXPECT_EQ(server->requests(u"batch"_s).back().value(u"database"_s).toString(), h.value);
+            }
         }
     }
 }

@@ -256,8 +256,9 @@ TEST(ValueTexts, EveryRoadToTheShownTextAgrees)
         const QChar* data = given.constData();
         const QString moved = displayText(c.type, std::move(given));
         EXPECT_EQ(moved, c.shown);
-        if (c.shown == c.stored && !changedDisplayText(c.type, c.stored))
+        if (c.shown == c.stored && !changedDisplayText(c.type, c.stored)) {
             EXPECT_EQ(moved.constData(), data);
+        }
     }
 }
 
