@@ -283,8 +283,9 @@ TEST(TbsCheckInput, TellsTheFirstMissingInputInOrder)
         const TbsInputCheck check = tbsCheckInput(c.def);
         EXPECT_EQ(check.fault ? check.fault->message : QString(), c.message);
         EXPECT_EQ(check.fault ? check.fault->row : -1, c.row);
-        if (!check.fault || check.fault->row >= 0)
+        if (!check.fault || check.fault->row >= 0) {
             EXPECT_EQ(check.hasDataRow, c.hasDataRow);
+        }
     }
 }
 

@@ -399,8 +399,9 @@ TEST_F(IndexAdviserWindow, Screenshot)
     // Every part of the command bar is in view at the design width, the column limit included.
     const QRect bar = w->tolCmd->rect();
     for (QWidget* part : w->tolCmd->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (part->isVisible())
+        if (part->isVisible()) {
             EXPECT_TRUE(bar.contains(part->geometry())) << part->objectName().toStdString();
+        }
     }
     EXPECT_TRUE(w->pnlColCount->isVisible());
     EXPECT_TRUE(bar.contains(w->pnlColCount->geometry()));

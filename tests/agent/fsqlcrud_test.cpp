@@ -362,8 +362,9 @@ TEST_F(SQLCRUDWindow, EveryWayOutOfTheRunEndsWithThePlanSwitchOff)
             EXPECT_TRUE(boxes.texts.first().contains(c.box)) << boxes.texts.first().toStdString();
         }
         EXPECT_EQ(w->lstCRUD->count(), c.rows);
-        if (c.end == End::EscWhilePlanning)
+        if (c.end == End::EscWhilePlanning) {
             EXPECT_EQ(matrix(w), (QStringList{u"T||F|||"_s + select}));
+        }
         const QStringList calls = sent();
         ASSERT_FALSE(calls.isEmpty());
         EXPECT_EQ(calls.last(), u"set showplan_all off"_s);

@@ -179,9 +179,10 @@ protected:
                     continue;   // a new object's window that reads nothing opens as usual
                 EXPECT_EQ(opened, nullptr) << label.toStdString();
                 EXPECT_EQ(out.windowsLeft, 0) << label.toStdString() << ": no half-built window stays";
-                if (!out.messages.isEmpty())
+                if (!out.messages.isEmpty()) {
                     EXPECT_TRUE(out.messages.first().startsWith(OpenFailureText(code, u"dbo"_s, name)))
                         << out.messages.first().toStdString();
+                }
             }
         }
     }

@@ -106,9 +106,10 @@ protected:
         InstallReports(*main);
         Option.ExcelDir = out.path() + u"/start/"_s;
         SetExportPrompts({[this](QWidget*, const QString& suggested) -> std::optional<QString> {
-            suggestions << suggested;
-            return saveAnswer;
-        }});
+                              suggestions << suggested;
+                              return saveAnswer;
+                          },
+                          {}});
         SetReportFolderAsker([this](QWidget*, const QString& start) -> std::optional<QString> {
             folderStarts << start;
             return folderAnswer;

@@ -131,8 +131,9 @@ TEST(UserBuild, ChecksInOrder)
         SCOPED_TRACE(c.why);
         const std::optional<UserProblem> p = userInputProblem(c.def);
         ASSERT_EQ(p.has_value(), c.field.has_value());
-        if (p)
+        if (p) {
             EXPECT_EQ(p->field, *c.field);
+        }
     }
     EXPECT_EQ(userInputProblem(user(u"app"_s, QString(), {}))->message, u"ログイン名を入力して下さい。"_s);
 }
