@@ -112,6 +112,17 @@ std::optional<TypedText> typedText(const Param& p)
     }
 }
 
+// The size an input text or binary is declared with. SQL Server caches a plan for each
+// distinct declaration of a statement's parameters, so sizes that followed the values
+// (nvarchar(7), nvarchar(12), ...) would fill its cache with near-copies of one plan: a value
+// up to the type's limit is declared at the limit, a longer one as a long type of size 0,
+// which FreeTDS declares "(MAX)" (a varying type of size 0 would have the value cut). The
+// buffer still holds each value whole.
+SQLULEN declaredSize(bool withinLimit, int limit)
+{
+    return withinLimit ? SQLULEN(limit) : 0;
+}
+
 ParamRowStatus statusOf(SQLUSMALLINT s)
 {
     switch (s) {
@@ -220,6 +231,8 @@ void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
         b.sqlType = maxLen > kMaxBoundBytes ? SQL_LONGVARBINARY : SQL_VARBINARY;
         b.width = SQLLEN(maxLen);
         b.columnSize = SQLULEN(maxLen);
+        if (b.io == SQL_PARAM_INPUT)
+            b.columnSize = declaredSize(b.sqlType == SQL_VARBINARY, kMaxBoundBytes);
         break;
     }
     case Bind::Text: {
@@ -234,6 +247,8 @@ void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
         b.sqlType = maxLen > kMaxBoundChars ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
         b.width = SQLLEN(maxLen + 1) * 2;
         b.columnSize = SQLULEN(maxLen);
+        if (b.io == SQL_PARAM_INPUT)
+            b.columnSize = declaredSize(b.sqlType == SQL_WVARCHAR, kMaxBoundChars);
         if (typed) {
             b.sqlType = typed->sqlType;
             b.columnSize = typed->columnSize;

@@ -246,6 +246,41 @@ TEST_F(OdbcSqlite, ParameterArraysInsertEveryRowAndReportStatus)
     }
 }
 
+// Texts and bytes are declared at their type's limit or as long types: every value of a
+// batch still arrives whole, empty ones empty and NULLs NULL.
+TEST_F(OdbcSqlite, ValuesOfAnyLengthArriveWholeInOneArray)
+{
+    exec(u"create table vals (id int, memo text, data blob)"_s);
+    const std::vector<std::pair<QVariant, QVariant>> values = {
+        {u""_s, QByteArray("")},
+        {QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QByteArray>())},
+        {QString(4000, u'a'), QByteArray(8000, 'b')},
+        {QString(4001, u'c'), QByteArray(8001, 'd')},
+        {u"short"_s, QByteArray("\x01", 1)},
+    };
+    Query ins(db.get());
+    ins.setSQL(u"insert into vals values (:ID, :MEMO, :DATA)"_s);
+    ins.params().setArraySize(int(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        ins.params()[0].setValueAt(int(i), int(i));
+        ins.params()[1].setValueAt(int(i), values[i].first);
+        ins.params()[2].setValueAt(int(i), values[i].second);
+    }
+    ins.execute(int(values.size()));
+
+    Query q(db.get());
+    q.setSQL(u"select memo, data from vals order by id"_s);
+    q.open();
+    ASSERT_EQ(q.recordCount(), int(values.size()));
+    for (size_t i = 0; i < values.size(); ++i, q.next()) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(q.field(0).isNull(), values[i].first.isNull());
+        EXPECT_EQ(q.field(0).asString(), values[i].first.toString());
+        EXPECT_EQ(q.field(1).isNull(), values[i].second.isNull());
+        EXPECT_EQ(q.field(1).asBytes(), values[i].second.toByteArray());
+    }
+}
+
 TEST_F(OdbcSqlite, FetchAllNavigatesWithStableBookmarks)
 {
     Query ins(db.get());
