@@ -39,6 +39,18 @@ protected:
 
     static QString text(const QJsonValue& param) { return param.toObject().value(u"value"_s).toString(); }
 
+    // The last parameter of every execution of a prepared statement, in order.
+    QStringList lastValuesExecuted() const
+    {
+        QStringList out;
+        for (const QJsonObject& rpc : server->requests(u"rpc"_s)) {
+            const QString proc = rpc.value(u"proc"_s).toString();
+            if (proc == u"sp_execute"_s || proc == u"sp_prepexec"_s)
+                out << text(rpc.value(u"params"_s).toArray().last());
+        }
+        return out;
+    }
+
     std::unique_ptr<TdsTestServer> server;
     std::unique_ptr<Connection> db;
 };
@@ -108,12 +120,91 @@ TEST_F(FreeTdsParameters, EveryBatchOfAnArrayDeclaresTheSameTypes)
         q.execute(batch);
         EXPECT_EQ(q.rowsAffected(), batch);
     }
-    QStringList arrived;
-    for (const QJsonArray& p : calls(u"sp_execute"_s))
-        arrived << text(p.last());
-    EXPECT_EQ(arrived, values);
+    EXPECT_EQ(lastValuesExecuted(), values);
     for (const QJsonArray& p : calls(u"sp_prepare"_s))
         EXPECT_EQ(text(p[1]), u"@P1 BIGINT,@P2 NVARCHAR(4000)"_s);
+}
+
+// A statement run batch after batch on one connection is prepared once, across commits and
+// batches of any size; it is prepared again only when its parameters are bound another way,
+// after a run that failed, or in another database.
+TEST_F(FreeTdsParameters, ArrayRunsOfOneStatementArePreparedOnce)
+{
+    Query q(db.get());
+    q.setSQL(u"insert into dbo.Pairs (id, body) values (:ID, :BODY)"_s);
+    QStringList values;
+    int id = 0;
+    const auto run = [&](std::vector<QString> bodies) {
+        q.params().setArraySize(int(bodies.size()));
+        for (int i = 0; i < int(bodies.size()); ++i) {
+            q.params()[0].setValueAt(i, bodies[size_t(i)] == u"duplicate"_s ? 99 : ++id);
+            q.params()[1].setValueAt(i, bodies[size_t(i)]);
+        }
+        q.execute(int(bodies.size()));
+        values << QStringList(bodies.begin(), bodies.end());
+        EXPECT_EQ(q.rowsAffected(), int(bodies.size()));
+    };
+    const auto prepares = [&] {
+        std::vector<QString> declared;
+        for (const QString& proc : {u"sp_prepare"_s, u"sp_prepexec"_s})
+            for (const QJsonArray& p : calls(proc))
+                declared.push_back(text(p[1]));
+        return declared;
+    };
+
+    db->startTransaction();
+    run({u"a"_s, u"bb"_s, u"ccc"_s});
+    db->commit();
+    db->startTransaction();
+    run({u"dddd"_s, QString(), u"ffffff"_s});
+    run({u"g"_s, u""_s});
+    db->commit();
+    EXPECT_EQ(prepares(), std::vector<QString>{u"@P1 BIGINT,@P2 NVARCHAR(4000)"_s});
+    EXPECT_TRUE(calls(u"sp_unprepare"_s).empty());
+    EXPECT_EQ(lastValuesExecuted(), values);
+
+    // A value past nvarchar(4000) changes the declared type; a longer one still fits.
+    run({QString(4001, u'h'), u"i"_s});
+    run({QString(4002, u'j'), u"k"_s});
+    EXPECT_EQ(prepares().size(), 2u);
+    EXPECT_EQ(prepares().back(), u"@P1 BIGINT,@P2 NVARCHAR(MAX)"_s);
+    run({u"l"_s, u"m"_s});
+    EXPECT_EQ(prepares().size(), 3u);
+    EXPECT_EQ(prepares().back(), u"@P1 BIGINT,@P2 NVARCHAR(4000)"_s);
+
+    EXPECT_THROW(run({u"n"_s, u"duplicate"_s}), DbError);
+    EXPECT_EQ(prepares().size(), 3u);
+    run({u"o"_s, u"p"_s});
+    EXPECT_EQ(prepares().size(), 4u);
+
+    Query use(db.get());
+    use.setParamCreation(false);
+    use.setSQL(u"use tempdb"_s);
+    use.execSQL();
+    run({u"q"_s, u"r"_s});
+    EXPECT_EQ(prepares().size(), 5u);
+    EXPECT_EQ(calls(u"sp_execute"_s).back().last().toObject().value(u"value"_s).toString(), u"r"_s);
+}
+
+// Run one set at a time, the statement is prepared once too, and every set arrives in turn.
+TEST_F(FreeTdsParameters, SetsRunOneAtATimeShareOnePreparedStatement)
+{
+    db->setParam(u"ParamArrays"_s, u"No"_s);
+    Query q(db.get());
+    q.setSQL(u"insert into dbo.Pairs (id, body) values (:ID, :BODY)"_s);
+    const QStringList bodies = {u"a"_s, QString(), u"a longer text than the others"_s, u""_s, u"b"_s};
+    for (int first : {0, 3}) {
+        const int n = first == 0 ? 3 : 2;
+        q.params().setArraySize(n);
+        for (int i = 0; i < n; ++i) {
+            q.params()[0].setValueAt(i, first + i);
+            q.params()[1].setValueAt(i, bodies[first + i]);
+        }
+        q.execute(n);
+        EXPECT_EQ(q.rowsAffected(), n);
+    }
+    EXPECT_EQ(calls(u"sp_prepare"_s).size() + calls(u"sp_prepexec"_s).size(), 1u);
+    EXPECT_EQ(lastValuesExecuted(), bodies);
 }
 
 }

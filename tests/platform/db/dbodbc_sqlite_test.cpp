@@ -281,6 +281,42 @@ TEST_F(OdbcSqlite, ValuesOfAnyLengthArriveWholeInOneArray)
     }
 }
 
+// The statement of an array run is kept for the next run of its text: it still runs after its
+// table was dropped and made again with the columns in another order, and not after the
+// table is gone.
+TEST_F(OdbcSqlite, KeptArrayStatementFollowsItsTable)
+{
+    Query q(db.get());
+    q.setSQL(u"insert into kept (id, name) values (:ID, :NAME)"_s);
+    const auto run = [&](int first) {
+        q.params().setArraySize(2);
+        for (int i = 0; i < 2; ++i) {
+            q.params()[0].setValueAt(i, first + i);
+            q.params()[1].setValueAt(i, u"名前 %1"_s.arg(first + i));
+        }
+        q.execute(2);
+        EXPECT_EQ(q.rowsAffected(), 2);
+    };
+    const auto rows = [&] {
+        Query r(db.get());
+        r.setSQL(u"select id, name from kept order by id"_s);
+        r.open();
+        QStringList out;
+        for (; !r.eof(); r.next())
+            out << r.field(0).asString() + u' ' + r.field(1).asString();
+        return out;
+    };
+    exec(u"create table kept (id int, name text)"_s);
+    run(1);
+    run(3);
+    exec(u"drop table kept"_s);
+    exec(u"create table kept (name text, extra int default 7, id int)"_s);
+    run(5);
+    EXPECT_EQ(rows(), (QStringList{u"5 名前 5"_s, u"6 名前 6"_s}));
+    exec(u"drop table kept"_s);
+    EXPECT_THROW(run(7), DbError);
+}
+
 TEST_F(OdbcSqlite, FetchAllNavigatesWithStableBookmarks)
 {
     Query ins(db.get());
