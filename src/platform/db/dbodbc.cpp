@@ -208,6 +208,7 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
         throw DbError(info);
     }
     m_connected = true;
+    m_prepared = std::make_shared<OdbcPreparedStatements>();
     m_transactSql = target.kind != OdbcDriverKind::Other;
     SQLUINTEGER getData = 0;
     SQLUSMALLINT setPos = SQL_FALSE;
@@ -249,6 +250,8 @@ QString OdbcSession::currentDatabase() const
 
 void OdbcSession::disconnect()
 {
+    // The kept statements go first: their handles belong to the session's connection.
+    m_prepared.reset();
     if (m_connected && !SQL_SUCCEEDED(SQLDisconnect(m_dbc.get()))) {
         // A driver refuses to leave a session with an open transaction (one whose rollback
         // failed, or that nobody ended); freeing its handle would then fail as well and keep
@@ -264,7 +267,10 @@ std::unique_ptr<DbCursor> OdbcSession::execute(const Command& cmd)
 {
     if (!m_connected)
         throw DbError::client(u"データベースに接続していません。"_s);
-    auto cursor = std::make_unique<OdbcCursor>(m_dbc, cmd, m_paramArrays, m_transactSql || m_blockReread, m_transactSql);
+    // A statement for parameter arrays is kept per database: the same text may name other tables there.
+    const bool array = cmd.arraySize > 1 && cmd.params && !cmd.markerParam.empty();
+    auto cursor = std::make_unique<OdbcCursor>(m_dbc, cmd, m_paramArrays, m_transactSql || m_blockReread, m_transactSql,
+                                               m_prepared, array ? currentDatabase() : QString());
     if (!cursor->usedParamArrays() && cmd.arraySize > 1)
         m_paramArrays = false;
     return cursor;

@@ -32,6 +32,8 @@ SQLHENV odbcEnvironment();
 // Checks a return code: info records go to onMessage, an error throws DbError.
 void odbcCheck(SQLRETURN rc, const OdbcHandle& h, const DbMessageCallback& onMessage);
 
+class OdbcPreparedStatements;
+
 class OdbcSession final : public DbSession {
 public:
     OdbcSession() = default;
@@ -59,6 +61,9 @@ private:
     void runPlain(const QString& sql);
 
     OdbcHandle m_dbc;
+    // Statements prepared for parameter arrays, kept for the next run of the same text; the
+    // cursors of this session's runs hold them weakly, so none comes back after a disconnect.
+    std::shared_ptr<OdbcPreparedStatements> m_prepared;
     bool m_connected = false;
     bool m_paramArrays = true;
     bool m_transactSql = true;   // SQL Server's dialect: savepoints, generated statements

@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -112,6 +113,26 @@ std::optional<TypedText> typedText(const Param& p)
     }
 }
 
+// The size an input text or binary is declared with. SQL Server caches a plan for each
+// distinct declaration of a statement's parameters, so sizes that followed the values
+// (nvarchar(7), nvarchar(12), ...) would fill its cache with near-copies of one plan: a value
+// up to the type's limit is declared at the limit, a longer one as a long type of size 0,
+// which FreeTDS declares "(MAX)" (a varying type of size 0 would have the value cut). The
+// buffer still holds each value whole.
+SQLULEN declaredSize(bool withinLimit, int limit)
+{
+    return withinLimit ? SQLULEN(limit) : 0;
+}
+
+// The room of an input text's or binary's buffer element: the longest value rounded up to a
+// power of two (at most the type's limit when the value fits in it), so that a kept statement
+// mostly finds room for the values of the next batch in the buffers it is bound to.
+qsizetype roomFor(qsizetype longest, int limit)
+{
+    const auto room = qsizetype(std::bit_ceil(quint64(std::max<qsizetype>(longest, 16))));
+    return longest > limit ? room : std::min<qsizetype>(room, limit);
+}
+
 ParamRowStatus statusOf(SQLUSMALLINT s)
 {
     switch (s) {
@@ -124,40 +145,105 @@ ParamRowStatus statusOf(SQLUSMALLINT s)
 
 } // namespace
 
-OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch,
-                       bool laterCounts)
-    : m_stmt(SQL_HANDLE_STMT, dbc.get()), m_onMessage(cmd.onMessage), m_format(cmd.format),
-      m_direct(cmd.direct), m_blockFetch(blockFetch), m_statusOut(cmd.rowStatus), m_laterCounts(laterCounts)
+std::optional<OdbcPreparedStatements::Entry> OdbcPreparedStatements::take(const QString& text,
+                                                                           const QString& database)
 {
-    // No {fn} or {d} expansion: the text reaches the server as written.
-    SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_NOSCAN_ON)), 0);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->text != text || it->database != database)
+            continue;
+        Entry e = std::move(*it);
+        m_entries.erase(it);
+        return e;
+    }
+    return std::nullopt;
+}
+
+void OdbcPreparedStatements::give(Entry entry)
+{
+    std::erase_if(m_entries, [&](const Entry& e) { return e.text == entry.text && e.database == entry.database; });
+    if (m_entries.size() >= kKept)
+        m_entries.erase(m_entries.begin());
+    m_entries.push_back(std::move(entry));
+}
+
+OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch,
+                       bool laterCounts, const std::shared_ptr<OdbcPreparedStatements>& prepared,
+                       const QString& database)
+    : m_onMessage(cmd.onMessage), m_format(cmd.format), m_direct(cmd.direct), m_blockFetch(blockFetch),
+      m_statusOut(cmd.rowStatus), m_laterCounts(laterCounts)
+{
     if (cmd.params && !cmd.markerParam.empty()) {
         for (int idx : cmd.markerParam)
             if (idx < 0 || idx >= cmd.params->count())
                 throw DbError::client(u"パラメータの数が SQL のマーカーと合いません。"_s);
     }
-    if (cmd.arraySize > 1 && cmd.params && !cmd.markerParam.empty()) {
+    const bool array = cmd.arraySize > 1 && cmd.params && !cmd.markerParam.empty();
+    std::optional<OdbcPreparedStatements::Entry> kept;
+    if (array) {
+        m_preparedText = cmd.driverText;
+        m_database = database;
+        m_prepared = prepared;
+        if (prepared)
+            kept = prepared->take(m_preparedText, m_database);
+    }
+    if (kept) {
+        m_stmt = std::move(kept->stmt);
+    } else {
+        m_stmt = OdbcHandle(SQL_HANDLE_STMT, dbc.get());
+        // No {fn} or {d} expansion: the text reaches the server as written.
+        SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_NOSCAN_ON)), 0);
+    }
+    if (array) {
         if (arraysAllowed) {
             const SQLRETURN rc = SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAMSET_SIZE,
                                                  reinterpret_cast<SQLPOINTER>(SQLULEN(cmd.arraySize)), 0);
             m_usedArrays = SQL_SUCCEEDED(rc);
         }
-        runArray(cmd);
+        runArray(cmd, kept ? &kept->params : nullptr);
     } else {
         runSingle(cmd);
     }
 }
 
-OdbcCursor::~OdbcCursor() = default;
+OdbcCursor::~OdbcCursor()
+{
+    keepPrepared();
+}
+
+// A statement whose run ended well goes back to the session's kept statements, closed, with
+// the buffers its parameters are bound to.
+void OdbcCursor::keepPrepared()
+{
+    const std::shared_ptr<OdbcPreparedStatements> kept = m_prepared.lock();
+    if (!kept || !m_keep || !m_done || !m_stmt)
+        return;
+    if (!SQL_SUCCEEDED(SQLFreeStmt(m_stmt.get(), SQL_CLOSE)) || !SQL_SUCCEEDED(SQLFreeStmt(m_stmt.get(), SQL_UNBIND)))
+        return;
+    if (m_rowArray != 1)
+        SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+    SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+    SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+    kept->give(OdbcPreparedStatements::Entry{std::move(m_stmt), m_preparedText, m_database, std::move(m_params)});
+}
 
 void OdbcCursor::check(SQLRETURN rc)
 {
-    odbcCheck(rc, m_stmt, m_onMessage);
+    try {
+        odbcCheck(rc, m_stmt, m_onMessage);
+    } catch (...) {
+        // A statement that failed may no longer be what it was prepared as: it is not kept.
+        m_keep = false;
+        throw;
+    }
 }
 
 // ---- parameters -----------------------------------------------------------------------
 
-void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
+// Decides how a parameter's values travel (its binding in `b`) and returns the bytes an
+// element needs.
+SQLLEN OdbcCursor::planParam(OdbcParamBuffer& b, const Param& p, int first, int count)
 {
     // The values decide how they travel; the declared type only types a parameter whose
     // values are all NULL. Values of different kinds go as text, which the server converts,
@@ -187,7 +273,7 @@ void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
         }
     }
     b.io = ioOf(p.kind());
-    b.ind.assign(size_t(count), SQL_NULL_DATA);
+    SQLLEN width = 0;
     std::optional<TypedText> typed;
     if (b.io != SQL_PARAM_INPUT && (kind == Bind::Text || !fromValues))
         typed = typedText(p);
@@ -195,19 +281,19 @@ void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
         kind = Bind::Text;
     switch (kind) {
     case Bind::Int:
-        b.cType = SQL_C_SBIGINT; b.sqlType = SQL_BIGINT; b.width = 8; b.columnSize = 19;
+        b.cType = SQL_C_SBIGINT; b.sqlType = SQL_BIGINT; width = 8; b.columnSize = 19;
         break;
     case Bind::Double:
-        b.cType = SQL_C_DOUBLE; b.sqlType = SQL_DOUBLE; b.width = 8; b.columnSize = 15;
+        b.cType = SQL_C_DOUBLE; b.sqlType = SQL_DOUBLE; width = 8; b.columnSize = 15;
         break;
     case Bind::Bit:
-        b.cType = SQL_C_BIT; b.sqlType = SQL_BIT; b.width = 1; b.columnSize = 1;
+        b.cType = SQL_C_BIT; b.sqlType = SQL_BIT; width = 1; b.columnSize = 1;
         break;
     case Bind::Date:
-        b.cType = SQL_C_TYPE_DATE; b.sqlType = SQL_TYPE_DATE; b.width = sizeof(SQL_DATE_STRUCT); b.columnSize = 10;
+        b.cType = SQL_C_TYPE_DATE; b.sqlType = SQL_TYPE_DATE; width = sizeof(SQL_DATE_STRUCT); b.columnSize = 10;
         break;
     case Bind::DateTime:
-        b.cType = SQL_C_TYPE_TIMESTAMP; b.sqlType = SQL_TYPE_TIMESTAMP; b.width = sizeof(SQL_TIMESTAMP_STRUCT);
+        b.cType = SQL_C_TYPE_TIMESTAMP; b.sqlType = SQL_TYPE_TIMESTAMP; width = sizeof(SQL_TIMESTAMP_STRUCT);
         b.columnSize = 23; b.digits = 3;
         break;
     case Bind::Binary: {
@@ -218,8 +304,12 @@ void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
             maxLen = std::max<qsizetype>(maxLen, p.dataType() == FieldType::Blob ? kMaxOutputBytes : kMaxBoundBytes);
         b.cType = SQL_C_BINARY;
         b.sqlType = maxLen > kMaxBoundBytes ? SQL_LONGVARBINARY : SQL_VARBINARY;
-        b.width = SQLLEN(maxLen);
+        width = SQLLEN(maxLen);
         b.columnSize = SQLULEN(maxLen);
+        if (b.io == SQL_PARAM_INPUT) {
+            b.columnSize = declaredSize(b.sqlType == SQL_VARBINARY, kMaxBoundBytes);
+            width = SQLLEN(roomFor(maxLen, kMaxBoundBytes));
+        }
         break;
     }
     case Bind::Text: {
@@ -232,8 +322,12 @@ void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
         }
         b.cType = SQL_C_WCHAR;
         b.sqlType = maxLen > kMaxBoundChars ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-        b.width = SQLLEN(maxLen + 1) * 2;
+        width = SQLLEN(maxLen + 1) * 2;
         b.columnSize = SQLULEN(maxLen);
+        if (b.io == SQL_PARAM_INPUT) {
+            b.columnSize = declaredSize(b.sqlType == SQL_WVARCHAR, kMaxBoundChars);
+            width = SQLLEN(roomFor(maxLen, kMaxBoundChars) + 1) * 2;
+        }
         if (typed) {
             b.sqlType = typed->sqlType;
             b.columnSize = typed->columnSize;
@@ -242,7 +336,23 @@ void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
         break;
     }
     }
-    b.data.assign(size_t(b.width) * size_t(count), 0);
+    return width;
+}
+
+// Writes a parameter's values into its buffers, which have room for them.
+void OdbcCursor::writeParam(OdbcParamBuffer& b, const Param& p, int first, int count)
+{
+    Bind kind = Bind::Text;
+    switch (b.cType) {
+    case SQL_C_SBIGINT: kind = Bind::Int; break;
+    case SQL_C_DOUBLE: kind = Bind::Double; break;
+    case SQL_C_BIT: kind = Bind::Bit; break;
+    case SQL_C_BINARY: kind = Bind::Binary; break;
+    case SQL_C_TYPE_DATE: kind = Bind::Date; break;
+    case SQL_C_TYPE_TIMESTAMP: kind = Bind::DateTime; break;
+    default: break;
+    }
+    std::fill_n(b.ind.begin(), count, SQLLEN(SQL_NULL_DATA));
     for (int i = 0; i < count; ++i) {
         const QVariant v = p.valueAt(first + i);
         // An output-only parameter starts NULL: a driver that sends nothing back (one without
@@ -304,19 +414,52 @@ void OdbcCursor::fillParam(ParamBuf& b, const Param& p, int first, int count)
     }
 }
 
-void OdbcCursor::bindParams(const Command& cmd, int first, int count)
+// Fills the buffers of the markers for sets [first, first + count). A buffer of `kept` (the
+// ones a kept statement is bound to) with the same binding and room enough takes the values
+// in place; any other marker gets a buffer of its own, to be bound.
+void OdbcCursor::fillParams(const Command& cmd, int first, int count, std::vector<OdbcParamBuffer>* kept)
 {
     m_params.clear();
     if (!cmd.params)
         return;
     m_params.resize(cmd.markerParam.size());
     for (size_t m = 0; m < cmd.markerParam.size(); ++m) {
-        ParamBuf& b = m_params[m];
-        b.paramIndex = cmd.markerParam[m];
-        fillParam(b, (*cmd.params)[b.paramIndex], first, count);
+        OdbcParamBuffer plan;
+        plan.paramIndex = cmd.markerParam[m];
+        const Param& p = (*cmd.params)[plan.paramIndex];
+        const SQLLEN width = planParam(plan, p, first, count);
+        OdbcParamBuffer* old = kept && m < kept->size() ? &(*kept)[m] : nullptr;
+        OdbcParamBuffer& b = m_params[m];
+        if (old && old->sameBinding(plan) && old->width >= width && old->ind.size() >= size_t(count)) {
+            b = std::move(*old);   // the vectors keep the addresses the statement holds
+            b.paramIndex = plan.paramIndex;
+        } else {
+            b = std::move(plan);
+            b.width = width;
+            b.data.assign(size_t(width) * size_t(count), 0);
+            b.ind.assign(size_t(count), SQL_NULL_DATA);
+            b.bound = false;
+        }
+        writeParam(b, p, first, count);
+    }
+}
+
+void OdbcCursor::bindFilled()
+{
+    for (size_t m = 0; m < m_params.size(); ++m) {
+        OdbcParamBuffer& b = m_params[m];
+        if (b.bound)
+            continue;
         check(SQLBindParameter(m_stmt.get(), SQLUSMALLINT(m + 1), b.io, b.cType, b.sqlType, b.columnSize,
                                b.digits, b.data.data(), b.width, b.ind.data()));
+        b.bound = true;
     }
+}
+
+void OdbcCursor::bindParams(const Command& cmd, int first, int count)
+{
+    fillParams(cmd, first, count);
+    bindFilled();
 }
 
 void OdbcCursor::runSingle(const Command& cmd)
@@ -326,7 +469,7 @@ void OdbcCursor::runSingle(const Command& cmd)
     describe();
 }
 
-void OdbcCursor::runArray(const Command& cmd)
+void OdbcCursor::runArray(const Command& cmd, std::vector<OdbcParamBuffer>* kept)
 {
     const int n = cmd.arraySize;
     std::vector<ParamRowStatus> statuses(size_t(n), ParamRowStatus::Unused);
@@ -334,14 +477,18 @@ void OdbcCursor::runArray(const Command& cmd)
         if (m_statusOut)
             *m_statusOut = statuses;
     };
-    check(SQLPrepareW(m_stmt.get(), const_cast<SQLWCHAR*>(wideText(cmd.driverText)), SQL_NTS));
+    // A kept statement is prepared already; the driver prepares it again by itself when a
+    // parameter has to be bound again.
+    if (!kept)
+        check(SQLPrepareW(m_stmt.get(), const_cast<SQLWCHAR*>(wideText(cmd.driverText)), SQL_NTS));
     if (m_usedArrays) {
         // Marks what the driver leaves untouched: some fill neither the statuses nor the count.
         m_paramStatus.assign(size_t(n), kStatusUnset);
         m_processed = kProcessedUnset;
         SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAM_STATUS_PTR, m_paramStatus.data(), 0);
         SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, &m_processed, 0);
-        bindParams(cmd, cmd.arrayOffset, n);
+        fillParams(cmd, cmd.arrayOffset, n, kept);
+        bindFilled();
         const SQLRETURN rc = SQLExecute(m_stmt.get());
         try {
             check(rc);
@@ -357,14 +504,23 @@ void OdbcCursor::runArray(const Command& cmd)
         for (int i = 0; i < n; ++i)
             if (statuses[size_t(i)] == ParamRowStatus::Error)
                 throw DbError::client(u"パラメータセット %1 の実行が失敗しました。"_s.arg(i + 1));
+        m_keep = true;
         describe();
         return;
     }
+    // A statement kept from an array run would still take its sets.
+    SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
     // The driver takes one parameter set at a time: execute the prepared statement per set,
-    // stopping at the first failure like an array execution does.
+    // stopping at the first failure like an array execution does. Each set goes into the
+    // buffers the one before it was bound to where they fit: buffers with room for the
+    // longest value of all sets, so that a longer value does not make the driver prepare
+    // the statement again.
     qint64 total = 0;
+    fillParams(cmd, cmd.arrayOffset, n, kept);
     for (int i = 0; i < n; ++i) {
-        bindParams(cmd, cmd.arrayOffset + i, 1);
+        std::vector<OdbcParamBuffer> previous = std::move(m_params);
+        fillParams(cmd, cmd.arrayOffset + i, 1, &previous);
+        bindFilled();
         try {
             const SQLRETURN rc = SQLExecute(m_stmt.get());
             check(rc);
@@ -390,6 +546,7 @@ void OdbcCursor::runArray(const Command& cmd)
     m_fields.clear();
     m_rowCount = total;
     m_done = true;
+    m_keep = true;
 }
 
 // What became of each set of an array execution. Where the driver left a status unset, its
@@ -743,6 +900,7 @@ int OdbcCursor::fetch(RowStore& out, int maxRows)
         }
         return rows;
     } catch (...) {
+        m_keep = false;
         const int kept = out.rowCount() - before;
         if (kept <= 0)
             throw;
@@ -792,6 +950,7 @@ void OdbcCursor::finished()
 void OdbcCursor::cancel()
 {
     m_failure = nullptr;
+    m_keep = false;
     if (m_done)
         return;
     m_done = true;
@@ -802,7 +961,7 @@ void OdbcCursor::cancel()
 std::vector<std::pair<int, QVariant>> OdbcCursor::outputValues() const
 {
     std::vector<std::pair<int, QVariant>> out;
-    for (const ParamBuf& b : m_params) {
+    for (const OdbcParamBuffer& b : m_params) {
         if (b.io == SQL_PARAM_INPUT)
             continue;
         const SQLLEN ind = b.ind.front();

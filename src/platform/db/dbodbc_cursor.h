@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
+#include <optional>
 #include <vector>
 
 // The driver's wide functions take UTF-16, which is what a QString holds.
@@ -12,6 +14,50 @@ inline const SQLWCHAR* wideText(const QString& s)
 {
     return reinterpret_cast<const SQLWCHAR*>(s.utf16());
 }
+
+// One parameter marker's binding and its buffers, an element per parameter set.
+struct OdbcParamBuffer {
+    int paramIndex = 0;
+    SQLSMALLINT io = SQL_PARAM_INPUT;
+    SQLSMALLINT cType = SQL_C_WCHAR;
+    SQLSMALLINT sqlType = SQL_WVARCHAR;
+    SQLULEN columnSize = 0;
+    SQLSMALLINT digits = 0;
+    SQLLEN width = 0;             // bytes per element
+    std::vector<char> data;
+    std::vector<SQLLEN> ind;
+    bool bound = false;           // the statement holds these buffers already
+
+    bool sameBinding(const OdbcParamBuffer& o) const
+    {
+        return io == o.io && cType == o.cType && sqlType == o.sqlType && columnSize == o.columnSize
+            && digits == o.digits;
+    }
+};
+
+// Statements a session prepared for parameter arrays, kept between runs with their bound
+// buffers: a caller that runs the same statement batch after batch (the data generator, bulk
+// inserts) prepares it once. Binding a parameter again makes FreeTDS prepare the statement
+// again, so a run writes its values into the buffers already bound wherever they have the
+// same binding and room enough. A statement is kept for its text and the session's database;
+// one whose run failed is not kept, and the session drops them all when it disconnects.
+class OdbcPreparedStatements {
+public:
+    struct Entry {
+        OdbcHandle stmt;
+        QString text;
+        QString database;
+        std::vector<OdbcParamBuffer> params;
+    };
+    // The statement kept for this text and database, taken out.
+    std::optional<Entry> take(const QString& text, const QString& database);
+    // Keeps a statement whose run ended well, in place of one of the same text and database.
+    void give(Entry entry);
+
+private:
+    static constexpr size_t kKept = 4;
+    std::vector<Entry> m_entries;   // the most recently used last
+};
 
 class OdbcCursor final : public DbCursor {
 public:
@@ -21,8 +67,11 @@ public:
     // read a value longer than its buffer again from any row of a block. `laterCounts`: the
     // driver may read on past the end of a result set into the row counts of statements
     // after it (FreeTDS in a procedure's answer), which then come as a result of their own.
+    // `prepared`: where a statement prepared for a parameter array is looked for and kept
+    // when its run ended well (for the session's `database`); none keeps nothing.
     OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch,
-               bool laterCounts = false);
+               bool laterCounts = false, const std::shared_ptr<OdbcPreparedStatements>& prepared = {},
+               const QString& database = QString());
     ~OdbcCursor() override;
 
     bool usedParamArrays() const { return m_usedArrays; }
@@ -36,17 +85,6 @@ public:
     std::vector<std::pair<int, QVariant>> outputValues() const override;
 
 private:
-    struct ParamBuf {
-        int paramIndex = 0;
-        SQLSMALLINT io = SQL_PARAM_INPUT;
-        SQLSMALLINT cType = SQL_C_WCHAR;
-        SQLSMALLINT sqlType = SQL_WVARCHAR;
-        SQLULEN columnSize = 0;
-        SQLSMALLINT digits = 0;
-        SQLLEN width = 0;             // bytes per element
-        std::vector<char> data;
-        std::vector<SQLLEN> ind;
-    };
     struct ColBuf {
         SQLSMALLINT cType = SQL_C_WCHAR;
         SQLLEN width = 0;             // bytes per row
@@ -55,10 +93,14 @@ private:
     };
 
     void check(SQLRETURN rc);
+    void fillParams(const Command& cmd, int first, int count, std::vector<OdbcParamBuffer>* kept = nullptr);
+    void bindFilled();
     void bindParams(const Command& cmd, int first, int count);
-    void fillParam(ParamBuf& b, const Param& p, int first, int count);
+    static SQLLEN planParam(OdbcParamBuffer& b, const Param& p, int first, int count);
+    static void writeParam(OdbcParamBuffer& b, const Param& p, int first, int count);
     void runSingle(const Command& cmd);
-    void runArray(const Command& cmd);
+    void runArray(const Command& cmd, std::vector<OdbcParamBuffer>* kept);
+    void keepPrepared();
     void describe();
     void setupFetch(int maxRows);
     void appendCell(RowStore& out, const FieldDef& f, SQLSMALLINT cType, const char* data, SQLLEN ind);
@@ -74,13 +116,18 @@ private:
     static constexpr SQLULEN kProcessedUnset = ~SQLULEN(0);
 
     OdbcHandle m_stmt;
+    // The kept statements this one goes back to once its run ended well (m_keep).
+    std::weak_ptr<OdbcPreparedStatements> m_prepared;
+    QString m_preparedText;
+    QString m_database;
+    bool m_keep = false;
     DbMessageCallback m_onMessage;
     FormatOptions m_format;
     bool m_direct = false;
     bool m_blockFetch = true;
     bool m_usedArrays = false;
     bool m_done = false;
-    std::vector<ParamBuf> m_params;
+    std::vector<OdbcParamBuffer> m_params;
     std::vector<ParamRowStatus>* m_statusOut = nullptr;
     std::vector<SQLUSMALLINT> m_paramStatus;
     SQLULEN m_processed = 0;

@@ -246,6 +246,77 @@ TEST_F(OdbcSqlite, ParameterArraysInsertEveryRowAndReportStatus)
     }
 }
 
+// Texts and bytes are declared at their type's limit or as long types: every value of a
+// batch still arrives whole, empty ones empty and NULLs NULL.
+TEST_F(OdbcSqlite, ValuesOfAnyLengthArriveWholeInOneArray)
+{
+    exec(u"create table vals (id int, memo text, data blob)"_s);
+    const std::vector<std::pair<QVariant, QVariant>> values = {
+        {u""_s, QByteArray("")},
+        {QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<QByteArray>())},
+        {QString(4000, u'a'), QByteArray(8000, 'b')},
+        {QString(4001, u'c'), QByteArray(8001, 'd')},
+        {u"short"_s, QByteArray("\x01", 1)},
+    };
+    Query ins(db.get());
+    ins.setSQL(u"insert into vals values (:ID, :MEMO, :DATA)"_s);
+    ins.params().setArraySize(int(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        ins.params()[0].setValueAt(int(i), int(i));
+        ins.params()[1].setValueAt(int(i), values[i].first);
+        ins.params()[2].setValueAt(int(i), values[i].second);
+    }
+    ins.execute(int(values.size()));
+
+    Query q(db.get());
+    q.setSQL(u"select memo, data from vals order by id"_s);
+    q.open();
+    ASSERT_EQ(q.recordCount(), int(values.size()));
+    for (size_t i = 0; i < values.size(); ++i, q.next()) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(q.field(0).isNull(), values[i].first.isNull());
+        EXPECT_EQ(q.field(0).asString(), values[i].first.toString());
+        EXPECT_EQ(q.field(1).isNull(), values[i].second.isNull());
+        EXPECT_EQ(q.field(1).asBytes(), values[i].second.toByteArray());
+    }
+}
+
+// The statement of an array run is kept for the next run of its text: it still runs after its
+// table was dropped and made again with the columns in another order, and not after the
+// table is gone.
+TEST_F(OdbcSqlite, KeptArrayStatementFollowsItsTable)
+{
+    Query q(db.get());
+    q.setSQL(u"insert into kept (id, name) values (:ID, :NAME)"_s);
+    const auto run = [&](int first) {
+        q.params().setArraySize(2);
+        for (int i = 0; i < 2; ++i) {
+            q.params()[0].setValueAt(i, first + i);
+            q.params()[1].setValueAt(i, u"名前 %1"_s.arg(first + i));
+        }
+        q.execute(2);
+        EXPECT_EQ(q.rowsAffected(), 2);
+    };
+    const auto rows = [&] {
+        Query r(db.get());
+        r.setSQL(u"select id, name from kept order by id"_s);
+        r.open();
+        QStringList out;
+        for (; !r.eof(); r.next())
+            out << r.field(0).asString() + u' ' + r.field(1).asString();
+        return out;
+    };
+    exec(u"create table kept (id int, name text)"_s);
+    run(1);
+    run(3);
+    exec(u"drop table kept"_s);
+    exec(u"create table kept (name text, extra int default 7, id int)"_s);
+    run(5);
+    EXPECT_EQ(rows(), (QStringList{u"5 名前 5"_s, u"6 名前 6"_s}));
+    exec(u"drop table kept"_s);
+    EXPECT_THROW(run(7), DbError);
+}
+
 TEST_F(OdbcSqlite, FetchAllNavigatesWithStableBookmarks)
 {
     Query ins(db.get());
