@@ -131,6 +131,14 @@ QList<TqvTreeNode*> TfraShortCut::actionRows() const
     return rows;
 }
 
+QStringList TfraShortCut::ActionNames() const
+{
+    QStringList names;
+    for (const TqvTreeNode* row : actionRows())
+        names << row->Data.toString();
+    return names;
+}
+
 TqvTreeNode* TfraShortCut::actionRow(const QString& actionName) const
 {
     for (TqvTreeNode* row : actionRows()) {

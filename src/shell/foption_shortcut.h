@@ -49,6 +49,8 @@ public:
     TqvTreeView* lstShortCut() const { return m_tree; }
     // The shortcut text an action's row shows; empty when it shows none or has no row.
     [[nodiscard]] QString ShortCutText(const QString& actionName) const;
+    // The names of the actions the page shows a row for, in row order.
+    [[nodiscard]] QStringList ActionNames() const;
     // Selects the row of that action (tests and the dialogs' own focus moves).
     void SelectAction(const QString& actionName);
 

@@ -70,10 +70,14 @@ QList<TShortCutGroup> shortCutGroups()
                 u"actEditHanToZen", u"actEditZenToHan", u"actEditIndentF", u"actEditIndentR", u"actEditComment",
                 u"actEditFormat", u"actEditMacroRec", u"actEditMacroExec", u"actEditMacroSave",
                 u"actEditMacroLoad", u"actEditJumpDefine"})},
+        // Only holders whose key an object list copies: the list's delete takes the edit
+        // menu's key (offered above), and the list has no compile command, so rows for the
+        // "actDelete" and "actCompile" holders would change nothing. Their stored keys are
+        // still read and written back with the others.
         {u"オブジェクトリストメニュー"_s,
          names({u"actNew", u"actOpen", u"actOpenDefine", u"actOpenSource", u"actOpenData", u"actOpenDataTop",
-                u"actExec", u"actCompile", u"actScript", u"actPrint", u"actSynonym", u"actCross", u"actMatrix",
-                u"actGrant", u"actAnalyze", u"actComment", u"actDelete", u"actGrep", u"actLoad"})},
+                u"actExec", u"actScript", u"actPrint", u"actSynonym", u"actCross", u"actMatrix", u"actGrant",
+                u"actAnalyze", u"actComment", u"actGrep", u"actLoad"})},
         {u"表示メニュー"_s, names({u"actViewSQL", u"actViewScript", u"actViewField", u"actViewTemplate"})},
         {u"管理メニュー"_s,
          names({u"actAdminUser", u"actAdminStorage", u"actAdminSession", u"actAdminLock", u"actAdminDatabase",

@@ -9,6 +9,8 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/fmain.h"
+#include "shell/fmain_actions.h"
+#include "shell/objactions_model.h"
 #include "shell/foption_shortcut.h"
 #include "shell/qvforms.h"
 #include "sqleditor/feoption.h"
@@ -260,6 +262,30 @@ TEST_F(EditorOptionDialog, CancelAfterEditingEverythingChangesNothing)
     EXPECT_EQ(FormatOption, format);
     EXPECT_EQ(ReserveWordList, words);
     EXPECT_EQ(commit->shortcut(), shortcut);
+}
+
+TEST_F(EditorOptionDialog, EveryObjectListRowOnTheKeyPageIsAKeyTheListTakes)
+{
+    QStringList listed;
+    run([&](TfrmEditorOption& w) {
+        listed = w.findChild<TfraShortCut*>()->ActionNames();
+        click(w, u"btnCancel"_s);
+    });
+    QStringList copied;
+    for (const ShortcutCopy& c : ObjectListShortcutCopies())
+        copied << c.holder;
+    int holders = 0;
+    for (const QString& name : listed) {
+        const QAction* action = main->Action(name);
+        ASSERT_TRUE(action) << name.toStdString();
+        if (action->property("category").toString() != QString::fromUtf16(kObjectListCategory))
+            continue;
+        ++holders;
+        EXPECT_TRUE(copied.contains(name)) << name.toStdString() << ": a row whose key no object list takes";
+    }
+    EXPECT_GT(holders, 0) << "the object list group has rows";
+    EXPECT_TRUE(listed.contains(u"actEditDelete"_s)) << "the key of the list's delete is offered";
+    EXPECT_EQ(listed.count(u"actEditDelete"_s), 1);
 }
 
 TEST_F(EditorOptionDialog, OkStoresTheSampleWordsFormatterAndSwitchesAndReachesEveryEditor)
