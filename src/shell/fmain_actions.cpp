@@ -134,6 +134,8 @@ const MainActionDef kActions[] = {
     {u"actLoad", kList, u"BCP(&O)", u"", 9, u""},
     {u"actComment", kList, u"コメントチェック(&O)", u"", -1, u""},
     {u"actAddWorkSpace", kList, u"ワークスペースに追加(&W)", u"", -1, u""},
+    {u"actConstEnable", kList, u"制約を有効にする", u"", -1, u""},
+    {u"actConstDisable", kList, u"制約を無効にする", u"", -1, u""},
 };
 
 const NewObjectButtonDef kNewObjectButtons[] = {

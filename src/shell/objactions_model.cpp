@@ -86,7 +86,7 @@ QList<ShortcutCopy> ObjectListShortcutCopies()
     for (const char16_t* same : {u"actNew", u"actOpen", u"actOpenDefine", u"actOpenSource", u"actOpenData",
                                  u"actOpenDataTop", u"actExec", u"actScript", u"actPrint", u"actSynonym", u"actCross",
                                  u"actMatrix", u"actGrant", u"actAnalyze", u"actGrep", u"actLoad", u"actRestore",
-                                 u"actComment", u"actAddWorkSpace"}) {
+                                 u"actComment", u"actAddWorkSpace", u"actConstEnable", u"actConstDisable"}) {
         const QString name = QString::fromUtf16(same);
         copies.append({name, name});
     }

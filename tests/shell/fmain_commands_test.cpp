@@ -315,6 +315,8 @@ TEST_F(MainCommands, ObjectListHoldersKeepTheirKeysWithoutAnsweringThem)
         {"ObjectAnalyze", u"統計情報(&A)"_s, {}, -1},        {"ObjectDelete", u"削除(&D)"_s, u"Del"_s, 41},
         {"ObjectGrep", u"全文検索"_s, {}, 24},               {"ObjectExport", u"エクスポート(&R)"_s, {}, 7},
         {"ObjectRestore", u"復元(&R)"_s, {}, 8},             {"ObjectLoad", u"BCP(&O)"_s, {}, 9},
+        {"Comment", u"コメントチェック(&O)"_s, {}, -1},      {"AddWorkSpace", u"ワークスペースに追加(&W)"_s, {}, -1},
+        {"ConstEnable", u"制約を有効にする"_s, {}, -1},      {"ConstDisable", u"制約を無効にする"_s, {}, -1},
     };
     for (const Holder& h : holders) {
         SCOPED_TRACE(h.value);

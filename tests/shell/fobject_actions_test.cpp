@@ -3,6 +3,9 @@
 // the bulk-copy hand-over, the menu's entries for a selected table, and the keys copied from the
 // main window.
 #include "controls/qvcomctrls.h"
+#include "core/qvreg.h"
+#include "core/qvsub.h"
+#include "core/qvsub_shortcut.h"
 #include "core/qvsub_workspace.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
@@ -452,6 +455,37 @@ TEST_F(ListActions, KeysComeFromTheMainWindowsHolders)
     EXPECT_EQ(w->ObjectAction(u"actAddWorkSpace"_s)->shortcut(), QKeySequence(u"Ctrl+Shift+W"_s));
     EXPECT_EQ(w->TreeAction(u"actBackUp"_s)->shortcut(), QKeySequence(u"Ctrl+Shift+B"_s));
     EXPECT_EQ(w->ObjectAction(u"actCopy"_s)->shortcut(), QKeySequence(u"Ctrl+C"_s)) << "not a holder's key";
+}
+
+TEST_F(ListActions, StoredKeysReachTheListCommandsThatRun)
+{
+    struct Stored { const char* value; const char* key; const char* listAction; };
+    const Stored stored[] = {
+        {"ConstEnable", "Ctrl+Shift+E", "actConstEnable"},
+        {"ConstDisable", "Ctrl+Shift+N", "actConstDisable"},
+        {"EditDelete", "Ctrl+Shift+D", "actDelete"},
+        {"ObjectOpen", "Ctrl+Shift+O", "actOpen"},
+        {"AddWorkSpace", "Ctrl+Shift+W", "actAddWorkSpace"},
+    };
+    Registry->OpenKey(RegistryPath(u"SHORTCUT"_s), true);
+    for (const Stored& s : stored)
+        Registry->WriteString(QString::fromLatin1(s.value), QString::fromLatin1(s.key));
+    // The holder no list takes a key from keeps its stored text but puts it on nothing.
+    Registry->WriteString(u"ObjectDelete"_s, u"Ctrl+Alt+X"_s);
+    Registry->CloseKey();
+    LoadShortcuts();
+    main->SetShortCut();
+    for (const Stored& s : stored) {
+        SCOPED_TRACE(s.value);
+        EXPECT_EQ(w->ObjectAction(QString::fromLatin1(s.listAction))->shortcut().toString(), QString::fromLatin1(s.key));
+    }
+    EXPECT_EQ(main->Action(u"actDelete"_s)->shortcut().toString(), u"Ctrl+Alt+X"_s) << "kept to be saved again";
+    for (QAction* a : w->findChildren<QAction*>())
+        EXPECT_NE(a->shortcut(), QKeySequence(u"Ctrl+Alt+X"_s)) << a->objectName().toStdString();
+
+    // The constraint command behind the key is the one the list's menu runs.
+    QAction* enable = w->ObjectAction(u"actConstEnable"_s);
+    EXPECT_TRUE(w->mnuObject()->actions().contains(enable));
 }
 
 } // namespace fobject_actions_test

@@ -12,8 +12,10 @@
 #include "platform/settings/settingsstore.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
+#include "shell/fmain_actions.h"
 #include "shell/fobject.h"
 #include "shell/foption.h"
+#include "shell/objactions_model.h"
 #include "support/qvtest.h"
 #include "fmain_help_fakes_test.h"
 #include "fobject_fakes_test.h"
@@ -498,6 +500,26 @@ TEST_F(OptionDialog, TheKeyPageTakesF1AndTabWhileTheHelpButtonOpensTheTopic)
     }));
     EXPECT_EQ(main->Action(u"actEditCopy"_s)->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(main->Action(u"actEditPaste"_s)->shortcut(), QKeySequence(Qt::Key_Tab));
+}
+
+TEST_F(OptionDialog, EveryObjectListRowOnTheKeyPageIsAKeyTheListTakes)
+{
+    QStringList listed;
+    EXPECT_FALSE(run([&](TfrmOption& w) {
+        listed = w.fraShortCut()->ActionNames();
+        w.btnCancel()->click();
+    }));
+    QStringList copied;
+    for (const ShortcutCopy& c : ObjectListShortcutCopies())
+        copied << c.holder;
+    for (const QString& name : listed) {
+        const QAction* action = main->Action(name);
+        ASSERT_TRUE(action) << name.toStdString();
+        if (action->property("category").toString() == QString::fromUtf16(kObjectListCategory))
+            EXPECT_TRUE(copied.contains(name)) << name.toStdString() << ": a row whose key no object list takes";
+    }
+    for (const QString& name : {u"actConstEnable"_s, u"actConstDisable"_s, u"actAddWorkSpace"_s, u"actEditDelete"_s})
+        EXPECT_TRUE(listed.contains(name)) << name.toStdString();
 }
 
 TEST_F(OptionDialog, AnEmptiedFontSizeTakesTheSampleSizeBack)

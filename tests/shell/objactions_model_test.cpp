@@ -222,9 +222,11 @@ TEST(ObjectListShortcutCopies, DeleteAndBackupTakeOtherHoldersKeys)
     EXPECT_EQ(holders.value(u"actComment"_s), u"actComment"_s);
     EXPECT_EQ(holders.value(u"actAddWorkSpace"_s), u"actAddWorkSpace"_s);
     EXPECT_EQ(holders.value(u"actRestore"_s), u"actRestore"_s);
+    EXPECT_EQ(holders.value(u"actConstEnable"_s), u"actConstEnable"_s);
+    EXPECT_EQ(holders.value(u"actConstDisable"_s), u"actConstDisable"_s);
     EXPECT_FALSE(holders.contains(u"actCopy"_s)) << "copy and paste keep their own keys";
     EXPECT_FALSE(holders.contains(u"actPaste"_s));
-    EXPECT_EQ(holders.size(), 21);
+    EXPECT_EQ(holders.size(), 23);
 }
 
 TEST(RecordCount, EmptyIsZeroAndOnlyWholeNumbersPass)
