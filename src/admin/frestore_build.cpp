@@ -19,14 +19,15 @@ QString stateText(RestoreState state, const QString& standby)
     case RestoreState::Recovery: return u"RECOVERY"_s;
     case RestoreState::NoRecovery: return u"NORECOVERY"_s;
     case RestoreState::Standby:
-        return standby.trimmed().isEmpty() ? QString() : u" STANDBY = "_s + NameLiteral(standby);
+        // The undo file is a server path, sent as typed (a Linux server tells case apart).
+        return standby.trimmed().isEmpty() ? QString() : u" STANDBY = "_s + NameLiteral(standby.trimmed());
     }
     return QString();
 }
 
-QString moveClauses(const RestoreForm& form)
+QStringList moveClauses(const RestoreForm& form)
 {
-    QString moves;
+    QStringList moves;
     if (form.kind == RestoreKind::Log)
         return moves;
     for (const RestoreFileRow& row : form.files) {
@@ -35,7 +36,7 @@ QString moveClauses(const RestoreForm& form)
             continue;
         if (form.kind == RestoreKind::Files && !isDataFile(row))
             continue;
-        moves += u", MOVE "_s + NameLiteral(row.logical) + u" TO "_s + NameLiteral(row.physical);
+        moves << u"MOVE "_s + NameLiteral(row.logical) + u" TO "_s + NameLiteral(row.physical);
     }
     return moves;
 }
@@ -53,15 +54,15 @@ QStringList restoreStatements(const RestoreForm& form)
     for (const RestoreFileRow& row : form.files)
         if (!row.logical.trimmed().isEmpty() && isDataFile(row))
             dataFiles << u"FILE = "_s + NameLiteral(row.logical);
-    const QString moves = moveClauses(form);
+    const QStringList moves = moveClauses(form);
 
     qsizetype last = -1;
     for (qsizetype i = 0; i < form.sets.size(); ++i)
-        if (form.sets[i].ticked)
+        if (RestorableSet(form.sets[i]))
             last = i;
     for (qsizetype i = 0; i < form.sets.size(); ++i) {
         const RestoreSet& set = form.sets[i];
-        if (!set.ticked)
+        if (!RestorableSet(set))
             continue;
         lines << (form.kind == RestoreKind::Log ? u"RESTORE LOG "_s : u"RESTORE DATABASE "_s) + BracketName(form.target);
         if (form.kind == RestoreKind::Files && !dataFiles.isEmpty())
@@ -70,11 +71,14 @@ QStringList restoreStatements(const RestoreForm& form)
         // Recovering after the first of several sets would leave the others nothing to
         // restore onto.
         const RestoreState state = i == last ? form.state : RestoreState::NoRecovery;
-        QString with = u"WITH FILE = "_s + set.position + u", "_s + stateText(state, form.standby);
+        // Options are joined, never written with their comma, so one that has nothing to say
+        // leaves no empty place between two commas.
+        QStringList options{u"FILE = "_s + set.position.trimmed(), stateText(state, form.standby)};
         if (form.replace)
-            with += u", REPLACE"_s;
-        with += moves + u", NOUNLOAD, STATS = 10"_s;
-        lines << with << u"go"_s;
+            options << u"REPLACE"_s;
+        options << moves << u"NOUNLOAD"_s << u"STATS = 10"_s;
+        options.removeIf([](const QString& option) { return option.trimmed().isEmpty(); });
+        lines << u"WITH "_s + options.join(u", "_s) << u"go"_s;
     }
     return lines;
 }

@@ -4,6 +4,11 @@
 
 using namespace Qt::StringLiterals;
 
+bool RestorableSet(const RestoreSet& set)
+{
+    return set.ticked && !set.position.trimmed().isEmpty();
+}
+
 QString BackupTypeText(int backupType)
 {
     switch (backupType) {
@@ -67,12 +72,13 @@ std::optional<RestoreRefusal> CheckRestoreForm(const RestoreForm& form)
         return RestoreRefusal{u"バックアップファイルを1つ以上指定してください。"_s, false, P::Select, F::BackupFiles};
     if (form.target.isEmpty())
         return RestoreRefusal{u"復元先データベースを選択または入力して下さい。"_s, true, P::Select, F::Target};
-    if (form.state == RestoreState::Standby && form.standby.isEmpty())
+    // Blanks name no undo file: the server would be sent "STANDBY = N'  '" or nothing at all.
+    if (form.state == RestoreState::Standby && form.standby.trimmed().isEmpty())
         return RestoreRefusal{u"スタンバイファイルを指定して下さい。"_s, true, P::Option, F::Standby};
     if (!form.setsEnabled
         || std::all_of(form.sets.begin(), form.sets.end(), [](const RestoreSet& s) { return s.name.trimmed().isEmpty(); }))
         return RestoreRefusal{u"復元可能なバックアップセットがありません。"_s, false, P::Select, F::Target, true};
-    if (std::none_of(form.sets.begin(), form.sets.end(), [](const RestoreSet& s) { return s.ticked; }))
+    if (std::none_of(form.sets.begin(), form.sets.end(), RestorableSet))
         return RestoreRefusal{u"復元するバックアップセットを1つ以上指定して下さい。"_s, false, P::Select, F::Sets};
     if (form.state == RestoreState::NoRecovery && form.target == form.connectionDatabase)
         return RestoreRefusal{u"接続時に選択したDBに対し使用不可状態にすることができません。"_s, true, P::Option, F::State};

@@ -41,9 +41,12 @@ struct RestoreForm {
     bool replace = false;           // 既存のデータベースを上書きする
     QList<RestoreFileRow> files;    // the file grid's rows below its header
     RestoreState state = RestoreState::Recovery;
-    QString standby;                // as typed
+    QString standby;                // as typed; sent trimmed
     QString connectionDatabase;     // the connection's current database
 };
+
+// A ticked set the server can name: one without a position is no set read from a backup.
+[[nodiscard]] bool RestorableSet(const RestoreSet& set);
 
 // The kind text of a BackupType (1 データベース, 2 トランザクション ログ, ...); empty for others.
 [[nodiscard]] QString BackupTypeText(int backupType);

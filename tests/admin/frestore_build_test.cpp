@@ -62,6 +62,54 @@ TEST(RestoreStatements, OnlyTheLastSetTakesTheChosenState)
     }
 }
 
+TEST(RestoreStatements, NoEmptyOptionWhateverTheFormHolds)
+{
+    struct Case {
+        const char* why;
+        std::function<void(RestoreForm&)> change;
+        QString lastWith;
+    };
+    const QString tail = u", NOUNLOAD, STATS = 10"_s;
+    const Case cases[] = {
+        {"standby of blanks",
+         [](RestoreForm& f) {
+             f.state = RestoreState::Standby;
+             f.standby = u"   "_s;
+         },
+         u"WITH FILE = 3"_s + tail},
+        {"standby path as typed, trimmed",
+         [](RestoreForm& f) {
+             f.state = RestoreState::Standby;
+             f.standby = u" /var/opt/mssql/Undo/Rollback_Sales.bak  "_s;
+         },
+         u"WITH FILE = 3,  STANDBY = N'/var/opt/mssql/Undo/Rollback_Sales.bak'"_s + tail},
+        {"a ticked row without a position is no set",
+         [](RestoreForm& f) {
+             f.sets.append({true, QString(), QString(), QString(), u"  "_s});
+         },
+         u"WITH FILE = 3, RECOVERY"_s + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RestoreForm f = twoSets();
+        f.files.clear();
+        f.replace = false;
+        c.change(f);
+        const QStringList lines = restoreStatements(f);
+        QStringList withs;
+        for (const QString& line : lines) {
+            if (!line.startsWith(u"WITH "_s))
+                continue;
+            withs << line;
+            for (const QString& option : line.mid(5).split(u','))
+                EXPECT_FALSE(option.trimmed().isEmpty()) << line.toStdString();
+        }
+        ASSERT_EQ(withs.size(), 2) << "the full and the differential set";
+        EXPECT_EQ(withs[0], u"WITH FILE = 1, NORECOVERY"_s + tail);
+        EXPECT_EQ(withs[1], c.lastWith);
+    }
+}
+
 TEST(RestoreStatements, LogsMoveNothingAndFilesLeaveOutLdf)
 {
     RestoreForm f = twoSets();
@@ -140,6 +188,12 @@ TEST(RestoreForm, RefusalsInOrder)
          P::Select, F::Target},
         {"standby without a file", [](RestoreForm& f) { f.state = RestoreState::Standby; f.setsEnabled = false; },
          u"スタンバイファイルを指定して下さい。"_s, true, P::Option, F::Standby},
+        {"standby of blanks",
+         [](RestoreForm& f) {
+             f.state = RestoreState::Standby;
+             f.standby = u" \t "_s;
+         },
+         u"スタンバイファイルを指定して下さい。"_s, true, P::Option, F::Standby},
         {"nothing restorable", [](RestoreForm& f) { f.setsEnabled = false; }, u"復元可能なバックアップセットがありません。"_s,
          false, P::Select, F::Target},
         {"sets without names",
@@ -152,6 +206,13 @@ TEST(RestoreForm, RefusalsInOrder)
          [](RestoreForm& f) {
              for (RestoreSet& s : f.sets)
                  s.ticked = false;
+         },
+         u"復元するバックアップセットを1つ以上指定して下さい。"_s, false, P::Select, F::Sets},
+        {"only a ticked row without a position",
+         [](RestoreForm& f) {
+             for (RestoreSet& s : f.sets)
+                 s.ticked = false;
+             f.sets.append({true, u"x"_s, QString(), QString(), QString()});
          },
          u"復元するバックアップセットを1つ以上指定して下さい。"_s, false, P::Select, F::Sets},
         {"no recovery on the connection's database",
