@@ -150,7 +150,9 @@ QWidget* TfrmRestore::createOptionPage()
     auto* standby = new QHBoxLayout;
     auto* lblStandbyFile = new QLabel(u"スタンバイ ファイル"_s, grpOption);
     lblStandbyFile->setObjectName(u"lblStandbyFile"_s);
-    txtStandbyFile = UpperCaseEdit(grpOption, u"txtStandbyFile"_s);
+    // A server path, kept as typed: on a Linux server another case names another file.
+    txtStandbyFile = new TqvStrEdit(grpOption);
+    txtStandbyFile->setObjectName(u"txtStandbyFile"_s);
     txtStandbyFile->setEnabled(false);
     btnStandbyFile = new QPushButton(u"..."_s, grpOption);
     btnStandbyFile->setObjectName(u"btnStandbyFile"_s);

@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace frestore_gui_test {
@@ -158,8 +159,8 @@ TEST_F(RestoreWindow, TheStateFollowsTheKind)
     w->rdoRestoreState->button(int(RestoreState::Standby))->click();
     EXPECT_TRUE(w->txtStandbyFile->isEnabled());
     EXPECT_EQ(w->txtStandbyFile->text(),
-              u"C:\\PROGRAM FILES\\MSSQL13.MSSQLSERVER\\MSSQL\\BACKUP\\ROLLBACK_UNDO_SALES.BAK"_s)
-        << "the box is an upper-case one";
+              u"C:\\Program Files\\MSSQL13.MSSQLSERVER\\MSSQL\\Backup\\ROLLBACK_UNDO_Sales.bak"_s)
+        << "the server's folder and the target keep their case";
     w->rdoRestoreType->button(int(RestoreKind::Files))->click();
     EXPECT_EQ(w->state(), RestoreState::Recovery);
     EXPECT_FALSE(w->txtStandbyFile->isEnabled());
@@ -168,6 +169,32 @@ TEST_F(RestoreWindow, TheStateFollowsTheKind)
     EXPECT_EQ(boxes.texts(),
               QStringList{u"ファイル・グループの復元において、このオプションを指定することはできません。"_s});
     EXPECT_EQ(w->state(), RestoreState::Recovery);
+}
+
+TEST_F(RestoreWindow, TheStandbyFileGoesAsTypedAndABlankOneIsRefused)
+{
+    TfrmRestore* w = TfrmRestore::ShowWindow(*owner, u"Sales"_s);
+    choose(*w, 0, u"C:\\bak\\a.bak"_s);
+    w->cmbDatabase->setEditText(u"Sales2"_s);
+    w->rdoRestoreState->button(int(RestoreState::Standby))->click();
+    services.outcome = DdlOutcome::NotRun;
+
+    w->txtStandbyFile->setText(u"   "_s);
+    MsgBoxRecorder boxes;
+    w->btnExec->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{u"スタンバイファイルを指定して下さい。"_s});
+    EXPECT_EQ(w->pagRestore->currentWidget(), w->tabOption);
+    EXPECT_TRUE(services.requests.empty());
+
+    // Typed as a user would, key by key: the box must not change the case.
+    w->txtStandbyFile->clear();
+    QTest::keyClicks(w->txtStandbyFile, u" /var/opt/mssql/Undo/Rollback_Sales.bak "_s);
+    w->btnExec->trigger();
+    ASSERT_EQ(services.requests.size(), 1u);
+    const QStringList withs = services.requests[0].script.filter(u"WITH "_s);
+    ASSERT_EQ(withs.size(), 2);
+    EXPECT_TRUE(withs[1].startsWith(u"WITH FILE = 2,  STANDBY = N'/var/opt/mssql/Undo/Rollback_Sales.bak', MOVE "_s))
+        << withs[1].toStdString();
 }
 
 TEST_F(RestoreWindow, TheOptionsPageWithoutAFileGoesBack)
