@@ -462,7 +462,7 @@ void TfrmRestore::btnExecClick()
         pagRestore->setCurrentWidget(refusal->page == RestorePage::Select ? tabSelect : tabOption);
         if (refusal->disableSets)
             grdBackupSet->setEnabled(false);
-        QWidget* const focus[] = {grdBackupFile, cmbDatabase, txtStandbyFile, grdBackupSet, grpRestoreState};
+        QWidget* const focus[] = {grdBackupFile, cmbDatabase, txtStandbyFile, grdBackupSet, grpRestoreState, grdDatabaseFile};
         focus[int(refusal->focus)]->setFocus();
         throw SilentAbort();
     }

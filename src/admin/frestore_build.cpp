@@ -7,12 +7,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A file of the files-and-groups kind that is no log file by its name (exactly ".ldf").
-bool isDataFile(const RestoreFileRow& row)
-{
-    return !row.physical.endsWith(u".ldf"_s, Qt::CaseSensitive);
-}
-
 QString stateText(RestoreState state, const QString& standby)
 {
     switch (state) {
@@ -28,16 +22,9 @@ QString stateText(RestoreState state, const QString& standby)
 QStringList moveClauses(const RestoreForm& form)
 {
     QStringList moves;
-    if (form.kind == RestoreKind::Log)
-        return moves;
-    for (const RestoreFileRow& row : form.files) {
-        // A row without a logical name is the grid's empty row: nothing to move.
-        if (row.logical.trimmed().isEmpty())
-            continue;
-        if (form.kind == RestoreKind::Files && !isDataFile(row))
-            continue;
-        moves << u"MOVE "_s + NameLiteral(row.logical) + u" TO "_s + NameLiteral(row.physical);
-    }
+    for (const RestoreFileRow& row : form.files)
+        if (RestoreMovesFile(form.kind, row))
+            moves << u"MOVE "_s + NameLiteral(row.logical) + u" TO "_s + NameLiteral(row.physical);
     return moves;
 }
 
@@ -52,7 +39,7 @@ QStringList restoreStatements(const RestoreForm& form)
             disks << u"DISK = "_s + NameLiteral(file);
     QStringList dataFiles;
     for (const RestoreFileRow& row : form.files)
-        if (!row.logical.trimmed().isEmpty() && isDataFile(row))
+        if (!row.logical.trimmed().isEmpty() && RestoreDataFile(row))
             dataFiles << u"FILE = "_s + NameLiteral(row.logical);
     const QStringList moves = moveClauses(form);
 

@@ -9,6 +9,19 @@ bool RestorableSet(const RestoreSet& set)
     return set.ticked && !set.position.trimmed().isEmpty();
 }
 
+bool RestoreDataFile(const RestoreFileRow& row)
+{
+    return !row.physical.endsWith(u".ldf"_s, Qt::CaseSensitive);
+}
+
+bool RestoreMovesFile(RestoreKind kind, const RestoreFileRow& row)
+{
+    // A row without a logical name is the grid's empty row: nothing to move.
+    if (kind == RestoreKind::Log || row.logical.trimmed().isEmpty())
+        return false;
+    return kind != RestoreKind::Files || RestoreDataFile(row);
+}
+
 QString BackupTypeText(int backupType)
 {
     switch (backupType) {
@@ -70,7 +83,8 @@ std::optional<RestoreRefusal> CheckRestoreForm(const RestoreForm& form)
     using F = RestoreFocus;
     if (std::all_of(form.backupFiles.begin(), form.backupFiles.end(), [](const QString& f) { return f.trimmed().isEmpty(); }))
         return RestoreRefusal{u"バックアップファイルを1つ以上指定してください。"_s, false, P::Select, F::BackupFiles};
-    if (form.target.isEmpty())
+    // A name of blanks names no database: "RESTORE DATABASE [  ]" is refused by the server.
+    if (form.target.trimmed().isEmpty())
         return RestoreRefusal{u"復元先データベースを選択または入力して下さい。"_s, true, P::Select, F::Target};
     // Blanks name no undo file: the server would be sent "STANDBY = N'  '" or nothing at all.
     if (form.state == RestoreState::Standby && form.standby.trimmed().isEmpty())
@@ -82,5 +96,10 @@ std::optional<RestoreRefusal> CheckRestoreForm(const RestoreForm& form)
         return RestoreRefusal{u"復元するバックアップセットを1つ以上指定して下さい。"_s, false, P::Select, F::Sets};
     if (form.state == RestoreState::NoRecovery && form.target == form.connectionDatabase)
         return RestoreRefusal{u"接続時に選択したDBに対し使用不可状態にすることができません。"_s, true, P::Option, F::State};
+    // "MOVE N'x' TO N''" would reach the server and fail there, after the sets before it ran.
+    if (std::any_of(form.files.begin(), form.files.end(), [&form](const RestoreFileRow& row) {
+            return RestoreMovesFile(form.kind, row) && row.physical.trimmed().isEmpty();
+        }))
+        return RestoreRefusal{u"物理ファイルを指定して下さい。"_s, true, P::Option, F::DatabaseFiles};
     return std::nullopt;
 }

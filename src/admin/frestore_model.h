@@ -65,7 +65,7 @@ struct RestoreForm {
 
 // Where a refused run sends the user.
 enum class RestorePage { Select, Option };
-enum class RestoreFocus { BackupFiles, Target, Standby, Sets, State };
+enum class RestoreFocus { BackupFiles, Target, Standby, Sets, State, DatabaseFiles };
 struct RestoreRefusal {
     QString message;
     bool warning = false;          // else information
@@ -73,5 +73,11 @@ struct RestoreRefusal {
     RestoreFocus focus = RestoreFocus::BackupFiles;
     bool disableSets = false;
 };
+// Whether the statements move row's file: every named file for the database kind, the
+// data files (physical name not ending in ".ldf", exactly) for files and groups, none for logs.
+[[nodiscard]] bool RestoreMovesFile(RestoreKind kind, const RestoreFileRow& row);
+// A data file of the files-and-groups kind: no log file by its name (exactly ".ldf").
+[[nodiscard]] bool RestoreDataFile(const RestoreFileRow& row);
+
 // The first reason the form cannot run, in the order the user is told.
 [[nodiscard]] std::optional<RestoreRefusal> CheckRestoreForm(const RestoreForm& form);

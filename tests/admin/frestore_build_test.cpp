@@ -186,6 +186,8 @@ TEST(RestoreForm, RefusalsInOrder)
          u"バックアップファイルを1つ以上指定してください。"_s, false, P::Select, F::BackupFiles},
         {"no target", [](RestoreForm& f) { f.target.clear(); }, u"復元先データベースを選択または入力して下さい。"_s, true,
          P::Select, F::Target},
+        {"a target of blanks", [](RestoreForm& f) { f.target = u"  "_s; },
+         u"復元先データベースを選択または入力して下さい。"_s, true, P::Select, F::Target},
         {"standby without a file", [](RestoreForm& f) { f.state = RestoreState::Standby; f.setsEnabled = false; },
          u"スタンバイファイルを指定して下さい。"_s, true, P::Option, F::Standby},
         {"standby of blanks",
@@ -221,6 +223,8 @@ TEST(RestoreForm, RefusalsInOrder)
              f.connectionDatabase = f.target;
          },
          u"接続時に選択したDBに対し使用不可状態にすることができません。"_s, true, P::Option, F::State},
+        {"a moved file without a physical name", [](RestoreForm& f) { f.files[2].physical = u" "_s; },
+         u"物理ファイルを指定して下さい。"_s, true, P::Option, F::DatabaseFiles},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -238,6 +242,10 @@ TEST(RestoreForm, RefusalsInOrder)
     standby.standby = u"C:\\undo.bak"_s;
     standby.connectionDatabase = standby.target;
     EXPECT_FALSE(CheckRestoreForm(standby)) << "standby on the connection's database is allowed";
+    RestoreForm log = twoSets();
+    log.kind = RestoreKind::Log;
+    log.files[0].physical.clear();
+    EXPECT_FALSE(CheckRestoreForm(log)) << "a log restore moves no file";
 }
 
 } // namespace frestore_build_test
