@@ -99,15 +99,18 @@ void BM_StorageFileGroups(benchmark::State& state)
     script.setStatementDelay(std::chrono::milliseconds(kDelayMs));
     Figures& f = g_figures[{groups, Option.Progress}];
     f.progress = Option.Progress;
+    // Each repetition runs this again: the figures printed are the last repetition's, not
+    // a sum over them.
+    double wallMs = 0;
     for (auto _ : state) {
         const std::size_t before = script.calls().size();
         const auto from = std::chrono::steady_clock::now();
         window->Reload(nullptr);
-        f.wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+        wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
         f.trips = script.calls().size() - before;
         f.listed = window->lstObject->count();
     }
-    f.wallMs /= double(state.iterations());
+    f.wallMs = wallMs / double(state.iterations());
     window->close();
     owner->close();
 }
