@@ -81,7 +81,7 @@ void writeSheet(SheetData& d, const QString& file);
 // The sheet's child element `local`, created in its schema position when missing.
 pugi::xml_node sheetChild(SheetData& d, const char* local);
 
-// Row lookup with a one-row cache: writers fill a sheet row by row.
+// Row lookup from the last row used: writers fill a sheet row by row.
 Row& rowAt(SheetData& d, int row);
 // Marks the sheet's tab selected or not.
 void setTabSelected(SheetData& d, bool on);
