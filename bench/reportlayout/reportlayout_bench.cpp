@@ -1,9 +1,8 @@
 // A report over many records: the form's three-row block, 255 columns wide as every report
-// copies it, repeated once per record, and the body written as one rectangle. The form is
-// styled as a real one is, in the columns its items use and a few beside them (borders, a
-// merge); the rest of the 255 columns is blank. The fill should grow linearly with the
-// records (10,000 within 11 times 1,000) and cost at most three times writing the same body
-// rectangle alone (BM_BodyOnly): copying the block must cost what it holds, not its width.
+// copies it, repeated once per record, and the body written as one rectangle. Every cell of
+// the block is styled (a form drawn with borders across the sheet) and the block holds a
+// merge. The fill should grow linearly with the records (10,000 within 11 times 1,000) and
+// cost at most three times writing the same body rectangle alone (BM_BodyOnly).
 #include "datatools/xlsreport_sql.h"
 #include "platform/workbook/workbook.h"
 #include "platform/workbook/worksheet.h"
@@ -47,15 +46,18 @@ private:
     int m_count;
 };
 
-constexpr int kStyledColumns = 12;
+constexpr int kStyledColumns = 255;
 
-// The form: the block's cells of its first columns styled (an empty text marked as text
-// stands for a border or a fill: a style and no value), a merge in it.
+// The form: every cell of the block styled and blank, as a border or a fill leaves it (a
+// cell marked as text takes a style of its own; clearing it keeps the style), a merge in it.
 void styleForm(Worksheet& sheet)
 {
-    for (int r = kBodyTop; r < kBodyTop + kRecordRows; ++r)
-        for (int c = 1; c <= kStyledColumns; ++c)
+    for (int r = kBodyTop; r < kBodyTop + kRecordRows; ++r) {
+        for (int c = 1; c <= kStyledColumns; ++c) {
             sheet.setCell(r, c, u"'"_s);
+            sheet.setCell(r, c, CellValue());
+        }
+    }
     sheet.merge({kBodyTop + 2, 2, kBodyTop + 2, 5});
 }
 

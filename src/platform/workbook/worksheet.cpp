@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -291,14 +292,24 @@ void setTabSelected(SheetData& d, bool on)
 
 Row& rowAt(SheetData& d, int row)
 {
-    if (d.cachedRowPtr && d.cachedRow == row)
-        return *d.cachedRowPtr;
-    // Rows mostly arrive in order: a new last row goes in without a search.
-    Row& r = !d.rows.empty() && row > d.rows.rbegin()->first ? d.rows.emplace_hint(d.rows.end(), row, Row{})->second
-                                                             : d.rows[row];
-    d.cachedRow = row;
-    d.cachedRowPtr = &r;
-    return r;
+    if (d.rowCached && d.cachedRow->first == row)
+        return d.cachedRow->second;
+    // Rows mostly arrive in order: the row after the last one used is its neighbour, and a
+    // missing one goes in right there (or at the end) without a search.
+    auto it = d.rows.end();
+    if (d.rowCached && d.cachedRow->first < row)
+        it = std::next(d.cachedRow);
+    else if (!d.rows.empty() && row > d.rows.rbegin()->first)
+        it = d.rows.end();
+    else
+        it = d.rows.lower_bound(row);
+    if (it != d.rows.end() && it->first < row)
+        it = d.rows.lower_bound(row);
+    if (it == d.rows.end() || it->first != row)
+        it = d.rows.emplace_hint(it, row, Row{});
+    d.cachedRow = it;
+    d.rowCached = true;
+    return it->second;
 }
 
 Worksheet::Worksheet(Workbook* book, const QString& name, const QString& part)
@@ -525,26 +536,40 @@ void Worksheet::copyRange(const CellRect& from, int destTop, int destLeft)
             s.found = &s.copy;
         }
     }
-    const SharedMasters masters = sharedMasters(d, from.bottom);
+    // Shared formula masters are looked for only when the block holds a formula: a form
+    // block of plain styled cells is copied without reading them each time. They are read
+    // from the rows down to the block's last, before anything is written when the copy
+    // reaches those rows.
+    std::optional<SharedMasters> masters;
+    if (destTop <= from.bottom)
+        masters = sharedMasters(d, from.bottom);
     bool formulasMoved = false;
+    const auto columnBelow = [](const Cell& c, int column) { return c.column < column; };
     for (Source& s : sources) {
         Row& target = rowAt(d, s.row + dr);
-        std::erase_if(target.cells, [&](const Cell& c) {
-            return c.column >= from.left + dc && c.column <= from.right + dc;
-        });
+        // The source's cells replace the destination's columns in one splice, already in
+        // column order: a wide form row costs one move of its cells, not one per cell.
+        auto& cells = target.cells;
+        const auto destBegin = std::lower_bound(cells.begin(), cells.end(), from.left + dc, columnBelow);
+        const auto destEnd = std::lower_bound(destBegin, cells.end(), from.right + dc + 1, columnBelow);
+        const auto at = cells.erase(destBegin, destEnd);
         if (!s.found)
             continue;
-        for (Cell c : s.found->cells) {
-            if (c.column < from.left || c.column > from.right)
-                continue;
-            formulasMoved |= moveFormula(d, c, s.row, dr, dc, masters);
-            c.column = quint16(c.column + dc);
-            target.cells.push_back(c);
+        const auto& source = s.found->cells;
+        const auto sourceBegin = std::lower_bound(source.begin(), source.end(), from.left, columnBelow);
+        const auto sourceEnd = std::lower_bound(sourceBegin, source.end(), from.right + 1, columnBelow);
+        const auto placedBegin = cells.insert(at, sourceBegin, sourceEnd);
+        const auto placedEnd = placedBegin + (sourceEnd - sourceBegin);
+        for (auto c = placedBegin; c != placedEnd; ++c) {
+            if (c->kind == CellKind::Raw && hasFormula(d, *c)) {
+                if (!masters)
+                    masters = sharedMasters(d, from.bottom);
+                formulasMoved |= moveFormula(d, *c, s.row, dr, dc, *masters);
+            }
         }
-        if (!std::is_sorted(target.cells.begin(), target.cells.end(),
-                            [](const Cell& a, const Cell& b) { return a.column < b.column; }))
-            std::sort(target.cells.begin(), target.cells.end(),
-                      [](const Cell& a, const Cell& b) { return a.column < b.column; });
+        if (dc != 0)
+            for (auto c = placedBegin; c != placedEnd; ++c)
+                c->column = quint16(c->column + dc);
         target.attrs = s.found->attrs;
         target.style = s.found->style;
         target.hasStyle = s.found->hasStyle;

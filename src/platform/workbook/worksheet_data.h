@@ -52,8 +52,10 @@ struct SheetData {
     std::string arena;
     std::vector<quint32> columnStyles;   // by column - 1, read from <cols> on demand
     bool columnStylesRead = false;
-    int cachedRow = 0;
-    Row* cachedRowPtr = nullptr;
+    // The row rowAt gave last (rows are never erased, so it stays valid): writers go down
+    // the sheet, and the next row is found beside it rather than searched from the root.
+    std::map<int, Row>::iterator cachedRow;
+    bool rowCached = false;
     // Valid merges of <mergeCells>, built on demand, ordered by top row: a block copy looks
     // only at the merges whose rows can meet its source or destination.
     std::vector<MergeEntry> mergeIndex;
@@ -79,7 +81,7 @@ void writeSheet(SheetData& d, const QString& file);
 // The sheet's child element `local`, created in its schema position when missing.
 pugi::xml_node sheetChild(SheetData& d, const char* local);
 
-// Row lookup with a one-row cache: writers fill a sheet row by row.
+// Row lookup from the last row used: writers fill a sheet row by row.
 Row& rowAt(SheetData& d, int row);
 // Marks the sheet's tab selected or not.
 void setTabSelected(SheetData& d, bool on);

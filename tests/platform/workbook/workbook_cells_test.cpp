@@ -5,6 +5,7 @@
 #include "readback.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -189,6 +190,51 @@ TEST_F(WorkbookTest, ABlockCopyMeetsTallMergesAndItsOwnRows)
     EXPECT_EQ((QStringList{value(u"A1"_s), value(u"A2"_s), value(u"A3"_s), value(u"B3"_s), value(u"A10"_s),
                            value(u"A11"_s), value(u"B11"_s)}),
               (QStringList{u"a"_s, u"a"_s, u"b"_s, u"c"_s, u"a"_s, u"b"_s, u"c"_s}));
+}
+
+// Rows written out of order and narrow blocks copied sideways, onto rows with cells on both
+// sides of the destination and onto their own rows: every cell lands where it was addressed
+// and each row's cells are written in column order, as readers require.
+TEST_F(WorkbookTest, CellsLandInPlaceWhateverOrderRowsAndCopiesComeIn)
+{
+    Workbook book;
+    Worksheet& sheet = book.activeSheet();
+    for (const int row : {5, 3, 9, 4, 8})
+        sheet.setCell(row, 1, u"r%1"_s.arg(row));
+    CellArray column(7, 1);
+    for (int r = 0; r < 7; ++r)
+        column.at(r, 0) = u"b%1"_s.arg(r + 3);
+    sheet.setRange(3, 2, column);                      // over rows that exist and rows that do not
+    sheet.setCell(6, 4, u"d6"_s);
+    sheet.setCell(2, 1, u"left"_s);
+    sheet.setCell(2, 3, u"x"_s);
+    sheet.setCell(2, 4, u"y"_s);
+    sheet.setCell(2, 6, u"right"_s);
+    sheet.setCell(1, 2, u"s1"_s);
+    sheet.setCell(1, 3, u"s2"_s);
+    sheet.copyRange({1, 2, 1, 3}, 2, 3);               // between A2 and F2
+    sheet.copyRange({2, 1, 2, 2}, 2, 5);               // along its own row; blank B2 clears F2
+    sheet.copyRange({1, 2, 1, 3}, 1, 1);               // to the left over itself
+    sheet.copyRange({3, 1, 4, 2}, 6, 2);               // two rows, one column right, before D6
+    book.saveAs(path(u"order.xlsx"_s));
+
+    const std::pair<const char*, const char*> expected[] = {
+        {"A1", "s1"}, {"B1", "s2"}, {"C1", "s2"},  {"A2", "left"}, {"C2", "s1"}, {"D2", "s2"},
+        {"E2", "left"}, {"A3", "r3"}, {"B3", "b3"}, {"A4", "r4"},   {"B4", "b4"}, {"A5", "r5"},
+        {"B5", "b5"}, {"B6", "r3"}, {"C6", "b3"},  {"D6", "d6"},   {"B7", "r4"}, {"C7", "b4"},
+        {"A8", "r8"}, {"B8", "b8"}, {"A9", "r9"},  {"B9", "b9"}};
+    QStringList order;
+    for (const auto& [cell, value] : expected)
+        order << QString::fromLatin1(cell);
+    const QByteArray xml = Package::read(path(u"order.xlsx"_s)).bytes(u"xl/worksheets/sheet1.xml"_s);
+    QStringList written;
+    static const QRegularExpression cellRef(uR"re(<c r="([A-Z]+[0-9]+)")re"_s);
+    for (const QRegularExpressionMatch& m : cellRef.globalMatch(QString::fromUtf8(xml)))
+        written << m.captured(1);
+    EXPECT_EQ(written, order);
+    const QJsonObject back = readBack(path(u"order.xlsx"_s));
+    for (const auto& [cell, value] : expected)
+        EXPECT_EQ(cellOf(back, u"Sheet1"_s, QString::fromLatin1(cell))["v"].toString(), QString::fromUtf8(value)) << cell;
 }
 
 // A save that fails half-way (here: the file size limit is hit while writing) must leave
