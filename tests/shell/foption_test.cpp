@@ -515,8 +515,9 @@ TEST_F(OptionDialog, EveryObjectListRowOnTheKeyPageIsAKeyTheListTakes)
     for (const QString& name : listed) {
         const QAction* action = main->Action(name);
         ASSERT_TRUE(action) << name.toStdString();
-        if (action->property("category").toString() == QString::fromUtf16(kObjectListCategory))
+        if (action->property("category").toString() == QString::fromUtf16(kObjectListCategory)) {
             EXPECT_TRUE(copied.contains(name)) << name.toStdString() << ": a row whose key no object list takes";
+        }
     }
     for (const QString& name : {u"actConstEnable"_s, u"actConstDisable"_s, u"actAddWorkSpace"_s, u"actEditDelete"_s})
         EXPECT_TRUE(listed.contains(name)) << name.toStdString();
