@@ -4,6 +4,7 @@
 // (goal: fill / addItems <= 1.5). Both sides sort the list by its caption afterwards, as the
 // windows do.
 #include "bench_env.h"
+#include "bench_times.h"
 #include "controls/qvcomctrls.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbquery.h"
@@ -109,27 +110,6 @@ inline void addPreparedRows(benchmark::State& state, const ListFillCase& c)
     }
 }
 
-class Reporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With --benchmark_repetitions the median of the repetitions counts: on a busy
-        // machine a single run of 10 iterations moves by half its time.
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
-                continue;
-            const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            if (r.run_name.function_name == "BM_Fill")
-                fillSeconds = seconds;
-            else if (r.run_name.function_name == "BM_AddItems")
-                addSeconds = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double fillSeconds = 0;
-    double addSeconds = 0;
-};
-
 // The benchmark's main: BM_Fill and BM_AddItems of the case c() makes once the application
 // exists, then the ratio.
 inline int runListFill(int argc, char** argv, const std::function<ListFillCase()>& c)
@@ -144,12 +124,13 @@ inline int runListFill(int argc, char** argv, const std::function<ListFillCase()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10);
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.fillSeconds > 0 && reporter.addSeconds > 0)
+    const double fillSeconds = reporter.seconds("BM_Fill");
+    const double addSeconds = reporter.seconds("BM_AddItems");
+    if (fillSeconds > 0 && addSeconds > 0)
         std::printf("\n%d %s: fill %.1f ms, addItems %.1f ms, ratio %.2f (goal <= 1.5)\n", fillCase.rows,
-                    fillCase.rowsName, reporter.fillSeconds * 1e3, reporter.addSeconds * 1e3,
-                    reporter.fillSeconds / reporter.addSeconds);
+                    fillCase.rowsName, fillSeconds * 1e3, addSeconds * 1e3, fillSeconds / addSeconds);
     benchmark::Shutdown();
     return 0;
 }

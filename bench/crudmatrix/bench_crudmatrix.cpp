@@ -9,6 +9,7 @@
 #include "agent/fsqlcrud_load.h"
 #include "agent/fsqlcrud_sql.h"
 #include "bench_env.h"
+#include "bench_times.h"
 #include "controls/qvcomctrls.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbscripted.h"
@@ -102,9 +103,6 @@ public:
 
 int g_roundTrips = 0;
 int g_statements = 0;
-double g_runSeconds = 0;
-double g_fillSeconds = 0;
-double g_addSeconds = 0;
 
 void BM_MatrixRun(benchmark::State& state)
 {
@@ -201,23 +199,6 @@ void BM_AddItems(benchmark::State& state)
     }
 }
 
-class Reporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            if (r.benchmark_name().starts_with("BM_MatrixRun"))
-                g_runSeconds = seconds;
-            else if (r.benchmark_name().starts_with("BM_MatrixFill"))
-                g_fillSeconds = seconds;
-            else if (r.benchmark_name().starts_with("BM_AddItems"))
-                g_addSeconds = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 BENCHMARK(BM_MatrixRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MatrixFill)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AddItems)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -229,18 +210,21 @@ int main(int argc, char** argv)
     useProgramEnvironment();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
+    TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_runSeconds > 0) {
+    const double runSeconds = reporter.seconds("BM_MatrixRun");
+    const double fillSeconds = reporter.seconds("BM_MatrixFill");
+    const double addSeconds = reporter.seconds("BM_AddItems");
+    if (runSeconds > 0) {
         const int goal = kDistinct + kFiles + 3;
         std::printf("\nrun: %d captured statements in %d files, %d distinct: %d round trips (goal %d: %s), "
                     "%.1f s at 1 ms each (%.2f ms per round trip)\n",
                     kCaptured, kFiles, g_statements, g_roundTrips, goal, g_roundTrips == goal ? "met" : "MISSED",
-                    g_runSeconds, g_roundTrips > 0 ? g_runSeconds * 1e3 / g_roundTrips : 0.0);
+                    runSeconds, g_roundTrips > 0 ? runSeconds * 1e3 / g_roundTrips : 0.0);
     }
-    if (g_fillSeconds > 0 && g_addSeconds > 0)
+    if (fillSeconds > 0 && addSeconds > 0)
         std::printf("%d matrix rows: fill and sort %.1f ms, addItems and sort %.1f ms, ratio %.2f (goal <= 1.5)\n",
-                    kMatrixRows, g_fillSeconds * 1e3, g_addSeconds * 1e3, g_fillSeconds / g_addSeconds);
+                    kMatrixRows, fillSeconds * 1e3, addSeconds * 1e3, fillSeconds / addSeconds);
     benchmark::Shutdown();
     return 0;
 }
