@@ -3,6 +3,7 @@
 // against TqvListView::addItems of the same rows already made
 // (goal: fill / addItems <= 1.5). Both sides sort the list by its caption afterwards, as the
 // windows do.
+#include "bench_additems.h"
 #include "bench_env.h"
 #include "bench_times.h"
 #include "controls/qvcomctrls.h"
@@ -92,22 +93,9 @@ inline void addPreparedRows(benchmark::State& state, const ListFillCase& c)
         openResult(q, c);
         auto list = newList(c);
         c.fill(*list, q);
-        for (int i = 0; i < list->count(); ++i)
-            rows.push_back(list->item(i));
+        rows = itemsOf(*list);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto list = newList(c);
-        std::vector<TqvListItem> copy = rows;
-        state.ResumeTiming();
-        list->BeginUpdate();
-        list->addItems(std::move(copy));
-        list->Sort();
-        list->EndUpdate();
-        state.PauseTiming();
-        list.reset();
-        state.ResumeTiming();
-    }
+    addItemsAndSort(state, [&c] { return newList(c); }, rows);
 }
 
 // The benchmark's main: BM_Fill and BM_AddItems of the case c() makes once the application

@@ -8,6 +8,7 @@
 #include "agent/fsqlcrud.h"
 #include "agent/fsqlcrud_load.h"
 #include "agent/fsqlcrud_sql.h"
+#include "bench_additems.h"
 #include "bench_env.h"
 #include "bench_times.h"
 #include "controls/qvcomctrls.h"
@@ -181,22 +182,9 @@ void BM_AddItems(benchmark::State& state)
     {
         auto list = newList();
         AddCrudRows(*list, matrixRows());
-        for (int i = 0; i < list->count(); ++i)
-            items.push_back(list->item(i));
+        items = itemsOf(*list);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto list = newList();
-        std::vector<TqvListItem> copy = items;
-        state.ResumeTiming();
-        list->BeginUpdate();
-        list->addItems(std::move(copy));
-        list->Sort();
-        list->EndUpdate();
-        state.PauseTiming();
-        list.reset();
-        state.ResumeTiming();
-    }
+    addItemsAndSort(state, newList, items);
 }
 
 BENCHMARK(BM_MatrixRun)->Unit(benchmark::kMillisecond)->Iterations(1);
