@@ -21,6 +21,16 @@ QString ErrorMessage(const std::exception& e, const QString& context)
     return text.isEmpty() ? context : context + u'\n' + text;
 }
 
+QString NoRightsText()
+{
+    return u"権限が不足している為、情報を表示する事が出来ません。"_s;
+}
+
+QString ReadFailureMessage(const std::exception& e, const QString& whatFailed)
+{
+    return ErrorMessage(e, isPermissionError(e) ? NoRightsText() : whatFailed);
+}
+
 void ShowErrorBox(const std::exception& e, const QString& context)
 {
     MsgBox(ErrorMessage(e, context), MB_ICONERROR);

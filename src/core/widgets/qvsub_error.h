@@ -13,6 +13,12 @@
 // context, then the failure's text on the next line; the failure alone without a context.
 [[nodiscard]] QString ErrorMessage(const std::exception& e, const QString& context = QString());
 
+// The headline for a read the server refused or that failed: "権限が不足している為、情報を表示する
+// 事が出来ません。" only for a permission error, otherwise whatFailed ("ジョブ一覧を読み込めません
+// でした。"); the server's text follows on the next line either way.
+[[nodiscard]] QString ReadFailureMessage(const std::exception& e, const QString& whatFailed);
+[[nodiscard]] QString NoRightsText();
+
 // Shows ErrorMessage in an error box.
 void ShowErrorBox(const std::exception& e, const QString& context = QString());
 

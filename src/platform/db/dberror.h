@@ -44,3 +44,9 @@ private:
     Info m_info;
     std::source_location m_where;
 };
+
+// True when the server refused the statement for want of a right (object, column, database
+// or server permission, a database the login may not enter, an agent procedure reserved to
+// its roles). Only such a failure may be told as missing privileges.
+[[nodiscard]] bool isPermissionError(int native);
+[[nodiscard]] bool isPermissionError(const std::exception& e);

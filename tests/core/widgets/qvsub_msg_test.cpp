@@ -1,5 +1,8 @@
 #include "core/widgets/qvsub_msg.h"
 
+#include "core/widgets/qvsub_error.h"
+#include "platform/db/dberror.h"
+
 #include "core/qvsub_app.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
@@ -317,5 +320,36 @@ TEST(MsgDlgCheck, EmptyListGivesAPlainDialog)
 }
 
 }   // namespace
+
+} // namespace qvsub_msg_test
+
+namespace qvsub_msg_test {
+
+TEST(ReadFailureMessage, BlamesRightsOnlyForAPermissionError)
+{
+    struct Case {
+        const char* why;
+        int native;
+        bool fromServer;
+        bool rights;
+    };
+    const Case cases[] = {
+        {"object permission denied", 229, true, true},
+        {"VIEW SERVER STATE denied", 300, true, true},
+        {"database not accessible", 916, true, true},
+        {"agent procedure reserved to its roles", 14260, true, true},
+        {"missing procedure", 2812, true, false},
+        {"invalid column", 207, true, false},
+        {"same number from the driver", 229, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const DbError e(DbError::Info{c.native, u"42000"_s, u"server says"_s, 1, c.fromServer});
+        const QString text = ReadFailureMessage(e, u"ジョブ一覧を読み込めませんでした。"_s);
+        EXPECT_EQ(text.startsWith(NoRightsText()), c.rights) << text.toStdString();
+        EXPECT_EQ(text.startsWith(u"ジョブ一覧を読み込めませんでした。"_s), !c.rights);
+        EXPECT_TRUE(text.endsWith(u"\nserver says"_s));
+    }
+}
 
 } // namespace qvsub_msg_test
