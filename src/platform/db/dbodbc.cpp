@@ -1,5 +1,7 @@
 #include "platform/db/dbodbc.h"
 
+#include <atomic>
+
 #include "platform/db/dbconnstr.h"
 #include "platform/db/dbodbc_cursor.h"
 
@@ -98,12 +100,22 @@ OdbcHandle& OdbcHandle::operator=(OdbcHandle&& o) noexcept
     return *this;
 }
 
+namespace {
+std::atomic<int> g_freeFailures{0};
+}
+
 void OdbcHandle::reset()
 {
     if (m_h != SQL_NULL_HANDLE) {
-        SQLFreeHandle(m_type, m_h);
+        if (!SQL_SUCCEEDED(SQLFreeHandle(m_type, m_h)))
+            ++g_freeFailures;
         m_h = SQL_NULL_HANDLE;
     }
+}
+
+int OdbcHandle::freeFailures()
+{
+    return g_freeFailures.load();
 }
 
 SQLHENV odbcEnvironment()
@@ -209,6 +221,7 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
     }
     m_connected = true;
     m_prepared = std::make_shared<OdbcPreparedStatements>();
+    m_open = std::make_shared<OdbcOpenCursors>();
     m_transactSql = target.kind != OdbcDriverKind::Other;
     SQLUINTEGER getData = 0;
     SQLUSMALLINT setPos = SQL_FALSE;
@@ -250,7 +263,10 @@ QString OdbcSession::currentDatabase() const
 
 void OdbcSession::disconnect()
 {
-    // The kept statements go first: their handles belong to the session's connection.
+    // Statements go first, the open cursors' and the kept ones: their handles belong to the
+    // session's connection.
+    if (m_open)
+        m_open->releaseAll();
     m_prepared.reset();
     if (m_connected && !SQL_SUCCEEDED(SQLDisconnect(m_dbc.get()))) {
         // A driver refuses to leave a session with an open transaction (one whose rollback
@@ -270,7 +286,7 @@ std::unique_ptr<DbCursor> OdbcSession::execute(const Command& cmd)
     // A statement for parameter arrays is kept per database: the same text may name other tables there.
     const bool array = cmd.arraySize > 1 && cmd.params && !cmd.markerParam.empty();
     auto cursor = std::make_unique<OdbcCursor>(m_dbc, cmd, m_paramArrays, m_transactSql || m_blockReread, m_transactSql,
-                                               m_prepared, array ? currentDatabase() : QString());
+                                               m_prepared, array ? currentDatabase() : QString(), m_open);
     if (!cursor->usedParamArrays() && cmd.arraySize > 1)
         m_paramArrays = false;
     return cursor;

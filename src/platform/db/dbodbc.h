@@ -20,6 +20,9 @@ public:
     SQLSMALLINT type() const { return m_type; }
     explicit operator bool() const { return m_h != SQL_NULL_HANDLE; }
     void reset();
+    // How many frees the driver manager refused in this process (a handle freed after its
+    // parent, or twice): always 0 in a program that keeps the ODBC order.
+    static int freeFailures();
 
 private:
     SQLSMALLINT m_type = 0;
@@ -33,6 +36,7 @@ SQLHENV odbcEnvironment();
 void odbcCheck(SQLRETURN rc, const OdbcHandle& h, const DbMessageCallback& onMessage);
 
 class OdbcPreparedStatements;
+class OdbcOpenCursors;
 
 class OdbcSession final : public DbSession {
 public:
@@ -64,6 +68,7 @@ private:
     // Statements prepared for parameter arrays, kept for the next run of the same text; the
     // cursors of this session's runs hold them weakly, so none comes back after a disconnect.
     std::shared_ptr<OdbcPreparedStatements> m_prepared;
+    std::shared_ptr<OdbcOpenCursors> m_open;
     bool m_connected = false;
     bool m_paramArrays = true;
     bool m_transactSql = true;   // SQL Server's dialect: savepoints, generated statements

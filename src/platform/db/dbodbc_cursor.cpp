@@ -168,7 +168,7 @@ void OdbcPreparedStatements::give(Entry entry)
 
 OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch,
                        bool laterCounts, const std::shared_ptr<OdbcPreparedStatements>& prepared,
-                       const QString& database)
+                       const QString& database, const std::shared_ptr<OdbcOpenCursors>& open)
     : m_onMessage(cmd.onMessage), m_format(cmd.format), m_direct(cmd.direct), m_blockFetch(blockFetch),
       m_statusOut(cmd.rowStatus), m_laterCounts(laterCounts)
 {
@@ -203,11 +203,33 @@ OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAll
     } else {
         runSingle(cmd);
     }
+    // Only a cursor that was made registers: a run that threw freed its statement itself.
+    if (open) {
+        open->add(this);
+        m_open = open;
+    }
 }
 
 OdbcCursor::~OdbcCursor()
 {
+    if (const std::shared_ptr<OdbcOpenCursors> open = m_open.lock())
+        open->remove(this);
     keepPrepared();
+}
+
+void OdbcCursor::release()
+{
+    m_keep = false;
+    m_done = true;
+    m_released = true;
+    m_fields.clear();
+    m_stmt.reset();
+}
+
+void OdbcOpenCursors::releaseAll()
+{
+    for (OdbcCursor* c : std::exchange(m_cursors, {}))
+        c->release();
 }
 
 // A statement whose run ended well goes back to the session's kept statements, closed, with
@@ -881,6 +903,8 @@ int OdbcCursor::fetch(RowStore& out, int maxRows)
 {
     if (m_failure)
         std::rethrow_exception(std::exchange(m_failure, nullptr));
+    if (m_released)
+        throw DbError::client(u"接続が切断されたため、残りの行を読めません。"_s);
     if (m_fields.empty() || m_done)
         return 0;
     if (!m_fetchReady)

@@ -59,6 +59,21 @@ private:
     std::vector<Entry> m_entries;   // the most recently used last
 };
 
+class OdbcCursor;
+
+// A session's cursors whose statements are still allocated. ODBC frees a statement before
+// the connection it belongs to, and a cursor may outlive the session's disconnect: the
+// session releases their statements first; such a cursor then reads nothing more.
+class OdbcOpenCursors {
+public:
+    void add(OdbcCursor* c) { m_cursors.push_back(c); }
+    void remove(OdbcCursor* c) { std::erase(m_cursors, c); }
+    void releaseAll();
+
+private:
+    std::vector<OdbcCursor*> m_cursors;
+};
+
 class OdbcCursor final : public DbCursor {
 public:
     // Executes at once; throws DbError. Parameter arrays fall back to one execution per set
@@ -71,8 +86,11 @@ public:
     // when its run ended well (for the session's `database`); none keeps nothing.
     OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch,
                bool laterCounts = false, const std::shared_ptr<OdbcPreparedStatements>& prepared = {},
-               const QString& database = QString());
+               const QString& database = QString(), const std::shared_ptr<OdbcOpenCursors>& open = {});
     ~OdbcCursor() override;
+
+    // Frees the statement while its connection still exists; a later read fails.
+    void release();
 
     bool usedParamArrays() const { return m_usedArrays; }
 
@@ -116,6 +134,8 @@ private:
     static constexpr SQLULEN kProcessedUnset = ~SQLULEN(0);
 
     OdbcHandle m_stmt;
+    std::weak_ptr<OdbcOpenCursors> m_open;
+    bool m_released = false;
     // The kept statements this one goes back to once its run ended well (m_keep).
     std::weak_ptr<OdbcPreparedStatements> m_prepared;
     QString m_preparedText;

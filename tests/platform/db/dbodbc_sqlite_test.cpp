@@ -749,6 +749,27 @@ TEST_F(OdbcSqlite, DisconnectEndsAnOpenTransaction)
     EXPECT_EQ(count(u"where id = 77"_s), 0);
 }
 
+TEST_F(OdbcSqlite, DisconnectFreesAnOpenCursorsStatementFirst)
+{
+    // ODBC frees a statement before its connection; a cursor that outlives the disconnect
+    // must not reach its driver again, neither to read nor to free its handle.
+    exec(u"insert into t (id) values (1), (2), (3), (4)"_s);
+    OdbcSession s;
+    s.connect(db->params(), 5);
+    Command cmd;
+    cmd.sql = cmd.driverText = u"select id from t order by id"_s;
+    std::unique_ptr<DbCursor> cursor = s.execute(cmd);
+    RowStore rows;
+    rows.reset(1);
+    ASSERT_EQ(cursor->fetch(rows, 1), 1);
+    s.disconnect();
+    EXPECT_THROW(cursor->fetch(rows, 1), DbError);
+    EXPECT_FALSE(cursor->nextResult());
+    cursor->cancel();
+    cursor.reset();
+    EXPECT_EQ(OdbcHandle::freeFailures(), 0);
+}
+
 TEST_F(OdbcSqlite, NestedTransactionRollsBackOnlyItsOwnWork)
 {
     db->startTransaction();
