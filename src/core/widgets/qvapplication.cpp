@@ -5,6 +5,8 @@
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 
 #include <cstdio>
@@ -41,6 +43,20 @@ TqvApplication::TqvApplication(int& argc, char** argv)
       m_outOfMemory(u"メモリが不足したため、処理を中断しました。"_s),
       m_outOfMemoryLine(QByteArrayLiteral("Quarvel: out of memory; the action was stopped.\n"))
 {
+    installQtTranslations();
+}
+
+// The program speaks Japanese whatever the desktop's locale, and so do Qt's own dialogs,
+// buttons and edit menus. Without the translation files (a machine without Qt's
+// translations installed) they stay English; nothing else changes.
+void TqvApplication::installQtTranslations()
+{
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* translator = new QTranslator(this);
+    if (translator->load(u"qtbase_ja"_s, dir))
+        installTranslator(translator);
+    else
+        delete translator;
 }
 
 TqvApplication::~TqvApplication() = default;

@@ -29,6 +29,7 @@ public:
     [[nodiscard]] static QString CaughtFailureText(const QObject* receiver, const std::exception& e);
 
 private:
+    void installQtTranslations();
     void tell(const QString& text) noexcept;
     void tellOutOfMemory() noexcept;
 

@@ -8,6 +8,7 @@
 #include "support/msgboxrecorder.h"
 #include "support/qvtest.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -144,6 +145,17 @@ TEST(LastNetHarness, WithoutAnObserverLettingItShowAFailureFailsTheTest)
     TqvApplication::setFailureObserver(saved);
     EXPECT_EQ(seen, QStringList{u"処理中にエラーが発生しました。\nplain failure"_s});
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+} // namespace qvapplication_test
+
+namespace qvapplication_test {
+
+TEST(QtTranslations, StandardButtonsAndMenusSpeakJapanese)
+{
+    QMessageBox box(QMessageBox::Question, u"t"_s, u"q"_s, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(u'&'), u"キャンセル"_s);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"キャンセル"_s);
 }
 
 } // namespace qvapplication_test
