@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 // Microsoft's bcp for Linux (and any program that takes its switches), or FreeTDS's freebcp.
 enum class BcpDialect { Bcp, FreeBcp };
@@ -57,6 +60,8 @@ struct BcpLine {
     QStringList arguments;
     QByteArray standardInput;       // the password for freebcp, else empty
     QString display;                // the line up to the server switch: no credentials
+    QString object;                 // the object as the window shows it, for the closing message
+    bool copiesRows = true;         // false for a format line
 };
 
 // The lines of a run, or why it is refused before anything starts.
@@ -74,6 +79,37 @@ struct BcpBuild {
 // Every format line (when ticked) before every data line (when ticked).
 [[nodiscard]] BcpBuild buildUnloadLines(const BcpFields& fields, const BcpConnection& connection);
 [[nodiscard]] BcpBuild buildLoadLine(const BcpFields& fields, const BcpConnection& connection);
+
+// Whether the run logs in with a password: a SQL Server login, the connection's or the one typed.
+[[nodiscard]] bool bcpNeedsPassword(const BcpFields& fields, const BcpConnection& connection);
+// Why the tool cannot do what the fields ask (no file kind ticked, format files from freebcp, a
+// password the tool cannot take safely); empty when it can. Known before anything is asked,
+// created or stored.
+[[nodiscard]] QString bcpRefusal(const BcpFields& fields, const BcpConnection& connection, bool unload);
+
+// What a bulk-copy tool says on one of its output channels, read line by line: the errors
+// among its messages and the rows it reports copied. An error is a message of level 11 or
+// more ("Msg n, Level l", as freebcp prints the server's messages and its library's) or, from
+// bcp, a diagnostic of the server outside SQLSTATE class 01. Its lines are kept as printed
+// (trimmed); the tool's exit code does not tell them: freebcp ends with 0 after rows the
+// server refused.
+class BcpOutputReader {
+public:
+    void addLine(QStringView line);
+    // Each error with its lines joined by "\n", in the order printed; the last one too when
+    // the output ended inside it.
+    [[nodiscard]] QStringList errors() const;
+    // The last "n rows copied." line's count.
+    [[nodiscard]] std::optional<qint64> rowsCopied() const { return m_rows; }
+
+private:
+    void closeMessage();
+
+    QStringList m_errors;
+    QStringList m_message;          // the error being read
+    bool m_pendingState = false;    // a bcp "SQLState = ..." line of error class: its text comes next
+    std::optional<qint64> m_rows;
+};
 
 // Folders the run's files go to that must exist before it starts (log, bad-row, output).
 [[nodiscard]] QStringList bcpOutputFolders(const BcpFields& fields, bool unload);

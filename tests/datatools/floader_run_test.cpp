@@ -23,10 +23,17 @@ namespace {
 
 // Prints its arguments and its standard input, a line to standard error, and exits with
 // FAKE_BCP_EXIT; with FAKE_BCP_RECORD it also records its input there after FAKE_BCP_SLEEP.
+// What a real tool says comes from the files FAKE_BCP_OUT (to standard output, or to the
+// "-o" file when given, as the tools do) and FAKE_BCP_ERR (to standard error).
 const char kFakeTool[] = R"(#!/bin/sh
-for a in "$@"; do echo "arg:$a"; done
+prev=""; log=""
+for a in "$@"; do echo "arg:$a"; [ "$prev" = "-o" ] && log="$a"; prev="$a"; done
 while IFS= read -r line; do echo "in:$line"; input="$line"; done
 echo "to stderr" >&2
+if [ -n "$FAKE_BCP_OUT" ]; then
+  if [ -n "$log" ]; then cat "$FAKE_BCP_OUT" > "$log"; else cat "$FAKE_BCP_OUT"; fi
+fi
+if [ -n "$FAKE_BCP_ERR" ]; then cat "$FAKE_BCP_ERR" >&2; fi
 if [ -n "$FAKE_BCP_RECORD" ]; then
   sleep "${FAKE_BCP_SLEEP:-0}"
   echo "$input" > "$FAKE_BCP_RECORD/$$"
@@ -73,6 +80,19 @@ protected:
         qunsetenv("FAKE_BCP_EXIT");
         qunsetenv("FAKE_BCP_RECORD");
         qunsetenv("FAKE_BCP_SLEEP");
+        qunsetenv("FAKE_BCP_OUT");
+        qunsetenv("FAKE_BCP_ERR");
+    }
+    // The tool will print out on standard output and err on standard error.
+    void toolSays(const QByteArray& out, const QByteArray& err)
+    {
+        for (const auto& [name, text] : {std::pair{"FAKE_BCP_OUT", out}, std::pair{"FAKE_BCP_ERR", err}}) {
+            const QString path = home.path() + u'/' + QString::fromLatin1(name);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            qputenv(name, path.toUtf8());
+        }
     }
     QString prm() const
     {
@@ -113,8 +133,73 @@ TEST_F(BcpRun, OutputOfEveryLineReachesTheLogAndTheExitCodesDecide)
     boxes.clear();
     qputenv("FAKE_BCP_EXIT", "3");
     EXPECT_FALSE(RunUnload(fields, sql, log));
-    EXPECT_EQ(boxes.texts(), QStringList{u"BCPでエラーが発生しました。結果ログを確認して下さい。"_s});
+    EXPECT_EQ(boxes.texts(), QStringList{u"BCPでエラーが発生しました。結果ログを確認して下さい。\n"
+                                         u"S.dbo.A:\n終了コード 3\nS.dbo.B:\n終了コード 3"_s});
     EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
+}
+
+// freebcp prints the server's messages on standard output and its library's on standard
+// error, says how many rows it copied, and ends with 0 even when the server refused them.
+TEST_F(BcpRun, TheToolsMessagesDecideAndTheClosingMessageTellsTheRows)
+{
+    const QByteArray refusedRow = "Msg 4815, Level 16, State 1\nServer 'TDSTEST', Line 1\n"
+                                  "\tReceived an invalid column length from the bcp client for colid 2.\n";
+    const QByteArray libraryError = "Msg 20018, Level 16\nGeneral SQL Server error: Check messages from the SQL Server\n\n";
+    const struct {
+        const char* why;
+        const char* tool;
+        QByteArray out;
+        QByteArray err;
+        bool withLogFile;
+        bool succeeded;
+        QString message;
+    } cases[] = {
+        {"rows refused by the server, exit 0", "freebcp",
+         "Starting copy...\n" + refusedRow + refusedRow + refusedRow + "\n3 rows copied.\n",
+         libraryError + libraryError + libraryError, false, false,
+         u"BCPでエラーが発生しました。結果ログを確認して下さい。\nS.dbo.A:\n"
+         u"Msg 4815, Level 16, State 1\nServer 'TDSTEST', Line 1\n"
+         u"Received an invalid column length from the bcp client for colid 2.\n"
+         u"Msg 20018, Level 16\nGeneral SQL Server error: Check messages from the SQL Server"_s},
+        {"the same written to the log file", "freebcp",
+         "Starting copy...\n" + refusedRow + "\n1 rows copied.\n", QByteArray(), true, false,
+         u"BCPでエラーが発生しました。結果ログを確認して下さい。\nS.dbo.A:\n"
+         u"Msg 4815, Level 16, State 1\nServer 'TDSTEST', Line 1\n"
+         u"Received an invalid column length from the bcp client for colid 2."_s},
+        {"an informational message is no failure", "freebcp",
+         "Starting copy...\nMsg 50000, Level 10, State 1\nServer 'TDSTEST', Line 1\n\tnote\n"
+         "1000 rows sent to SQL Server.\n1200 rows copied.\n",
+         QByteArray(), false, true, u"BCPを完了しました。\nS.dbo.A: 1200 行を読み込みました。"_s},
+        {"bcp: a server error fails, the driver's warning does not", "bcp",
+         "SQLState = S1000, NativeError = 0\nError = [Microsoft][ODBC Driver 18 for SQL Server]Warning: BCP import "
+         "with a format file will convert empty strings in delimited columns to NULL.\n"
+         "SQLState = 42000, NativeError = 8152\nError = [Microsoft][ODBC Driver 18 for SQL Server][SQL Server]"
+         "String or binary data would be truncated.\n\n0 rows copied.\n",
+         QByteArray(), false, false,
+         u"BCPでエラーが発生しました。結果ログを確認して下さい。\nS.dbo.A:\nSQLState = 42000, NativeError = 8152\n"
+         u"Error = [Microsoft][ODBC Driver 18 for SQL Server][SQL Server]String or binary data would be truncated."_s},
+        {"bcp: a warning alone", "bcp",
+         "SQLState = S1000, NativeError = 0\nError = [Microsoft][ODBC Driver 18 for SQL Server]Warning: BCP import "
+         "with a format file will convert empty strings in delimited columns to NULL.\n\n5 rows copied.\n",
+         QByteArray(), false, true, u"BCPを完了しました。\nS.dbo.A: 5 行を読み込みました。"_s},
+    };
+    fields.target = u"S.dbo.A"_s;
+    fields.dataFile = home.path() + u"/in.dat"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        fields.tool = bin + QString::fromLatin1(c.tool);
+        fields.currentUser = c.tool != std::string_view("bcp");
+        fields.windowsAuth = !fields.currentUser;
+        fields.logFile = c.withLogFile ? home.path() + u"/load.log"_s : QString();
+        toolSays(c.out, c.err);
+        boxes.clear();
+        EXPECT_EQ(RunLoad(fields, sql, log), c.succeeded);
+        EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].icon, c.succeeded ? QMessageBox::Information : QMessageBox::Warning);
+        if (c.withLogFile)
+            EXPECT_TRUE(log.lines.join(u'\n').contains(u"1 rows copied."_s)) << "the log file's text is the result log";
+    }
 }
 
 TEST_F(BcpRun, LoadShowsTheToolsLogFileAfterwards)
