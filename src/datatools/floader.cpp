@@ -142,11 +142,12 @@ TfrmLoader* TfrmLoader::ShowWindow(TfrmObject& AOwner, const QList<BulkLoadItem>
     window->setWindowTitle(caption);
     window->SetTaskCaption(AOwner.GetConnectInfo(QString(), QString(), false));
     window->showOptions();
-    window->txtLoader->setText(FindBcpPath(window->txtLoader->text()));
     if (!window->m_connections->Fill(&AOwner)) {
         delete window;
         throw SilentAbort();
     }
+    window->txtLoader->setText(
+        FindBcpPath(window->txtLoader->text(), bcpNeedsPassword(window->fields(), window->connectionOf())));
     window->pagLoader->setCurrentWidget(window->TabLoad);
     window->ShowChild();
     window->ListObjects();
@@ -190,7 +191,9 @@ void TfrmLoader::storeOptions(bool load)
 {
     TLoadOption& o = LoadOption;
     o.SaveDir = txtSaveDir->text();
-    o.WriteCtlFile = chkCtlFile->isChecked();
+    // Off only because the tool writes no format files: the choice stays for a tool that does.
+    if (chkCtlFile->isEnabled())
+        o.WriteCtlFile = chkCtlFile->isChecked();
     o.WriteDataFile = chkDataFile->isChecked();
     if (load) {
         o.ControlFile = txtControlFile->text();
@@ -397,6 +400,35 @@ void TfrmLoader::btnLoaderPgmClick()
     txtLoader->setText(file);
 }
 
+void TfrmLoader::txtLoaderChange()
+{
+    const bool formats = bcpWritesFormatFiles(txtLoader->text());
+    chkCtlFile->setEnabled(formats);
+    if (!formats)
+        chkCtlFile->setChecked(false);
+}
+
+bool TfrmLoader::refuseWhatTheToolCannotDo(bool unload)
+{
+    if (!BcpToolExists(txtLoader->text())) {
+        refuse(u"使用ツールが見つかりません。"_s, TabLoad, txtLoader);
+        return true;
+    }
+    const BcpRefused refused = bcpRefused(fields(), connectionOf(), unload);
+    switch (refused) {
+    case BcpRefused::Nothing:
+        return false;
+    case BcpRefused::NoFileKind:
+    case BcpRefused::NoFormatFiles:
+        refuse(bcpRefusalText(refused), tabUnload, chkCtlFile->isEnabled() ? chkCtlFile : chkDataFile);
+        return true;
+    case BcpRefused::NoSafePassword:
+        refuse(bcpRefusalText(refused), TabLoad, txtLoader);
+        return true;
+    }
+    return false;
+}
+
 void TfrmLoader::refuse(const QString& text, QWidget* page, QWidget* field)
 {
     MsgBox(text, MB_ICONWARNING);
@@ -420,6 +452,8 @@ void TfrmLoader::runUnload()
         return refuse(u"対象ファイルを選択して下さい。"_s, tabUnload, lstAll);
     if (txtLoader->text().trimmed().isEmpty())
         return refuse(u"使用ツールを指定して下さい。"_s, TabLoad, txtLoader);
+    if (refuseWhatTheToolCannotDo(true))
+        return;
     if (MsgBox(u"データベースの内容をファイルに書き込みます。よろしいですか？"_s,
                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
@@ -444,6 +478,8 @@ void TfrmLoader::runLoad()
         return refuse(u"データファイルが見つかりません。"_s, TabLoad, txtDataFile);
     if (txtLoader->text().trimmed().isEmpty())
         return refuse(u"使用ツールを指定して下さい。"_s, TabLoad, txtLoader);
+    if (refuseWhatTheToolCannotDo(false))
+        return;
     if (MsgBox(u"ファイルの内容をデータベースに読み込みます。よろしいですか？"_s,
                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;

@@ -269,6 +269,7 @@ void TfrmLoader::connectSignals()
     connect(btnLoaderPgm, &QToolButton::clicked, this, &TfrmLoader::btnLoaderPgmClick);
     connect(txtControlFile, &QLineEdit::editingFinished, this, &TfrmLoader::txtControlFileExit);
     connect(txtDataFile, &QLineEdit::editingFinished, this, &TfrmLoader::txtDataFileExit);
+    connect(txtLoader, &QLineEdit::textChanged, this, &TfrmLoader::txtLoaderChange);
     connect(rdoCurrentUser, &QRadioButton::clicked, this, &TfrmLoader::rdoUserIDClick);
     connect(rdoSpecifyUser, &QRadioButton::clicked, this, &TfrmLoader::rdoUserIDClick);
     connect(chkSQLWindow, &QCheckBox::clicked, this, &TfrmLoader::chkSQLWindowClick);

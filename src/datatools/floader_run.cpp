@@ -322,34 +322,45 @@ bool RunLoad(const BcpFields& fields, const BcpConnection& connection, BcpResult
     return runLines(buildLoadLine(fields, connection), fields, log, false);
 }
 
-QString FindBcpPath(const QString& field, const QString& sqlToolsDir, const ToolsLookup& machine,
+QString FindBcpPath(const QString& field, bool needsPassword, const QString& sqlToolsDir, const ToolsLookup& machine,
                     const QStringList& installFolders)
 {
-    if (isProgram(field.trimmed()))
+    const QString freebcp = QStandardPaths::findExecutable(u"freebcp"_s);
+    const bool preferFreebcp = needsPassword && isProgram(freebcp);
+    if (isProgram(field.trimmed()) && !(preferFreebcp && bcpDialect(field) == BcpDialect::Bcp))
         return field;
-    if (!sqlToolsDir.isEmpty()) {
-        const QString tools = FindToolProgramFiles(sqlToolsDir, machine).bulkCopy;
-        if (isProgram(tools))
-            return tools;
-    }
-    QStringList candidates{QStandardPaths::findExecutable(u"bcp"_s)};
+    QStringList candidates;
+    if (preferFreebcp)
+        candidates << freebcp;
+    if (!sqlToolsDir.isEmpty())
+        candidates << FindToolProgramFiles(sqlToolsDir, machine).bulkCopy;
+    candidates << QStandardPaths::findExecutable(u"bcp"_s);
     for (const QString& folder : installFolders)
         candidates << folder + u"/bcp"_s;
-    candidates << QStandardPaths::findExecutable(u"freebcp"_s);
+    candidates << freebcp;
     for (const QString& c : std::as_const(candidates))
         if (isProgram(c))
             return c;
     return field;
 }
 
-QString FindBcpPath(const QString& field)
+QString FindBcpPath(const QString& field, bool needsPassword)
 {
     try {
         TqvRegistry machine(TqvRootKey::LocalMachine);
-        return FindBcpPath(field, SQLToolsDir, MachineToolsLookup(machine));
+        return FindBcpPath(field, needsPassword, SQLToolsDir, MachineToolsLookup(machine));
     } catch (...) {
         // Unreadable machine settings only hide the client tools' bcp; PATH still serves.
-        return FindBcpPath(field, QString(), ToolsLookup{[](const QString&) { return false; },
-                                                         [](const QString&, const QString&) { return QString(); }});
+        return FindBcpPath(field, needsPassword, QString(),
+                           ToolsLookup{[](const QString&) { return false; },
+                                       [](const QString&, const QString&) { return QString(); }});
     }
+}
+
+bool BcpToolExists(const QString& tool)
+{
+    const QString t = tool.trimmed();
+    if (t.contains(u'/'))
+        return isProgram(t);
+    return isProgram(QStandardPaths::findExecutable(t));
 }

@@ -135,22 +135,41 @@ bool bcpNeedsPassword(const BcpFields& fields, const BcpConnection& connection)
     return !fields.windowsAuth;
 }
 
-QString bcpRefusal(const BcpFields& fields, const BcpConnection& connection, bool unload)
+BcpRefused bcpRefused(const BcpFields& fields, const BcpConnection& connection, bool unload)
 {
-    const BcpDialect dialect = bcpDialect(fields.tool);
     if (unload && !fields.writeFormat && !fields.writeData)
+        return BcpRefused::NoFileKind;
+    if (unload && fields.writeFormat && !bcpWritesFormatFiles(fields.tool))
+        return BcpRefused::NoFormatFiles;
+    if (bcpDialect(fields.tool) == BcpDialect::Bcp && bcpNeedsPassword(fields, connection))
+        return BcpRefused::NoSafePassword;
+    return BcpRefused::Nothing;
+}
+
+QString bcpRefusalText(BcpRefused refused)
+{
+    switch (refused) {
+    case BcpRefused::Nothing:
+        break;
+    case BcpRefused::NoFileKind:
         return kNoFileKind;
-    if (unload && fields.writeFormat && dialect == BcpDialect::FreeBcp)
+    case BcpRefused::NoFormatFiles:
         return kNoFormatFiles;
-    if (dialect == BcpDialect::Bcp && bcpNeedsPassword(fields, connection))
+    case BcpRefused::NoSafePassword:
         return kNoSafePassword;
+    }
     return {};
+}
+
+bool bcpWritesFormatFiles(const QString& tool)
+{
+    return bcpDialect(tool) != BcpDialect::FreeBcp;
 }
 
 BcpBuild buildUnloadLines(const BcpFields& fields, const BcpConnection& connection)
 {
     BcpBuild build;
-    build.refusal = bcpRefusal(fields, connection, true);
+    build.refusal = bcpRefusalText(bcpRefused(fields, connection, true));
     if (!build.refusal.isEmpty())
         return build;
     const LineBuilder builder(fields, connection);
@@ -176,7 +195,7 @@ BcpBuild buildUnloadLines(const BcpFields& fields, const BcpConnection& connecti
 BcpBuild buildLoadLine(const BcpFields& fields, const BcpConnection& connection)
 {
     BcpBuild build;
-    build.refusal = bcpRefusal(fields, connection, false);
+    build.refusal = bcpRefusalText(bcpRefused(fields, connection, false));
     if (!build.refusal.isEmpty())
         return build;
     const LineBuilder builder(fields, connection);

@@ -82,10 +82,14 @@ struct BcpBuild {
 
 // Whether the run logs in with a password: a SQL Server login, the connection's or the one typed.
 [[nodiscard]] bool bcpNeedsPassword(const BcpFields& fields, const BcpConnection& connection);
-// Why the tool cannot do what the fields ask (no file kind ticked, format files from freebcp, a
-// password the tool cannot take safely); empty when it can. Known before anything is asked,
-// created or stored.
-[[nodiscard]] QString bcpRefusal(const BcpFields& fields, const BcpConnection& connection, bool unload);
+// What the tool cannot do of what the fields ask: no file kind ticked, format files from
+// freebcp, a password the tool could only get on its command line. Known before anything is
+// asked, created or stored.
+enum class BcpRefused { Nothing, NoFileKind, NoFormatFiles, NoSafePassword };
+[[nodiscard]] BcpRefused bcpRefused(const BcpFields& fields, const BcpConnection& connection, bool unload);
+[[nodiscard]] QString bcpRefusalText(BcpRefused refused);
+// Whether the tool writes format files: freebcp does not.
+[[nodiscard]] bool bcpWritesFormatFiles(const QString& tool);
 
 // What a bulk-copy tool says on one of its output channels, read line by line: the errors
 // among its messages and the rows it reports copied. An error is a message of level 11 or

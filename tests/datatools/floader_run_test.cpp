@@ -291,14 +291,36 @@ TEST(BcpPath, FieldThenClientToolsThenPathBcpBeforeFreebcp)
                              }};
 
     qputenv("PATH", (b + u':' + a).toUtf8());
-    EXPECT_EQ(FindBcpPath(QString(), QString(), none, {}), a + u"/bcp"_s) << "bcp anywhere on PATH comes first";
-    EXPECT_EQ(FindBcpPath(b + u"/freebcp"_s, QString(), none, {}), b + u"/freebcp"_s) << "a set field is kept";
-    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, u"/opt/mssql/110/Tools/"_s, client, {}), tools + u"/Binn/bcp"_s);
+    EXPECT_EQ(FindBcpPath(QString(), false, QString(), none, {}), a + u"/bcp"_s) << "bcp anywhere on PATH comes first";
+    EXPECT_EQ(FindBcpPath(b + u"/freebcp"_s, false, QString(), none, {}), b + u"/freebcp"_s) << "a set field is kept";
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, false, u"/opt/mssql/110/Tools/"_s, client, {}), tools + u"/Binn/bcp"_s);
     qputenv("PATH", b.toUtf8());
-    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, QString(), none, {}), b + u"/freebcp"_s);
-    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, QString(), none, {a}), a + u"/bcp"_s) << "a default install folder";
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, false, QString(), none, {}), b + u"/freebcp"_s);
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, false, QString(), none, {a}), a + u"/bcp"_s) << "a default install folder";
     qputenv("PATH", temp.path().toUtf8());
-    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, QString(), none, {}), u"/nowhere/bcp"_s) << "nothing found: unchanged";
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, false, QString(), none, {}), u"/nowhere/bcp"_s) << "nothing found: unchanged";
+
+    // A run with a password: freebcp before every bcp, a bcp in the field included.
+    qputenv("PATH", (b + u':' + a).toUtf8());
+    const struct {
+        const char* why;
+        QString field;
+        QString want;
+    } withPassword[] = {
+        {"freebcp before bcp on PATH", QString(), b + u"/freebcp"_s},
+        {"and before the client tools' bcp", u"/nowhere/bcp"_s, b + u"/freebcp"_s},
+        {"and before a bcp in the field", a + u"/bcp"_s, b + u"/freebcp"_s},
+        {"a freebcp in the field stays", a + u"/freebcp"_s, a + u"/freebcp"_s},
+    };
+    for (const auto& c : withPassword) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(FindBcpPath(c.field, true, u"/opt/mssql/110/Tools/"_s, client, {}), c.want);
+    }
+    qputenv("PATH", a.toUtf8());
+    EXPECT_EQ(FindBcpPath(QString(), true, QString(), none, {b}), a + u"/freebcp"_s);
+    qputenv("PATH", temp.path().toUtf8());
+    EXPECT_EQ(FindBcpPath(a + u"/bcp"_s, true, QString(), none, {}), a + u"/bcp"_s)
+        << "no freebcp: a bcp in the field stays, to be refused with its reason";
     qputenv("PATH", savedPath);
 }
 

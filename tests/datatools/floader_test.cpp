@@ -27,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QMdiArea>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -118,7 +119,8 @@ protected:
         WindowTest::SetUp();
         savedLoad = LoadOption;
         LoadOption = DefaultLoadOption();
-        tool = home.path() + u"/bin/bcp"_s;
+        // freebcp: the tool that takes the scripted connection's password safely.
+        tool = home.path() + u"/bin/freebcp"_s;
         QDir().mkpath(home.path() + u"/bin"_s);
         QFile f(tool);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -295,6 +297,53 @@ TEST_F(LoaderWindow, TheUnloadChecksItsFieldsInTurn)
     EXPECT_EQ(boxes.texts, (QStringList{u"保存先ディレクトリ名を入力して下さい。"_s, u"対象ファイルを選択して下さい。"_s,
                                         u"使用ツールを指定して下さい。"_s}));
     EXPECT_EQ(w->pagLoader->currentWidget(), w->TabLoad) << "the tool's page comes forward";
+}
+
+TEST_F(LoaderWindow, TheDefaultsFitTheFoundToolAndItsRefusalsComeBeforeTheQuestion)
+{
+    // Both tools on PATH, none chosen yet: the connection's SQL Server login takes freebcp,
+    // which writes no format files.
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    const QString bcp = home.path() + u"/bin/bcp"_s;
+    ASSERT_TRUE(QFile::copy(tool, bcp));
+    qputenv("PATH", (home.path() + u"/bin"_s).toUtf8());
+    LoadOption.Loader.clear();
+    TfrmLoader* w = TfrmLoader::ShowWindow(*connect(), {BulkLoadItemOf(u"Sales"_s, u"dbo"_s, u"Orders"_s)});
+    EXPECT_EQ(w->txtLoader->text(), tool);
+    EXPECT_FALSE(w->chkCtlFile->isChecked());
+    EXPECT_FALSE(w->chkCtlFile->isEnabled());
+    EXPECT_TRUE(w->chkDataFile->isChecked());
+
+    const QString out = home.path() + u"/out/new"_s;
+    const struct {
+        const char* why;
+        QString tool;
+        bool data;
+        QString message;
+    } cases[] = {
+        {"bcp with a password", bcp, true,
+         u"使用ツールにはパスワードを安全に渡せないため、SQL Server 認証では実行できません。"
+         u"Windows認証を使用するか、freebcp を指定して下さい。"_s},
+        {"no file kind", tool, false, u"出力するファイルの種類を選択して下さい。"_s},
+        {"a tool that is not there", home.path() + u"/nowhere/freebcp"_s, true, u"使用ツールが見つかりません。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        w->pagLoader->setCurrentWidget(w->tabUnload);
+        w->txtSaveDir->setText(out);
+        w->txtLoader->setText(c.tool);
+        w->chkDataFile->setChecked(c.data);
+        const TLoadOption before = LoadOption;
+        AnsweringBoxes boxes({IDYES});
+        w->btnExec->click();
+        EXPECT_EQ(boxes.texts, QStringList{c.message}) << "refused before the question";
+        EXPECT_FALSE(QDir(out).exists());
+        EXPECT_EQ(w->txtSaveDir->text(), out);
+        EXPECT_TRUE(LoadOption == before) << "nothing stored";
+    }
+    w->txtLoader->setText(bcp);
+    EXPECT_TRUE(w->chkCtlFile->isEnabled()) << "a tool that writes format files offers them again";
 }
 
 TEST_F(LoaderWindow, TheObjectListsCommandPassesItsSelectionAndClosingTheConnectionClosesTheWindow)
