@@ -340,8 +340,10 @@ void TfrmLoader::chkSQLWindowClick()
 
 void TfrmLoader::applyProposal(const LoaderProposal& proposal)
 {
-    if (!proposal.dataFile.isEmpty())
+    if (!proposal.dataFile.isEmpty()) {
         txtDataFile->setText(proposal.dataFile);
+        m_proposedDataFile = proposal.dataFile;
+    }
     if (!proposal.object.isEmpty())
         cmbObject->setEditText(proposal.object);
     if (!proposal.logFile.isEmpty())
@@ -350,14 +352,16 @@ void TfrmLoader::applyProposal(const LoaderProposal& proposal)
 
 void TfrmLoader::txtControlFileExit()
 {
-    applyProposal(ProposeFromFile(txtControlFile->text(), true, cmbObject->currentText(), txtLogFile->text(),
+    // A data file that an earlier format file proposed is not the user's choice: it follows.
+    const QString data = txtDataFile->text() == m_proposedDataFile ? QString() : txtDataFile->text();
+    applyProposal(ProposeFromFile(txtControlFile->text(), true, data, cmbObject->currentText(), txtLogFile->text(),
                                   LoadOption.LogFile, Option.TempDir));
 }
 
 void TfrmLoader::txtDataFileExit()
 {
-    applyProposal(ProposeFromFile(txtDataFile->text(), false, cmbObject->currentText(), txtLogFile->text(),
-                                  LoadOption.LogFile, Option.TempDir));
+    applyProposal(ProposeFromFile(txtDataFile->text(), false, txtDataFile->text(), cmbObject->currentText(),
+                                  txtLogFile->text(), LoadOption.LogFile, Option.TempDir));
 }
 
 void TfrmLoader::btnExpFileClick()

@@ -140,6 +140,7 @@ private:
 
     ServerWindowConnections* m_connections = nullptr;
     bool m_shown = false;
+    QString m_proposedDataFile;     // the data file a format file proposed last
 };
 
 // Registers the window as the main window's "BCP(&O)" and the object list's "BCP(&L)".

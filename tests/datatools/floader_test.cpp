@@ -64,26 +64,30 @@ TEST(LoaderProposals, FromTheFormatOrDataFile)
         const char* why;
         QString file;
         bool format;
+        QString dataField;
         QString objectBox;
         QString logField;
         QString storedLog;
         LoaderProposal want;
     } cases[] = {
-        {"an unload's format file names data file and object", u"/out/A.dbo.T.fmt"_s, true, QString(), QString(),
-         QString(), {u"/out/A.dbo.T.DAT"_s, u"A.dbo.T"_s, QString()}},
-        {"a file without folder", u"A.dbo.T.fmt"_s, true, QString(), QString(), QString(),
-         {u"A.dbo.T.DAT"_s, u"A.dbo.T"_s, QString()}},
-        {"an object already given stays", u"/out/A.dbo.T.fmt"_s, true, u"B.dbo.U"_s, QString(), QString(),
-         {u"/out/A.dbo.T.DAT"_s, QString(), QString()}},
-        {"a log field goes to the stored log's folder", u"/in/x.dat"_s, false, QString(), u"old.log"_s,
-         u"/logs/last.log"_s, {QString(), u"x"_s, u"/logs/x.LOG"_s}},
-        {"no stored log folder: the temporary folder", u"/in/x.dat"_s, false, u"T"_s, u"old.log"_s, QString(),
-         {QString(), QString(), u"/tmp/qv/x.LOG"_s}},
-        {"a blank file proposes nothing", u"  "_s, true, QString(), u"old.log"_s, QString(), {}},
+        {"an unload's format file names data file (as the unload writes it) and object", u"/out/A.dbo.T.fmt"_s, true,
+         QString(), QString(), QString(), QString(), {u"/out/A.dbo.T.dat"_s, u"A.dbo.T"_s, QString()}},
+        {"a file without folder", u"A.dbo.T.fmt"_s, true, QString(), QString(), QString(), QString(),
+         {u"A.dbo.T.dat"_s, u"A.dbo.T"_s, QString()}},
+        {"a data file the user chose stays", u"/out/A.dbo.T.fmt"_s, true, u"/in/rows.txt"_s, QString(), QString(),
+         QString(), {QString(), u"A.dbo.T"_s, QString()}},
+        {"an object already given stays", u"/out/A.dbo.T.fmt"_s, true, QString(), u"B.dbo.U"_s, QString(), QString(),
+         {u"/out/A.dbo.T.dat"_s, QString(), QString()}},
+        {"a log field goes to the stored log's folder", u"/in/x.dat"_s, false, u"/in/x.dat"_s, QString(),
+         u"old.log"_s, u"/logs/last.log"_s, {QString(), u"x"_s, u"/logs/x.LOG"_s}},
+        {"no stored log folder: the temporary folder", u"/in/x.dat"_s, false, u"/in/x.dat"_s, u"T"_s, u"old.log"_s,
+         QString(), {QString(), QString(), u"/tmp/qv/x.LOG"_s}},
+        {"a blank file proposes nothing", u"  "_s, true, QString(), QString(), u"old.log"_s, QString(), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        const LoaderProposal p = ProposeFromFile(c.file, c.format, c.objectBox, c.logField, c.storedLog, u"/tmp/qv/"_s);
+        const LoaderProposal p =
+            ProposeFromFile(c.file, c.format, c.dataField, c.objectBox, c.logField, c.storedLog, u"/tmp/qv/"_s);
         EXPECT_EQ(p.dataFile, c.want.dataFile);
         EXPECT_EQ(p.object, c.want.object);
         EXPECT_EQ(p.logFile, c.want.logFile);
@@ -237,11 +241,19 @@ TEST_F(LoaderWindow, AStoredLoginOpensWithItsFieldsAndTheChoiceFollowsTheRadios)
 TEST_F(LoaderWindow, TheFormatButtonProposesAndTheLoadChecksItsFiles)
 {
     TfrmLoader* w = TfrmLoader::ShowWindow(*connect());
-    const QString fmt = home.path() + u"/A.dbo.T.fmt"_s;
-    TfrmLoader::SetFileChooser([&](TfrmLoader::FileAsk, const QString&, const QString&) { return fmt; });
+    QString chosen = home.path() + u"/A.dbo.T.fmt"_s;
+    TfrmLoader::SetFileChooser([&](TfrmLoader::FileAsk, const QString&, const QString&) { return chosen; });
     w->btnLoadFile->click();
-    EXPECT_EQ(w->txtDataFile->text(), home.path() + u"/A.dbo.T.DAT"_s);
+    EXPECT_EQ(w->txtDataFile->text(), home.path() + u"/A.dbo.T.dat"_s);
     EXPECT_EQ(w->cmbObject->currentText(), u"A.dbo.T"_s);
+    chosen = home.path() + u"/A.dbo.U.fmt"_s;
+    w->btnLoadFile->click();
+    EXPECT_EQ(w->txtDataFile->text(), home.path() + u"/A.dbo.U.dat"_s) << "a proposed data file follows";
+    const QString own = home.path() + u"/rows.dat"_s;
+    w->txtDataFile->setText(own);
+    chosen = home.path() + u"/A.dbo.T.fmt"_s;
+    w->btnLoadFile->click();
+    EXPECT_EQ(w->txtDataFile->text(), own) << "the user's data file stays";
 
     AnsweringBoxes boxes({IDOK, IDOK, IDNO});
     w->btnExec->click();
