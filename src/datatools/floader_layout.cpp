@@ -209,7 +209,7 @@ QWidget* TfrmLoader::createLoadPage()
     chkSQLWindow = checkBox(group, u"chkSQLWindow"_s, u"WINDOWS認証"_s);
     lblUserID = new QLabel(u"(ログイン)"_s, group);
     txtUserID = lineEdit(group, u"txtUserID"_s);
-    lblPass = new QLabel(u"(パスワードﾞ)"_s, group);
+    lblPass = new QLabel(u"(パスワード)"_s, group);
     txtPass = lineEdit(group, u"txtPass"_s);
     txtPass->setEchoMode(QLineEdit::Password);
     users->addWidget(rdoCurrentUser, 0, 0, 1, 3);

@@ -18,15 +18,18 @@
 #include "shell/shell_sql.h"
 #include "support/objecttest.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMdiArea>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
@@ -380,6 +383,22 @@ TEST_F(LoaderWindow, TheObjectListsCommandPassesItsSelectionAndClosingTheConnect
     processPendingEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(LoaderWindow, NoCaptionCarriesAStrayHalfWidthMark)
+{
+    TfrmLoader* w = TfrmLoader::ShowWindow(*connect());
+    EXPECT_EQ(w->lblPass->text(), u"(パスワード)"_s);
+    QStringList captions;
+    for (const QLabel* label : w->findChildren<QLabel*>())
+        captions << label->text();
+    for (const QAbstractButton* button : w->findChildren<QAbstractButton*>())
+        captions << button->text();
+    for (const QString& caption : std::as_const(captions)) {
+        SCOPED_TRACE(caption.toStdString());
+        // The half-width sound marks belong after half-width kana only.
+        EXPECT_FALSE(caption.contains(QRegularExpression(u"[^\\x{FF66}-\\x{FF9D}][\\x{FF9E}\\x{FF9F}]"_s)));
+    }
 }
 
 TEST_F(LoaderWindow, AnAzureConnectionIsRefusedAndNeverInTheBox)
