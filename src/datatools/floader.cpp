@@ -87,6 +87,21 @@ QList<BcpObject> entriesOf(const QListWidget* list)
     return out;
 }
 
+// The database the owner's session is in now; the driver knows it without a round trip.
+QString sessionDatabase(TfrmObject& owner)
+{
+    const QString now = owner.dmSQLServer()->Connection().session().currentDatabase();
+    return now.isEmpty() ? owner.g_DataBase : now;
+}
+
+// Puts the shared session back into database: every other window of the connection reads
+// through it, and the main tool bar still names that database.
+void returnToDatabase(TfrmObject& owner, const QString& database)
+{
+    if (sessionDatabase(owner).compare(database, Qt::CaseInsensitive) != 0)
+        owner.ExecuteSQL(owner.Use(database));
+}
+
 // The window's log editor as the run's result log.
 class MemoBcpLog final : public BcpResultLog {
 public:
@@ -261,12 +276,25 @@ void TfrmLoader::ListObjects()
         // The box offers the objects; the load proposes its own until one is chosen.
         cmbObject->setCurrentIndex(-1);
     });
-    for (const QString& database : std::as_const(databases)) {
-        read(LoaderObjectListSql(database, version, Option.ShowSysObj));
-        const QString views = LoaderSystemViewSql(database, version, Option.ShowSysObj);
-        if (!views.isEmpty())
-            read(views);
+    // Each database is read after its use line, on the session every window shares.
+    const QString home = sessionDatabase(*owner);
+    try {
+        for (const QString& database : std::as_const(databases)) {
+            read(LoaderObjectListSql(database, version, Option.ShowSysObj));
+            const QString views = LoaderSystemViewSql(database, version, Option.ShowSysObj);
+            if (!views.isEmpty())
+                read(views);
+        }
+    } catch (...) {
+        try {
+            returnToDatabase(*owner, home);
+        } catch (const std::exception&) {
+            // The listing's own error is the one the user is shown; a session that cannot
+            // even change its database fails the next statement with its own message.
+        }
+        throw;
     }
+    returnToDatabase(*owner, home);
 }
 
 void TfrmLoader::preselect(const QList<BulkLoadItem>& objects)

@@ -166,11 +166,11 @@ protected:
         f.insert(u"statements"_s, statements);
         return f;
     }
-    TfrmObject* connect()
+    TfrmObject* connect() { return connect(fixture()); }
+    TfrmObject* connect(const QJsonObject& script)
     {
-        ScriptedBackEnd* backEnd = nullptr;
         return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                  std::make_unique<ScriptedConnection>(fixture(), backEnd));
+                                  std::make_unique<ScriptedConnection>(script, backEnd));
     }
     static QStringList texts(const QListWidget* list)
     {
@@ -189,6 +189,7 @@ protected:
 
     TLoadOption savedLoad;
     QString tool;
+    ScriptedBackEnd* backEnd = nullptr;   // the last connection's
 };
 
 } // namespace
@@ -383,6 +384,39 @@ TEST_F(LoaderWindow, TheObjectListsCommandPassesItsSelectionAndClosingTheConnect
     processPendingEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(LoaderWindow, TheListingLeavesTheSessionInItsDatabase)
+{
+    QJsonObject refused = fixture();
+    QJsonArray statements = refused.value(u"statements"_s).toArray();
+    QJsonObject archive = statements.last().toObject();
+    archive.insert(u"error"_s, QJsonObject{{u"number"_s, 916}, {u"message"_s, u"not able to access the database"_s}});
+    statements.replace(statements.size() - 1, archive);
+    refused.insert(u"statements"_s, statements);
+    const struct {
+        const char* why;
+        QJsonObject script;
+    } cases[] = {
+        {"every database read", fixture()},
+        {"the last database refused", refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrmObject* list = connect(c.script);
+        ASSERT_NE(list, nullptr);
+        const QString home = backEnd->currentDatabase();
+        ASSERT_EQ(home, u"Sales"_s);
+        try {
+            TfrmLoader::ShowWindow(*list);
+        } catch (const DbError&) {
+            // The refused listing reaches the caller; the session is what this case checks.
+        }
+        EXPECT_EQ(backEnd->currentDatabase(), home);
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            sub->close();
+        processPendingEvents();
+    }
 }
 
 TEST_F(LoaderWindow, NoCaptionCarriesAStrayHalfWidthMark)
