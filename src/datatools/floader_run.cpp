@@ -103,6 +103,7 @@ struct LineResult {
     int exitCode = -1;
     QStringList errors;
     std::optional<qint64> rows;
+    QStringList lastLines;          // standard error's before standard output's
 
     void take(const BcpOutputReader& reader)
     {
@@ -149,6 +150,7 @@ LineResult runForeground(const BcpLine& line, BcpResultLog& log)
         result.outcome = cancelled ? LineOutcome::Cancelled : LineOutcome::Succeeded;
     result.take(out.reader);
     result.take(err.reader);
+    result.lastLines = err.reader.lastLines().isEmpty() ? out.reader.lastLines() : err.reader.lastLines();
     result.settle();
     return result;
 }
@@ -186,7 +188,7 @@ std::pair<QString, bool> closingMessage(const QList<LineResult>& done, bool unlo
             QStringList said = r.errors;
             said.removeDuplicates();
             if (said.isEmpty())
-                said << kExitCode.arg(r.exitCode);
+                said << (QStringList{kExitCode.arg(r.exitCode)} + r.lastLines).join(kCrLf);
             failed << r.line->object + u':';
             for (const QString& e : std::as_const(said)) {
                 if (shown < kShownErrors) {

@@ -245,12 +245,18 @@ const QRegularExpression kProgress(u"^(\\d+ rows (copied|sent to SQL Server)|Sta
 // The most lines a message is taken to have: freebcp prints a server message in three
 // (head, server and line, text), its library's in two; one more for a text that wraps.
 constexpr int kMessageLines = 4;
+constexpr int kLastLines = 3;
 
 } // namespace
 
 void BcpOutputReader::addLine(QStringView raw)
 {
     const QString line = raw.trimmed().toString();
+    if (!line.isEmpty()) {
+        if (m_last.size() == kLastLines)
+            m_last.removeFirst();
+        m_last << line;
+    }
     if (m_pendingState) {
         m_pendingState = false;
         if (line.startsWith(u"Error = "_s) && line.contains(u"[SQL Server]"_s)) {

@@ -105,6 +105,9 @@ public:
     [[nodiscard]] QStringList errors() const;
     // The last "n rows copied." line's count.
     [[nodiscard]] std::optional<qint64> rowsCopied() const { return m_rows; }
+    // The last lines that were not blank (at most three, trimmed): why a tool that ended with
+    // an error code but printed no error gave up ("Can't connect to server ...").
+    [[nodiscard]] const QStringList& lastLines() const { return m_last; }
 
 private:
     void closeMessage();
@@ -113,6 +116,7 @@ private:
     QStringList m_message;          // the error being read
     bool m_pendingState = false;    // a bcp "SQLState = ..." line of error class: its text comes next
     std::optional<qint64> m_rows;
+    QStringList m_last;
 };
 
 // Folders the run's files go to that must exist before it starts (log, bad-row, output).

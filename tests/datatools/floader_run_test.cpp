@@ -134,7 +134,8 @@ TEST_F(BcpRun, OutputOfEveryLineReachesTheLogAndTheExitCodesDecide)
     qputenv("FAKE_BCP_EXIT", "3");
     EXPECT_FALSE(RunUnload(fields, sql, log));
     EXPECT_EQ(boxes.texts(), QStringList{u"BCPでエラーが発生しました。結果ログを確認して下さい。\n"
-                                         u"S.dbo.A:\n終了コード 3\nS.dbo.B:\n終了コード 3"_s});
+                                         u"S.dbo.A:\n終了コード 3\nto stderr\nS.dbo.B:\n終了コード 3\nto stderr"_s})
+        << "without an error message, the tool's last words";
     EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
 }
 
