@@ -1,15 +1,19 @@
 // Bulk-copy runs against a fake tool installed as "bcp" and "freebcp": what reaches the
-// result log, which message ends a run, background starts and finding the tool.
+// result log, which message ends a run, background starts and finding the tool. And the real
+// freebcp, where installed, against the loopback TDS server.
 #include "datatools/floader_run.h"
 
 #include "core/qvsub_options.h"
 #include "shell/fmain_start.h"
 #include "support/msgboxrecorder.h"
 #include "support/qvtest.h"
+#include "support/tdsserver/tdstestserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -268,6 +272,56 @@ TEST_F(BcpRun, BackgroundStartsEveryLineAndLeavesNoPasswordFile)
         QFile f(records + u'/' + name);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), "Pw#7q!z\n") << "each tool read the password from its file";
+    }
+}
+
+// freebcp reads the table's columns, then its rows; the password reaches the server from the
+// tool's standard input. An unload the server refuses fails with the server's own lines.
+TEST_F(BcpRun, TheRealFreebcpAgainstTheTdsServer)
+{
+    QString why;
+    const QString freebcp = QStandardPaths::findExecutable(u"freebcp"_s);
+    if (freebcp.isEmpty())
+        GTEST_SKIP() << "freebcp (freetds-bin) not installed";
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QJsonArray columns{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                             QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}}};
+    const QJsonObject layout{{u"sql"_s, u"SET FMTONLY ON select * from S.dbo.A SET FMTONLY OFF"_s},
+                             {u"columns"_s, columns}, {u"rows"_s, QJsonArray()}};
+    const QJsonObject rows{{u"sql"_s, u"select * from S.dbo.A"_s}, {u"columns"_s, columns},
+                           {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{2, u"b"_s}, QJsonArray{3, u"c"_s}}}};
+    const struct {
+        const char* why;
+        QJsonArray statements;
+        bool succeeded;
+        QString message;
+    } cases[] = {
+        {"the rows arrive", {layout, rows}, true, u"BCPを完了しました。\nS.dbo.A: 3 行を出力しました。"_s},
+        {"the server refuses the read", {layout}, false,
+         u"BCPでエラーが発生しました。結果ログを確認して下さい。\nS.dbo.A:\n"
+         u"Msg 50000, Level 16, State 1\nServer 'TDSTEST', Line 1\nunexpected statement in database master:\n"
+         u"select * from S.dbo.A\nMsg 20018, Level 16\nGeneral SQL Server error: Check messages from the SQL Server"_s},
+    };
+    fields.tool = freebcp;
+    fields.objects = {{u"S"_s, u"dbo"_s, u"A"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = home.path() + u"/bcp-tds.json"_s;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(QJsonObject{{u"statements"_s, c.statements}}).toJson());
+        f.close();
+        TdsTestServer server(path);
+        ASSERT_TRUE(server.running()) << server.error().toStdString();
+        QFile::remove(fields.outputFolder + u"S.dbo.A.dat"_s);
+        boxes.clear();
+        EXPECT_EQ(RunUnload(fields, BcpConnection{server.serverName(), u"sa"_s, u"secret"_s, false}, log), c.succeeded);
+        EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        EXPECT_EQ(server.lastLogin().value(u"password"_s).toString(), u"secret"_s);
+        EXPECT_EQ(QFileInfo(fields.outputFolder + u"S.dbo.A.dat"_s).size(), c.succeeded ? 24 : 0)
+            << "three rows of a 4-byte int and a 1-character nvarchar, each with its length";
+        (void)server.takeUnexpected();
     }
 }
 
