@@ -101,13 +101,16 @@ struct LineResult {
     const BcpLine* line = nullptr;
     LineOutcome outcome = LineOutcome::NotStarted;
     int exitCode = -1;
-    QStringList errors;
+    QStringList errors;             // the different ones
+    qint64 errorCount = 0;          // repeats included
     std::optional<qint64> rows;
     QStringList lastLines;          // standard error's before standard output's
 
     void take(const BcpOutputReader& reader)
     {
         errors += reader.errors();
+        errors.removeDuplicates();
+        errorCount += reader.errorCount();
         if (reader.rowsCopied())
             rows = reader.rowsCopied();
     }
@@ -181,23 +184,19 @@ std::pair<QString, bool> closingMessage(const QList<LineResult>& done, bool unlo
 {
     QStringList failed;
     QStringList copied;
-    int shown = 0;
-    int more = 0;
+    qint64 shown = 0;
+    qint64 more = 0;
     for (const LineResult& r : done) {
         if (r.outcome == LineOutcome::Failed) {
-            QStringList said = r.errors;
-            said.removeDuplicates();
-            if (said.isEmpty())
-                said << (QStringList{kExitCode.arg(r.exitCode)} + r.lastLines).join(kCrLf);
             failed << r.line->object + u':';
-            for (const QString& e : std::as_const(said)) {
-                if (shown < kShownErrors) {
-                    failed << e;
-                    ++shown;
-                } else {
-                    ++more;
-                }
+            if (r.errors.isEmpty()) {
+                failed << (QStringList{kExitCode.arg(r.exitCode)} + r.lastLines).join(kCrLf);
+                continue;
             }
+            const qint64 here = std::min<qint64>(r.errors.size(), std::max<qint64>(kShownErrors - shown, 0));
+            failed << r.errors.mid(0, here);
+            shown += here;
+            more += std::max<qint64>(r.errorCount, r.errors.size()) - here;
         } else if (r.line->copiesRows && r.rows) {
             copied << (unload ? kRowsOut : kRowsIn).arg(r.line->object, QString::number(*r.rows));
         }

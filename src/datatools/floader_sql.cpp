@@ -246,6 +246,7 @@ const QRegularExpression kProgress(u"^(\\d+ rows (copied|sent to SQL Server)|Sta
 // (head, server and line, text), its library's in two; one more for a text that wraps.
 constexpr int kMessageLines = 4;
 constexpr int kLastLines = 3;
+constexpr int kKeptErrors = 100;
 
 } // namespace
 
@@ -293,17 +294,33 @@ void BcpOutputReader::addLine(QStringView raw)
         closeMessage();
 }
 
+bool BcpOutputReader::inMessage() const
+{
+    return !m_message.isEmpty() && !m_pendingState;
+}
+
 QStringList BcpOutputReader::errors() const
 {
     QStringList out = m_errors;
-    if (!m_message.isEmpty() && !m_pendingState)
+    if (inMessage() && !m_seen.contains(m_message.join(u'\n')) && out.size() < kKeptErrors)
         out << m_message.join(u'\n');
     return out;
 }
 
+qint64 BcpOutputReader::errorCount() const
+{
+    return m_errorCount + (inMessage() ? 1 : 0);
+}
+
 void BcpOutputReader::closeMessage()
 {
-    if (!m_message.isEmpty())
-        m_errors << m_message.join(u'\n');
+    if (!m_message.isEmpty()) {
+        const QString text = m_message.join(u'\n');
+        ++m_errorCount;
+        if (m_errors.size() < kKeptErrors && !m_seen.contains(text)) {
+            m_errors << text;
+            m_seen.insert(text);
+        }
+    }
     m_message.clear();
 }

@@ -5,6 +5,7 @@
 // name or path is quoted by hand and no password appears in any argument.
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -100,9 +101,12 @@ enum class BcpRefused { Nothing, NoFileKind, NoFormatFiles, NoSafePassword };
 class BcpOutputReader {
 public:
     void addLine(QStringView line);
-    // Each error with its lines joined by "\n", in the order printed; the last one too when
-    // the output ended inside it.
+    // The different errors, each with its lines joined by "\n", in the order first printed
+    // (the last one too when the output ended inside it); a tool that fails every row
+    // repeats the same few, and only the first hundred different ones are kept.
     [[nodiscard]] QStringList errors() const;
+    // Every error printed, repeats included.
+    [[nodiscard]] qint64 errorCount() const;
     // The last "n rows copied." line's count.
     [[nodiscard]] std::optional<qint64> rowsCopied() const { return m_rows; }
     // The last lines that were not blank (at most three, trimmed): why a tool that ended with
@@ -111,8 +115,11 @@ public:
 
 private:
     void closeMessage();
+    [[nodiscard]] bool inMessage() const;
 
     QStringList m_errors;
+    QSet<QString> m_seen;           // m_errors' texts
+    qint64 m_errorCount = 0;
     QStringList m_message;          // the error being read
     bool m_pendingState = false;    // a bcp "SQLState = ..." line of error class: its text comes next
     std::optional<qint64> m_rows;

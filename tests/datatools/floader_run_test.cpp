@@ -165,7 +165,8 @@ TEST_F(BcpRun, TheToolsMessagesDecideAndTheClosingMessageTellsTheRows)
          u"BCPでエラーが発生しました。結果ログを確認して下さい。\nS.dbo.A:\n"
          u"Msg 4815, Level 16, State 1\nServer 'TDSTEST', Line 1\n"
          u"Received an invalid column length from the bcp client for colid 2.\n"
-         u"Msg 20018, Level 16\nGeneral SQL Server error: Check messages from the SQL Server"_s},
+         u"Msg 20018, Level 16\nGeneral SQL Server error: Check messages from the SQL Server\n"
+         u"(ほか 4 件のエラーは結果ログを確認して下さい。)"_s},
         {"the same written to the log file", "freebcp",
          "Starting copy...\n" + refusedRow + "\n1 rows copied.\n", QByteArray(), true, false,
          u"BCPでエラーが発生しました。結果ログを確認して下さい。\nS.dbo.A:\n"
