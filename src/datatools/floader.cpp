@@ -87,6 +87,21 @@ QList<BcpObject> entriesOf(const QListWidget* list)
     return out;
 }
 
+// The database the owner's session is in now; the driver knows it without a round trip.
+QString sessionDatabase(TfrmObject& owner)
+{
+    const QString now = owner.dmSQLServer()->Connection().session().currentDatabase();
+    return now.isEmpty() ? owner.g_DataBase : now;
+}
+
+// Puts the shared session back into database: every other window of the connection reads
+// through it, and the main tool bar still names that database.
+void returnToDatabase(TfrmObject& owner, const QString& database)
+{
+    if (sessionDatabase(owner).compare(database, Qt::CaseInsensitive) != 0)
+        owner.ExecuteSQL(owner.Use(database));
+}
+
 // The window's log editor as the run's result log.
 class MemoBcpLog final : public BcpResultLog {
 public:
@@ -142,11 +157,12 @@ TfrmLoader* TfrmLoader::ShowWindow(TfrmObject& AOwner, const QList<BulkLoadItem>
     window->setWindowTitle(caption);
     window->SetTaskCaption(AOwner.GetConnectInfo(QString(), QString(), false));
     window->showOptions();
-    window->txtLoader->setText(FindBcpPath(window->txtLoader->text()));
     if (!window->m_connections->Fill(&AOwner)) {
         delete window;
         throw SilentAbort();
     }
+    window->txtLoader->setText(
+        FindBcpPath(window->txtLoader->text(), bcpNeedsPassword(window->fields(), window->connectionOf())));
     window->pagLoader->setCurrentWidget(window->TabLoad);
     window->ShowChild();
     window->ListObjects();
@@ -190,7 +206,9 @@ void TfrmLoader::storeOptions(bool load)
 {
     TLoadOption& o = LoadOption;
     o.SaveDir = txtSaveDir->text();
-    o.WriteCtlFile = chkCtlFile->isChecked();
+    // Off only because the tool writes no format files: the choice stays for a tool that does.
+    if (chkCtlFile->isEnabled())
+        o.WriteCtlFile = chkCtlFile->isChecked();
     o.WriteDataFile = chkDataFile->isChecked();
     if (load) {
         o.ControlFile = txtControlFile->text();
@@ -258,12 +276,25 @@ void TfrmLoader::ListObjects()
         // The box offers the objects; the load proposes its own until one is chosen.
         cmbObject->setCurrentIndex(-1);
     });
-    for (const QString& database : std::as_const(databases)) {
-        read(LoaderObjectListSql(database, version, Option.ShowSysObj));
-        const QString views = LoaderSystemViewSql(database, version, Option.ShowSysObj);
-        if (!views.isEmpty())
-            read(views);
+    // Each database is read after its use line, on the session every window shares.
+    const QString home = sessionDatabase(*owner);
+    try {
+        for (const QString& database : std::as_const(databases)) {
+            read(LoaderObjectListSql(database, version, Option.ShowSysObj));
+            const QString views = LoaderSystemViewSql(database, version, Option.ShowSysObj);
+            if (!views.isEmpty())
+                read(views);
+        }
+    } catch (...) {
+        try {
+            returnToDatabase(*owner, home);
+        } catch (const std::exception&) {
+            // The listing's own error is the one the user is shown; a session that cannot
+            // even change its database fails the next statement with its own message.
+        }
+        throw;
     }
+    returnToDatabase(*owner, home);
 }
 
 void TfrmLoader::preselect(const QList<BulkLoadItem>& objects)
@@ -337,8 +368,10 @@ void TfrmLoader::chkSQLWindowClick()
 
 void TfrmLoader::applyProposal(const LoaderProposal& proposal)
 {
-    if (!proposal.dataFile.isEmpty())
+    if (!proposal.dataFile.isEmpty()) {
         txtDataFile->setText(proposal.dataFile);
+        m_proposedDataFile = proposal.dataFile;
+    }
     if (!proposal.object.isEmpty())
         cmbObject->setEditText(proposal.object);
     if (!proposal.logFile.isEmpty())
@@ -347,14 +380,16 @@ void TfrmLoader::applyProposal(const LoaderProposal& proposal)
 
 void TfrmLoader::txtControlFileExit()
 {
-    applyProposal(ProposeFromFile(txtControlFile->text(), true, cmbObject->currentText(), txtLogFile->text(),
+    // A data file that an earlier format file proposed is not the user's choice: it follows.
+    const QString data = txtDataFile->text() == m_proposedDataFile ? QString() : txtDataFile->text();
+    applyProposal(ProposeFromFile(txtControlFile->text(), true, data, cmbObject->currentText(), txtLogFile->text(),
                                   LoadOption.LogFile, Option.TempDir));
 }
 
 void TfrmLoader::txtDataFileExit()
 {
-    applyProposal(ProposeFromFile(txtDataFile->text(), false, cmbObject->currentText(), txtLogFile->text(),
-                                  LoadOption.LogFile, Option.TempDir));
+    applyProposal(ProposeFromFile(txtDataFile->text(), false, txtDataFile->text(), cmbObject->currentText(),
+                                  txtLogFile->text(), LoadOption.LogFile, Option.TempDir));
 }
 
 void TfrmLoader::btnExpFileClick()
@@ -397,6 +432,35 @@ void TfrmLoader::btnLoaderPgmClick()
     txtLoader->setText(file);
 }
 
+void TfrmLoader::txtLoaderChange()
+{
+    const bool formats = bcpWritesFormatFiles(txtLoader->text());
+    chkCtlFile->setEnabled(formats);
+    if (!formats)
+        chkCtlFile->setChecked(false);
+}
+
+bool TfrmLoader::refuseWhatTheToolCannotDo(bool unload)
+{
+    if (!BcpToolExists(txtLoader->text())) {
+        refuse(u"使用ツールが見つかりません。"_s, TabLoad, txtLoader);
+        return true;
+    }
+    const BcpRefused refused = bcpRefused(fields(), connectionOf(), unload);
+    switch (refused) {
+    case BcpRefused::Nothing:
+        return false;
+    case BcpRefused::NoFileKind:
+    case BcpRefused::NoFormatFiles:
+        refuse(bcpRefusalText(refused), tabUnload, chkCtlFile->isEnabled() ? chkCtlFile : chkDataFile);
+        return true;
+    case BcpRefused::NoSafePassword:
+        refuse(bcpRefusalText(refused), TabLoad, txtLoader);
+        return true;
+    }
+    return false;
+}
+
 void TfrmLoader::refuse(const QString& text, QWidget* page, QWidget* field)
 {
     MsgBox(text, MB_ICONWARNING);
@@ -420,6 +484,8 @@ void TfrmLoader::runUnload()
         return refuse(u"対象ファイルを選択して下さい。"_s, tabUnload, lstAll);
     if (txtLoader->text().trimmed().isEmpty())
         return refuse(u"使用ツールを指定して下さい。"_s, TabLoad, txtLoader);
+    if (refuseWhatTheToolCannotDo(true))
+        return;
     if (MsgBox(u"データベースの内容をファイルに書き込みます。よろしいですか？"_s,
                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
@@ -444,6 +510,8 @@ void TfrmLoader::runLoad()
         return refuse(u"データファイルが見つかりません。"_s, TabLoad, txtDataFile);
     if (txtLoader->text().trimmed().isEmpty())
         return refuse(u"使用ツールを指定して下さい。"_s, TabLoad, txtLoader);
+    if (refuseWhatTheToolCannotDo(false))
+        return;
     if (MsgBox(u"ファイルの内容をデータベースに読み込みます。よろしいですか？"_s,
                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;

@@ -54,6 +54,8 @@ public:
     void txtDataFileExit();
     void rdoUserIDClick();
     void chkSQLWindowClick();
+    // A tool that writes no format files unticks and disables their box.
+    void txtLoaderChange();
 
     void DBChange(QObject* Sender) override;
     void LoadWindowSize() override;
@@ -128,6 +130,9 @@ private:
     void pageChanged(int index);
     // A failed check: its message, its page, its field.
     void refuse(const QString& text, QWidget* page, QWidget* field);
+    // The tool missing, or unable to do what the fields ask: told before the question, so
+    // nothing is created or stored. True when refused.
+    bool refuseWhatTheToolCannotDo(bool unload);
     [[nodiscard]] BcpFields fields() const;
     [[nodiscard]] BcpConnection connectionOf() const;
     void runUnload();
@@ -135,6 +140,7 @@ private:
 
     ServerWindowConnections* m_connections = nullptr;
     bool m_shown = false;
+    QString m_proposedDataFile;     // the data file a format file proposed last
 };
 
 // Registers the window as the main window's "BCP(&O)" and the object list's "BCP(&L)".

@@ -209,7 +209,7 @@ QWidget* TfrmLoader::createLoadPage()
     chkSQLWindow = checkBox(group, u"chkSQLWindow"_s, u"WINDOWS認証"_s);
     lblUserID = new QLabel(u"(ログイン)"_s, group);
     txtUserID = lineEdit(group, u"txtUserID"_s);
-    lblPass = new QLabel(u"(パスワードﾞ)"_s, group);
+    lblPass = new QLabel(u"(パスワード)"_s, group);
     txtPass = lineEdit(group, u"txtPass"_s);
     txtPass->setEchoMode(QLineEdit::Password);
     users->addWidget(rdoCurrentUser, 0, 0, 1, 3);
@@ -269,6 +269,7 @@ void TfrmLoader::connectSignals()
     connect(btnLoaderPgm, &QToolButton::clicked, this, &TfrmLoader::btnLoaderPgmClick);
     connect(txtControlFile, &QLineEdit::editingFinished, this, &TfrmLoader::txtControlFileExit);
     connect(txtDataFile, &QLineEdit::editingFinished, this, &TfrmLoader::txtDataFileExit);
+    connect(txtLoader, &QLineEdit::textChanged, this, &TfrmLoader::txtLoaderChange);
     connect(rdoCurrentUser, &QRadioButton::clicked, this, &TfrmLoader::rdoUserIDClick);
     connect(rdoSpecifyUser, &QRadioButton::clicked, this, &TfrmLoader::rdoUserIDClick);
     connect(chkSQLWindow, &QCheckBox::clicked, this, &TfrmLoader::chkSQLWindowClick);

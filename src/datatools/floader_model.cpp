@@ -71,8 +71,9 @@ QString LoaderSystemViewSql(const QString& database, int version, bool showSys)
            + u".sys.extended_properties as b on b.name = N'MS_Description' and b.major_id = a.object_id and b.minor_id = 0 "_s;
 }
 
-LoaderProposal ProposeFromFile(const QString& file, bool isFormatFile, const QString& objectBox,
-                               const QString& logField, const QString& storedLogFile, const QString& tempDir)
+LoaderProposal ProposeFromFile(const QString& file, bool isFormatFile, const QString& dataField,
+                               const QString& objectBox, const QString& logField, const QString& storedLogFile,
+                               const QString& tempDir)
 {
     LoaderProposal p;
     if (file.trimmed().isEmpty())
@@ -80,9 +81,10 @@ LoaderProposal ProposeFromFile(const QString& file, bool isFormatFile, const QSt
     const QFileInfo info(file.trimmed());
     // The unload names its files database.schema.name + extension: only the last suffix goes.
     const QString base = info.completeBaseName();
-    if (isFormatFile)
-        p.dataFile = info.path() == u"."_s && !file.contains(u'/') ? base + u".DAT"_s
-                                                                    : info.path() + u'/' + base + u".DAT"_s;
+    // File names are case-sensitive here: the unload's own name, never an upper-case twin.
+    if (isFormatFile && dataField.trimmed().isEmpty())
+        p.dataFile = info.path() == u"."_s && !file.contains(u'/') ? base + u".dat"_s
+                                                                    : info.path() + u'/' + base + u".dat"_s;
     if (objectBox.isEmpty())
         p.object = base;
     if (!logField.trimmed().isEmpty()) {

@@ -24,13 +24,14 @@ struct LoaderProposal {
     QString object;
     QString logFile;
 };
-// file: the format or data file just given (blank: nothing proposed). The data file (from a
-// format file only) is the file with ".DAT"; an empty object box gets the file's name without
-// folder and extension; a non-blank log field becomes the stored log folder (else tempDir)
-// with the file's base name and ".LOG".
-[[nodiscard]] LoaderProposal ProposeFromFile(const QString& file, bool isFormatFile, const QString& objectBox,
-                                             const QString& logField, const QString& storedLogFile,
-                                             const QString& tempDir);
+// file: the format or data file just given (blank: nothing proposed). From a format file the
+// data file is the file with ".dat", the name the unload writes, unless dataField holds one
+// the user chose. An empty object box gets the file's name without folder and extension; a
+// non-blank log field becomes the stored log folder (else tempDir) with the file's base name
+// and ".LOG".
+[[nodiscard]] LoaderProposal ProposeFromFile(const QString& file, bool isFormatFile, const QString& dataField,
+                                             const QString& objectBox, const QString& logField,
+                                             const QString& storedLogFile, const QString& tempDir);
 
 // The entries of `wanted` that `listed` holds (the same three parts, case aside), each as
 // listed; the rest are dropped.

@@ -8,11 +8,13 @@
 #include "platform/text/textcodec.h"
 #include "shell/fmain_start.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringTokenizer>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -25,6 +27,13 @@ const QString kStarted = u"BCPを開始しました。\r\n終了確認はプロ�
 const QString kCompleted = u"BCPを完了しました。"_s;
 const QString kFailed = u"BCPでエラーが発生しました。結果ログを確認して下さい。"_s;
 const QString kCancelled = u"BCPを中断しました。"_s;
+const QString kRowsIn = u"%1: %2 行を読み込みました。"_s;
+const QString kRowsOut = u"%1: %2 行を出力しました。"_s;
+const QString kMoreErrors = u"(ほか %1 件のエラーは結果ログを確認して下さい。)"_s;
+const QString kExitCode = u"終了コード %1"_s;
+const QString kCrLf = u"\r\n"_s;
+// The errors a closing message shows; the result log holds them all.
+constexpr int kShownErrors = 5;
 
 // Lines and a time that make a block: the log shows news at least this often.
 constexpr int kBlockLines = 500;
@@ -87,18 +96,116 @@ bool startDetached(const BcpLine& line)
 
 enum class LineOutcome { Succeeded, Failed, NotStarted, Cancelled };
 
-LineOutcome runForeground(const BcpLine& line, BcpResultLog& log)
-{
+// What one foreground line did and said.
+struct LineResult {
+    const BcpLine* line = nullptr;
+    LineOutcome outcome = LineOutcome::NotStarted;
     int exitCode = -1;
+    QStringList errors;             // the different ones
+    qint64 errorCount = 0;          // repeats included
+    std::optional<qint64> rows;
+    QStringList lastLines;          // standard error's before standard output's
+
+    void take(const BcpOutputReader& reader)
+    {
+        errors += reader.errors();
+        errors.removeDuplicates();
+        errorCount += reader.errorCount();
+        if (reader.rowsCopied())
+            rows = reader.rowsCopied();
+    }
+    // A line that ran failed when it ended with another code or said an error: freebcp ends
+    // with 0 after rows the server refused.
+    void settle()
+    {
+        if (outcome == LineOutcome::Succeeded || outcome == LineOutcome::Failed)
+            outcome = exitCode == 0 && errors.isEmpty() ? LineOutcome::Succeeded : LineOutcome::Failed;
+    }
+};
+
+// One channel of a running line: each line goes to the result log and is read.
+class ReadingSink final : public ITextSink {
+public:
+    explicit ReadingSink(BcpResultLog& log) : m_log(log) {}
+    void appendLine(QStringView line) override
+    {
+        m_log.appendLine(line);
+        reader.addLine(line);
+    }
+    BcpOutputReader reader;
+
+private:
+    BcpResultLog& m_log;
+};
+
+LineResult runForeground(const BcpLine& line, BcpResultLog& log)
+{
+    LineResult result;
+    result.line = &line;
     bool cancelled = false;
-    const bool started =
-        RunCommand(line.program, line.arguments, log, QByteArray(), {line.standardInput, &exitCode, &cancelled});
+    // Each channel read on its own: a message's lines are together only within their channel.
+    ReadingSink out(log);
+    ReadingSink err(log);
+    const bool started = RunCommand(line.program, line.arguments, out, QByteArray(),
+                                    {line.standardInput, &result.exitCode, &cancelled, &err});
     log.flush();
-    if (!started)
-        return LineOutcome::NotStarted;
-    if (cancelled)
-        return LineOutcome::Cancelled;
-    return exitCode == 0 ? LineOutcome::Succeeded : LineOutcome::Failed;
+    if (started)
+        result.outcome = cancelled ? LineOutcome::Cancelled : LineOutcome::Succeeded;
+    result.take(out.reader);
+    result.take(err.reader);
+    result.lastLines = err.reader.lastLines().isEmpty() ? out.reader.lastLines() : err.reader.lastLines();
+    result.settle();
+    return result;
+}
+
+// The load's log file as the result log: the tool wrote its messages there instead of to its
+// output. Only a file written during this run counts; an older one is the last run's.
+void readLoadLog(const QString& logFile, const QDateTime& runStart, BcpResultLog& log, LineResult& result)
+{
+    const QFileInfo info(logFile);
+    if (!info.exists() || info.lastModified() < runStart)
+        return;
+    try {
+        const QString text = readTextFile(logFile, OptionEncoding());
+        log.setLogText(text);
+        BcpOutputReader reader;
+        for (const QStringView line : QStringTokenizer(text, u'\n'))
+            reader.addLine(line);
+        result.take(reader);
+        result.settle();
+    } catch (const TextFileError&) {
+        // The result log keeps what the tool printed; the file was only a second copy.
+    }
+}
+
+// The closing message of a foreground run: each failed line with what the tool said, else
+// the rows each line copied.
+std::pair<QString, bool> closingMessage(const QList<LineResult>& done, bool unload)
+{
+    QStringList failed;
+    QStringList copied;
+    qint64 shown = 0;
+    qint64 more = 0;
+    for (const LineResult& r : done) {
+        if (r.outcome == LineOutcome::Failed) {
+            failed << r.line->object + u':';
+            if (r.errors.isEmpty()) {
+                failed << (QStringList{kExitCode.arg(r.exitCode)} + r.lastLines).join(kCrLf);
+                continue;
+            }
+            const qint64 here = std::min<qint64>(r.errors.size(), std::max<qint64>(kShownErrors - shown, 0));
+            failed << r.errors.mid(0, here);
+            shown += here;
+            more += std::max<qint64>(r.errorCount, r.errors.size()) - here;
+        } else if (r.line->copiesRows && r.rows) {
+            copied << (unload ? kRowsOut : kRowsIn).arg(r.line->object, QString::number(*r.rows));
+        }
+    }
+    if (failed.isEmpty())
+        return {QStringList{kCompleted, copied.join(kCrLf)}.join(kCrLf).trimmed(), true};
+    if (more > 0)
+        failed << kMoreErrors.arg(more);
+    return {kFailed + kCrLf + failed.join(kCrLf), false};
 }
 
 // Runs the lines in order; the load's log file replaces the result log at the end, the
@@ -111,8 +218,10 @@ bool runLines(const BcpBuild& build, const BcpFields& fields, BcpResultLog& log,
         log.clearLog();
         log.showLog();
     }
+    // File times have whole-second precision on some file systems.
+    const QDateTime runStart = QDateTime::currentDateTime().addSecs(-1);
     QStringList displays;
-    bool allSucceeded = true;
+    QList<LineResult> done;
     for (const BcpLine& line : build.lines) {
         displays << line.display;
         if (!writePrm(displays))
@@ -124,16 +233,12 @@ bool runLines(const BcpBuild& build, const BcpFields& fields, BcpResultLog& log,
             }
             continue;
         }
-        switch (runForeground(line, log)) {
-        case LineOutcome::Succeeded:
-            break;
-        case LineOutcome::Failed:
-            allSucceeded = false;
-            break;
-        case LineOutcome::NotStarted:
+        done << runForeground(line, log);
+        if (done.last().outcome == LineOutcome::NotStarted) {
             MsgBox(startFailure(line), MB_ICONWARNING);
             return false;
-        case LineOutcome::Cancelled:
+        }
+        if (done.last().outcome == LineOutcome::Cancelled) {
             MsgBox(kCancelled, MB_ICONWARNING);
             return false;
         }
@@ -143,21 +248,18 @@ bool runLines(const BcpBuild& build, const BcpFields& fields, BcpResultLog& log,
         return true;
     }
     const QString logFile = fields.logFile.trimmed();
-    if (!logFile.isEmpty()) {
+    if (!logFile.isEmpty() && unload) {
         try {
-            if (unload)
-                writeTextLines(logFile, log.logLines(), OptionEncoding());
-            else
-                log.setLogText(readTextFile(logFile, OptionEncoding()));
+            writeTextLines(logFile, log.logLines(), OptionEncoding());
         } catch (const TextFileError&) {
             // The result log already shows everything the tool said; the file is a copy.
         }
+    } else if (!logFile.isEmpty() && !done.isEmpty()) {
+        readLoadLog(logFile, runStart, log, done.last());
     }
-    if (allSucceeded)
-        MsgBox(kCompleted, MB_ICONINFORMATION);
-    else
-        MsgBox(kFailed, MB_ICONWARNING);
-    return allSucceeded;
+    const auto [text, succeeded] = closingMessage(done, unload);
+    MsgBox(text, succeeded ? MB_ICONINFORMATION : MB_ICONWARNING);
+    return succeeded;
 }
 
 bool isProgram(const QString& path)
@@ -221,34 +323,45 @@ bool RunLoad(const BcpFields& fields, const BcpConnection& connection, BcpResult
     return runLines(buildLoadLine(fields, connection), fields, log, false);
 }
 
-QString FindBcpPath(const QString& field, const QString& sqlToolsDir, const ToolsLookup& machine,
+QString FindBcpPath(const QString& field, bool needsPassword, const QString& sqlToolsDir, const ToolsLookup& machine,
                     const QStringList& installFolders)
 {
-    if (isProgram(field.trimmed()))
+    const QString freebcp = QStandardPaths::findExecutable(u"freebcp"_s);
+    const bool preferFreebcp = needsPassword && isProgram(freebcp);
+    if (isProgram(field.trimmed()) && !(preferFreebcp && bcpDialect(field) == BcpDialect::Bcp))
         return field;
-    if (!sqlToolsDir.isEmpty()) {
-        const QString tools = FindToolProgramFiles(sqlToolsDir, machine).bulkCopy;
-        if (isProgram(tools))
-            return tools;
-    }
-    QStringList candidates{QStandardPaths::findExecutable(u"bcp"_s)};
+    QStringList candidates;
+    if (preferFreebcp)
+        candidates << freebcp;
+    if (!sqlToolsDir.isEmpty())
+        candidates << FindToolProgramFiles(sqlToolsDir, machine).bulkCopy;
+    candidates << QStandardPaths::findExecutable(u"bcp"_s);
     for (const QString& folder : installFolders)
         candidates << folder + u"/bcp"_s;
-    candidates << QStandardPaths::findExecutable(u"freebcp"_s);
+    candidates << freebcp;
     for (const QString& c : std::as_const(candidates))
         if (isProgram(c))
             return c;
     return field;
 }
 
-QString FindBcpPath(const QString& field)
+QString FindBcpPath(const QString& field, bool needsPassword)
 {
     try {
         TqvRegistry machine(TqvRootKey::LocalMachine);
-        return FindBcpPath(field, SQLToolsDir, MachineToolsLookup(machine));
+        return FindBcpPath(field, needsPassword, SQLToolsDir, MachineToolsLookup(machine));
     } catch (...) {
         // Unreadable machine settings only hide the client tools' bcp; PATH still serves.
-        return FindBcpPath(field, QString(), ToolsLookup{[](const QString&) { return false; },
-                                                         [](const QString&, const QString&) { return QString(); }});
+        return FindBcpPath(field, needsPassword, QString(),
+                           ToolsLookup{[](const QString&) { return false; },
+                                       [](const QString&, const QString&) { return QString(); }});
     }
+}
+
+bool BcpToolExists(const QString& tool)
+{
+    const QString t = tool.trimmed();
+    if (t.contains(u'/'))
+        return isProgram(t);
+    return isProgram(QStandardPaths::findExecutable(t));
 }

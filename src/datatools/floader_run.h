@@ -49,9 +49,14 @@ bool RunLoad(const BcpFields& fields, const BcpConnection& connection, BcpResult
 
 // The tool: the field when it names a program that exists; else bcp of the client-tools
 // folder's machine settings, then bcp on PATH or in the default folders of Microsoft's
-// packages, then freebcp on PATH; else the field unchanged.
-[[nodiscard]] QString FindBcpPath(const QString& field, const QString& sqlToolsDir, const ToolsLookup& machine,
+// packages, then freebcp on PATH; else the field unchanged. A run that logs in with a
+// password puts freebcp first, even before a bcp in the field: it reads the password from
+// its standard input, where bcp could only take it on its command line and is refused.
+[[nodiscard]] QString FindBcpPath(const QString& field, bool needsPassword, const QString& sqlToolsDir,
+                                  const ToolsLookup& machine,
                                   const QStringList& installFolders = {QStringLiteral("/opt/mssql-tools18/bin"),
                                                                        QStringLiteral("/opt/mssql-tools/bin")});
 // The same over this machine's settings and SQLToolsDir.
-[[nodiscard]] QString FindBcpPath(const QString& field);
+[[nodiscard]] QString FindBcpPath(const QString& field, bool needsPassword);
+// Whether tool names a program that can be started: a path to one, or a name found on PATH.
+[[nodiscard]] bool BcpToolExists(const QString& tool);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -51,18 +52,11 @@ public:
     {
     }
 
-    BcpDialect dialect() const { return m_dialect; }
-
-    // Why no line of this run can carry its credentials safely; empty when they can.
-    QString credentialsRefusal() const
-    {
-        return !integrated() && m_dialect == BcpDialect::Bcp ? kNoSafePassword : QString();
-    }
-
-    BcpLine line(const QStringList& head, bool withLog) const
+    BcpLine line(const QStringList& head, const QString& object, bool withLog) const
     {
         BcpLine out;
         out.program = m_fields.tool.trimmed();
+        out.object = object;
         out.arguments = head;
         const auto add = [&out](const QString& sw, const QString& value) { out.arguments << sw << value; };
         if (withLog && !isBlank(m_fields.logFile))
@@ -84,7 +78,7 @@ public:
             shown << displayArgument(a);
         out.display = shown.join(u' ');
 
-        if (integrated()) {
+        if (!bcpNeedsPassword(m_fields, m_connection)) {
             // freebcp has no switch for it: without a user name it tries the domain login.
             if (m_dialect == BcpDialect::Bcp)
                 out.arguments << u"-T"_s;
@@ -98,13 +92,6 @@ public:
     }
 
 private:
-    bool integrated() const
-    {
-        if (m_fields.currentUser)
-            return m_connection.integrated || m_connection.login.trimmed().isEmpty();
-        return m_fields.windowsAuth;
-    }
-
     const BcpFields& m_fields;
     const BcpConnection& m_connection;
     BcpDialect m_dialect;
@@ -141,45 +128,83 @@ QString bcpObjectEntry(const BcpObject& object)
     return parts.join(u'.');
 }
 
+bool bcpNeedsPassword(const BcpFields& fields, const BcpConnection& connection)
+{
+    if (fields.currentUser)
+        return !connection.integrated && !connection.login.trimmed().isEmpty();
+    return !fields.windowsAuth;
+}
+
+BcpRefused bcpRefused(const BcpFields& fields, const BcpConnection& connection, bool unload)
+{
+    if (unload && !fields.writeFormat && !fields.writeData)
+        return BcpRefused::NoFileKind;
+    if (unload && fields.writeFormat && !bcpWritesFormatFiles(fields.tool))
+        return BcpRefused::NoFormatFiles;
+    if (bcpDialect(fields.tool) == BcpDialect::Bcp && bcpNeedsPassword(fields, connection))
+        return BcpRefused::NoSafePassword;
+    return BcpRefused::Nothing;
+}
+
+QString bcpRefusalText(BcpRefused refused)
+{
+    switch (refused) {
+    case BcpRefused::Nothing:
+        break;
+    case BcpRefused::NoFileKind:
+        return kNoFileKind;
+    case BcpRefused::NoFormatFiles:
+        return kNoFormatFiles;
+    case BcpRefused::NoSafePassword:
+        return kNoSafePassword;
+    }
+    return {};
+}
+
+bool bcpWritesFormatFiles(const QString& tool)
+{
+    return bcpDialect(tool) != BcpDialect::FreeBcp;
+}
+
 BcpBuild buildUnloadLines(const BcpFields& fields, const BcpConnection& connection)
 {
     BcpBuild build;
-    const LineBuilder builder(fields, connection);
-    if (!fields.writeFormat && !fields.writeData)
-        build.refusal = kNoFileKind;
-    else if (fields.writeFormat && builder.dialect() == BcpDialect::FreeBcp)
-        build.refusal = kNoFormatFiles;
-    else
-        build.refusal = builder.credentialsRefusal();
+    build.refusal = bcpRefusalText(bcpRefused(fields, connection, true));
     if (!build.refusal.isEmpty())
         return build;
+    const LineBuilder builder(fields, connection);
     const QString folder = fullPath(fields.outputFolder) + u'/';
     const auto fileOf = [&folder](const BcpObject& o, const QString& ext) {
         return folder + ValidFileName(bcpObjectEntry(o)) + ext;
     };
-    if (fields.writeFormat)
-        for (const BcpObject& o : fields.objects)
+    if (fields.writeFormat) {
+        for (const BcpObject& o : fields.objects) {
             build.lines << builder.line(
-                {bcpObjectArgument(o), u"format"_s, u"nul"_s, u"-f"_s, fileOf(o, u".fmt"_s), u"-n"_s}, false);
+                {bcpObjectArgument(o), u"format"_s, u"nul"_s, u"-f"_s, fileOf(o, u".fmt"_s), u"-n"_s},
+                bcpObjectEntry(o), false);
+            build.lines.last().copiesRows = false;
+        }
+    }
     if (fields.writeData)
         for (const BcpObject& o : fields.objects)
-            build.lines << builder.line({bcpObjectArgument(o), u"out"_s, fileOf(o, u".dat"_s), u"-n"_s}, false);
+            build.lines << builder.line({bcpObjectArgument(o), u"out"_s, fileOf(o, u".dat"_s), u"-n"_s},
+                                        bcpObjectEntry(o), false);
     return build;
 }
 
 BcpBuild buildLoadLine(const BcpFields& fields, const BcpConnection& connection)
 {
     BcpBuild build;
-    const LineBuilder builder(fields, connection);
-    build.refusal = builder.credentialsRefusal();
+    build.refusal = bcpRefusalText(bcpRefused(fields, connection, false));
     if (!build.refusal.isEmpty())
         return build;
+    const LineBuilder builder(fields, connection);
     QStringList head{fields.target.trimmed(), u"in"_s, fullPath(fields.dataFile)};
     if (isBlank(fields.formatFile))
         head << u"-n"_s;
     else
         head << u"-f"_s << fullPath(fields.formatFile);
-    build.lines << builder.line(head, true);
+    build.lines << builder.line(head, fields.target.trimmed(), true);
     return build;
 }
 
@@ -206,4 +231,96 @@ void writeBcpPrm(const QString& tempDir, const QStringList& displays)
     if (!QDir().mkpath(tempDir))
         throw TextFileError(bcpPrmPath(tempDir), u"フォルダを作成できません。"_s);
     writeTextLines(bcpPrmPath(tempDir), displays, TextCodec::of(TextEncoding::Ansi));
+}
+
+namespace {
+
+// "Msg 4815, Level 16, State 1" (a server message) or "Msg 20018, Level 16" (the library's).
+const QRegularExpression kMessageHead(u"^Msg (\\d+), Level (\\d+)(, State \\d+)?$"_s);
+// bcp's ODBC diagnostics: this line, then "Error = [driver][SQL Server]text".
+const QRegularExpression kStateHead(u"^SQLState = (\\w{5}), NativeError = -?\\d+$"_s);
+const QRegularExpression kRowsCopied(u"^(\\d+) rows copied\\.?$"_s);
+// Lines that are the tool's own progress, never part of a message.
+const QRegularExpression kProgress(u"^(\\d+ rows (copied|sent to SQL Server)|Starting copy)"_s);
+// The most lines a message is taken to have: freebcp prints a server message in three
+// (head, server and line, text), its library's in two; one more for a text that wraps.
+constexpr int kMessageLines = 4;
+constexpr int kLastLines = 3;
+constexpr int kKeptErrors = 100;
+
+} // namespace
+
+void BcpOutputReader::addLine(QStringView raw)
+{
+    const QString line = raw.trimmed().toString();
+    if (!line.isEmpty()) {
+        if (m_last.size() == kLastLines)
+            m_last.removeFirst();
+        m_last << line;
+    }
+    if (m_pendingState) {
+        m_pendingState = false;
+        if (line.startsWith(u"Error = "_s) && line.contains(u"[SQL Server]"_s)) {
+            m_message << line;
+            closeMessage();
+            return;
+        }
+        m_message.clear();
+    }
+    if (const QRegularExpressionMatch rows = kRowsCopied.match(line); rows.hasMatch())
+        m_rows = rows.captured(1).toLongLong();
+    if (const QRegularExpressionMatch head = kMessageHead.match(line); head.hasMatch()) {
+        closeMessage();
+        if (head.captured(2).toInt() > 10)
+            m_message << line;
+        return;
+    }
+    if (const QRegularExpressionMatch state = kStateHead.match(line); state.hasMatch()) {
+        closeMessage();
+        if (!state.captured(1).startsWith(u"01"_s)) {
+            m_message << line;
+            m_pendingState = true;
+        }
+        return;
+    }
+    if (m_message.isEmpty())
+        return;
+    if (line.isEmpty() || kProgress.match(line).hasMatch()) {
+        closeMessage();
+        return;
+    }
+    m_message << line;
+    if (m_message.size() >= kMessageLines)
+        closeMessage();
+}
+
+bool BcpOutputReader::inMessage() const
+{
+    return !m_message.isEmpty() && !m_pendingState;
+}
+
+QStringList BcpOutputReader::errors() const
+{
+    QStringList out = m_errors;
+    if (inMessage() && !m_seen.contains(m_message.join(u'\n')) && out.size() < kKeptErrors)
+        out << m_message.join(u'\n');
+    return out;
+}
+
+qint64 BcpOutputReader::errorCount() const
+{
+    return m_errorCount + (inMessage() ? 1 : 0);
+}
+
+void BcpOutputReader::closeMessage()
+{
+    if (!m_message.isEmpty()) {
+        const QString text = m_message.join(u'\n');
+        ++m_errorCount;
+        if (m_errors.size() < kKeptErrors && !m_seen.contains(text)) {
+            m_errors << text;
+            m_seen.insert(text);
+        }
+    }
+    m_message.clear();
 }

@@ -5,8 +5,12 @@
 // name or path is quoted by hand and no password appears in any argument.
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 // Microsoft's bcp for Linux (and any program that takes its switches), or FreeTDS's freebcp.
 enum class BcpDialect { Bcp, FreeBcp };
@@ -57,6 +61,8 @@ struct BcpLine {
     QStringList arguments;
     QByteArray standardInput;       // the password for freebcp, else empty
     QString display;                // the line up to the server switch: no credentials
+    QString object;                 // the object as the window shows it, for the closing message
+    bool copiesRows = true;         // false for a format line
 };
 
 // The lines of a run, or why it is refused before anything starts.
@@ -74,6 +80,51 @@ struct BcpBuild {
 // Every format line (when ticked) before every data line (when ticked).
 [[nodiscard]] BcpBuild buildUnloadLines(const BcpFields& fields, const BcpConnection& connection);
 [[nodiscard]] BcpBuild buildLoadLine(const BcpFields& fields, const BcpConnection& connection);
+
+// Whether the run logs in with a password: a SQL Server login, the connection's or the one typed.
+[[nodiscard]] bool bcpNeedsPassword(const BcpFields& fields, const BcpConnection& connection);
+// What the tool cannot do of what the fields ask: no file kind ticked, format files from
+// freebcp, a password the tool could only get on its command line. Known before anything is
+// asked, created or stored.
+enum class BcpRefused { Nothing, NoFileKind, NoFormatFiles, NoSafePassword };
+[[nodiscard]] BcpRefused bcpRefused(const BcpFields& fields, const BcpConnection& connection, bool unload);
+[[nodiscard]] QString bcpRefusalText(BcpRefused refused);
+// Whether the tool writes format files: freebcp does not.
+[[nodiscard]] bool bcpWritesFormatFiles(const QString& tool);
+
+// What a bulk-copy tool says on one of its output channels, read line by line: the errors
+// among its messages and the rows it reports copied. An error is a message of level 11 or
+// more ("Msg n, Level l", as freebcp prints the server's messages and its library's) or, from
+// bcp, a diagnostic of the server outside SQLSTATE class 01. Its lines are kept as printed
+// (trimmed); the tool's exit code does not tell them: freebcp ends with 0 after rows the
+// server refused.
+class BcpOutputReader {
+public:
+    void addLine(QStringView line);
+    // The different errors, each with its lines joined by "\n", in the order first printed
+    // (the last one too when the output ended inside it); a tool that fails every row
+    // repeats the same few, and only the first hundred different ones are kept.
+    [[nodiscard]] QStringList errors() const;
+    // Every error printed, repeats included.
+    [[nodiscard]] qint64 errorCount() const;
+    // The last "n rows copied." line's count.
+    [[nodiscard]] std::optional<qint64> rowsCopied() const { return m_rows; }
+    // The last lines that were not blank (at most three, trimmed): why a tool that ended with
+    // an error code but printed no error gave up ("Can't connect to server ...").
+    [[nodiscard]] const QStringList& lastLines() const { return m_last; }
+
+private:
+    void closeMessage();
+    [[nodiscard]] bool inMessage() const;
+
+    QStringList m_errors;
+    QSet<QString> m_seen;           // m_errors' texts
+    qint64 m_errorCount = 0;
+    QStringList m_message;          // the error being read
+    bool m_pendingState = false;    // a bcp "SQLState = ..." line of error class: its text comes next
+    std::optional<qint64> m_rows;
+    QStringList m_last;
+};
 
 // Folders the run's files go to that must exist before it starts (log, bad-row, output).
 [[nodiscard]] QStringList bcpOutputFolders(const BcpFields& fields, bool unload);

@@ -1,15 +1,19 @@
 // Bulk-copy runs against a fake tool installed as "bcp" and "freebcp": what reaches the
-// result log, which message ends a run, background starts and finding the tool.
+// result log, which message ends a run, background starts and finding the tool. And the real
+// freebcp, where installed, against the loopback TDS server.
 #include "datatools/floader_run.h"
 
 #include "core/qvsub_options.h"
 #include "shell/fmain_start.h"
 #include "support/msgboxrecorder.h"
 #include "support/qvtest.h"
+#include "support/tdsserver/tdstestserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -23,10 +27,17 @@ namespace {
 
 // Prints its arguments and its standard input, a line to standard error, and exits with
 // FAKE_BCP_EXIT; with FAKE_BCP_RECORD it also records its input there after FAKE_BCP_SLEEP.
+// What a real tool says comes from the files FAKE_BCP_OUT (to standard output, or to the
+// "-o" file when given, as the tools do) and FAKE_BCP_ERR (to standard error).
 const char kFakeTool[] = R"(#!/bin/sh
-for a in "$@"; do echo "arg:$a"; done
+prev=""; log=""
+for a in "$@"; do echo "arg:$a"; [ "$prev" = "-o" ] && log="$a"; prev="$a"; done
 while IFS= read -r line; do echo "in:$line"; input="$line"; done
 echo "to stderr" >&2
+if [ -n "$FAKE_BCP_OUT" ]; then
+  if [ -n "$log" ]; then cat "$FAKE_BCP_OUT" > "$log"; else cat "$FAKE_BCP_OUT"; fi
+fi
+if [ -n "$FAKE_BCP_ERR" ]; then cat "$FAKE_BCP_ERR" >&2; fi
 if [ -n "$FAKE_BCP_RECORD" ]; then
   sleep "${FAKE_BCP_SLEEP:-0}"
   echo "$input" > "$FAKE_BCP_RECORD/$$"
@@ -73,6 +84,19 @@ protected:
         qunsetenv("FAKE_BCP_EXIT");
         qunsetenv("FAKE_BCP_RECORD");
         qunsetenv("FAKE_BCP_SLEEP");
+        qunsetenv("FAKE_BCP_OUT");
+        qunsetenv("FAKE_BCP_ERR");
+    }
+    // The tool will print out on standard output and err on standard error.
+    void toolSays(const QByteArray& out, const QByteArray& err)
+    {
+        for (const auto& [name, text] : {std::pair{"FAKE_BCP_OUT", out}, std::pair{"FAKE_BCP_ERR", err}}) {
+            const QString path = home.path() + u'/' + QString::fromLatin1(name);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            qputenv(name, path.toUtf8());
+        }
     }
     QString prm() const
     {
@@ -113,8 +137,75 @@ TEST_F(BcpRun, OutputOfEveryLineReachesTheLogAndTheExitCodesDecide)
     boxes.clear();
     qputenv("FAKE_BCP_EXIT", "3");
     EXPECT_FALSE(RunUnload(fields, sql, log));
-    EXPECT_EQ(boxes.texts(), QStringList{u"BCPでエラーが発生しました。結果ログを確認して下さい。"_s});
+    EXPECT_EQ(boxes.texts(), QStringList{u"BCPでエラーが発生しました。結果ログを確認して下さい。\n"
+                                         u"S.dbo.A:\n終了コード 3\nto stderr\nS.dbo.B:\n終了コード 3\nto stderr"_s})
+        << "without an error message, the tool's last words";
     EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
+}
+
+// freebcp prints the server's messages on standard output and its library's on standard
+// error, says how many rows it copied, and ends with 0 even when the server refused them.
+TEST_F(BcpRun, TheToolsMessagesDecideAndTheClosingMessageTellsTheRows)
+{
+    const QByteArray refusedRow = "Msg 4815, Level 16, State 1\nServer 'TDSTEST', Line 1\n"
+                                  "\tReceived an invalid column length from the bcp client for colid 2.\n";
+    const QByteArray libraryError = "Msg 20018, Level 16\nGeneral SQL Server error: Check messages from the SQL Server\n\n";
+    const struct {
+        const char* why;
+        const char* tool;
+        QByteArray out;
+        QByteArray err;
+        bool withLogFile;
+        bool succeeded;
+        QString message;
+    } cases[] = {
+        {"rows refused by the server, exit 0", "freebcp",
+         "Starting copy...\n" + refusedRow + refusedRow + refusedRow + "\n3 rows copied.\n",
+         libraryError + libraryError + libraryError, false, false,
+         u"BCPでエラーが発生しました。結果ログを確認して下さい。\nS.dbo.A:\n"
+         u"Msg 4815, Level 16, State 1\nServer 'TDSTEST', Line 1\n"
+         u"Received an invalid column length from the bcp client for colid 2.\n"
+         u"Msg 20018, Level 16\nGeneral SQL Server error: Check messages from the SQL Server\n"
+         u"(ほか 4 件のエラーは結果ログを確認して下さい。)"_s},
+        {"the same written to the log file", "freebcp",
+         "Starting copy...\n" + refusedRow + "\n1 rows copied.\n", QByteArray(), true, false,
+         u"BCPでエラーが発生しました。結果ログを確認して下さい。\nS.dbo.A:\n"
+         u"Msg 4815, Level 16, State 1\nServer 'TDSTEST', Line 1\n"
+         u"Received an invalid column length from the bcp client for colid 2."_s},
+        {"an informational message is no failure", "freebcp",
+         "Starting copy...\nMsg 50000, Level 10, State 1\nServer 'TDSTEST', Line 1\n\tnote\n"
+         "1000 rows sent to SQL Server.\n1200 rows copied.\n",
+         QByteArray(), false, true, u"BCPを完了しました。\nS.dbo.A: 1200 行を読み込みました。"_s},
+        {"bcp: a server error fails, the driver's warning does not", "bcp",
+         "SQLState = S1000, NativeError = 0\nError = [Microsoft][ODBC Driver 18 for SQL Server]Warning: BCP import "
+         "with a format file will convert empty strings in delimited columns to NULL.\n"
+         "SQLState = 42000, NativeError = 8152\nError = [Microsoft][ODBC Driver 18 for SQL Server][SQL Server]"
+         "String or binary data would be truncated.\n\n0 rows copied.\n",
+         QByteArray(), false, false,
+         u"BCPでエラーが発生しました。結果ログを確認して下さい。\nS.dbo.A:\nSQLState = 42000, NativeError = 8152\n"
+         u"Error = [Microsoft][ODBC Driver 18 for SQL Server][SQL Server]String or binary data would be truncated."_s},
+        {"bcp: a warning alone", "bcp",
+         "SQLState = S1000, NativeError = 0\nError = [Microsoft][ODBC Driver 18 for SQL Server]Warning: BCP import "
+         "with a format file will convert empty strings in delimited columns to NULL.\n\n5 rows copied.\n",
+         QByteArray(), false, true, u"BCPを完了しました。\nS.dbo.A: 5 行を読み込みました。"_s},
+    };
+    fields.target = u"S.dbo.A"_s;
+    fields.dataFile = home.path() + u"/in.dat"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        fields.tool = bin + QString::fromLatin1(c.tool);
+        fields.currentUser = c.tool != std::string_view("bcp");
+        fields.windowsAuth = !fields.currentUser;
+        fields.logFile = c.withLogFile ? home.path() + u"/load.log"_s : QString();
+        toolSays(c.out, c.err);
+        boxes.clear();
+        EXPECT_EQ(RunLoad(fields, sql, log), c.succeeded);
+        EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].icon, c.succeeded ? QMessageBox::Information : QMessageBox::Warning);
+        if (c.withLogFile)
+            EXPECT_TRUE(log.lines.join(u'\n').contains(u"1 rows copied."_s)) << "the log file's text is the result log";
+    }
 }
 
 TEST_F(BcpRun, LoadShowsTheToolsLogFileAfterwards)
@@ -185,6 +276,56 @@ TEST_F(BcpRun, BackgroundStartsEveryLineAndLeavesNoPasswordFile)
     }
 }
 
+// freebcp reads the table's columns, then its rows; the password reaches the server from the
+// tool's standard input. An unload the server refuses fails with the server's own lines.
+TEST_F(BcpRun, TheRealFreebcpAgainstTheTdsServer)
+{
+    QString why;
+    const QString freebcp = QStandardPaths::findExecutable(u"freebcp"_s);
+    if (freebcp.isEmpty())
+        GTEST_SKIP() << "freebcp (freetds-bin) not installed";
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QJsonArray columns{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                             QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}}};
+    const QJsonObject layout{{u"sql"_s, u"SET FMTONLY ON select * from S.dbo.A SET FMTONLY OFF"_s},
+                             {u"columns"_s, columns}, {u"rows"_s, QJsonArray()}};
+    const QJsonObject rows{{u"sql"_s, u"select * from S.dbo.A"_s}, {u"columns"_s, columns},
+                           {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{2, u"b"_s}, QJsonArray{3, u"c"_s}}}};
+    const struct {
+        const char* why;
+        QJsonArray statements;
+        bool succeeded;
+        QString message;
+    } cases[] = {
+        {"the rows arrive", {layout, rows}, true, u"BCPを完了しました。\nS.dbo.A: 3 行を出力しました。"_s},
+        {"the server refuses the read", {layout}, false,
+         u"BCPでエラーが発生しました。結果ログを確認して下さい。\nS.dbo.A:\n"
+         u"Msg 50000, Level 16, State 1\nServer 'TDSTEST', Line 1\nunexpected statement in database master:\n"
+         u"select * from S.dbo.A\nMsg 20018, Level 16\nGeneral SQL Server error: Check messages from the SQL Server"_s},
+    };
+    fields.tool = freebcp;
+    fields.objects = {{u"S"_s, u"dbo"_s, u"A"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = home.path() + u"/bcp-tds.json"_s;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(QJsonObject{{u"statements"_s, c.statements}}).toJson());
+        f.close();
+        TdsTestServer server(path);
+        ASSERT_TRUE(server.running()) << server.error().toStdString();
+        QFile::remove(fields.outputFolder + u"S.dbo.A.dat"_s);
+        boxes.clear();
+        EXPECT_EQ(RunUnload(fields, BcpConnection{server.serverName(), u"sa"_s, u"secret"_s, false}, log), c.succeeded);
+        EXPECT_EQ(boxes.texts(), QStringList{c.message});
+        EXPECT_EQ(server.lastLogin().value(u"password"_s).toString(), u"secret"_s);
+        EXPECT_EQ(QFileInfo(fields.outputFolder + u"S.dbo.A.dat"_s).size(), c.succeeded ? 24 : 0)
+            << "three rows of a 4-byte int and a 1-character nvarchar, each with its length";
+        (void)server.takeUnexpected();
+    }
+}
+
 TEST(BcpPath, FieldThenClientToolsThenPathBcpBeforeFreebcp)
 {
     QTemporaryDir temp;
@@ -206,14 +347,36 @@ TEST(BcpPath, FieldThenClientToolsThenPathBcpBeforeFreebcp)
                              }};
 
     qputenv("PATH", (b + u':' + a).toUtf8());
-    EXPECT_EQ(FindBcpPath(QString(), QString(), none, {}), a + u"/bcp"_s) << "bcp anywhere on PATH comes first";
-    EXPECT_EQ(FindBcpPath(b + u"/freebcp"_s, QString(), none, {}), b + u"/freebcp"_s) << "a set field is kept";
-    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, u"/opt/mssql/110/Tools/"_s, client, {}), tools + u"/Binn/bcp"_s);
+    EXPECT_EQ(FindBcpPath(QString(), false, QString(), none, {}), a + u"/bcp"_s) << "bcp anywhere on PATH comes first";
+    EXPECT_EQ(FindBcpPath(b + u"/freebcp"_s, false, QString(), none, {}), b + u"/freebcp"_s) << "a set field is kept";
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, false, u"/opt/mssql/110/Tools/"_s, client, {}), tools + u"/Binn/bcp"_s);
     qputenv("PATH", b.toUtf8());
-    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, QString(), none, {}), b + u"/freebcp"_s);
-    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, QString(), none, {a}), a + u"/bcp"_s) << "a default install folder";
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, false, QString(), none, {}), b + u"/freebcp"_s);
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, false, QString(), none, {a}), a + u"/bcp"_s) << "a default install folder";
     qputenv("PATH", temp.path().toUtf8());
-    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, QString(), none, {}), u"/nowhere/bcp"_s) << "nothing found: unchanged";
+    EXPECT_EQ(FindBcpPath(u"/nowhere/bcp"_s, false, QString(), none, {}), u"/nowhere/bcp"_s) << "nothing found: unchanged";
+
+    // A run with a password: freebcp before every bcp, a bcp in the field included.
+    qputenv("PATH", (b + u':' + a).toUtf8());
+    const struct {
+        const char* why;
+        QString field;
+        QString want;
+    } withPassword[] = {
+        {"freebcp before bcp on PATH", QString(), b + u"/freebcp"_s},
+        {"and before the client tools' bcp", u"/nowhere/bcp"_s, b + u"/freebcp"_s},
+        {"and before a bcp in the field", a + u"/bcp"_s, b + u"/freebcp"_s},
+        {"a freebcp in the field stays", a + u"/freebcp"_s, a + u"/freebcp"_s},
+    };
+    for (const auto& c : withPassword) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(FindBcpPath(c.field, true, u"/opt/mssql/110/Tools/"_s, client, {}), c.want);
+    }
+    qputenv("PATH", a.toUtf8());
+    EXPECT_EQ(FindBcpPath(QString(), true, QString(), none, {b}), a + u"/freebcp"_s);
+    qputenv("PATH", temp.path().toUtf8());
+    EXPECT_EQ(FindBcpPath(a + u"/bcp"_s, true, QString(), none, {}), a + u"/bcp"_s)
+        << "no freebcp: a bcp in the field stays, to be refused with its reason";
     qputenv("PATH", savedPath);
 }
 

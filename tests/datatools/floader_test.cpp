@@ -18,15 +18,19 @@
 #include "shell/shell_sql.h"
 #include "support/objecttest.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMdiArea>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -63,26 +67,30 @@ TEST(LoaderProposals, FromTheFormatOrDataFile)
         const char* why;
         QString file;
         bool format;
+        QString dataField;
         QString objectBox;
         QString logField;
         QString storedLog;
         LoaderProposal want;
     } cases[] = {
-        {"an unload's format file names data file and object", u"/out/A.dbo.T.fmt"_s, true, QString(), QString(),
-         QString(), {u"/out/A.dbo.T.DAT"_s, u"A.dbo.T"_s, QString()}},
-        {"a file without folder", u"A.dbo.T.fmt"_s, true, QString(), QString(), QString(),
-         {u"A.dbo.T.DAT"_s, u"A.dbo.T"_s, QString()}},
-        {"an object already given stays", u"/out/A.dbo.T.fmt"_s, true, u"B.dbo.U"_s, QString(), QString(),
-         {u"/out/A.dbo.T.DAT"_s, QString(), QString()}},
-        {"a log field goes to the stored log's folder", u"/in/x.dat"_s, false, QString(), u"old.log"_s,
-         u"/logs/last.log"_s, {QString(), u"x"_s, u"/logs/x.LOG"_s}},
-        {"no stored log folder: the temporary folder", u"/in/x.dat"_s, false, u"T"_s, u"old.log"_s, QString(),
-         {QString(), QString(), u"/tmp/qv/x.LOG"_s}},
-        {"a blank file proposes nothing", u"  "_s, true, QString(), u"old.log"_s, QString(), {}},
+        {"an unload's format file names data file (as the unload writes it) and object", u"/out/A.dbo.T.fmt"_s, true,
+         QString(), QString(), QString(), QString(), {u"/out/A.dbo.T.dat"_s, u"A.dbo.T"_s, QString()}},
+        {"a file without folder", u"A.dbo.T.fmt"_s, true, QString(), QString(), QString(), QString(),
+         {u"A.dbo.T.dat"_s, u"A.dbo.T"_s, QString()}},
+        {"a data file the user chose stays", u"/out/A.dbo.T.fmt"_s, true, u"/in/rows.txt"_s, QString(), QString(),
+         QString(), {QString(), u"A.dbo.T"_s, QString()}},
+        {"an object already given stays", u"/out/A.dbo.T.fmt"_s, true, QString(), u"B.dbo.U"_s, QString(), QString(),
+         {u"/out/A.dbo.T.dat"_s, QString(), QString()}},
+        {"a log field goes to the stored log's folder", u"/in/x.dat"_s, false, u"/in/x.dat"_s, QString(),
+         u"old.log"_s, u"/logs/last.log"_s, {QString(), u"x"_s, u"/logs/x.LOG"_s}},
+        {"no stored log folder: the temporary folder", u"/in/x.dat"_s, false, u"/in/x.dat"_s, u"T"_s, u"old.log"_s,
+         QString(), {QString(), QString(), u"/tmp/qv/x.LOG"_s}},
+        {"a blank file proposes nothing", u"  "_s, true, QString(), QString(), u"old.log"_s, QString(), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        const LoaderProposal p = ProposeFromFile(c.file, c.format, c.objectBox, c.logField, c.storedLog, u"/tmp/qv/"_s);
+        const LoaderProposal p =
+            ProposeFromFile(c.file, c.format, c.dataField, c.objectBox, c.logField, c.storedLog, u"/tmp/qv/"_s);
         EXPECT_EQ(p.dataFile, c.want.dataFile);
         EXPECT_EQ(p.object, c.want.object);
         EXPECT_EQ(p.logFile, c.want.logFile);
@@ -118,7 +126,8 @@ protected:
         WindowTest::SetUp();
         savedLoad = LoadOption;
         LoadOption = DefaultLoadOption();
-        tool = home.path() + u"/bin/bcp"_s;
+        // freebcp: the tool that takes the scripted connection's password safely.
+        tool = home.path() + u"/bin/freebcp"_s;
         QDir().mkpath(home.path() + u"/bin"_s);
         QFile f(tool);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -157,11 +166,11 @@ protected:
         f.insert(u"statements"_s, statements);
         return f;
     }
-    TfrmObject* connect()
+    TfrmObject* connect() { return connect(fixture()); }
+    TfrmObject* connect(const QJsonObject& script)
     {
-        ScriptedBackEnd* backEnd = nullptr;
         return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                  std::make_unique<ScriptedConnection>(fixture(), backEnd));
+                                  std::make_unique<ScriptedConnection>(script, backEnd));
     }
     static QStringList texts(const QListWidget* list)
     {
@@ -180,6 +189,7 @@ protected:
 
     TLoadOption savedLoad;
     QString tool;
+    ScriptedBackEnd* backEnd = nullptr;   // the last connection's
 };
 
 } // namespace
@@ -235,11 +245,19 @@ TEST_F(LoaderWindow, AStoredLoginOpensWithItsFieldsAndTheChoiceFollowsTheRadios)
 TEST_F(LoaderWindow, TheFormatButtonProposesAndTheLoadChecksItsFiles)
 {
     TfrmLoader* w = TfrmLoader::ShowWindow(*connect());
-    const QString fmt = home.path() + u"/A.dbo.T.fmt"_s;
-    TfrmLoader::SetFileChooser([&](TfrmLoader::FileAsk, const QString&, const QString&) { return fmt; });
+    QString chosen = home.path() + u"/A.dbo.T.fmt"_s;
+    TfrmLoader::SetFileChooser([&](TfrmLoader::FileAsk, const QString&, const QString&) { return chosen; });
     w->btnLoadFile->click();
-    EXPECT_EQ(w->txtDataFile->text(), home.path() + u"/A.dbo.T.DAT"_s);
+    EXPECT_EQ(w->txtDataFile->text(), home.path() + u"/A.dbo.T.dat"_s);
     EXPECT_EQ(w->cmbObject->currentText(), u"A.dbo.T"_s);
+    chosen = home.path() + u"/A.dbo.U.fmt"_s;
+    w->btnLoadFile->click();
+    EXPECT_EQ(w->txtDataFile->text(), home.path() + u"/A.dbo.U.dat"_s) << "a proposed data file follows";
+    const QString own = home.path() + u"/rows.dat"_s;
+    w->txtDataFile->setText(own);
+    chosen = home.path() + u"/A.dbo.T.fmt"_s;
+    w->btnLoadFile->click();
+    EXPECT_EQ(w->txtDataFile->text(), own) << "the user's data file stays";
 
     AnsweringBoxes boxes({IDOK, IDOK, IDNO});
     w->btnExec->click();
@@ -297,6 +315,53 @@ TEST_F(LoaderWindow, TheUnloadChecksItsFieldsInTurn)
     EXPECT_EQ(w->pagLoader->currentWidget(), w->TabLoad) << "the tool's page comes forward";
 }
 
+TEST_F(LoaderWindow, TheDefaultsFitTheFoundToolAndItsRefusalsComeBeforeTheQuestion)
+{
+    // Both tools on PATH, none chosen yet: the connection's SQL Server login takes freebcp,
+    // which writes no format files.
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
+    const QString bcp = home.path() + u"/bin/bcp"_s;
+    ASSERT_TRUE(QFile::copy(tool, bcp));
+    qputenv("PATH", (home.path() + u"/bin"_s).toUtf8());
+    LoadOption.Loader.clear();
+    TfrmLoader* w = TfrmLoader::ShowWindow(*connect(), {BulkLoadItemOf(u"Sales"_s, u"dbo"_s, u"Orders"_s)});
+    EXPECT_EQ(w->txtLoader->text(), tool);
+    EXPECT_FALSE(w->chkCtlFile->isChecked());
+    EXPECT_FALSE(w->chkCtlFile->isEnabled());
+    EXPECT_TRUE(w->chkDataFile->isChecked());
+
+    const QString out = home.path() + u"/out/new"_s;
+    const struct {
+        const char* why;
+        QString tool;
+        bool data;
+        QString message;
+    } cases[] = {
+        {"bcp with a password", bcp, true,
+         u"使用ツールにはパスワードを安全に渡せないため、SQL Server 認証では実行できません。"
+         u"Windows認証を使用するか、freebcp を指定して下さい。"_s},
+        {"no file kind", tool, false, u"出力するファイルの種類を選択して下さい。"_s},
+        {"a tool that is not there", home.path() + u"/nowhere/freebcp"_s, true, u"使用ツールが見つかりません。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        w->pagLoader->setCurrentWidget(w->tabUnload);
+        w->txtSaveDir->setText(out);
+        w->txtLoader->setText(c.tool);
+        w->chkDataFile->setChecked(c.data);
+        const TLoadOption before = LoadOption;
+        AnsweringBoxes boxes({IDYES});
+        w->btnExec->click();
+        EXPECT_EQ(boxes.texts, QStringList{c.message}) << "refused before the question";
+        EXPECT_FALSE(QDir(out).exists());
+        EXPECT_EQ(w->txtSaveDir->text(), out);
+        EXPECT_TRUE(LoadOption == before) << "nothing stored";
+    }
+    w->txtLoader->setText(bcp);
+    EXPECT_TRUE(w->chkCtlFile->isEnabled()) << "a tool that writes format files offers them again";
+}
+
 TEST_F(LoaderWindow, TheObjectListsCommandPassesItsSelectionAndClosingTheConnectionClosesTheWindow)
 {
     InstallLoaderWindow(*main);
@@ -319,6 +384,55 @@ TEST_F(LoaderWindow, TheObjectListsCommandPassesItsSelectionAndClosingTheConnect
     processPendingEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(LoaderWindow, TheListingLeavesTheSessionInItsDatabase)
+{
+    QJsonObject refused = fixture();
+    QJsonArray statements = refused.value(u"statements"_s).toArray();
+    QJsonObject archive = statements.last().toObject();
+    archive.insert(u"error"_s, QJsonObject{{u"number"_s, 916}, {u"message"_s, u"not able to access the database"_s}});
+    statements.replace(statements.size() - 1, archive);
+    refused.insert(u"statements"_s, statements);
+    const struct {
+        const char* why;
+        QJsonObject script;
+    } cases[] = {
+        {"every database read", fixture()},
+        {"the last database refused", refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrmObject* list = connect(c.script);
+        ASSERT_NE(list, nullptr);
+        const QString home = backEnd->currentDatabase();
+        ASSERT_EQ(home, u"Sales"_s);
+        try {
+            TfrmLoader::ShowWindow(*list);
+        } catch (const DbError&) {
+            // The refused listing reaches the caller; the session is what this case checks.
+        }
+        EXPECT_EQ(backEnd->currentDatabase(), home);
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            sub->close();
+        processPendingEvents();
+    }
+}
+
+TEST_F(LoaderWindow, NoCaptionCarriesAStrayHalfWidthMark)
+{
+    TfrmLoader* w = TfrmLoader::ShowWindow(*connect());
+    EXPECT_EQ(w->lblPass->text(), u"(パスワード)"_s);
+    QStringList captions;
+    for (const QLabel* label : w->findChildren<QLabel*>())
+        captions << label->text();
+    for (const QAbstractButton* button : w->findChildren<QAbstractButton*>())
+        captions << button->text();
+    for (const QString& caption : std::as_const(captions)) {
+        SCOPED_TRACE(caption.toStdString());
+        // The half-width sound marks belong after half-width kana only.
+        EXPECT_FALSE(caption.contains(QRegularExpression(u"[^\\x{FF66}-\\x{FF9D}][\\x{FF9E}\\x{FF9F}]"_s)));
+    }
 }
 
 TEST_F(LoaderWindow, AnAzureConnectionIsRefusedAndNeverInTheBox)

@@ -167,7 +167,7 @@ bool RunCommand(const QString& program, const QStringList& arguments, ITextSink&
         fcntl(STDERR_FILENO, F_SETPIPE_SZ, kPipeBytes);
     });
     LineRelay out(process, QProcess::StandardOutput, encoding, sink);
-    LineRelay err(process, QProcess::StandardError, encoding, sink);
+    LineRelay err(process, QProcess::StandardError, encoding, options.errorSink ? *options.errorSink : sink);
     QEventLoop loop;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] { out.readAvailable(); });
     QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] { err.readAvailable(); });

@@ -38,12 +38,16 @@ bool RunCommand(const QString& program, const QStringList& arguments, ITextSink&
                 const QByteArray& charset = QByteArray());
 
 // What a caller may add to a run: bytes for the program's standard input (written, then the
-// channel closed; none means the null device), and where to put the exit code (-1 when the
-// program crashed or was ended) and whether the user ended it with Esc.
+// channel closed; none means the null device), where to put the exit code (-1 when the
+// program crashed or was ended) and whether the user ended it with Esc, and a sink of its
+// own for standard error (none: the lines go to the run's sink). A caller that reads what
+// the program says needs the channels apart: each keeps its lines in order, but the two
+// interleave wherever the program's buffering lets them.
 struct RunCommandOptions {
     QByteArray standardInput;
     int* exitCode = nullptr;
     bool* cancelled = nullptr;
+    ITextSink* errorSink = nullptr;
 };
 bool RunCommand(const QString& program, const QStringList& arguments, ITextSink& sink, const QByteArray& charset,
                 const RunCommandOptions& options);

@@ -80,6 +80,18 @@ sys.stderr.write("".join("e%d\r\n" % i for i in range(50000)) + "e-end"))"_s);
     EXPECT_EQ(err.last(), u"e-end"_s);
 }
 
+TEST(RunCommand, AnErrorSinkTakesStandardErrorApart)
+{
+    RecordingSink out;
+    RecordingSink err;
+    RunCommandOptions options;
+    options.errorSink = &err;
+    ASSERT_TRUE(RunCommand(u"python3"_s, {u"-c"_s, kWriter + uR"(out(b"o1\n"); err(b"e1\n"); out(b"o2"); err(b"e2"))"_s},
+                           out, QByteArray(), options));
+    EXPECT_EQ(out.lines, (QStringList{u"o1"_s, u"o2"_s}));
+    EXPECT_EQ(err.lines, (QStringList{u"e1"_s, u"e2"_s}));
+}
+
 // A sink that lets events run while it shows a line (as a view that repaints may): output
 // that arrives meanwhile waits its turn, so no line is cut, lost or doubled.
 TEST(RunCommand, ASinkThatRunsEventsGetsEveryLineWhole)
