@@ -33,7 +33,7 @@ ScriptOptionPrompt& scriptOptionPrompt()
 
 bool backsConstraint(TfrmObject& list, const QString& database, const QString& schema, const QString& name)
 {
-    Query& q = list.OpenSQL(list.Use(database) + ConstraintIndexSql(),
+    Query& q = list.OpenSQL(list.Use(database) + ConstraintIndexSql(list.DBVer()),
                             {schema, database + u'.' + schema + u'.' + name});
     const bool found = !q.isEmpty();
     q.close();
@@ -79,14 +79,16 @@ bool PromptScriptOptions(TfrmObject& list, QString& path, QString& nameTable)
     return prompt && prompt(list, path, nameTable);
 }
 
-QString ConstraintIndexSql()
+QString ConstraintIndexSql(int version)
 {
+    // From version 9 sysobjects.uid holds the schema's id, not its owner's: user_id would
+    // match only dbo, whose two ids happen to agree.
     return u"select object_name(a.constid) from sysconstraints a"
            u"  left outer join sysobjects b                     "
            u"    on a.constid = b.id                            "
-           u" where b.uid = user_id(:USER)                      "
+           u" where b.uid = %1(:USER)                      "
            u"   and a.constid = object_id(:NAME)                "
-           u"   and xtype in ('PK', 'UQ')"_s;
+           u"   and xtype in ('PK', 'UQ')"_s.arg(version >= 9 ? u"schema_id"_s : u"user_id"_s);
 }
 
 void PrintSelectedObjects(TfrmObject& list, IObjectScriptSource& source, const ObjectPrintSink& print)

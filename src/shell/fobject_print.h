@@ -44,8 +44,9 @@ void SetScriptOptionPrompt(ScriptOptionPrompt prompt);
 [[nodiscard]] bool HasScriptOptionPrompt();
 
 // Finds an index that backs a primary-key or unique constraint (:USER the schema, :NAME
-// database.schema.name); such an index is printed with its constraint, not on its own.
-[[nodiscard]] QString ConstraintIndexSql();
+// database.schema.name) on a server of the version; such an index is printed with its
+// constraint, not on its own.
+[[nodiscard]] QString ConstraintIndexSql(int version);
 
 // Where each object's script goes: its title and its lines.
 using ObjectPrintSink = std::function<void(const QString& title, const QStringList& lines)>;

@@ -5,6 +5,7 @@
 #include "shell/fobject_print.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "fobject_fakes_test.h"
+#include "support/objecttest.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ QJsonObject constraintEntry(const QString& index, bool backs)
     QJsonArray rows;
     if (backs)
         rows.append(QJsonArray{index});
-    return QJsonObject{{u"sql"_s, ConstraintIndexSql()},
+    return QJsonObject{{u"sql"_s, ConstraintIndexSql(13)},
                        {u"database"_s, u"Sales"_s},
                        {u"params"_s, QJsonArray{u"dbo"_s, u"Sales.dbo."_s + index}},
                        {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"nvarchar"_s}}}},
@@ -124,6 +125,16 @@ TEST_F(ObjectPrint, TheCommandWaitsForAScriptSourceAndRecordsPages)
     PrintSelectedObjects(*list);
     EXPECT_EQ(scripts.asked, (QStringList{u"45 Sales.dbo.Orders"_s, u"47 Sales.dbo.Notes"_s}));
     EXPECT_GE(main->prtData()->PageCount(), 2) << "each script starts a page of its own";
+}
+
+TEST(ObjectPrintSql, ConstraintIndexLookupMatchesItsGoldenPerVersion)
+{
+    // The owner column holds a user id up to version 8 and a schema id from 9 on.
+    for (const int version : {8, 9}) {
+        SCOPED_TRACE(version);
+        EXPECT_TRUE(matchesGolden(ConstraintIndexSql(version), testDataDir() + u"/shell"_s,
+                                  u"constraintindex-v"_s + QString::number(version)));
+    }
 }
 
 } // namespace fobject_print_test

@@ -1,0 +1,1 @@
+select object_name(a.constid) from sysconstraints a  left outer join sysobjects b                         on a.constid = b.id                             where b.uid = user_id(:USER)                         and a.constid = object_id(:NAME)                   and xtype in ('PK', 'UQ')
