@@ -19,28 +19,55 @@ QString traceObjectName(int version)
 constexpr qsizetype kStatsPartRoom = 700;
 
 // The parts append to the statement: one string for hundreds of files, no text per part.
-void appendLockStatsPart(QString& sql, const QString& file, int n, int version)
+// Whether an object is the server's own, asked in the object's database. objectpropertyex
+// answers in the session's database only, where another database's id names nothing (its
+// locks vanished with the system objects) or some other object.
+bool shippedPerDatabase(bool showSystem, int version)
+{
+    return !showSystem && version >= 9;
+}
+
+// Fills @shipped with the server's own objects of every database the login may read, before
+// the statistics read them: a SELECT cannot look into a database named by a column.
+constexpr QStringView kShippedObjectsBatch =
+    u"declare @shipped table (dbid int not null, id int not null, primary key (dbid, id)) "
+    u"declare @read nvarchar(max) set @read = N'' "
+    u"select @read = @read + N'select ' + cast(database_id as nvarchar(10)) + N', object_id from ' "
+    u"+ quotename(name) + N'.sys.objects where is_ms_shipped = 1 ' "
+    u"from sys.databases where state = 0 and has_dbaccess(name) = 1 "
+    u"insert @shipped exec (@read) ";
+
+QString systemObjectFlag(bool shippedRead)
+{
+    return shippedRead ? u",case when exists (select * from @shipped s where s.dbid = db_id(DatabaseName) "
+                         "and s.id = ObjectID) then 1 else 0 end IsSysObj "_s
+                       : u",objectpropertyex(ObjectId, 'IsMSShipped') IsSysObj "_s;
+}
+
+void appendLockStatsPart(QString& sql, const QString& file, int n, int version, const QString& flag)
 {
     sql += u"select case EventClass when 24 then N'ロック:取得' when 26 then N'ロック:キャンセル' "
            "when 27 then N'ロック:タイムアウト' when 60 then N'ロック:エスカレーション' "
            "else cast(null as nvarchar(100)) end EventName ,"_s;
     sql += traceObjectName(version);
     sql += u" ObjectName ,count(*) LockCount ,min(StartTime) FirstStartDate ,max(StartTime) LastStartDate "
-           ",sum(Duration) TotalDuration , 0 as IsDeadLock ,objectpropertyex(ObjectId, 'IsMSShipped') IsSysObj "
-           "from ::fn_trace_gettable("_s;
+           ",sum(Duration) TotalDuration , 0 as IsDeadLock "_s;
+    sql += flag;
+    sql += u"from ::fn_trace_gettable("_s;
     sql += file;
     sql += u", 1) lock"_s;
     sql += QString::number(n);
     sql += u" group by ObjectID, DatabaseName, EventClass having ObjectID > 0 and EventClass in (24, 26, 27, 60) "_s;
 }
 
-void appendDeadlockStatsPart(QString& sql, const QString& file, int n, int version)
+void appendDeadlockStatsPart(QString& sql, const QString& file, int n, int version, const QString& flag)
 {
     sql += u"select N'デッドロック' EventName ,isnull("_s;
     sql += traceObjectName(version);
     sql += u", N'(不明)') ObjectName ,count(*) LockCount ,min(StartTime) FirstStartDate ,max(StartTime) "
-           "LastStartDate ,sum(Duration) TotalDuration , 1 as IsDeadLock ,objectpropertyex(ObjectId, 'IsMSShipped') "
-           "IsSysObj from ::fn_trace_gettable("_s;
+           "LastStartDate ,sum(Duration) TotalDuration , 1 as IsDeadLock "_s;
+    sql += flag;
+    sql += u"from ::fn_trace_gettable("_s;
     sql += file;
     sql += u", 1) lock"_s;
     sql += QString::number(n);
@@ -85,6 +112,10 @@ QString lockStatsSql(const QString& serverFolder, const QStringList& files, Lock
 {
     // One string, grown once: hundreds of files make a statement of megabytes.
     QString sql;
+    const bool shippedRead = shippedPerDatabase(showSystem, version);
+    const QString flag = systemObjectFlag(shippedRead);
+    if (shippedRead)
+        sql += kShippedObjectsBatch;
     // The average weighs every file by its count: the files' own averages would not.
     sql += u"select EventName, ObjectName, Sum(LockCount) LockCount, min(FirstStartDate) FirstStartDate, "
            "max(LastStartDate) LastStartDate, sum(TotalDuration) / sum(LockCount) Average, IsDeadLock from ("_s;
@@ -95,11 +126,11 @@ QString lockStatsSql(const QString& serverFolder, const QStringList& files, Lock
         else
             sql += u" union all "_s;
         if (kind != LockStatsKind::DeadlockOnly)
-            appendLockStatsPart(sql, file, n, version);
+            appendLockStatsPart(sql, file, n, version, flag);
         if (kind == LockStatsKind::All)
             sql += u" union all "_s;
         if (kind != LockStatsKind::LockOnly)
-            appendDeadlockStatsPart(sql, file, n, version);
+            appendDeadlockStatsPart(sql, file, n, version, flag);
     }
     sql += showSystem ? u") stat group by ObjectName, EventName, IsDeadLock order by 3 desc, 4"_s
                       : u") stat group by ObjectName, EventName, IsDeadLock, IsSysObj having IsSysObj = 0 "

@@ -11,7 +11,9 @@
 enum class LockStatsKind { All, LockOnly, DeadlockOnly };
 
 // Per object and kind of event over the files (bare names in serverFolder, as the server
-// reads them), most frequent first; without showSystem the system objects are left out.
+// reads them), most frequent first; without showSystem the system objects are left out,
+// from version 9 judged in each object's own database (a batch: the server's own objects
+// of the readable databases are read first).
 [[nodiscard]] QString lockStatsSql(const QString& serverFolder, const QStringList& files, LockStatsKind kind,
                                    bool showSystem, int version);
 // Every statement and lock event of the files, newest first.

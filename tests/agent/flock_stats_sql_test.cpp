@@ -32,7 +32,9 @@ TEST(LockStatsSql, KindsFilesAndVersionsAsGoldens)
         {two, LockStatsKind::LockOnly, true, 13, u"lockstats-lock-2-v13"_s},
         {two, LockStatsKind::DeadlockOnly, true, 13, u"lockstats-deadlock-2-v13"_s},
         {one, LockStatsKind::All, false, 13, u"lockstats-all-1-nosys-v13"_s},
+        {two, LockStatsKind::LockOnly, false, 9, u"lockstats-lock-2-nosys-v9"_s},
         {one, LockStatsKind::All, true, 8, u"lockstats-all-1-v8"_s},
+        {one, LockStatsKind::All, false, 8, u"lockstats-all-1-nosys-v8"_s},
     };
     for (const auto& c : cases) {
         const QString sql = lockStatsSql(kFolder, c.files, c.kind, c.showSystem, c.version);
@@ -43,6 +45,8 @@ TEST(LockStatsSql, KindsFilesAndVersionsAsGoldens)
         EXPECT_EQ(unions, c.files.size() * perFile - 1) << c.golden.toStdString();
         EXPECT_TRUE(sql.contains(u"sum(TotalDuration) / sum(LockCount) Average"_s)) << "weighted by the counts";
         EXPECT_EQ(sql.contains(u"having IsSysObj = 0"_s), !c.showSystem);
+        // The session's database cannot tell another database's objects from version 9 on.
+        EXPECT_EQ(sql.contains(u"objectpropertyex"_s), c.showSystem || c.version < 9) << c.golden.toStdString();
     }
 }
 
