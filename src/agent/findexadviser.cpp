@@ -398,6 +398,10 @@ void TfrmIndexAdviser::WMCodeAssist(int x, int y)
 
 namespace {
 
+// The statement a capture sends to learn whether the plan mode holds: harmless when it does
+// run, as on a server that ignored "set showplan_all on".
+const QString kPlanModeProbe = u"select 1"_s;
+
 void runPlanSwitch(Connection& connection, const QString& sql)
 {
     Query q(&connection);
@@ -405,6 +409,26 @@ void runPlanSwitch(Connection& connection, const QString& sql)
     q.setDirectExecute(true);
     q.setSQL(sql);
     q.execSQL();
+}
+
+QStringList columnNames(const Query& q)
+{
+    QStringList names;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        names << q.field(i).fieldName();
+    return names;
+}
+
+bool answersWithPlan(Connection& connection)
+{
+    Query probe(&connection);
+    probe.setParamCreation(false);
+    probe.setDirectExecute(true);
+    probe.setSQL(kPlanModeProbe);
+    probe.open();
+    const bool plan = isPlanResult(columnNames(probe));
+    probe.close();
+    return plan;
 }
 
 } // namespace
@@ -420,32 +444,7 @@ bool TfrmIndexAdviser::ExecutePlan()
     bool captured = false;
     if (!text.isEmpty()) {
         try {
-            const QString use = Use(Database());
-            if (!use.isEmpty())
-                runPlanSwitch(connection, use);
-            runPlanSwitch(connection, u"set showplan_all on"_s);
-            Query plan(&connection);
-            plan.setParamCreation(true);
-            plan.setSQL(text);
-            if (plan.params().count() > 0) {
-                MsgBox(u"バインド変数がある場合インデックスアドバイザを使用できません。"_s, MB_ICONWARNING);
-            } else {
-                CheckBind(plan.params());
-                plan.setParamCreation(false);
-                plan.setDirectExecute(true);
-                plan.setSQL(text);
-                plan.open();
-                m_capture.PlanIndexList.clear();
-                for (bool first = true; !plan.eof(); plan.next(), first = false) {
-                    if (plan.fieldCount() <= 12)
-                        break;
-                    if (const auto index = planIndexOf(plan.field(4).asString(), plan.field(6).asString()))
-                        m_capture.PlanIndexList.append(*index);
-                    if (first && !plan.field(12).isNull())
-                        m_capture.PlanCost = planCostText(plan.field(12).asFloat());
-                }
-                captured = true;
-            }
+            captured = capturePlan(connection, text);
         } catch (const DbError& e) {
             txtSQL->setFocus();
             SelectErrorToken(*txtSQL, owner->GetCurrentSchema(), 0, txtSQL->lines() - 1, e.message());
@@ -454,6 +453,45 @@ bool TfrmIndexAdviser::ExecutePlan()
     }
     runPlanSwitch(connection, u"set showplan_all off"_s);
     return captured;
+}
+
+bool TfrmIndexAdviser::capturePlan(Connection& connection, const QString& text)
+{
+    const QString use = Use(Database());
+    if (!use.isEmpty())
+        runPlanSwitch(connection, use);
+    runPlanSwitch(connection, u"set showplan_all on"_s);
+    Query plan(&connection);
+    plan.setParamCreation(true);
+    plan.setSQL(text);
+    if (plan.params().count() > 0) {
+        MsgBox(u"バインド変数がある場合インデックスアドバイザを使用できません。"_s, MB_ICONWARNING);
+        return false;
+    }
+    CheckBind(plan.params());
+    // Where the plan mode did not take, the statement would run for real (an UPDATE would
+    // change rows) and its rows would pass for a plan that uses no index.
+    if (!answersWithPlan(connection)) {
+        MsgBox(u"SET SHOWPLAN_ALL ON が有効にならなかったため、実行計画を取得できません。\nSQL文は実行していません。"_s,
+               MB_ICONWARNING);
+        return false;
+    }
+    plan.setParamCreation(false);
+    plan.setDirectExecute(true);
+    plan.setSQL(text);
+    plan.open();
+    if (!isPlanResult(columnNames(plan))) {
+        MsgBox(u"サーバーの応答が実行計画ではないため、実行計画を取得できません。"_s, MB_ICONWARNING);
+        return false;
+    }
+    m_capture.PlanIndexList.clear();
+    for (bool first = true; !plan.eof(); plan.next(), first = false) {
+        if (const auto index = planIndexOf(plan.field(4).asString(), plan.field(6).asString()))
+            m_capture.PlanIndexList.append(*index);
+        if (first && !plan.field(12).isNull())
+            m_capture.PlanCost = planCostText(plan.field(12).asFloat());
+    }
+    return true;
 }
 
 void TfrmIndexAdviser::SetStatement(const QString& text)

@@ -25,6 +25,7 @@ class TqvStringGrid;
 class TqvTreeNode;
 class TqvTreeView;
 class ServerWindowConnections;
+class Connection;
 
 class TfrmIndexAdviser final : public TqvForm, public IExecuteWindow, public ICodeAssistOwner {
     Q_OBJECT
@@ -76,8 +77,10 @@ public:
 
     // Asks the server for the estimated plan of the editor's statement in the chosen
     // database: the index operators into PlanIndexList, the statement's cost into PlanCost.
-    // False when there was nothing to ask, the statement has parameter markers, or the server
-    // refused (the user was told); switching the plan mode off afterwards throws on failure.
+    // False when there was nothing to ask, the statement has parameter markers, the server
+    // refused, or it did not answer with a plan (the user was told; the statement is sent only
+    // after a harmless probe came back as a plan); switching the plan mode off afterwards
+    // throws on failure.
     bool ExecutePlan();
     // The parameter step of a capture: without parameters the value grid stays hidden.
     void CheckBind(const Params& params);
@@ -134,6 +137,8 @@ private:
     // The cost of the editor's statement by a new capture; nullopt when the capture refused
     // (told) or failed (told here).
     std::optional<QString> testCost();
+    // ExecutePlan's steps from the use line to the plan rows; server errors propagate.
+    bool capturePlan(Connection& connection, const QString& text);
 
     ServerWindowConnections* m_connections = nullptr;
     AdviserHistoryWalk m_history;

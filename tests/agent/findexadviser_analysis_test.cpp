@@ -79,6 +79,13 @@ QJsonObject planAnswer(const QString& sql, const QList<std::pair<QString, QStrin
     return e;
 }
 
+// The probe that confirms the plan mode, answered as a server in that mode does (any number
+// of times).
+QJsonObject planProbe()
+{
+    return planAnswer(u"select 1"_s, {{u"Constant Scan"_s, QString()}}, false);
+}
+
 const QString kTypeSql =
     u"select xtype from sysobjects where schema_name(uid) = :OWNER collate database_default and name = :NAME"_s;
 const QString kIndexSql =
@@ -182,7 +189,8 @@ protected:
 // proposals.
 QJsonArray viewRun(const QString& sql, bool once = true)
 {
-    return {plain(u"set showplan_all on"_s, once), planAnswer(sql, {}, once), plain(u"set showplan_all off"_s, once),
+    return {plain(u"set showplan_all on"_s, once), planProbe(), planAnswer(sql, {}, once),
+            plain(u"set showplan_all off"_s, once),
             answer(kTypeSql, {u"dbo"_s, u"vw"_s}, {u"xtype"_s}, oneRow(u"V "_s), false)};
 }
 
@@ -197,6 +205,7 @@ TEST_F(IndexAnalysisRun, ListsTheIndexesOfTheFromTablesWithTheirUse)
     const QString sql = u"select * from dbo.T join [Order s] o on T.id = o.tid join V on o.x = V.x where T.a = 1"_s;
     QJsonArray fixture{
         plain(u"set showplan_all on"_s),
+        planProbe(),
         planAnswer(sql, {{u"Index Seek"_s, u"OBJECT:([Sales].[dbo].[T].[IX_T_A]), SEEK:([a]=(1))"_s},
                          {u"Index Scan"_s, u"OBJECT:([Sales].[dbo].[Other].[IX_Shared]) AS [x]"_s},
                          {u"Index Scan"_s, u"OBJECT:([Sales].[dbo].[T].[ix_t_b])"_s},
@@ -224,9 +233,9 @@ TEST_F(IndexAnalysisRun, ListsTheIndexesOfTheFromTablesWithTheirUse)
     size_t before = 0;
     TfrmIndexAdviser* w = analyseQuietly(fixture, sql, before);
     const QStringList sent = sentSince(before);
-    ASSERT_GE(sent.size(), 5);
-    EXPECT_EQ(sent.mid(0, 5), (QStringList{u"use Sales"_s, u"set showplan_all on"_s, sql, u"set showplan_all off"_s,
-                                           u"use Sales "_s + kTypeSql}));
+    ASSERT_GE(sent.size(), 6);
+    EXPECT_EQ(sent.mid(0, 6), (QStringList{u"use Sales"_s, u"set showplan_all on"_s, u"select 1"_s, sql,
+                                           u"set showplan_all off"_s, u"use Sales "_s + kTypeSql}));
     EXPECT_EQ(script->unusedOnceEntries(), QStringList()) << "every lookup made";
     EXPECT_EQ(treeText(w->lstIndex),
               (QStringList{u"dbo.T"_s,
@@ -270,6 +279,7 @@ TEST_F(IndexAnalysisRun, ATableOfAnotherDatabaseAndABareTableAreEachLookedUpInTh
     };
     QJsonArray fixture{
         plain(u"set showplan_all on"_s),
+        planProbe(),
         planAnswer(sql, {{u"Index Seek"_s, u"OBJECT:([Other].[dbo].[A].[IX_A])"_s}}),
         plain(u"set showplan_all off"_s),
         in(u"Other"_s, answer(kTypeSql, {u"dbo"_s, u"A"_s}, {u"xtype"_s}, oneRow(u"U "_s))),
@@ -324,7 +334,7 @@ TEST_F(IndexAnalysisRun, RefusalsBeforeTheTreesKeepThem)
     QJsonObject failing = plain(bad);
     failing.insert(u"error"_s, QJsonObject{{u"number"_s, 208}, {u"message"_s, u"Invalid object name 'Nowhere'."_s}});
     const QString insert = u"insert into T values (1)"_s;
-    TfrmIndexAdviser* w = open({plain(u"set showplan_all on"_s), failing, plain(u"set showplan_all off"_s),
+    TfrmIndexAdviser* w = open({planProbe(), plain(u"set showplan_all on"_s), failing, plain(u"set showplan_all off"_s),
                                 plain(u"set showplan_all on"_s), planAnswer(insert, {}), plain(u"set showplan_all off"_s)});
     w->lstIndex->addNode(nullptr, u"kept"_s);
     MsgBoxRecorder boxes;
@@ -347,6 +357,48 @@ TEST_F(IndexAnalysisRun, RefusalsBeforeTheTreesKeepThem)
     w->actExecExecute();
     EXPECT_EQ(boxes.texts(), QStringList{u"この SQL を解析することが出来ません。"_s});
     EXPECT_EQ(treeText(w->lstIndex), QStringList{u"kept"_s});
+    EXPECT_EQ(script->unusedOnceEntries(), QStringList());
+}
+
+TEST_F(IndexAnalysisRun, AnAnswerThatIsNoPlanIsToldAndProposesNothing)
+{
+    const QString update = u"update T set a = 2 where b = 1"_s;
+    const QString select = u"select * from T where b = 1"_s;
+    const QJsonObject ownRow = answer(u"select 1"_s, {}, {u"x"_s}, oneRow(u"1"_s));
+    const struct {
+        const char* why;
+        QString sql;
+        QJsonArray fixture;
+        QString told;
+    } cases[] = {
+        {"the plan mode did not take: the probe comes back as its own row, the UPDATE is never sent", update,
+         QJsonArray{plain(u"set showplan_all on"_s), ownRow, plain(u"set showplan_all off"_s)},
+         u"SET SHOWPLAN_ALL ON が有効にならなかったため、実行計画を取得できません。\nSQL文は実行していません。"_s},
+        {"the statement's own rows are no plan", select,
+         QJsonArray{plain(u"set showplan_all on"_s), planAnswer(u"select 1"_s, {}),
+                    answer(select, {}, {u"a"_s, u"b"_s}, oneRow(u"1"_s)),
+                    plain(u"set showplan_all off"_s)},
+         u"サーバーの応答が実行計画ではないため、実行計画を取得できません。"_s},
+    };
+    // One session answers the cases in turn.
+    QJsonArray fixture;
+    for (const auto& c : cases)
+        for (const QJsonValue& e : c.fixture)
+            fixture.append(e);
+    TfrmIndexAdviser* w = open(fixture);
+    w->lstNewIndex->addNode(nullptr, u"kept"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        w->SetStatement(c.sql);
+        const size_t before = script->calls().size();
+        MsgBoxRecorder boxes;
+        w->actExecExecute();
+        EXPECT_EQ(boxes.texts(), QStringList{c.told});
+        EXPECT_EQ(treeText(w->lstNewIndex), QStringList{u"kept"_s}) << "no proposal";
+        const QStringList sent = sentSince(before);
+        EXPECT_EQ(sent.count(c.sql), c.sql == update ? 0 : 1);
+        EXPECT_EQ(sent.value(sent.size() - 1), u"set showplan_all off"_s);
+    }
     EXPECT_EQ(script->unusedOnceEntries(), QStringList());
 }
 
@@ -384,7 +436,8 @@ TEST_F(IndexAnalysisRun, WithoutPartialRunsThePlanTakesAllTheParseTheSelection)
 {
     Option.UsePartial = false;
     const QString whole = u"select * from T where a = 1\r\nunion all select * from vw where b = 2"_s;
-    TfrmIndexAdviser* w = open({plain(u"set showplan_all on"_s), planAnswer(whole, {}), plain(u"set showplan_all off"_s),
+    TfrmIndexAdviser* w = open({plain(u"set showplan_all on"_s), planProbe(), planAnswer(whole, {}),
+                                plain(u"set showplan_all off"_s),
                                 answer(kTypeSql, {u"dbo"_s, u"vw"_s}, {u"xtype"_s}, oneRow(u"V "_s), false)});
     w->SetStatement(whole);
     w->txtSQL->setSelection(1, 10, 1, 40);   // "select * from vw where b = 2"

@@ -326,13 +326,22 @@ QJsonObject planAnswer(const QString& sql, const QString& op, const QString& arg
     return answer;
 }
 
+// The probe that confirms the plan mode, answered as a server in that mode does (any number
+// of times).
+QJsonObject planProbe()
+{
+    QJsonObject probe = planAnswer(u"select 1"_s, u"Constant Scan"_s, QString(), 0.000001);
+    probe.insert(u"once"_s, false);
+    return probe;
+}
+
 } // namespace
 
 TEST_F(IndexAdviserWindow, PlanCaptureSendsItsStatementsInOrder)
 {
     const QString sql = u"select * from T where a = 1"_s;
     // "use" lines are answered by the session itself, which follows the current database.
-    TfrmIndexAdviser* w = open({statement(u"set showplan_all on"_s),
+    TfrmIndexAdviser* w = open({statement(u"set showplan_all on"_s), planProbe(),
                                planAnswer(sql, u"Index Seek"_s, u"OBJECT:([Sales].[dbo].[T].[IX_T_A]), SEEK:([a]=(1))"_s),
                                statement(u"set showplan_all off"_s)});
     w->SetStatement(sql + u"\r\ngo\r\nselect 2"_s);
@@ -342,7 +351,8 @@ TEST_F(IndexAdviserWindow, PlanCaptureSendsItsStatementsInOrder)
     QStringList sent;
     for (size_t i = before; i < script->calls().size(); ++i)
         sent << script->calls()[i].sql.trimmed();
-    EXPECT_EQ(sent, (QStringList{u"use [Sales]"_s, u"set showplan_all on"_s, sql, u"set showplan_all off"_s}));
+    EXPECT_EQ(sent, (QStringList{u"use [Sales]"_s, u"set showplan_all on"_s, u"select 1"_s, sql,
+                                 u"set showplan_all off"_s}));
     EXPECT_EQ(w->capture().PlanIndexList, (QList<PlanIndex>{{u"Sales"_s, u"dbo"_s, u"IX_T_A"_s}}));
     EXPECT_EQ(w->capture().PlanCost, u"0.003283"_s);
     EXPECT_TRUE(boxes.texts().isEmpty());
@@ -353,7 +363,7 @@ TEST_F(IndexAdviserWindow, PlanCaptureRefusalsAndFailuresStillSwitchThePlanModeO
     const QString bad = u"select * from Nowhere where a = 1"_s;
     QJsonObject failing = statement(bad);
     failing.insert(u"error"_s, QJsonObject{{u"number"_s, 208}, {u"message"_s, u"Invalid object name 'Nowhere'."_s}});
-    TfrmIndexAdviser* w = open({statement(u"set showplan_all on"_s), failing, statement(u"set showplan_all off"_s),
+    TfrmIndexAdviser* w = open({statement(u"set showplan_all on"_s), planProbe(), failing, statement(u"set showplan_all off"_s),
                                statement(u"set showplan_all on"_s), statement(u"set showplan_all off"_s),
                                statement(u"set showplan_all off"_s)});
     w->capture().PlanCost = u"7"_s;
@@ -437,7 +447,7 @@ const QString kTestDrop = u"use [Sales]\r\n drop index [dbo].[T].[idx_T]"_s;
 
 TEST_F(IndexAdviserWindow, CostTestComparesBeforeAndAfterAndDropsTheIndex)
 {
-    TfrmIndexAdviser* w = open({statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Table Scan"_s, QString(), 0.5),
+    TfrmIndexAdviser* w = open({planProbe(), statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Table Scan"_s, QString(), 0.5),
                                 statement(u"set showplan_all off"_s), statement(kTestCreate),
                                 statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Index Seek"_s, QString(), 0.25),
                                 statement(u"set showplan_all off"_s), statement(kTestDrop),
@@ -468,6 +478,7 @@ TEST_F(IndexAdviserWindow, CostTestComparesBeforeAndAfterAndDropsTheIndex)
 TEST_F(IndexAdviserWindow, CostTestFailuresStillDropAndShowNoResult)
 {
     TfrmIndexAdviser* w = open({
+        planProbe(),
         // The second capture fails on the server: the index still goes, no result.
         statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Table Scan"_s, QString(), 0.5),
         statement(u"set showplan_all off"_s), statement(kTestCreate), statement(u"set showplan_all on"_s),
