@@ -135,8 +135,12 @@ private:
     [[nodiscard]] TqvTreeNode* selectedNewProposal() const;
     void connectProposalSignals();
     // The cost of the editor's statement by a new capture; nullopt when the capture refused
-    // (told) or failed (told here).
-    std::optional<QString> testCost();
+    // (told), or when switching the plan mode off failed (told here) unless goOnAfterError,
+    // which makes that an empty cost.
+    std::optional<QString> testCost(bool goOnAfterError);
+    // The main window's commit after a test, on the adviser's connection, once the user
+    // agreed that it commits the transaction's other changes too.
+    void commitAfterTest();
     // ExecutePlan's steps from the use line to the plan rows; server errors propagate.
     bool capturePlan(Connection& connection, const QString& text);
 

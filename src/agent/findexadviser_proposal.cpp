@@ -69,18 +69,32 @@ void TfrmIndexAdviser::connectProposalSignals()
     UpdateProposalActions();
 }
 
-std::optional<QString> TfrmIndexAdviser::testCost()
+std::optional<QString> TfrmIndexAdviser::testCost(bool goOnAfterError)
 {
     const WaitCursor wait;
     try {
         if (!ExecutePlan())
             return std::nullopt;
     } catch (const std::exception&) {
-        // Switching the plan mode off failed: the capture's rows cannot be trusted as a cost.
+        // Switching the plan mode off failed. Before the index exists the test stops with
+        // nothing made; with it made, the test goes on so that it is dropped, the cost unknown.
         MsgBox(u"コストを計算できません。"_s, MB_ICONERROR);
-        return std::nullopt;
+        return goOnAfterError ? std::optional<QString>(QString()) : std::nullopt;
     }
     return m_capture.PlanCost;
+}
+
+void TfrmIndexAdviser::commitAfterTest()
+{
+    // The main window's commit acts on its current connection: make that the one the test
+    // created and dropped the index on.
+    FormActivate();
+    QAction* commit = mainForm().Action(u"actDBCommit"_s);
+    if (!commit || !commit->isEnabled())
+        return;
+    // The commit ends the whole transaction, the user's own changes in it too.
+    if (MsgBox(QString::fromUtf16(kTestCommitQuestion), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+        commit->trigger();
 }
 
 void TfrmIndexAdviser::actTestExecute()
@@ -95,7 +109,7 @@ void TfrmIndexAdviser::actTestExecute()
         return;
     const QStringList sub = node->SubItems();
     const QString name = node->text(0);
-    const std::optional<QString> before = testCost();
+    const std::optional<QString> before = testCost(false);
     if (!before)
         return;
     try {
@@ -104,7 +118,7 @@ void TfrmIndexAdviser::actTestExecute()
         ShowErrorBox(e);
         return;
     }
-    const std::optional<QString> after = testCost();
+    const std::optional<QString> after = testCost(true);
     // The temporary index goes whatever the second capture did.
     try {
         owner->ExecuteSQL(IndexAdviserDropSql(owner->serverKind(), sub.value(3), sub.value(4), sub.value(5), name));
@@ -112,8 +126,7 @@ void TfrmIndexAdviser::actTestExecute()
         ShowErrorBox(e);
         return;
     }
-    if (QAction* commit = mainForm().Action(u"actDBCommit"_s); commit && commit->isEnabled())
-        commit->trigger();
+    commitAfterTest();
     if (!after)
         return;
     MsgBox(ProposalTestReport(*before, *after), MB_OK);

@@ -25,6 +25,10 @@ inline constexpr char16_t kNoIndexMarker[] = u"(インデックスがありま�
 // The column limit field's text is refused exactly when it is "0".
 [[nodiscard]] bool AdviserColCountRefused(const QString& text);
 inline constexpr char16_t kColCountMessage[] = u"作成するインデックス列の上限数は1以上の整数で入力して下さい。";
+// Asked before a test commits: the commit ends the transaction with whatever else it holds.
+inline constexpr char16_t kTestCommitQuestion[] =
+    u"テスト用インデックスの作成と削除を確定するためコミットします。\n"
+    u"未確定の変更があれば、それもすべてコミットされます。\nよろしいですか？";
 
 // FLog over the SQL window's history: -1 is the user's own text, 0 the newest entry.
 class AdviserHistoryWalk {

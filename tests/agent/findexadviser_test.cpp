@@ -15,7 +15,9 @@
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "shell/fobject_open_model.h"
+#include "platform/db/dbconnection.h"
 #include "platform/text/textcodec.h"
+#include "shell/dsqlserver.h"
 #include "support/msgboxrecorder.h"
 
 #include <QAction>
@@ -443,6 +445,15 @@ const QString kCostSql = u"select * from T where a = 1"_s;
 const QString kTestCreate = u"use [Sales]\r\n\r\ncreate index [idx_T]\r\non [dbo].[T]([a])"_s;
 const QString kTestDrop = u"use [Sales]\r\n drop index [dbo].[T].[idx_T]"_s;
 
+// One test's statements: the capture before, the temporary index, the capture after, the drop.
+QJsonArray costRun(double before, double after)
+{
+    return {statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Table Scan"_s, QString(), before),
+            statement(u"set showplan_all off"_s), statement(kTestCreate),
+            statement(u"set showplan_all on"_s), planAnswer(kCostSql, u"Index Seek"_s, QString(), after),
+            statement(u"set showplan_all off"_s), statement(kTestDrop)};
+}
+
 } // namespace
 
 TEST_F(IndexAdviserWindow, CostTestComparesBeforeAndAfterAndDropsTheIndex)
@@ -503,6 +514,51 @@ TEST_F(IndexAdviserWindow, CostTestFailuresStillDropAndShowNoResult)
     EXPECT_EQ(asked.size(), 2) << asked.join(u" | "_s).toStdString();
     for (size_t i = before; i < script->calls().size(); ++i)
         EXPECT_FALSE(script->calls()[i].sql.contains(u"create index"_s)) << "nothing created";
+    EXPECT_EQ(script->unusedOnceEntries(), QStringList());
+}
+
+TEST_F(IndexAdviserWindow, CostTestCommitsTheOpenTransactionOnlyAfterTheUserAgrees)
+{
+    QJsonArray fixture{planProbe()};
+    for (int run = 0; run < 2; ++run)
+        for (const QJsonValue& e : costRun(0.5, 0.25))
+            fixture.append(e);
+    TfrmIndexAdviser* w = open(fixture);
+    // The user's own changes wait in the connection's transaction.
+    Connection& connection = owner->dmSQLServer()->Connection();
+    connection.startTransaction();
+    w->SetStatement(kCostSql);
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        selectProposal(w);
+        asked.clear();
+        answerBox(u"作成前と作成後"_s, IDYES);
+        answerBox(u"未確定の変更"_s, answer);
+        answerBox(u"テスト結果"_s, IDOK);
+        w->actTestExecute();
+        ASSERT_EQ(asked.size(), 3) << asked.join(u" | "_s).toStdString();
+        EXPECT_EQ(asked[1], QString::fromUtf16(kTestCommitQuestion));
+        EXPECT_EQ(connection.inTransaction(), answer == IDNO);
+        EXPECT_EQ(script->events().count(u"commit"_s), answer == IDNO ? 0 : 1);
+    }
+    EXPECT_EQ(script->unusedOnceEntries(), QStringList());
+}
+
+TEST_F(IndexAdviserWindow, CostTestGoesOnWithAnEmptyCostWhenTheSecondCaptureCannotSwitchOff)
+{
+    QJsonArray fixture = costRun(0.5, 0.25);
+    fixture[6] = failingWith(statement(u"set showplan_all off"_s), 0, u"Connection broken."_s);
+    fixture.prepend(planProbe());
+    TfrmIndexAdviser* w = open(fixture);
+    w->SetStatement(kCostSql);
+    selectProposal(w);
+    answerBox(u"作成前と作成後"_s, IDYES);
+    answerBox(u"コストを計算できません。"_s, IDOK);
+    answerBox(u"テスト結果"_s, IDOK);
+    w->actTestExecute();
+    ASSERT_EQ(asked.size(), 3) << asked.join(u" | "_s).toStdString();
+    EXPECT_EQ(asked[2], ProposalTestReport(u"0.5"_s, QString()).replace(u"\r\n"_s, u"\n"_s)) << "read as 0";
+    EXPECT_EQ(script->calls().back().sql, kTestDrop);
     EXPECT_EQ(script->unusedOnceEntries(), QStringList());
 }
 
