@@ -17,6 +17,7 @@
 #include "core/qvsub_sqlutil.h"
 #include "core/qvsub_text.h"
 #include "core/widgets/qvhhelp.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
@@ -294,7 +295,8 @@ void TfrmIndexAdviser::connectSignals()
     connect(btnTest, &QPushButton::clicked, actTest, &QAction::trigger);
     connect(txtSQL, &TqvMemo::textChanged, this, [this] { actExec->setEnabled(ExecuteEnabled()); });
     connect(txtColCount, &QLineEdit::textChanged, this, [this] { txtColCountChange(); });
-    connect(m_connections, &ServerWindowConnections::connectionChosen, this, [this] { cmbConnectionChange(); });
+    connect(m_connections, &ServerWindowConnections::connectionChosen, this,
+            [this] { RunUserAction([this] { cmbConnectionChange(); }); });
     connect(lstIndex, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QTreeWidgetItem* item = lstIndex->itemAt(at))
             lstIndex->setCurrentItem(item);   // a right click selects
@@ -321,7 +323,7 @@ QString TfrmIndexAdviser::Database() const
 bool TfrmIndexAdviser::ExecuteEnabled() const
 {
     const QString text = txtSQL->text();
-    return !text.isEmpty() && text != u"\r\n"_s && text != u"\n"_s;
+    return !text.isEmpty() && text != u"\r\n"_s && text != u"\n"_s && cmbDatabase->count() > 0;
 }
 
 void TfrmIndexAdviser::Execute()
@@ -522,7 +524,12 @@ void TfrmIndexAdviser::cmbConnectionChange()
     if (!owner)
         return;
     applyCaptions();
-    FillDatabaseBox(cmbDatabase, *owner);
+    const bool listed = FillDatabaseBox(cmbDatabase, *owner);
+    actExec->setEnabled(ExecuteEnabled());
+    // The refusal was told with the server's text; an analysis would run in no chosen
+    // database and only fail the same way.
+    if (!listed)
+        throw SilentAbort();
 }
 
 void TfrmIndexAdviser::DBChange(QObject* Sender)
@@ -678,9 +685,11 @@ void InstallIndexAdviser(TfrmMain& main)
 {
     // The capture window's hand-over: a new adviser on its connection analyses the statement.
     SetIndexAdviserOpener([](TfrmObject& owner, const QString& sql) {
-        TfrmIndexAdviser* adviser = TfrmIndexAdviser::Create(owner);
-        adviser->SetStatement(sql);
-        RunUserAction([adviser] { adviser->actExecExecute(); });
+        RunUserAction([&owner, &sql] {
+            TfrmIndexAdviser* adviser = TfrmIndexAdviser::Create(owner);
+            adviser->SetStatement(sql);
+            adviser->actExecExecute();
+        });
     });
     main.SetWindowOpener(u"actToolIndexAdviser"_s, [](QWidget* current) {
         auto* owner = dynamic_cast<TfrmObject*>(current);

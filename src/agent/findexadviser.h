@@ -30,7 +30,8 @@ class Connection;
 class TfrmIndexAdviser final : public TqvForm, public IExecuteWindow, public ICodeAssistOwner {
     Q_OBJECT
 public:
-    // A new adviser on AOwner's connection, shown. Any number may be open.
+    // A new adviser on AOwner's connection, shown. Any number may be open. A refused
+    // database list is told and throws SilentAbort; no window stays.
     static TfrmIndexAdviser* Create(TfrmObject& AOwner);
     ~TfrmIndexAdviser() override;
 
@@ -68,6 +69,8 @@ public:
     // 作成, テスト and 名前の変更: on while the focus is in the proposals or on their buttons
     // and the selected node is a proposal not yet created.
     void UpdateProposalActions();
+    // Rebinds the window to the chosen connection and lists its databases; a refused list is
+    // told and throws SilentAbort, and the analysis stays off while the list is empty.
     void cmbConnectionChange();
     void DBChange(QObject* Sender) override;
     void LoadWindowSize() override;

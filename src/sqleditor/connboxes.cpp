@@ -1,5 +1,6 @@
 #include "sqleditor/connboxes.h"
 
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dberror.h"
 #include "shell/dsqlserver.h"
@@ -85,11 +86,8 @@ bool FillDatabaseBox(QComboBox* box, TfrmObject& owner)
     bool read = true;
     try {
         owner.GetDatabase(databases);
-    } catch (const DbError& e) {
-        MsgBox(e.message(), MB_ICONERROR);
-        read = false;
     } catch (const std::exception& e) {
-        MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
+        MsgBox(ReadFailureMessage(e, u"データベース一覧を読み込めませんでした。"_s), MB_ICONERROR);
         read = false;
     }
     box->clear();

@@ -33,7 +33,8 @@ void CopyConnectionBox(const TfrmMain& main, QComboBox* box, ConnectionForms& fo
 void SelectOwnerEntry(QComboBox* box, const TfrmObject& owner);
 // The connection window of the selected entry; nullptr when it is gone.
 [[nodiscard]] TfrmObject* SelectedConnection(const QComboBox* box, const ConnectionForms& forms);
-// The owner's databases with its current one selected; a failed read is told, leaves the
+// The owner's databases with its current one selected; a failed read is told (what failed,
+// then the server's text), leaves the
 // box empty and returns false (a caller then reads nothing more: it could only fail the same
 // way and tell it twice). Disabled on Azure, which switches no database.
 bool FillDatabaseBox(QComboBox* box, TfrmObject& owner);

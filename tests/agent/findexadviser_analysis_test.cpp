@@ -464,4 +464,24 @@ TEST_F(IndexAnalysisRun, TheCaptureWindowsHandOverOpensAnAdviserAndAnalyses)
     EXPECT_EQ(script->unusedOnceEntries(), QStringList());
 }
 
+TEST_F(IndexAnalysisRun, ARefusedDatabaseListIsToldAndNothingIsAnalysed)
+{
+    const QString sql = u"select * from vw where a = 1"_s;
+    open(viewRun(sql));
+    InstallIndexAdviser(*main);
+    const int windowsBefore = int(main->mdiArea()->subWindowList().size());
+    script->setFault(ScriptedBackEnd::Fault::ServerError,
+                     DbError::Info{942, u"42000"_s, u"Database 'Stock' cannot be opened because it is offline."_s, 1, true});
+    const int sentBefore = script->faultedStatements();
+    MsgBoxRecorder boxes;
+    // The capture window's hand-over: no adviser, so no analysis on a database nobody chose.
+    ASSERT_TRUE(OpenIndexAdviser(*owner, sql));
+    script->setFault(ScriptedBackEnd::Fault::None);
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(boxes.texts()[0], u"データベース一覧を読み込めませんでした。\n"
+                                u"Database 'Stock' cannot be opened because it is offline."_s);
+    EXPECT_EQ(script->faultedStatements(), sentBefore + 1) << "only the list was asked";
+    EXPECT_EQ(int(main->mdiArea()->subWindowList().size()), windowsBefore) << "no adviser stays open";
+}
+
 } // namespace findexadviser_analysis_test
