@@ -109,7 +109,7 @@ void TfrmIndexAdviser::actTestExecute()
         return;
     const QStringList sub = node->SubItems();
     const QString name = node->text(0);
-    const std::optional<QString> before = testCost(false);
+    const std::optional<QString> before = testCost(/*goOnAfterError*/ false);
     if (!before)
         return;
     try {
@@ -118,7 +118,7 @@ void TfrmIndexAdviser::actTestExecute()
         ShowErrorBox(e);
         return;
     }
-    const std::optional<QString> after = testCost(true);
+    const std::optional<QString> after = testCost(/*goOnAfterError*/ true);
     // The temporary index goes whatever the second capture did.
     try {
         owner->ExecuteSQL(IndexAdviserDropSql(owner->serverKind(), sub.value(3), sub.value(4), sub.value(5), name));
