@@ -135,7 +135,7 @@ QWidget* TfrmBackup::createOptionPage()
         return box;
     };
     chkBackupCheck = check(u"chkBackupCheck"_s, u"完了時にバックアップを検証"_s, true);
-    chkDeleteTRN = check(u"chkDeleteTRN"_s, u"トランザクション ログを削除する"_s, false);
+    chkDeleteTRN = check(u"chkDeleteTRN"_s, u"トランザクション ログを削除する"_s, BackupForm().truncateLog);
     chkDeleteTRN->setEnabled(false);
     chkBackupSet = check(u"chkBackupSet"_s, u"バックアップセットの有効期限"_s, false);
     options->addWidget(chkBackupCheck, 0, 0, 1, 3);
@@ -354,6 +354,9 @@ void TfrmBackup::Compile()
             grdOutput->setFocus();
         throw SilentAbort();
     }
+    if (const QString question = BackupNoTruncateQuestion(f);
+        !question.isEmpty() && MsgBox(question, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        throw SilentAbort();
     TfrmObject* owner = OwnerForm();
     if (!owner)
         throw SilentAbort();

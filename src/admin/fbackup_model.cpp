@@ -29,6 +29,15 @@ std::optional<BackupRefusal> CheckBackupForm(const BackupForm& form)
     return std::nullopt;
 }
 
+QString BackupNoTruncateQuestion(const BackupForm& form)
+{
+    if (form.kind != BackupKind::Log || form.truncateLog)
+        return QString();
+    return u"「トランザクション ログを削除する」がオフのため、NO_TRUNCATE を指定してバックアップします。\n"
+           u"ログは切り捨てられず、バックアップ後も増え続けます (損傷したデータベースのログの末尾を"
+           u"バックアップする場合の指定です)。\n\n実行しますか？"_s;
+}
+
 int BackupRetainDays(const QString& text)
 {
     bool ok = false;

@@ -29,7 +29,9 @@ struct BackupForm {
     QStringList destinations;      // the destination grid's rows as they stand
     QList<BackupFileRow> files;    // the file-group grid's rows below its header
     bool verify = true;            // 完了時にバックアップを検証
-    bool truncateLog = false;      // トランザクション ログを削除する (log only)
+    // トランザクション ログを削除する (log only): on, so that an ordinary log backup frees the
+    // log; off writes NO_TRUNCATE, meant for the tail of a damaged database's log.
+    bool truncateLog = true;
     bool expires = false;          // バックアップセットの有効期限
     BackupExpiry expiry = BackupExpiry::Days;
     QString days;                  // as typed
@@ -49,6 +51,11 @@ struct BackupRefusal {
 // name, no ticked file (file kind), no destination. A destination of blanks counts as
 // given: the server rejects it with its own message.
 [[nodiscard]] std::optional<BackupRefusal> CheckBackupForm(const BackupForm& form);
+
+// Asked before a log backup that will not truncate the log (the box unticked): NO_TRUNCATE
+// leaves the log as it was, so it keeps growing although a backup was made. Empty for any
+// other form.
+[[nodiscard]] QString BackupNoTruncateQuestion(const BackupForm& form);
 
 // The retention days as the statement carries them: the days text read as a whole number,
 // 0 for anything else.

@@ -40,14 +40,14 @@ TEST(BackupStatement, WithLineFollowsKindMediaAndExpiry)
         {"full, append", [](BackupForm&) {}, u", NOINIT, NOFORMAT, SKIP"_s},
         {"differential", [](BackupForm& f) { f.kind = BackupKind::Differential; },
          u", DIFFERENTIAL, NOINIT, NOFORMAT, SKIP"_s},
-        {"log keeps its records without the box", [](BackupForm& f) { f.kind = BackupKind::Log; },
-         u", NO_TRUNCATE, NOINIT, NOFORMAT, SKIP"_s},
-        {"log with the box truncates",
+        {"a log backup truncates by default", [](BackupForm& f) { f.kind = BackupKind::Log; },
+         u", NOINIT, NOFORMAT, SKIP"_s},
+        {"log without the box keeps its records",
          [](BackupForm& f) {
              f.kind = BackupKind::Log;
-             f.truncateLog = true;
+             f.truncateLog = false;
          },
-         u", NOINIT, NOFORMAT, SKIP"_s},
+         u", NO_TRUNCATE, NOINIT, NOFORMAT, SKIP"_s},
         {"overwrite checking expiry", [](BackupForm& f) { f.media = BackupMedia::Overwrite; },
          u", INIT, NOFORMAT, NOSKIP"_s},
         {"overwrite without the check",

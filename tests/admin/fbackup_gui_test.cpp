@@ -188,6 +188,35 @@ TEST_F(BackupWindow, ARunCommitsOnlyWhenConfirmed)
     EXPECT_FALSE(db.inTransaction()) << "a backup runs outside the user's transaction";
 }
 
+TEST_F(BackupWindow, ALogBackupTruncatesUnlessTheUserUnticksAndConfirms)
+{
+    TfrmObject* owner = connect();
+    TfrmBackup* w = TfrmBackup::ShowWindow(*owner, u"Sales"_s);
+    EXPECT_TRUE(w->chkDeleteTRN->isChecked()) << "an ordinary log backup frees the log";
+    chooseKind(*w, BackupKind::Log);
+    {
+        MsgBoxRecorder boxes;
+        w->btnExec->trigger();
+        EXPECT_TRUE(boxes.texts().isEmpty());
+    }
+    ASSERT_EQ(services.requests.size(), 1u);
+    EXPECT_FALSE(services.requests[0].script.join(u'\n').contains(u"NO_TRUNCATE"_s));
+
+    w->chkDeleteTRN->click();
+    QString asked;
+    whenModal<TqvMsgDialog>([&](TqvMsgDialog& question) {
+        asked = question.message();
+        question.button(IDNO)->click();
+    });
+    w->btnExec->trigger();
+    EXPECT_TRUE(asked.contains(u"NO_TRUNCATE"_s)) << asked.toStdString();
+    EXPECT_EQ(services.requests.size(), 1u) << "answered No: nothing runs";
+    whenModal<TqvMsgDialog>([](TqvMsgDialog& question) { question.button(IDYES)->click(); });
+    w->btnExec->trigger();
+    ASSERT_EQ(services.requests.size(), 2u);
+    EXPECT_TRUE(services.requests[1].script.join(u'\n').contains(u", NO_TRUNCATE"_s));
+}
+
 TEST_F(BackupWindow, AFileAlreadyInAnotherRowIsRefused)
 {
     TfrmObject* owner = connect();
