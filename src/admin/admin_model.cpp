@@ -113,3 +113,15 @@ QString NameLiteral(const QString& name)
 {
     return u'N' + QuoteSQLString(name);
 }
+
+QChar ServerPathSeparator(const QString& reported)
+{
+    return reported.contains(u'/') && !reported.contains(u'\\') ? u'/' : u'\\';
+}
+
+QString JoinServerPath(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty() || folder.endsWith(u'\\') || folder.endsWith(u'/'))
+        return folder + name;
+    return folder + ServerPathSeparator(folder) + name;
+}

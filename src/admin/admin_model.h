@@ -50,6 +50,13 @@ enum class SizeUnit { MB, KB, B };
 // reaches the server in Unicode instead of the server's code page.
 [[nodiscard]] QString NameLiteral(const QString& name);
 
+// Paths on the server: "\" on a Windows server, "/" on a Linux one, whatever this machine
+// uses. The separator of a path the server reported: "/" when it holds "/" and no "\".
+[[nodiscard]] QChar ServerPathSeparator(const QString& reported);
+// name inside folder, joined with the folder's own separator (none added when the folder
+// ends in one); name alone when there is no folder.
+[[nodiscard]] QString JoinServerPath(const QString& folder, const QString& name);
+
 // The keys of the windows' sizes (Width and Height only while normal).
 namespace AdminWindowKey {
 inline constexpr char16_t Database[] = u"GUI\\DB";

@@ -310,7 +310,7 @@ void TfrmBackup::grdOutputEditButtonClick()
     QString path = grdOutput->Cells(0, row).trimmed();
     if (path.isEmpty()) {
         const WaitCursor wait;
-        path = loadBackupFolder(connection()) + u'\\' + OwnerForm()->dmSQLServer()->DataBase() + u".bak"_s;
+        path = JoinServerPath(loadBackupFolder(connection()), OwnerForm()->dmSQLServer()->DataBase() + u".bak"_s);
     }
     // The file is the server's: nothing here can tell whether it exists.
     if (!ServerPathDialog::Execute(this, u"出力ファイルの追加"_s, ServerPathDialog::Kind::Save, path, kBackupFilter))

@@ -1,5 +1,6 @@
 #include "admin/fbackup_load.h"
 
+#include "admin/admin_model.h"
 #include "core/qvsub_text.h"
 #include "platform/db/dbquery.h"
 
@@ -56,7 +57,7 @@ QStringList loadBackupDestinations(Connection& db, const QString& database)
     }
     if (!files.isEmpty())
         return files;
-    return {loadBackupFolder(db).trimmed() + u'\\' + database.trimmed() + u".bak"_s};
+    return {JoinServerPath(loadBackupFolder(db).trimmed(), database.trimmed() + u".bak"_s)};
 }
 
 QList<BackupFileRow> loadBackupFiles(Connection& db, const ServerKind& server, const QString& database)

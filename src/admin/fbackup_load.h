@@ -19,7 +19,7 @@ class Connection;
 // The default folder as the server answers it (untrimmed); empty when it has none.
 [[nodiscard]] QString loadBackupFolder(Connection& db);
 // The destination rows for database: the files of its latest backup, or when it has none
-// the default folder + "\" + database + ".bak" (both trimmed).
+// database + ".bak" in the default folder (both trimmed), joined with the folder's separator.
 [[nodiscard]] QStringList loadBackupDestinations(Connection& db, const QString& database);
 // The file-group grid's rows of database, unticked.
 [[nodiscard]] QList<BackupFileRow> loadBackupFiles(Connection& db, const ServerKind& server, const QString& database);

@@ -15,7 +15,7 @@ void loadDatabaseChoices(Connection& db, const ServerKind& server, const QString
                          DatabaseDef& def);
 
 // The rows and defaults of a new database (the choices loaded before): a data and a log file
-// in rootDir + "\DATA\", the PRIMARY filegroup, the version-8 defaults, every option row's new
+// in rootDir's DATA folder ("data" and "/" on a Linux server), the PRIMARY filegroup, the version-8 defaults, every option row's new
 // value, Azure's first size and edition.
 void newDatabase(const ServerKind& server, DatabaseDef& def);
 

@@ -35,7 +35,7 @@ struct DatabaseDef {
     QString serverCollation;
     bool fullTextInstalled = false;
     bool fullText = false;
-    QString rootDir;                   // the server's SQLPath; new files go to rootDir + "\DATA\"
+    QString rootDir;                   // the server's SQLPath; new files go to its DATA folder
     QList<QStringList> files;          // kFileColumnCount texts each, without the grid's empty row
     QList<QStringList> fileGroups;     // kGroupColumnCount texts each
     int fileGroupRowsFromServer = 0;   // rows a load read (1 for a new database: PRIMARY)

@@ -209,7 +209,7 @@ QString TfrmRestore::backupFolder()
 
 QString TfrmRestore::standbyDefault()
 {
-    return backupFolder() + u"\\ROLLBACK_UNDO_"_s + cmbDatabase->currentText().trimmed() + u".bak"_s;
+    return JoinServerPath(backupFolder(), u"ROLLBACK_UNDO_"_s + cmbDatabase->currentText().trimmed() + u".bak"_s);
 }
 
 RestoreKind TfrmRestore::kind() const
@@ -322,7 +322,7 @@ void TfrmRestore::GetDatabaseFile()
     for (int r = 1; r < grdDatabaseFile->RowCount(); ++r)
         previous.append({grdDatabaseFile->Cells(0, r), grdDatabaseFile->Cells(1, r)});
     const QList<RestoreFileRow> rows =
-        RestoreFileProposals(folder + u'\\' + cmbDatabase->currentText().trimmed(), list, previous);
+        RestoreFileProposals(JoinServerPath(folder, cmbDatabase->currentText().trimmed()), list, previous);
     grdDatabaseFile->setRowCount(std::max<int>(2, int(rows.size()) + 1));
     for (int i = 0; i < std::max<int>(1, int(rows.size())); ++i) {
         grdDatabaseFile->setCells(0, i + 1, i < rows.size() ? rows[i].logical : QString());
@@ -386,7 +386,7 @@ void TfrmRestore::grdBackupFileEditButtonClick()
     const int row = grdBackupFile->Row();
     if (row < 0)
         return;
-    QString path = backupFolder() + u'\\' + cmbDatabase->currentText().trimmed() + u".bak"_s;
+    QString path = JoinServerPath(backupFolder(), cmbDatabase->currentText().trimmed() + u".bak"_s);
     // The file is the server's: nothing here can tell whether it exists.
     if (!ServerPathDialog::Execute(this, u"復元対象ファイルの選択"_s, ServerPathDialog::Kind::Open, path, kRestoreFilter))
         return;

@@ -87,6 +87,27 @@ TEST(AdminSizeText, ListUnitsAreGroupedAndRightAligned)
 
 // One rule for the statements of every administration window: catalog names raw, typed
 // text as typed, names and paths as N'…' literals.
+TEST(ServerPaths, JoinWithTheServersOwnSeparator)
+{
+    struct Case {
+        const char* why;
+        QString folder;
+        QString joined;
+    };
+    const Case cases[] = {
+        {"a Windows server", u"C:\\Backup"_s, u"C:\\Backup\\x.bak"_s},
+        {"a Linux server", u"/var/opt/mssql/data"_s, u"/var/opt/mssql/data/x.bak"_s},
+        {"a folder ending in its separator", u"/var/opt/mssql/data/"_s, u"/var/opt/mssql/data/x.bak"_s},
+        {"a share", u"\\\\nas\\bak\\"_s, u"\\\\nas\\bak\\x.bak"_s},
+        {"both kinds: a Windows path", u"C:\\a/b"_s, u"C:\\a/b\\x.bak"_s},
+        {"no folder: the server's default", QString(), u"x.bak"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(JoinServerPath(c.folder, u"x.bak"_s), c.joined);
+    }
+}
+
 TEST(AdminQuoting, CatalogNamesCannotEndTheirBrackets)
 {
     const TqvOption saved = Option;

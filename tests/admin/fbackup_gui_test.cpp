@@ -18,6 +18,7 @@
 #include "shell/fobject.h"
 #include "shell/shell_sql.h"
 #include "support/msgboxrecorder.h"
+#include "support/objecttest.h"
 #include "support/tdsserver/tdstestserver.h"
 
 #include <QAbstractButton>
@@ -215,6 +216,28 @@ TEST_F(BackupWindow, ALogBackupTruncatesUnlessTheUserUnticksAndConfirms)
     w->btnExec->trigger();
     ASSERT_EQ(services.requests.size(), 2u);
     EXPECT_TRUE(services.requests[1].script.join(u'\n').contains(u", NO_TRUNCATE"_s));
+}
+
+TEST_F(BackupWindow, ALinuxServersFolderIsJoinedWithItsOwnSeparator)
+{
+    TfrmObject* owner = connect(logonFixtureWith({kFixtures + u"paths-linux.json"_s}));
+    TfrmBackup* w = TfrmBackup::ShowWindow(*owner, u"Sales"_s);
+    EXPECT_EQ(column(*w->grdOutput, 0), QStringList{u"/var/opt/mssql/data/Sales.bak"_s});
+    w->grdOutput->setCells(0, 0, QString());
+    w->grdOutput->setCurrentCell(0, 0);
+    QString start;
+    whenModal<ServerPathDialog>([&](ServerPathDialog& d) {
+        start = d.txtPath->text();
+        d.btnCancel->click();
+    });
+    w->grdOutputEditButtonClick();
+    EXPECT_EQ(start, u"/var/opt/mssql/data/Sales.bak"_s);
+    w->grdOutput->setCells(0, 0, start);
+    chooseKind(*w, BackupKind::Log);
+    w->btnExec->trigger();
+    ASSERT_EQ(services.requests.size(), 1u);
+    EXPECT_TRUE(matchesGolden(services.requests[0].script.join(u"\r\n"_s), QStringLiteral(QV_TEST_DATA_DIR),
+                              u"backup-log-linux"_s));
 }
 
 TEST_F(BackupWindow, AFileAlreadyInAnotherRowIsRefused)

@@ -234,4 +234,14 @@ TEST(DatabaseLoad, ANewDatabasesRows)
     EXPECT_FALSE(def.ansiNullDefault || def.recursiveTriggers || def.autoClose || def.autoShrink || def.quotedIdentifier);
 }
 
+TEST(DatabaseLoad, ANewDatabaseOnALinuxServerGoesToItsDataFolder)
+{
+    DatabaseDef def;
+    def.rootDir = u"/var/opt/mssql"_s;
+    newDatabase(ServerKind{14, false, 14}, def);
+    ASSERT_EQ(def.files.size(), 2);
+    EXPECT_EQ(def.files[0].value(4), u"/var/opt/mssql/data/"_s);
+    EXPECT_EQ(def.files[1].value(4), u"/var/opt/mssql/data/"_s);
+}
+
 } // namespace fdb_load_test

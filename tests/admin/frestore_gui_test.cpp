@@ -17,6 +17,7 @@
 #include "shell/fddlexec.h"
 #include "shell/fobject.h"
 #include "support/msgboxrecorder.h"
+#include "support/objecttest.h"
 #include "support/tdsserver/tdstestserver.h"
 
 #include <QAbstractButton>
@@ -195,6 +196,38 @@ TEST_F(RestoreWindow, TheStandbyFileGoesAsTypedAndABlankOneIsRefused)
     ASSERT_EQ(withs.size(), 2);
     EXPECT_TRUE(withs[1].startsWith(u"WITH FILE = 2,  STANDBY = N'/var/opt/mssql/Undo/Rollback_Sales.bak', MOVE "_s))
         << withs[1].toStdString();
+}
+
+TEST_F(RestoreWindow, ALinuxServersFolderIsJoinedWithItsOwnSeparator)
+{
+    TfrmObject* linux = TfrmObject::Create(
+        *main, u"Sales"_s, u"sa"_s, u"pw"_s, u"linux"_s,
+        std::make_unique<FixtureConnection>(logonFixtureWith({kFixtures + u"paths-linux.json"_s}), script));
+    TfrmRestore* w = TfrmRestore::ShowWindow(*linux, u"Sales"_s);
+    w->grdBackupFile->setCurrentCell(0, 0);
+    QString start;
+    whenModal<ServerPathDialog>([&](ServerPathDialog& d) {
+        start = d.txtPath->text();
+        d.btnOK->click();
+    });
+    w->grdBackupFileEditButtonClick();
+    EXPECT_EQ(start, u"/var/opt/mssql/data/Sales.bak"_s);
+    EXPECT_EQ(column_(*w->grdDatabaseFile, 1),
+              (QStringList{u"/var/opt/mssql/data/Sales.mdf"_s, u"/var/opt/mssql/data/Sales_log_0.ldf"_s}));
+    w->rdoRestoreState->button(int(RestoreState::Standby))->click();
+    EXPECT_EQ(w->txtStandbyFile->text(), u"/var/opt/mssql/data/ROLLBACK_UNDO_Sales.bak"_s);
+    QString dialogStart;
+    whenModal<ServerPathDialog>([&](ServerPathDialog& d) {
+        dialogStart = d.txtPath->text();
+        d.btnCancel->click();
+    });
+    w->btnStandbyFileClick();
+    EXPECT_EQ(dialogStart, u"/var/opt/mssql/data/ROLLBACK_UNDO_Sales.bak"_s);
+    services.outcome = DdlOutcome::NotRun;
+    w->btnExec->trigger();
+    ASSERT_EQ(services.requests.size(), 1u);
+    EXPECT_TRUE(matchesGolden(services.requests[0].script.join(u"\r\n"_s), QStringLiteral(QV_TEST_DATA_DIR),
+                              u"restore-linux"_s));
 }
 
 TEST_F(RestoreWindow, TheOptionsPageWithoutAFileGoesBack)
