@@ -4,6 +4,7 @@
 #include "controls/qvimagelist.h"
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_msg.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/qvforms.h"
@@ -109,7 +110,7 @@ TfrmObject* OpenServerWindow(TqvForm& window, ServerWindowConnections& connectio
 }
 
 TfrmObject& OpenNewServerWindow(TqvForm* window, ServerWindowConnections& connections, int image, const QString& key,
-                                const TfrmObject& opener)
+                                const TfrmObject& opener, const QString& caption)
 {
     TfrmObject* owner = nullptr;
     try {
@@ -120,6 +121,8 @@ TfrmObject& OpenNewServerWindow(TqvForm* window, ServerWindowConnections& connec
     }
     if (!owner) {
         delete window;
+        // Every connection window has an entry: only the filter, which leaves Azure out, drops one.
+        MsgBox(u"Azure SQL Database の接続では"_s + caption + u"を使用できません。"_s, MB_ICONWARNING);
         throw SilentAbort();
     }
     return *owner;

@@ -40,10 +40,11 @@ ServerWindowFrame BuildServerWindowFrame(TqvForm& window, QAction* exec, QAction
 TfrmObject* OpenServerWindow(TqvForm& window, ServerWindowConnections& connections, int image, const QString& key,
                              const TfrmObject& opener);
 // OpenServerWindow for a window just created with new: when it cannot be bound the window is
-// deleted and the failure reaches the caller, SilentAbort when the owner has no entry (only an
-// Azure connection is current and the window takes none).
+// deleted and the failure reaches the caller. When the owner has no entry (only an Azure
+// connection is current and the window takes none) the user is told that Azure connections
+// do not offer `caption` ("バックアップ"), then SilentAbort.
 TfrmObject& OpenNewServerWindow(TqvForm* window, ServerWindowConnections& connections, int image, const QString& key,
-                                const TfrmObject& opener);
+                                const TfrmObject& opener, const QString& caption);
 // A row button of a grid: an image of the object image list and its hint.
 QToolButton* GridRowButton(TqvForm& window, QWidget* parent, const QString& name, const QString& hint, int image);
 // Closes a server-level window through its frame.

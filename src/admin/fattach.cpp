@@ -53,8 +53,8 @@ TfrmAttach* TfrmAttach::ShowWindow(TfrmObject& AOwner)
     if (AOwner.mainForm().FindWindow<TfrmAttach>(key, true))
         throw SilentAbort();
     auto* window = new TfrmAttach(AOwner.mainForm());
-    // SilentAbort when only an Azure connection is current: nothing to attach to.
-    (void)OpenNewServerWindow(window, *window->m_connections, kAttachImage, key, AOwner);
+    // Refused, with a word, when only an Azure connection is current: nothing to attach to.
+    (void)OpenNewServerWindow(window, *window->m_connections, kAttachImage, key, AOwner, kAttachCaption);
     window->ShowChild();
     return window;
 }

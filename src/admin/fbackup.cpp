@@ -56,7 +56,7 @@ TfrmBackup* TfrmBackup::ShowWindow(TfrmObject& AOwner, const QString& Database)
     if (AOwner.mainForm().FindWindow<TfrmBackup>(key, true))
         throw SilentAbort();
     auto* window = new TfrmBackup(AOwner.mainForm());
-    const TfrmObject& owner = OpenNewServerWindow(window, *window->m_connections, kBackupImage, key, AOwner);
+    const TfrmObject& owner = OpenNewServerWindow(window, *window->m_connections, kBackupImage, key, AOwner, kBackupCaption);
     {
         const QSignalBlocker quiet(window->cmbDatabase);
         window->cmbDatabase->setEditText(Database.trimmed().isEmpty() ? owner.dmSQLServer()->DataBase() : Database);

@@ -62,7 +62,7 @@ TfrmRestore* TfrmRestore::ShowWindow(TfrmObject& AOwner, const QString& Item)
     if (AOwner.mainForm().FindWindow<TfrmRestore>(key, true))
         throw SilentAbort();
     auto* window = new TfrmRestore(AOwner.mainForm());
-    (void)OpenNewServerWindow(window, *window->m_connections, kRestoreImage, key, AOwner);
+    (void)OpenNewServerWindow(window, *window->m_connections, kRestoreImage, key, AOwner, kRestoreCaption);
     if (!Item.isEmpty()) {
         const QSignalBlocker quiet(window->cmbDatabase);
         window->cmbDatabase->setEditText(Item);

@@ -268,6 +268,17 @@ TEST_F(BackupWindow, AFileAlreadyInAnotherRowIsRefused)
     EXPECT_EQ(column(*w->grdOutput, 0), (QStringList{u"C:\\bak\\Sales_2.bak"_s, u"C:\\bak\\Sales_3.bak"_s, QString()}));
 }
 
+TEST_F(BackupWindow, AnAzureConnectionIsToldWhyNoWindowOpens)
+{
+    TfrmObject* azure = connect(withValue(logonFixtureWith({kFixtures + u"backup-v13.json"_s}), EditionSql(),
+                                          u"SQL Azure"_s));
+    ASSERT_TRUE(azure->IsAzure());
+    MsgBoxRecorder boxes;
+    EXPECT_THROW(TfrmBackup::ShowWindow(*azure, u"Sales"_s), SilentAbort);
+    EXPECT_EQ(boxes.texts(), QStringList{u"Azure SQL Database の接続ではバックアップを使用できません。"_s});
+    EXPECT_EQ(windowCount(), 0);
+}
+
 TEST_F(BackupWindow, OnlyAzureLeftClosesTheWindow)
 {
     TfrmObject* owner = connect();
