@@ -1,6 +1,7 @@
 #include "admin/fbackup_load.h"
 
 #include "admin/admin_model.h"
+#include "admin/admin_session_sql.h"
 #include "core/qvsub_text.h"
 #include "platform/db/dbquery.h"
 
@@ -49,12 +50,14 @@ QString loadBackupFolder(Connection& db)
 
 QStringList loadBackupDestinations(Connection& db, const QString& database)
 {
+    SessionDatabaseKeeper keeper(db);
     QStringList files;
     {
         Query q(&db);
         OpenCatalogQuery(q, backupHistoryQuery(), {database, database});
         files = CatalogColumn(q);
     }
+    keeper.restore();
     if (!files.isEmpty())
         return files;
     return {JoinServerPath(loadBackupFolder(db).trimmed(), database.trimmed() + u".bak"_s)};
@@ -62,10 +65,14 @@ QStringList loadBackupDestinations(Connection& db, const QString& database)
 
 QList<BackupFileRow> loadBackupFiles(Connection& db, const ServerKind& server, const QString& database)
 {
-    Query q(&db);
-    OpenCatalogQuery(q, backupFileQuery(server, database), {database});
+    SessionDatabaseKeeper keeper(db);
     QList<BackupFileRow> rows;
-    for (int row = 0; row < q.loadedCount(); ++row)
-        rows.append({false, CatalogCell(q, row, 0), CatalogCell(q, row, 1), CatalogCell(q, row, 2)});
+    {
+        Query q(&db);
+        OpenCatalogQuery(q, backupFileQuery(server, database), {database});
+        for (int row = 0; row < q.loadedCount(); ++row)
+            rows.append({false, CatalogCell(q, row, 0), CatalogCell(q, row, 1), CatalogCell(q, row, 2)});
+    }
+    keeper.restore();
     return rows;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The backup and restore windows' reads: the database's latest backup media, the server's
 // default backup folder and the data files of a database. Each runs on the caller's
-// connection; a "use" line in front leaves the session in that database.
+// connection; a read with a "use" line in front puts the session back where it was.
 #include "admin/fbackup_model.h"
 #include "objects/common/catalog_sql.h"
 #include "shell/shell_sql.h"

@@ -3,6 +3,7 @@
 #include "admin/frestore.h"
 
 #include "admin/admin_model.h"
+#include "admin/admin_session_sql.h"
 #include "admin/adminwidgets.h"
 #include "admin/fbackup_load.h"
 #include "admin/frestore_build.h"
@@ -476,13 +477,20 @@ void TfrmRestore::btnExecClick()
         Connection& conn;
         ~Restart() { restartAutoTransaction(conn); }
     } restart{conn};
+    // The run goes to master first (a database being restored must have no session in it);
+    // afterwards the session goes back, declared after `restart` so that it is back before a
+    // new transaction starts.
+    SessionDatabaseKeeper keeper(conn);
     DdlRequest request{restoreStatements(f), QString(), QString(), f.target, {}, false, {}};
     request.beforeRun = [&conn] {
         if (conn.inTransaction())
             conn.commit();
     };
+    // A stopped run leaves the way back to the keeper's destructor: the log already shows why
+    // it stopped, and the database may be left restoring, which no session can enter.
     if (services().runDdl(*owner, std::move(request)) == DdlOutcome::Stopped)
         return;
+    keeper.restore();
     owner->ShowTreeTold();
     mainForm().SetDefMessage();
 }

@@ -1,5 +1,7 @@
 // The backup statement, its default names and the checks before a run.
 #include "admin/fbackup_build.h"
+#include "admin/fbackup_load.h"
+#include "platform/db/dbscripted.h"
 
 #include "core/qvsub_options.h"
 
@@ -183,6 +185,31 @@ TEST(BackupForm, DefaultNamesAndRefusals)
     BackupForm blanks = baseForm();
     blanks.destinations = {u"  "_s};
     EXPECT_FALSE(CheckBackupForm(blanks)) << "a destination of blanks is the server's to refuse";
+}
+
+TEST(BackupLoad, ReadsPutTheSessionBackInItsDatabase)
+{
+    struct Case {
+        const char* why;
+        std::function<void(Connection&)> read;
+    };
+    const Case cases[] = {
+        {"history after use master",
+         [](Connection& db) { EXPECT_EQ(loadBackupDestinations(db, u"Sales"_s).size(), 3); }},
+        {"no history: the default folder",
+         [](Connection& db) { EXPECT_EQ(loadBackupDestinations(db, u"Empty"_s), QStringList{u"C:\\Backup\\Empty.bak"_s}); }},
+        {"the data files after use of the database",
+         [](Connection& db) { EXPECT_EQ(loadBackupFiles(db, ServerKind{13, false, 13}, u"Sales"_s).size(), 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScriptedSession db(QStringLiteral(QV_TEST_DATA_DIR "/fixtures/backup-v13.json"));
+        db.setParam(u"Database"_s, u"Work"_s);
+        db.open();
+        c.read(db);
+        EXPECT_EQ(db.currentDatabase(), u"Work"_s) << "later reads of other windows run where the session was";
+        EXPECT_TRUE(db.script().failures().isEmpty()) << db.script().failures().join(u'\n').toStdString();
+    }
 }
 
 } // namespace fbackup_build_test

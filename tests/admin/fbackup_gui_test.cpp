@@ -119,6 +119,8 @@ TEST_F(BackupWindow, ADatabaseWithoutHistoryGetsTheDefaultFolderAndTypingReadsAg
     w->cmbDatabase->setEditText(u"Sales"_s);
     EXPECT_EQ(w->txtName->text(), u"Sales-トランザクション ログ  バックアップ"_s) << "typing rewrites the name";
     EXPECT_EQ(w->grdOutput->RowCount(), 3);
+    EXPECT_EQ(script->currentDatabase(), u"Sales"_s) << "the history's use master is undone";
+    EXPECT_EQ(main->cmbDBName()->currentText(), u"sa @ srv.Sales"_s);
     EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
 }
 

@@ -311,7 +311,10 @@ TEST_F(RestoreWindow, OnFreeTdsEverySetButTheLastIsRestoredWithoutRecovery)
         if (sql.startsWith(u"RESTORE"_s))
             restores << sql;
     EXPECT_EQ(restores, golden);
-    EXPECT_TRUE(server.statements().contains(u"use [master]"_s));
+    const QStringList sent = server.statements();
+    EXPECT_TRUE(sent.contains(u"use [master]"_s));
+    const qsizetype back = sent.indexOf(u"use [Sales]\r\n"_s, sent.lastIndexOf(golden.last()));
+    EXPECT_GT(back, 0) << "the session goes back to the connection's database: " << sent.join(u'|').toStdString();
     tds->dmSQLServer()->Connection().close();
 }
 
