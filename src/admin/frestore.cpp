@@ -186,20 +186,31 @@ void TfrmRestore::connectSignals()
                 if (current.isValid())
                     grdDatabaseFileSelectCell(current.column(), current.row() + 1);
             });
+    // Leaving the grid for another control of this window: a dialog or message box that opens
+    // over it is no exit, or a failing read would open its box again under the first.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inGrid = [this](QWidget* w) { return w && (w == grdBackupFile || grdBackupFile->isAncestorOf(w)); };
-        if (inGrid(old) && !inGrid(now))
+        if (inGrid(old) && now && isAncestorOf(now) && !inGrid(now))
             RunUserAction([this] { grdBackupFileExit(); });
     });
 }
 
 QStringList TfrmRestore::namedFiles() const
 {
+    // Trimmed: on a Linux server a leading blank names another file.
     QStringList files;
     for (int r = 0; r < grdBackupFile->RowCount(); ++r)
-        if (!grdBackupFile->Cells(0, r).trimmed().isEmpty())
-            files << grdBackupFile->Cells(0, r);
+        if (const QString file = grdBackupFile->Cells(0, r).trimmed(); !file.isEmpty())
+            files << file;
     return files;
+}
+
+QStringList TfrmRestore::fileListFiles() const
+{
+    // The database files are those of the first listed set, which lies on its own files.
+    if (const QStringList first = m_setFiles.value(0); !first.isEmpty())
+        return first;
+    return namedFiles();
 }
 
 QString TfrmRestore::backupFolder()
@@ -233,7 +244,8 @@ RestoreForm TfrmRestore::form() const
     f.setsEnabled = grdBackupSet->isEnabled();
     for (int r = 1; r < grdBackupSet->RowCount(); ++r)
         f.sets.append({grdBackupSet->GetChecked(0, r), grdBackupSet->Cells(kSetName, r), grdBackupSet->Cells(kSetKind, r),
-                       grdBackupSet->Cells(kSetDatabase, r), grdBackupSet->Cells(kSetPosition, r)});
+                       grdBackupSet->Cells(kSetDatabase, r), grdBackupSet->Cells(kSetPosition, r),
+                       m_setFiles.value(r - 1)});
     f.replace = chkOverWrite->isChecked();
     for (int r = 1; r < grdDatabaseFile->RowCount(); ++r)
         f.files.append({grdDatabaseFile->Cells(0, r), grdDatabaseFile->Cells(1, r)});
@@ -251,11 +263,12 @@ void TfrmRestore::backToSelection(QWidget* focus)
     throw SilentAbort();
 }
 
-void TfrmRestore::tellReadFailure(const std::exception& e, const QString& what)
+void TfrmRestore::tellReadFailure(const std::exception& e, const QString& what, bool typing)
 {
-    // The same unreadable file is told once, not at every key typed into the target box.
-    const QString text = ErrorMessage(e, what);
-    if (text == m_lastFailure)
+    // The same unreadable file is told once, not at every key typed into the target box;
+    // every other attempt of the user's is told again.
+    const QString text = ReadFailureMessage(e, what);
+    if (typing && text == m_lastFailure)
         return;
     m_lastFailure = text;
     MsgBox(text, MB_ICONWARNING);
@@ -269,6 +282,7 @@ void TfrmRestore::GetBackupSet()
             grdBackupSet->setCells(c, r, QString());
     }
     grdBackupSet->setRowCount(2);
+    m_setFiles.clear();
     const QStringList files = namedFiles();
     if (files.isEmpty()) {
         grpBackupSet->setEnabled(false);
@@ -280,43 +294,47 @@ void TfrmRestore::GetBackupSet()
     QList<RestoreSet> sets;
     try {
         const WaitCursor wait;
-        sets = loadRestoreSets(connection(), files.first(), kind());
+        sets = loadRestoreSets(connection(), files, kind());
         m_lastFailure.clear();
     } catch (const DbError& e) {
-        tellReadFailure(e, u"バックアップセットを読み込めませんでした。"_s);
+        // One box: the file list would fail on the same files. The target the user typed
+        // stays, since nothing was read to replace it.
+        grdBackupSet->setEnabled(false);
+        tellReadFailure(e, u"バックアップセットを読み込めませんでした。"_s, false);
+        return;
     }
     for (int i = 0; i < sets.size(); ++i) {
         const int r = i + 1;
         if (r >= grdBackupSet->RowCount())
             grdBackupSet->setRowCount(r + 1);
         grdBackupSet->SetChecked(0, r, sets[i].ticked);
-        grdBackupSet->setCells(kSetName, r, sets[i].name);
+        grdBackupSet->setCells(kSetName, r, RestoreSetCaption(sets[i]));
         grdBackupSet->setCells(kSetKind, r, sets[i].kindText);
         grdBackupSet->setCells(kSetDatabase, r, sets[i].database);
         grdBackupSet->setCells(kSetPosition, r, sets[i].position);
+        m_setFiles << sets[i].files;
     }
     {
         const QSignalBlocker quiet(cmbDatabase);
         cmbDatabase->setEditText(grdBackupSet->Cells(kSetDatabase, 1));
     }
-    if (grdBackupSet->Cells(kSetName, 1).isEmpty())
+    if (sets.isEmpty())
         grdBackupSet->setEnabled(false);
     GetDatabaseFile();
 }
 
-void TfrmRestore::GetDatabaseFile()
+void TfrmRestore::GetDatabaseFile(bool typing)
 {
-    const QStringList files = namedFiles();
-    if (files.isEmpty())
+    if (namedFiles().isEmpty())
         backToSelection(grdBackupFile);
     QList<RestoreFileInfo> list;
     QString folder;
     try {
         const WaitCursor wait;
-        list = loadRestoreFiles(connection(), files);
+        list = loadRestoreFiles(connection(), fileListFiles());
         folder = RestoreDataFolder(loadBackupFolder(connection()));
     } catch (const DbError& e) {
-        tellReadFailure(e, u"データベースファイルを読み込めませんでした。"_s);
+        tellReadFailure(e, u"データベースファイルを読み込めませんでした。"_s, typing);
         return;
     }
     QList<RestoreFileRow> previous;
@@ -335,7 +353,7 @@ void TfrmRestore::cmbDatabaseChange()
 {
     // The proposals name the target: they follow it while a backup file is named.
     if (!grdBackupFile->Cells(0, 0).trimmed().isEmpty())
-        GetDatabaseFile();
+        GetDatabaseFile(true);
 }
 
 void TfrmRestore::pagRestoreChange()
@@ -391,13 +409,14 @@ void TfrmRestore::grdBackupFileEditButtonClick()
     // The file is the server's: nothing here can tell whether it exists.
     if (!ServerPathDialog::Execute(this, u"復元対象ファイルの選択"_s, ServerPathDialog::Kind::Open, path, kRestoreFilter))
         return;
+    path = path.trimmed();
     const QString previous = grdBackupFile->Cells(0, row);
     const auto refuse = [&](const QString& message) {
         MsgBox(message, MB_ICONINFORMATION);
         grdBackupFile->setCells(0, row, previous);
     };
     for (int r = 0; r < grdBackupFile->RowCount(); ++r) {
-        if (r != row && grdBackupFile->Cells(0, r) == path)
+        if (r != row && grdBackupFile->Cells(0, r).trimmed() == path)
             return refuse(u"同一ファイルを指定することはできません。"_s);
     }
     grdBackupFile->setCells(0, row, path);
@@ -407,8 +426,8 @@ void TfrmRestore::grdBackupFileEditButtonClick()
     QString chosenSet;
     bool chosenRead = false;
     for (int r = 0; r < grdBackupFile->RowCount(); ++r) {
-        const QString file = grdBackupFile->Cells(0, r);
-        if (r == row || file.trimmed().isEmpty())
+        const QString file = grdBackupFile->Cells(0, r).trimmed();
+        if (r == row || file.isEmpty())
             continue;
         const WaitCursor wait;
         if (!chosenRead) {

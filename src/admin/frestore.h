@@ -33,12 +33,14 @@ public:
     // committed first, a new one follows with AutoTran whatever happened, and the object
     // list's tree is rebuilt unless the run stopped or failed.
     void btnExecClick();
-    // The sets of the first named backup file that the kind lists; ends in SilentAbort
-    // (the selection page shown) when no file is named.
+    // The sets of every named backup file that the kind lists, then the database files; ends
+    // in SilentAbort (the selection page shown) when no file is named. A failed read is told
+    // once and leaves the target as it was.
     void GetBackupSet();
-    // The database files of the named backup files with their proposed names; ends in
-    // SilentAbort (the selection page shown) when no file is named.
-    void GetDatabaseFile();
+    // The database files of the first listed set's backup files (all named files when none is
+    // listed) with their proposed names; ends in SilentAbort (the selection page shown) when
+    // no file is named. typing: the same failure as the last one told is not told again.
+    void GetDatabaseFile(bool typing = false);
 
     void cmbDatabaseChange();
     void pagRestoreChange();
@@ -72,14 +74,17 @@ private:
     QWidget* createOptionPage() override;
     void connectSignals() override;
     [[nodiscard]] QStringList namedFiles() const;
+    [[nodiscard]] QStringList fileListFiles() const;
     [[nodiscard]] QString backupFolder();
     [[nodiscard]] QString standbyDefault();
     void setStateItem(RestoreState value);
     // The selection page with focus on w, and the handler that got here ends.
     [[noreturn]] void backToSelection(QWidget* focus);
-    // A failed read of a backup file: told once for the same files and message.
-    void tellReadFailure(const std::exception& e, const QString& what);
+    // A failed read of a backup file, with the server's text; while typing, once for the same
+    // message.
+    void tellReadFailure(const std::exception& e, const QString& what, bool typing);
     QString m_lastFailure;
+    QList<QStringList> m_setFiles;   // the backup files of each listed set, by set row - 1
 };
 
 // Registers "actAdminRestore" and the tree's "actRestore".

@@ -24,8 +24,19 @@ QStringList moveClauses(const RestoreForm& form)
     QStringList moves;
     for (const RestoreFileRow& row : form.files)
         if (RestoreMovesFile(form.kind, row))
-            moves << u"MOVE "_s + NameLiteral(row.logical) + u" TO "_s + NameLiteral(row.physical);
+            moves << u"MOVE "_s + NameLiteral(row.logical) + u" TO "_s + NameLiteral(row.physical.trimmed());
     return moves;
+}
+
+// "DISK = N'a', DISK = N'b'": the files trimmed, since on a Linux server a leading blank
+// names another file.
+QString diskList(const QStringList& files)
+{
+    QStringList disks;
+    for (const QString& file : files)
+        if (!file.trimmed().isEmpty())
+            disks << u"DISK = "_s + NameLiteral(file.trimmed());
+    return disks.join(u", "_s);
 }
 
 } // namespace
@@ -33,10 +44,7 @@ QStringList moveClauses(const RestoreForm& form)
 QStringList restoreStatements(const RestoreForm& form)
 {
     QStringList lines{u"use "_s + BracketName(u"master"_s, true), u"go"_s};
-    QStringList disks;
-    for (const QString& file : form.backupFiles)
-        if (!file.trimmed().isEmpty())
-            disks << u"DISK = "_s + NameLiteral(file);
+    const QString everyFile = diskList(form.backupFiles);
     QStringList dataFiles;
     for (const RestoreFileRow& row : form.files)
         if (!row.logical.trimmed().isEmpty() && RestoreDataFile(row))
@@ -54,7 +62,9 @@ QStringList restoreStatements(const RestoreForm& form)
         lines << (form.kind == RestoreKind::Log ? u"RESTORE LOG "_s : u"RESTORE DATABASE "_s) + BracketName(form.target);
         if (form.kind == RestoreKind::Files && !dataFiles.isEmpty())
             lines << dataFiles.join(u", "_s);
-        lines << u"FROM "_s + disks.join(u", "_s);
+        // A set lies on its own files: a file of another backup named beside it is no stripe
+        // of it, and the server refuses a media set named with a foreign file.
+        lines << u"FROM "_s + (set.files.isEmpty() ? everyFile : diskList(set.files));
         // Recovering after the first of several sets would leave the others nothing to
         // restore onto.
         const RestoreState state = i == last ? form.state : RestoreState::NoRecovery;

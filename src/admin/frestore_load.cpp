@@ -23,6 +23,27 @@ constexpr int kHeaderType = 2;
 constexpr int kHeaderPosition = 5;
 constexpr int kHeaderDatabase = 9;
 
+// The column of the result named name; -1 when the server's version has none.
+int columnNamed(const Query& q, const QString& name)
+{
+    for (int i = 0; i < q.fieldCount(); ++i)
+        if (q.field(i).fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// What tells one backup set from another across files.
+QString setIdentity(const Query& q, int row)
+{
+    if (const int guid = columnNamed(q, u"BackupSetGUID"_s); guid >= 0 && !CatalogCell(q, row, guid).isEmpty())
+        return CatalogCell(q, row, guid);
+    QStringList parts;
+    for (const int col : {kHeaderName, kHeaderType, kHeaderDatabase, kHeaderPosition})
+        parts << CatalogCell(q, row, col).trimmed();
+    parts << CatalogCell(q, row, columnNamed(q, u"BackupStartDate"_s)).trimmed();
+    return parts.join(QChar(0));
+}
+
 } // namespace
 
 CatalogQuery restoreHeaderQuery(const QString& file)
@@ -43,17 +64,28 @@ CatalogQuery restoreFileListQuery(const QStringList& files)
     return {u"restore.filelistonly"_s, u"restore filelistonly from "_s + disks.join(u", "_s)};
 }
 
-QList<RestoreSet> loadRestoreSets(Connection& db, const QString& file, RestoreKind kind)
+QList<RestoreSet> loadRestoreSets(Connection& db, const QStringList& files, RestoreKind kind)
 {
-    Query q(&db);
-    openLiteralQuery(q, restoreHeaderQuery(file));
     QList<RestoreSet> sets;
-    for (int row = 0; row < q.loadedCount(); ++row) {
-        const int type = CatalogCell(q, row, kHeaderType).trimmed().toInt();
-        if (!RestoreKindLists(kind, type))
-            continue;
-        sets.append({true, CatalogCell(q, row, kHeaderName), BackupTypeText(type), CatalogCell(q, row, kHeaderDatabase),
-                     CatalogCell(q, row, kHeaderPosition)});
+    QStringList identities;
+    Query q(&db);
+    for (const QString& file : files) {
+        openLiteralQuery(q, restoreHeaderQuery(file));
+        for (int row = 0; row < q.loadedCount(); ++row) {
+            const int type = CatalogCell(q, row, kHeaderType).trimmed().toInt();
+            if (!RestoreKindLists(kind, type))
+                continue;
+            const QString identity = setIdentity(q, row);
+            if (const qsizetype seen = identities.indexOf(identity); seen >= 0) {
+                if (!sets[seen].files.contains(file))
+                    sets[seen].files << file;
+                continue;
+            }
+            identities << identity;
+            sets.append({true, CatalogCell(q, row, kHeaderName), BackupTypeText(type),
+                         CatalogCell(q, row, kHeaderDatabase), CatalogCell(q, row, kHeaderPosition), {file}});
+        }
+        q.close();
     }
     return sets;
 }

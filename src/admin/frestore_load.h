@@ -14,8 +14,11 @@ class Connection;
 // "restore filelistonly from disk = N'a', disk = N'b'" over every named file.
 [[nodiscard]] CatalogQuery restoreFileListQuery(const QStringList& files);
 
-// The sets of file that kind lists, ticked, in the file's order.
-[[nodiscard]] QList<RestoreSet> loadRestoreSets(Connection& db, const QString& file, RestoreKind kind);
+// The sets of every file that kind lists, ticked, file by file in the files' order. A set
+// that a later file holds too (a stripe of the same backup: the same BackupSetGUID, or where
+// the server reports none the same name, kind, database, position and start) is listed once,
+// with every file that holds it.
+[[nodiscard]] QList<RestoreSet> loadRestoreSets(Connection& db, const QStringList& files, RestoreKind kind);
 // The trimmed name of file's first backup set; empty when it holds none.
 [[nodiscard]] QString loadBackupSetName(Connection& db, const QString& file);
 // The database files the backup files hold.

@@ -9,6 +9,13 @@ bool RestorableSet(const RestoreSet& set)
     return set.ticked && !set.position.trimmed().isEmpty();
 }
 
+QString RestoreSetCaption(const RestoreSet& set)
+{
+    if (!set.name.trimmed().isEmpty())
+        return set.name;
+    return u"(名前なし: 位置 %1)"_s.arg(set.position.trimmed());
+}
+
 bool RestoreDataFile(const RestoreFileRow& row)
 {
     return !row.physical.endsWith(u".ldf"_s, Qt::CaseSensitive);
@@ -89,8 +96,9 @@ std::optional<RestoreRefusal> CheckRestoreForm(const RestoreForm& form)
     // Blanks name no undo file: the server would be sent "STANDBY = N'  '" or nothing at all.
     if (form.state == RestoreState::Standby && form.standby.trimmed().isEmpty())
         return RestoreRefusal{u"スタンバイファイルを指定して下さい。"_s, true, P::Option, F::Standby};
+    // A set is known by its position: one made without a name is restored as well.
     if (!form.setsEnabled
-        || std::all_of(form.sets.begin(), form.sets.end(), [](const RestoreSet& s) { return s.name.trimmed().isEmpty(); }))
+        || std::all_of(form.sets.begin(), form.sets.end(), [](const RestoreSet& s) { return s.position.trimmed().isEmpty(); }))
         return RestoreRefusal{u"復元可能なバックアップセットがありません。"_s, false, P::Select, F::Target, true};
     if (std::none_of(form.sets.begin(), form.sets.end(), RestorableSet))
         return RestoreRefusal{u"復元するバックアップセットを1つ以上指定して下さい。"_s, false, P::Select, F::Sets};

@@ -13,11 +13,18 @@ enum class RestoreState { Recovery = 0, NoRecovery = 1, Standby = 2 };
 // A backup set of the set grid (one RESTORE HEADERONLY row).
 struct RestoreSet {
     bool ticked = true;
-    QString name;
+    QString name;                   // may be empty: a backup made without a name
     QString kindText;
     QString database;
     QString position;
+    // The backup files that hold it (the files of one striped backup, or a file of its
+    // own), trimmed, in grid order; empty: every named file.
+    QStringList files;
 };
+
+// The set grid's name cell: the set's name, or for a set without one its position
+// ("(名前なし: 位置 2)"), so that it can be told apart and chosen.
+[[nodiscard]] QString RestoreSetCaption(const RestoreSet& set);
 
 // A database file of the file grid: its logical name and where it is to be restored.
 struct RestoreFileRow {
@@ -34,7 +41,7 @@ struct RestoreFileInfo {
 
 struct RestoreForm {
     QString target;                 // as typed: bracketed when written
-    QStringList backupFiles;        // the file grid's rows as they stand
+    QStringList backupFiles;        // the file grid's rows as they stand; sent trimmed
     RestoreKind kind = RestoreKind::Database;
     bool setsEnabled = false;       // false: nothing restorable was read
     QList<RestoreSet> sets;         // the set grid's rows below its header

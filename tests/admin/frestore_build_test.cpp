@@ -62,6 +62,27 @@ TEST(RestoreStatements, OnlyTheLastSetTakesTheChosenState)
     }
 }
 
+TEST(RestoreStatements, ServerPathsGoTrimmedAndEachSetFromItsOwnFiles)
+{
+    RestoreForm f;
+    f.target = u"Sales"_s;
+    f.backupFiles = {u" /bak/a.bak"_s, u"/bak/b.bak "_s};
+    f.setsEnabled = true;
+    f.sets = {{true, QString(), u"データベース"_s, u"Sales"_s, u"1"_s, {u"/bak/a.bak"_s}},
+              {true, u"Striped"_s, u"データベースの差分"_s, u"Sales"_s, u"2"_s}};
+    f.files = {{u"Sales"_s, u" /data/Sales.mdf "_s}};
+    EXPECT_EQ(restoreStatements(f), (QStringList{
+                                        u"use [master]"_s, u"go"_s,
+                                        u"RESTORE DATABASE [Sales]"_s, u"FROM DISK = N'/bak/a.bak'"_s,
+                                        u"WITH FILE = 1, NORECOVERY, MOVE N'Sales' TO N'/data/Sales.mdf', NOUNLOAD, STATS = 10"_s,
+                                        u"go"_s,
+                                        u"RESTORE DATABASE [Sales]"_s, u"FROM DISK = N'/bak/a.bak', DISK = N'/bak/b.bak'"_s,
+                                        u"WITH FILE = 2, RECOVERY, MOVE N'Sales' TO N'/data/Sales.mdf', NOUNLOAD, STATS = 10"_s,
+                                        u"go"_s,
+                                    }))
+        << "a set that names no files lies on every named one";
+}
+
 TEST(RestoreStatements, NoEmptyOptionWhateverTheFormHolds)
 {
     struct Case {
@@ -198,10 +219,10 @@ TEST(RestoreForm, RefusalsInOrder)
          u"スタンバイファイルを指定して下さい。"_s, true, P::Option, F::Standby},
         {"nothing restorable", [](RestoreForm& f) { f.setsEnabled = false; }, u"復元可能なバックアップセットがありません。"_s,
          false, P::Select, F::Target},
-        {"sets without names",
+        {"rows that no set read from a backup filled",
          [](RestoreForm& f) {
              for (RestoreSet& s : f.sets)
-                 s.name = u" "_s;
+                 s.position = u" "_s;
          },
          u"復元可能なバックアップセットがありません。"_s, false, P::Select, F::Target},
         {"nothing ticked",
@@ -242,6 +263,11 @@ TEST(RestoreForm, RefusalsInOrder)
     standby.standby = u"C:\\undo.bak"_s;
     standby.connectionDatabase = standby.target;
     EXPECT_FALSE(CheckRestoreForm(standby)) << "standby on the connection's database is allowed";
+    RestoreForm unnamed = twoSets();
+    for (RestoreSet& s : unnamed.sets)
+        s.name.clear();
+    EXPECT_FALSE(CheckRestoreForm(unnamed)) << "a set made without a name is known by its position";
+    EXPECT_EQ(RestoreSetCaption(unnamed.sets[0]), u"(名前なし: 位置 1)"_s);
     RestoreForm log = twoSets();
     log.kind = RestoreKind::Log;
     log.files[0].physical.clear();

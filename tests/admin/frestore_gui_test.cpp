@@ -230,6 +230,49 @@ TEST_F(RestoreWindow, ALinuxServersFolderIsJoinedWithItsOwnSeparator)
                               u"restore-linux"_s));
 }
 
+TEST_F(RestoreWindow, EveryFilesSetsAreListedUnnamedOnesByPositionEachRestoredFromItsFile)
+{
+    TfrmObject* files = TfrmObject::Create(
+        *main, u"Sales"_s, u"sa"_s, u"pw"_s, u"files"_s,
+        std::make_unique<FixtureConnection>(logonFixtureWith({kFixtures + u"restore-files-v13.json"_s}), script));
+    TfrmRestore* w = TfrmRestore::ShowWindow(*files, u"Sales"_s);
+    w->grdBackupFile->setRowCount(2);
+    w->grdBackupFile->setCells(0, 0, u" /bak/full.bak"_s);
+    w->grdBackupFile->setCells(0, 1, u"/bak/diff.bak "_s);
+    w->rdoRestoreType->button(int(RestoreKind::Database))->click();
+    EXPECT_EQ(column_(*w->grdBackupSet, 1), (QStringList{u"(名前なし: 位置 1)"_s, u"SalesDiff"_s}));
+    EXPECT_TRUE(w->grdBackupSet->isEnabled());
+    w->grdDatabaseFile->setCells(1, 1, u" /var/opt/mssql/data/Sales_new.mdf "_s);
+    services.outcome = DdlOutcome::NotRun;
+    MsgBoxRecorder boxes;
+    w->btnExec->trigger();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    ASSERT_EQ(services.requests.size(), 1u);
+    EXPECT_TRUE(matchesGolden(services.requests[0].script.join(u"\r\n"_s), QStringLiteral(QV_TEST_DATA_DIR),
+                              u"restore-sets-by-file"_s));
+    EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
+}
+
+TEST_F(RestoreWindow, AFailedReadIsToldOnceAndKeepsTheTypedTarget)
+{
+    TfrmObject* files = TfrmObject::Create(
+        *main, u"Sales"_s, u"sa"_s, u"pw"_s, u"files"_s,
+        std::make_unique<FixtureConnection>(logonFixtureWith({kFixtures + u"restore-files-v13.json"_s}), script));
+    TfrmRestore* w = TfrmRestore::ShowWindow(*files, u"Mine"_s);
+    w->activateWindow();
+    w->grdBackupFile->setFocus();
+    MsgBoxRecorder boxes;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        choose(*w, 0, u"/bak/missing.bak"_s);
+        ASSERT_EQ(boxes.texts().size(), attempt) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(boxes.texts().last(), u"バックアップセットを読み込めませんでした。\nCannot open backup device '/bak/missing.bak'. "
+                                        u"Operating system error 2(The system cannot find the file specified.)."_s);
+        EXPECT_EQ(w->cmbDatabase->currentText(), u"Mine"_s);
+        EXPECT_FALSE(w->grdBackupSet->isEnabled());
+    }
+}
+
 TEST_F(RestoreWindow, TheOptionsPageWithoutAFileGoesBack)
 {
     TfrmRestore* w = TfrmRestore::ShowWindow(*owner, u"Sales"_s);
