@@ -236,7 +236,9 @@ TEST_F(BackupWindow, ALinuxServersFolderIsJoinedWithItsOwnSeparator)
     EXPECT_EQ(start, u"/var/opt/mssql/data/Sales.bak"_s);
     w->grdOutput->setCells(0, 0, start);
     chooseKind(*w, BackupKind::Log);
+    MsgBoxRecorder boxes;
     w->btnExec->trigger();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
     ASSERT_EQ(services.requests.size(), 1u);
     EXPECT_TRUE(matchesGolden(services.requests[0].script.join(u"\r\n"_s), QStringLiteral(QV_TEST_DATA_DIR),
                               u"backup-log-linux"_s));

@@ -236,6 +236,7 @@ TEST_F(RestoreWindow, EveryFilesSetsAreListedUnnamedOnesByPositionEachRestoredFr
         *main, u"Sales"_s, u"sa"_s, u"pw"_s, u"files"_s,
         std::make_unique<FixtureConnection>(logonFixtureWith({kFixtures + u"restore-files-v13.json"_s}), script));
     TfrmRestore* w = TfrmRestore::ShowWindow(*files, u"Sales"_s);
+    MsgBoxRecorder boxes;
     w->grdBackupFile->setRowCount(2);
     w->grdBackupFile->setCells(0, 0, u" /bak/full.bak"_s);
     w->grdBackupFile->setCells(0, 1, u"/bak/diff.bak "_s);
@@ -244,7 +245,6 @@ TEST_F(RestoreWindow, EveryFilesSetsAreListedUnnamedOnesByPositionEachRestoredFr
     EXPECT_TRUE(w->grdBackupSet->isEnabled());
     w->grdDatabaseFile->setCells(1, 1, u" /var/opt/mssql/data/Sales_new.mdf "_s);
     services.outcome = DdlOutcome::NotRun;
-    MsgBoxRecorder boxes;
     w->btnExec->trigger();
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
     ASSERT_EQ(services.requests.size(), 1u);
