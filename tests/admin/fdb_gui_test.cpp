@@ -42,6 +42,27 @@ QJsonObject versioned(QJsonObject logon, const QString& version)
     return withValue(std::move(logon), TreeVersionSql(), version);
 }
 
+// The fixture with the first file's growth and maximum in pages that make no whole megabytes
+// (1000 pages are 7.8125 MB, 1000000 pages 7812.5 MB).
+QJsonObject withPageExactGrowth(QJsonObject fixture)
+{
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        QJsonObject entry = statements[i].toObject();
+        if (entry.value(u"id"_s).toString() != u"db.qryDataFile"_s)
+            continue;
+        QJsonArray rows = entry.value(u"rows"_s).toArray();
+        QJsonArray first = rows[0].toArray();
+        first[3] = 1000000;   // maxsize
+        first[4] = 1000;      // growth
+        rows[0] = first;
+        entry.insert(u"rows"_s, rows);
+        statements[i] = entry;
+    }
+    fixture.insert(u"statements"_s, statements);
+    return fixture;
+}
+
 // Where the screenshots go: beside the test executable, never into the source tree.
 void screenshot(QWidget& window, const QString& name)
 {
@@ -364,6 +385,37 @@ TEST_F(DatabaseCompile, NothingChangedRunsNothingAndTheCommandFollowsThePage)
     EXPECT_EQ(boxes.texts(), QStringList{u"変更箇所が見つかりませんでした。"_s});
     EXPECT_TRUE(road.requests.empty());
     EXPECT_FALSE(w->Modified()) << "reloaded";
+}
+
+TEST_F(DatabaseCompile, AnOptionChangeLeavesTheFilesAsLoaded)
+{
+    struct Case {
+        const char* why;
+        QString fixture;
+        QString version;
+        QStringList script;
+    };
+    const Case cases[] = {
+        {"the option grid's servers", u"database-v13.json"_s, u"13.0.4001.0"_s,
+         {u"ALTER DATABASE [Sales] SET RECOVERY FULL"_s, u"go"_s}},
+        {"version 8", u"database-v8.json"_s, u"8.00.2039"_s, {u"ALTER DATABASE [Sales] SET RECOVERY FULL"_s, u"go"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        road.requests.clear();
+        TfrmObject* owner = connect(versioned(withPageExactGrowth(logonFixtureWith({kFixtures + c.fixture})), c.version));
+        Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+        EXPECT_EQ(w->txtMbSize->text(), u"7.8125"_s);
+        EXPECT_EQ(w->txtMaxsize->text(), u"7812.5"_s);
+        w->pagObject->setCurrentWidget(w->taboption);
+        w->cmbBkMode->setCurrentIndex(0);
+        w->SetModified(true);
+        w->actCompile->trigger();
+        ASSERT_EQ(road.requests.size(), 1u);
+        EXPECT_EQ(road.requests[0].script, c.script);
+        EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
+        w->subWindow()->close();
+    }
 }
 
 TEST_F(DatabaseCompile, ACancelledOrStoppedRunKeepsTheEdits)
