@@ -120,6 +120,8 @@ TEST_F(DatabaseWindow, ANewDatabaseNamesItsFilesAfterItself)
     EXPECT_EQ(w->grdFile->Cells(kFileName, 1), QString());
     EXPECT_EQ(w->grdFile->Cells(kFileName, 2), u"_log"_s);
     EXPECT_EQ(w->grdFile->Cells(kFilePath, 1), u"C:\\Program Files\\MSSQL13.MSSQLSERVER\\MSSQL\\DATA\\"_s);
+    for (int col = 0; col < kFileColumnCount; ++col)
+        EXPECT_EQ(w->grdFile->isColumnHidden(col), col >= kFileGrowth) << "growth columns belong to the panel: " << col;
     EXPECT_FALSE(w->Modified());
     EXPECT_TRUE(w->IsSourceHidden());
     EXPECT_FALSE(w->pagObject->isTabVisible(w->pagObject->indexOf(w->tabGrant)));
@@ -159,6 +161,7 @@ TEST_F(DatabaseWindow, AnExistingDatabaseOpensOncePerOwnerAndName)
     EXPECT_FALSE(w->cmbGokan->IsChanged());
     EXPECT_EQ(w->grdFile->Cells(kFileSize, 1), u"1.0703125"_s);
     EXPECT_EQ(w->cmbGokan->currentText(), u"SQL Server 2014 (120)"_s);
+    EXPECT_TRUE(w->grdFile->isColumnHidden(kFileMaxSize)) << "the load keeps the growth columns hidden";
     EXPECT_EQ(w->G_FGrpRowCnt, 3);
     EXPECT_EQ(w->grdSetting->RowCount(), 48);
 
