@@ -262,9 +262,10 @@ void TfrmDbList::Reload(QObject* Sender)
                            repaint();
                    });
         lstDataBase->Sort();
-    } catch (const DbError&) {
-        // The rows read so far stay; the server's reason is no more than missing rights here.
-        MsgBox(u"権限が不足している為、情報を表示する事が出来ません。"_s, MB_ICONWARNING);
+    } catch (const DbError& e) {
+        // The rows read so far stay; the server's own text says why the rest did not come.
+        MsgBox(ReadFailureMessage(e, u"データベース一覧を読み込めませんでした。"_s),
+               isPermissionError(e) ? MB_ICONWARNING : MB_ICONERROR);
     }
     if (freeze)
         lstDataBase->EndUpdate();

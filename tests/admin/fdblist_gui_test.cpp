@@ -116,6 +116,36 @@ TEST_F(DatabaseList, ListsEveryDatabaseWithItsImageAndUsers)
     EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
 }
 
+TEST_F(DatabaseList, AFailedReadBlamesRightsOnlyForAPermissionError)
+{
+    struct Case {
+        const char* why;
+        int number;
+        QString message;
+        QString told;
+    };
+    const Case cases[] = {
+        {"refused", 229, u"The SELECT permission was denied on the object 'databases'."_s,
+         u"権限が不足している為、情報を表示する事が出来ません。\nThe SELECT permission was denied on the object 'databases'."_s},
+        {"failed otherwise", 207, u"Invalid column name 'state_desc'."_s,
+         u"データベース一覧を読み込めませんでした。\nInvalid column name 'state_desc'."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QJsonObject error{{u"number"_s, c.number}, {u"state"_s, u"42000"_s}, {u"message"_s, c.message}};
+        TfrmObject* other = TfrmObject::Create(
+            *main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv%1"_s.arg(c.number),
+            std::make_unique<FixtureConnection>(
+                answering(logonFixtureWith({kFixtures + u"dblist-v13.json"_s}), u"dblist.databases"_s,
+                          QJsonObject{{u"error"_s, error}}),
+                script));
+        MsgBoxRecorder boxes;
+        TfrmDbList* w = TfrmDbList::Create(*other);
+        EXPECT_EQ(boxes.texts(), QStringList{c.told});
+        EXPECT_EQ(w->lstDataBase->count(), 0);
+    }
+}
+
 TEST_F(DatabaseList, OfflineSkipsTheConnectionDatabaseAndGoesOn)
 {
     TfrmDbList* w = TfrmDbList::Create(*owner);
