@@ -48,6 +48,19 @@ const QString kDbListCaption = u"データベース情報"_s;
 constexpr int kDbListHelpContext = 41200;
 constexpr int kDbListButtonWidth = 78;
 
+void deleteBackupHistory(TfrmObject& form, const QString& database)
+{
+    try {
+        form.ExecuteSQL(dbHistoryStatement(form.DBVer(), database));
+    } catch (const DbError& e) {
+        // The drop does not run without its history: the server's text alone would leave
+        // the user guessing whether the database went.
+        DbError::Info kept = e.info();
+        kept.message = e.message().trimmed() + u'\n' + u"データベース %1 は削除されていません。"_s.arg(database);
+        throw DbError(kept);
+    }
+}
+
 } // namespace
 
 TfrmDbList* TfrmDbList::Create(TfrmObject& AOwner)
@@ -476,7 +489,7 @@ void TfrmDbList::actDeleteExecute()
                               const QString name = lstDataBase->item(row).caption;
                               lstDataBase->scrollTo(lstDataBase->model()->index(row, 0));
                               if (history)
-                                  form.ExecuteSQL(dbHistoryStatement(form.DBVer(), name));
+                                  deleteBackupHistory(form, name);
                               form.ExecuteSQL(dbDropStatement(name, azure));
                               return StepResult::Remove;
                           });
