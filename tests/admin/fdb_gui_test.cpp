@@ -421,6 +421,30 @@ TEST_F(DatabaseCompile, AnOptionChangeLeavesTheFilesAsLoaded)
     }
 }
 
+TEST_F(DatabaseCompile, TheSessionGoesBackToTheDatabaseItWasIn)
+{
+    // As the runner does: the script's "USE [master]" leaves the session there.
+    struct MovingRoad final : IShellServices {
+        DdlOutcome runDdl(TfrmObject& owner, DdlRequest) override
+        {
+            owner.ExecuteSQL(u"USE [master]"_s);
+            return DdlOutcome::Done;
+        }
+    } moving;
+    TfrmObject* owner = connectV13();
+    ASSERT_EQ(script->currentDatabase(), u"Sales"_s);
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"o'neil"_s, omDefine);
+    EXPECT_EQ(script->currentDatabase(), u"Sales"_s) << "after the load, read in o'neil";
+    SetServices(&moving);
+    w->cmbBkMode->setCurrentIndex(0);
+    w->SetModified(true);
+    w->actCompile->trigger();
+    SetServices(&road);
+    EXPECT_FALSE(w->Modified()) << "ran and reloaded";
+    EXPECT_EQ(script->currentDatabase(), u"Sales"_s) << "after the run";
+    EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
+}
+
 TEST_F(DatabaseCompile, ACancelledOrStoppedRunKeepsTheEdits)
 {
     TfrmObject* owner = connectV13();
