@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 // What the program's own main sets: the offscreen platform unless another one is set, and
 // the local time zone read once (while TZ is unset the C library looks at /etc/localtime
@@ -47,4 +48,16 @@ double bestMs(int runs, F&& f)
         best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
+}
+
+// What a statement of the scripted session waits when it is told to wait delayMs: a sleep
+// takes longer under a coarse timer or a loaded host, and that slack is the host's, not the
+// program's. Benchmarks whose goal is a multiple of the server's latency compare with this.
+inline double servedLatencyMs(int delayMs)
+{
+    constexpr int kSamples = 200;
+    const auto from = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSamples; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count() / kSamples;
 }

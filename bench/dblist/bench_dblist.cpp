@@ -1,7 +1,9 @@
 // The database list's reload: 10, 100 and 1,000 databases read through a scripted session
 // that answers each statement after 1 ms, the list query and one user count per database.
 // Prints the round trips and the wall time; the goal is a time within 1.2 × round trips ×
-// latency, so that the per-row work stays small beside the server's answers.
+// latency, so that the per-row work stays small beside the server's answers. The latency is
+// the one the session double serves on this host (a 1 ms sleep takes longer on a loaded
+// machine, and that slack is no work of the list's).
 #include "admin/fdblist_load.h"
 #include "bench_env.h"
 #include "platform/db/dbscripted.h"
@@ -78,16 +80,21 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\ndatabase list reload at %d ms per statement (goal: at most 1.2 x round trips x latency):\n",
-                kLatencyMs);
+    const double served = servedLatencyMs(kLatencyMs);
+    std::printf("\ndatabase list reload at %d ms per statement (served: %.3f ms; goal: at most 1.2 x round trips x "
+                "latency served):\n",
+                kLatencyMs, served);
     for (const auto& [key, f] : g_figures) {
         if (key.second == 0) {
             std::printf("  %5d databases without latency: %zu round trips, %.1f ms wall\n", key.first, f.trips, f.wallMs);
             continue;
         }
-        const double goal = 1.2 * double(f.trips) * key.second;
-        std::printf("  %5d databases: %zu round trips, %.1f ms wall, goal %.1f ms: %s\n", key.first, f.trips, f.wallMs,
-                    goal, f.wallMs <= goal ? "met" : "MISSED");
+        const double latency = served * key.second / kLatencyMs;
+        const double goal = 1.2 * double(f.trips) * latency;
+        std::printf("  %5d databases: %zu round trips, %.1f ms wall (%.3f x round trips x latency served), goal %.1f ms: "
+                    "%s\n",
+                    key.first, f.trips, f.wallMs, f.wallMs / (double(f.trips) * latency), goal,
+                    f.wallMs <= goal ? "met" : "MISSED");
     }
     benchmark::Shutdown();
     return 0;

@@ -115,17 +115,6 @@ void BM_StorageFileGroups(benchmark::State& state)
     owner->close();
 }
 
-// What a statement of the session double really waits on this machine: a sleep of 1 ms
-// takes longer under a coarse timer or a loaded host.
-double servedLatencyMs()
-{
-    constexpr int kSamples = 200;
-    const auto from = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSamples; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(kDelayMs));
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count() / kSamples;
-}
-
 } // namespace
 
 BENCHMARK(BM_StorageFileGroups)->ArgsProduct({{10, 500}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -139,12 +128,15 @@ int main(int argc, char** argv)
     const QvSubScope unit;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const double latency = servedLatencyMs();
+    const double latency = servedLatencyMs(kDelayMs);
     std::printf("\nfilegroup list, %d ms per statement (served: %.3f ms):\n", kDelayMs, latency);
     for (const auto& [key, f] : g_figures) {
         const double bound = 1.2 * double(f.trips) * latency;
-        std::printf("  %4d filegroups, progress %s: %d listed, %zu round trips, %.1f ms wall per fill, bound %.1f ms: %s\n",
-                    key.first, f.progress ? "on " : "off", f.listed, f.trips, f.wallMs, bound,
+        // Beside the round trips: the window's own work per fill (list, status line, paints).
+        const double own = f.wallMs - double(f.trips) * latency;
+        std::printf("  %4d filegroups, progress %s: %d listed, %zu round trips, %.1f ms wall per fill (%.1f ms beside "
+                    "the round trips), bound %.1f ms: %s\n",
+                    key.first, f.progress ? "on " : "off", f.listed, f.trips, f.wallMs, own, bound,
                     f.wallMs <= bound ? "within" : "OVER");
     }
     benchmark::Shutdown();

@@ -198,9 +198,15 @@ QWidget* Tfrmdb::createGeneralPage()
     grdFile->setFixedRows(1);
     grdFile->setHeader({u"論理名"_s, u"ファイルの種類"_s, u"ファイルグループ"_s, u"初期サイズ(MB)"_s, u"パス"_s,
                         u"ファイル名"_s, QString(), QString(), QString()});
-    const int widths[] = {150, 150, 150, 100, 250, 100, -1, -1, -1};
-    for (int col = 0; col < kFileColumnCount; ++col)
-        grdFile->setColWidths(col, widths[col]);
+    // The growth columns hold pages and kinds for the auto-growth panel, which alone shows
+    // and writes them; hidden, the Tab key passes them by.
+    const int widths[] = {150, 150, 150, 100, 250, 100, 0, 0, 0};
+    for (int col = 0; col < kFileColumnCount; ++col) {
+        if (widths[col] > 0)
+            grdFile->setColWidths(col, widths[col]);
+        else
+            grdFile->setColumnHidden(col, true);
+    }
     grdFile->SetEditStyles(kFileType, gePickList);
     grdFile->SetEditStyles(kFileGroup, gePickList);
     grdFile->SetEditStyles(kFilePath, geEllipsis);

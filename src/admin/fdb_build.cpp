@@ -410,6 +410,13 @@ QStringList databaseDropScript(const DatabaseDef& def, const DatabaseNames& name
     return lines;
 }
 
+QStringList databaseGrantScript(const QString& database, const QStringList& grants, const ScriptEnv& env)
+{
+    if (grants.isEmpty() || env.server.azure)
+        return grants;
+    return QStringList{env.Use(database).trimmed(), u"go"_s} + grants;
+}
+
 ScriptWriteResult writeDatabaseScript(Connection& db, const ScriptRequest& request, const ScriptEnv& env,
                                       ScriptSink& sink)
 {

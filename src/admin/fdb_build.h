@@ -61,6 +61,11 @@ struct DatabaseCreateScript {
 // database option 0 or 1; then "DROP DATABASE " + the name and "go".
 [[nodiscard]] QStringList databaseDropScript(const DatabaseDef& def, const DatabaseNames& names, const ScriptEnv& env);
 
+// The permission page's statements, run in the database they grant on, whichever the
+// session is in: its "use" line and "go" first, except on Azure, whose page shows only in the
+// connection's own database; nothing without statements.
+[[nodiscard]] QStringList databaseGrantScript(const QString& database, const QStringList& grants, const ScriptEnv& env);
+
 // The ALTER script from the state of the last load to the window's present state: only what
 // differs is written. Throws DatabaseScriptError for a size, maximum or growth that is no
 // number in a row added or modified; then nothing is returned.

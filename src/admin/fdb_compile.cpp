@@ -1,6 +1,8 @@
 // The database window's compile, revert and command states.
 #include "admin/fdb.h"
 
+#include "admin/adminsession.h"
+#include "admin/fdb_build.h"
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
@@ -31,14 +33,19 @@ QStringList Tfrmdb::CompileScript()
     if (page == tabSource)
         return fraMemo->txtSQL->text().split(u"\n"_s);
     QStringList lines = IsSourceHidden() ? CreateScript() : AlterScript();
-    if (page == tabGrant)
-        fraGrant->GetSource(lines);
+    if (page == tabGrant) {
+        QStringList grants;
+        fraGrant->GetSource(grants);
+        lines << databaseGrantScript(txtName->text(), grants, scriptEnv());
+    }
     return lines;
 }
 
 void Tfrmdb::Compile(QObject* Sender)
 {
     Q_UNUSED(Sender);
+    // The ALTER script's reads and the run's "use" lines move the shared session.
+    const SessionDatabaseKeeper keep(OwnerForm());
     // The panel's edit is checked before anything is read (a refused value stops here).
     if (m_server.azure) {
         ExitActiveControl();

@@ -2,6 +2,8 @@
 // rules of fdb_grid_model.
 #include "admin/fdb.h"
 
+#include "admin/adminsession.h"
+
 #include "admin/fdb_load.h"
 #include "admin/fserverpath.h"
 #include "controls/qvgrid.h"
@@ -204,7 +206,10 @@ void Tfrmdb::grdFileGetPickListitems(int col, int row, QStringList& items)
             for (int r = 1; r < grdFileGroup->RowCount(); ++r)
                 groups << grdFileGroup->Cells(kGroupName, r);
         } else {
-            RunWindowAction([&] { groups = loadFileGroupNames(OwnerForm()->dmSQLServer()->Connection(), txtName->text()); });
+            RunWindowAction([&] {
+                const SessionDatabaseKeeper keep(OwnerForm());
+                groups = loadFileGroupNames(OwnerForm()->dmSQLServer()->Connection(), txtName->text());
+            });
         }
     }
     items = FileGroupPickList(grdFile->Cells(kFileType, row), groups);

@@ -60,7 +60,14 @@ QStringList StoreFileGrowth(QStringList row, const GrowthPanel& panel)
 {
     while (row.size() < kFileColumnCount)
         row << QString();
+    // The panel shows pages in megabytes, and the edits take whole megabytes: a value the
+    // user left as shown keeps the row's pages, or an untouched 1000 pages (7.8125 MB) would
+    // go back to the server as 1024.
+    const GrowthPanel shown = ShowFileGrowth(row, panel);
+    const bool rowGrows = shown.autoExt;
     if (!panel.autoExt) {
+        if (row[kFileGrowth].trimmed() == u"0"_s)
+            return row;
         row[kFileGrowth] = u"0"_s;
         row[kFileGrowthKind] = u"1"_s;
         row[kFileMaxSize] = u"-1"_s;
@@ -69,11 +76,13 @@ QStringList StoreFileGrowth(QStringList row, const GrowthPanel& panel)
     if (panel.growth == GrowthPanel::Growth::Percent) {
         row[kFileGrowth] = panel.percent;
         row[kFileGrowthKind] = u"2"_s;
-    } else if (panel.growth == GrowthPanel::Growth::MB) {
+    } else if (panel.growth == GrowthPanel::Growth::MB
+               && !(rowGrows && shown.growth == GrowthPanel::Growth::MB && shown.mb == panel.mb)) {
         row[kFileGrowth] = QString::number(MBToPages(wholeOrOne(panel.mb)));
         row[kFileGrowthKind] = u"1"_s;
     }
-    if (panel.max == GrowthPanel::Max::Limit)
+    if (panel.max == GrowthPanel::Max::Limit
+        && !(rowGrows && shown.max == GrowthPanel::Max::Limit && shown.maxMB == panel.maxMB))
         row[kFileMaxSize] = QString::number(MBToPages(wholeOrOne(panel.maxMB)));
     else if (panel.max == GrowthPanel::Max::Unlimited)
         row[kFileMaxSize] = u"-1"_s;

@@ -30,7 +30,9 @@ struct GrowthPanel {
 [[nodiscard]] GrowthPanel ShowFileGrowth(const QStringList& row, GrowthPanel panel);
 // The row with the panel's state written into its growth, kind and maximum: the percent as
 // typed with kind "2"; megabytes (a whole number, 1 when none) as pages with kind "1"; the
-// limit as pages or "-1"; off: "0", "1", "-1". An entry not chosen leaves its columns.
+// limit as pages or "-1"; off: "0", "1", "-1". An entry not chosen leaves its columns, and
+// so does a value that stands as the row shows it (a row's pages need not be whole megabytes;
+// a row without growth stays as it is while the panel is off).
 [[nodiscard]] QStringList StoreFileGrowth(QStringList row, const GrowthPanel& panel);
 // Whether an edit of the panel holds a whole number above 0 (64-bit).
 [[nodiscard]] bool GrowthValueValid(const QString& text);

@@ -2,6 +2,8 @@
 // the new and existing layouts, page changes and the change handlers.
 #include "admin/fdb.h"
 
+#include "admin/adminsession.h"
+
 #include "admin/fdb_build.h"
 #include "admin/fdb_load.h"
 #include "controls/qvgrid.h"
@@ -226,6 +228,8 @@ void Tfrmdb::takeSnapshot()
 void Tfrmdb::ShowDefine(bool drop)
 {
     const WaitCursor wait;
+    // The files are read in the database itself.
+    const SessionDatabaseKeeper keep(OwnerForm());
     const QScopedValueRollback loading(m_loading, true);
     const auto settle = qScopeGuard([this] {
         SetModified(false);
@@ -342,6 +346,7 @@ bool Tfrmdb::IsMasterConnection() const
 
 void Tfrmdb::pagObjectChange()
 {
+    const SessionDatabaseKeeper keep(OwnerForm());
     if (pagObject->currentWidget() == tabSource) {
         fraMemo->ShowData();
         showSource(false);

@@ -48,6 +48,19 @@ const QString kDbListCaption = u"データベース情報"_s;
 constexpr int kDbListHelpContext = 41200;
 constexpr int kDbListButtonWidth = 78;
 
+void deleteBackupHistory(TfrmObject& form, const QString& database)
+{
+    try {
+        form.ExecuteSQL(dbHistoryStatement(form.DBVer(), database));
+    } catch (const DbError& e) {
+        // The drop does not run without its history: the server's text alone would leave
+        // the user guessing whether the database went.
+        DbError::Info kept = e.info();
+        kept.message = e.message().trimmed() + u'\n' + u"データベース %1 は削除されていません。"_s.arg(database);
+        throw DbError(kept);
+    }
+}
+
 } // namespace
 
 TfrmDbList* TfrmDbList::Create(TfrmObject& AOwner)
@@ -262,9 +275,10 @@ void TfrmDbList::Reload(QObject* Sender)
                            repaint();
                    });
         lstDataBase->Sort();
-    } catch (const DbError&) {
-        // The rows read so far stay; the server's reason is no more than missing rights here.
-        MsgBox(u"権限が不足している為、情報を表示する事が出来ません。"_s, MB_ICONWARNING);
+    } catch (const DbError& e) {
+        // The rows read so far stay; the server's own text says why the rest did not come.
+        MsgBox(ReadFailureMessage(e, u"データベース一覧を読み込めませんでした。"_s),
+               isPermissionError(e) ? MB_ICONWARNING : MB_ICONERROR);
     }
     if (freeze)
         lstDataBase->EndUpdate();
@@ -475,7 +489,7 @@ void TfrmDbList::actDeleteExecute()
                               const QString name = lstDataBase->item(row).caption;
                               lstDataBase->scrollTo(lstDataBase->model()->index(row, 0));
                               if (history)
-                                  form.ExecuteSQL(dbHistoryStatement(form.DBVer(), name));
+                                  deleteBackupHistory(form, name);
                               form.ExecuteSQL(dbDropStatement(name, azure));
                               return StepResult::Remove;
                           });

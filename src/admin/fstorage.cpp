@@ -2,6 +2,7 @@
 #include "admin/fstorage.h"
 
 #include "admin/adminaction.h"
+#include "admin/adminsession.h"
 #include "admin/adminwidgets.h"
 #include "admin/fstorage_build.h"
 #include "controls/qvcmdbar.h"
@@ -383,6 +384,8 @@ void TfrmStorage::Reload(QObject* Sender)
         throw SilentAbort();
     }
     const WaitCursor wait;
+    // The list is read in the chosen database; the session goes back where it was.
+    const SessionDatabaseKeeper keep(owner);
     setWindowTitle(kStorageCaption + u" - "_s + owner->GetConnectInfo(QString(), QString(), true));
     SetTaskCaption(owner->GetConnectInfo(QString(), QString(), false));
     lstObject->clear();

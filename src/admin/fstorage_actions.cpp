@@ -2,6 +2,7 @@
 #include "admin/fstorage.h"
 
 #include "admin/admin_batch.h"
+#include "admin/adminsession.h"
 #include "admin/fstorage_build.h"
 #include "admin/ftbs.h"
 #include "controls/qvcomctrls.h"
@@ -91,6 +92,8 @@ namespace {
 // the next transaction started after it whatever the outcome, then its error if any.
 void runCommitted(TfrmObject& owner, const QString& sql)
 {
+    // Its "use" line is the chosen database's, not the session's.
+    const SessionDatabaseKeeper keep(&owner);
     Connection& connection = owner.dmSQLServer()->Connection();
     commitOpenTransaction(connection);
     const auto restart = qScopeGuard([&connection] { restartAutoTransaction(connection); });
@@ -169,6 +172,8 @@ void TfrmStorage::actReadOnlyExecute()
 void TfrmStorage::actScriptExecute()
 {
     TfrmObject* owner = OwnerForm();
+    // The writers read each object in its database.
+    const SessionDatabaseKeeper keep(owner);
     IObjectScriptSource* source = ObjectScriptSource();
     if (!owner || !source || lstObject->Selected() < 0)
         return;
@@ -211,6 +216,7 @@ void TfrmStorage::actScriptExecute()
 void TfrmStorage::actDeleteExecute()
 {
     TfrmObject* owner = OwnerForm();
+    const SessionDatabaseKeeper keep(owner);
     if (!owner || lstObject->Selected() < 0)
         return;
     const bool groups = page() == StoragePage::FileGroup;

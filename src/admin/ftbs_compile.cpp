@@ -3,6 +3,7 @@
 #include "admin/ftbs.h"
 
 #include "admin/admin_batch.h"
+#include "admin/adminsession.h"
 #include "admin/ftbs_build.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvgrid.h"
@@ -122,6 +123,8 @@ QStringList TfrmTBS::compileScript() const
 void TfrmTBS::Compile(QObject* Sender)
 {
     Q_UNUSED(Sender);
+    // The run's "use" lines and the reload move the shared session.
+    const SessionDatabaseKeeper keep(OwnerForm());
     ExitActiveControl();
     TfrmObject* owner = OwnerForm();
     if (!owner)
@@ -165,6 +168,7 @@ void TfrmTBS::UpdateActions()
 
 void TfrmTBS::actDeleteExecute()
 {
+    const SessionDatabaseKeeper keep(OwnerForm());
     TfrmObject* owner = OwnerForm();
     if (IsNew() || !owner)
         return;
@@ -200,6 +204,7 @@ void TfrmTBS::actDeleteExecute()
 
 void TfrmTBS::popDelClick()
 {
+    const SessionDatabaseKeeper keep(OwnerForm());
     TfrmObject* owner = OwnerForm();
     const int selected = int(lstObject->selectedRows().size());
     if (!owner || selected == 0)

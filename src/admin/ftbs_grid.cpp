@@ -2,6 +2,7 @@
 // pick lists, the path button and the usage bars.
 #include "admin/ftbs.h"
 
+#include "admin/adminsession.h"
 #include "admin/fdb_load_texts.h"
 #include "admin/fserverpath.h"
 #include "controls/qvgrid.h"
@@ -52,9 +53,14 @@ void TfrmTBS::grdFileGetPickListitems(int col, int row, QStringList& items)
     Q_UNUSED(row);
     items.clear();
     if (col == m_cols.C_FG) {
-        // Read once per window: the filegroups of the session's database.
+        // Read once per window: the filegroups of the database the file goes into, which
+        // the shared session need not be in.
         if (!m_fileGroupsRead) {
-            OwnerForm()->GetFileGroup(FFileGroup);
+            TfrmObject* owner = OwnerForm();
+            const SessionDatabaseKeeper keep(owner);
+            if (const QString database = cmbDatabase->currentText(); !database.trimmed().isEmpty())
+                owner->ExecuteSQL(owner->Use(database));
+            owner->GetFileGroup(FFileGroup);
             m_fileGroupsRead = true;
         }
         items = FFileGroup;

@@ -2,6 +2,8 @@
 // the new and existing layouts and the page changes.
 #include "admin/ftbs.h"
 
+#include "admin/adminsession.h"
+
 #include "admin/ftbs_load.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvgrid.h"
@@ -73,6 +75,8 @@ void TfrmTBS::applyEditStyles()
 void TfrmTBS::ShowDefine(bool IsDrop)
 {
     const WaitCursor wait;
+    // The files are read in the window's database.
+    const SessionDatabaseKeeper keep(OwnerForm());
     const QScopedValueRollback loading(m_loading, true);
     const auto settle = qScopeGuard([this] { SetModified(false); });
     InitGrid();
@@ -115,6 +119,7 @@ bool TfrmTBS::IsCreate() const
 
 void TfrmTBS::ShowContents()
 {
+    const SessionDatabaseKeeper keep(OwnerForm());
     const CancelScope busy;
     IStatusLine* status = StatusLine();
     const auto reset = qScopeGuard([status] {

@@ -205,6 +205,28 @@ TEST(DatabaseDropScript, UseLineByWindowAndOption)
     EXPECT_EQ(databaseDropScript(def, names, written).first(), u"DROP DATABASE [x]]; drop database prod --]"_s);
 }
 
+TEST(DatabaseGrantScript, RunsInTheDatabaseItGrantsOn)
+{
+    const QStringList grants{u"GRANT CREATE TABLE TO [app]"_s, u"go"_s};
+    ScriptEnv azure = envFor(ServerKind{12, true, 12});
+    struct Case {
+        const char* why;
+        QStringList grants;
+        ScriptEnv env;
+        QStringList script;
+    };
+    const Case cases[] = {
+        {"use line first", grants, envFor(ServerKind{13, false, 13}),
+         {u"use [o'neil]"_s, u"go"_s, u"GRANT CREATE TABLE TO [app]"_s, u"go"_s}},
+        {"Azure grants where it is", grants, azure, grants},
+        {"nothing to grant", {}, envFor(ServerKind{13, false, 13}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(databaseGrantScript(u"o'neil"_s, c.grants, c.env), c.script);
+    }
+}
+
 TEST(DatabaseScriptWriter, WritesCreateOrDropAndNothingForAMissingDatabase)
 {
     ProfileSession s(ServerProfile::V13, kDir + u"/fixtures/database-v13.json"_s);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace fdb_grid_model_test {
 
 using namespace Qt::StringLiterals;
@@ -67,6 +69,40 @@ TEST(FileGrowthPanel, StoresIntoARow)
     for (const QString& bad : {u"0"_s, u""_s, u"abc"_s, u"-3"_s, u"1.5"_s})
         EXPECT_FALSE(GrowthValueValid(bad)) << bad.toStdString();
     EXPECT_TRUE(GrowthValueValid(u"9223372036854775807"_s));
+}
+
+TEST(FileGrowthPanel, StoringWhatTheRowShowsKeepsItsPages)
+{
+    // 1000 pages are 7.8125 MB and 1000000 pages 7812.5 MB: no whole megabytes.
+    const QStringList exact = fileRow(u"a"_s, kDataFileType, u"1000"_s, u"1"_s, u"1000000"_s, u"a.mdf"_s);
+    const QStringList off = fileRow(u"b"_s, kDataFileType, u"0"_s, u"0"_s, u"1000000"_s, u"b.ndf"_s);
+    const auto edited = [](const QStringList& row, const std::function<void(GrowthPanel&)>& edit) {
+        GrowthPanel panel = ShowFileGrowth(row, GrowthPanel{});
+        edit(panel);
+        return panel;
+    };
+    struct Case {
+        const char* why;
+        QStringList row;
+        GrowthPanel panel;
+        QStringList stored;   // growth, kind, maximum
+    };
+    const Case cases[] = {
+        {"untouched", exact, edited(exact, [](GrowthPanel&) {}), {u"1000"_s, u"1"_s, u"1000000"_s}},
+        {"growth typed, maximum kept", exact, edited(exact, [](GrowthPanel& p) { p.mb = u"8"_s; }),
+         {u"1024"_s, u"1"_s, u"1000000"_s}},
+        {"maximum typed, growth kept", exact, edited(exact, [](GrowthPanel& p) { p.maxMB = u"8000"_s; }),
+         {u"1000"_s, u"1"_s, u"1024000"_s}},
+        {"unlimited chosen", exact, edited(exact, [](GrowthPanel& p) { p = MaxChosen(p, GrowthPanel::Max::Unlimited); }),
+         {u"1000"_s, u"1"_s, u"-1"_s}},
+        {"no growth untouched", off, edited(off, [](GrowthPanel&) {}), {u"0"_s, u"0"_s, u"1000000"_s}},
+        {"growth turned on", off, edited(off, [](GrowthPanel& p) { p = AutoExtClicked(p, true); }),
+         {u"128"_s, u"1"_s, u"-1"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(StoreFileGrowth(c.row, c.panel).mid(kFileGrowth), c.stored);
+    }
 }
 
 TEST(FileGrid, WhichRowsMayGo)

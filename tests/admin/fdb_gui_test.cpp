@@ -42,6 +42,27 @@ QJsonObject versioned(QJsonObject logon, const QString& version)
     return withValue(std::move(logon), TreeVersionSql(), version);
 }
 
+// The fixture with the first file's growth and maximum in pages that make no whole megabytes
+// (1000 pages are 7.8125 MB, 1000000 pages 7812.5 MB).
+QJsonObject withPageExactGrowth(QJsonObject fixture)
+{
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        QJsonObject entry = statements[i].toObject();
+        if (entry.value(u"id"_s).toString() != u"db.qryDataFile"_s)
+            continue;
+        QJsonArray rows = entry.value(u"rows"_s).toArray();
+        QJsonArray first = rows[0].toArray();
+        first[3] = 1000000;   // maxsize
+        first[4] = 1000;      // growth
+        rows[0] = first;
+        entry.insert(u"rows"_s, rows);
+        statements[i] = entry;
+    }
+    fixture.insert(u"statements"_s, statements);
+    return fixture;
+}
+
 // Where the screenshots go: beside the test executable, never into the source tree.
 void screenshot(QWidget& window, const QString& name)
 {
@@ -99,6 +120,8 @@ TEST_F(DatabaseWindow, ANewDatabaseNamesItsFilesAfterItself)
     EXPECT_EQ(w->grdFile->Cells(kFileName, 1), QString());
     EXPECT_EQ(w->grdFile->Cells(kFileName, 2), u"_log"_s);
     EXPECT_EQ(w->grdFile->Cells(kFilePath, 1), u"C:\\Program Files\\MSSQL13.MSSQLSERVER\\MSSQL\\DATA\\"_s);
+    for (int col = 0; col < kFileColumnCount; ++col)
+        EXPECT_EQ(w->grdFile->isColumnHidden(col), col >= kFileGrowth) << "growth columns belong to the panel: " << col;
     EXPECT_FALSE(w->Modified());
     EXPECT_TRUE(w->IsSourceHidden());
     EXPECT_FALSE(w->pagObject->isTabVisible(w->pagObject->indexOf(w->tabGrant)));
@@ -138,6 +161,7 @@ TEST_F(DatabaseWindow, AnExistingDatabaseOpensOncePerOwnerAndName)
     EXPECT_FALSE(w->cmbGokan->IsChanged());
     EXPECT_EQ(w->grdFile->Cells(kFileSize, 1), u"1.0703125"_s);
     EXPECT_EQ(w->cmbGokan->currentText(), u"SQL Server 2014 (120)"_s);
+    EXPECT_TRUE(w->grdFile->isColumnHidden(kFileMaxSize)) << "the load keeps the growth columns hidden";
     EXPECT_EQ(w->G_FGrpRowCnt, 3);
     EXPECT_EQ(w->grdSetting->RowCount(), 48);
 
@@ -364,6 +388,61 @@ TEST_F(DatabaseCompile, NothingChangedRunsNothingAndTheCommandFollowsThePage)
     EXPECT_EQ(boxes.texts(), QStringList{u"変更箇所が見つかりませんでした。"_s});
     EXPECT_TRUE(road.requests.empty());
     EXPECT_FALSE(w->Modified()) << "reloaded";
+}
+
+TEST_F(DatabaseCompile, AnOptionChangeLeavesTheFilesAsLoaded)
+{
+    struct Case {
+        const char* why;
+        QString fixture;
+        QString version;
+        QStringList script;
+    };
+    const Case cases[] = {
+        {"the option grid's servers", u"database-v13.json"_s, u"13.0.4001.0"_s,
+         {u"ALTER DATABASE [Sales] SET RECOVERY FULL"_s, u"go"_s}},
+        {"version 8", u"database-v8.json"_s, u"8.00.2039"_s, {u"ALTER DATABASE [Sales] SET RECOVERY FULL"_s, u"go"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        road.requests.clear();
+        TfrmObject* owner = connect(versioned(withPageExactGrowth(logonFixtureWith({kFixtures + c.fixture})), c.version));
+        Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+        EXPECT_EQ(w->txtMbSize->text(), u"7.8125"_s);
+        EXPECT_EQ(w->txtMaxsize->text(), u"7812.5"_s);
+        w->pagObject->setCurrentWidget(w->taboption);
+        w->cmbBkMode->setCurrentIndex(0);
+        w->SetModified(true);
+        w->actCompile->trigger();
+        ASSERT_EQ(road.requests.size(), 1u);
+        EXPECT_EQ(road.requests[0].script, c.script);
+        EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
+        w->subWindow()->close();
+    }
+}
+
+TEST_F(DatabaseCompile, TheSessionGoesBackToTheDatabaseItWasIn)
+{
+    // As the runner does: the script's "USE [master]" leaves the session there.
+    struct MovingRoad final : IShellServices {
+        DdlOutcome runDdl(TfrmObject& owner, DdlRequest) override
+        {
+            owner.ExecuteSQL(u"USE [master]"_s);
+            return DdlOutcome::Done;
+        }
+    } moving;
+    TfrmObject* owner = connectV13();
+    ASSERT_EQ(script->currentDatabase(), u"Sales"_s);
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"o'neil"_s, omDefine);
+    EXPECT_EQ(script->currentDatabase(), u"Sales"_s) << "after the load, read in o'neil";
+    SetServices(&moving);
+    w->cmbBkMode->setCurrentIndex(0);
+    w->SetModified(true);
+    w->actCompile->trigger();
+    SetServices(&road);
+    EXPECT_FALSE(w->Modified()) << "ran and reloaded";
+    EXPECT_EQ(script->currentDatabase(), u"Sales"_s) << "after the run";
+    EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
 }
 
 TEST_F(DatabaseCompile, ACancelledOrStoppedRunKeepsTheEdits)

@@ -45,10 +45,14 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                   std::make_unique<FixtureConnection>(
-                                       logonFixtureWith({kFixtures + u"dblist-v13.json"_s}), script));
+        owner = connectTo(u"srv"_s, listFixture());
         ASSERT_EQ(owner->g_DataBase, u"Sales"_s);
+    }
+    static QJsonObject listFixture() { return logonFixtureWith({kFixtures + u"dblist-v13.json"_s}); }
+    TfrmObject* connectTo(const QString& server, const QJsonObject& fixture)
+    {
+        return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, server,
+                                  std::make_unique<FixtureConnection>(fixture, script));
     }
     int row(const TfrmDbList& w, const QString& name) const
     {
@@ -116,6 +120,32 @@ TEST_F(DatabaseList, ListsEveryDatabaseWithItsImageAndUsers)
     EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
 }
 
+TEST_F(DatabaseList, AFailedReadBlamesRightsOnlyForAPermissionError)
+{
+    struct Case {
+        const char* why;
+        int number;
+        QString message;
+        QString told;
+    };
+    const Case cases[] = {
+        {"refused", 229, u"The SELECT permission was denied on the object 'databases'."_s,
+         u"権限が不足している為、情報を表示する事が出来ません。\nThe SELECT permission was denied on the object 'databases'."_s},
+        {"failed otherwise", 207, u"Invalid column name 'state_desc'."_s,
+         u"データベース一覧を読み込めませんでした。\nInvalid column name 'state_desc'."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QJsonObject error{{u"number"_s, c.number}, {u"state"_s, u"42000"_s}, {u"message"_s, c.message}};
+        TfrmObject* other = connectTo(u"srv%1"_s.arg(c.number),
+                                      answering(listFixture(), u"dblist.databases"_s, QJsonObject{{u"error"_s, error}}));
+        MsgBoxRecorder boxes;
+        TfrmDbList* w = TfrmDbList::Create(*other);
+        EXPECT_EQ(boxes.texts(), QStringList{c.told});
+        EXPECT_EQ(w->lstDataBase->count(), 0);
+    }
+}
+
 TEST_F(DatabaseList, OfflineSkipsTheConnectionDatabaseAndGoesOn)
 {
     TfrmDbList* w = TfrmDbList::Create(*owner);
@@ -176,6 +206,22 @@ TEST_F(DatabaseList, DeleteRetriesAFailureThenTellsItWithoutCompletion)
     EXPECT_TRUE(boxes->texts()[0].contains(u"currently in use"_s));
     EXPECT_FALSE(boxes->texts().contains(u"データベースが削除されました。"_s));
     EXPECT_EQ(sent(u"sp_delete_database_backuphistory"_s).size(), 4);
+}
+
+TEST_F(DatabaseList, AFailedHistoryDeletionSaysTheDatabaseWasKept)
+{
+    TfrmObject* other =
+        connectTo(u"srv2"_s, failing(listFixture(), u"exec msdb.dbo.sp_delete_database_backuphistory @database_name = N'Old'"_s));
+    TfrmDbList* w = TfrmDbList::Create(*other);
+    select(*w, {u"Old"_s, u"a]b"_s});
+    std::unique_ptr<MsgBoxRecorder> boxes;
+    confirm(boxes);
+    w->actDelete->trigger();
+    ASSERT_TRUE(boxes);
+    EXPECT_EQ(boxes->texts(), QStringList{u"permission denied\nデータベース Old は削除されていません。"_s})
+        << "told once its retry alone failed too";
+    EXPECT_TRUE(sent(u"drop database [Old]"_s).isEmpty());
+    EXPECT_EQ(captions(*w), (QStringList{u"Locked"_s, u"Old"_s, u"Sales"_s, u"master"_s}));
 }
 
 TEST_F(DatabaseList, TheLogonDatabaseAnywhereInTheSelectionStopsTheDelete)

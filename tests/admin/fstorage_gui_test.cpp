@@ -170,6 +170,19 @@ TEST_F(StorageWindow, ReadOnlyFollowsTheRow)
               QStringList{u"use [Sales]\r\nalter database [Sales] modify filegroup [FG2] read_write"_s});
 }
 
+TEST_F(StorageWindow, TheSessionGoesBackToTheDatabaseItWasIn)
+{
+    TfrmObject* owner = connect(withValue(fixture(), CurrentDatabaseSql(), u"master"_s));
+    ASSERT_EQ(script->currentDatabase(), u"master"_s);
+    TfrmStorage* w = TfrmStorage::Create(*owner, u"Sales"_s);
+    EXPECT_EQ(w->lstObject->count(), 3);
+    EXPECT_EQ(script->currentDatabase(), u"master"_s) << "after the list, read in Sales";
+    w->lstObject->selectOnly(1);
+    w->actReadOnlyExecute();
+    EXPECT_EQ(script->currentDatabase(), u"master"_s) << "after a command";
+    EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
+}
+
 TEST_F(StorageWindow, BelowVersion9ReadOnlyIsReadonlyAndOfflineIsNotOffered)
 {
     ForcedDBVersion = 8;

@@ -172,6 +172,25 @@ TEST_F(FileGroupWindow, AnExistingFileKeepsItsPathAndTheButtonNamesTheNewOne)
     EXPECT_TRUE(gone->grdFile->Rows(1).join(QString()).isEmpty());
 }
 
+TEST_F(FileGroupWindow, TheSessionGoesBackToTheDatabaseItWasIn)
+{
+    TfrmObject* owner = connect();
+    ASSERT_EQ(script->currentDatabase(), u"Sales"_s);
+    TfrmTBS* w = TfrmTBS::Create(*owner, u"Archive"_s, u"FG2"_s, kTbsFileGroupType, omDefine);
+    EXPECT_EQ(script->currentDatabase(), u"Sales"_s) << "after the load, read in Archive";
+    QStringList groups;
+    w->grdFileGetPickListitems(w->columns().C_FG, 1, groups);
+    EXPECT_EQ(groups, (QStringList{u"PRIMARY"_s, u"FG2"_s}));
+    for (const ScriptedCall& call : script->calls())
+        if (call.sql == u"select groupname from sysfilegroups order by groupid asc"_s)
+            EXPECT_EQ(call.database, u"Archive"_s) << "the window's own filegroups";
+    EXPECT_EQ(script->currentDatabase(), u"Sales"_s) << "after the filegroup names";
+    w->pagObject->setCurrentWidget(w->tabContents);
+    EXPECT_EQ(w->lstObject->count(), 4);
+    EXPECT_EQ(script->currentDatabase(), u"Sales"_s) << "after the stored objects";
+    EXPECT_TRUE(script->failures().isEmpty()) << script->failures().join(u'\n').toStdString();
+}
+
 TEST_F(FileGroupWindow, StoredObjectsListAndOpen)
 {
     TfrmObject* owner = connect();

@@ -101,13 +101,14 @@ inline QJsonObject readFixture(const QString& name)
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-// The fixture with the entry of that statement answering `answer` instead (rows, or an error).
+// The fixture with the entry of that statement (its text, or its query id) answering `answer`
+// instead (rows, or an error).
 inline QJsonObject answering(QJsonObject fixture, const QString& sql, const QJsonObject& answer)
 {
     QJsonArray statements = fixture.value(QStringLiteral("statements")).toArray();
     for (qsizetype i = 0; i < statements.size(); ++i) {
         QJsonObject entry = statements[i].toObject();
-        if (entry.value(QStringLiteral("sql")).toString() != sql)
+        if (entry.value(QStringLiteral("sql")).toString() != sql && entry.value(QStringLiteral("id")).toString() != sql)
             continue;
         entry.remove(QStringLiteral("rows"));
         entry.remove(QStringLiteral("error"));
