@@ -19,7 +19,7 @@ QString sessionDatabase(Connection& db)
 
 } // namespace
 
-SessionDatabaseKeeper::SessionDatabaseKeeper(TfrmObject* owner)
+WindowDatabaseKeeper::WindowDatabaseKeeper(TfrmObject* owner)
     : m_owner(owner), m_exceptions(std::uncaught_exceptions())
 {
     if (!owner)
@@ -29,7 +29,7 @@ SessionDatabaseKeeper::SessionDatabaseKeeper(TfrmObject* owner)
         m_database = owner->dmSQLServer()->DataBase();
 }
 
-SessionDatabaseKeeper::~SessionDatabaseKeeper()
+WindowDatabaseKeeper::~WindowDatabaseKeeper()
 {
     if (!m_owner || m_database.isEmpty())
         return;

@@ -13,12 +13,12 @@ class TfrmObject;
 // with a "use" line only when the session moved. After work that ran through, a failure to
 // go back is shown; after a failure the work's own error is what the user is told.
 // Keepers nest: an inner one finds the session where the outer one left it.
-class SessionDatabaseKeeper {
+class WindowDatabaseKeeper {
 public:
-    explicit SessionDatabaseKeeper(TfrmObject* owner);
-    ~SessionDatabaseKeeper();
-    SessionDatabaseKeeper(const SessionDatabaseKeeper&) = delete;
-    SessionDatabaseKeeper& operator=(const SessionDatabaseKeeper&) = delete;
+    explicit WindowDatabaseKeeper(TfrmObject* owner);
+    ~WindowDatabaseKeeper();
+    WindowDatabaseKeeper(const WindowDatabaseKeeper&) = delete;
+    WindowDatabaseKeeper& operator=(const WindowDatabaseKeeper&) = delete;
 
 private:
     QPointer<TfrmObject> m_owner;

@@ -45,7 +45,7 @@ void Tfrmdb::Compile(QObject* Sender)
 {
     Q_UNUSED(Sender);
     // The ALTER script's reads and the run's "use" lines move the shared session.
-    const SessionDatabaseKeeper keep(OwnerForm());
+    const WindowDatabaseKeeper keep(OwnerForm());
     // The panel's edit is checked before anything is read (a refused value stops here).
     if (m_server.azure) {
         ExitActiveControl();

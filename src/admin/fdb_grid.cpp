@@ -207,7 +207,7 @@ void Tfrmdb::grdFileGetPickListitems(int col, int row, QStringList& items)
                 groups << grdFileGroup->Cells(kGroupName, r);
         } else {
             RunWindowAction([&] {
-                const SessionDatabaseKeeper keep(OwnerForm());
+                const WindowDatabaseKeeper keep(OwnerForm());
                 groups = loadFileGroupNames(OwnerForm()->dmSQLServer()->Connection(), txtName->text());
             });
         }

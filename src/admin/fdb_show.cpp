@@ -229,7 +229,7 @@ void Tfrmdb::ShowDefine(bool drop)
 {
     const WaitCursor wait;
     // The files are read in the database itself.
-    const SessionDatabaseKeeper keep(OwnerForm());
+    const WindowDatabaseKeeper keep(OwnerForm());
     const QScopedValueRollback loading(m_loading, true);
     const auto settle = qScopeGuard([this] {
         SetModified(false);
@@ -346,7 +346,7 @@ bool Tfrmdb::IsMasterConnection() const
 
 void Tfrmdb::pagObjectChange()
 {
-    const SessionDatabaseKeeper keep(OwnerForm());
+    const WindowDatabaseKeeper keep(OwnerForm());
     if (pagObject->currentWidget() == tabSource) {
         fraMemo->ShowData();
         showSource(false);

@@ -385,7 +385,7 @@ void TfrmStorage::Reload(QObject* Sender)
     }
     const WaitCursor wait;
     // The list is read in the chosen database; the session goes back where it was.
-    const SessionDatabaseKeeper keep(owner);
+    const WindowDatabaseKeeper keep(owner);
     setWindowTitle(kStorageCaption + u" - "_s + owner->GetConnectInfo(QString(), QString(), true));
     SetTaskCaption(owner->GetConnectInfo(QString(), QString(), false));
     lstObject->clear();

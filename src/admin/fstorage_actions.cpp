@@ -93,7 +93,7 @@ namespace {
 void runCommitted(TfrmObject& owner, const QString& sql)
 {
     // Its "use" line is the chosen database's, not the session's.
-    const SessionDatabaseKeeper keep(&owner);
+    const WindowDatabaseKeeper keep(&owner);
     Connection& connection = owner.dmSQLServer()->Connection();
     commitOpenTransaction(connection);
     const auto restart = qScopeGuard([&connection] { restartAutoTransaction(connection); });
@@ -173,7 +173,7 @@ void TfrmStorage::actScriptExecute()
 {
     TfrmObject* owner = OwnerForm();
     // The writers read each object in its database.
-    const SessionDatabaseKeeper keep(owner);
+    const WindowDatabaseKeeper keep(owner);
     IObjectScriptSource* source = ObjectScriptSource();
     if (!owner || !source || lstObject->Selected() < 0)
         return;
@@ -216,7 +216,7 @@ void TfrmStorage::actScriptExecute()
 void TfrmStorage::actDeleteExecute()
 {
     TfrmObject* owner = OwnerForm();
-    const SessionDatabaseKeeper keep(owner);
+    const WindowDatabaseKeeper keep(owner);
     if (!owner || lstObject->Selected() < 0)
         return;
     const bool groups = page() == StoragePage::FileGroup;

@@ -124,7 +124,7 @@ void TfrmTBS::Compile(QObject* Sender)
 {
     Q_UNUSED(Sender);
     // The run's "use" lines and the reload move the shared session.
-    const SessionDatabaseKeeper keep(OwnerForm());
+    const WindowDatabaseKeeper keep(OwnerForm());
     ExitActiveControl();
     TfrmObject* owner = OwnerForm();
     if (!owner)
@@ -168,7 +168,7 @@ void TfrmTBS::UpdateActions()
 
 void TfrmTBS::actDeleteExecute()
 {
-    const SessionDatabaseKeeper keep(OwnerForm());
+    const WindowDatabaseKeeper keep(OwnerForm());
     TfrmObject* owner = OwnerForm();
     if (IsNew() || !owner)
         return;
@@ -204,7 +204,7 @@ void TfrmTBS::actDeleteExecute()
 
 void TfrmTBS::popDelClick()
 {
-    const SessionDatabaseKeeper keep(OwnerForm());
+    const WindowDatabaseKeeper keep(OwnerForm());
     TfrmObject* owner = OwnerForm();
     const int selected = int(lstObject->selectedRows().size());
     if (!owner || selected == 0)

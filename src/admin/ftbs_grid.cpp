@@ -57,7 +57,7 @@ void TfrmTBS::grdFileGetPickListitems(int col, int row, QStringList& items)
         // the shared session need not be in.
         if (!m_fileGroupsRead) {
             TfrmObject* owner = OwnerForm();
-            const SessionDatabaseKeeper keep(owner);
+            const WindowDatabaseKeeper keep(owner);
             if (const QString database = cmbDatabase->currentText(); !database.trimmed().isEmpty())
                 owner->ExecuteSQL(owner->Use(database));
             owner->GetFileGroup(FFileGroup);

@@ -76,7 +76,7 @@ void TfrmTBS::ShowDefine(bool IsDrop)
 {
     const WaitCursor wait;
     // The files are read in the window's database.
-    const SessionDatabaseKeeper keep(OwnerForm());
+    const WindowDatabaseKeeper keep(OwnerForm());
     const QScopedValueRollback loading(m_loading, true);
     const auto settle = qScopeGuard([this] { SetModified(false); });
     InitGrid();
@@ -119,7 +119,7 @@ bool TfrmTBS::IsCreate() const
 
 void TfrmTBS::ShowContents()
 {
-    const SessionDatabaseKeeper keep(OwnerForm());
+    const WindowDatabaseKeeper keep(OwnerForm());
     const CancelScope busy;
     IStatusLine* status = StatusLine();
     const auto reset = qScopeGuard([status] {
