@@ -37,7 +37,21 @@ QString memberStatement(const RoleDef& def, const RoleMember& m, bool add, const
 
 QString dropStatement(const RoleDef& def, const ScriptEnv& env)
 {
-    return (env.server.version < 9 ? u"EXEC sp_droprole "_s : u"DROP ROLE "_s) + env.BracketName(def.name);
+    const QString role = env.BracketName(def.name);
+    if (def.mode == RoleMode::Server)
+        return u"DROP SERVER ROLE "_s + role;
+    return (env.server.version < 9 ? u"EXEC sp_droprole "_s : u"DROP ROLE "_s) + role;
+}
+
+// The role's own statement; without an owner the server makes the creating user the owner
+// ("AUTHORIZATION []" would name a principal called "").
+QString createStatement(const RoleDef& def, const ScriptEnv& env)
+{
+    const QString role = env.BracketName(def.name);
+    const bool owned = !def.owner.trimmed().isEmpty();
+    if (env.server.version < 9)
+        return u"EXEC sp_addrole "_s + role + (owned ? u", "_s + env.BracketName(def.owner) : QString());
+    return u"CREATE ROLE "_s + role + (owned ? u" AUTHORIZATION "_s + env.BracketName(def.owner) : QString());
 }
 
 } // namespace
@@ -45,12 +59,8 @@ QString dropStatement(const RoleDef& def, const ScriptEnv& env)
 QStringList roleCreateScript(const RoleDef& def, const ScriptEnv& env)
 {
     RoleStatements out(def, env);
-    const QString role = env.BracketName(def.name);
-    if (def.mode == RoleMode::User) {
-        out.add(env.server.version < 9
-                    ? u"EXEC sp_addrole "_s + role + u", "_s + env.BracketName(def.owner)
-                    : u"CREATE ROLE "_s + role + u" AUTHORIZATION "_s + env.BracketName(def.owner));
-    }
+    if (def.mode == RoleMode::User)
+        out.add(createStatement(def, env));
     for (const RoleMember& m : def.members) {
         if (m.member)
             out.add(memberStatement(def, m, true, env));
@@ -86,6 +96,9 @@ QStringList roleAlterScript(const RoleDef& def, const RoleDef& loaded, const Scr
 
 QStringList roleDropScript(const RoleDef& def, const ScriptEnv& env)
 {
+    // Server roles of one's own came with version 11; the fixed ones cannot be dropped.
+    if (def.mode == RoleMode::Server && env.server.version < 11)
+        return {};
     RoleStatements out(def, env);
     out.add(dropStatement(def, env));
     return out.take();

@@ -6,11 +6,14 @@
 
 #include <optional>
 
-// The role itself (user-defined roles), its ticked members and its ticked schemas.
+// The role itself (user-defined roles; with its owner when there is one), its ticked members
+// and its ticked schemas.
 [[nodiscard]] QStringList roleCreateScript(const RoleDef& def, const ScriptEnv& env);
 // The members and schemas whose tick changed against the loaded role; an untick gives the
 // schema to dbo.
 [[nodiscard]] QStringList roleAlterScript(const RoleDef& def, const RoleDef& loaded, const ScriptEnv& env);
+// DROP ROLE (sp_droprole before 9); a server role's DROP SERVER ROLE, nothing before
+// version 11, whose server roles are all fixed.
 [[nodiscard]] QStringList roleDropScript(const RoleDef& def, const ScriptEnv& env);
 // The delete button's one statement: the use line, then DROP ROLE (sp_droprole before 9).
 [[nodiscard]] QString roleDeleteStatement(const RoleDef& def, const ScriptEnv& env);

@@ -14,12 +14,18 @@ QStringList withGo(QStringList head, const QString& statement)
 
 QStringList schemaCreateScript(const SchemaDef& def, const ScriptEnv& env)
 {
-    return withGo(UseHead(env, def.database), u"CREATE SCHEMA %1 AUTHORIZATION %2"_s.arg(
-                                                   env.BracketRawName(def.name), env.BracketRawName(def.owner)));
+    // Without an owner the server makes the creating user the owner; "AUTHORIZATION []"
+    // would name a principal called "".
+    const QString create = u"CREATE SCHEMA "_s + env.BracketRawName(def.name);
+    return withGo(UseHead(env, def.database), def.owner.trimmed().isEmpty()
+                                                  ? create
+                                                  : create + u" AUTHORIZATION "_s + env.BracketRawName(def.owner));
 }
 
 QStringList schemaAlterScript(const SchemaDef& def, const ScriptEnv& env)
 {
+    if (def.owner.trimmed().isEmpty())
+        return {};
     ScriptEnv shown = env;
     shown.sourceMode = smShow;
     return withGo(UseHead(shown, def.database), u"ALTER AUTHORIZATION ON SCHEMA::%1 TO %2"_s.arg(

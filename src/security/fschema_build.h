@@ -9,9 +9,11 @@
 
 #include <optional>
 
-// The head by UseHead's rule, then CREATE SCHEMA with its owner.
+// The head by UseHead's rule, then CREATE SCHEMA with its owner (no AUTHORIZATION clause
+// without one).
 [[nodiscard]] QStringList schemaCreateScript(const SchemaDef& def, const ScriptEnv& env);
-// The head always, then the change of owner, whether or not the owner changed.
+// The head always, then the change of owner, whether or not the owner changed; nothing
+// without an owner to give the schema to.
 [[nodiscard]] QStringList schemaAlterScript(const SchemaDef& def, const ScriptEnv& env);
 // The head by UseHead's rule (on Azure SQL Database, whose sessions cannot change database,
 // script output leaves it out as it does for CREATE), then DROP SCHEMA.

@@ -83,6 +83,8 @@ TEST(RoleBuild, Scripts)
     changed.schemas = {{u"s1"_s, u"readers"_s, false}, {u"s2"_s, u"dbo"_s, true}};
     RoleDef back = own;   // ticked and unticked again: as loaded
     const RoleDef odd = role(RoleMode::User, u"my ]role"_s, {{u"a b"_s, abc.type, true}});
+    RoleDef ownerless = role(RoleMode::User, u"readers"_s, {});
+    ownerless.owner.clear();
     struct Case {
         const char* title;
         QStringList items;
@@ -101,6 +103,9 @@ TEST(RoleBuild, Scripts)
         {"drop v13", roleDropScript(own, envOf(13))},
         {"drop v8", roleDropScript(own, envOf(8))},
         {"drop server role", roleDropScript(server, envOf(13))},
+        {"drop server role v10: all fixed, nothing", roleDropScript(server, envOf(10))},
+        {"without an owner v13: no AUTHORIZATION", roleCreateScript(ownerless, envOf(13))},
+        {"without an owner v8", roleCreateScript(ownerless, envOf(8))},
         {"delete v13", {roleDeleteStatement(own, envOf(13))}},
         {"delete v8", {roleDeleteStatement(own, envOf(8))}},
         {"names with ] and blanks", roleCreateScript(odd, envOf(13))},

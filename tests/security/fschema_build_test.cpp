@@ -50,9 +50,11 @@ TEST(SchemaBuild, ScriptsByModeDatabaseOptionAndServer)
     out << u"-- names with ] and blanks"_s << ScriptText(schemaCreateScript(odd, shown))
         << ScriptText(schemaAlterScript(odd, shown)) << ScriptText(schemaDropScript(odd, shown))
         << schemaDeleteStatement(odd, shown);
-    out << u"-- an empty owner is left to the server"_s
-        << ScriptText(schemaCreateScript(SchemaDef{u"Sales"_s, u"app"_s, QString()}, shown));
+    const SchemaDef ownerless{u"Sales"_s, u"app"_s, u" "_s};
+    out << u"-- an empty owner is left to the server: no AUTHORIZATION clause"_s
+        << ScriptText(schemaCreateScript(ownerless, shown));
     EXPECT_TRUE(matchesGolden(out.join(u"\r\n"_s) + u"\r\n"_s, kDir, u"schema-scripts"_s));
+    EXPECT_TRUE(schemaAlterScript(ownerless, shown).isEmpty());
 }
 
 TEST(SchemaBuild, AzureScriptOutputWritesNoUseHeadForDropAsForCreate)

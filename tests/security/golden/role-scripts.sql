@@ -60,7 +60,19 @@ go
 EXEC sp_droprole [readers]
 go
 -- drop server role
-DROP ROLE [sysadmin]
+DROP SERVER ROLE [sysadmin]
+go
+-- drop server role v10: all fixed, nothing
+
+-- without an owner v13: no AUTHORIZATION
+use [Sales]
+go
+CREATE ROLE [readers]
+go
+-- without an owner v8
+use [Sales]
+go
+EXEC sp_addrole [readers]
 go
 -- delete v13
 use [Sales]

@@ -336,8 +336,8 @@ go
 DROP SCHEMA [a]]b c]
 go
 USE [My DB] DROP SCHEMA [a]]b c]
--- an empty owner is left to the server
+-- an empty owner is left to the server: no AUTHORIZATION clause
 use [Sales]
 go
-CREATE SCHEMA [app] AUTHORIZATION []
+CREATE SCHEMA [app]
 go
