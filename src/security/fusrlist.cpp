@@ -44,7 +44,6 @@ const QString kUserListSizeKey = u"GUI\\USERLIST"_s;
 constexpr int kUserListHelpContext = 40100;
 constexpr int kUserListIcon = 3;
 constexpr int kUserListButtonWidth = 78;
-const QString kNoPermissionText = u"権限が不足している為、情報を表示する事が出来ません。"_s;
 
 struct TabDef {
     const char16_t* name;
@@ -388,8 +387,11 @@ void TfrmUserList::readPass(const QString& database, const UserListSession& sess
         if (bracket)
             lstObject->EndUpdate();
         // One database the login may not read must not hide the others: the next pass runs.
-        const bool named = ListsDatabase(tab) && !database.isEmpty();
-        MsgBox(kNoPermissionText + u"\n\n"_s + (named ? database + u": "_s : QString()) + ErrorText(e), MB_ICONWARNING);
+        // Missing privileges are blamed only when the server says so.
+        QString headline = isPermissionError(e) ? NoRightsText() : UserListReadFailedText(tab);
+        if (ListsDatabase(tab) && !database.isEmpty())
+            headline += u"\nデータベース: "_s + database;
+        MsgBox(ErrorMessage(e, headline), MB_ICONWARNING);
         return;
     }
     if (bracket)

@@ -237,6 +237,13 @@ std::optional<int> ResourceWriterCode(int objectType, UserListTab tab)
     }
 }
 
+QString UserListReadFailedText(UserListTab tab)
+{
+    static const QString kinds[kUserListTabCount] = {u"ログイン"_s, u"ユーザー"_s, u"スキーマ"_s,
+                                                    u"データベースロール"_s, u"サーバーロール"_s};
+    return kinds[int(tab)] + u"一覧を読み込めませんでした。"_s;
+}
+
 QString UserListCaption(const QString& login, const QString& server, const QString& database)
 {
     return u"ユーザー情報 - "_s + login + u" @ "_s + server + u'.' + database;

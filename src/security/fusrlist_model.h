@@ -105,5 +105,9 @@ struct PrincipalScriptTarget {
 // 68; nullopt where none is written (schemas, server roles).
 [[nodiscard]] std::optional<int> ResourceWriterCode(int objectType, UserListTab tab);
 
+// What a list read that failed did not do, for a failure other than missing privileges:
+// "ユーザー一覧を読み込めませんでした。"
+[[nodiscard]] QString UserListReadFailedText(UserListTab tab);
+
 // "ユーザー情報 - login @ server.database"
 [[nodiscard]] QString UserListCaption(const QString& login, const QString& server, const QString& database);

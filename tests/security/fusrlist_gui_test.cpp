@@ -46,10 +46,10 @@ QJsonObject rowsEntry(const QString& sql, const QList<QStringList>& rows, int co
     return QJsonObject{{u"sql"_s, sql}, {u"columns"_s, cols}, {u"rows"_s, data}};
 }
 
-QJsonObject errorEntry(const QString& sql, const QString& message)
+QJsonObject errorEntry(const QString& sql, const QString& message, int number = 15138)
 {
     return QJsonObject{{u"sql"_s, sql},
-                       {u"error"_s, QJsonObject{{u"number"_s, 15138}, {u"state"_s, u"42000"_s}, {u"message"_s, message}}}};
+                       {u"error"_s, QJsonObject{{u"number"_s, number}, {u"state"_s, u"42000"_s}, {u"message"_s, message}}}};
 }
 
 // The object list's logon on version 13 (database Sales, login sa, user and schema dbo), the
@@ -131,15 +131,18 @@ const QList<QStringList> kLogins{{u"sa"_s, u"2"_s, u"master"_s, u"False"_s, u"20
 
 } // namespace
 
-TEST_F(UserListTest, AllDatabasesListEveryReadableDatabaseAndWarnOfTheOneRefused)
+TEST_F(UserListTest, AllDatabasesListEveryReadableDatabaseAndWarnOfTheOnesThatFail)
 {
+    const auto usersSql = [](const QString& database) {
+        return PrincipalListSql(UserListTab::User, kV13, database, ClientUtcOffsetMinutes());
+    };
     const QJsonObject fixture = fixtureWith(
-        {u"A"_s, u"B"_s, u"C"_s},
+        {u"A"_s, u"B"_s, u"C"_s, u"D"_s},
         {loginsOf(kV13, kLogins),
          usersOf(kV13, u"A"_s, {{u"dbo"_s, u"A"_s, u"sa"_s, u"dbo"_s, u"d"_s}, {u"ua"_s, u"A"_s, u"la"_s, u"dbo"_s, u"d"_s}}),
-         errorEntry(PrincipalListSql(UserListTab::User, kV13, u"B"_s, ClientUtcOffsetMinutes()),
-                    u"The server principal \"sa\" is not able to access the database \"B\"."_s),
-         usersOf(kV13, u"C"_s, {{u"uc"_s, u"C"_s, u"lc"_s, u"dbo"_s, u"d"_s}})});
+         errorEntry(usersSql(u"B"_s), u"The server principal \"sa\" is not able to access the database \"B\"."_s, 916),
+         usersOf(kV13, u"C"_s, {{u"uc"_s, u"C"_s, u"lc"_s, u"dbo"_s, u"d"_s}}),
+         errorEntry(usersSql(u"D"_s), u"Database 'D' cannot be opened because it is offline."_s, 942)});
     TfrmObject* owner = connect(fixture);
     TfrmUserList* w = TfrmUserList::Create(*owner, QString());
     EXPECT_EQ(w->windowTitle(), u"ユーザー情報 - sa @ srv.Sales"_s);
@@ -160,9 +163,13 @@ TEST_F(UserListTest, AllDatabasesListEveryReadableDatabaseAndWarnOfTheOneRefused
     EXPECT_TRUE(w->lstObject->isVisibleTo(w->TabPage(UserListTab::User))) << "the one list moved onto the tab";
     EXPECT_EQ(captions(*w->lstObject), (QStringList{u"dbo@A"_s, u"ua@A"_s, u"uc@C"_s}));
     EXPECT_EQ(w->lstObject->item(0).imageIndex, 2) << "dbo of another database than the connection's";
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_TRUE(boxes.texts()[0].startsWith(u"権限が不足している為、情報を表示する事が出来ません。"_s));
-    EXPECT_TRUE(boxes.texts()[0].contains(u"not able to access the database \"B\""_s)) << "the server's reason is told";
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.texts()[0], u"権限が不足している為、情報を表示する事が出来ません。\nデータベース: B\n"
+                                u"The server principal \"sa\" is not able to access the database \"B\"."_s)
+        << "a refusal blames the missing privileges and tells the server's reason";
+    EXPECT_EQ(boxes.texts()[1], u"ユーザー一覧を読み込めませんでした。\nデータベース: D\n"
+                                u"Database 'D' cannot be opened because it is offline."_s)
+        << "any other failure says what was not read, not that privileges are missing";
     EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
     screenshot(*w, u"fusrlist-users-all.png"_s);
 }
