@@ -34,6 +34,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -379,21 +381,33 @@ void TfrmGrant::Compile(QObject* Sender)
     }
     m_busy = true;
     const auto idle = qScopeGuard([this] { m_busy = false; });
+    const QString grantee = BracketName(principal);
+    std::vector<QStringList> perObject;
+    bool anyChange = false;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        perObject.push_back(GrantStatements(m_edit, m_privileges[i], m_marks[i], m_items[i].twoPartName(), grantee));
+        anyChange = anyChange || !perObject.back().isEmpty();
+    }
+    if (!anyChange) {
+        // The grid holds what the objects already have: there is nothing to grant.
+        MsgBox(u"変更箇所が見つかりませんでした。"_s, MB_ICONWARNING);
+        return;
+    }
     if (MsgBox(u"権限を付与しますか？"_s, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    const QString grantee = BracketName(principal);
     Connection& connection = owner->dmSQLServer()->Connection();
+    bool stopped = false;
     {
         const CancelScope cancel;
         const auto status = qScopeGuard([this] { mainForm().SetDefMessage(); });
         for (std::size_t i = 0; i < m_items.size(); ++i) {
-            if (EscPressed())
+            if (EscPressed()) {
+                stopped = true;
                 break;
+            }
             mainForm().SetLoopMessage(int(i) + 1, int(m_items.size()));
             const GrantObject& object = m_items[i];
-            const QStringList statements =
-                GrantStatements(m_edit, m_privileges[i], m_marks[i], object.twoPartName(), grantee);
-            for (const QString& statement : statements) {
+            for (const QString& statement : perObject[i]) {
                 // Outside the user's open work: each change stands on its own.
                 commitOpenTransaction(connection);
                 const auto restart = qScopeGuard([&connection] { restartAutoTransaction(connection); });
@@ -402,7 +416,10 @@ void TfrmGrant::Compile(QObject* Sender)
         }
     }
     ShowGrant();
-    MsgBox(u"権限を付与しました。"_s, MB_ICONINFORMATION);
+    if (stopped)
+        MsgBox(u"権限の付与を中断しました。中断までに付与した権限はそのままです。"_s, MB_ICONWARNING);
+    else
+        MsgBox(u"権限を付与しました。"_s, MB_ICONINFORMATION);
 }
 
 void TfrmGrant::popRevokeClick()

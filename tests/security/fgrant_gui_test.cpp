@@ -4,6 +4,7 @@
 #include "controls/qvcomctrls.h"
 #include "controls/qvgrid.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvsub_cancel.h"
 #include "objects/common/defform_fakes_test.h"
 #include "security/fgrant.h"
 #include "security/fgrant_load.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -55,11 +57,13 @@ QJsonObject read(const CatalogQuery& q, const QString& database, const QStringLi
     return entry;
 }
 
-QJsonObject statement(const QString& sql, const QString& error = QString())
+QJsonObject statement(const QString& sql, const QString& error = QString(), double delay = 0)
 {
     QJsonObject entry{{u"sql"_s, sql}};
     if (!error.isEmpty())
         entry.insert(u"error"_s, QJsonObject{{u"number"_s, 4611}, {u"state"_s, u"42000"_s}, {u"message"_s, error}});
+    if (delay > 0)
+        entry.insert(u"delay"_s, delay);
     return entry;
 }
 
@@ -127,6 +131,10 @@ protected:
         w.actExec->trigger();
         if (boxes && recorder)
             *boxes = recorder->texts();
+        return sentSince(from);
+    }
+    QStringList sentSince(std::size_t from) const
+    {
         QStringList sent;
         for (std::size_t i = from; i < script->calls().size(); ++i) {
             const ScriptedCall& call = script->calls()[i];
@@ -180,15 +188,45 @@ TEST_F(GrantWindowTest, SelectTickedOnTwoTablesGoesOnlyToTheOneWithoutIt)
         sub->resize(780, 520);
     w->grab().save(dir + u"fgrant-mixed.png"_s);
 
-    QStringList boxes;
-    EXPECT_TRUE(execute(*w, &boxes).isEmpty()) << "an untouched grid sends nothing";
-    EXPECT_EQ(boxes, QStringList{u"権限を付与しました。"_s});
+    {
+        MsgBoxRecorder boxes;
+        const std::size_t from = script->calls().size();
+        w->actExec->trigger();
+        EXPECT_TRUE(sentSince(from).isEmpty()) << "an untouched grid sends nothing";
+        EXPECT_EQ(boxes.texts(), QStringList{u"変更箇所が見つかりませんでした。"_s})
+            << "nothing to grant is said so, neither asked about nor told as granted";
+    }
 
     choose(*w, u"app"_s);
     w->grdGrant->SetChecked(1, selectRow, true);
     EXPECT_TRUE(w->grdGrant->GetChecked(1, selectRow));
     EXPECT_EQ(execute(*w), (QStringList{u"use [Sales]\r\nREVOKE SELECT ON [dbo].[t2] TO [app] CASCADE"_s,
                                         u"use [Sales]\r\nGRANT SELECT ON [dbo].[t2] TO [app]"_s}));
+}
+
+TEST_F(GrantWindowTest, EscDuringTheFirstObjectLeavesTheSecondAsItWasAndSaysSo)
+{
+    connect(fixtureWith({
+        read(GrantAllQuery(kV13), u"Sales"_s, {u"[dbo].[t1]"_s}, {}, 3),
+        read(GrantAllQuery(kV13), u"Sales"_s, {u"[dbo].[t2]"_s}, {}, 3),
+        read(GrantUserQuery(kV13), u"Sales"_s, {u"[dbo].[t1]"_s, u"app"_s}, {}, 3),
+        read(GrantUserQuery(kV13), u"Sales"_s, {u"[dbo].[t2]"_s, u"app"_s}, {}, 3),
+        statement(u"use [Sales]\r\nREVOKE SELECT ON [dbo].[t1] TO [app] CASCADE"_s, QString(), 0.001),
+        statement(u"use [Sales]\r\nGRANT SELECT ON [dbo].[t1] TO [app]"_s),
+    }));
+    select({kT1, kT2});
+    TfrmGrant* w = TfrmGrant::Create(*owner);
+    choose(*w, u"app"_s);
+    w->grdGrant->SetChecked(1, gridRow(*w, u"SELECT"_s), true);
+    // Esc is pressed while the first object's first statement runs.
+    script->setSleeper([w](ScriptedBackEnd::Duration) {
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        processPendingEvents();
+    });
+    QStringList boxes;
+    EXPECT_EQ(execute(*w, &boxes), (QStringList{u"use [Sales]\r\nREVOKE SELECT ON [dbo].[t1] TO [app] CASCADE"_s,
+                                               u"use [Sales]\r\nGRANT SELECT ON [dbo].[t1] TO [app]"_s}));
+    EXPECT_EQ(boxes, QStringList{u"権限の付与を中断しました。中断までに付与した権限はそのままです。"_s});
 }
 
 TEST_F(GrantWindowTest, AProcedureOfAnotherDatabaseIsReadAndChangedThere)
