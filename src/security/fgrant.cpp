@@ -15,6 +15,7 @@
 #include "objects/common/rgrant.h"
 #include "security/fgrant_build.h"
 #include "security/fgrant_load.h"
+#include "security/secform_sql.h"
 #include "security/frole.h"
 #include "security/fuser.h"
 #include "shell/dsqlserver.h"
@@ -381,7 +382,8 @@ void TfrmGrant::Compile(QObject* Sender)
     }
     m_busy = true;
     const auto idle = qScopeGuard([this] { m_busy = false; });
-    const QString grantee = BracketName(principal);
+    // The principals and objects are listed as the server names them.
+    const QString grantee = BracketRawName(principal);
     std::vector<QStringList> perObject;
     bool anyChange = false;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -411,7 +413,7 @@ void TfrmGrant::Compile(QObject* Sender)
                 // Outside the user's open work: each change stands on its own.
                 commitOpenTransaction(connection);
                 const auto restart = qScopeGuard([&connection] { restartAutoTransaction(connection); });
-                owner->ExecuteSQL(owner->Use(object.database) + statement);
+                owner->ExecuteSQL(ServerDatabaseUse(object.database) + statement);
             }
         }
     }
@@ -440,9 +442,9 @@ void TfrmGrant::popRevokeClick()
             if (index < 0 || index >= int(m_items.size()))
                 return StepResult::Keep;
             const GrantObject& object = m_items[std::size_t(index)];
-            owner->ExecuteSQL(owner->Use(object.database) +
+            owner->ExecuteSQL(ServerDatabaseUse(object.database) +
                               RevokeListedSql(item.subItems.value(0).trimmed(), object.twoPartName(),
-                                              BracketName(item.caption)));
+                                              BracketRawName(item.caption)));
             return StepResult::Remove;
         });
     }

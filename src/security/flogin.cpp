@@ -224,7 +224,7 @@ LoginContext TfrmLogin::context() const
 LoginDef TfrmLogin::Definition() const
 {
     LoginDef def = m_loaded;
-    def.name = txtName->text().trimmed();
+    def.name = PrincipalName();
     def.existing = !IsNew();
     if (rdoSQL->isChecked())
         def.kind = kLoginSql;
@@ -234,8 +234,8 @@ LoginDef TfrmLogin::Definition() const
     def.password2 = txtPassword2->text();
     def.password1Edited = txtPassword1->IsChanged();
     def.password2Edited = txtPassword2->IsChanged();
-    def.defaultDatabase = cmbDatabase->currentText().trimmed();
-    def.language = cmbLanguage->currentText().trimmed();
+    def.defaultDatabase = TypedOrLoadedName(cmbDatabase->currentText(), m_loaded.defaultDatabase);
+    def.language = TypedOrLoadedName(cmbLanguage->currentText(), m_loaded.language);
     def.denied = chkLogin->isChecked();
     def.checkPolicy = chkPassPolicy->isChecked();
     def.checkExpiration = chkPassPeriod->isChecked();
@@ -245,9 +245,14 @@ LoginDef TfrmLogin::Definition() const
         const QString database = grdUser->Cells(kColDatabase, r);
         if (database.isEmpty())
             continue;
+        LoginMapping was;
+        for (const LoginMapping& old : m_loaded.mappings) {
+            if (old.database == database)
+                was = old;
+        }
         def.mappings.append(LoginMapping{database, grdUser->GetChecked(kColMapped, r),
-                                         grdUser->Cells(kColUser, r).trimmed(),
-                                         grdUser->Cells(kColSchema, r).trimmed()});
+                                         TypedOrLoadedName(grdUser->Cells(kColUser, r), was.user),
+                                         TypedOrLoadedName(grdUser->Cells(kColSchema, r), was.schema)});
     }
     return def;
 }
@@ -352,7 +357,7 @@ void TfrmLogin::grdUserSetEditText(int col, int row, const QString& value)
         return;
     if (col == kColMapped) {
         const bool ticked = value == u"1"_s;
-        grdUser->setCells(kColUser, row, ticked ? txtName->text().trimmed() : QString());
+        grdUser->setCells(kColUser, row, ticked ? PrincipalName() : QString());
         if (grdUser->ColCount() > kColSchema)
             grdUser->setCells(kColSchema, row, ticked ? u"dbo"_s : QString());
     }
@@ -388,7 +393,7 @@ bool TfrmLogin::LoadDefinition()
 {
     TfrmObject* owner = OwnerForm();
     const std::optional<LoginDef> def =
-        loadLogin(owner->dmSQLServer()->Connection(), context(), txtName->text().trimmed());
+        loadLogin(owner->dmSQLServer()->Connection(), context(), PrincipalName());
     if (!def)
         return false;
     showLogin(*def);
@@ -473,7 +478,7 @@ void TfrmLogin::DeleteObject(TfrmObject& owner)
 
 SecResourceSource TfrmLogin::ResourceSource() const
 {
-    return loginResourceSource(txtName->text().trimmed(), OwnerForm() ? OwnerForm()->g_UserID : QString());
+    return loginResourceSource(PrincipalName(), OwnerForm() ? OwnerForm()->g_UserID : QString());
 }
 
 QString TfrmLogin::ResourceHeadDatabase() const

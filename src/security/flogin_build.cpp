@@ -24,8 +24,8 @@ void defaultLines(QStringList& lines, const LoginDef& def, const ScriptEnv& env,
 {
     if (env.server.azure)
         return;
-    lines << prefix + u"DEFAULT_DATABASE = "_s + env.BracketName(def.defaultDatabase);
-    lines << u"    ,DEFAULT_LANGUAGE = "_s + env.BracketName(def.language);
+    lines << prefix + u"DEFAULT_DATABASE = "_s + env.BracketRawName(def.defaultDatabase);
+    lines << u"    ,DEFAULT_LANGUAGE = "_s + env.BracketRawName(def.language);
     if (def.sqlAuth()) {
         lines << u"    ,CHECK_POLICY     = "_s + onOff(def.checkPolicy);
         lines << u"    ,CHECK_EXPIRATION = "_s + onOff(def.checkExpiration);
@@ -35,17 +35,17 @@ void defaultLines(QStringList& lines, const LoginDef& def, const ScriptEnv& env,
 void mappingCreate(QStringList& items, const LoginMapping& row, const QString& name, const ScriptEnv& env)
 {
     if (before9(env))
-        items << u"EXEC sp_grantdbaccess "_s + name + u", "_s + env.BracketName(row.user);
+        items << u"EXEC sp_grantdbaccess "_s + name + u", "_s + env.BracketRawName(row.user);
     else
-        items << u"CREATE USER "_s + env.BracketName(row.user) + u" FOR LOGIN "_s + name + u" WITH DEFAULT_SCHEMA = "_s
-                + env.BracketName(row.schema);
+        items << u"CREATE USER "_s + env.BracketRawName(row.user) + u" FOR LOGIN "_s + name + u" WITH DEFAULT_SCHEMA = "_s
+                + env.BracketRawName(row.schema);
     items << kGoItem;
 }
 
 QString revokeAccess(const LoginMapping& row, const ScriptEnv& env)
 {
-    return before9(env) ? u"EXEC sp_revokedbaccess "_s + env.BracketName(row.user)
-                        : u"DROP USER "_s + env.BracketName(row.user);
+    return before9(env) ? u"EXEC sp_revokedbaccess "_s + env.BracketRawName(row.user)
+                        : u"DROP USER "_s + env.BracketRawName(row.user);
 }
 
 } // namespace
@@ -54,7 +54,7 @@ LoginScript loginCreateScript(const LoginDef& def, const ScriptEnv& env)
 {
     LoginScript out;
     QStringList& items = out.items;
-    const QString name = env.BracketName(def.name);
+    const QString name = env.BracketRawName(def.name);
     const QString password = def.existing ? QString() : NLiteral(def.password1);
     if (!before9(env)) {
         QStringList options;
@@ -78,8 +78,8 @@ LoginScript loginCreateScript(const LoginDef& def, const ScriptEnv& env)
             out.secrets << password;
     } else {
         items << (def.denied ? u"EXEC sp_denylogin "_s : u"EXEC sp_grantlogin "_s) + name << kGoItem
-              << u"EXEC sp_defaultdb "_s + name + u", "_s + env.BracketName(def.defaultDatabase) << kGoItem
-              << u"EXEC sp_defaultlanguage "_s + name + u", "_s + env.BracketName(def.language) << kGoItem;
+              << u"EXEC sp_defaultdb "_s + name + u", "_s + env.BracketRawName(def.defaultDatabase) << kGoItem
+              << u"EXEC sp_defaultlanguage "_s + name + u", "_s + env.BracketRawName(def.language) << kGoItem;
     }
     for (const LoginMapping& row : def.mappings) {
         if (!row.mapped)
@@ -94,7 +94,7 @@ LoginScript loginAlterScript(const LoginDef& def, const LoginDef& loaded, const 
 {
     LoginScript out;
     QStringList& items = out.items;
-    const QString name = env.BracketName(def.name);
+    const QString name = env.BracketRawName(def.name);
     const QString password = NLiteral(def.password1);
     const bool typed = def.passwordTyped();
     if (!before9(env)) {
@@ -121,8 +121,8 @@ LoginScript loginAlterScript(const LoginDef& def, const LoginDef& loaded, const 
             items << u"EXEC sp_password NULL, "_s + password + u", "_s + name << kGoItem;
             out.secrets << password;
         }
-        items << u"EXEC sp_defaultdb "_s + name + u", "_s + env.BracketName(def.defaultDatabase) << kGoItem
-              << u"EXEC sp_defaultlanguage "_s + name + u", "_s + env.BracketName(def.language) << kGoItem;
+        items << u"EXEC sp_defaultdb "_s + name + u", "_s + env.BracketRawName(def.defaultDatabase) << kGoItem
+              << u"EXEC sp_defaultlanguage "_s + name + u", "_s + env.BracketRawName(def.language) << kGoItem;
         if (def.denied != loaded.denied)
             items << (def.denied ? u"EXEC sp_denylogin "_s : u"EXEC sp_grantlogin "_s) + name << kGoItem;
     }
@@ -146,8 +146,8 @@ LoginScript loginAlterScript(const LoginDef& def, const LoginDef& loaded, const 
             change << revokeAccess(was, env) << kGoItem;
             mappingCreate(change, row, name, env);
         } else if (row.mapped && !before9(env) && (row.user != was.user || row.schema != was.schema)) {
-            change << u"ALTER USER "_s + env.BracketName(was.user) + u" WITH NAME = "_s + env.BracketName(row.user)
-                    + u", DEFAULT_SCHEMA = "_s + env.BracketName(row.schema)
+            change << u"ALTER USER "_s + env.BracketRawName(was.user) + u" WITH NAME = "_s + env.BracketRawName(row.user)
+                    + u", DEFAULT_SCHEMA = "_s + env.BracketRawName(row.schema)
                    << kGoItem;
         }
         if (!change.isEmpty())
@@ -163,7 +163,7 @@ QStringList loginDropScript(const LoginDef& def, const ScriptEnv& env)
 
 QString loginDeleteStatement(const LoginDef& def, const ScriptEnv& env)
 {
-    const QString name = env.BracketName(def.name);
+    const QString name = env.BracketRawName(def.name);
     if (!before9(env))
         return u"DROP LOGIN "_s + name;
     return (def.sqlAuth() ? u"EXEC sp_droplogin "_s : u"EXEC sp_revokelogin "_s) + name;

@@ -1,6 +1,7 @@
 #pragma once
 // One server login as the login window shows it: its kind, the two password texts, its
-// defaults and options, and its user in each database.
+// defaults and options, and its user in each database. Names are as the server has them (the
+// window reads a typed "[Sales]" as Sales), so a leading "[" is part of a name.
 #include <QList>
 #include <QString>
 

@@ -134,8 +134,8 @@ QString TfrmRole::KeyDatabase() const
 
 DefinitionIdentity TfrmRole::PreviewIdentity() const
 {
-    const DefinitionIdentity id = Identity();
-    return DefinitionIdentity{id.database.trimmed(), id.schema, id.name.trimmed(), QString()};
+    return DefinitionIdentity{PanelName(cmbDatabase->currentText()), cmbSchema->currentText(), PrincipalName(),
+                              QString()};
 }
 
 bool TfrmRole::PageHiddenWhileNew(PageRole role) const
@@ -153,9 +153,9 @@ RoleDef TfrmRole::Definition() const
 {
     RoleDef def = m_loaded;
     def.mode = m_mode;
-    def.database = m_mode == RoleMode::Server ? QString() : cmbDatabase->currentText().trimmed();
-    def.owner = cmbSchema->currentText();
-    def.name = txtName->text().trimmed();
+    def.database = m_mode == RoleMode::Server ? QString() : PanelName(cmbDatabase->currentText());
+    def.owner = PanelName(cmbSchema->currentText());
+    def.name = PrincipalName();
     const int check = m_mode == RoleMode::Server ? 1 : 2;
     for (int i = 0; i < def.members.size(); ++i)
         def.members[i].member = grdMember->GetChecked(check, i + 1);
@@ -222,14 +222,14 @@ void TfrmRole::fitColumns()
 void TfrmRole::databaseChosen()
 {
     // Only a new role's database can change; its members and schemas are that database's.
-    if (!IsNew() || m_filling || cmbDatabase->currentText().trimmed() == m_loaded.database)
+    if (!IsNew() || m_filling || PanelName(cmbDatabase->currentText()) == m_loaded.database)
         return;
     runAction([this] { pagObjectChange(); });
 }
 
 void TfrmRole::cmbSchemaDropDown()
 {
-    fillDropDownFrom(cmbSchema, schemaUserListSql(cmbDatabase->currentText().trimmed()));
+    fillDropDownFrom(cmbSchema, schemaUserListSql(PanelName(cmbDatabase->currentText())));
 }
 
 void TfrmRole::UpdateActions()
@@ -321,13 +321,13 @@ void TfrmRole::DeleteObject(TfrmObject& owner)
 
 SecResourceSource TfrmRole::ResourceSource() const
 {
-    return roleResourceSource(Identity().database.trimmed(), txtName->text().trimmed(),
+    return roleResourceSource(PanelName(cmbDatabase->currentText()), PrincipalName(),
                               OwnerForm() ? OwnerForm()->g_UserID : QString());
 }
 
 QString TfrmRole::ResourceHeadDatabase() const
 {
-    return Identity().database.trimmed();
+    return PanelName(cmbDatabase->currentText());
 }
 
 void InstallRoleWindow()

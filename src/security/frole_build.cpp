@@ -27,8 +27,8 @@ private:
 
 QString memberStatement(const RoleDef& def, const RoleMember& m, bool add, const ScriptEnv& env)
 {
-    const QString role = env.BracketName(def.name);
-    const QString member = env.BracketName(m.name);
+    const QString role = env.BracketRawName(def.name);
+    const QString member = env.BracketRawName(m.name);
     if (def.mode == RoleMode::Server)
         return (add ? u"EXEC sp_addsrvrolemember "_s : u"EXEC sp_dropsrvrolemember "_s) + member + u", "_s + role;
     return (add ? u"EXEC sp_addrolemember "_s : u"EXEC sp_droprolemember "_s) + role + u", "_s + member;
@@ -37,7 +37,7 @@ QString memberStatement(const RoleDef& def, const RoleMember& m, bool add, const
 
 QString dropStatement(const RoleDef& def, const ScriptEnv& env)
 {
-    const QString role = env.BracketName(def.name);
+    const QString role = env.BracketRawName(def.name);
     if (def.mode == RoleMode::Server)
         return u"DROP SERVER ROLE "_s + role;
     return (env.server.version < 9 ? u"EXEC sp_droprole "_s : u"DROP ROLE "_s) + role;
@@ -47,11 +47,11 @@ QString dropStatement(const RoleDef& def, const ScriptEnv& env)
 // ("AUTHORIZATION []" would name a principal called "").
 QString createStatement(const RoleDef& def, const ScriptEnv& env)
 {
-    const QString role = env.BracketName(def.name);
+    const QString role = env.BracketRawName(def.name);
     const bool owned = !def.owner.trimmed().isEmpty();
     if (env.server.version < 9)
-        return u"EXEC sp_addrole "_s + role + (owned ? u", "_s + env.BracketName(def.owner) : QString());
-    return u"CREATE ROLE "_s + role + (owned ? u" AUTHORIZATION "_s + env.BracketName(def.owner) : QString());
+        return u"EXEC sp_addrole "_s + role + (owned ? u", "_s + env.BracketRawName(def.owner) : QString());
+    return u"CREATE ROLE "_s + role + (owned ? u" AUTHORIZATION "_s + env.BracketRawName(def.owner) : QString());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // One role as the role window shows it: a server role, one of the nine fixed database roles
 // or a user-defined database role, with its members and (database roles from version 9)
-// the schemas it owns.
+// the schemas it owns. Names are as the server has them: a leading "[" is part of a name.
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -53,8 +53,8 @@ TfrmSchema::TfrmSchema(TfrmObject& owner, const DefinitionKind& definition, cons
 
 SchemaDef TfrmSchema::Definition() const
 {
-    return SchemaDef{UnbracketName(cmbDatabase->currentText().trimmed()), UnbracketName(txtName->text().trimmed()),
-                     UnbracketName(cmbOwner->currentText().trimmed())};
+    return SchemaDef{PanelName(cmbDatabase->currentText()), PrincipalName(),
+                     TypedOrLoadedName(cmbOwner->currentText(), cmbOwner->SaveValue())};
 }
 
 void TfrmSchema::cmbOwnerDropDown()

@@ -121,11 +121,11 @@ ServerKind TfrmUser::server() const
 UserDef TfrmUser::Definition() const
 {
     UserDef def = m_loaded;
-    def.database = cmbDatabase->currentText().trimmed();
-    def.name = txtName->text().trimmed();
+    def.database = PanelName(cmbDatabase->currentText());
+    def.name = PrincipalName();
     def.existing = !IsNew();
-    def.login = cmbLogin->currentText().trimmed();
-    def.defaultSchema = cmbDefSchema->currentText();
+    def.login = TypedOrLoadedName(cmbLogin->currentText(), m_loaded.login);
+    def.defaultSchema = TypedOrLoadedName(cmbDefSchema->currentText(), m_loaded.defaultSchema);
     for (int i = 0; i < def.schemas.size(); ++i)
         def.schemas[i].owned = grdSchema->GetChecked(0, i + 1);
     return def;
@@ -185,7 +185,7 @@ void TfrmUser::fitColumns()
 
 void TfrmUser::databaseChosen()
 {
-    if (!IsNew() || m_filling || cmbDatabase->currentText().trimmed() == m_loaded.database)
+    if (!IsNew() || m_filling || PanelName(cmbDatabase->currentText()) == m_loaded.database)
         return;
     runAction([this] { pagObjectChange(); });
 }
@@ -195,7 +195,7 @@ void TfrmUser::databaseChosen()
 bool TfrmUser::LoadDefinition()
 {
     const std::optional<UserDef> def = loadUser(OwnerForm()->dmSQLServer()->Connection(), server(),
-                                                cmbDatabase->currentText().trimmed(), txtName->text().trimmed());
+                                                PanelName(cmbDatabase->currentText()), PrincipalName());
     if (!def)
         return false;
     showUser(*def);
@@ -206,7 +206,7 @@ void TfrmUser::ShowPage(QWidget* activePage)
 {
     if (IsNew()) {
         UserDef fresh;
-        fresh.database = cmbDatabase->currentText().trimmed();
+        fresh.database = PanelName(cmbDatabase->currentText());
         showUser(fresh);
     }
     // The permissions page: an existing user from version 9, Azure included.
@@ -261,13 +261,13 @@ void TfrmUser::DeleteObject(TfrmObject& owner)
 
 SecResourceSource TfrmUser::ResourceSource() const
 {
-    return userResourceSource(cmbDatabase->currentText().trimmed(), txtName->text().trimmed(),
+    return userResourceSource(PanelName(cmbDatabase->currentText()), PrincipalName(),
                               OwnerForm() ? OwnerForm()->g_UserID : QString());
 }
 
 QString TfrmUser::ResourceHeadDatabase() const
 {
-    return cmbDatabase->currentText().trimmed();
+    return PanelName(cmbDatabase->currentText());
 }
 
 void InstallUserWindow()

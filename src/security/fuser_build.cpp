@@ -31,15 +31,15 @@ private:
 QStringList userCreateScript(const UserDef& def, const ScriptEnv& env)
 {
     UserStatements out(def, env);
-    const QString name = env.BracketName(def.name);
+    const QString name = env.BracketRawName(def.name);
     const bool v9 = env.server.version >= 9;
     if (!(def.existing && IsFixedUser(def.name))) {
         if (!v9) {
-            out.add(u"EXEC sp_grantdbaccess "_s + env.BracketName(def.login) + u", "_s + name);
+            out.add(u"EXEC sp_grantdbaccess "_s + env.BracketRawName(def.login) + u", "_s + name);
         } else {
             const QString schema = def.defaultSchema.trimmed();
-            out.add(u"CREATE USER "_s + name + u" FOR LOGIN "_s + env.BracketName(def.login)
-                    + (schema.isEmpty() ? QString() : u" WITH DEFAULT_SCHEMA = "_s + env.BracketName(schema)));
+            out.add(u"CREATE USER "_s + name + u" FOR LOGIN "_s + env.BracketRawName(def.login)
+                    + (schema.isEmpty() ? QString() : u" WITH DEFAULT_SCHEMA = "_s + env.BracketRawName(schema)));
         }
     }
     if (v9) {
@@ -54,19 +54,19 @@ QStringList userCreateScript(const UserDef& def, const ScriptEnv& env)
 QStringList userAlterScript(const UserDef& def, const UserDef& loaded, const ScriptEnv& env)
 {
     UserStatements out(def, env);
-    const QString name = env.BracketName(def.name);
+    const QString name = env.BracketRawName(def.name);
     if (def.loginEditable()) {
         // sp_change_users_login is gone from Azure SQL Database; ALTER USER maps a login
         // from version 10 on.
         if (env.server.azure || env.server.version >= 10)
-            out.add(u"ALTER USER "_s + name + u" WITH LOGIN = "_s + env.BracketName(def.login));
+            out.add(u"ALTER USER "_s + name + u" WITH LOGIN = "_s + env.BracketRawName(def.login));
         else
             out.add(u"EXEC sp_change_users_login N'update_one', "_s + NLiteral(def.name) + u", "_s + NLiteral(def.login));
     }
     if (env.server.version >= 9) {
         const QString schema = def.defaultSchema.trimmed();
         if (def.defaultSchemaEditable() && !schema.isEmpty())
-            out.add(u"ALTER USER "_s + name + u" WITH DEFAULT_SCHEMA = "_s + env.BracketName(schema));
+            out.add(u"ALTER USER "_s + name + u" WITH DEFAULT_SCHEMA = "_s + env.BracketRawName(schema));
         for (const RoleSchema& s : def.schemas) {
             for (const RoleSchema& was : loaded.schemas) {
                 if (was.name == s.name && was.owned != s.owned)
@@ -80,14 +80,14 @@ QStringList userAlterScript(const UserDef& def, const UserDef& loaded, const Scr
 QStringList userDropScript(const UserDef& def, const ScriptEnv& env)
 {
     UserStatements out(def, env);
-    out.add((env.server.version < 9 ? u"EXEC sp_revokedbaccess "_s : u"DROP USER "_s) + env.BracketName(def.name));
+    out.add((env.server.version < 9 ? u"EXEC sp_revokedbaccess "_s : u"DROP USER "_s) + env.BracketRawName(def.name));
     return out.take();
 }
 
 QString userDeleteStatement(const UserDef& def, const ScriptEnv& env)
 {
     return env.Use(def.database) + (env.server.version < 9 ? u" EXEC sp_revokedbaccess "_s : u" DROP USER "_s)
-        + env.BracketName(def.name);
+        + env.BracketRawName(def.name);
 }
 
 std::optional<UserProblem> userInputProblem(const UserDef& def)

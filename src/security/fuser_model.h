@@ -1,5 +1,6 @@
 #pragma once
 // One database user as the user window shows it, and the fixed names that lock its fields.
+// Names are as the server has them: a leading "[" is part of a name.
 #include "security/frole_model.h"
 
 #include <QList>

@@ -2,6 +2,7 @@
 
 #include "core/qvsub_sqlutil.h"
 #include "core/qvsub_text.h"
+#include "security/secform_sql.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,7 @@ const QString kUserTypes = u"('U', 'S', 'G', 'C', 'K')"_s;
 
 QString userSql(const ServerKind& server, const QString& database, int offset)
 {
-    const QString use = Use(database);
+    const QString use = ServerDatabaseUse(database);
     if (server.azure && database.toLower() == u"master"_s)
         return statement(use, {u"select u.name, db_name(), cast(null as varchar), u.default_schema_name,"_s,
                                UtcToLocalExpr(u"u.create_date"_s, offset),
@@ -67,9 +68,9 @@ QString schemaSql(const ServerKind& server, const QString& database, int offset)
 {
     const QString join = u"inner join sys.database_principals ow on sc.principal_id = ow.principal_id"_s;
     if (server.azure)
-        return statement(Use(database), {u"SELECT sc.name, db_name(), ow.name,"_s,
+        return statement(ServerDatabaseUse(database), {u"SELECT sc.name, db_name(), ow.name,"_s,
                                          UtcToLocalExpr(u"ow.create_date"_s, offset), u"from sys.schemas sc"_s, join});
-    return statement(Use(database),
+    return statement(ServerDatabaseUse(database),
                      {u"SELECT sc.name, db_name(), ow.name, ow.create_date from sys.schemas sc"_s, join});
 }
 
@@ -77,11 +78,11 @@ QString databaseRoleSql(const ServerKind& server, const QString& database, int o
 {
     const QString head = u"select a.name as Rolename, db_name(), b.name,"_s;
     if (server.azure)
-        return statement(Use(database), {head, kRoleType, u"end as Roletype,"_s,
+        return statement(ServerDatabaseUse(database), {head, kRoleType, u"end as Roletype,"_s,
                                          UtcToLocalExpr(u"a.create_date"_s, offset), kRoleJoin});
     if (server.version >= 9)
-        return statement(Use(database), {head, kRoleType, u"end as Roletype, a.create_date"_s, kRoleJoin});
-    return statement(Use(database),
+        return statement(ServerDatabaseUse(database), {head, kRoleType, u"end as Roletype, a.create_date"_s, kRoleJoin});
+    return statement(ServerDatabaseUse(database),
                      {head, u"case"_s,
                       u"when a.name in (N'db_owner', N'db_accessadmin', N'db_datareader', N'db_datawriter', N'db_ddladmin',"_s,
                       u"N'db_securityadmin', N'db_backupoperator', N'db_denydatareader', N'db_denydatawriter')"_s,

@@ -19,7 +19,7 @@ Connection* TqvPrincipalForm::ResourceConnection() const
 
 QString TqvPrincipalForm::ResourcePrincipal() const
 {
-    return txtName->text().trimmed();
+    return PrincipalName();
 }
 
 void TqvPrincipalForm::ResourceModified()

@@ -5,6 +5,7 @@
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
 #include "core/qvsub_options.h"
+#include "core/qvsub_text.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
@@ -111,7 +112,17 @@ QString TqvSecurityForm::NotFoundMessage() const
 
 DefinitionIdentity TqvSecurityForm::PreviewIdentity() const
 {
-    return DefinitionIdentity{QString(), QString(), txtName->text(), QString()};
+    return DefinitionIdentity{QString(), QString(), PrincipalName(), QString()};
+}
+
+QString TqvSecurityForm::PanelName(const QString& text) const
+{
+    return IsNew() ? UnbracketName(text) : text.trimmed();
+}
+
+QString TqvSecurityForm::PrincipalName() const
+{
+    return PanelName(txtName->text());
 }
 
 bool TqvSecurityForm::IsCreate() const
@@ -164,7 +175,7 @@ void TqvSecurityForm::Compile(QObject* Sender)
         return;
     }
     if (script.askBeforeRecreate
-        && MsgBox(RecreateQuestion(txtName->text()), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        && MsgBox(RecreateQuestion(PrincipalName()), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     TfrmObject* owner = OwnerForm();
     if (!owner)
@@ -248,6 +259,13 @@ void TqvSecurityForm::ReloadKnownObject()
             UpdateActions();
             return;
         }
+        // From now on the name panel names the principal as the server does.
+        const QString database = PanelName(cmbDatabase->currentText());
+        const QString schema = PanelName(cmbSchema->currentText());
+        const QString name = PrincipalName();
+        cmbDatabase->setEditText(database);
+        cmbSchema->setEditText(schema);
+        txtName->setText(name);
         SetIsNew(false);
     }
     pagObjectChange();

@@ -24,6 +24,13 @@ public:
 
     QWidget* tabResource = nullptr;   // with addResourcePage
 
+    // The name panel's boxes name an existing principal as the server does (a leading "[" is
+    // part of a name); a new one's hold what the user typed, where one well-formed bracketed
+    // name stands for the name inside.
+    [[nodiscard]] QString PanelName(const QString& text) const;
+    // The principal the name box names.
+    [[nodiscard]] QString PrincipalName() const;
+
     // The principal is scripted whole: new, script output, or the ソース page.
     [[nodiscard]] virtual bool IsCreate() const;
     // Checks, builds the active page's script, asks before a re-creation that cannot be

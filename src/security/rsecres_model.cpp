@@ -101,7 +101,7 @@ QStringList grantStatements(const QList<RecGrants>& records, const QList<Securab
                             const QString& principal, const QString& headDatabase, const ScriptEnv& env)
 {
     const bool scriptMode = env.sourceMode == smText;
-    const QString grantee = env.BracketName(principal);
+    const QString grantee = env.BracketRawName(principal);
     QStringList out;
     const auto add = [&](const QString& statement) {
         if (out.isEmpty())

@@ -67,7 +67,7 @@ bool SetGrantState(RecGrants& record, int k, const QString& state);
 // The statements for the records: in a visible window (env smShow) the changed permissions
 // of the marked records, in script output (smText) every explicit permission. The head
 // (UseHead of headDatabase) goes before the first statement only; every statement is
-// followed by "go". principal is the window's principal as typed in its name box.
+// followed by "go". principal is the existing principal's name as the server has it.
 [[nodiscard]] QStringList grantStatements(const QList<RecGrants>& records, const QList<SecurableClass>& classes,
                                           const QString& principal, const QString& headDatabase,
                                           const ScriptEnv& env);

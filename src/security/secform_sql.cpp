@@ -1,5 +1,6 @@
 #include "security/secform_sql.h"
 
+#include "core/qvsub_options.h"
 #include "core/qvsub_text.h"
 
 #include <QRegularExpression>
@@ -75,6 +76,17 @@ QString RecreateQuestion(const QString& name)
     return u"%1 を削除してから作成し直します。作成に失敗すると元に戻せません。実行しますか？"_s.arg(name);
 }
 
+QString TypedOrLoadedName(const QString& text, const QString& loaded)
+{
+    const QString name = text.trimmed();
+    return name == loaded.trimmed() ? name : UnbracketName(name);
+}
+
+QString ServerDatabaseUse(const QString& database)
+{
+    return Use(database, BracketRule{Option.UseLowerName, true});
+}
+
 QString NLiteral(const QString& text)
 {
     return u'N' + QuoteSQLString(text);
@@ -82,5 +94,5 @@ QString NLiteral(const QString& text)
 
 QString SchemaOwnershipStatement(const QString& schema, const QString& owner, const ScriptEnv& env)
 {
-    return u"ALTER AUTHORIZATION ON SCHEMA::"_s + env.BracketName(schema) + u" TO "_s + env.BracketName(owner);
+    return u"ALTER AUTHORIZATION ON SCHEMA::"_s + env.BracketRawName(schema) + u" TO "_s + env.BracketRawName(owner);
 }

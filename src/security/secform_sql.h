@@ -43,9 +43,16 @@ struct SecurityCompileScript {
 };
 [[nodiscard]] SecurityCompileScript SecurityScriptForRun(const QStringList& drop, const QStringList& body,
                                                          bool recreate);
+// The name a box or cell outside the name panel holds: the text the load put there is the
+// server's own name (a leading "[" is part of it); text typed or picked since is read as a
+// statement would read it, one well-formed bracketed name standing for the name inside.
+[[nodiscard]] QString TypedOrLoadedName(const QString& text, const QString& loaded);
+// The use line of a database named as the server names it (a leading "[" is part of the
+// name), bracketed as the option UseLowerName says.
+[[nodiscard]] QString ServerDatabaseUse(const QString& database);
 // A Unicode string literal: N'…' with inner quotes doubled.
 [[nodiscard]] QString NLiteral(const QString& text);
-// "ALTER AUTHORIZATION ON SCHEMA::[schema] TO [owner]" (names as the user typed them).
+// "ALTER AUTHORIZATION ON SCHEMA::[schema] TO [owner]" (raw names: a leading "[" is part of one).
 [[nodiscard]] QString SchemaOwnershipStatement(const QString& schema, const QString& owner, const ScriptEnv& env);
 
 // The question asked before a re-creation that cannot run all or nothing.

@@ -18,6 +18,7 @@
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "sqleditor/rmemo.h"
+#include "support/msgboxrecorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -227,6 +228,61 @@ TEST_F(LoginWindowTest, Version8DeleteCommitsFirstAndStartsATransactionAfterward
         EXPECT_EQ(steps, (QStringList{u"commit"_s, u"EXEC sp_droplogin [app]"_s, u"begin"_s}));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(LoginWindowTest, ANameTypedInBracketsIsTheNameInsideAndOneFromTheServerIsItself)
+{
+    // The server's answers for an existing SQL Server login without users.
+    const auto loginOf = [](const QString& name) {
+        const auto cols = [](const QStringList& names) {
+            QJsonArray out;
+            for (const QString& n : names)
+                out << QJsonObject{{u"name"_s, n}, {u"type"_s, u"nvarchar"_s}};
+            return out;
+        };
+        return QJsonArray{
+            QJsonObject{{u"id"_s, u"login.qryLogin"_s}, {u"database"_s, u"master"_s}, {u"params"_s, QJsonArray{name}},
+                        {u"columns"_s, cols({u"logintype"_s, u"db"_s, u"alias"_s, u"is_disabled"_s})},
+                        {u"rows"_s, QJsonArray{QJsonArray{u"2"_s, u"master"_s, u"us_english"_s, u"0"_s}}}},
+            QJsonObject{{u"id"_s, u"login.qryLoginOpt"_s}, {u"params"_s, QJsonArray{name}},
+                        {u"columns"_s, cols({u"p"_s, u"e"_s, u"l"_s})},
+                        {u"rows"_s, QJsonArray{QJsonArray{u"0"_s, u"0"_s, u"0"_s}}}},
+            QJsonObject{{u"id"_s, u"login.qryUser"_s}, {u"params"_s, QJsonArray{name}},
+                        {u"columns"_s, cols({u"name"_s, u"schema"_s})}, {u"rows"_s, QJsonArray{}}}};
+    };
+    QJsonObject f = securityFixture(u"login.json"_s);
+    QJsonArray statements = f.value(u"statements"_s).toArray();
+    for (const QString& name : {u"[x]"_s, u"new one"_s}) {
+        for (const QJsonValue& v : loginOf(name))
+            statements << v;
+    }
+    statements << QJsonObject{{u"sql"_s, u"DROP LOGIN [[x]]]"_s}};
+    f.insert(u"statements"_s, statements);
+    TfrmObject* list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                          std::make_unique<ScriptedConnection>(f, script));
+
+    TfrmLogin* existing = TfrmLogin::Create(*list, u"[x]"_s, omDefine);
+    EXPECT_EQ(existing->windowTitle(), u"LOGIN - [x] @ srv.Sales"_s);
+    whenModal<TqvMsgDialog>([](TqvMsgDialog& box) {
+        box.button(IDYES)->click();
+        answer(IDOK);
+    });
+    existing->actDelete->trigger();
+    EXPECT_TRUE(sent().contains(u"DROP LOGIN [[x]]]"_s)) << "the login called [x], not the one called x";
+
+    TfrmLogin* fresh = TfrmLogin::Create(*list, QString(), omDefine);
+    fresh->txtName->setText(u"[new one]"_s);
+    fresh->txtPassword1->setText(u"pw"_s);
+    fresh->txtPassword2->setText(u"pw"_s);
+    MsgBoxRecorder boxes;
+    fresh->actCompile->trigger();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    ASSERT_EQ(services.requests.size(), 1u);
+    EXPECT_EQ(services.requests[0].script.value(0), u"CREATE LOGIN [new one] WITH"_s);
+    EXPECT_EQ(services.requests[0].objName, u"new one"_s);
+    EXPECT_FALSE(fresh->IsNew()) << "the reload found the login under the name inside the brackets";
+    EXPECT_EQ(fresh->txtName->text(), u"new one"_s);
+    EXPECT_EQ(fresh->windowTitle(), u"LOGIN - new one @ srv.Sales"_s);
 }
 
 TEST_F(LoginWindowTest, TheDefinitionPageIsDrawn)
