@@ -197,7 +197,7 @@ void TfrmGrant::connectSignals()
 {
     connect(actExec, &QAction::triggered, this, [this] {
         if (actExec->isEnabled())
-            RunUserAction([this] { Compile(this); });
+            RunUserAction([this] { Compile(this); }, windowTitle());
     });
     connect(actExit, &QAction::triggered, this, [this] {
         if (QMdiSubWindow* sub = subWindow())
@@ -205,9 +205,13 @@ void TfrmGrant::connectSignals()
         else
             close();
     });
-    connect(popRevoke, &QAction::triggered, this, [this] { RunUserAction([this] { popRevokeClick(); }); });
-    connect(lstUser, &TqvListView::OnChange, this, [this] { RunUserAction([this] { lstUserClick(); }); });
-    connect(lstUser, &QAbstractItemView::doubleClicked, this, [this] { RunUserAction([this] { lstUserDblClick(); }); });
+    // A failure's box names this window: the editor works beside the object list it serves.
+    connect(popRevoke, &QAction::triggered, this,
+            [this] { RunUserAction([this] { popRevokeClick(); }, windowTitle()); });
+    connect(lstUser, &TqvListView::OnChange, this,
+            [this] { RunUserAction([this] { lstUserClick(); }, windowTitle()); });
+    connect(lstUser, &QAbstractItemView::doubleClicked, this,
+            [this] { RunUserAction([this] { lstUserDblClick(); }, windowTitle()); });
     connect(grdGrant, &TqvStringGrid::OnSetEditText, this, &TfrmGrant::grdGrantSetEditText);
     connect(lstGrant, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         popRevoke->setEnabled(!lstGrant->selectedRows().isEmpty());
@@ -230,7 +234,7 @@ void TfrmGrant::FormActivate()
 {
     TqvForm::FormActivate();
     if (!m_busy && OwnerForm())
-        RunUserAction([this] { refresh(); });
+        RunUserAction([this] { refresh(); }, windowTitle());
 }
 
 void TfrmGrant::refresh()
@@ -471,7 +475,7 @@ void TfrmGrant::lstUserDblClick()
 bool TfrmGrant::FormKeyDown(QKeyEvent* event)
 {
     if (lstGrant->hasFocus() && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        RunUserAction([this] { popRevokeClick(); });
+        RunUserAction([this] { popRevokeClick(); }, windowTitle());
         return true;
     }
     return TqvForm::FormKeyDown(event);

@@ -186,14 +186,14 @@ void TfrmUserList::connectSignals()
     const auto run = [this](QAction* a, void (TfrmUserList::*handler)()) {
         connect(a, &QAction::triggered, this, [this, a, handler] {
             if (a->isEnabled())
-                RunUserAction([this, handler] { (this->*handler)(); });
+                RunUserAction([this, handler] { (this->*handler)(); }, windowTitle());
         });
     };
     run(actNew, &TfrmUserList::actNewExecute);
     run(actOpen, &TfrmUserList::actOpenExecute);
     run(actScript, &TfrmUserList::actScriptExecute);
     run(actDelete, &TfrmUserList::actDeleteExecute);
-    connect(actRefresh, &QAction::triggered, this, [this] { RunUserAction([this] { Reload(this); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunUserAction([this] { Reload(this); }, windowTitle()); });
     connect(actExit, &QAction::triggered, this, [this] {
         if (QMdiSubWindow* sub = subWindow())
             sub->close();
@@ -201,9 +201,11 @@ void TfrmUserList::connectSignals()
             close();
     });
     connect(m_connections, &ServerWindowConnections::connectionChosen, this,
-            [this] { RunUserAction([this] { cmbConnectionChange(); }); });
-    connect(cmbDatabase, &QComboBox::activated, this, [this] { RunUserAction([this] { Reload(this); }); });
-    connect(pagUsrList, &QTabWidget::currentChanged, this, [this] { RunUserAction([this] { pagUsrListChange(); }); });
+            [this] { RunUserAction([this] { cmbConnectionChange(); }, windowTitle()); });
+    connect(cmbDatabase, &QComboBox::activated, this,
+            [this] { RunUserAction([this] { Reload(this); }, windowTitle()); });
+    connect(pagUsrList, &QTabWidget::currentChanged, this,
+            [this] { RunUserAction([this] { pagUsrListChange(); }, windowTitle()); });
     connect(lstObject, &TqvListView::OnChange, this, &TfrmUserList::UpdateActions);
     connect(lstObject, &QAbstractItemView::doubleClicked, this, [this] { actOpen->trigger(); });
     connect(lstObject, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -9,8 +9,6 @@
 #include "core/widgets/qvsub_msg.h"
 #include "sqleditor/qvsqlbld_build.h"
 
-#include <QApplication>
-#include <QMessageBox>
 
 using namespace Qt::StringLiterals;
 
@@ -108,7 +106,7 @@ void TqvSQLDesigner::SQLToDesign()
         if (OnRefused)
             OnRefused(e.message());
         else
-            QMessageBox::warning(window(), QApplication::applicationDisplayName(), e.message());
+            MsgBox(e.message(), MB_ICONWARNING);
         return;
     } catch (...) {
         finishDesignStep();

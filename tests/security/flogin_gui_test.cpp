@@ -215,11 +215,16 @@ TEST_F(LoginWindowTest, Version8DeleteCommitsFirstAndStartsATransactionAfterward
         if (!db.inTransaction())
             db.startTransaction();
         const qsizetype from = trace->steps.size();
-        whenModal<TqvMsgDialog>([](TqvMsgDialog& box) {
+        QString told;
+        whenModal<TqvMsgDialog>([&told](TqvMsgDialog& box) {
             box.button(IDYES)->click();
-            answer(IDOK);
+            answer(IDOK, &told);
         });
         w->actDelete->trigger();
+        if (fails) {
+            EXPECT_EQ(told, u"LOGIN - app @ srv8.Sales\nCould not drop login 'app' as the user is currently logged in."_s)
+                << "the error box names the window it comes from";
+        }
         QStringList steps;
         for (const QString& step : trace->steps.mid(from)) {
             if (step == u"commit"_s || step == u"begin"_s || step.startsWith(u"EXEC "_s))

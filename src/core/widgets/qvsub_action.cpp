@@ -5,15 +5,15 @@
 #include "core/widgets/qvsub_msg.h"
 #include "platform/text/textcodec.h"
 
-void ShowActionError(const std::exception& e)
+void ShowActionError(const std::exception& e, const QString& context)
 {
     if (const auto* file = dynamic_cast<const TextFileError*>(&e))
-        MsgBox(file->message(), MB_ICONERROR);
+        MsgBox(context.isEmpty() ? file->message() : context + u'\n' + file->message(), MB_ICONERROR);
     else
-        ShowErrorBox(e);
+        ShowErrorBox(e, context);
 }
 
-bool RunWindowAction(const std::function<void()>& action)
+bool RunWindowAction(const std::function<void()>& action, const QString& context)
 {
     try {
         action();
@@ -21,7 +21,7 @@ bool RunWindowAction(const std::function<void()>& action)
     } catch (const SilentAbort&) {
         // The user already answered; the action ends without a word.
     } catch (const std::exception& e) {
-        ShowActionError(e);
+        ShowActionError(e, context);
     }
     return false;
 }

@@ -445,9 +445,9 @@ void TqvDefinitionForm::actOutputExecute()
 
 // ---- errors --------------------------------------------------------------------------------
 
-void TqvDefinitionForm::ShowError(const std::exception& e)
+void TqvDefinitionForm::ShowError(const std::exception& e) const
 {
-    ShowActionError(e);
+    ShowActionError(e, windowTitle());
 }
 
 void TqvDefinitionForm::NotePartialLoad(const QString& serverText)
@@ -474,7 +474,7 @@ QString TqvDefinitionForm::LoadNote() const
 
 void TqvDefinitionForm::runAction(const std::function<void()>& action)
 {
-    RunWindowAction(action);
+    RunWindowAction(action, windowTitle());
 }
 
 // ---- window --------------------------------------------------------------------------------

@@ -212,9 +212,10 @@ protected:
     // Runs the read of an optional part; a server error becomes a note.
     void LoadOptionalPart(const std::function<void()>& read);
 
-    // Shows an error the way the program reports failures of a user's action.
-    static void ShowError(const std::exception& e);
-    // Runs a user's action: SilentAbort ends it quietly, other failures are shown.
+    // Shows an error the way the program reports failures of a user's action, under the
+    // window's caption, so the box says which window it comes from.
+    void ShowError(const std::exception& e) const;
+    // Runs a user's action: SilentAbort ends it quietly, other failures are shown (ShowError).
     void runAction(const std::function<void()>& action);
     // An action with its image and its "short|long" hint.
     [[nodiscard]] QAction* newAction(const QString& name, const QString& caption, int image, const QString& hint);

@@ -294,7 +294,7 @@ TEST_F(DefinitionFormTest, PaintingIsOnAgainAfterAFailingLoad)
     QString text;
     answer(IDOK, &text);
     EXPECT_TRUE(w->ChangePage(w->pagObject->indexOf(w->tabSource)));
-    EXPECT_EQ(text, u"load failed"_s);
+    EXPECT_EQ(text, u"VIEW - Sales.dbo.v1 @ srv.Sales\nload failed"_s) << "the box names the window it comes from";
     EXPECT_TRUE(w->updatesEnabled());
     EXPECT_FALSE(w->Modified());
 }
