@@ -229,6 +229,42 @@ TEST_F(GrantWindowTest, EscDuringTheFirstObjectLeavesTheSecondAsItWasAndSaysSo)
     EXPECT_EQ(boxes, QStringList{u"権限の付与を中断しました。中断までに付与した権限はそのままです。"_s});
 }
 
+TEST_F(GrantWindowTest, APrincipalCalledInBracketsIsGrantedAsItself)
+{
+    QJsonObject fixture = fixtureWith({
+        read(GrantAllQuery(kV13), u"Sales"_s, {u"[dbo].[t1]"_s}, {{u"[x]"_s, u"DELETE"_s, u"205"_s}}, 3),
+        read(GrantUserQuery(kV13), u"Sales"_s, {u"[dbo].[t1]"_s, u"[x]"_s}, {{u"[x]"_s, u"DELETE"_s, u"205"_s}}, 3),
+        read(PrincipalKindQuery(), u"Sales"_s, {u"[x]"_s}, {{u"1"_s, u"1"_s}}, 2),
+        statement(u"use [Sales]\r\nREVOKE SELECT ON [dbo].[t1] TO [[x]]] CASCADE"_s),
+        statement(u"use [Sales]\r\nGRANT SELECT ON [dbo].[t1] TO [[x]]]"_s),
+        statement(u"use [Sales]\r\nREVOKE DELETE ON [dbo].[t1] FROM [[x]]] CASCADE"_s),
+    });
+    // The principal list answers with the user whose real name is "[x]".
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    statements.prepend(QJsonObject{{u"sql"_s, UserListSql(kV13, u"Sales"_s, true)},
+                                   {u"columns"_s, columns(1)},
+                                   {u"rows"_s, rowsOf({{u"[x]"_s}})}});
+    fixture.insert(u"statements"_s, statements);
+    connect(fixture);
+    select({kT1});
+    TfrmGrant* w = TfrmGrant::Create(*owner);
+    ASSERT_EQ(w->lstUser->count(), 1);
+    choose(*w, u"[x]"_s);
+    w->grdGrant->SetChecked(1, gridRow(*w, u"SELECT"_s), true);
+    EXPECT_EQ(execute(*w), (QStringList{u"use [Sales]\r\nREVOKE SELECT ON [dbo].[t1] TO [[x]]] CASCADE"_s,
+                                        u"use [Sales]\r\nGRANT SELECT ON [dbo].[t1] TO [[x]]]"_s}));
+
+    ASSERT_EQ(w->lstGrant->count(), 1);
+    w->lstGrant->selectAll();
+    whenModal<TqvMsgDialog>([](TqvMsgDialog& box) {
+        box.button(IDYES)->click();
+        answer(IDOK);
+    });
+    const std::size_t from = script->calls().size();
+    w->popRevoke->trigger();
+    EXPECT_EQ(sentSince(from), QStringList{u"use [Sales]\r\nREVOKE DELETE ON [dbo].[t1] FROM [[x]]] CASCADE"_s});
+}
+
 TEST_F(GrantWindowTest, AProcedureOfAnotherDatabaseIsReadAndChangedThere)
 {
     const QList<QStringList> procRows{{u"app"_s, u"EXECUTE"_s, u"204"_s}};
