@@ -24,11 +24,19 @@ void defaultLines(QStringList& lines, const LoginDef& def, const ScriptEnv& env,
 {
     if (env.server.azure)
         return;
-    lines << prefix + u"DEFAULT_DATABASE = "_s + env.BracketRawName(def.defaultDatabase);
-    lines << u"    ,DEFAULT_LANGUAGE = "_s + env.BracketRawName(def.language);
+    const auto add = [&](const QString& option) {
+        lines << prefix + option;
+        prefix = u"    ,"_s;
+    };
+    // A blank box leaves the server's setting: "DEFAULT_DATABASE = []" names no database and
+    // the server refuses the statement.
+    if (!def.defaultDatabase.isEmpty())
+        add(u"DEFAULT_DATABASE = "_s + env.BracketRawName(def.defaultDatabase));
+    if (!def.language.isEmpty())
+        add(u"DEFAULT_LANGUAGE = "_s + env.BracketRawName(def.language));
     if (def.sqlAuth()) {
-        lines << u"    ,CHECK_POLICY     = "_s + onOff(def.checkPolicy);
-        lines << u"    ,CHECK_EXPIRATION = "_s + onOff(def.checkExpiration);
+        add(u"CHECK_POLICY     = "_s + onOff(def.checkPolicy));
+        add(u"CHECK_EXPIRATION = "_s + onOff(def.checkExpiration));
     }
 }
 

@@ -107,6 +107,23 @@ TEST(LoginBuild, ScriptsByServerKindAndState)
     EXPECT_TRUE(matchesGolden(out.join(u"\r\n"_s) + u"\r\n"_s, kDir, u"login-scripts"_s));
 }
 
+TEST(LoginBuild, ABlankDefaultDatabaseOrLanguageLeavesTheServersSetting)
+{
+    for (const bool sql : {true, false}) {
+        SCOPED_TRACE(sql ? "sql" : "windows");
+        LoginDef def = sql ? sqlLogin() : windowsLogin();
+        def.defaultDatabase.clear();
+        def.language.clear();
+        const QString created = text(loginCreateScript(fresh(def), envOf(13)));
+        const QString altered = text(loginAlterScript(def, sql ? sqlLogin() : windowsLogin(), envOf(13)));
+        for (const QString& script : {created, altered}) {
+            EXPECT_FALSE(script.contains(u"[]"_s)) << script.toStdString();
+            EXPECT_FALSE(script.contains(u"WITH\r\n    ,"_s)) << script.toStdString();
+        }
+        EXPECT_EQ(created.section(u"\r\n"_s, 0, 0).endsWith(u" WITH"_s), sql) << created.toStdString();
+    }
+}
+
 TEST(LoginBuild, PasswordLinesAndTheLiteralsTheyWrite)
 {
     struct Case {
