@@ -341,7 +341,13 @@ void TfrmJob::ShowDefine(bool Drop)
     Connection& db = OwnerForm()->dmSQLServer()->Connection();
     const QString name = txtName->text();
     if (!IsNew()) {
-        const std::optional<JobHeader> header = loadJobHeader(db, name);
+        std::optional<JobHeader> header;
+        try {
+            header = loadJobHeader(db, name);
+        } catch (const DbError& e) {
+            MsgBox(ReadFailureMessage(e, kJobHeaderNotReadable), MB_ICONERROR);
+            throw SilentAbort();
+        }
         if (!header) {
             if (SourceMode == smShow)
                 MsgBox(kJobHeaderNotReadable, MB_ICONERROR);

@@ -56,7 +56,8 @@ CatalogQuery jobLoginQuery(const ServerKind& server)
 CatalogQuery jobHeaderQuery()
 {
     return {u"job.qryJob"_s,
-            lines({u"set nocount on create table #Categorytemp (category_id int NOT NULL, ceatgory_type sysname NOT "
+            lines({DropTempTableIfExists(u"#Categorytemp"_s),
+                   u"set nocount on create table #Categorytemp (category_id int NOT NULL, ceatgory_type sysname NOT "
                    u"NULL, name sysname NOT NULL)"_s,
                    u"insert into #Categorytemp (category_id, ceatgory_type, name) exec msdb.dbo.sp_help_category 'JOB'"_s,
                    u"select suser_sname(jobs.owner_sid), Cat.name, jobs.description, jobs.enabled, start_step_id"_s,
@@ -83,7 +84,7 @@ CatalogQuery jobSchedulesQuery()
 CatalogQuery jobScheduleLookupQuery()
 {
     return {u"job.qrySchedule2"_s,
-            lines({u"create table #tmp_sp_help_schedule"_s,
+            lines({DropTempTableIfExists(u"#tmp_sp_help_schedule"_s), u"create table #tmp_sp_help_schedule"_s,
                    u"(schedule_id int null, schedule_uid uniqueidentifier null, schedule_name nvarchar(128) null, "
                    u"enabled int null, freq_type int null, freq_interval int null, freq_subday_type int null, "
                    u"freq_subday_interval int null, freq_relative_interval int null, freq_recurrence_factor int null, "

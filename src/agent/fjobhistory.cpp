@@ -8,6 +8,7 @@
 #include "controls/qvtableexport.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
@@ -151,8 +152,9 @@ void TfrmJobHistory::fillJobs(const QString& selectedJob)
     try {
         const WaitCursor wait;
         cmbJob->addItems(loadHistoryJobNames(OwnerForm()->dmSQLServer()->Connection()));
-    } catch (const std::exception&) {
-        // The history's own read tells a missing right; the box offers every job meanwhile.
+    } catch (const std::exception& e) {
+        // The box offers every job meanwhile; the history below is read all the same.
+        MsgBox(ReadFailureMessage(e, u"ジョブ名の一覧を読み込めませんでした。"_s), MB_ICONWARNING);
     }
     const int at = selectedJob.isEmpty() ? -1 : cmbJob->findText(selectedJob, Qt::MatchExactly | Qt::MatchCaseSensitive);
     cmbJob->setCurrentIndex(at > 0 ? at : 0);
@@ -205,9 +207,9 @@ void TfrmJobHistory::readEntries()
                 m_entries.push_back(runningJobEntry(row, int(m_entries.size())));
         }
         addHistoryRows(m_entries, loadHistoryRows(db, cmbJob->count(), job, steps), steps, job);
-    } catch (const std::exception&) {
-        // msdb refuses users without its Agent roles; what was read before stays shown.
-        MsgBox(jobHistoryDeniedMessage(), MB_ICONWARNING);
+    } catch (const std::exception& e) {
+        // What was read before the failure stays shown.
+        MsgBox(ReadFailureMessage(e, u"ジョブの実行履歴を読み込めませんでした。"_s), MB_ICONWARNING);
     }
 }
 

@@ -202,8 +202,3 @@ int jobHistoryImage(int runStatus)
         return 0;
     }
 }
-
-QString jobHistoryDeniedMessage()
-{
-    return u"権限が不足している為、情報を表示する事が出来ません。"_s;
-}

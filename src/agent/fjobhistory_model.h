@@ -60,5 +60,3 @@ void addHistoryRows(std::vector<RecJobHist>& entries, const std::vector<QStringL
 // The main image list's picture of a status: 130 failed, 128 succeeded, 127 retry or running,
 // 129 cancelled; 0 for none.
 [[nodiscard]] int jobHistoryImage(int runStatus);
-
-[[nodiscard]] QString jobHistoryDeniedMessage();

@@ -240,9 +240,9 @@ void TfrmJobList::Reload(QObject* Sender)
     try {
         readJobs(*owner);
         readSchedules(*owner);
-    } catch (const std::exception&) {
-        // msdb refuses users without its Agent roles; what was read before stays listed.
-        MsgBox(u"権限が不足している為、情報を表示する事が出来ません。"_s, MB_ICONWARNING);
+    } catch (const std::exception& e) {
+        // What was read before the failure stays listed.
+        MsgBox(ReadFailureMessage(e, u"ジョブ一覧を読み込めませんでした。"_s), MB_ICONWARNING);
     }
     UpdateActions();
 }

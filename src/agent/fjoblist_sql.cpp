@@ -5,6 +5,7 @@
 #include "core/qvsub_file.h"
 #include "core/qvsub_objtype.h"
 #include "core/qvsub_text.h"
+#include "objects/common/catalog_sql.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +20,8 @@ QString enabledValue(bool enable)
 
 QString jobListSql()
 {
-    return u"set nocount on create table #Categorytemp (category_id int NOT NULL, ceatgory_type sysname NOT NULL, "
+    return DropTempTableIfExists(u"#Categorytemp"_s) +
+           u" set nocount on create table #Categorytemp (category_id int NOT NULL, ceatgory_type sysname NOT NULL, "
            u"name sysname NOT NULL) insert into #Categorytemp (category_id, ceatgory_type, name) exec "
            u"msdb.dbo.sp_help_category 'JOB' select job.name, SUSER_SNAME(job.owner_sid), Cat.name, job.enabled, "
            u"job.date_created, jserv.last_run_date, jserv.last_run_time, job.description, job.job_id from "

@@ -37,7 +37,7 @@ CatalogQuery scheduleReadQuery(const ServerKind& server)
 {
     if (server.version >= 9) {
         return {u"jobschedule.qrySchedule"_s,
-                lineList({u"create table #tmp_sp_help_schedule"_s,
+                lineList({DropTempTableIfExists(u"#tmp_sp_help_schedule"_s), u"create table #tmp_sp_help_schedule"_s,
                           u"(schedule_id int null, schedule_uid uniqueidentifier null, schedule_name nvarchar(128) null, "
                           u"enabled int null, freq_type int null, freq_interval int null, freq_subday_type int null, "
                           u"freq_subday_interval int null, freq_relative_interval int null, "
@@ -52,7 +52,7 @@ CatalogQuery scheduleReadQuery(const ServerKind& server)
                           u"where schedule_id = :SCHEDULE_ID"_s, u"drop table #tmp_sp_help_schedule"_s})};
     }
     return {u"jobschedule.qrySchedule"_s,
-            lineList({u"create table #tmp_sp_help_jobschedule"_s,
+            lineList({DropTempTableIfExists(u"#tmp_sp_help_jobschedule"_s), u"create table #tmp_sp_help_jobschedule"_s,
                       u"(schedule_id int null, schedule_name nvarchar(128) null, enabled int null, freq_type int null, "
                       u"freq_interval int null, freq_subday_type int null, freq_subday_interval int null, "
                       u"freq_relative_interval int null, freq_recurrence_factor int null, active_start_date int null, "

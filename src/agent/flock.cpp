@@ -34,7 +34,7 @@ namespace {
 
 const QString kLockCaption = u"ロック情報"_s;
 const QString kLockSizeKey = u"GUI\\LOCK"_s;
-const QString kLockNoRights = u"権限が不足している為、情報を表示する事が出来ません。"_s;
+const QString kLockNotReadable = u"ロック情報を読み込めませんでした。"_s;
 constexpr int kLockHelpContext = 41100;
 constexpr int kLockImage = 6;
 constexpr int kLockButtonWidth = 78;
@@ -235,7 +235,7 @@ void TfrmLock::Reload(QObject* Sender)
         ownId = ownSpid(session->connection());
     } catch (const std::exception& e) {
         // The list keeps the rows it had: they are older, but not wrong.
-        ShowErrorBox(e, u"ロック情報を読み込めませんでした。"_s);
+        ShowErrorBox(e, kLockNotReadable);
         return;
     }
     const std::optional<QString> database =
@@ -256,7 +256,7 @@ void TfrmLock::Reload(QObject* Sender)
         lstLock->Sort();
         lstLock->EndUpdate();
         lstLock->attachChange();
-        MsgBox(kLockNoRights + u"\n\n"_s + ErrorText(e), MB_ICONWARNING);
+        MsgBox(ReadFailureMessage(e, kLockNotReadable), MB_ICONWARNING);
         return;
     }
     lstLock->Sort();

@@ -39,7 +39,6 @@ namespace {
 
 const QString kSessionCaption = u"プロセス情報"_s;
 const QString kSessionSizeKey = u"GUI\\SESSION"_s;
-const QString kSessionNoRights = u"権限が不足している為、情報を表示する事が出来ません。"_s;
 constexpr int kSessionHelpContext = 40900;
 constexpr int kSessionImage = 124;
 constexpr int kSessionButtonWidth = 78;
@@ -261,7 +260,7 @@ void TfrmSession::Reload(QObject* Sender)
         } catch (const std::exception& e) {
             lstSession->EndUpdate();
             lstSession->attachChange();
-            MsgBox(kSessionNoRights + u"\n\n"_s + ErrorText(e), MB_ICONWARNING);
+            MsgBox(ReadFailureMessage(e, u"プロセス情報を読み込めませんでした。"_s), MB_ICONWARNING);
             lstCursor->clear();
             actKillUpdate();
             return;

@@ -34,6 +34,16 @@ inline QJsonObject firstSheetReadBack(const QString& xlsx)
     return book[QStringLiteral("data")].toObject()[book[QStringLiteral("sheets")].toArray().at(0).toString()].toObject();
 }
 
+// A fixture entry: the server refuses `sql` once with error `number` and its text.
+inline QJsonObject refusedOnce(const QString& sql, int number, const QString& message)
+{
+    return {{QStringLiteral("sql"), sql},
+            {QStringLiteral("once"), true},
+            {QStringLiteral("error"), QJsonObject{{QStringLiteral("number"), number},
+                                                  {QStringLiteral("state"), QStringLiteral("42000")},
+                                                  {QStringLiteral("message"), message}}}};
+}
+
 // What a window's Excel output did: the files it proposed (relative to the output folder),
 // the messages it showed, and the first sheet of the file written.
 struct WorkbookOutput {
@@ -86,11 +96,11 @@ protected:
         return owner;
     }
 
-    // The same answering `first` ahead of the logon's answers, in their own order (an entry
-    // marked once answers once, in turn).
-    TfrmObject* connectAnswering(const QJsonArray& first)
+    // The same answering `first` ahead of the logon's answers and those of the agent fixture
+    // `then`, when given, in their own order (an entry marked once answers once, in turn).
+    TfrmObject* connectAnswering(const QJsonArray& first, const QString& then = QString())
     {
-        QJsonObject fixture = logonFixtureWith({});
+        QJsonObject fixture = then.isEmpty() ? logonFixtureWith({}) : agentFixture(then);
         QJsonArray statements = fixture.value(QStringLiteral("statements")).toArray();
         for (qsizetype i = first.size() - 1; i >= 0; --i)
             statements.prepend(first[i]);

@@ -169,6 +169,19 @@ TEST_F(JobWindow, AMissingOrUnreadableJobOpensNoWindow)
     EXPECT_TRUE(main->findChildren<TfrmJob*>().isEmpty());
 }
 
+TEST_F(JobWindow, AFailedHeaderBatchSaysWhatFailedAndTheNextOpenReadsAgain)
+{
+    // The batch failed after creating its temporary table; the next one drops what is left.
+    const QString missing = u"Could not find stored procedure 'msdb.dbo.sp_help_category'."_s;
+    connectAnswering({refusedOnce(jobHeaderQuery().sql, 2812, missing)}, u"job.json"_s);
+    MsgBoxRecorder boxes;
+    EXPECT_THROW(TfrmJob::Create(*owner, u"Nightly"_s), SilentAbort);
+    EXPECT_EQ(boxes.texts(), QStringList{u"定義情報を読み込めませんでした。\n"_s + missing}) << "no missing right blamed";
+    EXPECT_TRUE(main->findChildren<TfrmJob*>().isEmpty());
+    EXPECT_EQ(TfrmJob::Create(*owner, u"Nightly"_s)->cmbLogin->currentText(), u"dbadmin"_s);
+    EXPECT_EQ(boxes.texts().size(), 1);
+}
+
 TEST_F(JobWindow, AFailingReloadKeepsTheEntryRow)
 {
     TfrmJob* w = open(u"Nightly"_s, failingSecondTime(agentFixture(u"job.json"_s), u"job.qryStep"_s,

@@ -164,10 +164,28 @@ TEST_F(JobHistoryWindow, ARefusedHistoryIsToldAndTheRunningLinesStay)
 {
     MsgBoxRecorder boxes;
     TfrmJobHistory* w = open(u"aXb1"_s);
-    EXPECT_EQ(boxes.texts(), QStringList{u"権限が不足している為、情報を表示する事が出来ません。"_s});
+    EXPECT_EQ(boxes.texts(), QStringList{u"権限が不足している為、情報を表示する事が出来ません。\n"
+                                         u"The SELECT permission was denied on the object 'sysjobhistory', database "
+                                         u"'msdb', schema 'dbo'."_s});
     ASSERT_EQ(w->grdJobHist->RowCount(), 2);
     EXPECT_EQ(gridRow(*w, 1).value(0), u"aXb1"_s);
     EXPECT_EQ(gridRow(*w, 1).value(4), u"実行中"_s);
+}
+
+TEST_F(JobHistoryWindow, AFailedReadNamesWhatFailedWithTheServersText)
+{
+    // Neither failure is a missing right: the job names, then the history itself.
+    const QString noJobs = u"Invalid object name 'msdb.dbo.sysjobs'."_s;
+    const QString noColumn = u"Invalid column name 'retries_attempted'."_s;
+    connectAnswering({refusedOnce(jobHistoryJobsQuery().sql, 208, noJobs),
+                      refusedOnce(historySql(1, false).sql, 207, noColumn)},
+                     u"jobhistory.json"_s);
+    MsgBoxRecorder boxes;
+    TfrmJobHistory* w = open(u"Nightly"_s);
+    EXPECT_EQ(boxes.texts(), (QStringList{u"ジョブ名の一覧を読み込めませんでした。\n"_s + noJobs,
+                                          u"ジョブの実行履歴を読み込めませんでした。\n"_s + noColumn}));
+    EXPECT_EQ(w->cmbJob->count(), 1) << "every job stays on offer";
+    EXPECT_EQ(w->grdJobHist->Cells(0, 1), u"Nightly"_s) << "the running job read before the failure stays";
 }
 
 TEST_F(JobHistoryWindow, StepLinesThenTheExportOfWhatTheGridShows)

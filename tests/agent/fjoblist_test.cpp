@@ -1,9 +1,11 @@
 // The job list window: its statements per server version, the texts of its items, where
 // script files go, and the window over the scripted session (delete passes, enabling rules,
 // no commit on refresh, script files, one window per connection).
+#include "agent/fjob_load.h"
 #include "agent/fjob_model.h"
 #include "agent/fjoblist.h"
 #include "agent/fjoblist_sql.h"
+#include "agent/fjobschedule_sql.h"
 #include "agentwindow_test.h"
 #include "controls/qvcomctrls.h"
 #include "core/qvsub_options.h"
@@ -19,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -57,7 +60,7 @@ TEST(JobListSql, StatementsPerVersion)
     };
     for (const SqlCase& c : cases)
         EXPECT_EQ(c.sql, c.golden) << c.why;
-    EXPECT_TRUE(jobListSql().startsWith(u"set nocount on create table #Categorytemp"_s));
+    EXPECT_TRUE(jobListSql().contains(u" set nocount on create table #Categorytemp"_s));
     EXPECT_TRUE(jobListSql().endsWith(u"drop table #Categorytemp set nocount off"_s));
 }
 
@@ -184,6 +187,41 @@ TEST_F(JobListWindow, ListsJobsAndSchedulesAndComesForwardForTheSameConnection)
     w->pagJob->setCurrentIndex(1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(w->grab().save(out.filePath(u"joblist-schedules.png"_s)));
+}
+
+TEST_F(JobListWindow, AFailedReadSaysWhatFailedWithTheServersTextAndARefreshReadsAgain)
+{
+    // The batch failed after creating its temporary table; the next one drops what is left.
+    const QString missing = u"Could not find stored procedure 'msdb.dbo.sp_help_category'."_s;
+    connectAnswering({refusedOnce(jobListSql(), 2812, missing)}, u"joblist.json"_s);
+    MsgBoxRecorder boxes;
+    TfrmJobList* w = TfrmJobList::Create(*owner);
+    EXPECT_EQ(boxes.texts(), QStringList{u"ジョブ一覧を読み込めませんでした。\n"_s + missing}) << "no missing right blamed";
+    EXPECT_EQ(w->lstJob->count(), 0);
+    w->actRefresh->trigger();
+    EXPECT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(w->lstJob->count(), 3);
+    EXPECT_EQ(w->lstSchedule->count(), 2);
+}
+
+TEST(JobAgentSql, EveryTemporaryTableIsDroppedFirstWhenLeftBehind)
+{
+    const std::pair<const char*, QString> batches[] = {
+        {"job list", jobListSql()},
+        {"job header", jobHeaderQuery().sql},
+        {"job window's schedule lookup", jobScheduleLookupQuery().sql},
+        {"schedule window from 9", scheduleReadQuery(ServerKind{13, false, 13}).sql},
+        {"schedule window below 9", scheduleReadQuery(ServerKind{8, false, 8}).sql},
+    };
+    static const QRegularExpression create(u"create table (#\\w+)"_s, QRegularExpression::CaseInsensitiveOption);
+    for (const auto& [why, sql] : batches) {
+        SCOPED_TRACE(why);
+        const QRegularExpressionMatch m = create.match(sql);
+        ASSERT_TRUE(m.hasMatch());
+        const QString table = m.captured(1);
+        EXPECT_TRUE(sql.startsWith(u"if object_id('tempdb..%1') is not null drop table %1"_s.arg(table)))
+            << sql.toStdString();
+    }
 }
 
 TEST_F(JobListWindow, ClosesWithItsConnection)

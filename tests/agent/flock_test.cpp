@@ -228,6 +228,20 @@ TEST_F(LockMonitor, TheDatabaseIsBoundAndARefusedSessionKeepsTheRows)
     EXPECT_EQ(w->lstLock->count(), 3);
 }
 
+TEST_F(LockMonitor, AFailedReadBlamesMissingRightsOnlyWhenTheServerSaysSo)
+{
+    const QString noColumn = u"Invalid column name 'rsc_objid'."_s;
+    const QString refused = u"VIEW SERVER STATE permission was denied on object 'server', database 'master'."_s;
+    if (!start({refusedOnce(lockSql(false), 207, noColumn), refusedOnce(lockSql(false), 300, refused)}))
+        GTEST_SKIP() << skipReason.toStdString();
+    MsgBoxRecorder boxes;
+    TfrmLock* w = TfrmLock::Create(*owner, QString());
+    w->actReload->trigger();
+    EXPECT_EQ(boxes.texts(), (QStringList{u"ロック情報を読み込めませんでした。\n"_s + noColumn,
+                                          u"権限が不足している為、情報を表示する事が出来ません。\n"_s + refused}));
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
+}
+
 namespace {
 
 QJsonArray namedColumns(std::initializer_list<std::pair<const char16_t*, const char16_t*>> columns)

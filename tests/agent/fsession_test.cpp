@@ -275,6 +275,21 @@ TEST_F(SessionMonitor, DatabaseFilterAndViews)
     EXPECT_TRUE(server->takeUnexpected().isEmpty());
 }
 
+TEST_F(SessionMonitor, AFailedReadBlamesMissingRightsOnlyWhenTheServerSaysSo)
+{
+    const QString where = u"status <> 'background' and spid <> 51"_s;
+    const QString noView = u"Invalid object name 'master..sysprocesses'."_s;
+    const QString refused = u"VIEW SERVER STATE permission was denied on object 'server', database 'master'."_s;
+    if (!start({refusedOnce(kSelect + where, 208, noView), refusedOnce(kSelect + where, 300, refused)}))
+        GTEST_SKIP() << skipReason.toStdString();
+    MsgBoxRecorder boxes;
+    TfrmSession* w = TfrmSession::Create(*owner, QString());
+    w->actRefresh->trigger();
+    EXPECT_EQ(boxes.texts(), (QStringList{u"プロセス情報を読み込めませんでした。\n"_s + noView,
+                                          u"権限が不足している為、情報を表示する事が出来ません。\n"_s + refused}));
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
+}
+
 TEST_F(SessionMonitor, KillRunsBesideTheOwnersOpenTransaction)
 {
     Option.AutoTran = true;

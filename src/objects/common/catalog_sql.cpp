@@ -79,3 +79,8 @@ QString ObjectNameLiteral(std::initializer_list<QString> parts)
         bracketed << BracketIdentifier(part, {true, true});
     return u'N' + QuoteSQLString(bracketed.join(u'.'));
 }
+
+QString DropTempTableIfExists(const QString& table)
+{
+    return u"if object_id(%1) is not null drop table %2"_s.arg(QuoteSQLString(u"tempdb.."_s + table), table);
+}

@@ -40,3 +40,8 @@ void OpenCatalogQuery(Query& q, const CatalogQuery& query, const QVariantList& v
 // An object name written into a catalog text as a literal, every part bracketed:
 // N'[dbo].[My.Table]'. The parts are raw names.
 [[nodiscard]] QString ObjectNameLiteral(std::initializer_list<QString> parts);
+
+// The first statement of a batch that creates the session's temporary table `table`
+// ("#Categorytemp"): a batch that failed before its own drop leaves the table on the
+// session, and the next read would fail with "already exists".
+[[nodiscard]] QString DropTempTableIfExists(const QString& table);

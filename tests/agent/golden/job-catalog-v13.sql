@@ -7,6 +7,7 @@ AND o.principal_id not between 101 and 255
 AND o.name <> N'##MS_AgentSigningCertificate##'
 order by o.name
 -- job.qryJob
+if object_id('tempdb..#Categorytemp') is not null drop table #Categorytemp
 set nocount on create table #Categorytemp (category_id int NOT NULL, ceatgory_type sysname NOT NULL, name sysname NOT NULL)
 insert into #Categorytemp (category_id, ceatgory_type, name) exec msdb.dbo.sp_help_category 'JOB'
 select suser_sname(jobs.owner_sid), Cat.name, jobs.description, jobs.enabled, start_step_id
@@ -21,6 +22,7 @@ EXEC msdb.dbo.sp_help_jobstep NULL, :JOBNAME, :JOBNUMB
 -- job.qrySchedule
 EXEC msdb.dbo.sp_help_jobschedule Null, :JOBNAME
 -- job.qrySchedule2
+if object_id('tempdb..#tmp_sp_help_schedule') is not null drop table #tmp_sp_help_schedule
 create table #tmp_sp_help_schedule
 (schedule_id int null, schedule_uid uniqueidentifier null, schedule_name nvarchar(128) null, enabled int null, freq_type int null, freq_interval int null, freq_subday_type int null, freq_subday_interval int null, freq_relative_interval int null, freq_recurrence_factor int null, active_start_date int null, active_end_date int null, active_start_time int null, active_end_time int null, date_created datetime null, schedule_description nvarchar(4000) null, job_count int null)
 insert into #tmp_sp_help_schedule exec msdb.dbo.sp_help_schedule

@@ -1,4 +1,5 @@
 -- jobschedule.qrySchedule v8
+if object_id('tempdb..#tmp_sp_help_jobschedule') is not null drop table #tmp_sp_help_jobschedule
 create table #tmp_sp_help_jobschedule
 (schedule_id int null, schedule_name nvarchar(128) null, enabled int null, freq_type int null, freq_interval int null, freq_subday_type int null, freq_subday_interval int null, freq_relative_interval int null, freq_recurrence_factor int null, active_start_date int null, active_end_date int null, active_start_time int null, active_end_time int null, date_created datetime null, schedule_description nvarchar(4000) null, next_run_date int null, next_run_time int null, job_id uniqueidentifier null)
 declare @job_id uniqueidentifier
@@ -20,6 +21,7 @@ inner join msdb.dbo.sysjobs_view as sv on sv.job_id = tshj.job_id
 where tshj.schedule_id = :SCHEDULE_ID
 drop table #tmp_sp_help_jobschedule
 -- jobschedule.qrySchedule v9
+if object_id('tempdb..#tmp_sp_help_schedule') is not null drop table #tmp_sp_help_schedule
 create table #tmp_sp_help_schedule
 (schedule_id int null, schedule_uid uniqueidentifier null, schedule_name nvarchar(128) null, enabled int null, freq_type int null, freq_interval int null, freq_subday_type int null, freq_subday_interval int null, freq_relative_interval int null, freq_recurrence_factor int null, active_start_date int null, active_end_date int null, active_start_time int null, active_end_time int null, date_created datetime null, schedule_description nvarchar(4000) null, job_count int null)
 insert into #tmp_sp_help_schedule exec msdb.dbo.sp_help_schedule
