@@ -64,6 +64,12 @@ void TfrmTraceFolder::btnBrowseClick()
 
 void TfrmTraceFolder::btnOkClick()
 {
+    // Without a folder the server writes where no path of the program's finds the files.
+    if (txtServerFolder->text().trimmed().isEmpty()) {
+        MsgBox(u"サーバーから見たフォルダを指定してください。"_s, MB_ICONWARNING);
+        txtServerFolder->setFocus();
+        return;
+    }
     SetTraceFolder(traceServerFolderText(txtServerFolder->text().trimmed()),
                    traceLocalFolderText(txtLocalFolder->text().trimmed()));
     accept();
@@ -75,12 +81,28 @@ bool ChooseTraceFolder(QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool EnsureTraceFolder(QWidget* parent)
+namespace {
+
+bool traceFolderExists()
 {
     const QString local = TraceLocalFolder();
-    if (!local.isEmpty() && QDir(local).exists())
+    return !local.isEmpty() && QDir(local).exists();
+}
+
+} // namespace
+
+bool EnsureTraceFolder(QWidget* parent)
+{
+    if (traceFolderExists())
         return true;
-    return ChooseTraceFolder(parent);
+    // A cancel is the user's own choice and needs no word.
+    if (!ChooseTraceFolder(parent))
+        return false;
+    if (traceFolderExists())
+        return true;
+    MsgBox(u"トレースファイル格納フォルダ %1 が見つかりません。"_s.arg(QDir::toNativeSeparators(TraceLocalFolder())),
+           MB_ICONWARNING);
+    return false;
 }
 
 bool MsgBoxTraceDialogs::confirm(const QString& text, const QString& checkCaption, bool& checked)

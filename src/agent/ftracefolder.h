@@ -20,7 +20,8 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    // Stores both folders with their delimiters and closes with OK.
+    // Stores both folders with their delimiters and closes with OK; without a server folder
+    // it says so and stays open.
     void btnOkClick();
 
 private:
@@ -29,8 +30,8 @@ private:
 
 // Shows the dialog; true when the user chose OK (the folders are then stored).
 bool ChooseTraceFolder(QWidget* parent);
-// True when the folder this machine reads the trace files from exists, or else when the
-// user has just chosen the folders in the dialog.
+// True when the folder this machine reads the trace files from exists, else after the user
+// chose folders in the dialog that do; a chosen folder that does not exist is told.
 bool EnsureTraceFolder(QWidget* parent);
 
 // The trace's questions and reports as the program's message boxes.

@@ -4,6 +4,7 @@
 #include "agent/fsqlcatch_model.h"
 #include "agent/fsqlcatch_sql.h"
 #include "agent/indexadviser_opener.h"
+#include "agent/ftracefolder.h"
 #include "agent/trace_sql.h"
 #include "agentwindow_test.h"
 #include "core/qvreg.h"
@@ -23,6 +24,8 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -278,6 +281,23 @@ TEST_F(SQLCatchWindow, AServerErrorKeepsTheRowsReadAndReadsNoFurtherFile)
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_EQ(sent.last(), u"bad.trc"_s) << "nothing is read after the failing file";
     EXPECT_EQ(w->model().rowCount(), sent.size() == 2 ? 1 : 0) << "rows read before it stay";
+}
+
+TEST_F(SQLCatchWindow, ReadingFromAFolderThatIsNotThereSaysSo)
+{
+    const QString gone = folder.path() + u"/gone/"_s;
+    SetTraceFolder(kTraceServerFolder, gone);
+    TfrmSQLCatch* w = open({});
+    MsgBoxRecorder boxes;
+    bool offered = false;
+    whenModal<TfrmTraceFolder>([&](TfrmTraceFolder& dialog) {
+        offered = true;
+        dialog.btnOk->click();   // the folders as they stand
+    });
+    w->actRefresh->trigger();
+    EXPECT_TRUE(offered) << "the folders are offered first";
+    EXPECT_EQ(boxes.texts(), QStringList{u"トレースファイル格納フォルダ %1 が見つかりません。"_s.arg(gone)});
+    EXPECT_EQ(w->model().rowCount(), 0);
 }
 
 // The reply of a trace statement: its return code and the trace's id.

@@ -109,6 +109,20 @@ TEST_F(TraceFolder, DialogStoresBothFoldersAndTheyOutliveTheProgram)
     EXPECT_TRUE(TrcOption.LocalPath.isEmpty());
 }
 
+TEST_F(TraceFolder, AnEmptyServerFolderIsRefusedWithAWord)
+{
+    SetTraceFolder(u"D:\\trc\\"_s, QString());
+    TfrmTraceFolder dialog(nullptr);
+    dialog.txtServerFolder->setText(u"  "_s);
+    dialog.txtLocalFolder->setText(u"/mnt/trc"_s);
+    MsgBoxRecorder boxes;
+    dialog.btnOk->click();
+    EXPECT_EQ(boxes.texts(), QStringList{u"サーバーから見たフォルダを指定してください。"_s});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(TraceServerFolder(), u"D:\\trc\\"_s) << "nothing stored";
+    EXPECT_TRUE(TrcOption.LocalPath.isEmpty());
+}
+
 TEST_F(TraceFolder, ListsTraceFilesFromTheThresholdOn)
 {
     const QString folder = home.path() + u"/trc/"_s;
