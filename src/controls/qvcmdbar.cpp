@@ -3,8 +3,10 @@
 #include "controls/qvimagelist.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QFrame>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -13,6 +15,23 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+void SetDropDownMenu(QToolButton* button, QMenu* menu)
+{
+    QAction* action = button->defaultAction();
+    Q_ASSERT(action);
+    // The menu shows the button's arrow and still opens when it is pressed and held.
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::DelayedPopup);
+    QObject::connect(action, &QAction::triggered, menu, [button = QPointer<QToolButton>(button), menu] {
+        // Triggered from elsewhere (a menu item, a test) with the button out of sight: at the
+        // mouse pointer, as a context menu would be.
+        if (button && button->isVisible())
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        else
+            menu->popup(QCursor::pos());
+    });
+}
 
 TqvFlowLayout::TqvFlowLayout(QWidget* parent) : QLayout(parent)
 {
@@ -108,11 +127,8 @@ QToolButton* TqvCommandBar::addAction(QAction* action, QMenu* menu)
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setObjectName(u"btn"_s + action->objectName().mid(3));
-    if (menu) {
-        // The action's own command drops the menu down; the button only shows where.
-        button->setMenu(menu);
-        button->setPopupMode(QToolButton::DelayedPopup);
-    }
+    if (menu)
+        SetDropDownMenu(button, menu);
     if (m_buttonWidth > 0)
         button->setFixedWidth(m_buttonWidth);
     m_layout->addWidget(button);

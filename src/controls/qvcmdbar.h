@@ -27,6 +27,12 @@ struct TqvToolCommand {
 [[nodiscard]] QToolBar* CreateToolCommands(QWidget* owner, std::initializer_list<TqvToolCommand> commands,
                                            int buttonWidth);
 
+// Gives button the drop-down menu of its action (an output button's "Excel出力",
+// "クリップボード出力", ...): every trigger of the action, a click on the button or a menu item
+// alike, drops the menu down under the button. The windows' output buttons all go through
+// here; a button with a menu alone would open it only when pressed and held.
+void SetDropDownMenu(QToolButton* button, QMenu* menu);
+
 // Lays its items out left to right and starts a new row where the next one would not fit.
 class TqvFlowLayout final : public QLayout {
 public:
@@ -57,7 +63,7 @@ class TqvCommandBar final : public QWidget {
 public:
     explicit TqvCommandBar(QWidget* parent);
 
-    // A button for action; with menu it drops the menu down under itself when clicked.
+    // A button for action; with menu, the action drops the menu down (SetDropDownMenu).
     QToolButton* addAction(QAction* action, QMenu* menu = nullptr);
     // Any other widget (a name panel) takes its place in the flow at its own size.
     void addWidget(QWidget* widget);

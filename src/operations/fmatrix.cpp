@@ -1,5 +1,6 @@
 #include "operations/fmatrix.h"
 
+#include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
 #include "controls/qvgrid.h"
 #include "controls/qvimagelist.h"
@@ -95,7 +96,6 @@ void TfrmMatrix::createActions()
     popOutput->setObjectName(u"popOutput"_s);
     popOutput->addAction(actExcel);
     popOutput->addAction(actCopy);
-    actOutput->setMenu(popOutput);
     mnuMatrix = new QMenu(u"マトリックス表(&O)"_s, this);
     mnuMatrix->setObjectName(u"mnuMatrix"_s);
     mnuMatrix->addAction(actRefresh);
@@ -117,7 +117,7 @@ void TfrmMatrix::createLayout()
     tolCmd->addAction(actRefresh);
     tolCmd->addAction(actOutput);
     if (auto* button = qobject_cast<QToolButton*>(tolCmd->widgetForAction(actOutput)))
-        button->setPopupMode(QToolButton::InstantPopup);
+        SetDropDownMenu(button, popOutput);
     tolCmd->addAction(actExit);
 
     pagMatrix = new QTabWidget(this);

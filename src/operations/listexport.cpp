@@ -1,5 +1,6 @@
 #include "operations/listexport.h"
 
+#include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@ TListExport::TListExport(QWidget* window, TqvListView& list, int columns, const 
     actCopy->setObjectName(u"actCopy"_s);
     actOutput = new QAction(u"出力(&P)"_s, window);
     actOutput->setObjectName(u"actOutput"_s);
-    actOutput->setMenu(popOutput);
     connect(actExcel, &QAction::triggered, this, [this] { actExcelExecute(); });
     connect(actCopy, &QAction::triggered, this, [this] { actCopyExecute(); });
     QAbstractItemModel* model = list.model();
@@ -36,8 +36,7 @@ QToolButton* TListExport::addTo(QToolBar* bar)
     auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(actOutput));
     if (button) {
         button->setObjectName(u"btnOutput"_s);
-        // The button only drops the menu down.
-        button->setPopupMode(QToolButton::InstantPopup);
+        SetDropDownMenu(button, popOutput);
     }
     return button;
 }

@@ -1,6 +1,7 @@
 #include "shell/fsupport.h"
 
 #include "controls/fprint.h"
+#include "controls/qvcmdbar.h"
 #include "controls/qvsub_editor.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_sysinfo.h"
@@ -87,11 +88,10 @@ void TfrmSupport::createLayout()
     m_btnOutput->setObjectName(u"btnOutput"_s);
     m_btnOutput->setDefaultAction(m_actOutput);
     m_btnOutput->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_btnOutput->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_btnOutput);
     menu->addAction(m_actCopy);
     menu->addAction(m_actPrint);
-    m_btnOutput->setMenu(menu);
+    SetDropDownMenu(m_btnOutput, menu);
     bar->addWidget(m_btnOutput);
     layout->addWidget(bar);
 

@@ -5,6 +5,7 @@
 #include "agent/fjobhistory_model.h"
 #include "agentwindow_test.h"
 #include "controls/qvgrid.h"
+#include "support/menubutton.h"
 #include "support/msgboxrecorder.h"
 
 #include <QCheckBox>
@@ -147,6 +148,7 @@ TEST_F(JobHistoryWindow, EveryJobShowsTheRunningJobsThenTheOutcomes)
     EXPECT_EQ(gridRow(*w, 3).value(6), QString());
     EXPECT_EQ(w->grdJobHist->Objects(3, 3).toInt(), 130);
     EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(menuOfClick(*w->actOutput), (QStringList{u"Excel出力(&E)"_s, u"クリップボード出力(&C)"_s}));
 }
 
 TEST_F(JobHistoryWindow, AChosenJobIsMatchedByItsWholeName)

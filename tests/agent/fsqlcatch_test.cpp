@@ -12,6 +12,7 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
 #include "platform/db/dbtypes.h"
+#include "support/menubutton.h"
 #include "support/msgboxrecorder.h"
 
 #include <QAction>
@@ -222,6 +223,7 @@ TEST_F(SQLCatchWindow, ReadsTheFilesSinceTheMomentEachOnItsOwn)
     texts.sort();
     EXPECT_EQ(texts, (QStringList{u"select 1 where 1 = @P1"_s, u"select 2"_s}));
     EXPECT_TRUE(w->actOutput->isEnabled());
+    EXPECT_EQ(menuOfClick(*w->actOutput), (QStringList{u"Excel出力"_s, u"クリップボード出力"_s}));
 
     w->lstTrace->selectionModel()->select(w->model().index(0, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -19,6 +19,7 @@
 #include "platform/db/dbtypes.h"
 #include "shell/shell_sql.h"
 #include "support/objecttest.h"
+#include "support/menubutton.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -281,6 +282,7 @@ TEST_F(SQLCRUDWindow, BuildsTheMatrixOfTheCheckedTablesFromTheFilesSinceTheMomen
     EXPECT_EQ(w->lstCRUD->count(), 3);
 
     EXPECT_TRUE(w->actOutput->isEnabled());
+    EXPECT_EQ(menuOfClick(*w->actOutput), (QStringList{u"Excel出力"_s, u"クリップボード出力"_s}));
     EXPECT_FALSE(w->actExplan->isEnabled());
     w->lstCRUD->selectOnly(0);
     EXPECT_TRUE(w->actExplan->isEnabled());

@@ -14,6 +14,7 @@
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "support/msgboxrecorder.h"
+#include "support/menubutton.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -129,6 +130,7 @@ TEST_F(CommentWindow, ListsEachProgramsCommentsAndSaysWhyOneHasNone)
         for (int x = 0; x < shot.width(); ++x)
             green += shot.pixelColor(x, y) == QColor(0, 128, 0);
     EXPECT_GT(green, 20);
+    EXPECT_EQ(menuOfClick(*window->actOutput), (QStringList{u"Excel出力(&E)"_s, u"クリップボード出力(&C)"_s}));
     window->close();
 }
 

@@ -14,6 +14,7 @@
 #include "shell/fobject_fakes_test.h"
 #include "shell/fobject_open_model.h"
 #include "support/msgboxrecorder.h"
+#include "support/menubutton.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -187,6 +188,7 @@ TEST_F(CompareWindow, ARunListsPairsThenOneSidedObjectsAndLeavesTheOptionsAlone)
     EXPECT_TRUE(window->output()->actOutput->isEnabled());
     EXPECT_TRUE(window->output()->actExcel->isEnabled());
     EXPECT_TRUE(window->output()->actCopy->isEnabled());
+    EXPECT_EQ(menuOfClick(*window->output()->actOutput), (QStringList{u"Excel出力"_s, u"クリップボード出力"_s}));
     EXPECT_EQ(boxes.texts(), QStringList{u"オブジェクト比較を終了しました。"_s});
     EXPECT_EQ(rows(), (QStringList{u"V1=内容不一致"_s, u"T1=内容一致"_s, u"P1=比較先１にのみ存在"_s,
                                    u"F2=比較先２にのみ存在"_s}));

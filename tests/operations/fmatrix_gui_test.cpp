@@ -10,6 +10,7 @@
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "support/msgboxrecorder.h"
+#include "support/menubutton.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -230,6 +231,7 @@ TEST_F(MatrixWindow, OutputsKeepTheHeadersAndLeaveTheClipboardToTheCopy)
     select(true);
     TfrmMatrix* window = TfrmMatrix::ShowWindow(*list);
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(menuOfClick(*window->actOutput), (QStringList{u"Excel出力(&E)"_s, u"クリップボード出力(&C)"_s}));
     MsgBoxRecorder boxes;
     Option.PasteDialog = false;
     Option.PasteColumn = 0;

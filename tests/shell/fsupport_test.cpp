@@ -5,6 +5,7 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "shell/fmain.h"
 #include "shell/fsupport.h"
+#include "support/menubutton.h"
 #include "fobject_fakes_test.h"
 
 #include <QAction>
@@ -105,6 +106,8 @@ TEST_F(SupportWindow, OpensFromTheHelpMenuWithoutConnectionAndCopiesItsText)
         text = w.txtSupport()->toPlainText();
         EXPECT_TRUE(w.txtSupport()->isReadOnly());
         EXPECT_EQ(w.OwnerForm(), nullptr);
+        EXPECT_EQ(menuOfClick(*w.findChild<QAction*>(u"actOutput"_s)),
+                  (QStringList{u"クリップボード出力(&C)"_s, u"印刷(&P)"_s}));
         whenModal<TqvMsgDialog>([&told, &w](TqvMsgDialog& box) {
             told = box.message();
             box.button(IDOK)->click();

@@ -29,7 +29,6 @@
 #include <QMenuBar>
 #include <QScopedValueRollback>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -226,7 +225,6 @@ void TqvDefinitionForm::connectSignals()
     if (actDataGenerate)
         connect(actDataGenerate, &QAction::triggered, this, [this] { runAction([this] { actDataGenerateExecute(); }); });
     if (actOutput) {
-        connect(actOutput, &QAction::triggered, this, [this] { actOutputExecute(); });
         connect(actPrint, &QAction::triggered, this, [this] { runAction([this] { actPrintExecute(); }); });
         connect(actSave, &QAction::triggered, this, [this] { actSaveExecute(); });
     }
@@ -431,16 +429,6 @@ void TqvDefinitionForm::actDataGenerateExecute()
 void TqvDefinitionForm::SetDataGenerator(DataGenerator generator)
 {
     dataGenerator() = std::move(generator);
-}
-
-void TqvDefinitionForm::actOutputExecute()
-{
-    if (!actOutput || !actOutput->isEnabled())
-        return;
-    for (QToolButton* button : tolCmd->buttons()) {
-        if (button->defaultAction() == actOutput)
-            popOutput->popup(button->mapToGlobal(QPoint(0, button->height())));
-    }
 }
 
 // ---- errors --------------------------------------------------------------------------------

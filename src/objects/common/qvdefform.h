@@ -120,7 +120,6 @@ public:
     void actDeleteExecute();
     void actPrintExecute();
     void actSaveExecute();
-    void actOutputExecute();
     void actDataGenerateExecute();
     void cmbDatabaseDropDown();
     virtual void cmbSchemaDropDown();

@@ -22,6 +22,7 @@
 #include "shell/fddlpreview.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
+#include "support/menubutton.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -503,6 +504,7 @@ TEST_F(DefinitionFormTest, ActionsCaptionsAndMenu)
     EXPECT_EQ(w->actSave->statusTip(), u"オブジェクトの情報をファイルに保存します。"_s);
     EXPECT_FALSE(w->actCompile->isEnabled());
     EXPECT_FALSE(w->actDataGenerate->isEnabled()) << "no generator registered";
+    EXPECT_EQ(menuOfClick(*w->actOutput), (QStringList{w->actPrint->text(), w->actSave->text()}));
     w->txtComment->setText(u"x"_s);
     EXPECT_TRUE(w->actCompile->isEnabled());
     EXPECT_FALSE(w->actOutput->isEnabled()) << "no output of a modified window";
