@@ -348,6 +348,8 @@ void TfrmSQLCatch::actStartTraceExecute()
     TfrmObject* owner = OwnerForm();
     if (!owner)
         return;
+    if (!m_trace.running && !TraceFolderChosen())
+        return;
     MsgBoxTraceDialogs dialogs;
     startTrace(owner->dmSQLServer()->Connection(), m_trace, {traceBaseNameAt(m_now()), true, false}, dialogs);
 }

@@ -480,6 +480,8 @@ void TfrmSQLCRUD::actStartTraceExecute()
     TfrmObject* owner = OwnerForm();
     if (!owner)
         return;
+    if (!m_trace.running && !TraceFolderChosen())
+        return;
     MsgBoxTraceDialogs dialogs;
     // No question and no lock events: the matrix reads statements only.
     startTrace(owner->dmSQLServer()->Connection(), m_trace, {traceBaseNameAt(QDateTime::currentDateTime()), false, false}, dialogs);

@@ -105,6 +105,16 @@ bool EnsureTraceFolder(QWidget* parent)
     return false;
 }
 
+bool TraceFolderChosen()
+{
+    if (!TraceServerFolder().isEmpty())
+        return true;
+    MsgBox(u"トレースファイル格納フォルダが選択されていません。\n"
+           u"選択ボタンよりトレースファイル格納フォルダを指定してください。"_s,
+           MB_ICONWARNING);
+    return false;
+}
+
 bool MsgBoxTraceDialogs::confirm(const QString& text, const QString& checkCaption, bool& checked)
 {
     return MsgDlgCheck(text, MB_YESNO | MB_ICONINFORMATION, {{checkCaption, checked}}) == IDYES;

@@ -34,6 +34,10 @@ bool ChooseTraceFolder(QWidget* parent);
 // chose folders in the dialog that do; a chosen folder that does not exist is told.
 bool EnsureTraceFolder(QWidget* parent);
 
+// True when a trace folder is stored; else says so. Without one the server would write the
+// files into its own folder, where no reader of the program finds them.
+bool TraceFolderChosen();
+
 // The trace's questions and reports as the program's message boxes.
 class MsgBoxTraceDialogs final : public TraceDialogs {
 public:

@@ -302,6 +302,19 @@ TEST_F(SQLCatchWindow, ReadingFromAFolderThatIsNotThereSaysSo)
     EXPECT_EQ(w->model().rowCount(), 0);
 }
 
+TEST_F(SQLCatchWindow, StartingWithoutATraceFolderSaysSoAndSendsNothing)
+{
+    TfrmSQLCatch* w = open({});
+    SetTraceFolder(QString(), QString());
+    const size_t sent = script->calls().size();
+    MsgBoxRecorder boxes;
+    w->actStartTrace->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{u"トレースファイル格納フォルダが選択されていません。\n"
+                                         u"選択ボタンよりトレースファイル格納フォルダを指定してください。"_s});
+    EXPECT_EQ(script->calls().size(), sent);
+    EXPECT_FALSE(w->traceState().running);
+}
+
 // The reply of a trace statement: its return code and the trace's id.
 QJsonObject traceAnswer(const QString& sql, const QJsonArray& row)
 {
