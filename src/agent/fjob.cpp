@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -95,6 +97,18 @@ void putRow(TqvStringGrid* grid, int row, const QStringList& cells)
 {
     for (int c = 0; c < cells.size(); ++c)
         grid->setCells(c, row, cells[c]);
+}
+
+// A read of the load: a failure is told with what failed and the server's text, and the
+// load ends there without a second word from the caller.
+void readOrTell(const QString& whatFailed, const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const DbError& e) {
+        MsgBox(ReadFailureMessage(e, whatFailed), MB_ICONERROR);
+        throw SilentAbort();
+    }
 }
 
 } // namespace
@@ -342,12 +356,7 @@ void TfrmJob::ShowDefine(bool Drop)
     const QString name = txtName->text();
     if (!IsNew()) {
         std::optional<JobHeader> header;
-        try {
-            header = loadJobHeader(db, name);
-        } catch (const DbError& e) {
-            MsgBox(ReadFailureMessage(e, kJobHeaderNotReadable), MB_ICONERROR);
-            throw SilentAbort();
-        }
+        readOrTell(kJobHeaderNotReadable, [&] { header = loadJobHeader(db, name); });
         if (!header) {
             if (SourceMode == smShow)
                 MsgBox(kJobHeaderNotReadable, MB_ICONERROR);
@@ -369,8 +378,8 @@ void TfrmJob::ShowDefine(bool Drop)
     ResetGrid(grdStep);
     ResetGrid(grdSchedule);
     if (!IsNew()) {
-        ShowSteps();
-        ShowSchedules();
+        readOrTell(u"ジョブステップを読み込めませんでした。"_s, [this] { ShowSteps(); });
+        readOrTell(u"スケジュールを読み込めませんでした。"_s, [this] { ShowSchedules(); });
     }
     cmbStartStepDropDown();
     grdStep->viewport()->update();

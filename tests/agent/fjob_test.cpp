@@ -9,7 +9,6 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
 #include "objects/common/qvpagectl.h"
-#include "platform/db/dberror.h"
 #include "shell/ddlroad.h"
 #include "support/msgboxrecorder.h"
 #include "support/objecttest.h"
@@ -165,7 +164,11 @@ TEST_F(JobWindow, AMissingOrUnreadableJobOpensNoWindow)
     MsgBoxRecorder boxes;
     EXPECT_THROW(open(u"missing"_s), SilentAbort);
     EXPECT_EQ(boxes.texts(), QStringList{u"定義情報を読み込めませんでした。"_s});
-    EXPECT_THROW(TfrmJob::Create(*owner, u"Broken"_s), DbError) << "the step read's error reaches the caller";
+    boxes.clear();
+    EXPECT_THROW(TfrmJob::Create(*owner, u"Broken"_s), SilentAbort);
+    EXPECT_EQ(boxes.texts(), QStringList{u"権限が不足している為、情報を表示する事が出来ません。\n"
+                                         u"The EXECUTE permission was denied on the object 'sp_help_jobstep'."_s})
+        << "the step read's refusal, told once";
     EXPECT_TRUE(main->findChildren<TfrmJob*>().isEmpty());
 }
 
@@ -188,8 +191,7 @@ TEST_F(JobWindow, AFailingReloadKeepsTheEntryRow)
                                                       QJsonArray{u"Nightly"_s}));
     MsgBoxRecorder boxes;
     w->Reload(w);
-    ASSERT_EQ(boxes.texts().size(), 1);
-    EXPECT_TRUE(boxes.texts().front().contains(u"permission denied"_s));
+    EXPECT_EQ(boxes.texts(), QStringList{u"権限が不足している為、情報を表示する事が出来ません。\npermission denied"_s});
     EXPECT_EQ(w->grdStep->RowCount(), 2);
     EXPECT_EQ(gridRow(w->grdStep, 1), QStringList(12, QString()));
     EXPECT_FALSE(w->Modified());
