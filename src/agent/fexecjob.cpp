@@ -181,7 +181,7 @@ void TfrmExecJOB::btnExecClick()
         const QString step = m_cmbstep->currentIndex() >= 0 ? m_cmbstep->currentText() : QString();
         OwnerForm()->ExecuteSQL(startJobSql(m_jobName, step));
     } catch (const DbError& e) {
-        MsgBox(e.message(), MB_ICONWARNING);
+        MsgBox(ErrorMessage(e, u"ジョブ %1 を開始できませんでした。"_s.arg(m_jobName)), MB_ICONWARNING);
         return;
     }
     m_txtLog->setText(QString());
@@ -242,7 +242,7 @@ bool TfrmExecJOB::stopJob(bool tellFailure)
     } catch (const DbError& e) {
         if (!tellFailure)
             return true;   // the user already chose to close without stopping being asked again
-        MsgBox(e.message(), MB_ICONWARNING);
+        MsgBox(ErrorMessage(e, u"ジョブ %1 を中断できませんでした。"_s.arg(m_jobName)), MB_ICONWARNING);
         return false;
     }
     return true;

@@ -196,9 +196,23 @@ TEST_F(ExecJobWindow, AFailingStopKeepsTheWindowFollowing)
     w->close();
     QCoreApplication::processEvents();
     ASSERT_TRUE(w);
+    EXPECT_TRUE(warning.startsWith(u"ジョブ Nightly を中断できませんでした。\n"_s)) << warning.toStdString();
     EXPECT_TRUE(warning.contains(u"not currently running"_s)) << warning.toStdString();
     EXPECT_TRUE(w->tmrEXEC()->isActive());
     w->tmrEXEC()->stop();
+}
+
+TEST_F(ExecJobWindow, AFailingStartSaysWhichJobDidNotStartWithTheServersText)
+{
+    TfrmExecJOB* w = open(u"Nightly"_s, failing(agentFixture(u"execjob.json"_s),
+                                                u"EXEC msdb.dbo.sp_start_job N'Nightly', @step_name = N'report'"_s));
+    MsgBoxRecorder boxes;
+    w->actExec()->trigger();
+    EXPECT_FALSE(w->tmrEXEC()->isActive());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().front().startsWith(u"ジョブ Nightly を開始できませんでした。\n"_s))
+        << boxes.texts().front().toStdString();
+    EXPECT_TRUE(boxes.texts().front().contains(u"permission denied"_s));
 }
 
 TEST_F(ExecJobWindow, AFailingPollIsToldOnceAndStops)
