@@ -51,6 +51,18 @@ void choose(TfrmDataGenerate& w, const QString& caption)
     w.cmbSetTypeSelect();
 }
 
+// Answers the next message boxes with these buttons, one each in turn, and keeps their texts.
+void answerInTurn(QList<int> buttons, QStringList& texts)
+{
+    if (buttons.isEmpty())
+        return;
+    whenModal<TqvMsgDialog>([buttons, &texts](TqvMsgDialog& box) {
+        texts << box.message();
+        answerInTurn(buttons.mid(1), texts);
+        box.button(buttons.first())->click();
+    });
+}
+
 QStringList offered(const TfrmDataGenerate& w)
 {
     QStringList out;
@@ -478,6 +490,34 @@ TEST_F(DataGenWindow, AConditionTheServerRejectsEndsTheUpdateWithTheWhereMessage
         for (const ScriptedCall& call : script->calls())
             keyQuery |= call.queryId == u"datagen.keys"_s && call.sql.endsWith(u"FROM [dbo].[items]\r\nWHERE id ="_s);
         EXPECT_TRUE(keyQuery);
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DataGenWindow, AnUpdateStoppedByItsKeyQueryEndsTheTransactionTheRunCommandOpened)
+{
+    QJsonArray answers = dataGenProbeAnswers();
+    answers.append(QJsonObject{{u"id"_s, u"datagen.keys"_s},
+                               {u"error"_s, QJsonObject{{u"number"_s, 102}, {u"message"_s, u"Incorrect syntax near '='."_s}}}});
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, answers);
+    ASSERT_NE(owner, nullptr);
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        w.FormActivate();
+        w.rdoUpdate->click();
+        w.txtWhere->setText(u"id ="_s);
+        QStringList boxes;
+        answerInTurn({IDYES, IDOK}, boxes);
+        w.btnExecClick();
+        EXPECT_EQ(boxes, (QStringList{u"データを更新します。よろしいですか？"_s,
+                                      u"エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。"_s}));
+        ran = true;
+        EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
+        const QStringList events = script->events();
+        ASSERT_GE(events.size(), 2);
+        EXPECT_EQ(events.mid(events.size() - 2), (QStringList{u"begin"_s, u"rollback"_s}))
+            << events.join(u' ').toStdString();
     });
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
     EXPECT_TRUE(ran);
