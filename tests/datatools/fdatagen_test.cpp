@@ -523,6 +523,38 @@ TEST_F(DataGenWindow, AnUpdateStoppedByItsKeyQueryEndsTheTransactionTheRunComman
     EXPECT_TRUE(ran);
 }
 
+TEST_F(DataGenWindow, ATableListTheServerCannotReadIsToldAndKeepsWhatItOffered)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        w.FormActivate();
+        const struct {
+            const char* why;
+            TqvComboBox* box;
+            QString told;
+        } cases[] = {
+            {"parent tables", w.cmbMasterTable, u"親テーブルの一覧を読み込めませんでした。"_s},
+            {"link tables and views", w.cmbLinkTable, u"リンクテーブルの一覧を読み込めませんでした。"_s},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.why);
+            c.box->addItems({u"orders"_s, u"customers"_s});
+            script->setFault(ScriptedBackEnd::Fault::ServerError,
+                             {4060, u"42000"_s, u"Cannot open database \"Other\" requested by the login."_s, 1, true});
+            MsgBoxRecorder boxes;
+            c.box->showPopup();
+            c.box->hidePopup();
+            script->setFault(ScriptedBackEnd::Fault::None);
+            EXPECT_EQ(boxes.texts(),
+                      QStringList{c.told + u"\nCannot open database \"Other\" requested by the login."_s});
+            ASSERT_EQ(c.box->count(), 2) << "the list keeps what it offered";
+            EXPECT_EQ(c.box->itemText(1), u"customers"_s);
+        }
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+}
+
 TEST_F(DataGenWindow, AnUpdateBindsADatetimeKeyTypedAndCastsItToTheColumnsType)
 {
     TfrmObject* owner = open(u"fdatagen-stamps.json"_s);
