@@ -18,6 +18,7 @@
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
+#include "support/filesizelimit.h"
 #include "support/msgboxrecorder.h"
 #include "datatools/fdatagen_window_fakes_test.h"
 
@@ -364,6 +365,37 @@ TEST_F(DataGenWindow, FirstActivationOffersTheLastSettingsOnceOrAppliesTheDefaul
         w.FormActivate();
         EXPECT_EQ(boxes.texts().size(), 1) << "asked once per window";
         EXPECT_EQ(w.ColParams().at(2).SetType, stRandStr) << "No: the defaults";
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+}
+
+TEST_F(DataGenWindow, SettingsThatCannotBeSavedAreToldAndTheLastDocumentStaysWhole)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        w.txtCount->setText(u"42"_s);
+        w.SaveSettings();
+        ASSERT_TRUE(boxes.texts().isEmpty());
+        QFile saved(w.SettingsPath());
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+
+        // a condition far longer than the room left on the disk
+        w.txtWhere->setText(QString(4 * before.size(), u'x'));
+        {
+            const FileSizeLimit full(before.size() + 16);
+            w.SaveSettings();
+        }
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts().first().startsWith(u"設定値を保存できませんでした。\n"_s)) << boxes.texts().first().toStdString();
+        EXPECT_TRUE(boxes.texts().first().contains(w.SettingsPath())) << "the file is named";
+        EXPECT_EQ(boxes.boxes().front().icon, QMessageBox::Warning);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), before) << "the last document stays whole";
     });
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
 }
