@@ -375,6 +375,13 @@ void Worksheet::putCell(SheetData& d, int row, int column, const CellValue& valu
         const QByteArray n = QByteArray::number(*f, 'g', QLocale::FloatingPointShortest);
         cell->offset = d.store(n);
         cell->length = quint32(n.size());
+    } else if (const std::optional<double> serial = value.date().isValid() && m_book->isDateStyle(cell->style)
+                                                        ? dateSerial(value.date())
+                                                        : std::nullopt) {
+        cell->kind = CellKind::Number;
+        const QByteArray n = QByteArray::number(*serial, 'g', QLocale::FloatingPointShortest);
+        cell->offset = d.store(n);
+        cell->length = quint32(n.size());
     } else {
         QString text = f ? QString::number(*f) : std::get<QString>(v);
         if (!value.isVerbatim() && text.startsWith(u'\'')) {
