@@ -163,8 +163,9 @@ public:
     [[nodiscard]] bool TableHasRows(const QString& tableName);
     void lstColumnKeyDown(int key);
 
-    // The settings document (fdatagen_settings.cpp): written before a run or trial, failures
-    // ignored; read once at the first activation, then the mode's controls enabled.
+    // The settings document (fdatagen_settings.cpp): written before a run or trial, a failed
+    // write told as a warning (the run goes on, the last document stays whole); read once at
+    // the first activation, then the mode's controls enabled.
     [[nodiscard]] QString SettingsPath() const;
     void SaveSettings();
     void LoadSettings();

@@ -219,16 +219,11 @@ QByteArray writeDataGenDocument(const DataGenSettings& settings)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-bool saveDataGenDocument(const QString& path, const DataGenSettings& settings)
+void saveDataGenDocument(const QString& path, const DataGenSettings& settings)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    try {
-        writeFileBytes(path, writeDataGenDocument(settings));
-    } catch (const TextFileError&) {
-        return false;
-    }
-    return true;
+    // A folder that cannot be made fails the write below, which names the file and the reason.
+    (void)QDir().mkpath(QFileInfo(path).absolutePath());
+    writeFileBytes(path, writeDataGenDocument(settings));
 }
 
 std::vector<DataGenDocPart> readDataGenDocument(const QByteArray& bytes, const QList<TColParams>& columns)

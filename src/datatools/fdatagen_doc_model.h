@@ -34,8 +34,9 @@ struct DataGenSettings {
 // locale, dates ISO 8601 (the time only when not midnight).
 [[nodiscard]] QByteArray writeDataGenDocument(const DataGenSettings& settings);
 // Writes the document through a temporary file renamed over the old one, the folder created
-// first. False when anything failed; the old document then stays.
-bool saveDataGenDocument(const QString& path, const DataGenSettings& settings);
+// first. Throws TextFileError (the file and the reason) when anything failed; the old
+// document then stays whole.
+void saveDataGenDocument(const QString& path, const DataGenSettings& settings);
 
 // What one DATAGEN element of a document gave: its window choices, then the column entries
 // after its COL elements were applied. `stopped`: a COL element lacked a text attribute, and

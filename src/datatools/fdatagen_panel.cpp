@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -48,6 +50,21 @@ constexpr int kSummaryItem = 3;
 QLabel* label(const QString& text, QWidget* parent)
 {
     return new QLabel(text, parent);
+}
+
+// Refills a drop-down from a catalog read. A read that fails is told with the server's text
+// and the list keeps what it offered: an empty list would only look like a schema without
+// tables. The box can still be typed in either way.
+void refillFromCatalog(TqvComboBox* box, const QString& whatFailed, const std::function<QStringList()>& read)
+{
+    QStringList names;
+    try {
+        names = read();
+    } catch (const DbError& e) {
+        MsgBox(ReadFailureMessage(e, whatFailed), MB_ICONERROR);
+        return;
+    }
+    refillDropDown(box, names);
 }
 
 TqvNumEdit* numberBox(QWidget* parent, bool minus, int maxLength)
@@ -117,14 +134,11 @@ QWidget* TfrmDataGenerate::createModeGroup()
         refillDropDown(cmbMasterSchema, names);
     });
     cmbMasterTable = new DropDownComboBox(group, [this] {
-        QStringList names;
-        try {
+        refillFromCatalog(cmbMasterTable, u"親テーブルの一覧を読み込めませんでした。"_s, [this] {
+            QStringList names;
             FOwner.GetObject(names, cmbMasterDatabase->currentText(), cmbMasterSchema->currentText(), u"TABLE"_s);
-        } catch (const DbError&) {
-            // a parent list that cannot be read is offered empty; the boxes can still be typed in
-            names.clear();
-        }
-        refillDropDown(cmbMasterTable, names);
+            return names;
+        });
     });
     lblMasterTable = label(u"親テーブル名"_s, group);
     grid->addWidget(cmbMasterDatabase, 2, 0);
@@ -301,17 +315,13 @@ void TfrmDataGenerate::createSetTypePages()
         refillDropDown(cmbLinkOwner, names);
     });
     cmbLinkTable = new DropDownComboBox(tabLinkColumn, [this] {
-        QStringList names;
-        try {
+        refillFromCatalog(cmbLinkTable, u"リンクテーブルの一覧を読み込めませんでした。"_s, [this] {
+            QStringList names;
             FOwner.GetObject(names, cmbLinkDatabase->currentText(), cmbLinkOwner->currentText(), u"TABLE"_s);
             QStringList views;
             FOwner.GetObject(views, cmbLinkDatabase->currentText(), cmbLinkOwner->currentText(), u"VIEW"_s);
-            names += views;
-        } catch (const DbError&) {
-            // a link list that cannot be read is offered empty; the box can still be typed in
-            names.clear();
-        }
-        refillDropDown(cmbLinkTable, names);
+            return names + views;
+        });
     });
     cmbLinkColumn = new DropDownComboBox(tabLinkColumn, [this] { cmbLinkColumnDropDown(); });
     link->addWidget(label(u"リンクテーブル名"_s, tabLinkColumn), 0, 0, 1, 3);

@@ -11,6 +11,7 @@
 #include "datatools/fdatagen.h"
 #include "datatools/fdatagen_run_model.h"
 #include "platform/db/dbconnection.h"
+#include "platform/db/dberror.h"
 #include "platform/db/dbkeybind.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
@@ -94,11 +95,14 @@ private:
 
 } // namespace
 
-// What every run does first and last: the log, the connection in the target's database, the
-// status line and the link queries given back on every end.
+// What every run does first and last: the log, the status line, the link queries given back
+// and the transaction ended on every end. A run that ends normally has committed; one that
+// stopped early (a key query the server refused) or failed leaves the transaction the run
+// command opened, which is rolled back here, so the session holds no open transaction nor
+// the locks of rows no batch committed.
 class TfrmDataGenerate::RunScope {
 public:
-    explicit RunScope(TfrmDataGenerate& w) : m_w(w)
+    RunScope(TfrmDataGenerate& w, Connection& db) : m_w(w), m_db(db)
     {
         w.ClearLog();
         w.AppendLog(u"SQL 文の生成中..."_s);
@@ -107,12 +111,20 @@ public:
     {
         m_w.FOwner.mainForm().SetDefMessage();
         m_w.CloseLinkQueries();
+        try {
+            if (m_db.inTransaction())
+                m_db.rollbackAll();
+        } catch (const DbError&) {
+            // A session the server dropped has no transaction left to end; the failure that
+            // stopped the run is what the user is told.
+        }
     }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
 
 private:
     TfrmDataGenerate& m_w;
+    Connection& m_db;
 };
 
 void TfrmDataGenerate::ClearLog()
@@ -162,8 +174,8 @@ quint64 TfrmDataGenerate::nextSeed()
 void TfrmDataGenerate::ExecNormal()
 {
     const WaitCursor wait;
-    const RunScope scope(*this);
     Connection& db = FOwner.dmSQLServer()->Connection();
+    const RunScope scope(*this, db);
     runUseLine();
     const QString sql = GetInsertSQL();
     OpenLinkQueries();
@@ -184,8 +196,8 @@ void TfrmDataGenerate::ExecNormal()
 void TfrmDataGenerate::ExecMaster()
 {
     const WaitCursor wait;
-    const RunScope scope(*this);
     Connection& db = FOwner.dmSQLServer()->Connection();
+    const RunScope scope(*this, db);
     OpenLinkQueries();
     const QString sql = GetInsertSQL();
     const DataGenParentRows parents = ReadParentRows(db);
@@ -207,8 +219,8 @@ void TfrmDataGenerate::ExecMaster()
 void TfrmDataGenerate::ExecUpdate()
 {
     const WaitCursor wait;
-    const RunScope scope(*this);
     Connection& db = FOwner.dmSQLServer()->Connection();
+    const RunScope scope(*this, db);
     runUseLine();
     QStringList keyNames;
     for (const QString& k : m_keys.FPrimary)

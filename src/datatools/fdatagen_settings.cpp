@@ -5,6 +5,7 @@
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
 #include "core/qvsub.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "datatools/fdatagen.h"
 #include "datatools/fdatagen_doc_model.h"
@@ -39,8 +40,13 @@ void TfrmDataGenerate::SaveSettings()
     s.window.countTo = txtCountTo->ValueInt();
     s.window.where = txtWhere->text().isEmpty() ? QStringList() : MemoLines(*txtWhere);
     s.columns = m_columns;
-    // a document that cannot be written costs the next opening its offer, never this run
-    (void)saveDataGenDocument(SettingsPath(), s);
+    try {
+        saveDataGenDocument(SettingsPath(), s);
+    } catch (const TextFileError& e) {
+        // The run goes on: the document only serves the next opening's offer, and the last
+        // one written stays whole. The user learns that this run's settings were not kept.
+        MsgBox(ErrorMessage(e, u"設定値を保存できませんでした。"_s), MB_ICONWARNING);
+    }
 }
 
 void TfrmDataGenerate::applyWindowSettings(const DataGenWindowSettings& w)

@@ -111,8 +111,10 @@ std::pair<QString, QString> SessionObjectListCatalog::dates(const ObjectListEntr
     OpenCatalogQuery(q, *query, {entry.schema, entry.name}, entry.database);
     if (q.isEmpty())
         return {};
-    const QString created = CatalogCell(q, 0, 0);
-    const QString modified = CatalogCell(q, 0, 1);
+    // CONVERT(char, ..., 111) pads the date to 30 characters, and before version 9 the
+    // second column is a lone blank: the report writes the date alone.
+    const QString created = CatalogCell(q, 0, 0).trimmed();
+    const QString modified = CatalogCell(q, 0, 1).trimmed();
     return {created, modified == created ? QString() : modified};
 }
 
@@ -156,9 +158,9 @@ std::optional<CellValue> ObjectListRecords::bodyValue(ReportSection section, con
     if (key == u"SCHEMA"_s)
         return reportText(e.schema);
     if (key == u"CDATE"_s)
-        return reportText(m_created);
+        return reportDate(m_created);
     if (key == u"UDATE"_s)
-        return reportText(m_updated);
+        return reportDate(m_updated);
     if (key == u"COMMENT"_s)
         return reportText(m_catalog.comment(e));
     return std::nullopt;

@@ -47,7 +47,7 @@ struct ObjectListGroup {
 // The object's comment, :OWNER and :NAME bound by position; nullopt on Azure (no comments).
 [[nodiscard]] std::optional<CatalogQuery> objectCommentQuery(const ServerKind& server);
 
-// The reads of the report: an object's two date texts, its comment.
+// The reads of the report: an object's two date texts (year/month/day, trimmed), its comment.
 class ObjectListCatalog {
 public:
     virtual ~ObjectListCatalog() = default;

@@ -127,6 +127,12 @@ CellValue reportText(const QString& text)
     return text.isEmpty() ? CellValue() : CellValue::verbatim(text);
 }
 
+CellValue reportDate(const QString& text)
+{
+    const QDate date = QDate::fromString(text, u"yyyy/MM/dd"_s);
+    return date.isValid() ? CellValue::date(date, text) : reportText(text);
+}
+
 CellValue reportInteger(qint64 value)
 {
     return CellValue(value);

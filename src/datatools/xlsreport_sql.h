@@ -74,6 +74,9 @@ void fillReportSheet(Worksheet& sheet, const ReportDefinition& def, ReportRecord
 // apostrophe, which is not part of the value.
 [[nodiscard]] CellValue reportText(const QString& text);
 [[nodiscard]] CellValue reportInteger(qint64 value);
+// A server's "yyyy/MM/dd" date: a real date in a cell the form formats as a date, the text in
+// any other; a text that is no such date stays text.
+[[nodiscard]] CellValue reportDate(const QString& text);
 [[nodiscard]] CellValue reportFlag(bool set);
 [[nodiscard]] CellValue reportColumnComment(const QString& comment);
 

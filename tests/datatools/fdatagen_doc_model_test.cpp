@@ -2,6 +2,7 @@
 // place and replacing write, and what a damaged, foreign or older document gives.
 #include "core/qvsub_options.h"
 #include "datatools/fdatagen_doc_model.h"
+#include "platform/text/textcodec.h"
 #include "support/qvtest.h"
 
 #include <QDir>
@@ -143,19 +144,25 @@ TEST(DataGenDocument, OneFilePerTableReplacedWholeAndAFailedSaveKeepsTheOld)
     EXPECT_EQ(path, folder + u"HOSTINST.Sales.dbo.t.prm"_s);
     DataGenSettings s;
     s.columns = {column(u"a"_s)};
-    ASSERT_TRUE(saveDataGenDocument(path, s)) << "the folder is created";
+    ASSERT_NO_THROW(saveDataGenDocument(path, s)) << "the folder is created";
     s.window.count = 7;
-    ASSERT_TRUE(saveDataGenDocument(path, s));
+    ASSERT_NO_THROW(saveDataGenDocument(path, s));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"HOSTINST.Sales.dbo.t.prm"_s});
 
     QFile blocker(dir.filePath(u"plain-file"_s));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(saveDataGenDocument(dir.filePath(u"plain-file/DATAGEN/x.prm"_s), s)) << "a failure is told, not thrown";
+    EXPECT_THROW(saveDataGenDocument(dir.filePath(u"plain-file/DATAGEN/x.prm"_s), s), TextFileError)
+        << "a failure is raised with the file and its reason";
 
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     s.window.count = 99;
-    const bool saved = saveDataGenDocument(path, s);
+    bool saved = true;
+    try {
+        saveDataGenDocument(path, s);
+    } catch (const TextFileError&) {
+        saved = false;
+    }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (saved)
         GTEST_SKIP() << "running with rights that write into a read-only folder";

@@ -18,6 +18,7 @@
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
+#include "support/filesizelimit.h"
 #include "support/msgboxrecorder.h"
 #include "datatools/fdatagen_window_fakes_test.h"
 
@@ -49,6 +50,18 @@ void choose(TfrmDataGenerate& w, const QString& caption)
     ASSERT_GE(at, 0) << caption.toStdString();
     w.cmbSetType->setCurrentIndex(at);
     w.cmbSetTypeSelect();
+}
+
+// Answers the next message boxes with these buttons, one each in turn, and keeps their texts.
+void answerInTurn(QList<int> buttons, QStringList& texts)
+{
+    if (buttons.isEmpty())
+        return;
+    whenModal<TqvMsgDialog>([buttons, &texts](TqvMsgDialog& box) {
+        texts << box.message();
+        answerInTurn(buttons.mid(1), texts);
+        box.button(buttons.first())->click();
+    });
 }
 
 QStringList offered(const TfrmDataGenerate& w)
@@ -356,6 +369,37 @@ TEST_F(DataGenWindow, FirstActivationOffersTheLastSettingsOnceOrAppliesTheDefaul
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
 }
 
+TEST_F(DataGenWindow, SettingsThatCannotBeSavedAreToldAndTheLastDocumentStaysWhole)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        MsgBoxRecorder boxes;
+        w.FormActivate();
+        w.txtCount->setText(u"42"_s);
+        w.SaveSettings();
+        ASSERT_TRUE(boxes.texts().isEmpty());
+        QFile saved(w.SettingsPath());
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+
+        // a condition far longer than the room left on the disk
+        w.txtWhere->setText(QString(4 * before.size(), u'x'));
+        {
+            const FileSizeLimit full(before.size() + 16);
+            w.SaveSettings();
+        }
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts().first().startsWith(u"設定値を保存できませんでした。\n"_s)) << boxes.texts().first().toStdString();
+        EXPECT_TRUE(boxes.texts().first().contains(w.SettingsPath())) << "the file is named";
+        EXPECT_EQ(boxes.boxes().front().icon, QMessageBox::Warning);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), before) << "the last document stays whole";
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+}
+
 TEST_F(DataGenWindow, ARowversionColumnShowsUnsettableByDefaultAndAfterReadingItsSettings)
 {
     TfrmObject* owner = open(u"fdatagen-orders.json"_s);   // id identity, name, ver timestamp NOT NULL
@@ -481,6 +525,66 @@ TEST_F(DataGenWindow, AConditionTheServerRejectsEndsTheUpdateWithTheWhereMessage
     });
     TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
     EXPECT_TRUE(ran);
+}
+
+TEST_F(DataGenWindow, AnUpdateStoppedByItsKeyQueryEndsTheTransactionTheRunCommandOpened)
+{
+    QJsonArray answers = dataGenProbeAnswers();
+    answers.append(QJsonObject{{u"id"_s, u"datagen.keys"_s},
+                               {u"error"_s, QJsonObject{{u"number"_s, 102}, {u"message"_s, u"Incorrect syntax near '='."_s}}}});
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, answers);
+    ASSERT_NE(owner, nullptr);
+    bool ran = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        w.FormActivate();
+        w.rdoUpdate->click();
+        w.txtWhere->setText(u"id ="_s);
+        QStringList boxes;
+        answerInTurn({IDYES, IDOK}, boxes);
+        w.btnExecClick();
+        EXPECT_EQ(boxes, (QStringList{u"データを更新します。よろしいですか？"_s,
+                                      u"エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。"_s}));
+        ran = true;
+        EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
+        const QStringList events = script->events();
+        ASSERT_GE(events.size(), 2);
+        EXPECT_EQ(events.mid(events.size() - 2), (QStringList{u"begin"_s, u"rollback"_s}))
+            << events.join(u' ').toStdString();
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(DataGenWindow, ATableListTheServerCannotReadIsToldAndKeepsWhatItOffered)
+{
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s);
+    ASSERT_NE(owner, nullptr);
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        w.FormActivate();
+        const struct {
+            const char* why;
+            TqvComboBox* box;
+            QString told;
+        } cases[] = {
+            {"parent tables", w.cmbMasterTable, u"親テーブルの一覧を読み込めませんでした。"_s},
+            {"link tables and views", w.cmbLinkTable, u"リンクテーブルの一覧を読み込めませんでした。"_s},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.why);
+            c.box->addItems({u"orders"_s, u"customers"_s});
+            script->setFault(ScriptedBackEnd::Fault::ServerError,
+                             {4060, u"42000"_s, u"Cannot open database \"Other\" requested by the login."_s, 1, true});
+            MsgBoxRecorder boxes;
+            c.box->showPopup();
+            c.box->hidePopup();
+            script->setFault(ScriptedBackEnd::Fault::None);
+            EXPECT_EQ(boxes.texts(),
+                      QStringList{c.told + u"\nCannot open database \"Other\" requested by the login."_s});
+            ASSERT_EQ(c.box->count(), 2) << "the list keeps what it offered";
+            EXPECT_EQ(c.box->itemText(1), u"customers"_s);
+        }
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
 }
 
 TEST_F(DataGenWindow, AnUpdateBindsADatetimeKeyTypedAndCastsItToTheColumnsType)

@@ -395,6 +395,43 @@ TEST(DataGenFill, NullRatioGoesThroughTheElementAndTheTypeStaysForTheRun)
         EXPECT_TRUE(params[0].valueAt(i).isNull() && params[1].valueAt(i).isNull()) << "NULL 100%: every row";
 }
 
+TEST(DataGenFill, ANullRatioOfZeroNeverGivesNullWhateverTheValueIs)
+{
+    // every set type that takes a parameter, empty values included (an empty pick, a parent
+    // column the row lacks), each after a batch that drew NULL for it
+    QList<TColParams> cols{column(u"INT"_s, stSeqNum), column(u"DATE"_s, stSeqDate), column(u"INT"_s, stRandNum),
+                           column(u"VARCHAR"_s, stRandStr, 10), column(u"DATE"_s, stRandDate),
+                           column(u"DATETIME"_s, stRandDate), column(u"VARCHAR"_s, stIn),
+                           column(u"VARCHAR"_s, stTemplate, 10), column(u"VARCHAR"_s, stMaster)};
+    cols[1].DateFrom = cols[4].DateFrom = cols[5].DateFrom = QDateTime(QDate(2024, 1, 1), QTime());
+    cols[4].DateTo = cols[5].DateTo = QDateTime(QDate(2024, 12, 31), QTime());
+    cols[4].DateType = 1;
+    cols[6].Variable = QStringList{u""_s};
+    cols[8].LinkColumn = u"missing"_s;
+    QList<DataGenListRow> rows;
+    for (int i = 0; i < cols.size(); ++i)
+        rows.append({u"c"_s + QString::number(i), i});
+    const DataGenParamPlan plan = DataGenPlanParams(cols, rows, false, {});
+    ASSERT_EQ(plan.size(), size_t(cols.size()));
+    Params params;
+    for (int i = 0; i < cols.size(); ++i)
+        params.add(u"COL"_s + QString::number(i));
+    params.setArraySize(50);
+    DataGenPrepareParams(plan, params);
+    DataGenRandom random(11);
+    for (TColParams& c : cols)
+        c.NullPar = 100;
+    for (int k = 0; k < 50; ++k)
+        DataGenFillRow(plan, cols, k, k, random, {}, params);
+    for (TColParams& c : cols)
+        c.NullPar = 0;
+    for (int row = 0; row < 2000; ++row) {
+        DataGenFillRow(plan, cols, row, row % 50, random, {}, params);
+        for (int i = 0; i < cols.size(); ++i)
+            ASSERT_FALSE(params[i].valueAt(row % 50).isNull()) << "column " << i << ", row " << row;
+    }
+}
+
 TEST(DataGenFill, ATextTakenFromAnElementKeepsItsValueWhenTheElementIsFilledAgain)
 {
     QList<TColParams> cols{column(u"VARCHAR"_s, stRandStr, 12), column(u"VARCHAR"_s, stSeqNum, 6)};

@@ -196,6 +196,31 @@ TEST_F(ObjectListReportWindowTest, ASheetPerGroupNumberedDatedAndCommented)
     EXPECT_EQ(sentIds().count(u"objlist.comment"_s), 4);
 }
 
+TEST_F(ObjectListReportWindowTest, DatesComeWithoutTheServersPaddingAndAsRealDatesWhereTheFormShowsDates)
+{
+    ReportDefinition def = readReportDefinition(reportDefinitionPath(u"一覧"_s), Merge::Last);
+    def.xlsFile = u"dates.xlsx"_s;
+    writeReportDefinition(u"日付"_s, def);
+    runPython(u"make_objlist_form.py"_s, {ReportDefinitionFolder() + def.xlsFile});
+    // CONVERT(char, ..., 111) answers 30 characters
+    const auto padded = [](const char16_t* date) { return QString::fromUtf16(date).leftJustified(30, u' '); };
+    QJsonArray answers = fourObjects();
+    answers.replace(0, datesEntry(u"dbo"_s, u"t1"_s, padded(u"2024/01/05"), padded(u"2024/01/05")));
+    answers.replace(1, datesEntry(u"dbo"_s, u"t2"_s, padded(u"2024/01/06"), padded(u"2024/02/01")));
+    TfrmObject* list = connect(answers);
+    QTemporaryDir out;
+    MsgBoxRecorder boxes;
+    ASSERT_TRUE(objectListReport(*list, u"日付"_s, out.filePath(u"list.xlsx"_s)));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+
+    const QJsonObject book = readReport(out.filePath(u"list.xlsx"_s));
+    const QString dbo = u"TABLE.A.dbo"_s;
+    EXPECT_EQ(cellOf(book, dbo, u"C3"_s)[u"type"_s].toString(), u"datetime"_s) << "the form's date cell holds a date";
+    EXPECT_EQ(cellOf(book, dbo, u"C3"_s)[u"v"_s].toString(), u"2024-01-05 00:00:00"_s);
+    EXPECT_EQ(cellOf(book, dbo, u"C4"_s)[u"v"_s].toString(), u"2024-01-06 00:00:00"_s) << "the copied block keeps the date cell";
+    EXPECT_EQ(value(book, dbo, u"D4"_s), u"2024/02/01"_s) << "a general cell gets the date's text, unpadded";
+}
+
 TEST_F(ObjectListReportWindowTest, OnAzureNoCommentIsAsked)
 {
     TfrmObject* list = connect(fourObjects(), true);

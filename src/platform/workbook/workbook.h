@@ -67,6 +67,9 @@ private:
     quint32 quotedStyle(quint32 style);
     quint32 formattedStyle(quint32 style, const QString& numberFormat);
     quint32 rightAlignedStyle(quint32 style);
+    // Whether the cell format `style` shows its number as a date (or a time).
+    bool isDateStyle(quint32 style);
+    void readStyles();
     quint32 deriveStyle(quint32 style, const QString& key, const std::function<void(pugi::xml_node&)>& change);
     void load();
     Worksheet& insertSheet(int at, const QString& name, const QString& part);

@@ -19,6 +19,7 @@ struct BookParts {
     QString stylesPart;
     bool stylesRead = false;
     std::map<std::pair<quint32, QString>, quint32> derived;   // (style, change) -> new style
+    std::map<quint32, bool> dateStyles;                        // style -> shows a date
     bool bookDirty = false;
     bool relsDirty = false;
     bool typesDirty = false;

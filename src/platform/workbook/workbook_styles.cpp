@@ -46,19 +46,86 @@ int declaredFormat(pugi::xml_node styleSheet, const QString& format)
     return next;
 }
 
+// The built-in formats that show a date or a time: the general ones and those of the East
+// Asian locales.
+bool builtinDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// A format code shows a date when a date or time field stands outside its quoted texts,
+// escapes and bracketed parts ("[Red]", "[$-411]"); "General" and "@" never do.
+bool dateFormatCode(const QString& code)
+{
+    bool quoted = false;
+    bool bracket = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (quoted) {
+            quoted = c != u'"';
+        } else if (bracket) {
+            bracket = c != u']';
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u'[') {
+            bracket = true;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;   // the next character is literal (or a fill or spacing one)
+        } else if (QStringView(code).mid(i).startsWith(u"General", Qt::CaseInsensitive)) {
+            i += 6;
+        } else if ((c == u'e' || c == u'E') && i + 1 < code.size() && (code[i + 1] == u'+' || code[i + 1] == u'-')) {
+            ++i;   // a scientific exponent, not the era year
+        } else if (QStringView(u"yYmMdDhHsSeEgG").contains(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }   // namespace
+
+void Workbook::readStyles()
+{
+    if (m->stylesRead)
+        return;
+    m->stylesRead = true;
+    if (const Relationship* r = m->rels.firstOfType(u"styles"_s)) {
+        m->stylesPart = resolveTarget(m->bookPart, r->target);
+        m->styles = parseXml(m->pkg.bytes(m->stylesPart), m->stylesPart);
+    }
+}
+
+bool Workbook::isDateStyle(quint32 style)
+{
+    if (const auto it = m->dateStyles.find(style); it != m->dateStyles.end())
+        return it->second;
+    readStyles();
+    const pugi::xml_node sheet = m->styles.document_element();
+    quint32 index = 0;
+    int id = 0;
+    for (pugi::xml_node x = childNamed(sheet, "cellXfs").first_child(); x; x = x.next_sibling()) {
+        if (x.type() != pugi::node_element)
+            continue;
+        if (index++ == style) {
+            id = x.attribute("numFmtId").as_int();
+            break;
+        }
+    }
+    bool date = builtinDateFormat(id);
+    if (!date && id >= 164) {
+        for (pugi::xml_node f = childNamed(sheet, "numFmts").first_child(); f; f = f.next_sibling())
+            if (f.attribute("numFmtId").as_int() == id)
+                date = dateFormatCode(attrText(f, "formatCode"));
+    }
+    m->dateStyles[style] = date;
+    return date;
+}
 
 quint32 Workbook::deriveStyle(quint32 style, const QString& key, const std::function<void(pugi::xml_node&)>& change)
 {
     if (const auto it = m->derived.find({style, key}); it != m->derived.end())
         return it->second;
-    if (!m->stylesRead) {
-        m->stylesRead = true;
-        if (const Relationship* r = m->rels.firstOfType(u"styles"_s)) {
-            m->stylesPart = resolveTarget(m->bookPart, r->target);
-            m->styles = parseXml(m->pkg.bytes(m->stylesPart), m->stylesPart);
-        }
-    }
+    readStyles();
     pugi::xml_node xfs = childNamed(m->styles.document_element(), "cellXfs");
     pugi::xml_node base;
     quint32 count = 0;

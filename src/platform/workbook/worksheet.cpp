@@ -88,7 +88,7 @@ using SharedMasters = std::map<QString, SharedFormula>;   // by the formula's si
 
 pugi::xml_document cellXml(const SheetData& d, const Cell& c)
 {
-    const std::string xml = '<' + d.prefix + 'c' + std::string(d.arena.data() + c.offset, c.length);
+    const std::string xml = '<' + d.prefix + 'c' + std::string(d.payload(c));
     pugi::xml_document doc;
     doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_utf8);
     return doc;
@@ -99,13 +99,12 @@ void storeCellXml(SheetData& d, Cell& c, const pugi::xml_node& cell)
     const QByteArray xml = nodeBytes(cell);
     const qsizetype nameEnd = 1 + qsizetype(std::strlen(cell.name()));
     c.offset = d.store(xml.mid(nameEnd));
-    c.length = quint32(xml.size() - nameEnd);
 }
 
 bool hasFormula(const SheetData& d, const Cell& c)
 {
     return c.kind == CellKind::Raw
-           && std::string_view(d.arena.data() + c.offset, c.length).find('<' + d.prefix + 'f') != std::string_view::npos;
+           && d.payload(c).find('<' + d.prefix + 'f') != std::string_view::npos;
 }
 
 // A shared formula's master is the first cell of its range, so the masters of the
@@ -119,7 +118,7 @@ SharedMasters sharedMasters(const SheetData& d, int lastRow)
         for (const Cell& c : row.cells) {
             if (c.kind != CellKind::Raw)
                 continue;
-            const std::string_view payload(d.arena.data() + c.offset, c.length);
+            const std::string_view payload = d.payload(c);
             if (payload.find("t=\"shared\"") == std::string_view::npos || payload.find("ref=") == std::string_view::npos)
                 continue;
             const pugi::xml_document doc = cellXml(d, c);
@@ -369,12 +368,16 @@ void Worksheet::putCell(SheetData& d, int row, int column, const CellValue& valu
         cell->kind = CellKind::Number;
         const QByteArray n = QByteArray::number(*i);
         cell->offset = d.store(n);
-        cell->length = quint32(n.size());
     } else if (const double* f = std::get_if<double>(&v); f && std::isfinite(*f)) {
         cell->kind = CellKind::Number;
         const QByteArray n = QByteArray::number(*f, 'g', QLocale::FloatingPointShortest);
         cell->offset = d.store(n);
-        cell->length = quint32(n.size());
+    } else if (const std::optional<double> serial = value.date().isValid() && m_book->isDateStyle(cell->style)
+                                                        ? dateSerial(value.date())
+                                                        : std::nullopt) {
+        cell->kind = CellKind::Number;
+        const QByteArray n = QByteArray::number(*serial, 'g', QLocale::FloatingPointShortest);
+        cell->offset = d.store(n);
     } else {
         QString text = f ? QString::number(*f) : std::get<QString>(v);
         if (!value.isVerbatim() && text.startsWith(u'\'')) {
@@ -387,7 +390,6 @@ void Worksheet::putCell(SheetData& d, int row, int column, const CellValue& valu
         cell->kind = CellKind::Text;
         cell->keepSpace = needsSpaceKept(text);
         cell->offset = d.store(xml);
-        cell->length = quint32(xml.size());
     }
 }
 

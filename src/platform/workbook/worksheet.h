@@ -1,7 +1,7 @@
 #pragma once
 // One sheet of a Workbook: its name, cells, merges, column widths and view.
 //
-// Cells are kept compactly (16 bytes each plus their text, already escaped for XML) and
+// Cells are kept compactly (12 bytes each plus their text, already escaped for XML) and
 // the sheet's XML is streamed to a file when the workbook is saved, so writing 100,000
 // rows of 20 columns stays linear in time and memory. Everything in the sheet that this
 // class does not edit (conditional formats, validations, page setup, drawings, cell

@@ -7,23 +7,27 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class CellKind : quint8 { Blank, Text, Number, Raw };
 
-// A cell's payload lives in the sheet's arena as ready-to-write XML: the escaped text of
-// a Text cell, the number of a Number cell, or for a Raw cell (read from a template)
-// everything of its element after the r and s attributes.
+// A cell's payload lives in the sheet's arena as ready-to-write XML, after its length: the
+// escaped text of a Text cell, the number of a Number cell, or for a Raw cell (read from a
+// template) everything of its element after the r and s attributes. A Blank cell has none.
+// Twelve bytes a cell: a report copies its form's styled blanks down the sheet once per
+// record, and those copies are most of what filling it writes.
 struct Cell {
     quint32 style = 0;
+    quint32 offset = 0;         // of the payload's length in the arena
     quint16 column = 0;
     CellKind kind = CellKind::Blank;
     bool keepSpace = false;     // text with edge blanks or line breaks
-    quint32 offset = 0;
-    quint32 length = 0;
 };
+static_assert(sizeof(Cell) == 12);
 
 struct Row {
     std::string attrs;          // its attributes but r and spans, each with a leading blank
@@ -65,7 +69,14 @@ struct SheetData {
     std::vector<AreaEntry> areaIndex;     // conditional formats and validations, on demand
     bool areaIndexRead = false;
 
+    // Puts a payload into the arena behind its length; the offset for Cell::offset.
     quint32 store(const QByteArray& payload);
+    std::string_view payload(const Cell& c) const
+    {
+        quint32 length = 0;
+        std::memcpy(&length, arena.data() + c.offset, sizeof length);
+        return {arena.data() + c.offset + sizeof length, length};
+    }
     pugi::xml_node root() const { return doc.document_element(); }
     pugi::xml_node sheetData() const;
 };

@@ -82,7 +82,6 @@ void readRow(SheetData& d, const pugi::xml_node& rowNode, int rowNumber)
         const QByteArray xml = nodeBytes(c);
         const qsizetype nameEnd = 1 + qsizetype(std::strlen(c.name()));
         cell.offset = d.store(xml.mid(nameEnd));
-        cell.length = quint32(xml.size() - nameEnd);
         if (!row.cells.empty() && row.cells.back().column >= cell.column)
             continue;   // a repeated cell: the first one stands, as readers take it
         row.cells.push_back(cell);
@@ -160,17 +159,17 @@ void writeCell(std::string& o, const SheetData& d, const std::string& p, int row
         appendNumber(o, c.style);
         o += '"';
     }
-    const char* payload = d.arena.data() + c.offset;
+    const std::string_view payload = c.kind == CellKind::Blank ? std::string_view() : d.payload(c);
     switch (c.kind) {
     case CellKind::Blank:
         o += "/>";
         return;
     case CellKind::Raw:
-        o.append(payload, c.length);
+        o.append(payload);
         return;
     case CellKind::Number:
         o += "><" + p + "v>";
-        o.append(payload, c.length);
+        o.append(payload);
         o += "</" + p + "v></" + p + "c>";
         return;
     case CellKind::Text:
@@ -178,7 +177,7 @@ void writeCell(std::string& o, const SheetData& d, const std::string& p, int row
         if (c.keepSpace)
             o += " xml:space=\"preserve\"";
         o += '>';
-        o.append(payload, c.length);
+        o.append(payload);
         o += "</" + p + "t></" + p + "is></" + p + "c>";
         return;
     }
@@ -205,9 +204,11 @@ QString usedRange(const SheetData& d)
 
 quint32 SheetData::store(const QByteArray& payload)
 {
-    if (arena.size() + size_t(payload.size()) > 0xFFFFFFFFu)
+    const auto length = quint32(payload.size());
+    if (arena.size() + sizeof length + size_t(payload.size()) > 0xFFFFFFFFu)
         throw WorkbookError(WorkbookError::Kind::CellRange, u"シートの文字量が上限 (4 GB) を超えました。"_s);
     const auto at = quint32(arena.size());
+    arena.append(reinterpret_cast<const char*>(&length), sizeof length);
     arena.append(payload.constData(), size_t(payload.size()));
     return at;
 }

@@ -34,6 +34,17 @@ public:
         return v;
     }
 
+    // A date as a report writes it: `text` in a cell whose format shows a date (the form's
+    // cell was laid out for a date), so the sheet holds a real date it can sort and compute
+    // with; the text itself in any other cell, as the form's author laid that one out for text.
+    static CellValue date(QDate date, const QString& text)
+    {
+        CellValue v(text);
+        v.m_verbatim = true;
+        v.m_julianDay = date.isValid() ? qint32(date.toJulianDay()) : 0;
+        return v;
+    }
+
     // A database's text of an integer or exact decimal ("-12.50", "9007199254740993"). A
     // spreadsheet keeps numbers as doubles and shows 15 digits, so the value becomes a number
     // only where that holds it exactly: an integer within ±(2^53 − 1), a decimal of at most
@@ -44,12 +55,15 @@ public:
     bool isEmpty() const { return std::holds_alternative<std::monostate>(m_value); }
     bool isVerbatim() const { return m_verbatim; }
     bool isRightAligned() const { return m_rightAligned; }
+    // The date of date(); an invalid date for every other value.
+    QDate date() const { return m_julianDay ? QDate::fromJulianDay(m_julianDay) : QDate(); }
     const std::variant<std::monostate, qint64, double, QString>& value() const { return m_value; }
 
 private:
     std::variant<std::monostate, qint64, double, QString> m_value;
     bool m_verbatim = false;
     bool m_rightAligned = false;
+    qint32 m_julianDay = 0;   // in the padding after the flags: a cell costs no more
 };
 
 // A rows x columns block of values, written into a rectangle in one call.

@@ -55,6 +55,41 @@ TEST_F(WorkbookTest, NumberFormatsApplyToWholeColumnsAndRows)
     EXPECT_DOUBLE_EQ(widths["B"].toDouble(), 8);
 }
 
+TEST_F(WorkbookTest, ADateIsARealDateWhereTheCellShowsDatesAndItsTextElsewhere)
+{
+    struct Case {
+        const char* why;
+        QString format;   // of the cell's column; empty: none
+        const char* type;
+    };
+    const Case cases[] = {
+        {"date format", u"yyyy/mm/dd"_s, "datetime"},
+        {"built-in short date", u"m/d/yy"_s, "datetime"},
+        {"Japanese era date", u"[$-411]ggge\"年\"m\"月\"d\"日\""_s, "datetime"},
+        {"no format", QString(), "str"},
+        {"text format", u"@"_s, "str"},
+        {"scientific exponent is no era", u"0.00E+00"_s, "str"},
+        {"date letters only in quotes", u"\"day \"0"_s, "str"},
+    };
+    Workbook book;
+    Worksheet& sheet = book.activeSheet();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        if (!cases[i].format.isEmpty())
+            sheet.setColumnNumberFormat(i + 1, cases[i].format);
+        sheet.setCell(1, i + 1, CellValue::date(QDate(2026, 12, 16), u"2026/12/16"_s));
+    }
+    sheet.setCell(2, 1, u"2026/12/16"_s);
+    book.saveAs(path(u"dates.xlsx"_s));
+    const QJsonObject back = readBack(path(u"dates.xlsx"_s));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].why);
+        const QJsonObject c = cellOf(back, u"Sheet1"_s, cellName(1, i + 1));
+        EXPECT_EQ(c["type"].toString(), QString::fromLatin1(cases[i].type));
+        EXPECT_EQ(c["v"].toString(), QString::fromLatin1(cases[i].type) == u"str"_s ? u"2026/12/16"_s : u"2026-12-16 00:00:00"_s);
+    }
+    EXPECT_EQ(cellOf(back, u"Sheet1"_s, u"A2"_s)["type"].toString(), u"str"_s) << "a plain text stays text in a date cell";
+}
+
 TEST_F(WorkbookTest, StringsStayStringsAndNumbersStayNumbers)
 {
     struct Case {
