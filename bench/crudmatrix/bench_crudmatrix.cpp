@@ -1,7 +1,8 @@
 // The table-access matrix at capture sizes.
 // Run: 40,000 captured statements in four trace files, 20,000 of them distinct once their
 // literals are masked, against a server that takes 1 ms per round trip. Goal: round trips =
-// statements + files + 3 (the use line and the plan switch on and off), so the run takes
+// statements + files + 4 (the use line, the plan switch on and off, and the probe that
+// confirms the plan mode), so the run takes
 // about that many milliseconds and no more.
 // Fill: 100,000 matrix rows made list items, added and sorted, against TqvListView::addItems
 // and the sort of the same items made beforehand (goal: fill / addItems <= 1.5).
@@ -90,7 +91,11 @@ QJsonObject fixture()
                                   {u"columns"_s, column(u"TextData"_s)},
                                   {u"rows"_s, rows}};
     }
-    statements << QJsonObject{{u"sql"_s, crudShowplanSql(true)}} << QJsonObject{{u"sql"_s, crudShowplanSql(false)}};
+    QJsonObject probe = statements.at(0).toObject();
+    probe.remove(u"id"_s);
+    probe[u"sql"_s] = u"select 1"_s;
+    statements << QJsonObject{{u"sql"_s, crudShowplanSql(true)}} << QJsonObject{{u"sql"_s, crudShowplanSql(false)}}
+               << probe;
     return QJsonObject{{u"statements"_s, statements}};
 }
 
@@ -122,7 +127,8 @@ void BM_MatrixRun(benchmark::State& state)
     for (auto _ : state) {
         trips = 0;
         BenchHooks hooks;
-        runCrudMatrix(db, input, hooks);
+        if (runCrudMatrix(db, input, hooks) != CrudRunEnd::Done)
+            state.SkipWithError("the server was not taken for one in plan mode");
         g_roundTrips = trips;
         g_statements = int(hooks.matrix.size());
         if (hooks.matrix.size() != kDistinct)
@@ -204,7 +210,7 @@ int main(int argc, char** argv)
     const double fillSeconds = reporter.seconds("BM_MatrixFill");
     const double addSeconds = reporter.seconds("BM_AddItems");
     if (runSeconds > 0) {
-        const int goal = kDistinct + kFiles + 3;
+        const int goal = kDistinct + kFiles + 4;
         std::printf("\nrun: %d captured statements in %d files, %d distinct: %d round trips (goal %d: %s), "
                     "%.1f s at 1 ms each (%.2f ms per round trip)\n",
                     kCaptured, kFiles, g_statements, g_roundTrips, goal, g_roundTrips == goal ? "met" : "MISSED",

@@ -30,6 +30,7 @@
 #include "sqleditor/connboxes.h"
 #include "sqleditor/fsqllog.h"
 #include "sqleditor/fsqllog_model.h"
+#include "sqleditor/rexplan_model.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -400,10 +401,6 @@ void TfrmIndexAdviser::WMCodeAssist(int x, int y)
 
 namespace {
 
-// The statement a capture sends to learn whether the plan mode holds: harmless when it does
-// run, as on a server that ignored "set showplan_all on".
-const QString kPlanModeProbe = u"select 1"_s;
-
 void runPlanSwitch(Connection& connection, const QString& sql)
 {
     Query q(&connection);
@@ -411,26 +408,6 @@ void runPlanSwitch(Connection& connection, const QString& sql)
     q.setDirectExecute(true);
     q.setSQL(sql);
     q.execSQL();
-}
-
-QStringList columnNames(const Query& q)
-{
-    QStringList names;
-    for (int i = 0; i < q.fieldCount(); ++i)
-        names << q.field(i).fieldName();
-    return names;
-}
-
-bool answersWithPlan(Connection& connection)
-{
-    Query probe(&connection);
-    probe.setParamCreation(false);
-    probe.setDirectExecute(true);
-    probe.setSQL(kPlanModeProbe);
-    probe.open();
-    const bool plan = isPlanResult(columnNames(probe));
-    probe.close();
-    return plan;
 }
 
 } // namespace
@@ -473,17 +450,16 @@ bool TfrmIndexAdviser::capturePlan(Connection& connection, const QString& text)
     CheckBind(plan.params());
     // Where the plan mode did not take, the statement would run for real (an UPDATE would
     // change rows) and its rows would pass for a plan that uses no index.
-    if (!answersWithPlan(connection)) {
-        MsgBox(u"SET SHOWPLAN_ALL ON が有効にならなかったため、実行計画を取得できません。\nSQL文は実行していません。"_s,
-               MB_ICONWARNING);
+    if (!planModeHolds(connection)) {
+        MsgBox(planModeNotOnText(), MB_ICONWARNING);
         return false;
     }
     plan.setParamCreation(false);
     plan.setDirectExecute(true);
     plan.setSQL(text);
     plan.open();
-    if (!isPlanResult(columnNames(plan))) {
-        MsgBox(u"サーバーの応答が実行計画ではないため、実行計画を取得できません。"_s, MB_ICONWARNING);
+    if (!isPlanResult(resultColumnNames(plan))) {
+        MsgBox(notAPlanText(), MB_ICONWARNING);
         return false;
     }
     m_capture.PlanIndexList.clear();

@@ -74,14 +74,6 @@ std::optional<PlanIndex> planIndexOf(const QString& physicalOp, const QString& a
     return PlanIndex{parts[0], parts[1], parts[3]};
 }
 
-bool isPlanResult(const QStringList& columnNames)
-{
-    const auto at = [&columnNames](int i, QStringView name) {
-        return columnNames.value(i).compare(name, Qt::CaseInsensitive) == 0;
-    };
-    return at(4, u"PhysicalOp") && at(6, u"Argument") && at(12, u"TotalSubtreeCost");
-}
-
 QString planCostText(double cost)
 {
     const double rounded = std::nearbyint(cost * 1e6) * 0.000001;   // the default rounding: halves to even

@@ -60,11 +60,6 @@ struct PlanCapture {
 // count gives none (which part would name the index is not certain then).
 [[nodiscard]] std::optional<PlanIndex> planIndexOf(const QString& physicalOp, const QString& argument);
 
-// Whether a result is a SHOWPLAN_ALL plan: the columns a capture reads stand where the server
-// publishes them (PhysicalOp 4, Argument 6, TotalSubtreeCost 12), names compared case aside.
-// A server that ignored the plan mode answers with the statement's own columns instead.
-[[nodiscard]] bool isPlanResult(const QStringList& columnNames);
-
 // A plan cost rounded to six decimals (halves to even) as text: "0.003283", "12",
 // "0.000002"; no exponent below 1e15.
 [[nodiscard]] QString planCostText(double cost);

@@ -24,6 +24,7 @@
 #include "shell/fobject.h"
 #include "sqleditor/connboxes.h"
 #include "sqleditor/fsql.h"
+#include "sqleditor/rexplan_model.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -467,10 +468,14 @@ void TfrmSQLCRUD::BuildMatrix()
     for (const TraceFile& file : ListTraceFiles(threshold()))
         input.fileLiterals << traceFileLiteral(TraceServerFolder(), file.name);
     WindowRunHooks hooks([this] { return tableFilter(); }, rows);
-    runCrudMatrix(owner->dmSQLServer()->Connection(), input, hooks);
+    const CrudRunEnd end = runCrudMatrix(owner->dmSQLServer()->Connection(), input, hooks);
     AddCrudRows(*lstCRUD, rows);
     rows.clear();
     lstCRUD->Sort();
+    if (end == CrudRunEnd::PlanModeNotOn)
+        MsgBox(planModeNotOnText(), MB_ICONWARNING);
+    else if (end == CrudRunEnd::NotAPlan)
+        MsgBox(notAPlanText() + u"\n処理を中断します。"_s, MB_ICONWARNING);
 }
 
 // ---- commands -------------------------------------------------------------------------------

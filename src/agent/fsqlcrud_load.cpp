@@ -5,6 +5,7 @@
 #include "objects/common/catalog_sql.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbquery.h"
+#include "sqleditor/rexplan_model.h"
 
 #include <exception>
 
@@ -54,17 +55,20 @@ void readCrudTraceFile(Connection& db, const QString& fileLiteral, const QString
     }
 }
 
-QList<CrudRow> crudPlanRows(Connection& db, const QString& statement, const CrudTableFilter& filter)
+std::optional<QList<CrudRow>> crudPlanRows(Connection& db, const QString& statement, const CrudTableFilter& filter)
 {
     QList<CrudRow> rows;
     try {
         Query q(&db);
         prepareVerbatim(q, u"sqlcrud.qryPlan"_s, statement);
         q.setDirectExecute(true);
-        q.open();
-        QStringList names;
-        for (int col = 0; col < q.fieldCount(); ++col)
-            names << q.field(col).fieldName();
+        // In plan mode every statement answers with its plan; an answer without one means
+        // the statement ran (an UPDATE's count of rows, a SELECT's own rows).
+        if (!q.openOrExecute())
+            return std::nullopt;
+        const QStringList names = resultColumnNames(q);
+        if (!isPlanResult(names))
+            return std::nullopt;
         CrudClassifier classifier(statement, filter);
         QStringList values;
         for (int row = 0; row < q.loadedCount(); ++row) {
@@ -81,8 +85,9 @@ QList<CrudRow> crudPlanRows(Connection& db, const QString& statement, const Crud
     return rows;
 }
 
-void runCrudMatrix(Connection& db, const CrudRunInput& input, CrudRunHooks& hooks)
+CrudRunEnd runCrudMatrix(Connection& db, const CrudRunInput& input, CrudRunHooks& hooks)
 {
+    CrudRunEnd end = CrudRunEnd::Done;
     std::exception_ptr failure;
     bool serverFailure = false;
     try {
@@ -94,9 +99,19 @@ void runCrudMatrix(Connection& db, const CrudRunInput& input, CrudRunHooks& hook
         const CrudTableFilter filter = hooks.tableFilter();
         runVerbatim(db, u"sqlcrud.use"_s, u"use "_s + BracketName(input.database));
         runVerbatim(db, u"sqlcrud.showplan"_s, crudShowplanSql(true));
-        for (const QString& statement : statements.texts()) {
-            hooks.checkCancel();
-            hooks.addRows(crudPlanRows(db, statement, filter));
+        // Where the mode did not take, every captured statement would run for real.
+        if (!planModeHolds(db)) {
+            end = CrudRunEnd::PlanModeNotOn;
+        } else {
+            for (const QString& statement : statements.texts()) {
+                hooks.checkCancel();
+                std::optional<QList<CrudRow>> rows = crudPlanRows(db, statement, filter);
+                if (!rows) {
+                    end = CrudRunEnd::NotAPlan;
+                    break;
+                }
+                hooks.addRows(std::move(*rows));
+            }
         }
     } catch (const DbError&) {
         failure = std::current_exception();
@@ -113,4 +128,5 @@ void runCrudMatrix(Connection& db, const CrudRunInput& input, CrudRunHooks& hook
     }
     if (failure)
         std::rethrow_exception(failure);
+    return end;
 }

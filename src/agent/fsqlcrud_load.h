@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Connection;
 struct ServerKind;
 
@@ -23,8 +25,10 @@ void readCrudTraceFile(Connection& db, const QString& fileLiteral, const QString
 
 // The rows of one statement's estimated plan (the session in SHOWPLAN_ALL mode), classified
 // in the order the server sends them. A plan the server cannot make gives no rows and no
-// error: a captured statement may name a temporary table long gone.
-[[nodiscard]] QList<CrudRow> crudPlanRows(Connection& db, const QString& statement, const CrudTableFilter& filter);
+// error: a captured statement may name a temporary table long gone. nullopt when the answer
+// has not the plan's columns (the statement may have run).
+[[nodiscard]] std::optional<QList<CrudRow>> crudPlanRows(Connection& db, const QString& statement,
+                                                         const CrudTableFilter& filter);
 
 // What the run asks of its window.
 class CrudRunHooks {
@@ -44,8 +48,17 @@ struct CrudRunInput {
     bool mask = true;           // fold statements that differ only in literals
 };
 
-// Reads every file, switches the session to the database, and hands the classified plan
-// rows of each distinct statement to the hooks: files + statements + 3 round trips.
+// How a run that did not fail ended.
+enum class CrudRunEnd {
+    Done,
+    PlanModeNotOn,   // the probe came back as rows: no captured statement was sent
+    NotAPlan,        // a statement's answer was no plan: the run stopped after it
+};
+
+// Reads every file, switches the session to the database and to plan mode, confirms the mode
+// with the probe, and hands the classified plan rows of each distinct statement to the hooks:
+// files + statements + 4 round trips. A captured statement is sent only while the server
+// answers with plans, so an INSERT, UPDATE or DELETE of the trace never runs for real.
 // "set showplan_all off" ends it on every way out; its own failure is thrown unless a
 // server error is already on its way.
-void runCrudMatrix(Connection& db, const CrudRunInput& input, CrudRunHooks& hooks);
+[[nodiscard]] CrudRunEnd runCrudMatrix(Connection& db, const CrudRunInput& input, CrudRunHooks& hooks);

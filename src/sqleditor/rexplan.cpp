@@ -3,6 +3,7 @@
 #include "controls/qvcomctrls.h"
 #include "controls/qvimagelist.h"
 #include "core/widgets/qvsub_msg.h"
+#include "platform/db/dbconnection.h"
 #include "platform/db/dbresults.h"
 #include "shell/qvforms.h"
 #include "sqleditor/fsql_model.h"
@@ -13,6 +14,8 @@
 #include <QHeaderView>
 #include <QToolBar>
 #include <QTreeWidgetItemIterator>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +34,23 @@ QString queryText(const QString& value)
 }
 
 constexpr int kObjectSection = 1;
+
+// The plan of every statement of sql, the session in plan mode: each statement may come back
+// as a result of its own, and all of them, in order, make one plan. nullopt when a result is
+// no plan.
+std::optional<std::vector<PlanRow>> readPlanRows(Connection& connection, const QString& sql)
+{
+    std::vector<QStringList> columns;
+    const std::vector<ResultRows> results = ReadAllResults(connection, sql, &columns);
+    std::vector<PlanRow> rows;
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (!isPlanResult(columns[i]))
+            return std::nullopt;
+        for (PlanRow& row : PlanRowsFromResult(results[i]))
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -156,22 +176,27 @@ void TfraExplan::ShowPlan()
         }
         return;
     }
+    QString warning;
     try {
-        {
-            const QSignalBlocker quiet(lstPlan);
-            lstPlan->setUpdatesEnabled(false);
-            lstPlan->clear();
-            lstPlan->setUpdatesEnabled(true);
-        }
         if (!qryPlan.connection())
             throw DbError::client(u"クエリに接続が設定されていません。"_s);
-        std::vector<PlanRow> rows;
-        // Each statement of the text may come back as a result of its own: all of them, in
-        // order, make one plan.
-        for (const ResultRows& result : ReadAllResults(*qryPlan.connection(), FSQL))
-            for (PlanRow& row : PlanRowsFromResult(result))
-                rows.push_back(std::move(row));
-        fillTree(BuildPlanNodes(rows));
+        Connection& connection = *qryPlan.connection();
+        // The user asked for a plan, not a run: where the mode did not take, the statement
+        // would run for real, so it is sent only after the probe came back as a plan.
+        if (!planModeHolds(connection)) {
+            warning = planModeNotOnText();
+        } else {
+            {
+                const QSignalBlocker quiet(lstPlan);
+                lstPlan->setUpdatesEnabled(false);
+                lstPlan->clear();
+                lstPlan->setUpdatesEnabled(true);
+            }
+            if (const std::optional<std::vector<PlanRow>> rows = readPlanRows(connection, FSQL))
+                fillTree(BuildPlanNodes(*rows));
+            else
+                warning = notAPlanText();
+        }
     } catch (...) {
         // The session must not stay in plan mode: its next statement would not run.
         try {
@@ -182,6 +207,8 @@ void TfraExplan::ShowPlan()
         throw;
     }
     setPlanMode(false);
+    if (!warning.isEmpty())
+        MsgBox(warning, MB_ICONWARNING);
 }
 
 void TfraExplan::fillTree(const std::vector<PlanNode>& nodes)

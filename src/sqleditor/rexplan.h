@@ -36,8 +36,10 @@ public:
     [[nodiscard]] QString SQL() const { return FSQL; }
     void ShowData() { ShowPlan(); }
     // Builds the tree from the server's estimated plan. When the server refuses the plan
-    // mode the user is told and nothing else happens; any other failure switches the mode
-    // off again and propagates. The mode is always off again afterwards.
+    // mode, or ignores it (the probe came back as rows: the statement is never sent), the
+    // user is told and the tree stays; an answer that is no plan is told and leaves the tree
+    // empty; any other failure switches the mode off again and propagates. The mode is
+    // always off again afterwards.
     void ShowPlan();
 
     // The tool buttons' commands.

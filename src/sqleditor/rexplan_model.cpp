@@ -1,6 +1,7 @@
 #include "sqleditor/rexplan_model.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
 
 #include <QLocale>
 
@@ -40,6 +41,43 @@ QString replaceBreaks(QString value, QStringView with)
 }
 
 } // namespace
+
+bool isPlanResult(const QStringList& columnNames)
+{
+    const auto at = [&columnNames](int i, QStringView name) {
+        return columnNames.value(i).compare(name, Qt::CaseInsensitive) == 0;
+    };
+    return at(4, u"PhysicalOp") && at(6, u"Argument") && at(12, u"TotalSubtreeCost");
+}
+
+QStringList resultColumnNames(const Query& q)
+{
+    QStringList names;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        names << q.field(i).fieldName();
+    return names;
+}
+
+bool planModeHolds(Connection& connection)
+{
+    Query probe(&connection);
+    probe.setParamCreation(false);
+    probe.setDirectExecute(true);
+    probe.setSQL(u"select 1"_s);
+    const bool plan = probe.openOrExecute() && isPlanResult(resultColumnNames(probe));
+    probe.close();
+    return plan;
+}
+
+QString planModeNotOnText()
+{
+    return u"SET SHOWPLAN_ALL ON が有効にならなかったため、実行計画を取得できません。\nSQL文は実行していません。"_s;
+}
+
+QString notAPlanText()
+{
+    return u"サーバーの応答が実行計画ではないため、実行計画を取得できません。"_s;
+}
 
 std::vector<PlanRow> PlanRowsFromResult(const ResultRows& result)
 {

@@ -1,13 +1,38 @@
 #pragma once
 // The execution plan as the plan frame shows it, apart from its widgets: the plan rows read
 // from the server's tabular plan, the tree they become (text, object, rows, row size, cost
-// and share of each node), and the lines of its clipboard text and workbook.
+// and share of each node), and the lines of its clipboard text and workbook. Also the check
+// every plan capture (this frame, the table-access matrix, the index adviser) makes before it
+// sends a statement of the user's: whether the server really answers with plans.
 #include "platform/db/dbresults.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+class Connection;
+class Query;
+
+// ---- whether the server answers with plans ------------------------------------------------
+
+// Whether a result is a SHOWPLAN_ALL plan: the columns a capture reads stand where the server
+// publishes them (PhysicalOp 4, Argument 6, TotalSubtreeCost 12), names compared case aside.
+// A server that ignored the plan mode answers with the statement's own columns instead.
+[[nodiscard]] bool isPlanResult(const QStringList& columnNames);
+// The names of an open query's result columns, in order.
+[[nodiscard]] QStringList resultColumnNames(const Query& q);
+
+// Sends the probe "select 1" on the connection (a batch of its own, unprepared) after "set
+// showplan_all on", and tells whether it came back as a plan. Where the mode did not take,
+// a statement of the user's would run for real (an UPDATE would change rows), while the probe
+// is harmless. Throws DbError.
+[[nodiscard]] bool planModeHolds(Connection& connection);
+
+// What the user is told when the probe came back as rows (nothing of theirs was sent), and
+// when a statement's own answer was no plan.
+[[nodiscard]] QString planModeNotOnText();
+[[nodiscard]] QString notAPlanText();
 
 // One statement or operator of a plan, in the columns of the classic tabular plan.
 struct PlanRow {

@@ -132,6 +132,12 @@ QJsonObject plan(const QString& statement, const QString& type, const QString& o
                            u"PLAN_ROW"_s)});
 }
 
+// The probe that confirms the plan mode, answered as a server in that mode does.
+QJsonObject planProbe()
+{
+    return answer(u"select 1"_s, planColumns(), {planRow(u"select 1"_s, QString(), QString(), u"SELECT"_s)});
+}
+
 QJsonObject refusedPlan(const QString& statement)
 {
     return {{u"sql"_s, statement},
@@ -168,7 +174,7 @@ QString rowText(const TqvListItem& item)
 class SQLCRUDWindow : public TraceWindowTest {
 protected:
     // The window on Sales, its owner list answered by `ownerNames` and dbo's tables T and U,
-    // with the further answers of `statements`.
+    // with the further answers of `statements` (which come before the probe's plan).
     TfrmSQLCRUD* open(const QJsonArray& statements, const QStringList& ownerNames = {u"dbo"_s, u"guest"_s})
     {
         QJsonObject fixture = logonFixtureWith({});
@@ -179,6 +185,7 @@ protected:
         all.append(statement(u"set showplan_all off"_s));
         for (const QJsonValue& s : statements)
             all.append(s);
+        all.append(planProbe());
         fixture[u"statements"_s] = all;
         connect(fixture);
         TfrmSQLCRUD* w = TfrmSQLCRUD::Create(*owner);
@@ -272,7 +279,7 @@ TEST_F(SQLCRUDWindow, BuildsTheMatrixOfTheCheckedTablesFromTheFilesSinceTheMomen
     const qsizetype on = calls.indexOf(u"set showplan_all on"_s);
     ASSERT_GE(on, 1);
     EXPECT_EQ(calls.at(on - 1), u"use "_s + BracketName(u"Sales"_s));
-    EXPECT_EQ(calls.size(), 2 + 5 + 3) << "two files, five distinct statements, use and the plan switch";
+    EXPECT_EQ(calls.size(), 2 + 5 + 4) << "two files, five distinct statements, use, the plan switch and its probe";
 
     QStringList rows = matrix(w);
     QStringList expected{u"T|*||||"_s + insert, u"T||F|||"_s + select, u"T||||*|"_s + remove};
@@ -372,6 +379,58 @@ TEST_F(SQLCRUDWindow, EveryWayOutOfTheRunEndsWithThePlanSwitchOff)
         EXPECT_EQ(calls.last(), u"set showplan_all off"_s);
         EXPECT_EQ(calls.contains(u"set showplan_all on"_s), c.end == End::Done || c.end == End::EscWhilePlanning);
         script->setSleeper([](ScriptedBackEnd::Duration) {});
+        closeAll(w);
+    }
+}
+
+TEST_F(SQLCRUDWindow, AServerThatAnswersWithoutAPlanIsToldAndRunsNoCapturedStatement)
+{
+    const QString select = u"SELECT * FROM T WHERE ID = 0"_s;
+    const QString remove = u"DELETE FROM T WHERE ID = 0"_s;
+    const QString update = u"UPDATE T SET x = 0 WHERE ID = 0"_s;
+    const QString read = crudTraceReadSql(traceFileLiteral(kTraceServerFolder, u"a.trc"_s), u"Sales"_s);
+    const QJsonObject ownRow = answer(u"select 1"_s, nameColumn(u"x"_s, u"int"_s), {QJsonArray{1}});
+    const QJsonObject deleted{{u"sql"_s, remove}, {u"rowsAffected"_s, 1}};
+    const struct {
+        const char* why;
+        QJsonArray answers;
+        QString told;
+        QStringList sentAfterRead;
+        QStringList rows;
+    } cases[] = {
+        {"the plan mode did not take: the probe comes back as its own row, no captured statement is sent",
+         {ownRow},
+         u"SET SHOWPLAN_ALL ON が有効にならなかったため、実行計画を取得できません。\nSQL文は実行していません。"_s,
+         {u"use [Sales]"_s, u"set showplan_all on"_s, u"select 1"_s, u"set showplan_all off"_s},
+         {}},
+        {"a statement's answer is no plan: the run stops there, the rows before it stay",
+         {plan(select, u"SELECT"_s, u"Table Scan"_s, u"T"_s, u"[T].[ID]"_s), deleted},
+         u"サーバーの応答が実行計画ではないため、実行計画を取得できません。\n処理を中断します。"_s,
+         {u"use [Sales]"_s, u"set showplan_all on"_s, u"select 1"_s, select, remove, u"set showplan_all off"_s},
+         {u"T||F|||"_s + select}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        traceFile(u"a.trc"_s, today.addSecs(60));
+        QJsonArray answers{reads(u"a.trc"_s, oneColumnRows({u"SELECT * FROM T WHERE ID = 1"_s,
+                                                            u"DELETE FROM T WHERE ID = 2"_s,
+                                                            u"UPDATE T SET x = 3 WHERE ID = 4"_s}))};
+        for (const QJsonValue& a : c.answers)
+            answers.append(a);
+        TfrmSQLCRUD* w = open(answers);
+        check(w, {u"T"_s});
+        AnsweringBoxes boxes;
+        w->actRefresh->trigger();
+
+        EXPECT_EQ(boxes.texts, QStringList{c.told});
+        const QStringList calls = sent();
+        const qsizetype at = calls.indexOf(read);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(calls.mid(at + 1), c.sentAfterRead);
+        EXPECT_FALSE(calls.contains(update)) << "the statement after the answer that was no plan is never sent";
+        EXPECT_EQ(matrix(w), c.rows);
         closeAll(w);
     }
 }

@@ -36,6 +36,7 @@ QJsonObject fixture()
     QJsonArray statements = fx[u"statements"_s].toArray();
     statements.append(QJsonObject{{u"sql"_s, u"set showplan_all on"_s}});
     statements.append(QJsonObject{{u"sql"_s, u"set showplan_all off"_s}});
+    statements.append(planProbeEntry());
     QJsonObject planned = constantPlanResult(u"select 7 as p"_s);
     planned[u"sql"_s] = u"select 7 as p"_s;
     statements.append(planned);
@@ -105,7 +106,7 @@ TEST_F(SqlPlanTest, ExplainsOnlyTheFirstStatementOnThePlanPage)
     EXPECT_TRUE(window->btnExplan->isEnabled());
     EXPECT_TRUE(window->pagExplan->isVisible());
     EXPECT_FALSE(window->pagData->isVisible());
-    const QStringList planned{u"set showplan_all on"_s, u"select 7 as p"_s, u"set showplan_all off"_s};
+    const QStringList planned{u"set showplan_all on"_s, u"select 1"_s, u"select 7 as p"_s, u"set showplan_all off"_s};
     const struct {
         const char* why;
         QString text;
@@ -139,9 +140,9 @@ TEST_F(SqlPlanTest, AWindowOpenedForAStatementShowsItsPlanAtOnce)
     for (size_t i = before; i < session->calls().size(); ++i)
         if (!session->calls()[i].sql.startsWith(u"use "_s))
             sent << session->calls()[i].sql.trimmed();
-    const QStringList plan{u"set showplan_all on"_s, u"select 7 as p"_s, u"set showplan_all off"_s};
-    ASSERT_GE(sent.size(), 3);
-    EXPECT_EQ(sent.mid(sent.size() - 3), plan);
+    const QStringList plan{u"set showplan_all on"_s, u"select 1"_s, u"select 7 as p"_s, u"set showplan_all off"_s};
+    ASSERT_GE(sent.size(), 4);
+    EXPECT_EQ(sent.mid(sent.size() - 4), plan);
     const QTreeWidgetItem* root = planned->fraExplan->lstPlan->topLevelItem(0);
     EXPECT_EQ(root ? root->text(0) : QString(), u"SELECT STATEMENT"_s);
 }
@@ -160,7 +161,8 @@ TEST_F(SqlPlanTest, BindVariablesAreRefused)
 TEST_F(SqlPlanTest, FailingPlanSelectsEveryRowAndSwitchesPlanModeOff)
 {
     const QStringList sent = run(u"select *\r\nfrom nowhere"_s);
-    EXPECT_EQ(sent, (QStringList{u"set showplan_all on"_s, u"select *\r\nfrom nowhere"_s, u"set showplan_all off"_s}));
+    EXPECT_EQ(sent, (QStringList{u"set showplan_all on"_s, u"select 1"_s, u"select *\r\nfrom nowhere"_s,
+                                 u"set showplan_all off"_s}));
     EXPECT_EQ(boxes->texts, QStringList{u"Invalid object name 'nowhere'."_s});
     EXPECT_TRUE(window->fraMemo->txtSQL->hasSelectedText());
     EXPECT_EQ(window->fraMemo->txtSQL->selectedText().trimmed(), u"select *\r\nfrom nowhere"_s);

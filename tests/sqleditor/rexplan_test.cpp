@@ -50,7 +50,7 @@ QJsonArray planStatements()
     two[u"results"_s] = QJsonArray{showplanResult(u"join"_s), showplanResult(u"constant"_s)};
     QJsonObject one = entry(kSecondSql);
     one[u"results"_s] = QJsonArray{showplanResult(u"constant"_s)};
-    return {entry(u"set showplan_all on"_s), entry(u"set showplan_all off"_s), two, one,
+    return {entry(u"set showplan_all on"_s), entry(u"set showplan_all off"_s), planProbeEntry(), two, one,
             failing(u"select * from nowhere"_s, 208, u"Invalid object name 'nowhere'."_s)};
 }
 
@@ -101,7 +101,7 @@ TEST_F(PlanFrameTest, TwoResultsMakeOneTreeBetweenPlanModeSwitches)
 {
     plan(kJoinSql + u"\r\n"_s + kSecondSql);
 
-    EXPECT_EQ(sent(), (QStringList{u"set showplan_all on"_s, kJoinSql + u"\r\n"_s + kSecondSql,
+    EXPECT_EQ(sent(), (QStringList{u"set showplan_all on"_s, u"select 1"_s, kJoinSql + u"\r\n"_s + kSecondSql,
                                    u"set showplan_all off"_s}));
     EXPECT_EQ(frame.SQL(), kJoinSql + u"\r\n"_s + kSecondSql + u"\r\n"_s);
     EXPECT_EQ(topTexts(), (QStringList{u"SELECT STATEMENT"_s, u">Nested Loops"_s, u">>Table Scan"_s,
@@ -128,7 +128,8 @@ TEST_F(PlanFrameTest, FailingStatementSwitchesPlanModeOffAndPropagates)
     EXPECT_THROW(plan(u"select * from nowhere"_s), DbError);
 
     QStringList after = sent().mid(qsizetype(before));
-    EXPECT_EQ(after, (QStringList{u"set showplan_all on"_s, u"select * from nowhere"_s, u"set showplan_all off"_s}));
+    EXPECT_EQ(after, (QStringList{u"set showplan_all on"_s, u"select 1"_s, u"select * from nowhere"_s,
+                                  u"set showplan_all off"_s}));
     EXPECT_EQ(frame.lstPlan->topLevelItemCount(), 0);
 }
 
@@ -150,6 +151,55 @@ TEST_F(PlanFrameTest, RefusedPlanModeIsToldAndLeavesTheTree)
         sentThere << c.sql;
     EXPECT_EQ(sentThere, (QStringList{u"set showplan_all on"_s, u"set showplan_all off"_s}));
     EXPECT_EQ(topTexts(), (QStringList{u"SELECT STATEMENT"_s, u">Constant Scan"_s}));
+}
+
+TEST_F(PlanFrameTest, AnAnswerThatIsNoPlanIsToldAndNothingUnaskedRuns)
+{
+    const QString update = u"update Orders set customer_id = 0"_s;
+    const auto rowsOf = [](const QString& sql) {
+        QJsonObject e = entry(sql);
+        e[u"columns"_s] = QJsonArray{QJsonObject{{u"name"_s, u"a"_s}, {u"type"_s, u"int"_s}}};
+        e[u"rows"_s] = QJsonArray{QJsonArray{1}};
+        return e;
+    };
+    const struct {
+        const char* why;
+        QString sql;
+        QJsonArray statements;
+        QString told;
+        QStringList sent;
+        QStringList tree;
+    } cases[] = {
+        {"the server ignored the plan mode: the probe comes back as its own row, the UPDATE is never sent and the "
+         "tree stays",
+         update, QJsonArray{entry(u"set showplan_all on"_s), rowsOf(u"select 1"_s), entry(u"set showplan_all off"_s)},
+         u"SET SHOWPLAN_ALL ON が有効にならなかったため、実行計画を取得できません。\nSQL文は実行していません。"_s,
+         {u"set showplan_all on"_s, u"select 1"_s, u"set showplan_all off"_s},
+         {u"SELECT STATEMENT"_s, u">Constant Scan"_s}},
+        {"the statement's own rows are no plan", kSecondSql,
+         QJsonArray{entry(u"set showplan_all on"_s), planProbeEntry(), rowsOf(kSecondSql),
+                    entry(u"set showplan_all off"_s)},
+         u"サーバーの応答が実行計画ではないため、実行計画を取得できません。"_s,
+         {u"set showplan_all on"_s, u"select 1"_s, kSecondSql, u"set showplan_all off"_s}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        frame.qryPlan.setConnection(&db);
+        plan(kSecondSql);
+        ScriptedSession ignoring{fixtureOf(c.statements), u"ignoring"_s};
+        frame.qryPlan.setConnection(&ignoring);
+        BoxAnswers boxes;
+
+        plan(c.sql);
+
+        EXPECT_EQ(boxes.texts, QStringList{c.told});
+        QStringList sentThere;
+        for (const ScriptedCall& call : ignoring.calls())
+            sentThere << call.sql.trimmed();
+        EXPECT_EQ(sentThere, c.sent);
+        EXPECT_EQ(topTexts(), c.tree);
+        frame.qryPlan.setConnection(nullptr);
+    }
 }
 
 TEST_F(PlanFrameTest, SetSqlFindsParametersUnlessCreate)

@@ -25,3 +25,10 @@ inline QJsonObject constantPlanResult(const QString& statement)
     result[QStringLiteral("rows")] = rows;
     return result;
 }
+
+// The probe "select 1" that confirms the plan mode, answered as a server in that mode does.
+inline QJsonObject planProbeEntry()
+{
+    return QJsonObject{{QStringLiteral("sql"), QStringLiteral("select 1")},
+                       {QStringLiteral("results"), QJsonArray{constantPlanResult(QStringLiteral("select 1"))}}};
+}

@@ -24,7 +24,8 @@ ResultRows readResult(DbCursor& cursor)
 
 } // namespace
 
-std::vector<ResultRows> ReadAllResults(Connection& connection, const QString& sql)
+std::vector<ResultRows> ReadAllResults(Connection& connection, const QString& sql,
+                                       std::vector<QStringList>* columnNames)
 {
     Command cmd;
     cmd.sql = sql;
@@ -35,8 +36,15 @@ std::vector<ResultRows> ReadAllResults(Connection& connection, const QString& sq
     std::vector<ResultRows> results;
     try {
         do {
-            if (cursor->hasColumns())
+            if (cursor->hasColumns()) {
+                if (columnNames) {
+                    QStringList names;
+                    for (const FieldDef& field : cursor->fields())
+                        names << field.name;
+                    columnNames->push_back(names);
+                }
                 results.push_back(readResult(*cursor));
+            }
         } while (cursor->nextResult());
     } catch (...) {
         cursor->cancel();

@@ -410,7 +410,8 @@ TEST_F(ViewDataPageTest, ThePlanPageExplainsTheSameSelectUnderTheSamePanel)
     const QString select = kViewSelect + u" where [id] = 2 "_s;
     TfrmObject* owner = connect(false, {rowsEntry(kViewSelect, {u"id"_s, u"name"_s, u"total"_s}, {}),
                                         QJsonObject{{u"sql"_s, u"set showplan_all on"_s}},
-                                        QJsonObject{{u"sql"_s, u"set showplan_all off"_s}}, constantPlan(select)});
+                                        QJsonObject{{u"sql"_s, u"set showplan_all off"_s}},
+                                        constantPlan(u"select 1"_s), constantPlan(select)});
     TfrmView* w = open(owner, u"v"_s, omData);
     ASSERT_NE(w, nullptr);
     TTableDataPage* page = w->DataPage;
