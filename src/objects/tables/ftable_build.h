@@ -128,7 +128,14 @@ struct TableCopy {
 // An edit refusedColumnEdit names throws TableScriptRefused.
 [[nodiscard]] QStringList tableAlterScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
                                            TableLookups& lookups);
-[[nodiscard]] QStringList tableDropScript(const TableDef& table, const ScriptEnv& env);
+// Whether the DROP script of a system-versioned table drops its history table as well.
+enum class HistoryTableDrop { Keep, Drop };
+// The DROP script; a system-versioned table has its versioning switched off first.
+[[nodiscard]] QStringList tableDropScript(const TableDef& table, const ScriptEnv& env,
+                                          HistoryTableDrop history = HistoryTableDrop::Keep);
+// The comment lines that head the CREATE script of a table it cannot make again as it was
+// (a ledger table, a graph table); empty for any other.
+[[nodiscard]] QStringList tableScriptMarks(const TableDef& table);
 
 // Records the temporal page's history schema and table and its period columns as loaded.
 void saveTemporal(TableDef& snapshot, const TableTemporal& current);

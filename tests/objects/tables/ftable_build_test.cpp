@@ -408,6 +408,26 @@ TEST(TableBuild, DropScript)
               u"DROP TABLE [dbo].[x]]y]\r\ngo"_s);
 }
 
+// The server refuses to drop a system-versioned table; its history table goes only when asked.
+TEST(TableBuild, DropOfASystemVersionedTableSwitchesVersioningOffFirst)
+{
+    TableDef t = orders();
+    t.temporal = {2, true, u"hist"_s, u"Orders]History"_s, u"ValidFrom"_s, false, u"ValidTo"_s, false, true};
+    const QString dropTable = u"use [Sales]\r\ngo\r\n"
+                              u"IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Orders]'))\r\n"
+                              u"ALTER TABLE [dbo].[Orders] SET (SYSTEM_VERSIONING = OFF)\r\ngo\r\n"
+                              u"IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Orders]'))\r\n"
+                              u"DROP TABLE [dbo].[Orders]\r\ngo"_s;
+    EXPECT_EQ(ScriptText(tableDropScript(t, env13())), dropTable);
+    EXPECT_EQ(ScriptText(tableDropScript(t, env13(), HistoryTableDrop::Drop)),
+              dropTable + u"\r\nIF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[hist].[Orders]]History]'))\r\n"
+                          u"DROP TABLE [hist].[Orders]]History]\r\ngo"_s);
+    t.temporal.type = 0;   // a period without versioning drops as any table
+    EXPECT_EQ(ScriptText(tableDropScript(t, env13(), HistoryTableDrop::Drop)),
+              u"use [Sales]\r\ngo\r\nIF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Orders]'))\r\n"
+              u"DROP TABLE [dbo].[Orders]\r\ngo"_s);
+}
+
 TEST(TableBuild, NationalPrefixOnlyBeforeAQuotedLiteral)
 {
     struct Case {
