@@ -431,3 +431,17 @@ QStringList tableDropScript(const TableDef& table, const ScriptEnv& env, History
     }
     return items;
 }
+
+QStringList tableDeleteScript(const TableDef& loaded, const ScriptEnv& env, Asker& asker)
+{
+    const TableTemporal& t = loaded.temporal;
+    if (t.type != 2)
+        return {};
+    HistoryTableDrop history = HistoryTableDrop::Keep;
+    if (!t.historySchema.isEmpty() && !t.historyTable.isEmpty() &&
+        asker.ask(u"履歴テーブル %1.%2 も削除しますか？"_s.arg(env.BracketRawName(t.historySchema),
+                                                            env.BracketRawName(t.historyTable)),
+                  AskIcon::Question, AskAnswer::No) == AskAnswer::Yes)
+        history = HistoryTableDrop::Drop;
+    return tableDropScript(loaded, env, history);
+}

@@ -428,6 +428,34 @@ TEST(TableBuild, DropOfASystemVersionedTableSwitchesVersioningOffFirst)
               u"DROP TABLE [dbo].[Orders]\r\ngo"_s);
 }
 
+TEST(TableBuild, DeleteAsksWhetherTheHistoryTableGoesToo)
+{
+    TableDef versioned = orders();
+    versioned.temporal = {2, true, u"hist"_s, u"OrdersHistory"_s, u"ValidFrom"_s, false, u"ValidTo"_s, false, true};
+    TableDef unversioned = versioned;
+    unversioned.temporal.type = 0;
+    const struct {
+        const char* why;
+        TableDef table;
+        std::optional<AskAnswer> answer;
+        QStringList script;
+    } cases[] = {
+        {"Yes drops the history table", versioned, AskAnswer::Yes,
+         tableDropScript(versioned, env13(), HistoryTableDrop::Drop)},
+        {"No keeps it", versioned, AskAnswer::No, tableDropScript(versioned, env13(), HistoryTableDrop::Keep)},
+        {"a table without versioning asks nothing", unversioned, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScriptedAsker asker;
+        if (c.answer)
+            asker.push(*c.answer);
+        EXPECT_EQ(tableDeleteScript(c.table, env13(), asker), c.script);
+        EXPECT_EQ(asker.questions(), c.answer ? QStringList{u"履歴テーブル [hist].[OrdersHistory] も削除しますか？"_s}
+                                              : QStringList());
+    }
+}
+
 TEST(TableBuild, NationalPrefixOnlyBeforeAQuotedLiteral)
 {
     struct Case {
