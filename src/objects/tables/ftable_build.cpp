@@ -269,17 +269,25 @@ void NotingConstraintWriter::write(const QString& database, const QString& schem
 
 namespace {
 
-// The WITH clause that makes a ledger table; empty for any other table.
-QString ledgerOption(const TableDef& t, const ScriptEnv& env)
+// The WITH clause that makes a ledger table; empty for any other table. A copy names neither
+// the history table nor the view: those names belong to the table it was copied from.
+QString ledgerOption(const TableDef& t, const ScriptEnv& env, bool copy)
 {
-    if (t.kind.ledgerType == 3)
-        return u"WITH (LEDGER = ON (APPEND_ONLY = ON))"_s;
-    if (t.kind.ledgerType != 2)
+    if (t.kind.ledgerType != 2 && t.kind.ledgerType != 3)
         return {};
-    if (t.temporal.historySchema.isEmpty() || t.temporal.historyTable.isEmpty())
-        return u"WITH (SYSTEM_VERSIONING = ON, LEDGER = ON)"_s;
+    QStringList ledger;
+    if (!copy && !t.kind.ledgerViewSchema.isEmpty() && !t.kind.ledgerView.isEmpty())
+        ledger << u"LEDGER_VIEW = "_s + env.BracketRawName(t.kind.ledgerViewSchema) + u'.' +
+                      env.BracketRawName(t.kind.ledgerView);
+    if (t.kind.ledgerType == 3) {
+        ledger << u"APPEND_ONLY = ON"_s;
+        return u"WITH (LEDGER = ON ("_s + ledger.join(u", "_s) + u"))"_s;
+    }
+    const QString on = ledger.isEmpty() ? u"LEDGER = ON"_s : u"LEDGER = ON ("_s + ledger.join(u", "_s) + u')';
+    if (copy || t.temporal.historySchema.isEmpty() || t.temporal.historyTable.isEmpty())
+        return u"WITH (SYSTEM_VERSIONING = ON, "_s + on + u')';
     return u"WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = "_s + env.BracketRawName(t.temporal.historySchema) + u'.' +
-           env.BracketRawName(t.temporal.historyTable) + u"), LEDGER = ON)"_s;
+           env.BracketRawName(t.temporal.historyTable) + u"), "_s + on + u')';
 }
 
 } // namespace
@@ -334,7 +342,7 @@ QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, co
         if (!edited.kind.fileStreamGroup.isEmpty())
             items << u"FILESTREAM_ON "_s + env.BracketRawName(edited.kind.fileStreamGroup);
     }
-    if (const QString ledger = ledgerOption(edited, env); !ledger.isEmpty())
+    if (const QString ledger = ledgerOption(edited, env, copy.active()); !ledger.isEmpty())
         items << ledger;
     items << kGoItem;
 

@@ -147,6 +147,8 @@ TableKind readKind(Query& q)
     else if (catalogBit(cell(q, 0, fieldIndex(q, u"is_edge"_s))))
         kind.graph = TableGraph::Edge;
     kind.ledgerType = cell(q, 0, fieldIndex(q, u"ledger_type"_s)).toInt();
+    kind.ledgerViewSchema = cell(q, 0, fieldIndex(q, u"ledger_view_schema"_s));
+    kind.ledgerView = cell(q, 0, fieldIndex(q, u"ledger_view"_s));
     return kind;
 }
 

@@ -112,7 +112,7 @@ QString tableKindColumns(const ServerKind& server)
     if (server.version >= 14)
         out += u", st.is_node, st.is_edge"_s;
     if (server.version >= 16)
-        out += u", st.ledger_type"_s;
+        out += u", st.ledger_type, schema_name(lv.schema_id) as ledger_view_schema, lv.name as ledger_view"_s;
     return out;
 }
 
@@ -120,8 +120,11 @@ QString tableKindJoins(const ServerKind& server)
 {
     if (server.azure || server.version < 10)
         return {};
-    return u" left outer join sys.tables as st on st.object_id = a.id left outer join sys.data_spaces as fsd on "
-           u"fsd.data_space_id = st.filestream_data_space_id"_s;
+    QString out = u" left outer join sys.tables as st on st.object_id = a.id left outer join sys.data_spaces as fsd on "
+                  u"fsd.data_space_id = st.filestream_data_space_id"_s;
+    if (server.version >= 16)
+        out += u" left outer join sys.views as lv on lv.object_id = st.ledger_view_id"_s;
+    return out;
 }
 
 } // namespace

@@ -107,6 +107,8 @@ struct TableKind {
     TableGraph graph = TableGraph::None;
     int ledgerType = 0;           // ledger_type: 0 none, 1 a ledger's history table, 2 updatable, 3 append-only
     QString fileStreamGroup;      // FILESTREAM_ON: the filegroup or partition scheme; empty: none
+    QString ledgerViewSchema;     // a ledger table's view
+    QString ledgerView;
 
     bool operator==(const TableKind&) const = default;
 };

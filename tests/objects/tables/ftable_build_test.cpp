@@ -456,6 +456,27 @@ TEST(TableBuild, DeleteAsksWhetherTheHistoryTableGoesToo)
     }
 }
 
+// The history table and the view of a ledger table belong to it: a copy that named them would
+// fail on names already taken.
+TEST(TableBuild, ACopyOfALedgerTableNamesNeitherItsHistoryTableNorItsView)
+{
+    TableDef t = orders();
+    t.kind.ledgerType = 2;
+    t.kind.ledgerViewSchema = u"dbo"_s;
+    t.kind.ledgerView = u"Orders_Ledger"_s;
+    t.temporal.historySchema = u"dbo"_s;
+    t.temporal.historyTable = u"MSSQL_LedgerHistoryFor_7"_s;
+    FakeLookups none;
+    EXPECT_TRUE(createOf(t, t, env13(), none).contains(
+        u"WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[MSSQL_LedgerHistoryFor_7]), "
+        u"LEDGER = ON (LEDGER_VIEW = [dbo].[Orders_Ledger]))\r\n"_s));
+    EXPECT_TRUE(createOf(t, t, env13(), none, false, {u"dbo"_s, u"Orders2"_s})
+                    .contains(u"WITH (SYSTEM_VERSIONING = ON, LEDGER = ON)\r\n"_s));
+    t.kind.ledgerType = 3;
+    EXPECT_TRUE(createOf(t, t, env13(), none, false, {u"dbo"_s, u"Orders2"_s})
+                    .contains(u"WITH (LEDGER = ON (APPEND_ONLY = ON))\r\n"_s));
+}
+
 TEST(TableBuild, NationalPrefixOnlyBeforeAQuotedLiteral)
 {
     struct Case {

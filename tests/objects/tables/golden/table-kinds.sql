@@ -76,7 +76,7 @@ CREATE TABLE [dbo].[Audit]
     [ledger_start_sequence_number] bigint GENERATED ALWAYS AS SEQUENCE_NUMBER START HIDDEN NOT NULL
 )
 ON [PRIMARY]
-WITH (LEDGER = ON (APPEND_ONLY = ON))
+WITH (LEDGER = ON (LEDGER_VIEW = [dbo].[Audit_Ledger], APPEND_ONLY = ON))
 go
 INSERT INTO [dbo].[Audit]
  VALUES(N'1')
@@ -93,7 +93,7 @@ CREATE TABLE [dbo].[Accounts]
     [ledger_end_sequence_number]   bigint GENERATED ALWAYS AS SEQUENCE_NUMBER END HIDDEN NULL
 )
 ON [PRIMARY]
-WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[MSSQL_LedgerHistoryFor_501]), LEDGER = ON)
+WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[MSSQL_LedgerHistoryFor_501]), LEDGER = ON (LEDGER_VIEW = [audit].[Accounts]]Ledger]))
 go
 INSERT INTO [dbo].[Accounts]
  VALUES(N'1')
