@@ -2,10 +2,13 @@
 // Scripted-session fixture entries built in code, for tests and benchmarks whose answers
 // depend on the server profile or the size under test. Header-only: benchmarks include it
 // without the test support library.
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <initializer_list>
 
@@ -38,3 +41,20 @@ inline QJsonObject fixtureEntry(const QString& id, const QJsonArray& params, con
         all.append(row);
     return fixtureEntryRows(id, params, columns, all);
 }
+
+// A fixture built in code, written to a file of a temporary folder for as long as it lives:
+// a scripted session and the loopback TDS server both read fixtures from a file.
+class FixtureFile {
+public:
+    explicit FixtureFile(const QJsonObject& fixture) : m_path(m_dir.filePath(QStringLiteral("fixture.json")))
+    {
+        QFile f(m_path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QJsonDocument(fixture).toJson());
+    }
+    [[nodiscard]] const QString& path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};

@@ -8,6 +8,7 @@
 #include "core/qvsub.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
+#include "objects/common/asker.h"
 #include "objects/common/qvpagectl.h"
 #include "objects/common/rcross.h"
 #include "objects/common/rgrant.h"
@@ -534,6 +535,18 @@ QString TfrmTable::DropStatement()
     const DefinitionIdentity id = Identity();
     const ScriptEnv env = scriptEnv();
     return u"drop table "_s + env.BracketName(id.schema) + u'.' + env.BracketName(id.name);
+}
+
+// A system-versioned table cannot be dropped as it stands: its script switches versioning off
+// first and drops the history table only when the user says so.
+void TfrmTable::DeleteObject(TfrmObject& owner)
+{
+    MsgBoxAsker asker;
+    const QStringList script = tableDeleteScript(m_loaded, scriptEnv(), asker);
+    if (script.isEmpty())
+        TqvDefinitionForm::DeleteObject(owner);
+    else
+        owner.ExecuteSQL(ScriptLines(script), false);
 }
 
 // ---- compile ---------------------------------------------------------------------------------

@@ -207,6 +207,7 @@ protected:
     [[nodiscard]] DefinitionScript CompileScript() override;
     void AfterCompile() override;
     [[nodiscard]] QString DropStatement() override;
+    void DeleteObject(TfrmObject& owner) override;
     [[nodiscard]] bool NothingToCompileIsInformation() const override { return true; }
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

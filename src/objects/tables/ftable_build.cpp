@@ -118,6 +118,66 @@ void defaultAutoQuote(TableDef& edited, const TableDef& loaded, const ScriptEnv&
 
 // ---- CREATE --------------------------------------------------------------------------------
 
+namespace {
+
+QString encryptedClause(const ColumnProperties& p, const ScriptEnv& env)
+{
+    const QString algorithm =
+        p.encryptionAlgorithm.isEmpty() ? u"AEAD_AES_256_CBC_HMAC_SHA_256"_s : p.encryptionAlgorithm;
+    return u" ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = "_s + env.BracketRawName(p.encryptionKey) +
+           u", ENCRYPTION_TYPE = "_s + (p.encryptionType == 1 ? u"DETERMINISTIC"_s : u"RANDOMIZED"_s) +
+           u", ALGORITHM = "_s + QuoteSQLString(algorithm) + u')';
+}
+
+// The clause of a ledger table's generated column; empty for any other column.
+QString ledgerGenerated(int generatedAlways)
+{
+    switch (generatedAlways) {
+    case 5:
+        return u"TRANSACTION_ID START"_s;
+    case 6:
+        return u"TRANSACTION_ID END"_s;
+    case 7:
+        return u"SEQUENCE_NUMBER START"_s;
+    case 8:
+        return u"SEQUENCE_NUMBER END"_s;
+    default:
+        return {};
+    }
+}
+
+// A table that is not system-versioned may still have its period: its columns stay
+// GENERATED ALWAYS (and HIDDEN), and the period is written inside CREATE TABLE. Only columns
+// the server reported as period columns take part, never names merely typed in the boxes.
+bool hasInlinePeriod(const TableDef& t)
+{
+    return !t.temporal.create && !t.temporal.startColumn.isEmpty() && !t.temporal.endColumn.isEmpty();
+}
+
+} // namespace
+
+bool inlinePeriod(const TableDef& t, const TableColumn& c)
+{
+    const int generated = c.properties.generatedAlways;
+    return hasInlinePeriod(t) && (generated == 1 || generated == 2) &&
+           (c.name == t.temporal.startColumn || c.name == t.temporal.endColumn);
+}
+
+QStringList tableScriptMarks(const TableDef& t)
+{
+    QStringList marks;
+    if (t.kind.ledgerType != 0) {
+        marks << u"-- 台帳テーブルです。このスクリプトで作成したテーブルには、元のテーブルの台帳の履歴とダイジェストは"
+                 u"引き継がれません。"_s;
+    }
+    if (t.kind.graph != TableGraph::None) {
+        marks << u"-- グラフテーブル（%1）です。$node_id などの疑似列はサーバーが新たに採番するため、"
+                 u"元の値とエッジからの参照は引き継がれません。"_s.arg(t.kind.graph == TableGraph::Node ? u"ノード"_s
+                                                                                                         : u"エッジ"_s);
+    }
+    return marks;
+}
+
 QString tableColumnClause(const TableDef& t, const TableColumn& c, const ScriptEnv& env, bool periods)
 {
     const QString name = env.BracketRawName(c.name);
@@ -139,11 +199,15 @@ QString tableColumnClause(const TableDef& t, const TableColumn& c, const ScriptE
         out += u" SPARSE"_s;
     if (p.columnSet)
         out += u" COLUMN_SET FOR ALL_SPARSE_COLUMNS"_s;
-    if (periods) {
+    if (!p.encryptionKey.isEmpty())
+        out += encryptedClause(p, env);
+    if (periods || inlinePeriod(t, c)) {
         if (c.name == t.temporal.startColumn)
             out += u" GENERATED ALWAYS AS ROW START"_s + (t.temporal.startHidden ? u" HIDDEN"_s : QString());
         if (c.name == t.temporal.endColumn)
             out += u" GENERATED ALWAYS AS ROW END"_s + (t.temporal.endHidden ? u" HIDDEN"_s : QString());
+    } else if (const QString ledger = ledgerGenerated(p.generatedAlways); !ledger.isEmpty()) {
+        out += u" GENERATED ALWAYS AS "_s + ledger + (p.hidden ? u" HIDDEN"_s : QString());
     }
     if (masksWritten(env) && (env.sourceMode == smShow || env.script.MaskOutput) && !c.mask.isEmpty())
         out += u" MASKED WITH (FUNCTION = "_s + QuoteSQLString(c.mask) + u')';
@@ -203,6 +267,31 @@ void NotingConstraintWriter::write(const QString& database, const QString& schem
     }
 }
 
+namespace {
+
+// The WITH clause that makes a ledger table; empty for any other table. A copy names neither
+// the history table nor the view: those names belong to the table it was copied from.
+QString ledgerOption(const TableDef& t, const ScriptEnv& env, bool copy)
+{
+    if (t.kind.ledgerType != 2 && t.kind.ledgerType != 3)
+        return {};
+    QStringList ledger;
+    if (!copy && !t.kind.ledgerViewSchema.isEmpty() && !t.kind.ledgerView.isEmpty())
+        ledger << u"LEDGER_VIEW = "_s + env.BracketRawName(t.kind.ledgerViewSchema) + u'.' +
+                      env.BracketRawName(t.kind.ledgerView);
+    if (t.kind.ledgerType == 3) {
+        ledger << u"APPEND_ONLY = ON"_s;
+        return u"WITH (LEDGER = ON ("_s + ledger.join(u", "_s) + u"))"_s;
+    }
+    const QString on = ledger.isEmpty() ? u"LEDGER = ON"_s : u"LEDGER = ON ("_s + ledger.join(u", "_s) + u')';
+    if (copy || t.temporal.historySchema.isEmpty() || t.temporal.historyTable.isEmpty())
+        return u"WITH (SYSTEM_VERSIONING = ON, "_s + on + u')';
+    return u"WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = "_s + env.BracketRawName(t.temporal.historySchema) + u'.' +
+           env.BracketRawName(t.temporal.historyTable) + u"), "_s + on + u')';
+}
+
+} // namespace
+
 QString newPrimaryKeyName(const QString& table)
 {
     constexpr qsizetype kMaxName = 128;
@@ -224,22 +313,37 @@ QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, co
     }
     const TableNames names(env, edited.database, schema, table);
     QStringList items = UseHead(env, edited.database);
+    items << tableScriptMarks(edited);
     items << u"CREATE TABLE "_s + names.prefixed << u"("_s;
     const bool periods =
         edited.temporal.create && !edited.temporal.startColumn.isEmpty() && !edited.temporal.endColumn.isEmpty();
     QStringList periodClauses;
+    bool inlined = false;
     for (const TableColumn& c : edited.columns) {
-        if (c.name.isEmpty())
+        // A graph table's pseudo-columns come with AS NODE or AS EDGE.
+        if (c.name.isEmpty() || c.properties.graphType != 0)
             continue;
         const QString clause = tableColumnClause(edited, c, env, periods);
         const bool period = periods && (c.name == edited.temporal.startColumn || c.name == edited.temporal.endColumn);
         (period ? periodClauses : items) << clause;
+        inlined = inlined || inlinePeriod(edited, c);
+    }
+    if (inlined) {
+        items << u"    PERIOD FOR SYSTEM_TIME ("_s + env.BracketRawName(edited.temporal.startColumn) + u',' +
+                     env.BracketRawName(edited.temporal.endColumn) + u"),"_s;
     }
     items.last().chop(1);
     items << u")"_s;
+    if (edited.kind.graph != TableGraph::None)
+        items << (edited.kind.graph == TableGraph::Node ? u"AS NODE"_s : u"AS EDGE"_s);
     const QString storage = storageClause(edited, env);
-    if (!storage.isEmpty())
+    if (!storage.isEmpty()) {
         items << storage;
+        if (!edited.kind.fileStreamGroup.isEmpty())
+            items << u"FILESTREAM_ON "_s + env.BracketRawName(edited.kind.fileStreamGroup);
+    }
+    if (const QString ledger = ledgerOption(edited, env, copy.active()); !ledger.isEmpty())
+        items << ledger;
     items << kGoItem;
 
     const QString keys = keyList(edited, env);
@@ -303,12 +407,49 @@ QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, co
 
 // ---- DROP ----------------------------------------------------------------------------------
 
-QStringList tableDropScript(const TableDef& table, const ScriptEnv& env)
+namespace {
+
+QString existsGuard(const QString& schema, const QString& table)
+{
+    return u"IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id("_s + ObjectNameLiteral({schema, table}) + u"))"_s;
+}
+
+} // namespace
+
+QStringList tableDropScript(const TableDef& table, const ScriptEnv& env, HistoryTableDrop history)
 {
     QStringList items = UseHead(env, table.database);
-    items << u"IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id("_s +
-                 ObjectNameLiteral({table.schema, table.name}) + u"))"_s;
-    items << u"DROP TABLE "_s + env.BracketRawName(table.schema) + u'.' + env.BracketRawName(table.name);
+    const QString qualified = env.BracketRawName(table.schema) + u'.' + env.BracketRawName(table.name);
+    // The server refuses to drop a system-versioned table; with versioning off the history
+    // table is a table of its own and stays unless it was asked for.
+    const bool versioned = table.temporal.type == 2;
+    if (versioned) {
+        items << existsGuard(table.schema, table.name);
+        items << u"ALTER TABLE "_s + qualified + u" SET (SYSTEM_VERSIONING = OFF)"_s;
+        items << kGoItem;
+    }
+    items << existsGuard(table.schema, table.name);
+    items << u"DROP TABLE "_s + qualified;
     items << kGoItem;
+    const TableTemporal& t = table.temporal;
+    if (versioned && history == HistoryTableDrop::Drop && !t.historySchema.isEmpty() && !t.historyTable.isEmpty()) {
+        items << existsGuard(t.historySchema, t.historyTable);
+        items << u"DROP TABLE "_s + env.BracketRawName(t.historySchema) + u'.' + env.BracketRawName(t.historyTable);
+        items << kGoItem;
+    }
     return items;
+}
+
+QStringList tableDeleteScript(const TableDef& loaded, const ScriptEnv& env, Asker& asker)
+{
+    const TableTemporal& t = loaded.temporal;
+    if (t.type != 2)
+        return {};
+    HistoryTableDrop history = HistoryTableDrop::Keep;
+    if (!t.historySchema.isEmpty() && !t.historyTable.isEmpty() &&
+        asker.ask(u"履歴テーブル %1.%2 も削除しますか？"_s.arg(env.BracketRawName(t.historySchema),
+                                                            env.BracketRawName(t.historyTable)),
+                  AskIcon::Question, AskAnswer::No) == AskAnswer::Yes)
+        history = HistoryTableDrop::Drop;
+    return tableDropScript(loaded, env, history);
 }

@@ -2,6 +2,7 @@
 // The table's scripts: CREATE, ALTER (column by column against the loaded snapshot) and
 // DROP, as script items ("go" items end batches). Model and ScriptEnv in; the reads made
 // while building go through TableLookups, the constraints' scripts through a writer.
+#include "objects/common/asker_sql.h"
 #include "objects/common/scriptenv_sql.h"
 #include "objects/tables/ftable_model.h"
 
@@ -128,7 +129,17 @@ struct TableCopy {
 // An edit refusedColumnEdit names throws TableScriptRefused.
 [[nodiscard]] QStringList tableAlterScript(const TableDef& edited, const TableDef& loaded, const ScriptEnv& env,
                                            TableLookups& lookups);
-[[nodiscard]] QStringList tableDropScript(const TableDef& table, const ScriptEnv& env);
+// Whether the DROP script of a system-versioned table drops its history table as well.
+enum class HistoryTableDrop { Keep, Drop };
+// The DROP script; a system-versioned table has its versioning switched off first.
+[[nodiscard]] QStringList tableDropScript(const TableDef& table, const ScriptEnv& env,
+                                          HistoryTableDrop history = HistoryTableDrop::Keep);
+// The delete command's script for a system-versioned table, after asking whether its history
+// table goes too (No keeps it); empty for any other table, whose plain DROP statement serves.
+[[nodiscard]] QStringList tableDeleteScript(const TableDef& loaded, const ScriptEnv& env, Asker& asker);
+// The comment lines that head the CREATE script of a table it cannot make again as it was
+// (a ledger table, a graph table); empty for any other.
+[[nodiscard]] QStringList tableScriptMarks(const TableDef& table);
 
 // Records the temporal page's history schema and table and its period columns as loaded.
 void saveTemporal(TableDef& snapshot, const TableTemporal& current);

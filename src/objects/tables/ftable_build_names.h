@@ -53,5 +53,8 @@ private:
 // ROWGUIDCOL); with periods, the temporal page's start and end columns get their GENERATED
 // ALWAYS clause.
 [[nodiscard]] QString tableColumnClause(const TableDef& t, const TableColumn& c, const ScriptEnv& env, bool periods);
+// Whether the column is a period column of a table that is not system-versioned, written
+// GENERATED ALWAYS inside CREATE TABLE with the period.
+[[nodiscard]] bool inlinePeriod(const TableDef& t, const TableColumn& c);
 // A column name quoted and padded on the right to 31 characters.
 [[nodiscard]] QString paddedName(const ScriptEnv& env, const QString& name);

@@ -296,7 +296,8 @@ bool writeRestore(const TableDef& t, const ScriptEnv& env, const QString& copyNa
             if (c.position == k + 1 && !c.name.trimmed().isEmpty()) {
                 // The server computes the one; the copy holds the sparse columns the other
                 // stands for, and they come back one by one.
-                if (!c.properties.computed && !c.properties.columnSet) {
+                // A GENERATED ALWAYS column takes no value either: the server fills it.
+                if (!c.properties.computed && !c.properties.columnSet && c.properties.generatedAlways == 0) {
                     insert << env.BracketRawName(c.name);
                     select << env.BracketRawName(server[k]);
                 }
@@ -357,6 +358,31 @@ QStringList uncarriedComputedColumns(const TableDef& edited, const TableDef& loa
     return names;
 }
 
+// Why the table cannot be dropped and made again from a copy of its rows; nullopt when it can.
+std::optional<QString> uncopiableTable(const TableDef& loaded)
+{
+    if (loaded.kind.ledgerType != 0) {
+        return u"台帳テーブルは再作成できません。\r\n"
+               u"台帳の履歴とダイジェストは行のコピーでは引き継げないため、新しいテーブルを作成して行を移してください。"_s;
+    }
+    if (loaded.kind.graph != TableGraph::None) {
+        return u"グラフテーブル（ノード、エッジ）は再作成できません。\r\n"
+               u"$node_id などの疑似列はサーバーが採番するため、行をコピーしても元の値とエッジからの参照は"
+               u"戻せません。"_s;
+    }
+    QStringList encrypted;
+    for (const TableColumn& c : loaded.columns) {
+        if (c.properties.encryptionType != 0)
+            encrypted << c.name;
+    }
+    if (!encrypted.isEmpty()) {
+        return u"暗号化列（Always Encrypted）を含むテーブルは再作成できません。\r\n"
+               u"暗号化された値はサーバー上でコピーして戻すことができません。\r\n"_s +
+               encrypted.join(u", "_s);
+    }
+    return std::nullopt;
+}
+
 void askOrAbort(Asker& asker, const QString& text)
 {
     if (asker.ask(text, AskIcon::Warning, AskAnswer::No) != AskAnswer::Yes)
@@ -383,6 +409,8 @@ RecreatePlan recreateScript(const TableDef& edited, const TableDef& loaded, cons
                               u"列の変更は定義情報タブで行ってください。"
                               u"テンポラルテーブルの場合は、先にテンポラルテーブルの設定を外してください。"_s);
     }
+    if (const auto why = uncopiableTable(loaded))
+        throw RecreateRefused(*why);
     if (request.page != RecreatePage::Source) {
         if (const auto why = refusedColumnEdit(edited, loaded, false))
             throw RecreateRefused(*why);

@@ -62,7 +62,10 @@ struct PropertyFields {
           notForReplication(fieldIndex(q, u"is_not_for_replication"_s)), xmlSchema(fieldIndex(q, u"xml_schema"_s)),
           xmlCollection(fieldIndex(q, u"xml_collection"_s)), xmlDocument(fieldIndex(q, u"is_xml_document"_s)),
           sparse(fieldIndex(q, u"is_sparse"_s)), columnSet(fieldIndex(q, u"is_column_set"_s)),
-          fileStream(fieldIndex(q, u"is_filestream"_s))
+          fileStream(fieldIndex(q, u"is_filestream"_s)), generatedAlways(fieldIndex(q, u"generated_always_type"_s)),
+          hidden(fieldIndex(q, u"is_hidden"_s)), encryptionType(fieldIndex(q, u"encryption_type"_s)),
+          encryptionKey(fieldIndex(q, u"encryption_key"_s)),
+          encryptionAlgorithm(fieldIndex(q, u"encryption_algorithm_name"_s)), graphType(fieldIndex(q, u"graph_type"_s))
     {
     }
 
@@ -85,11 +88,19 @@ struct PropertyFields {
         p.sparse = bit(sparse);
         p.columnSet = bit(columnSet);
         p.fileStream = bit(fileStream);
+        p.generatedAlways = cell(q, row, generatedAlways).toInt();
+        p.hidden = bit(hidden);
+        p.encryptionType = cell(q, row, encryptionType).toInt();
+        if (p.encryptionType != 0) {
+            p.encryptionKey = cell(q, row, encryptionKey);
+            p.encryptionAlgorithm = cell(q, row, encryptionAlgorithm);
+        }
+        p.graphType = cell(q, row, graphType).toInt();
         return p;
     }
 
     int computed, definition, persisted, rowGuid, notForReplication, xmlSchema, xmlCollection, xmlDocument, sparse,
-        columnSet, fileStream;
+        columnSet, fileStream, generatedAlways, hidden, encryptionType, encryptionKey, encryptionAlgorithm, graphType;
 };
 
 QList<TableColumn> readColumns(Connection& db, const ServerKind& server, const TableDef& t)
@@ -124,6 +135,21 @@ QList<TableColumn> readColumns(Connection& db, const ServerKind& server, const T
         columns << c;
     }
     return columns;
+}
+
+// The table row's kind columns by name; a server without one reads it as none.
+TableKind readKind(Query& q)
+{
+    TableKind kind;
+    kind.fileStreamGroup = cell(q, 0, fieldIndex(q, u"filestream_group"_s));
+    if (catalogBit(cell(q, 0, fieldIndex(q, u"is_node"_s))))
+        kind.graph = TableGraph::Node;
+    else if (catalogBit(cell(q, 0, fieldIndex(q, u"is_edge"_s))))
+        kind.graph = TableGraph::Edge;
+    kind.ledgerType = cell(q, 0, fieldIndex(q, u"ledger_type"_s)).toInt();
+    kind.ledgerViewSchema = cell(q, 0, fieldIndex(q, u"ledger_view_schema"_s));
+    kind.ledgerView = cell(q, 0, fieldIndex(q, u"ledger_view"_s));
+    return kind;
 }
 
 void readTemporal(Connection& db, TableDef& t)
@@ -186,6 +212,7 @@ TableLoadStatus loadTable(Connection& db, const ScriptEnv& env, const QString& d
         t.comment = cell(q, 0, 1);
         t.identitySeed = cell(q, 0, 2).toLongLong();
         t.identityIncrement = cell(q, 0, 3).toLongLong();
+        t.kind = readKind(q);
     }
     if (!env.server.azure)
         loadStorage(db, env.server, {45, database, schema, name, QString()}, t.storage);

@@ -82,13 +82,49 @@ QString propertyColumns(const ServerKind& server)
                   u",schema_name(xsc.schema_id) as xml_schema ,xsc.name as xml_collection ,scol.is_xml_document "_s;
     if (server.azure || server.version >= 10)
         out += u",scol.is_sparse ,scol.is_column_set ,scol.is_filestream "_s;
+    if (!server.azure && server.version >= 13) {
+        out += u",scol.generated_always_type ,scol.is_hidden ,scol.encryption_type ,cek.name as encryption_key "
+               u",scol.encryption_algorithm_name "_s;
+    }
+    if (!server.azure && server.version >= 14)
+        out += u",scol.graph_type "_s;
     return out;
 }
 
-QString propertyJoins()
+QString propertyJoins(const ServerKind& server)
 {
-    return u" left outer join sys.computed_columns ccol on ccol.object_id = col.id and ccol.column_id = col.colid "
-           u"left outer join sys.xml_schema_collections xsc on xsc.xml_collection_id = scol.xml_collection_id"_s;
+    QString out = u" left outer join sys.computed_columns ccol on ccol.object_id = col.id and ccol.column_id = col.colid "
+                  u"left outer join sys.xml_schema_collections xsc on xsc.xml_collection_id = scol.xml_collection_id"_s;
+    if (!server.azure && server.version >= 13) {
+        out += u" left outer join sys.column_encryption_keys cek on cek.column_encryption_key_id = "
+               u"scol.column_encryption_key_id"_s;
+    }
+    return out;
+}
+
+// What the table is beyond its columns, from sys.tables: its FILESTREAM filegroup from 10,
+// node or edge from 14, ledger from 16.
+QString tableKindColumns(const ServerKind& server)
+{
+    if (server.azure || server.version < 10)
+        return {};
+    QString out = u", fsd.name as filestream_group"_s;
+    if (server.version >= 14)
+        out += u", st.is_node, st.is_edge"_s;
+    if (server.version >= 16)
+        out += u", st.ledger_type, schema_name(lv.schema_id) as ledger_view_schema, lv.name as ledger_view"_s;
+    return out;
+}
+
+QString tableKindJoins(const ServerKind& server)
+{
+    if (server.azure || server.version < 10)
+        return {};
+    QString out = u" left outer join sys.tables as st on st.object_id = a.id left outer join sys.data_spaces as fsd on "
+                  u"fsd.data_space_id = st.filestream_data_space_id"_s;
+    if (server.version >= 16)
+        out += u" left outer join sys.views as lv on lv.object_id = st.ledger_view_id"_s;
+    return out;
 }
 
 } // namespace
@@ -106,12 +142,14 @@ CatalogQuery tableQuery(const ServerKind& server, const QString& name)
         const QString table = QuotedNameExpr({owner, u"a.name"_s});
         sql = VerStr(server, 9, u"select a.id, cast(b.value as nvarchar(Max)) as comment, "_s,
                      u"select a.id, cast(b.value as nvarchar(4000)) as comment, "_s) +
-              u" IDENT_SEED("_s + table + u") AS seed,  IDENT_INCR("_s + table + u") AS inc  from sysobjects as a"_s +
+              u" IDENT_SEED("_s + table + u") AS seed,  IDENT_INCR("_s + table + u") AS inc"_s +
+              tableKindColumns(server) + u"  from sysobjects as a"_s +
               VerStr(server, 9,
                      u" left outer join sys.extended_properties as b on b.name = N'MS_Description' and b.major_id = "
                      u"a.id and b.minor_id = 0"_s,
                      u" left outer join sysproperties as b on b.name = N'MS_Description' and b.id = a.id and "
                      u"b.smallid = 0"_s) +
+              tableKindJoins(server) +
               u" where "_s + owner + u" = :OWNER collate database_default and a.xtype in (N'U', N'S')"_s;
     }
     sql += name.startsWith(u'#') ? u" and a.name like :NAME + N'%'"_s : u" and a.name = :NAME"_s;
@@ -129,7 +167,7 @@ CatalogQuery tableColumnQuery(const ServerKind& server)
                 u"col.name, N'IsIdentity') as isIdentity  ,case when pk.COLUMN_NAME is not null then N'Y' else "
                 u"N'N' end as isPrimary  ,scol.scale  ,col.collation "_s +
                     propertyColumns(server) + u" from INFORMATION_SCHEMA.COLUMNS cols"_s + syscolumnsJoin() +
-                    primaryKeyJoin() + propertyJoins() + tail};
+                    primaryKeyJoin() + propertyJoins(server) + tail};
     }
     if (server.version < 9)
         return {u"table.qryColumn"_s, columnQueryBelow9()};
@@ -148,7 +186,7 @@ CatalogQuery tableColumnQuery(const ServerKind& server)
                 (masks ? u" left outer join sys.masked_columns maskcol on col.id = maskcol.object_id and col.colid "
                          u"= maskcol.column_id "_s
                        : QString()) +
-                propertyJoins() + tail};
+                propertyJoins(server) + tail};
 }
 
 CatalogQuery tableConstraintQuery(const ServerKind& server)

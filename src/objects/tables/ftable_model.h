@@ -22,6 +22,18 @@ struct ColumnProperties {
     QString xmlCollection;
     bool xmlDocument = false;    // DOCUMENT; CONTENT when false
     bool notForReplication = false;   // NOT FOR REPLICATION of an identity
+    // generated_always_type (version 13 and later): 1 and 2 a period's start and end
+    // (ROW START/END), 5 to 8 a ledger table's TRANSACTION_ID and SEQUENCE_NUMBER START/END.
+    int generatedAlways = 0;
+    bool hidden = false;         // HIDDEN (version 13 and later)
+    // Always Encrypted (version 13 and later): encryption_type 1 DETERMINISTIC, 2 RANDOMIZED,
+    // 0 a plain column; the column encryption key's name and the algorithm.
+    int encryptionType = 0;
+    QString encryptionKey;
+    QString encryptionAlgorithm;
+    // graph_type (version 14 and later): not 0 for the pseudo-columns the server adds to a
+    // node or edge table itself ($node_id, $edge_id, $from_id, $to_id and their parts).
+    int graphType = 0;
 
     bool operator==(const ColumnProperties&) const = default;
 };
@@ -88,6 +100,19 @@ struct TableTemporal {
     bool operator==(const TableTemporal&) const = default;
 };
 
+// What a table is beyond its columns, read from sys.tables: a graph table (version 14 and
+// later), a ledger table (version 16 and later), its FILESTREAM filegroup (version 10 and later).
+enum class TableGraph { None, Node, Edge };
+struct TableKind {
+    TableGraph graph = TableGraph::None;
+    int ledgerType = 0;           // ledger_type: 0 none, 1 a ledger's history table, 2 updatable, 3 append-only
+    QString fileStreamGroup;      // FILESTREAM_ON: the filegroup or partition scheme; empty: none
+    QString ledgerViewSchema;     // a ledger table's view
+    QString ledgerView;
+
+    bool operator==(const TableKind&) const = default;
+};
+
 struct TableDef {
     QString database;
     QString schema;
@@ -102,6 +127,7 @@ struct TableDef {
     bool temporalLoaded = false;   // the settings were read (version 13 and later)
     TableTemporal temporal;
     StorageDef storage;
+    TableKind kind;
     QStringList unread;    // the server's texts of optional reads that failed (their parts kept)
 
     [[nodiscard]] bool isNew() const { return name.isEmpty(); }

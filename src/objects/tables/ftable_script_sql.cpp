@@ -46,13 +46,16 @@ bool identityTable(const TableDef& table)
     return false;
 }
 
-// Columns the server fills itself and refuses a value for: computed columns, and the period
-// columns of a system-versioned table (GENERATED ALWAYS).
+// Columns the server fills itself and refuses a value for: computed columns, GENERATED
+// ALWAYS columns (periods, also of a table that is no longer versioned, and a ledger's), and
+// the ids of a graph table's nodes and edges.
 QStringList serverFilledColumns(const TableDef& table)
 {
+    constexpr int kGraphIdComputed = 2;
     QStringList names;
     for (const TableColumn& c : table.columns) {
-        if (c.properties.computed)
+        const ColumnProperties& p = c.properties;
+        if (p.computed || p.generatedAlways != 0 || p.graphType == kGraphIdComputed)
             names << c.name;
     }
     if (table.temporal.type == 2) {

@@ -255,6 +255,30 @@ TEST(TableRecreate, Scripts)
     kindsServer.computed = {u"total"_s};
     add("computed columns and a column set", kindsDeleted, kinds, env13(), kindsServer);
 
+    // The server drops no system-versioned table, and fills period columns itself: versioning
+    // goes off before the drop and the periods stay out of the rows put back, whether the
+    // table is versioned or only kept its period.
+    TableDef versioned = plain();
+    versioned.columns << column(u"ValidFrom"_s, u"datetime2"_s, 4) << column(u"ValidTo"_s, u"datetime2"_s, 5);
+    versioned.columns[3].properties.generatedAlways = 1;
+    versioned.columns[3].properties.hidden = true;
+    versioned.columns[4].properties.generatedAlways = 2;
+    versioned.columns[3].notNull = versioned.columns[4].notNull = true;
+    versioned.temporal = {2, true, u"dbo"_s, u"ItemsHistory"_s, u"ValidFrom"_s, true, u"ValidTo"_s, false, true};
+    TableDef versionedDeleted = versioned;
+    versionedDeleted.columns.removeAt(2);
+    FakeRecreateLookups periodServer;
+    periodServer.server = {u"code"_s, u"name"_s, u"note"_s, u"ValidFrom"_s, u"ValidTo"_s};
+    add("system-versioned table", versionedDeleted, versioned, env13(), periodServer);
+    TableDef unversioned = versioned;
+    unversioned.temporal.type = 0;
+    unversioned.temporal.create = false;
+    unversioned.temporal.historySchema.clear();
+    unversioned.temporal.historyTable.clear();
+    TableDef unversionedDeleted = unversioned;
+    unversionedDeleted.columns.removeAt(2);
+    add("period kept without versioning", unversionedDeleted, unversioned, env13(), periodServer);
+
     EXPECT_TRUE(matchesGolden(out.join(u"\r\n"_s) + u"\r\n"_s, kDir, u"table-recreate"_s));
 }
 
@@ -344,6 +368,59 @@ TEST(TableRecreate, AComputedColumnWithoutItsDefinitionRefuses)
         EXPECT_EQ(e.message(), u"計算列を含むテーブルは再作成できません。\r\ntotal"_s);
     }
     EXPECT_TRUE(asker.questions().isEmpty());
+}
+
+TEST(TableRecreate, TablesARowCopyCannotCarryAreRefusedBeforeAnything)
+{
+    TableDef ledger = plain();
+    ledger.kind.ledgerType = 2;
+    TableDef node = plain();
+    node.kind.graph = TableGraph::Node;
+    TableDef edge = plain();
+    edge.kind.graph = TableGraph::Edge;
+    TableDef encrypted = plain();
+    encrypted.columns[1].properties.encryptionType = 2;
+    encrypted.columns[1].properties.encryptionKey = u"CEK1"_s;
+    const struct {
+        const char* why;
+        TableDef table;
+        QString message;
+    } cases[] = {
+        {"ledger", ledger,
+         u"台帳テーブルは再作成できません。\r\n"
+         u"台帳の履歴とダイジェストは行のコピーでは引き継げないため、新しいテーブルを作成して行を移してください。"_s},
+        {"node", node,
+         u"グラフテーブル（ノード、エッジ）は再作成できません。\r\n$node_id などの疑似列はサーバーが採番するため、"
+         u"行をコピーしても元の値とエッジからの参照は戻せません。"_s},
+        {"edge", edge,
+         u"グラフテーブル（ノード、エッジ）は再作成できません。\r\n$node_id などの疑似列はサーバーが採番するため、"
+         u"行をコピーしても元の値とエッジからの参照は戻せません。"_s},
+        {"Always Encrypted", encrypted,
+         u"暗号化列（Always Encrypted）を含むテーブルは再作成できません。\r\n"
+         u"暗号化された値はサーバー上でコピーして戻すことができません。\r\nname"_s},
+    };
+    RecreateRequest source;
+    source.page = RecreatePage::Source;
+    source.source = {u"CREATE TABLE dbo.Items (code int)"_s, u"go"_s};
+    for (const auto& c : cases) {
+        for (const RecreateRequest& request : {RecreateRequest{}, source}) {
+            SCOPED_TRACE(c.why);
+            NoTableLookups keys;
+            NoConstraints constraints;
+            FakeRecreateLookups lookups;
+            ScriptEnv env = env13();
+            env.option.BackupData = false;
+            ScriptedAsker asker;
+            try {
+                (void)recreateScript(c.table, c.table, env, request, keys, constraints, lookups, asker);
+                ADD_FAILURE() << "no refusal";
+            } catch (const RecreateRefused& e) {
+                EXPECT_EQ(e.message(), c.message);
+            }
+            EXPECT_TRUE(asker.questions().isEmpty());
+            EXPECT_TRUE(lookups.asked.isEmpty());
+        }
+    }
 }
 
 TEST(TableRecreate, TemporalScripts)

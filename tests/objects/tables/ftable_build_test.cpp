@@ -408,6 +408,75 @@ TEST(TableBuild, DropScript)
               u"DROP TABLE [dbo].[x]]y]\r\ngo"_s);
 }
 
+// The server refuses to drop a system-versioned table; its history table goes only when asked.
+TEST(TableBuild, DropOfASystemVersionedTableSwitchesVersioningOffFirst)
+{
+    TableDef t = orders();
+    t.temporal = {2, true, u"hist"_s, u"Orders]History"_s, u"ValidFrom"_s, false, u"ValidTo"_s, false, true};
+    const QString dropTable = u"use [Sales]\r\ngo\r\n"
+                              u"IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Orders]'))\r\n"
+                              u"ALTER TABLE [dbo].[Orders] SET (SYSTEM_VERSIONING = OFF)\r\ngo\r\n"
+                              u"IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Orders]'))\r\n"
+                              u"DROP TABLE [dbo].[Orders]\r\ngo"_s;
+    EXPECT_EQ(ScriptText(tableDropScript(t, env13())), dropTable);
+    EXPECT_EQ(ScriptText(tableDropScript(t, env13(), HistoryTableDrop::Drop)),
+              dropTable + u"\r\nIF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[hist].[Orders]]History]'))\r\n"
+                          u"DROP TABLE [hist].[Orders]]History]\r\ngo"_s);
+    t.temporal.type = 0;   // a period without versioning drops as any table
+    EXPECT_EQ(ScriptText(tableDropScript(t, env13(), HistoryTableDrop::Drop)),
+              u"use [Sales]\r\ngo\r\nIF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Orders]'))\r\n"
+              u"DROP TABLE [dbo].[Orders]\r\ngo"_s);
+}
+
+TEST(TableBuild, DeleteAsksWhetherTheHistoryTableGoesToo)
+{
+    TableDef versioned = orders();
+    versioned.temporal = {2, true, u"hist"_s, u"OrdersHistory"_s, u"ValidFrom"_s, false, u"ValidTo"_s, false, true};
+    TableDef unversioned = versioned;
+    unversioned.temporal.type = 0;
+    const struct {
+        const char* why;
+        TableDef table;
+        std::optional<AskAnswer> answer;
+        QStringList script;
+    } cases[] = {
+        {"Yes drops the history table", versioned, AskAnswer::Yes,
+         tableDropScript(versioned, env13(), HistoryTableDrop::Drop)},
+        {"No keeps it", versioned, AskAnswer::No, tableDropScript(versioned, env13(), HistoryTableDrop::Keep)},
+        {"a table without versioning asks nothing", unversioned, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ScriptedAsker asker;
+        if (c.answer)
+            asker.push(*c.answer);
+        EXPECT_EQ(tableDeleteScript(c.table, env13(), asker), c.script);
+        EXPECT_EQ(asker.questions(), c.answer ? QStringList{u"履歴テーブル [hist].[OrdersHistory] も削除しますか？"_s}
+                                              : QStringList());
+    }
+}
+
+// The history table and the view of a ledger table belong to it: a copy that named them would
+// fail on names already taken.
+TEST(TableBuild, ACopyOfALedgerTableNamesNeitherItsHistoryTableNorItsView)
+{
+    TableDef t = orders();
+    t.kind.ledgerType = 2;
+    t.kind.ledgerViewSchema = u"dbo"_s;
+    t.kind.ledgerView = u"Orders_Ledger"_s;
+    t.temporal.historySchema = u"dbo"_s;
+    t.temporal.historyTable = u"MSSQL_LedgerHistoryFor_7"_s;
+    FakeLookups none;
+    EXPECT_TRUE(createOf(t, t, env13(), none).contains(
+        u"WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[MSSQL_LedgerHistoryFor_7]), "
+        u"LEDGER = ON (LEDGER_VIEW = [dbo].[Orders_Ledger]))\r\n"_s));
+    EXPECT_TRUE(createOf(t, t, env13(), none, false, {u"dbo"_s, u"Orders2"_s})
+                    .contains(u"WITH (SYSTEM_VERSIONING = ON, LEDGER = ON)\r\n"_s));
+    t.kind.ledgerType = 3;
+    EXPECT_TRUE(createOf(t, t, env13(), none, false, {u"dbo"_s, u"Orders2"_s})
+                    .contains(u"WITH (LEDGER = ON (APPEND_ONLY = ON))\r\n"_s));
+}
+
 TEST(TableBuild, NationalPrefixOnlyBeforeAQuotedLiteral)
 {
     struct Case {

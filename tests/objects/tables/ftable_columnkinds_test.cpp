@@ -221,19 +221,10 @@ QJsonObject kindsFixture(const ServerKind& server)
     return QJsonObject{{u"statements"_s, s}};
 }
 
-class KindsFixture {
+// The kinds fixture of the server in a file.
+class KindsFixture : public FixtureFile {
 public:
-    explicit KindsFixture(const ServerKind& server) : m_path(m_dir.filePath(u"kinds.json"_s))
-    {
-        QFile f(m_path);
-        f.open(QIODevice::WriteOnly);
-        f.write(QJsonDocument(kindsFixture(server)).toJson());
-    }
-    [[nodiscard]] const QString& path() const { return m_path; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
+    explicit KindsFixture(const ServerKind& server) : FixtureFile(kindsFixture(server)) {}
 };
 
 ScriptEnv envOn(const ServerKind& server)

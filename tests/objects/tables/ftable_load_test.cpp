@@ -164,6 +164,12 @@ TEST(TableLoad, CatalogTextsPerServer)
         if (server.version >= 9)
             add(indexColumnsQuery(server, true));
     }
+    // Graph tables come with 14 and ledger tables with 16: only the table and column reads differ.
+    for (const auto& [label, server] : {std::pair{u"v14"_s, ServerKind{14, false, 14}},
+                                        std::pair{u"v16"_s, ServerKind{16, false, 16}}}) {
+        for (const CatalogQuery& q : {tableQuery(server, u"Orders"_s), tableColumnQuery(server)})
+            out << u"-- "_s + label + u' ' + q.id << q.sql;
+    }
     out << u"-- v13 temporary name"_s << tableQuery(ServerKind{13, false, 13}, u"#work"_s).sql;
     for (const CatalogQuery& q : {tableTemporalQuery(), tablePrimaryKeyQuery(), keyColumnsQuery(), checkClauseQuery()})
         out << u"-- "_s + q.id << q.sql;

@@ -722,9 +722,16 @@ TEST_F(TableWindowTest, OpeningTheHistoryTableNeedsItsNames)
     EXPECT_TRUE(w->chkTmpConsistency->isEnabled());
 }
 
+// dbo.Orders is system-versioned: the server drops it only with versioning off, and its
+// history table goes too when the user says so.
 TEST_F(TableWindowTest, PagesInOrderAndDeleteDropsTheTable)
 {
-    TfrmObject* owner = connect(Server::V13, joined({sqlEntry(u"drop table [dbo].[Orders]"_s)}, ordersAnswers()));
+    const QString exists = u"IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'%1'))\r\n"_s;
+    const QStringList batches{u"use [Sales]"_s,
+                              exists.arg(u"[dbo].[Orders]"_s) + u"ALTER TABLE [dbo].[Orders] SET (SYSTEM_VERSIONING = OFF)"_s,
+                              exists.arg(u"[dbo].[Orders]"_s) + u"DROP TABLE [dbo].[Orders]"_s,
+                              exists.arg(u"[hist].[OrdersHistory]"_s) + u"DROP TABLE [hist].[OrdersHistory]"_s};
+    TfrmObject* owner = connect(Server::V13, joined(ddlEntries(batches), ordersAnswers()));
     QPointer<TfrmTable> w = openTable(owner, u"Orders"_s);
     QStringList captions;
     for (int i = 0; i < w->pagObject->count(); ++i)
@@ -732,16 +739,19 @@ TEST_F(TableWindowTest, PagesInOrderAndDeleteDropsTheTable)
     EXPECT_EQ(captions, (QStringList{u"定義情報"_s, u"ソース"_s, u"データ"_s, u"領域情報"_s, u"権限"_s,
                                      u"依存関係"_s, u"テンポラル"_s}));
 
-    whenModal<TqvMsgDialog>([](TqvMsgDialog& question) {
-        answer(IDOK);   // the message that the table was dropped
+    QString history;
+    whenModal<TqvMsgDialog>([&history](TqvMsgDialog& question) {
+        whenModal<TqvMsgDialog>([&history](TqvMsgDialog& historyQuestion) {
+            answer(IDOK);   // the message that the table was dropped
+            history = historyQuestion.message();
+            historyQuestion.button(IDYES)->click();
+        });
         question.button(IDYES)->click();
     });
     const size_t calls = script->calls().size();
     w->actDelete->trigger();
-    const QStringList sent = plainStatementsSince(calls);
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_TRUE(sent[0].startsWith(u"use [Sales]"_s));
-    EXPECT_TRUE(sent[0].endsWith(u"drop table [dbo].[Orders]"_s));
+    EXPECT_EQ(history, u"履歴テーブル [hist].[OrdersHistory] も削除しますか？"_s);
+    EXPECT_EQ(plainStatementsSince(calls), batches);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull()) << "closed after the drop";
 }

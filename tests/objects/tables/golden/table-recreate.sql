@@ -216,3 +216,87 @@ use [Sales]
 go
 DROP TABLE [dbo].[Items_0304050607]
 go
+-- system-versioned table
+use [Sales]
+go
+SELECT * INTO [dbo].[Items_0304050607]
+  FROM [dbo].[Items] WITH (TABLOCKX, HOLDLOCK)
+go
+use [Sales]
+go
+IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Items]'))
+ALTER TABLE [dbo].[Items] SET (SYSTEM_VERSIONING = OFF)
+go
+IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Items]'))
+DROP TABLE [dbo].[Items]
+go
+use [Sales]
+go
+CREATE TABLE [dbo].[Items]
+(
+    [code]                         int NOT NULL,
+    [name]                         nvarchar NULL
+)
+go
+ALTER TABLE [dbo].[Items] ADD CONSTRAINT [PK_Items]
+PRIMARY KEY ([code])
+go
+ALTER TABLE [dbo].[Items] ADD 
+    [ValidFrom]                    datetime2 GENERATED ALWAYS AS ROW START HIDDEN NOT NULL,
+    [ValidTo]                      datetime2 GENERATED ALWAYS AS ROW END NOT NULL,
+    PERIOD FOR SYSTEM_TIME ([ValidFrom],[ValidTo])
+go
+ALTER TABLE [dbo].[Items] SET 
+(SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[ItemsHistory], DATA_CONSISTENCY_CHECK = ON))
+go
+use [Sales]
+go
+INSERT INTO [dbo].[Items]
+  ([code], [name])
+  SELECT [code], [name] FROM [dbo].[Items_0304050607]
+go
+IF (SELECT COUNT_BIG(*) FROM [dbo].[Items]) <> (SELECT COUNT_BIG(*) FROM [dbo].[Items_0304050607])
+  RAISERROR(N'退避テーブルと件数が一致しないため中止しました。', 16, 1)
+go
+use [Sales]
+go
+DROP TABLE [dbo].[Items_0304050607]
+go
+-- period kept without versioning
+use [Sales]
+go
+SELECT * INTO [dbo].[Items_0304050607]
+  FROM [dbo].[Items] WITH (TABLOCKX, HOLDLOCK)
+go
+use [Sales]
+go
+IF EXISTS (SELECT * FROM sysobjects WHERE id = object_id(N'[dbo].[Items]'))
+DROP TABLE [dbo].[Items]
+go
+use [Sales]
+go
+CREATE TABLE [dbo].[Items]
+(
+    [code]                         int NOT NULL,
+    [name]                         nvarchar NULL,
+    [ValidFrom]                    datetime2 GENERATED ALWAYS AS ROW START HIDDEN NOT NULL,
+    [ValidTo]                      datetime2 GENERATED ALWAYS AS ROW END NOT NULL,
+    PERIOD FOR SYSTEM_TIME ([ValidFrom],[ValidTo])
+)
+go
+ALTER TABLE [dbo].[Items] ADD CONSTRAINT [PK_Items]
+PRIMARY KEY ([code])
+go
+use [Sales]
+go
+INSERT INTO [dbo].[Items]
+  ([code], [name])
+  SELECT [code], [name] FROM [dbo].[Items_0304050607]
+go
+IF (SELECT COUNT_BIG(*) FROM [dbo].[Items]) <> (SELECT COUNT_BIG(*) FROM [dbo].[Items_0304050607])
+  RAISERROR(N'退避テーブルと件数が一致しないため中止しました。', 16, 1)
+go
+use [Sales]
+go
+DROP TABLE [dbo].[Items_0304050607]
+go
