@@ -195,7 +195,9 @@ void actGrepExecute(TfrmObject& list)
             [&](int index) { view->addItem(candidates[index]); });
     }
     if (!run.escaped)
-        MsgBox(GrepCompletionMessage(run.unscripted), MB_ICONINFORMATION);
+        MsgBox(GrepCompletionMessage(run.unscripted), run.unscripted.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
+    else if (!run.unscripted.isEmpty())
+        MsgBox(GrepInterruptedMessage(run.unscripted), MB_ICONWARNING);   // Esc ends quietly, failures are still told
     main.SetDefMessage();
 }
 

@@ -42,12 +42,17 @@ bool SearchMatcher::matches(QStringView text) const
     return m_matcher.indexIn(text.toString().toUpper()) >= 0;
 }
 
-QString GrepCompletionMessage(int unscripted)
+QString GrepCompletionMessage(const QList<ObjectFailure>& unscripted)
 {
     QString text = u"検索を完了しました。"_s;
-    if (unscripted > 0)
-        text += u"\nスクリプトを作成できなかったオブジェクト: %1 件"_s.arg(unscripted);
+    if (!unscripted.isEmpty())
+        text += u"\n"_s + FailureListText(u"スクリプトを作成できなかったオブジェクト"_s, unscripted);
     return text;
+}
+
+QString GrepInterruptedMessage(const QList<ObjectFailure>& unscripted)
+{
+    return u"検索を中断しました。\n"_s + FailureListText(u"スクリプトを作成できなかったオブジェクト"_s, unscripted);
 }
 
 GrepRun RunGrep(Connection& db, const ScriptEnv& env, const QList<GrepObject>& objects, const SearchMatcher& matcher,
@@ -70,7 +75,7 @@ GrepRun RunGrep(Connection& db, const ScriptEnv& env, const QList<GrepObject>& o
         run.generationNs += clock.nsecsElapsed();
         ++run.searched;
         if (result.status != ScriptWriteStatus::Written) {
-            ++run.unscripted;
+            run.unscripted << ObjectFailure{ObjectFailureName(object.schema, object.name), ScriptFailureReason(result)};
             continue;
         }
         clock.start();

@@ -27,6 +27,11 @@ QString ScriptRootFolder(const QString& scriptPath)
     return scriptPath.endsWith(u'/') ? scriptPath : scriptPath + u'/';
 }
 
+QString OutsideFolderReason(const QString& path)
+{
+    return u"ファイルの場所が出力先フォルダの外になります: %1"_s.arg(QDir::toNativeSeparators(path));
+}
+
 bool LiesUnder(const QString& root, const QString& path)
 {
     return QDir::cleanPath(path).startsWith(QDir::cleanPath(root) + u'/');
@@ -136,16 +141,12 @@ QString ScriptNameLookupSql(const QStringList& nameTableParts)
            u" AND OBJECT_TYPE = :OBJECT_TYPE"_s;
 }
 
-QString ScriptRunDoneText(const QStringList& failed)
+QString ScriptRunDoneText(const QList<ObjectFailure>& failed, const QList<ObjectFailure>& partial)
 {
     QString text = u"スクリプトが出力されました。"_s;
-    if (failed.isEmpty())
-        return text;
-    constexpr int kNamesShown = 20;
-    text += u"\n\n出力できなかったオブジェクト: %1 件"_s.arg(failed.size());
-    for (qsizetype i = 0; i < failed.size() && i < kNamesShown; ++i)
-        text += u'\n' + failed[i];
-    if (failed.size() > kNamesShown)
-        text += u"\n…"_s;
+    if (!failed.isEmpty())
+        text += u"\n\n"_s + FailureListText(u"出力できなかったオブジェクト"_s, failed);
+    if (!partial.isEmpty())
+        text += u"\n\n"_s + FailureListText(u"一部を出力できなかったオブジェクト"_s, partial);
     return text;
 }

@@ -3,6 +3,8 @@
 // chosen one, and where its permissions go; the statements the run itself sends (the key
 // constraint test, an index's table, the script-name table) and its closing message.
 // Widget-free: the run in scriptout_run follows these answers.
+#include "operations/failurelist_model.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,8 @@ struct ScriptFilePlan {
 
 // The chosen folder of a run, ending in "/".
 [[nodiscard]] QString ScriptRootFolder(const QString& scriptPath);
+// Why an object whose file would lie outside the chosen folder is not written.
+[[nodiscard]] QString OutsideFolderReason(const QString& path);
 // Whether path lies below root once "." and ".." are resolved.
 [[nodiscard]] bool LiesUnder(const QString& root, const QString& path);
 
@@ -92,6 +96,6 @@ private:
 // The file name the script-name table gives an object (database, schema, name, type name).
 [[nodiscard]] QString ScriptNameLookupSql(const QStringList& nameTableParts);
 
-// "スクリプトが出力されました。", with the objects not written ("schema.name"; the first 20, then
-// "…") after a blank line.
-[[nodiscard]] QString ScriptRunDoneText(const QStringList& failed);
+// "スクリプトが出力されました。", then after a blank line each object not written with its reason,
+// and each object written without some of its parts with theirs.
+[[nodiscard]] QString ScriptRunDoneText(const QList<ObjectFailure>& failed, const QList<ObjectFailure>& partial = {});

@@ -59,7 +59,8 @@ public:
                             [this](int row) { return step(row); });
     }
 
-    [[nodiscard]] const QStringList& failed() const { return m_failed; }
+    [[nodiscard]] const QList<ObjectFailure>& failed() const { return m_failed; }
+    [[nodiscard]] const QList<ObjectFailure>& partial() const { return m_partial; }
 
 private:
     StepResult step(int row)
@@ -84,9 +85,9 @@ private:
                                      .value_or(QString());
         }
         const ScriptFilePlan plan = planScriptFiles(m_options, planned);
-        const QString name = schema + u'.' + item.caption;
+        const QString name = ObjectFailureName(schema, item.caption);
         if (plan.outside) {
-            m_failed << name;
+            m_failed << ObjectFailure{name, OutsideFolderReason(plan.path)};
             return StepResult::Keep;
         }
 
@@ -106,9 +107,11 @@ private:
             m_files.forget(plan.path);
         }
         if (result.status != ScriptWriteStatus::Written) {
-            m_failed << name;
+            m_failed << ObjectFailure{name, ScriptFailureReason(result)};
             return StepResult::Keep;
         }
+        if (!result.skipped.isEmpty())
+            m_partial << ObjectFailure{name, SkippedPartsReason(result)};
         return StepResult::Done;
     }
 
@@ -143,7 +146,8 @@ private:
     ScriptRunOptions m_options;
     bool m_indexListing = false;
     ScriptFileSet m_files;
-    QStringList m_failed;
+    QList<ObjectFailure> m_failed;
+    QList<ObjectFailure> m_partial;
 };
 
 } // namespace
@@ -158,5 +162,6 @@ void ScriptExecute(TfrmObject& list)
         return;
     ScriptRun run(list, scriptPath, nameTable);
     run.exec();
-    MsgBox(ScriptRunDoneText(run.failed()), MB_ICONINFORMATION);
+    const bool complete = run.failed().isEmpty() && run.partial().isEmpty();
+    MsgBox(ScriptRunDoneText(run.failed(), run.partial()), complete ? MB_ICONINFORMATION : MB_ICONWARNING);
 }

@@ -197,18 +197,18 @@ TEST(ScriptRunSql, StatementsByVersion)
               u" OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME AND OBJECT_TYPE = :OBJECT_TYPE"_s);
 }
 
-TEST(ScriptRunDoneText, NamesTheObjectsNotWritten)
+TEST(ScriptRunDoneText, NamesEachObjectNotWrittenWithItsReason)
 {
     EXPECT_EQ(ScriptRunDoneText({}), u"スクリプトが出力されました。"_s);
-    EXPECT_EQ(ScriptRunDoneText({u"dbo.a"_s, u"s.b"_s}),
-              u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 2 件\ndbo.a\ns.b"_s);
-    QStringList many;
-    for (int i = 1; i <= 21; ++i)
-        many << u"dbo.t%1"_s.arg(i);
-    const QString text = ScriptRunDoneText(many);
-    EXPECT_TRUE(text.contains(u"21 件"_s));
-    EXPECT_TRUE(text.contains(u"\ndbo.t20\n…"_s));
-    EXPECT_FALSE(text.contains(u"dbo.t21"_s));
+    EXPECT_EQ(ScriptRunDoneText({{u"dbo.a"_s, u"boom"_s}, {u"clerk"_s, u"オブジェクトが見つかりません。"_s}}),
+              u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 2 件\ndbo.a: boom\n"
+              u"clerk: オブジェクトが見つかりません。"_s);
+    EXPECT_EQ(ScriptRunDoneText({}, {{u"dbo.T"_s, u"IX_T_gone: Invalid object name."_s}}),
+              u"スクリプトが出力されました。\n\n一部を出力できなかったオブジェクト: 1 件\ndbo.T: IX_T_gone: Invalid object name."_s);
+    QList<ObjectFailure> many;
+    for (int i = 1; i <= 25; ++i)
+        many << ObjectFailure{u"dbo.t%1"_s.arg(i), u"denied"_s};
+    EXPECT_TRUE(ScriptRunDoneText(many).endsWith(u"\ndbo.t25: denied"_s)) << "every object is listed";
 }
 
 } // namespace scriptout_model_test

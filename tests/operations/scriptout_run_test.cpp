@@ -204,12 +204,12 @@ TEST_F(ScriptRunTest, KeyConstraintIndexesAreOnlyDeselectedAndOtherIndexesGetThe
         << "the writer gets the table the server names";
 }
 
-TEST_F(ScriptRunTest, AWriterThatFailsIsNamedAndLeavesNoEmptyFile)
+TEST_F(ScriptRunTest, AWriterThatFailsIsNamedWithItsReasonAndLeavesNoEmptyFile)
 {
     add(u"Orders"_s, u"dbo"_s, u"TABLE"_s);
     add(u"Bad"_s, u"dbo"_s, u"TABLE"_s);
     add(u"vOrders"_s, u"dbo"_s, u"VIEW"_s);
-    EXPECT_EQ(run(), QStringList{u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 1 件\ndbo.Bad"_s});
+    EXPECT_EQ(run(), QStringList{u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 1 件\ndbo.Bad: boom"_s});
     EXPECT_FALSE(QFile::exists(dir.filePath(u"Bad.SQL"_s)));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"vOrders.SQL"_s)));
     EXPECT_EQ(selected(), QStringList{u"Bad"_s}) << "the object not written stays selected";

@@ -194,6 +194,7 @@ void writeTableIndexes(Connection& db, const TableDef& table, const TableCopy& c
             std::optional<IndexDef> def = loadIndex(db, env.server, {table.database, node.schema, node.name, table.name});
             if (!def) {
                 result.skipped << node.name;
+                result.skippedReasons << u"インデックスが見つかりません。"_s;
                 continue;
             }
             // The rows went into the copy: so do its indexes.
@@ -206,8 +207,12 @@ void writeTableIndexes(Connection& db, const TableDef& table, const TableCopy& c
             WriteScriptItems(sink, indexCreateScript(*def, env, true), env);
         } catch (const ScriptWriteError&) {
             throw;   // the stream itself failed: nothing further can be written
-        } catch (const std::exception&) {
+        } catch (const DbError& e) {
             result.skipped << node.name;
+            result.skippedReasons << e.message();
+        } catch (const std::exception& e) {
+            result.skipped << node.name;
+            result.skippedReasons << QString::fromUtf8(e.what());
         }
     }
 }
