@@ -7,6 +7,7 @@
 #include "core/widgets/qvsub_error.h"
 #include "objects/common/catalog_sql.h"
 #include "objects/common/qvdefform_sql.h"
+#include "operations/failurelist_model.h"
 #include "operations/objcopy_model.h"
 #include "operations/scriptout.h"
 #include "platform/db/dbquery.h"
@@ -95,15 +96,19 @@ QList<PasteColumn> readColumns(Connection& db, const TCopyObjectList& entry)
 }
 
 // The entry's script for its new schema and name, as lines; empty when the object could not
-// be written (gone since the copy).
+// be written (gone since the copy, or a read the server refused: `failure` says why).
 QStringList entryScript(TfrmObject& list, const ScriptEnv& env, const TCopyObjectList& entry,
-                        const ScriptRequest& request)
+                        const ScriptRequest& request, std::optional<QString>& failure)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const ScriptWriteResult result = OutputScript(list.dmSQLServer()->Connection(), env, entry.ObjectType, request,
                                                   ScriptStream{&buffer, true}, false);
-    if (result.status != ScriptWriteStatus::Written || buffer.data().isEmpty())
+    if (result.status != ScriptWriteStatus::Written) {
+        failure = ScriptFailureReason(result);
+        return {};
+    }
+    if (buffer.data().isEmpty())
         return {};
     QStringList lines = splitTextLines(TextCodec::of(TextEncoding::Utf16LE).decode(buffer.data()));
     while (!lines.isEmpty() && lines.last().isEmpty())
@@ -111,8 +116,9 @@ QStringList entryScript(TfrmObject& list, const ScriptEnv& env, const TCopyObjec
     return lines;
 }
 
-// One paste run; false when the user ended it (no reload then).
-bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries)
+// One paste run; false when the user ended it (no reload then). Entries that could not be
+// pasted go to `failed` with why.
+bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries, QList<ObjectFailure>& failed)
 {
     Connection& db = list.dmSQLServer()->Connection();
     const std::optional<PasteDestination> destination =
@@ -164,8 +170,15 @@ bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries)
                 request.renames.insert(index, *newName);
             }
         }
-        const QStringList script = entryScript(list, entryEnv, entry, request);
-        // An object dropped since the copy has no script: nothing runs for it.
+        std::optional<QString> failure;
+        const QStringList script = entryScript(list, entryEnv, entry, request, failure);
+        const QString shownName = ObjectFailureName(entry.Schema, entry.ObjectName);
+        // An object dropped since the copy, or one the server would not describe, has no
+        // script: nothing runs for it, and the end of the run says why.
+        if (failure) {
+            failed << ObjectFailure{shownName, *failure};
+            continue;
+        }
         if (IsBlankScript(script))
             continue;
         QStringList lines = pasteHead(env, destination->database) + script;
@@ -176,9 +189,10 @@ bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries)
         RemoveRepeatedUse(lines);
         try {
             (void)services().runDdl(list, DdlRequest{lines, destination->database, owner, name, {}, false, {}});
-        } catch (const std::exception&) {
-            // The log window has told the script's own errors; a failure of the preview or log
-            // window itself must not stop the entries after this one.
+        } catch (const std::exception& e) {
+            // The log window tells the script's own errors; a failure of the preview or log
+            // window itself does not stop the entries after this one, and is told at the end.
+            failed << ObjectFailure{shownName, ErrorText(e)};
         }
     }
     return true;
@@ -223,14 +237,19 @@ void PasteObjects(TfrmObject& list)
     // Held apart: a window closing while a script runs empties the clipboard.
     const std::vector<TCopyObjectList> entries = CopyObjects;
     bool done = false;
+    QList<ObjectFailure> failed;
     try {
-        done = pasteEntries(list, entries);
+        done = pasteEntries(list, entries, failed);
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        if (!failed.isEmpty())
+            MsgBox(PasteFailuresText(failed), MB_ICONWARNING);
+        ShowErrorBox(e, u"オブジェクトの貼り付けを続けられませんでした。"_s);
         return;
     }
     if (done)
         list.mainForm().mnuReloadClick(false);
+    if (!failed.isEmpty())
+        MsgBox(PasteFailuresText(failed), MB_ICONWARNING);
 }
 
 void InstallObjectCopy()

@@ -93,3 +93,8 @@ QStringList pasteHead(const ScriptEnv& env, const QString& database)
 {
     return {u"use "_s + env.BracketRawName(database, true), kGoItem};
 }
+
+QString PasteFailuresText(const QList<ObjectFailure>& failed)
+{
+    return FailureListText(u"貼り付けられなかったオブジェクト"_s, failed);
+}

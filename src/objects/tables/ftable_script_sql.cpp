@@ -217,6 +217,19 @@ void writeTableIndexes(Connection& db, const TableDef& table, const TableCopy& c
     }
 }
 
+// What the CREATE script of table lacks: the parts whose reads failed, each with the server's
+// text; empty when it is whole.
+QString leftOutReason(const TableDef& table, const NotingConstraintWriter& constraints)
+{
+    QStringList parts;
+    for (const QString& text : table.unread)
+        parts << u"定義の一部を読み込めませんでした: "_s + text;
+    for (qsizetype i = 0; i < constraints.failed().size(); ++i)
+        parts << u"制約 %1 のスクリプトを作成できませんでした: %2"_s.arg(constraints.failed()[i],
+                                                                       constraints.reasons().value(i));
+    return parts.join(u"\n"_s);
+}
+
 } // namespace
 
 CatalogQuery tableDataQuery(const ScriptEnv& env, const QString& database, const QString& schema,
@@ -376,7 +389,12 @@ ScriptWriteResult writeTableScript(Connection& db, const ScriptRequest& request,
     {
         SessionTableLookups lookups(db, env.server, request.database);
         ConstraintStorageScriptWriter constraints(db, env, copy.renames);
-        WriteScriptItems(sink, tableCreateScript(table, table, env, lookups, constraints, false, copy), env);
+        NotingConstraintWriter noting(constraints);
+        const QStringList script = tableCreateScript(table, table, env, lookups, noting, false, copy);
+        // A script without a part the server would not describe would pass for the table.
+        if (const QString why = leftOutReason(table, noting); !why.isEmpty())
+            return ScriptWriteResult::failed(why);
+        WriteScriptItems(sink, script, env);
     }
     ScriptWriteResult result = ScriptWriteResult::written();
     if (env.script.Insert)
