@@ -88,13 +88,16 @@ private:
 };
 
 // One row when the index backs a primary-key or unique constraint (:OWNER the schema, :NAME
-// the index); runs after the use line of the item's database. From version 9 a schema is not
-// a user: the owner is compared with schema_id.
-[[nodiscard]] QString KeyConstraintIndexSql(int version);
-// The table of an index (:NAME the index, :OWNER the schema), after the use line.
-[[nodiscard]] QString IndexTableSql(int version);
-// The file name the script-name table gives an object (database, schema, name, type name).
-[[nodiscard]] QString ScriptNameLookupSql(const QStringList& nameTableParts);
+// the index). The catalog of database is named in the text, so the test leaves the session in
+// the database it was in (a one- or two-part name-table name read afterwards still means the
+// connection's database). From version 9 a schema is not a user.
+[[nodiscard]] QString KeyConstraintIndexSql(int version, const QString& database);
+// The table of an index (:NAME the index, :OWNER the schema) in database, named the same way.
+[[nodiscard]] QString IndexTableSql(int version, const QString& database);
+// The file name the script-name table gives an object (database, schema, name, type name). A
+// name table named without its database is the one in connectionDatabase, wherever the
+// object's scripts have taken the session meanwhile.
+[[nodiscard]] QString ScriptNameLookupSql(const QStringList& nameTableParts, const QString& connectionDatabase);
 
 // "スクリプトが出力されました。", then after a blank line each object not written with its reason,
 // and each object written without some of its parts with theirs.

@@ -62,7 +62,7 @@ protected:
             ScriptWriters().add(type, fakeWriter);
         SetScriptOptionPrompt([this](TfrmObject&, QString& path, QString& nameTable) {
             path = target.isEmpty() ? dir.path() + u'/' : target;
-            nameTable.clear();
+            nameTable = nameTableEntry;
             if (escFirst)
                 QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             return true;
@@ -115,6 +115,7 @@ protected:
 
     QTemporaryDir dir;
     QString target;
+    QString nameTableEntry;
     bool escFirst = false;
     ScriptedBackEnd* backEnd = nullptr;
     TfrmObject* list = nullptr;
@@ -213,6 +214,22 @@ TEST_F(ScriptRunTest, AWriterThatFailsIsNamedWithItsReasonAndLeavesNoEmptyFile)
     EXPECT_FALSE(QFile::exists(dir.filePath(u"Bad.SQL"_s)));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"vOrders.SQL"_s)));
     EXPECT_EQ(selected(), QStringList{u"Bad"_s}) << "the object not written stays selected";
+}
+
+// The run's own reads name the database they read: an index of another database is tested
+// and looked up there without moving the session, so a name table named without its
+// database is read in the connection's.
+TEST_F(ScriptRunTest, TheRunsReadsLeaveTheSessionInTheConnectionsDatabase)
+{
+    nameTableEntry = u"SCRIPTNAMES"_s;
+    const int row = list->lstObject()->addItem(TqvListItem{u"IX_Staff"_s, {u"HR"_s, u"dbo"_s, u"INDEX"_s, u"Staff"_s}});
+    list->lstObject()->setSelected(row, true);
+    const std::size_t before = backEnd->calls().size();
+    EXPECT_EQ(run(), QStringList{u"スクリプトが出力されました。"_s});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"staff_ix.sql"_s});
+    ASSERT_GT(backEnd->calls().size(), before);
+    for (std::size_t i = before; i < backEnd->calls().size(); ++i)
+        EXPECT_EQ(backEnd->calls()[i].database, u"Sales"_s) << backEnd->calls()[i].sql.toStdString();
 }
 
 TEST_F(ScriptRunTest, EscBeforeTheFirstObjectStillEndsWithTheMessage)
