@@ -214,7 +214,9 @@ TEST_F(UserListTest, DeletingFiveUsersWithTwoRefusedRetriesThemAndKeepsThemSelec
     EXPECT_EQ(question, u"オブジェクトを削除しますか？"_s);
     EXPECT_TRUE(boxOffered);
     ASSERT_TRUE(boxes);
-    EXPECT_EQ(boxes->texts(), QStringList{u"オブジェクトが削除されました。\n削除できなかったオブジェクト: 2 件"_s});
+    EXPECT_EQ(boxes->texts(), QStringList{u"オブジェクトが削除されました。\n削除できなかったオブジェクト: 2 件\n"
+                                          u"u2: The database principal owns a schema.\n"
+                                          u"u4: The database principal owns a schema."_s});
     EXPECT_TRUE(Option.DelErr) << "the box is bound to the option";
     EXPECT_EQ(captions(*w->lstObject), (QStringList{u"u2@Sales"_s, u"u4@Sales"_s}));
     EXPECT_EQ(selectedCaptions(*w->lstObject), (QStringList{u"u2"_s, u"u4"_s}));
