@@ -42,7 +42,12 @@ ScriptWriteResult fakeWriter(Connection&, const ScriptRequest& r, const ScriptEn
         return ScriptWriteResult::failed(u"boom"_s);
     const QString what = env.script.Drop ? u"DROP"_s : u"CREATE"_s;
     WriteScriptItems(sink, {what + u' ' + r.schema + u'.' + r.name + (r.tableName.isEmpty() ? QString() : u" ON "_s + r.tableName), kGoItem}, env);
-    return ScriptWriteResult::written();
+    ScriptWriteResult result = ScriptWriteResult::written();
+    if (r.name == u"Partial"_s) {
+        result.skipped << u"IX_gone"_s;
+        result.skippedReasons << u"Invalid object name 'IX_gone'."_s;
+    }
+    return result;
 }
 
 class ScriptRunTest : public WindowTest {
@@ -230,6 +235,15 @@ TEST_F(ScriptRunTest, TheRunsReadsLeaveTheSessionInTheConnectionsDatabase)
     ASSERT_GT(backEnd->calls().size(), before);
     for (std::size_t i = before; i < backEnd->calls().size(); ++i)
         EXPECT_EQ(backEnd->calls()[i].database, u"Sales"_s) << backEnd->calls()[i].sql.toStdString();
+}
+
+TEST_F(ScriptRunTest, AnObjectWrittenWithoutAPartIsNamedWithThePartAndWhy)
+{
+    add(u"Partial"_s, u"dbo"_s, u"TABLE"_s);
+    EXPECT_EQ(run(), QStringList{u"スクリプトが出力されました。\n\n一部を出力できなかったオブジェクト: 1 件\n"
+                                 u"dbo.Partial: IX_gone: Invalid object name 'IX_gone'."_s});
+    EXPECT_TRUE(read(u"Partial.SQL"_s).contains(u"CREATE dbo.Partial"_s));
+    EXPECT_TRUE(selected().isEmpty()) << "what was written stays written";
 }
 
 TEST_F(ScriptRunTest, EscBeforeTheFirstObjectStillEndsWithTheMessage)
