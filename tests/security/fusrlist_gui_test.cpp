@@ -354,6 +354,16 @@ TEST_F(UserListTest, ScriptOutputWritesEachPrincipalAndEachDatabasesPermissionFi
     EXPECT_EQ(read(u"C/_GRANT.SQL"_s), u"-- grant C.uc\r\n"_s);
     EXPECT_TRUE(w->lstObject->selectedRows().isEmpty());
 
+    // A principal the server will not describe is named with the server's text.
+    ScriptWriters().add(2, [](Connection&, const ScriptRequest&, const ScriptEnv&, ScriptSink&) {
+        return ScriptWriteResult::failed(u"VIEW DEFINITION permission denied"_s);
+    });
+    w->lstObject->setSelected(3, true);
+    MsgBoxRecorder refused;
+    w->actScript->trigger();
+    EXPECT_EQ(refused.texts(), QStringList{u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 1 件\n"
+                                           u"C.uc: VIEW DEFINITION permission denied"_s});
+
     ScriptWriters() = writers;
     ResourceScriptWriters() = resources;
     ScriptOption = options;
