@@ -42,17 +42,29 @@ bool SearchMatcher::matches(QStringView text) const
     return m_matcher.indexIn(text.toString().toUpper()) >= 0;
 }
 
-QString GrepCompletionMessage(const QList<ObjectFailure>& unscripted)
+namespace {
+
+QString withFailures(QString text, const GrepRun& run)
 {
-    QString text = u"検索を完了しました。"_s;
-    if (!unscripted.isEmpty())
-        text += u"\n"_s + FailureListText(u"スクリプトを作成できなかったオブジェクト"_s, unscripted);
+    if (!run.unscripted.isEmpty())
+        text += u"\n"_s + FailureListText(u"スクリプトを作成できなかったオブジェクト"_s, run.unscripted);
+    if (!run.partial.isEmpty())
+        text += u"\n"_s + FailureListText(u"スクリプトの一部を検索できなかったオブジェクト"_s, run.partial);
     return text;
 }
 
-QString GrepInterruptedMessage(const QList<ObjectFailure>& unscripted)
+} // namespace
+
+QString GrepCompletionMessage(const GrepRun& run)
 {
-    return u"検索を中断しました。\n"_s + FailureListText(u"スクリプトを作成できなかったオブジェクト"_s, unscripted);
+    return withFailures(u"検索を完了しました。"_s, run);
+}
+
+QString GrepInterruptedMessage(const GrepRun& run)
+{
+    if (run.unscripted.isEmpty() && run.partial.isEmpty())
+        return {};
+    return withFailures(u"検索を中断しました。"_s, run);
 }
 
 GrepRun RunGrep(Connection& db, const ScriptEnv& env, const QList<GrepObject>& objects, const SearchMatcher& matcher,
@@ -78,6 +90,8 @@ GrepRun RunGrep(Connection& db, const ScriptEnv& env, const QList<GrepObject>& o
             run.unscripted << ObjectFailure{ObjectFailureName(object.schema, object.name), ScriptFailureReason(result)};
             continue;
         }
+        if (!result.skipped.isEmpty())
+            run.partial << ObjectFailure{ObjectFailureName(object.schema, object.name), SkippedPartsReason(result)};
         clock.start();
         const bool hit = !buffer.data().isEmpty() &&
                          matcher.matches(TextCodec::of(TextEncoding::Utf16LE).decode(buffer.data()));
