@@ -97,8 +97,9 @@ QList<PasteColumn> readColumns(Connection& db, const TCopyObjectList& entry)
 
 // The entry's script for its new schema and name, as lines; empty when the object could not
 // be written (gone since the copy, or a read the server refused: `failure` says why).
+// `leftOut` names the parts the script had to go without (an index), with why.
 QStringList entryScript(TfrmObject& list, const ScriptEnv& env, const TCopyObjectList& entry,
-                        const ScriptRequest& request, std::optional<QString>& failure)
+                        const ScriptRequest& request, std::optional<QString>& failure, QString& leftOut)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -108,6 +109,7 @@ QStringList entryScript(TfrmObject& list, const ScriptEnv& env, const TCopyObjec
         failure = ScriptFailureReason(result);
         return {};
     }
+    leftOut = SkippedPartsReason(result);
     if (buffer.data().isEmpty())
         return {};
     QStringList lines = splitTextLines(TextCodec::of(TextEncoding::Utf16LE).decode(buffer.data()));
@@ -117,8 +119,8 @@ QStringList entryScript(TfrmObject& list, const ScriptEnv& env, const TCopyObjec
 }
 
 // One paste run; false when the user ended it (no reload then). Entries that could not be
-// pasted go to `failed` with why.
-bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries, QList<ObjectFailure>& failed)
+// pasted, or only without a part, go to `told` with why.
+bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries, PasteFailures& told)
 {
     Connection& db = list.dmSQLServer()->Connection();
     const std::optional<PasteDestination> destination =
@@ -171,12 +173,13 @@ bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries,
             }
         }
         std::optional<QString> failure;
-        const QStringList script = entryScript(list, entryEnv, entry, request, failure);
+        QString leftOut;
+        const QStringList script = entryScript(list, entryEnv, entry, request, failure, leftOut);
         const QString shownName = ObjectFailureName(entry.Schema, entry.ObjectName);
         // An object dropped since the copy, or one the server would not describe, has no
         // script: nothing runs for it, and the end of the run says why.
         if (failure) {
-            failed << ObjectFailure{shownName, *failure};
+            told.failed << ObjectFailure{shownName, *failure};
             continue;
         }
         if (IsBlankScript(script))
@@ -188,11 +191,14 @@ bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries,
         }
         RemoveRepeatedUse(lines);
         try {
-            (void)services().runDdl(list, DdlRequest{lines, destination->database, owner, name, {}, false, {}});
+            const DdlOutcome outcome =
+                services().runDdl(list, DdlRequest{lines, destination->database, owner, name, {}, false, {}});
+            if (outcome != DdlOutcome::NotRun && !leftOut.isEmpty())
+                told.partial << ObjectFailure{shownName, leftOut};
         } catch (const std::exception& e) {
             // The log window tells the script's own errors; a failure of the preview or log
             // window itself does not stop the entries after this one, and is told at the end.
-            failed << ObjectFailure{shownName, ErrorText(e)};
+            told.failed << ObjectFailure{shownName, ErrorText(e)};
         }
     }
     return true;
@@ -237,19 +243,19 @@ void PasteObjects(TfrmObject& list)
     // Held apart: a window closing while a script runs empties the clipboard.
     const std::vector<TCopyObjectList> entries = CopyObjects;
     bool done = false;
-    QList<ObjectFailure> failed;
+    PasteFailures told;
     try {
-        done = pasteEntries(list, entries, failed);
+        done = pasteEntries(list, entries, told);
     } catch (const std::exception& e) {
-        if (!failed.isEmpty())
-            MsgBox(PasteFailuresText(failed), MB_ICONWARNING);
+        if (!told.empty())
+            MsgBox(PasteFailuresText(told), MB_ICONWARNING);
         ShowErrorBox(e, u"オブジェクトの貼り付けを続けられませんでした。"_s);
         return;
     }
     if (done)
         list.mainForm().mnuReloadClick(false);
-    if (!failed.isEmpty())
-        MsgBox(PasteFailuresText(failed), MB_ICONWARNING);
+    if (!told.empty())
+        MsgBox(PasteFailuresText(told), MB_ICONWARNING);
 }
 
 void InstallObjectCopy()

@@ -60,5 +60,12 @@ struct PasteColumn {
 // The head of every pasted script: the use line of the destination database and "go".
 [[nodiscard]] QStringList pasteHead(const ScriptEnv& env, const QString& database);
 
-// "貼り付けられなかったオブジェクト: N 件" and each entry that was not pasted, with why.
-[[nodiscard]] QString PasteFailuresText(const QList<ObjectFailure>& failed);
+// What a paste run could not do: entries not pasted, and entries pasted without a part.
+struct PasteFailures {
+    QList<ObjectFailure> failed;
+    QList<ObjectFailure> partial;
+    [[nodiscard]] bool empty() const { return failed.isEmpty() && partial.isEmpty(); }
+};
+// "貼り付けられなかったオブジェクト: N 件" and each entry that was not pasted, then
+// "一部を除いて貼り付けたオブジェクト: N 件" and each pasted without a part, each with why.
+[[nodiscard]] QString PasteFailuresText(const PasteFailures& told);

@@ -275,7 +275,12 @@ TEST_F(CopyPasteTest, AnEntryDroppedSinceTheCopyIsSkippedToldAndTheOthersPasted)
         if (r.name == u"gone"_s)
             return ScriptWriteResult::missing();
         WriteScriptItems(sink, {u"CREATE VIEW [%1].[%2] AS SELECT 1"_s.arg(r.newSchema, r.newName), kGoItem}, env);
-        return ScriptWriteResult::written();
+        ScriptWriteResult result = ScriptWriteResult::written();
+        if (r.name == u"v3"_s) {
+            result.skipped << u"IX_v3"_s;
+            result.skippedReasons << u"Invalid object name 'IX_v3'."_s;
+        }
+        return result;
     });
     CopyObjects = {TCopyObjectList{u"Sales"_s, u"dbo"_s, u"v1"_s, 47}, TCopyObjectList{u"Sales"_s, u"dbo"_s, u"gone"_s, 47},
                    TCopyObjectList{u"Sales"_s, u"dbo"_s, u"v3"_s, 47}};
@@ -283,7 +288,8 @@ TEST_F(CopyPasteTest, AnEntryDroppedSinceTheCopyIsSkippedToldAndTheOthersPasted)
     asker.targets = {{u"c1"_s, u"dbo"_s}, {u"c2"_s, u"dbo"_s}, {u"c3"_s, u"dbo"_s}};
     const MsgBoxRecorder boxes;
     PasteObjects(*list);
-    EXPECT_EQ(boxes.texts(), QStringList{u"貼り付けられなかったオブジェクト: 1 件\ndbo.gone: オブジェクトが見つかりません。"_s});
+    EXPECT_EQ(boxes.texts(), QStringList{u"貼り付けられなかったオブジェクト: 1 件\ndbo.gone: オブジェクトが見つかりません。\n\n"
+                                         u"一部を除いて貼り付けたオブジェクト: 1 件\ndbo.v3: IX_v3: Invalid object name 'IX_v3'."_s});
     ASSERT_EQ(recorder.requests.size(), 2U);
     EXPECT_EQ(recorder.requests[0].script, (QStringList{u"use [Sales]"_s, u"go"_s, u"CREATE VIEW [dbo].[c1] AS SELECT 1"_s, u"go"_s}));
     EXPECT_EQ(recorder.requests[1].objName, u"c3"_s);
