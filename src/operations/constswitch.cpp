@@ -39,8 +39,10 @@ SwitchTarget switchTargetOf(TfrmObject& list, const TqvListItem& item, bool kind
         target.table = q.field(1).asString();
     }
     q.close();
-    if (target.table.isEmpty())
-        throw DbError::client(u"制約 %1 が見つかりません。"_s.arg(ObjectFailureName(item.subItems.value(1), item.caption)));
+    if (target.table.isEmpty()) {
+        throw DbError::client(
+            u"制約 %1 が見つかりません。"_s.arg(ObjectFailureName(item.subItems.value(1), item.caption)));
+    }
     return target;
 }
 
@@ -50,7 +52,8 @@ void ConstraintSwitchExecute(TfrmObject& list, bool enable)
 {
     TqvListView& view = *list.lstObject();
     const QList<int> rows = view.selectedRows();
-    const auto first = std::ranges::find_if(rows, [&view](int row) { return view.item(row).imageIndex == kConstraintType; });
+    const auto first =
+        std::ranges::find_if(rows, [&view](int row) { return view.item(row).imageIndex == kConstraintType; });
     if (first == rows.end())
         return;
     const bool kindList = IsKindList(list.listTreeLevel(), Option.TreeSort);
