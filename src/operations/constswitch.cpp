@@ -4,31 +4,67 @@
 #include "controls/selectionloop.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_msg.h"
+#include "operations/batchfailures.h"
 #include "operations/constswitch_build.h"
-#include "operations/objdelete.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
 #include "shell/fobject.h"
 #include "shell/objactions_model.h"
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr int kConstraintType = 66;
+
+struct SwitchTarget {
+    QString kind;    // the catalog's letters ("C", "F ", "PK" ...)
+    QString table;
+};
+
+// A constraint list shows a constraint's kind and table; a list of every kind shows only
+// that the row is a constraint, so the catalog tells them, in the constraint's database.
+SwitchTarget switchTargetOf(TfrmObject& list, const TqvListItem& item, bool kindList)
+{
+    if (kindList)
+        return {item.subItems.value(3), item.subItems.value(4)};
+    Query& q = list.OpenSQL(list.Use(item.subItems.value(0)) + ConstraintKindTableSql(list.DBVer()),
+                            {item.subItems.value(1), item.caption});
+    SwitchTarget target;
+    if (!q.eof()) {
+        target.kind = q.field(0).asString();
+        target.table = q.field(1).asString();
+    }
+    q.close();
+    if (target.table.isEmpty()) {
+        throw DbError::client(
+            u"制約 %1 が見つかりません。"_s.arg(ObjectFailureName(item.subItems.value(1), item.caption)));
+    }
+    return target;
+}
+
+} // namespace
+
 void ConstraintSwitchExecute(TfrmObject& list, bool enable)
 {
     TqvListView& view = *list.lstObject();
-    const int first = view.Selected();
-    if (first < 0)
+    const QList<int> rows = view.selectedRows();
+    const auto first =
+        std::ranges::find_if(rows, [&view](int row) { return view.item(row).imageIndex == kConstraintType; });
+    if (first == rows.end())
         return;
     const bool kindList = IsKindList(list.listTreeLevel(), Option.TreeSort);
-    // A constraint list shows the kind after the type column; a list of every kind shows it
-    // as the type itself.
-    const TqvListItem& head = view.item(first);
-    if (!ConstraintKindSwitches(head.subItems.value(kindList ? 3 : 2)))
+    // Only checks and foreign keys switch: the first selected constraint decides.
+    const int headRow = *first;
+    const SwitchTarget head = switchTargetOf(list, view.item(headRow), kindList);
+    if (!ConstraintKindSwitches(head.kind))
         return;
     bool ignore = false;
-    const int selected = int(view.selectedRows().size());
     if (!confirmBatch(ConstraintSwitchQuestion(enable), MB_YESNO | MB_ICONQUESTION, IgnoreErrorBoxCaption(), ignore,
-                      selected))
+                      int(rows.size())))
         return;
     BatchResult result;
     {
@@ -37,8 +73,9 @@ void ConstraintSwitchExecute(TfrmObject& list, bool enable)
         result = runBatch(selection, BatchRules{.ignoreErrors = ignore, .countAtStart = true},
                           ListLoopScope::cancelFn(), scope.progressFn(), [&](int row) {
                               const TqvListItem item = view.item(row);
-                              if (item.imageIndex == 66) {
-                                  const QString table = ConstraintTableOf(list, item, kindList);
+                              if (item.imageIndex == kConstraintType) {
+                                  const QString table =
+                                      row == headRow ? head.table : switchTargetOf(list, item, kindList).table;
                                   list.ExecuteSQL(ConstraintSwitchSql(item.subItems.value(0), item.subItems.value(1),
                                                                       table, item.caption, enable));
                               }
@@ -47,7 +84,8 @@ void ConstraintSwitchExecute(TfrmObject& list, bool enable)
     }
     if (result.stopped)
         std::rethrow_exception(result.lastError);
-    MsgBox(ConstraintSwitchDoneText(enable), MB_ICONINFORMATION);
+    MsgBox(ConstraintSwitchDoneText(enable, ObjectFailures(result)),
+           result.failures.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 
 void InstallConstraintSwitch()

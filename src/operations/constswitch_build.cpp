@@ -14,6 +14,15 @@ QString ConstraintSwitchSql(const QString& database, const QString& schema, cons
                enable ? u" CHECK CONSTRAINT "_s : u" NOCHECK CONSTRAINT "_s, BracketRawName(constraint));
 }
 
+QString ConstraintKindTableSql(int version)
+{
+    if (version >= 9)
+        return u"select type, object_name(parent_object_id) from sys.objects"
+               u" where object_id = object_id(quotename(:OWNER) + '.' + quotename(:NAME))"_s;
+    return u"select xtype, object_name(parent_obj) from sysobjects"
+           u" where id = object_id(quotename(:OWNER) + '.' + quotename(:NAME))"_s;
+}
+
 bool ConstraintKindSwitches(const QString& kind)
 {
     const QString trimmed = kind.trimmed();
@@ -25,7 +34,10 @@ QString ConstraintSwitchQuestion(bool enable)
     return enable ? u"制約を有効にしますか？"_s : u"制約を無効にしますか？"_s;
 }
 
-QString ConstraintSwitchDoneText(bool enable)
+QString ConstraintSwitchDoneText(bool enable, const QList<ObjectFailure>& failed)
 {
-    return enable ? u"制約を有効にしました。"_s : u"制約を無効にしました。"_s;
+    QString text = enable ? u"制約を有効にしました。"_s : u"制約を無効にしました。"_s;
+    if (!failed.isEmpty())
+        text += u"\n\n"_s + FailureListText(enable ? u"有効にできなかった制約"_s : u"無効にできなかった制約"_s, failed);
+    return text;
 }

@@ -145,7 +145,7 @@ void TfrmAnalyze::btnOkClick()
         txtSample->setFocus();
         return;
     }
-    int failedDrops = 0;
+    QList<ObjectFailure> failedDrops;
     try {
         TqvListView& view = *list->lstObject();
         TqvListSelection selection(view);
@@ -161,10 +161,11 @@ void TfrmAnalyze::btnOkClick()
         ShowActionError(e);
         return;
     }
-    MsgBox(AnalyzeDoneText(rdoDel->isChecked(), failedDrops), MB_ICONINFORMATION);
+    MsgBox(AnalyzeDoneText(rdoDel->isChecked(), failedDrops),
+           failedDrops.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 
-void TfrmAnalyze::analyzeItem(TfrmObject& list, int row, int& failedDrops)
+void TfrmAnalyze::analyzeItem(TfrmObject& list, int row, QList<ObjectFailure>& failedDrops)
 {
     const TqvListItem item = list.lstObject()->item(row);
     if (item.imageIndex != 45 && item.imageIndex != 47)
@@ -191,9 +192,9 @@ void TfrmAnalyze::analyzeItem(TfrmObject& list, int row, int& failedDrops)
     for (const QString& name : names) {
         try {
             list.ExecuteSQL(DropStatisticsSql(database, schema, item.caption, name));
-        } catch (const DbError&) {
-            // Counted and told in the closing message; the object's other statistics follow.
-            ++failedDrops;
+        } catch (const DbError& e) {
+            // Told in the closing message; the object's other statistics follow.
+            failedDrops << ObjectFailure{ObjectFailureName(schema, item.caption) + u'.' + name, e.message()};
         }
     }
 }

@@ -2,6 +2,7 @@
 // TfrmAnalyze ("統計情報"): updates, fully or from a sample, or drops the statistics of the
 // tables and views selected in an object list window. Modal; it stays open after a run
 // until the user closes it.
+#include "operations/failurelist_model.h"
 #include "platform/db/dbquery.h"
 #include "shell/qvforms.h"
 
@@ -44,7 +45,7 @@ private:
     void connectSignals();
     // The statements of one list item; throws what the server refuses, but a failing drop
     // only counts.
-    void analyzeItem(TfrmObject& list, int row, int& failedDrops);
+    void analyzeItem(TfrmObject& list, int row, QList<ObjectFailure>& failedDrops);
 
     Query m_qryStat;
 };

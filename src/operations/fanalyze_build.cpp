@@ -64,12 +64,12 @@ QString SampleMissingText()
     return u"サンプル数を入力して下さい。"_s;
 }
 
-QString AnalyzeDoneText(bool dropped, int failedDrops)
+QString AnalyzeDoneText(bool dropped, const QList<ObjectFailure>& failedDrops)
 {
     if (!dropped)
         return u"統計情報の収集が完了しました。"_s;
     QString text = u"統計情報を削除しました。"_s;
-    if (failedDrops > 0)
-        text += u"\n削除できなかった統計情報: %1 件"_s.arg(failedDrops);
+    if (!failedDrops.isEmpty())
+        text += u"\n"_s + FailureListText(u"削除できなかった統計情報"_s, failedDrops);
     return text;
 }

@@ -2,6 +2,8 @@
 // The statistics dialog's statements ("統計情報"): update the statistics of a table or view,
 // fully or from a sample, or list and drop its statistics; the sample box's rules and the
 // closing message.
+#include "operations/failurelist_model.h"
+
 #include <QString>
 
 // How UPDATE STATISTICS reads the rows.
@@ -27,6 +29,6 @@ struct StatisticsSample {
 [[nodiscard]] bool SampleGiven(const QString& text);
 [[nodiscard]] QString SampleMissingText();   // "サンプル数を入力して下さい。"
 
-// "統計情報の収集が完了しました。", or after drops "統計情報を削除しました。" with the count of
-// statistics that could not be dropped.
-[[nodiscard]] QString AnalyzeDoneText(bool dropped, int failedDrops);
+// "統計情報の収集が完了しました。", or after drops "統計情報を削除しました。" with each statistics
+// that could not be dropped ("schema.table.statistics") and the server's text.
+[[nodiscard]] QString AnalyzeDoneText(bool dropped, const QList<ObjectFailure>& failedDrops = {});

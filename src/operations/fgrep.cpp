@@ -194,8 +194,11 @@ void actGrepExecute(TfrmObject& list)
             },
             [&](int index) { view->addItem(candidates[index]); });
     }
+    const bool complete = run.unscripted.isEmpty() && run.partial.isEmpty();
     if (!run.escaped)
-        MsgBox(GrepCompletionMessage(run.unscripted), MB_ICONINFORMATION);
+        MsgBox(GrepCompletionMessage(run), complete ? MB_ICONINFORMATION : MB_ICONWARNING);
+    else if (!complete)
+        MsgBox(GrepInterruptedMessage(run), MB_ICONWARNING);   // Esc ends quietly, failures are still told
     main.SetDefMessage();
 }
 

@@ -42,12 +42,29 @@ bool SearchMatcher::matches(QStringView text) const
     return m_matcher.indexIn(text.toString().toUpper()) >= 0;
 }
 
-QString GrepCompletionMessage(int unscripted)
+namespace {
+
+QString withFailures(QString text, const GrepRun& run)
 {
-    QString text = u"検索を完了しました。"_s;
-    if (unscripted > 0)
-        text += u"\nスクリプトを作成できなかったオブジェクト: %1 件"_s.arg(unscripted);
+    if (!run.unscripted.isEmpty())
+        text += u"\n"_s + FailureListText(u"スクリプトを作成できなかったオブジェクト"_s, run.unscripted);
+    if (!run.partial.isEmpty())
+        text += u"\n"_s + FailureListText(u"スクリプトの一部を検索できなかったオブジェクト"_s, run.partial);
     return text;
+}
+
+} // namespace
+
+QString GrepCompletionMessage(const GrepRun& run)
+{
+    return withFailures(u"検索を完了しました。"_s, run);
+}
+
+QString GrepInterruptedMessage(const GrepRun& run)
+{
+    if (run.unscripted.isEmpty() && run.partial.isEmpty())
+        return {};
+    return withFailures(u"検索を中断しました。"_s, run);
 }
 
 GrepRun RunGrep(Connection& db, const ScriptEnv& env, const QList<GrepObject>& objects, const SearchMatcher& matcher,
@@ -70,9 +87,11 @@ GrepRun RunGrep(Connection& db, const ScriptEnv& env, const QList<GrepObject>& o
         run.generationNs += clock.nsecsElapsed();
         ++run.searched;
         if (result.status != ScriptWriteStatus::Written) {
-            ++run.unscripted;
+            run.unscripted << ObjectFailure{ObjectFailureName(object.schema, object.name), ScriptFailureReason(result)};
             continue;
         }
+        if (!result.skipped.isEmpty())
+            run.partial << ObjectFailure{ObjectFailureName(object.schema, object.name), SkippedPartsReason(result)};
         clock.start();
         const bool hit = !buffer.data().isEmpty() &&
                          matcher.matches(TextCodec::of(TextEncoding::Utf16LE).decode(buffer.data()));

@@ -2,6 +2,7 @@
 // The source search's matching, without widgets: whether an object's script holds the word,
 // with or without regard to case, and the completion message of a search.
 #include "objects/common/scriptenv_sql.h"
+#include "operations/failurelist_model.h"
 
 #include <QList>
 #include <QString>
@@ -29,8 +30,13 @@ private:
     QStringMatcher m_matcher;
 };
 
-// "検索を完了しました。", with the count of candidates whose script could not be built.
-[[nodiscard]] QString GrepCompletionMessage(int unscripted);
+struct GrepRun;
+// "検索を完了しました。", then the candidates whose script could not be built and those searched
+// without a part of their script, each with why.
+[[nodiscard]] QString GrepCompletionMessage(const GrepRun& run);
+// After Esc: "検索を中断しました。" and the same lists for the candidates searched so far; empty
+// when nothing failed (Esc alone ends the search without a word).
+[[nodiscard]] QString GrepInterruptedMessage(const GrepRun& run);
 
 // One object a search looks through.
 struct GrepObject {
@@ -42,7 +48,8 @@ struct GrepObject {
 
 struct GrepRun {
     int searched = 0;
-    int unscripted = 0;       // scripts that failed or whose object was gone
+    QList<ObjectFailure> unscripted;   // scripts that failed or whose object was gone, with why
+    QList<ObjectFailure> partial;      // scripts searched without a part (an index), with why
     bool escaped = false;     // stop() ended the run before every object was searched
     qint64 generationNs = 0;  // building the scripts
     qint64 searchNs = 0;      // decoding and matching them

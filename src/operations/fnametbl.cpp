@@ -333,16 +333,18 @@ void TfrmNameTable::registerTable()
             const WaitCursor wait;
             for (const QString& statement : NameTableCreateStatements(db, sch, tbl, owner->IsAzure()))
                 owner->ExecuteSQL(statement);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // The reload below shows what exists; the entry is stored whatever happened.
             created = false;
+            ShowErrorBox(e, u"スクリプト名テーブルを作成できませんでした。"_s);
         }
         Reload(this);
         if (created)
             mnuInstDataClick();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The existence test failed (no rights on the database, a name the server refuses):
         // the grid stays as the reload left it and the entry is still stored.
+        MsgBox(ReadFailureMessage(e, u"スクリプト名テーブルがあるか確かめられませんでした。"_s), MB_ICONERROR);
     }
 }
 

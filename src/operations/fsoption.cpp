@@ -4,6 +4,7 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/qvdropdown.h"
 #include "operations/nametable_sql.h"
@@ -334,7 +335,7 @@ void TfrmScriptOption::cmbNameTableDropDown()
     try {
         m_owner->GetObject(tables, m_owner->g_DataBase, m_owner->GetCurrentSchema(), u"TABLE"_s);
     } catch (const std::exception& e) {
-        MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
+        MsgBox(ReadFailureMessage(e, u"テーブルの一覧を読み込めませんでした。"_s), MB_ICONERROR);
         return;
     }
     refillDropDown(cmbNameTable, tables);
@@ -390,7 +391,7 @@ bool TfrmScriptOption::nameTableReadable()
             q.close();
             return true;
         } catch (const std::exception& e) {
-            reason = QString::fromUtf8(e.what());
+            reason = ErrorText(e);
         }
     }
     MsgBox(u"名前TBL名が無効です。\n"_s + reason, MB_ICONWARNING);

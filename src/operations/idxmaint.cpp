@@ -4,6 +4,7 @@
 #include "controls/selectionloop.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_msg.h"
+#include "operations/batchfailures.h"
 #include "operations/idxmaint_build.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
@@ -60,8 +61,9 @@ private:
     void alter(const IndexTarget& target, IndexAlter alter);
     void defragment(const IndexTarget& target);
     [[nodiscard]] bool hasKeyColumns(const IndexTarget& target);
-    void finish();
+    void finish(const BatchResult& result);
     [[nodiscard]] QString doneText() const;
+    void tellDone(const BatchResult& result);
 
     TfrmObject& m_list;
     IndexCommand m_command;
@@ -69,6 +71,7 @@ private:
     bool m_ignore = false;
     bool m_online = false;
     bool m_qualified = false;
+    bool m_commitFirst = false;   // the previewed script holds DBCC INDEXDEFRAG
     QStringList m_script;
 };
 
@@ -123,7 +126,7 @@ void IndexMaintenanceRun::execute()
     // Statements already run stay done; a collected script is dropped with this run.
     if (result.stopped)
         std::rethrow_exception(result.lastError);
-    finish();
+    finish(result);
 }
 
 void IndexMaintenanceRun::step(const TqvListItem& item)
@@ -144,8 +147,10 @@ void IndexMaintenanceRun::step(const TqvListItem& item)
     case IndexCommand::Threshold:
         if (const std::optional<IndexAlter> chosen = ThresholdAlter(
                 FragmentRatio(item.subItems.value(4)), Option.IdxReorganize, Option.IdxRebuild, m_online)) {
-            alter(target, *chosen);
+            // Before the statement: an index above a threshold whose statement fails is a
+            // failure to tell, not a run without a target.
             m_qualified = true;
+            alter(target, *chosen);
         }
         return;
     }
@@ -178,15 +183,19 @@ void IndexMaintenanceRun::defragment(const IndexTarget& target)
 {
     if (!hasKeyColumns(target))
         return;
+    if (m_preview) {
+        // Committed once the preview is confirmed: a cancelled preview leaves the user's
+        // transaction as it was.
+        m_script << IndexDefragStatement(target);
+        m_commitFirst = true;
+        return;
+    }
     // DBCC INDEXDEFRAG refuses to run inside a user transaction.
     Connection& connection = m_list.dmSQLServer()->Connection();
     commitOpenTransaction(connection);
     std::exception_ptr failure;
     try {
-        if (m_preview)
-            m_script << IndexDefragStatement(target);
-        else
-            m_list.ExecuteSQL(IndexDefragStatement(target));
+        m_list.ExecuteSQL(IndexDefragStatement(target));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -195,30 +204,38 @@ void IndexMaintenanceRun::defragment(const IndexTarget& target)
         std::rethrow_exception(failure);
 }
 
-void IndexMaintenanceRun::finish()
+void IndexMaintenanceRun::finish(const BatchResult& result)
 {
     if (m_command == IndexCommand::Threshold && !m_qualified) {
         MsgBox(IndexNoTargetText(Option.IdxReorganize, Option.IdxRebuild), MB_ICONINFORMATION);
         return;
     }
     if (!m_preview) {
-        m_list.Reload();
-        MsgBox(doneText(), MB_ICONINFORMATION);
+        tellDone(result);
         return;
     }
-    try {
-        DdlRequest request;
-        request.script = m_script;
-        request.objName = IndexMaintenancePreviewName();
-        // A cancelled preview ran nothing; a stopped run was told in the log window.
-        if (services().runDdl(m_list, std::move(request)) != DdlOutcome::Done)
-            return;
-        m_list.Reload();
-        MsgBox(doneText(), MB_ICONINFORMATION);
-    } catch (const std::exception&) {
-        // The log window has shown every batch's error and the refill tells what it could
-        // not read; the indexes' work is done, so nothing is left to tell.
+    DdlRequest request;
+    request.script = m_script;
+    request.objName = IndexMaintenancePreviewName();
+    if (m_commitFirst) {
+        Connection& connection = m_list.dmSQLServer()->Connection();
+        request.beforeRun = [&connection] { commitOpenTransaction(connection); };
     }
+    // A cancelled preview ran nothing and a stopped run was told in the log window; a failure
+    // of the preview or the log window itself reaches the command's error box.
+    if (services().runDdl(m_list, std::move(request)) != DdlOutcome::Done)
+        return;
+    tellDone(result);
+}
+
+// The refill, then the closing message, which names every index passed over with why.
+void IndexMaintenanceRun::tellDone(const BatchResult& result)
+{
+    m_list.Reload();
+    QString text = doneText();
+    if (!result.failures.isEmpty())
+        text += u"\r\n\r\n"_s + FailureListText(u"処理できなかったインデックス"_s, ObjectFailures(result));
+    MsgBox(text, result.failures.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 
 } // namespace

@@ -109,6 +109,14 @@ QString NameTableSql(const QStringList& parts)
     return quoted.join(u'.');
 }
 
+QString NameTableInDatabaseSql(const QStringList& parts, const QString& database)
+{
+    if (database.isEmpty() || parts.size() >= 3)
+        return NameTableSql(parts);
+    const QString db = BracketRawName(database, true) + u'.';
+    return parts.size() == 1 ? db + u'.' + NameTableSql(parts) : db + NameTableSql(parts);
+}
+
 QString NameTableSelectSql(const QStringList& parts)
 {
     return u"SELECT DATABASE_NAME, OWNER, OBJECT_NAME, OBJECT_TYPE, SCRIPT_NAME FROM "_s + NameTableSql(parts);

@@ -21,5 +21,9 @@ void SetNameTableEntry(const QString& server, const QString& text);
 [[nodiscard]] std::optional<QStringList> SplitNameTableName(const QString& text);
 // The table as SQL text: every part bracketed, joined by ".".
 [[nodiscard]] QString NameTableSql(const QStringList& parts);
+// The table as SQL text in database when its name names no database: a one-part name as
+// [database]..[table] (resolved by schema as the name alone would be), a two-part name as
+// [database].[schema].[table]; a three-part name, or an empty database, as NameTableSql.
+[[nodiscard]] QString NameTableInDatabaseSql(const QStringList& parts, const QString& database);
 // The statement that reads the table's rows.
 [[nodiscard]] QString NameTableSelectSql(const QStringList& parts);

@@ -7,6 +7,7 @@
 #include "core/widgets/qvsub_error.h"
 #include "objects/common/catalog_sql.h"
 #include "objects/common/qvdefform_sql.h"
+#include "operations/failurelist_model.h"
 #include "operations/objcopy_model.h"
 #include "operations/scriptout.h"
 #include "platform/db/dbquery.h"
@@ -95,15 +96,21 @@ QList<PasteColumn> readColumns(Connection& db, const TCopyObjectList& entry)
 }
 
 // The entry's script for its new schema and name, as lines; empty when the object could not
-// be written (gone since the copy).
+// be written (gone since the copy, or a read the server refused: `failure` says why).
+// `leftOut` names the parts the script had to go without (an index), with why.
 QStringList entryScript(TfrmObject& list, const ScriptEnv& env, const TCopyObjectList& entry,
-                        const ScriptRequest& request)
+                        const ScriptRequest& request, std::optional<QString>& failure, QString& leftOut)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const ScriptWriteResult result = OutputScript(list.dmSQLServer()->Connection(), env, entry.ObjectType, request,
                                                   ScriptStream{&buffer, true}, false);
-    if (result.status != ScriptWriteStatus::Written || buffer.data().isEmpty())
+    if (result.status != ScriptWriteStatus::Written) {
+        failure = ScriptFailureReason(result);
+        return {};
+    }
+    leftOut = SkippedPartsReason(result);
+    if (buffer.data().isEmpty())
         return {};
     QStringList lines = splitTextLines(TextCodec::of(TextEncoding::Utf16LE).decode(buffer.data()));
     while (!lines.isEmpty() && lines.last().isEmpty())
@@ -111,8 +118,9 @@ QStringList entryScript(TfrmObject& list, const ScriptEnv& env, const TCopyObjec
     return lines;
 }
 
-// One paste run; false when the user ended it (no reload then).
-bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries)
+// One paste run; false when the user ended it (no reload then). Entries that could not be
+// pasted, or only without a part, go to `told` with why.
+bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries, PasteFailures& told)
 {
     Connection& db = list.dmSQLServer()->Connection();
     const std::optional<PasteDestination> destination =
@@ -164,8 +172,16 @@ bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries)
                 request.renames.insert(index, *newName);
             }
         }
-        const QStringList script = entryScript(list, entryEnv, entry, request);
-        // An object dropped since the copy has no script: nothing runs for it.
+        std::optional<QString> failure;
+        QString leftOut;
+        const QStringList script = entryScript(list, entryEnv, entry, request, failure, leftOut);
+        const QString shownName = ObjectFailureName(entry.Schema, entry.ObjectName);
+        // An object dropped since the copy, or one the server would not describe, has no
+        // script: nothing runs for it, and the end of the run says why.
+        if (failure) {
+            told.failed << ObjectFailure{shownName, *failure};
+            continue;
+        }
         if (IsBlankScript(script))
             continue;
         QStringList lines = pasteHead(env, destination->database) + script;
@@ -175,10 +191,14 @@ bool pasteEntries(TfrmObject& list, const std::vector<TCopyObjectList>& entries)
         }
         RemoveRepeatedUse(lines);
         try {
-            (void)services().runDdl(list, DdlRequest{lines, destination->database, owner, name, {}, false, {}});
-        } catch (const std::exception&) {
-            // The log window has told the script's own errors; a failure of the preview or log
-            // window itself must not stop the entries after this one.
+            const DdlOutcome outcome =
+                services().runDdl(list, DdlRequest{lines, destination->database, owner, name, {}, false, {}});
+            if (outcome != DdlOutcome::NotRun && !leftOut.isEmpty())
+                told.partial << ObjectFailure{shownName, leftOut};
+        } catch (const std::exception& e) {
+            // The log window tells the script's own errors; a failure of the preview or log
+            // window itself does not stop the entries after this one, and is told at the end.
+            told.failed << ObjectFailure{shownName, ErrorText(e)};
         }
     }
     return true;
@@ -223,14 +243,19 @@ void PasteObjects(TfrmObject& list)
     // Held apart: a window closing while a script runs empties the clipboard.
     const std::vector<TCopyObjectList> entries = CopyObjects;
     bool done = false;
+    PasteFailures told;
     try {
-        done = pasteEntries(list, entries);
+        done = pasteEntries(list, entries, told);
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        if (!told.empty())
+            MsgBox(PasteFailuresText(told), MB_ICONWARNING);
+        ShowErrorBox(e, u"オブジェクトの貼り付けを続けられませんでした。"_s);
         return;
     }
     if (done)
         list.mainForm().mnuReloadClick(false);
+    if (!told.empty())
+        MsgBox(PasteFailuresText(told), MB_ICONWARNING);
 }
 
 void InstallObjectCopy()

@@ -93,3 +93,13 @@ QStringList pasteHead(const ScriptEnv& env, const QString& database)
 {
     return {u"use "_s + env.BracketRawName(database, true), kGoItem};
 }
+
+QString PasteFailuresText(const PasteFailures& told)
+{
+    QStringList sections;
+    if (!told.failed.isEmpty())
+        sections << FailureListText(u"貼り付けられなかったオブジェクト"_s, told.failed);
+    if (!told.partial.isEmpty())
+        sections << FailureListText(u"一部を除いて貼り付けたオブジェクト"_s, told.partial);
+    return sections.join(u"\n\n"_s);
+}

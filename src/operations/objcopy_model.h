@@ -4,6 +4,7 @@
 // temporal test, a table's indexes and columns, the copy of its rows).
 #include "objects/common/catalog_sql.h"
 #include "objects/common/scriptenv_sql.h"
+#include "operations/failurelist_model.h"
 #include "shell/fobject_tree_model.h"
 
 #include <QString>
@@ -58,3 +59,13 @@ struct PasteColumn {
 
 // The head of every pasted script: the use line of the destination database and "go".
 [[nodiscard]] QStringList pasteHead(const ScriptEnv& env, const QString& database);
+
+// What a paste run could not do: entries not pasted, and entries pasted without a part.
+struct PasteFailures {
+    QList<ObjectFailure> failed;
+    QList<ObjectFailure> partial;
+    [[nodiscard]] bool empty() const { return failed.isEmpty() && partial.isEmpty(); }
+};
+// "貼り付けられなかったオブジェクト: N 件" and each entry that was not pasted, then
+// "一部を除いて貼り付けたオブジェクト: N 件" and each pasted without a part, each with why.
+[[nodiscard]] QString PasteFailuresText(const PasteFailures& told);

@@ -6,6 +6,7 @@
 #include "core/qvsub_text.h"
 #include "core/qvsub_workspace.h"
 #include "core/widgets/qvsub_msg.h"
+#include "operations/batchfailures.h"
 #include "operations/objdelete_build.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
@@ -43,7 +44,7 @@ void DeleteExecute(TfrmObject& list)
     const int level = list.listTreeLevel();
     const bool kindList = IsKindList(level, Option.TreeSort);
     int dropped = 0;
-    int noStatement = 0;
+    QList<ObjectFailure> noStatement;
     BatchResult result;
     {
         TqvListSelection selection(view);
@@ -59,7 +60,7 @@ void DeleteExecute(TfrmObject& list)
                               const std::optional<QString> sql = deleteStatement(target, list.IsAzure());
                               if (!sql) {
                                   // Nothing drops it: it is not gone, so it stays in the list.
-                                  ++noStatement;
+                                  noStatement << ObjectFailure{item.caption, NoDropStatementReason()};
                                   return StepResult::Done;
                               }
                               list.ExecuteSQL(list.Use(item.subItems.value(0)) + *sql);
@@ -69,8 +70,8 @@ void DeleteExecute(TfrmObject& list)
     }
     if (result.stopped)
         std::rethrow_exception(result.lastError);
-    MsgBox(DeleteDoneText(dropped, result.failed + noStatement),
-           dropped > 0 ? MB_ICONINFORMATION : MB_ICONWARNING);
+    const QList<ObjectFailure> notDropped = ObjectFailures(result) + noStatement;
+    MsgBox(DeleteDoneText(dropped, notDropped), dropped > 0 && notDropped.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 
 void DetachExecute(TfrmObject& list, const QString& database)

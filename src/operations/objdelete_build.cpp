@@ -37,12 +37,15 @@ QString ConstraintTableSql(int version)
            u" where id = object_id(quotename(:OWNER) + '.' + quotename(:NAME))"_s;
 }
 
-QString DeleteDoneText(int dropped, int notDropped)
+QString DeleteDoneText(int dropped, const QList<ObjectFailure>& notDropped)
 {
-    if (dropped == 0)
-        return u"オブジェクトを削除できませんでした。"_s;
-    QString text = u"オブジェクトが削除されました。"_s;
-    if (notDropped > 0)
-        text += u"\n削除できなかったオブジェクト: %1 件"_s.arg(notDropped);
+    QString text = dropped == 0 ? u"オブジェクトを削除できませんでした。"_s : u"オブジェクトが削除されました。"_s;
+    if (!notDropped.isEmpty())
+        text += u"\n"_s + FailureListText(u"削除できなかったオブジェクト"_s, notDropped);
     return text;
+}
+
+QString NoDropStatementReason()
+{
+    return u"この種類のオブジェクトは一覧から削除できません。"_s;
 }

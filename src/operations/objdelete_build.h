@@ -2,6 +2,8 @@
 // The statements of the object list's delete: one drop per selected object, after the use
 // line of its database; the read of a constraint's table where the list does not show it;
 // and the closing message of a delete.
+#include "operations/failurelist_model.h"
+
 #include <QString>
 
 #include <optional>
@@ -23,6 +25,8 @@ struct ObjectDeleteItem {
 // line of the constraint's database.
 [[nodiscard]] QString ConstraintTableSql(int version);
 
-// "オブジェクトが削除されました。" when something was dropped, with the count of objects that
-// stayed; "オブジェクトを削除できませんでした。" when nothing was.
-[[nodiscard]] QString DeleteDoneText(int dropped, int notDropped);
+// "オブジェクトが削除されました。" when something was dropped, "オブジェクトを削除できませんでした。"
+// when nothing was; then each object that stayed, with why.
+[[nodiscard]] QString DeleteDoneText(int dropped, const QList<ObjectFailure>& notDropped);
+// Why an object of a kind the list has no drop for stays.
+[[nodiscard]] QString NoDropStatementReason();

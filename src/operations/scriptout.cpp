@@ -1,6 +1,7 @@
 #include "operations/scriptout.h"
 
 #include "core/widgets/qvsub_cancel.h"
+#include "operations/failurelist_model.h"
 #include "platform/text/textcodec.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
@@ -49,6 +50,8 @@ public:
             text += u"-- "_s + result.reason;
         else if (result.status == ScriptWriteStatus::Missing)
             text += u"-- %1 が見つかりません。"_s.arg(r.ObjectName);
+        else if (!result.skipped.isEmpty())
+            text += u"-- 出力できなかった部分: "_s + SkippedPartsReason(result);
         return text;
     }
 };

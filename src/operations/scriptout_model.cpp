@@ -1,6 +1,7 @@
 #include "operations/scriptout_model.h"
 
 #include "core/qvsub_file.h"
+#include "core/qvsub_text.h"
 #include "operations/nametable_sql.h"
 
 #include <QDir>
@@ -25,6 +26,11 @@ QString under(const QString& root, const QStringList& parts)
 QString ScriptRootFolder(const QString& scriptPath)
 {
     return scriptPath.endsWith(u'/') ? scriptPath : scriptPath + u'/';
+}
+
+QString OutsideFolderReason(const QString& path)
+{
+    return u"ファイルの場所が出力先フォルダの外になります: %1"_s.arg(QDir::toNativeSeparators(path));
 }
 
 bool LiesUnder(const QString& root, const QString& path)
@@ -114,38 +120,40 @@ std::unique_ptr<QFile> ScriptFileSet::openAppending(const QString& path)
     return file;
 }
 
-QString KeyConstraintIndexSql(int version)
+QString KeyConstraintIndexSql(int version, const QString& database)
 {
-    return u"select name from sysobjects where uid = %1(:OWNER) and name = :NAME and  xtype in (N'PK', N'UQ')"_s.arg(
-        version >= 9 ? u"schema_id"_s : u"user_id"_s);
-}
-
-QString IndexTableSql(int version)
-{
+    const QString db = BracketRawName(database, true);
     if (version >= 9)
-        return u"select OBJECT_NAME(i.object_id) from sys.indexes i inner join sysobjects o on o.id = i.object_id"
-               u" where i.name = :NAME and o.uid = SCHEMA_ID(:OWNER)"_s;
-    return u"select object_name(i.id) from sysindexes i inner join sysobjects o on o.id = i.id"
-           u" where i.name = :NAME and o.uid = user_id(:OWNER)"_s;
+        return u"select k.name from %1.sys.key_constraints k inner join %1.sys.schemas s on s.schema_id = k.schema_id"
+               u" where s.name = :OWNER and k.name = :NAME"_s.arg(db);
+    return u"select o.name from %1.dbo.sysobjects o inner join %1.dbo.sysusers u on u.uid = o.uid"
+           u" where u.name = :OWNER and o.name = :NAME and o.xtype in (N'PK', N'UQ')"_s.arg(db);
 }
 
-QString ScriptNameLookupSql(const QStringList& nameTableParts)
+QString IndexTableSql(int version, const QString& database)
 {
-    return u"SELECT SCRIPT_NAME FROM "_s + NameTableSql(nameTableParts) +
+    const QString db = BracketRawName(database, true);
+    if (version >= 9)
+        return u"select o.name from %1.sys.indexes i inner join %1.sys.objects o on o.object_id = i.object_id"
+               u" inner join %1.sys.schemas s on s.schema_id = o.schema_id where i.name = :NAME and s.name = :OWNER"_s
+            .arg(db);
+    return u"select o.name from %1.dbo.sysindexes i inner join %1.dbo.sysobjects o on o.id = i.id"
+           u" inner join %1.dbo.sysusers u on u.uid = o.uid where i.name = :NAME and u.name = :OWNER"_s.arg(db);
+}
+
+QString ScriptNameLookupSql(const QStringList& nameTableParts, const QString& connectionDatabase)
+{
+    return u"SELECT SCRIPT_NAME FROM "_s + NameTableInDatabaseSql(nameTableParts, connectionDatabase) +
            u" WHERE DATABASE_NAME = :DATABASE_NAME AND OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME"
            u" AND OBJECT_TYPE = :OBJECT_TYPE"_s;
 }
 
-QString ScriptRunDoneText(const QStringList& failed)
+QString ScriptRunDoneText(const QList<ObjectFailure>& failed, const QList<ObjectFailure>& partial)
 {
     QString text = u"スクリプトが出力されました。"_s;
-    if (failed.isEmpty())
-        return text;
-    constexpr int kNamesShown = 20;
-    text += u"\n\n出力できなかったオブジェクト: %1 件"_s.arg(failed.size());
-    for (qsizetype i = 0; i < failed.size() && i < kNamesShown; ++i)
-        text += u'\n' + failed[i];
-    if (failed.size() > kNamesShown)
-        text += u"\n…"_s;
+    if (!failed.isEmpty())
+        text += u"\n\n"_s + FailureListText(u"出力できなかったオブジェクト"_s, failed);
+    if (!partial.isEmpty())
+        text += u"\n\n"_s + FailureListText(u"一部を出力できなかったオブジェクト"_s, partial);
     return text;
 }

@@ -3,6 +3,8 @@
 // chosen one, and where its permissions go; the statements the run itself sends (the key
 // constraint test, an index's table, the script-name table) and its closing message.
 // Widget-free: the run in scriptout_run follows these answers.
+#include "operations/failurelist_model.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,8 @@ struct ScriptFilePlan {
 
 // The chosen folder of a run, ending in "/".
 [[nodiscard]] QString ScriptRootFolder(const QString& scriptPath);
+// Why an object whose file would lie outside the chosen folder is not written.
+[[nodiscard]] QString OutsideFolderReason(const QString& path);
 // Whether path lies below root once "." and ".." are resolved.
 [[nodiscard]] bool LiesUnder(const QString& root, const QString& path);
 
@@ -84,14 +88,17 @@ private:
 };
 
 // One row when the index backs a primary-key or unique constraint (:OWNER the schema, :NAME
-// the index); runs after the use line of the item's database. From version 9 a schema is not
-// a user: the owner is compared with schema_id.
-[[nodiscard]] QString KeyConstraintIndexSql(int version);
-// The table of an index (:NAME the index, :OWNER the schema), after the use line.
-[[nodiscard]] QString IndexTableSql(int version);
-// The file name the script-name table gives an object (database, schema, name, type name).
-[[nodiscard]] QString ScriptNameLookupSql(const QStringList& nameTableParts);
+// the index). The catalog of database is named in the text, so the test leaves the session in
+// the database it was in (a one- or two-part name-table name read afterwards still means the
+// connection's database). From version 9 a schema is not a user.
+[[nodiscard]] QString KeyConstraintIndexSql(int version, const QString& database);
+// The table of an index (:NAME the index, :OWNER the schema) in database, named the same way.
+[[nodiscard]] QString IndexTableSql(int version, const QString& database);
+// The file name the script-name table gives an object (database, schema, name, type name). A
+// name table named without its database is the one in connectionDatabase, wherever the
+// object's scripts have taken the session meanwhile.
+[[nodiscard]] QString ScriptNameLookupSql(const QStringList& nameTableParts, const QString& connectionDatabase);
 
-// "スクリプトが出力されました。", with the objects not written ("schema.name"; the first 20, then
-// "…") after a blank line.
-[[nodiscard]] QString ScriptRunDoneText(const QStringList& failed);
+// "スクリプトが出力されました。", then after a blank line each object not written with its reason,
+// and each object written without some of its parts with theirs.
+[[nodiscard]] QString ScriptRunDoneText(const QList<ObjectFailure>& failed, const QList<ObjectFailure>& partial = {});

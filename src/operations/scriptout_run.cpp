@@ -10,6 +10,7 @@
 #include "operations/nametable_sql.h"
 #include "operations/scriptout_model.h"
 #include "platform/db/dbquery.h"
+#include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/fobject_grant.h"
 #include "shell/fobject_print.h"
@@ -59,7 +60,8 @@ public:
                             [this](int row) { return step(row); });
     }
 
-    [[nodiscard]] const QStringList& failed() const { return m_failed; }
+    [[nodiscard]] const QList<ObjectFailure>& failed() const { return m_failed; }
+    [[nodiscard]] const QList<ObjectFailure>& partial() const { return m_partial; }
 
 private:
     StepResult step(int row)
@@ -69,24 +71,25 @@ private:
         const QString schema = item.subItems.value(1);
         const QString typeName = item.subItems.value(2);
         const bool index = typeName == u"INDEX"_s;
-        if (index && firstValue(KeyConstraintIndexSql(m_list.DBVer()), database, {schema, item.caption}))
+        if (index && firstValue(KeyConstraintIndexSql(m_list.DBVer(), database), {schema, item.caption}))
             return StepResult::Done;   // written with its table's constraints
 
         QString table = item.subItems.value(3);
         if (index) {
-            table = firstValue(IndexTableSql(m_list.DBVer()), database, {item.caption, schema})
+            table = firstValue(IndexTableSql(m_list.DBVer(), database), {item.caption, schema})
                         .value_or(item.subItems.value(m_indexListing ? 3 : 5));
         }
         ScriptItem planned{item.caption, item.subItems, m_indexListing, {}};
         if (!m_nameTable.isEmpty() && !m_options.oneScript) {
-            planned.scriptName = firstValue(ScriptNameLookupSql(m_nameTable), QString(),
-                                            {database, schema, item.caption, ObjectTypeName(ObjectTypeOfName(typeName))})
-                                     .value_or(QString());
+            planned.scriptName =
+                firstValue(ScriptNameLookupSql(m_nameTable, m_list.dmSQLServer()->DataBase()),
+                           {database, schema, item.caption, ObjectTypeName(ObjectTypeOfName(typeName))})
+                    .value_or(QString());
         }
         const ScriptFilePlan plan = planScriptFiles(m_options, planned);
-        const QString name = schema + u'.' + item.caption;
+        const QString name = ObjectFailureName(schema, item.caption);
         if (plan.outside) {
-            m_failed << name;
+            m_failed << ObjectFailure{name, OutsideFolderReason(plan.path)};
             return StepResult::Keep;
         }
 
@@ -106,9 +109,11 @@ private:
             m_files.forget(plan.path);
         }
         if (result.status != ScriptWriteStatus::Written) {
-            m_failed << name;
+            m_failed << ObjectFailure{name, ScriptFailureReason(result)};
             return StepResult::Keep;
         }
+        if (!result.skipped.isEmpty())
+            m_partial << ObjectFailure{name, SkippedPartsReason(result)};
         return StepResult::Done;
     }
 
@@ -125,11 +130,11 @@ private:
         OutputGrant(m_list, database, schema, name, *file, false, false);
     }
 
-    // The first column of the first row, or nullopt; the use line of database comes first
-    // when one is given.
-    std::optional<QString> firstValue(const QString& sql, const QString& database, const QStringList& params)
+    // The first column of the first row, or nullopt. The texts name their databases: none of
+    // them moves the session.
+    std::optional<QString> firstValue(const QString& sql, const QStringList& params)
     {
-        Query& q = m_list.OpenSQL(database.isEmpty() ? sql : m_list.Use(database) + sql, params);
+        Query& q = m_list.OpenSQL(sql, params);
         std::optional<QString> value;
         if (!q.eof())
             value = q.field(0).asString();
@@ -143,7 +148,8 @@ private:
     ScriptRunOptions m_options;
     bool m_indexListing = false;
     ScriptFileSet m_files;
-    QStringList m_failed;
+    QList<ObjectFailure> m_failed;
+    QList<ObjectFailure> m_partial;
 };
 
 } // namespace
@@ -158,5 +164,6 @@ void ScriptExecute(TfrmObject& list)
         return;
     ScriptRun run(list, scriptPath, nameTable);
     run.exec();
-    MsgBox(ScriptRunDoneText(run.failed()), MB_ICONINFORMATION);
+    const bool complete = run.failed().isEmpty() && run.partial().isEmpty();
+    MsgBox(ScriptRunDoneText(run.failed(), run.partial()), complete ? MB_ICONINFORMATION : MB_ICONWARNING);
 }

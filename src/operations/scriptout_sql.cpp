@@ -21,9 +21,12 @@ ScriptWriteResult worse(const ScriptWriteResult& first, const ScriptWriteResult&
     ScriptWriteResult result = severity(first.status) >= severity(second.status) ? first : second;
     result.interrupted = first.interrupted || second.interrupted;
     result.skipped = first.skipped;
-    for (const QString& part : second.skipped) {
-        if (!result.skipped.contains(part))
-            result.skipped << part;
+    result.skippedReasons = first.skippedReasons;
+    for (qsizetype i = 0; i < second.skipped.size(); ++i) {
+        if (!result.skipped.contains(second.skipped[i])) {
+            result.skipped << second.skipped[i];
+            result.skippedReasons << second.skippedReasons.value(i);
+        }
     }
     return result;
 }

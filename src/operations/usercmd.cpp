@@ -7,6 +7,7 @@
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
+#include "operations/failurelist_model.h"
 #include "operations/usercmd_model.h"
 #include "shell/fobject.h"
 #include "sqleditor/fsql.h"
@@ -44,10 +45,8 @@ void runOnce(TfrmObject& list, const UserCommandValue& command)
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        if (command.ignoreError)
-            MsgBox(kDoneText, MB_ICONINFORMATION);
-        else
-            MsgBox(UserCommandFailureText(ErrorText(e), command.sql), MB_ICONERROR);
+        // Ignoring errors lets a per-object run go on; a single run that failed is no success.
+        MsgBox(UserCommandFailureText(ErrorText(e), command.sql), command.ignoreError ? MB_ICONWARNING : MB_ICONERROR);
         return;
     }
     if (!command.sqlWindow)
@@ -60,6 +59,7 @@ void runPerObject(TfrmObject& list, const UserCommandValue& command)
     if (view.Selected() < 0)
         return;
     std::optional<QString> failure;
+    QList<ObjectFailure> passedOver;
     try {
         TqvListSelection selection(view);
         ListLoopScope scope(view);
@@ -71,8 +71,10 @@ void runPerObject(TfrmObject& list, const UserCommandValue& command)
             } catch (const SilentAbort&) {
                 throw;
             } catch (const std::exception& e) {
-                if (command.ignoreError)
+                if (command.ignoreError) {
+                    passedOver << ObjectFailure{item.caption, ErrorText(e)};
                     return StepResult::Keep;
+                }
                 failure = UserCommandFailureText(ErrorText(e), text);
                 throw StopRun{};
             }
@@ -82,7 +84,9 @@ void runPerObject(TfrmObject& list, const UserCommandValue& command)
         MsgBox(*failure, MB_ICONERROR);
         return;
     }
-    if (!command.sqlWindow)
+    if (!passedOver.isEmpty())
+        MsgBox(kDoneText + u"\n\n"_s + FailureListText(u"実行できなかったオブジェクト"_s, passedOver), MB_ICONWARNING);
+    else if (!command.sqlWindow)
         MsgBox(kDoneText, MB_ICONINFORMATION);
 }
 

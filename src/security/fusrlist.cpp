@@ -12,6 +12,7 @@
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
+#include "operations/batchfailures.h"
 #include "operations/objdelete_build.h"
 #include "operations/scriptout.h"
 #include "platform/db/dberror.h"
@@ -530,7 +531,8 @@ void TfrmUserList::actDeleteExecute()
     UpdateActions();
     if (result.stopped)
         std::rethrow_exception(result.lastError);
-    MsgBox(DeleteDoneText(dropped, result.failed), dropped > 0 ? MB_ICONINFORMATION : MB_ICONWARNING);
+    MsgBox(DeleteDoneText(dropped, ObjectFailures(result)),
+           dropped > 0 && result.failures.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
     owner->ShowTreeTold();
 }
 

@@ -48,7 +48,7 @@ void TfrmUserList::actScriptExecute()
         QFile::remove(scriptPath);   // a file that cannot go is emptied when it opens
 
     ScriptFileSet files;
-    QStringList failed;
+    QList<ObjectFailure> failed;
     {
         TqvListSelection selection(*lstObject);
         ListLoopScope scope(*lstObject);
@@ -58,7 +58,7 @@ void TfrmUserList::actScriptExecute()
             const QString shownName = target.database.isEmpty() ? target.name : target.database + u'.' + target.name;
             const ScriptFilePlan plan = PlanPrincipalScriptFiles(options, tab, target);
             if (plan.outside) {
-                failed << shownName;
+                failed << ObjectFailure{shownName, OutsideFolderReason(plan.path)};
                 return StepResult::Keep;
             }
             bool created = false;
@@ -86,12 +86,13 @@ void TfrmUserList::actScriptExecute()
                 files.forget(plan.path);
             }
             if (script.status != ScriptWriteStatus::Written || grant.status == ScriptWriteStatus::Failed) {
-                failed << shownName;
+                failed << ObjectFailure{shownName, ScriptFailureReason(script.status != ScriptWriteStatus::Written
+                                                                           ? script : grant)};
                 return StepResult::Keep;
             }
             return StepResult::Done;
         });
     }
     UpdateActions();
-    MsgBox(ScriptRunDoneText(failed), MB_ICONINFORMATION);
+    MsgBox(ScriptRunDoneText(failed), failed.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }

@@ -2,6 +2,7 @@
 // runs over a list's selection on a scripted session (a mixed list, a constraint list, one
 // failing item, a first item that is no check or foreign key).
 #include "controls/qvcomctrls.h"
+#include "core/qvsub_objtype.h"
 #include "core/qvsub_options.h"
 #include "operations/constswitch.h"
 #include "operations/constswitch_build.h"
@@ -76,10 +77,12 @@ protected:
         }
         ASSERT_EQ(list->listTreeLevel(), level);
     }
-    // A row of a list of every kind: the type code's letters as the type column.
+    // A row of a list of every kind as the list fills it: the kind's name ("CONSTRAINT" for
+    // every kind of constraint) in the type column.
     void addMixed(const QString& name, int type, const QString& xtype)
     {
-        const int row = list->lstObject()->addItem(TqvListItem{name, {u"Sales"_s, u"dbo"_s, xtype, u"2024-01-01"_s}, type});
+        const int row = list->lstObject()->addItem(
+            TqvListItem{name, {u"Sales"_s, u"dbo"_s, ObjectTypeNameOfXType(xtype), u"2024-01-01"_s}, type});
         list->lstObject()->setSelected(row, true);
     }
     // A row of the constraint list: its kind and its table.
@@ -111,7 +114,7 @@ protected:
 
 } // namespace
 
-TEST_F(ConstraintSwitch, InAMixedListOnlyConstraintsGetAStatementWithTheirTableFromTheCatalog)
+TEST_F(ConstraintSwitch, InAMixedListOnlyConstraintsGetAStatementWithKindAndTableFromTheCatalog)
 {
     listLevel(-1);
     addMixed(u"CK_Qty"_s, 66, u"C "_s);
@@ -154,14 +157,46 @@ TEST_F(ConstraintSwitch, OneFailingConstraintIsShownWithoutTheClosingMessage)
 
 TEST_F(ConstraintSwitch, AFirstConstraintThatIsNoCheckOrForeignKeyEndsBeforeAnything)
 {
-    listLevel(1);
-    addConstraint(u"PK_Orders"_s, u"PK"_s);
-    addConstraint(u"CK_Qty"_s, u"C "_s);
+    for (const int level : {1, -1}) {
+        SCOPED_TRACE(level);
+        listLevel(level);
+        list->lstObject()->clear();
+        if (level == 1) {
+            addConstraint(u"PK_Orders"_s, u"PK"_s);
+            addConstraint(u"CK_Qty"_s, u"C "_s);
+        } else {
+            addMixed(u"PK_Orders"_s, 66, u"PK"_s);
+            addMixed(u"CK_Qty"_s, 66, u"C "_s);
+        }
+        AnsweringBoxes boxes;
+        run(u"actConstEnable"_s);
+        EXPECT_TRUE(boxes.texts.isEmpty());
+        EXPECT_TRUE(sent().isEmpty());
+        EXPECT_EQ(list->lstObject()->selectedRows().size(), 2);
+    }
+}
+
+// With the ignore box ticked the run goes on past a failure and a constraint that is gone,
+// and its closing message names each with why.
+TEST_F(ConstraintSwitch, ConstraintsPassedOverAreNamedWithTheirReasons)
+{
+    listLevel(-1);
+    addMixed(u"CK_Qty"_s, 66, u"C "_s);
+    addMixed(u"CK_Bad"_s, 66, u"C "_s);
+    addMixed(u"CK_Gone"_s, 66, u"C "_s);
     AnsweringBoxes boxes;
+    boxes.onBox = [](TqvMsgDialog& box) {
+        if (!box.checkBoxes().isEmpty())
+            box.checkBoxes()[0]->setChecked(true);
+    };
     run(u"actConstEnable"_s);
-    EXPECT_TRUE(boxes.texts.isEmpty());
-    EXPECT_TRUE(sent().isEmpty());
-    EXPECT_EQ(list->lstObject()->selectedRows().size(), 2);
+    EXPECT_EQ(sent(), (QStringList{u"ALTER TABLE [dbo].[Orders] CHECK CONSTRAINT [CK_Qty]"_s,
+                                   u"ALTER TABLE [dbo].[Orders] CHECK CONSTRAINT [CK_Bad]"_s}));
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(boxes.texts[1], u"制約を有効にしました。\n\n有効にできなかった制約: 2 件\n"
+                              u"CK_Bad: The ALTER TABLE statement conflicted with the CHECK constraint \"CK_Bad\".\n"
+                              u"CK_Gone: 制約 dbo.CK_Gone が見つかりません。"_s);
+    EXPECT_EQ(SelectedCaptions(*list->lstObject()), (QStringList{u"CK_Bad"_s, u"CK_Gone"_s}));
 }
 
 } // namespace constswitch_test

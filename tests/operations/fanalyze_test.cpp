@@ -69,9 +69,10 @@ TEST(AnalyzeBuild, SampleRulesAndClosingTexts)
         EXPECT_EQ(PercentSampleText(c.typed), c.percent);
         EXPECT_EQ(SampleGiven(c.typed), c.given);
     }
-    EXPECT_EQ(AnalyzeDoneText(false, 0), u"統計情報の収集が完了しました。"_s);
-    EXPECT_EQ(AnalyzeDoneText(true, 0), u"統計情報を削除しました。"_s);
-    EXPECT_EQ(AnalyzeDoneText(true, 2), u"統計情報を削除しました。\n削除できなかった統計情報: 2 件"_s);
+    EXPECT_EQ(AnalyzeDoneText(false), u"統計情報の収集が完了しました。"_s);
+    EXPECT_EQ(AnalyzeDoneText(true), u"統計情報を削除しました。"_s);
+    EXPECT_EQ(AnalyzeDoneText(true, {{u"dbo.T.S1"_s, u"denied"_s}, {u"dbo.T.S2"_s, u"gone"_s}}),
+              u"統計情報を削除しました。\n削除できなかった統計情報: 2 件\ndbo.T.S1: denied\ndbo.T.S2: gone"_s);
 }
 
 namespace {
@@ -139,7 +140,8 @@ TEST_F(AnalyzeDialog, EachObjectsStatisticsAreReadInItsOwnDatabaseAndFailedDrops
     EXPECT_EQ(sent(u"DROP STATISTICS"_s), (QStringList{u"USE [Sales] DROP STATISTICS [dbo].[T1].[ST1]"_s,
                                                        u"USE [Sales] DROP STATISTICS [dbo].[T1].[_WA_Sys_1]"_s,
                                                        u"USE [Archive] DROP STATISTICS [sales].[T9].[ST9]"_s}));
-    EXPECT_EQ(boxes.texts, QStringList{u"統計情報を削除しました。\n削除できなかった統計情報: 1 件"_s});
+    EXPECT_EQ(boxes.texts, QStringList{u"統計情報を削除しました。\n削除できなかった統計情報: 1 件\ndbo.T1._WA_Sys_1: Cannot drop the "
+                                       u"statistics 'T1._WA_Sys_1', because it does not exist or you do not have permission."_s});
 }
 
 TEST_F(AnalyzeDialog, AFailingUpdateStopsWithoutTheClosingMessage)

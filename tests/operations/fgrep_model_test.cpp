@@ -39,10 +39,21 @@ TEST(SearchMatcher, MatchesAsTheUpperCasedComparisonDoes)
     }
 }
 
-TEST(GrepCompletionMessage, CountsTheObjectsWithoutAScript)
+TEST(GrepCompletionMessage, NamesEachObjectWithoutAScriptAndWhy)
 {
-    EXPECT_EQ(GrepCompletionMessage(0), u"検索を完了しました。"_s);
-    EXPECT_EQ(GrepCompletionMessage(3), u"検索を完了しました。\nスクリプトを作成できなかったオブジェクト: 3 件"_s);
+    GrepRun run;
+    EXPECT_EQ(GrepCompletionMessage(run), u"検索を完了しました。"_s);
+    EXPECT_TRUE(GrepInterruptedMessage(run).isEmpty()) << "Esc alone says nothing";
+    run.unscripted = {{u"dbo.v1"_s, u"The SELECT permission was denied.\r\nLine 1"_s},
+                      {u"clerk"_s, u"オブジェクトが見つかりません。"_s}};
+    EXPECT_EQ(GrepCompletionMessage(run), u"検索を完了しました。\nスクリプトを作成できなかったオブジェクト: 2 件\n"
+                                          u"dbo.v1: The SELECT permission was denied. Line 1\n"
+                                          u"clerk: オブジェクトが見つかりません。"_s);
+    run.unscripted.removeFirst();
+    run.partial = {{u"dbo.T"_s, u"IX_T_gone: Invalid object name."_s}};
+    EXPECT_EQ(GrepInterruptedMessage(run),
+              u"検索を中断しました。\nスクリプトを作成できなかったオブジェクト: 1 件\nclerk: オブジェクトが見つかりません。\n"
+              u"スクリプトの一部を検索できなかったオブジェクト: 1 件\ndbo.T: IX_T_gone: Invalid object name."_s);
 }
 
 } // namespace fgrep_model_test

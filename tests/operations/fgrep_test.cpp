@@ -171,14 +171,26 @@ TEST_F(GrepTest, EscAfterTwoCandidatesKeepsTheirHitsWithoutAMessage)
     EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
-TEST_F(GrepTest, ACandidateWithoutAScriptIsCountedAndNoHit)
+TEST_F(GrepTest, ACandidateWithoutAScriptIsNamedWithTheServersReasonAndNoHit)
 {
     addItems({u"broken"_s, u"v2"_s});
     const MsgBoxRecorder boxes;
     answerGrep(u"select"_s, 1);
     actGrepExecute(*list);
     EXPECT_EQ(listed(), QStringList{u"v2"_s});
-    EXPECT_EQ(boxes.texts(), QStringList{u"検索を完了しました。\nスクリプトを作成できなかったオブジェクト: 1 件"_s});
+    EXPECT_EQ(boxes.texts(), QStringList{u"検索を完了しました。\nスクリプトを作成できなかったオブジェクト: 1 件\n"
+                                         u"dbo.broken: VIEW DEFINITION permission denied"_s});
+
+    // Esc ends the search without its closing message; what failed before is still told.
+    list->lstObject()->clear();
+    addItems({u"broken"_s, u"o2"_s, u"o3"_s});
+    written.clear();
+    escAt = 2;
+    const MsgBoxRecorder afterEsc;
+    answerGrep(u"select"_s, 1);
+    actGrepExecute(*list);
+    EXPECT_EQ(afterEsc.texts(), QStringList{u"検索を中断しました。\nスクリプトを作成できなかったオブジェクト: 1 件\n"
+                                            u"dbo.broken: VIEW DEFINITION permission denied"_s});
 }
 
 // With Insert on in the options the table's script still holds no rows: the fixture answers

@@ -35,7 +35,8 @@ const QString kDir = QStringLiteral(QV_TEST_DATA_DIR);
 
 // The fixture with the answers of a table that does not exist yet: the first read fails, the
 // creation and the initial rows of every object run, and the read after them finds the table.
-QJsonObject creationFixture(const QJsonObject& base)
+// With `refused` the server refuses the creation.
+QJsonObject creationFixture(const QJsonObject& base, bool refused = false)
 {
     QJsonObject fixture = base;
     QJsonArray statements = fixture.value(u"statements"_s).toArray();
@@ -48,8 +49,19 @@ QJsonObject creationFixture(const QJsonObject& base)
                               {u"params"_s, QJsonArray{u"dbo"_s, u"NEWNAMES"_s}},
                               {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}}}},
                               {u"rows"_s, QJsonArray{QJsonArray{0}}}};
-    for (const QString& sql : NameTableCreateStatements(u"Sales"_s, u"dbo"_s, u"NEWNAMES"_s, false))
-        statements << sqlEntry(sql);
+    for (const QString& sql : NameTableCreateStatements(u"Sales"_s, u"dbo"_s, u"NEWNAMES"_s, false)) {
+        QJsonObject entry = sqlEntry(sql);
+        if (refused) {
+            entry.insert(u"error"_s, QJsonObject{{u"number"_s, 262}, {u"state"_s, u"42000"_s},
+                                                 {u"message"_s, u"CREATE TABLE permission denied in database 'Sales'."_s}});
+        }
+        statements << entry;
+    }
+    if (refused) {
+        statements << QJsonObject{{u"sql"_s, read},
+                                  {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"state"_s, u"42S02"_s},
+                                                           {u"message"_s, u"Invalid object name 'dbo.NEWNAMES'."_s}}}};
+    }
     statements << sqlEntry(initialDataBatch(ServerKind{13, false, 13}, u"Sales"_s, u"dbo"_s, u"NEWNAMES"_s, true));
     QJsonArray columns;
     for (const QString& name : {u"DATABASE_NAME"_s, u"OWNER"_s, u"OBJECT_NAME"_s, u"OBJECT_TYPE"_s, u"SCRIPT_NAME"_s})
@@ -200,6 +212,34 @@ TEST_F(NameTableWindow, AMissingTableIsCreatedAndFilledWithEveryObject)
     EXPECT_TRUE(sent.join(u'\n').contains(u"create table [dbo].[NEWNAMES]("_s));
     EXPECT_TRUE(sent.join(u'\n').contains(u"DEALLOCATE CDATA"_s));
     EXPECT_EQ(NameTableEntry(u"srv2"_s), u"Sales.dbo.NEWNAMES"_s);
+}
+
+TEST_F(NameTableWindow, ARefusedCreationIsToldWithTheServersText)
+{
+    ScriptedBackEnd* refused = nullptr;
+    TfrmObject* list = TfrmObject::Create(
+        *main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv2"_s,
+        std::make_unique<FixtureConnection>(
+            creationFixture(logonFixtureWith({kDir + u"/fixtures/nametable.json"_s}), true), refused));
+    ASSERT_NE(list, nullptr);
+    SetNameTableEntry(u"srv2"_s, u"NEWNAMES"_s);
+    QStringList told;
+    whenModal<TfrmNameTable>([&](TfrmNameTable& w) {
+        whenModal<TqvMsgDialog>([&](TqvMsgDialog& question) {
+            whenModal<TqvMsgDialog>([&](TqvMsgDialog& error) {
+                told << error.message();
+                error.button(IDOK)->click();
+            });
+            question.button(IDYES)->click();
+        });
+        w.btnCommit->click();
+        EXPECT_FALSE(w.fraData->qryData.active());
+        w.btnExit->click();
+    });
+    TfrmNameTable::ShowWindow(*list);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(u"CREATE TABLE permission denied in database 'Sales'."_s)) << told[0].toStdString();
+    EXPECT_EQ(NameTableEntry(u"srv2"_s), u"Sales.dbo.NEWNAMES"_s) << "the entry is stored all the same";
 }
 
 TEST_F(NameTableWindow, ARefusedDatabaseListIsToldOnceAndTheTableIsNotRead)

@@ -13,6 +13,7 @@
 #include "shell/fobject.h"
 #include "shell/fobject_print.h"
 #include "shell/shell_sql.h"
+#include "support/msgboxrecorder.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -350,6 +351,21 @@ TEST_F(ScriptOptionDialog, TheDropDownListsTheSessionsTablesAndKeepsTheText)
         items << f.cmbNameTable->itemText(i);
     EXPECT_EQ(items, (QStringList{u"Customers"_s, u"Orders"_s}));
     EXPECT_EQ(f.cmbNameTable->currentText(), u"typed"_s);
+}
+
+TEST_F(ScriptOptionDialog, ARefusedTableListSaysWhatCouldNotBeRead)
+{
+    logOn();
+    TfrmScriptOption f(nullptr, owner);
+    f.Load();
+    script->setFault(ScriptedBackEnd::Fault::ServerError,
+                     {4060, u"42000"_s, u"Cannot open database \"Sales\" requested by the login."_s, 1, true});
+    const MsgBoxRecorder boxes;
+    f.cmbNameTable->showPopup();
+    f.cmbNameTable->hidePopup();
+    script->setFault(ScriptedBackEnd::Fault::None);
+    EXPECT_EQ(boxes.texts(), QStringList{u"テーブルの一覧を読み込めませんでした。\n"
+                                         u"Cannot open database \"Sales\" requested by the login."_s});
 }
 
 TEST_F(ScriptOptionDialog, ThePromptHookAnswersThroughTheRegisteredForm)

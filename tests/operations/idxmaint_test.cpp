@@ -19,6 +19,8 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <stdexcept>
+
 namespace idxmaint_test {
 
 using namespace Qt::StringLiterals;
@@ -336,6 +338,28 @@ TEST_F(IndexMaintenance, ThePreviewGetsUseGoStatementGoPerIndexAndACancelSendsNo
     EXPECT_EQ(road.requests.back().script.value(1), u"alter index [IX1] on [dbo].[T1] rebuild"_s);
 }
 
+// A failure of the preview or the log window itself (a window that cannot be shown, its
+// place that cannot be stored) is told, not taken for a finished run.
+TEST_F(IndexMaintenance, AFailureOfThePreviewRoadIsTold)
+{
+    class FailingRoad final : public IShellServices {
+    public:
+        DdlOutcome runDdl(TfrmObject&, DdlRequest) override
+        {
+            throw std::runtime_error("ウィンドウの位置を保存できません。");
+        }
+    } road;
+    Option.ShowDDL = true;
+    SetServices(&road);
+    open();
+    add(u"IX1"_s, u"T1"_s);
+    AnsweringBoxes boxes;
+    run(u"actIndexReorganize"_s);
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts[1].contains(u"ウィンドウの位置を保存できません。"_s)) << boxes.texts[1].toStdString();
+    EXPECT_EQ(list->refills, 0);
+}
+
 TEST_F(IndexMaintenance, WithTheBoxTickedAFailingIndexIsPassedOverAndStaysSelected)
 {
     open();
@@ -350,7 +374,10 @@ TEST_F(IndexMaintenance, WithTheBoxTickedAFailingIndexIsPassedOverAndStaysSelect
     run(u"actIndexReorganize"_s);
     EXPECT_EQ(sent(u"alter index"_s).size(), 3);
     ASSERT_EQ(boxes.texts.size(), 2);
-    EXPECT_EQ(boxes.texts[1], shown(IndexReorganizeDoneText()));
+    EXPECT_EQ(boxes.texts[1], shown(IndexReorganizeDoneText()) +
+                                  u"\n\n処理できなかったインデックス: 1 件\nBad: The index \"Bad\" (partition 1) on table"
+                                  u" \"T2\" cannot be reorganized because page level locking is disabled."_s)
+        << "the index passed over is named with the server's text";
     EXPECT_EQ(list->refills, 1);
     EXPECT_EQ(selectedCaptions(), QStringList{u"Bad"_s});
 }
@@ -421,6 +448,25 @@ TEST_F(IndexMaintenance, NothingAboveTheThresholdsOnlySaysSo)
     EXPECT_EQ(list->refills, 0);
 }
 
+// An index above a threshold whose statement fails was a target: the run names it instead
+// of saying there was none.
+TEST_F(IndexMaintenance, AFailingTargetOfTheAutomaticRunIsNoRunWithoutTargets)
+{
+    open();
+    add(u"Bad"_s, u"T2"_s, u"0.10"_s);
+    add(u"IX2"_s, u"T2"_s, u"0"_s);
+    AnsweringBoxes boxes;
+    boxes.onBox = [](TqvMsgDialog& box) {
+        if (!box.checkBoxes().isEmpty())
+            box.checkBoxes()[0]->setChecked(true);
+    };
+    run(u"actIndexThreshold"_s);
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts[1].startsWith(shown(IndexThresholdDoneText(5, 31)) +
+                                          u"\n\n処理できなかったインデックス: 1 件\nBad: "_s))
+        << boxes.texts[1].toStdString();
+}
+
 TEST_F(IndexMaintenance, AnUnreadableFragmentationIsTheIndexsFailure)
 {
     open();
@@ -461,26 +507,42 @@ TEST_F(IndexMaintenance, BeforeVersion9TheDefragmentationRunsOutsideTheTransacti
     ASSERT_EQ(boxes.texts.size(), 2);
     EXPECT_EQ(boxes.texts[0], shown(IndexRebuildQuestion(8)));
     EXPECT_EQ(boxes.checks[0], QStringList{u"エラーを無視する"_s}) << "no online box before 9";
-    EXPECT_EQ(boxes.texts[1], shown(IndexRebuildDoneText()));
+    EXPECT_EQ(boxes.texts[1], shown(IndexRebuildDoneText()) +
+                                  u"\n\n処理できなかったインデックス: 1 件\n"
+                                  u"IX3: An incorrect number of parameters was given to the DBCC statement."_s);
     EXPECT_EQ(selectedCaptions(), QStringList{u"IX3"_s});
     EXPECT_TRUE(list->dmSQLServer()->Connection().inTransaction());
 }
 
+// The preview gets the bare statements; the open transaction is committed only once the
+// preview is confirmed, so a cancelled preview leaves the user's work uncommitted.
 TEST_F(IndexMaintenance, BeforeVersion9ThePreviewCollectsBareDefragmentations)
 {
     ForcedDBVersion = 8;
     Option.ShowDDL = true;
+    Option.AutoTran = true;
     RecordingServices road;
     SetServices(&road);
-    open();
-    add(u"IX1"_s, u"T1"_s);
-    add(u"Heap"_s, u"T2"_s);
-    AnsweringBoxes boxes;
-    run(u"actIndexRebuild"_s);
-    ASSERT_EQ(road.requests.size(), 1u);
-    EXPECT_EQ(road.requests[0].script, QStringList{u"DBCC INDEXDEFRAG ([Sales], N'[dbo].[T1]', [IX1])"_s});
-    EXPECT_TRUE(sent(u"DBCC"_s).isEmpty());
-    EXPECT_EQ(list->refills, 1);
+    openTraced();
+    ASSERT_TRUE(list->dmSQLServer()->Connection().inTransaction());
+    for (const DdlOutcome outcome : {DdlOutcome::NotRun, DdlOutcome::Done}) {
+        SCOPED_TRACE(int(outcome));
+        road.outcome = outcome;
+        road.requests.clear();
+        list->refills = 0;
+        add(u"IX1"_s, u"T1"_s);
+        add(u"Heap"_s, u"T2"_s);
+        const qsizetype start = trace->steps.size();
+        AnsweringBoxes boxes;
+        run(u"actIndexRebuild"_s);
+        ASSERT_EQ(road.requests.size(), 1u);
+        EXPECT_EQ(road.requests[0].script, QStringList{u"DBCC INDEXDEFRAG ([Sales], N'[dbo].[T1]', [IX1])"_s});
+        const QStringList steps = trace->steps.mid(start);
+        EXPECT_TRUE(steps.filter(u"DBCC"_s).isEmpty()) << "only the road runs the script";
+        EXPECT_EQ(steps.contains(u"commit"_s), outcome == DdlOutcome::Done) << steps.join(u" | "_s).toStdString();
+        EXPECT_EQ(list->refills, outcome == DdlOutcome::Done ? 1 : 0);
+        list->lstObject()->clear();
+    }
 }
 
 } // namespace idxmaint_test

@@ -77,6 +77,7 @@ public:
 QJsonObject copyFixture()
 {
     return logonFixtureWith({kDir + u"/fixtures/objcopy.json"_s, kDir + u"/fixtures/table-items.json"_s,
+                             kDir + u"/fixtures/table-checked.json"_s,
                              testDataDir() + u"/objects/common/fixtures/index.json"_s,
                              testDataDir() + u"/objects/tables/fixtures/constraint.json"_s});
 }
@@ -268,23 +269,53 @@ TEST_F(CopyPasteTest, CancellingAnIndexNameSendsNothingAndSkipsTheReload)
         EXPECT_FALSE(script->calls()[i].sql.contains(u"CREATE"_s, Qt::CaseInsensitive));
 }
 
-TEST_F(CopyPasteTest, AnEntryDroppedSinceTheCopyIsSkippedAndTheOthersPasted)
+TEST_F(CopyPasteTest, AnEntryDroppedSinceTheCopyIsSkippedToldAndTheOthersPasted)
 {
     ScriptWriters().add(47, [](Connection&, const ScriptRequest& r, const ScriptEnv& env, ScriptSink& sink) {
         if (r.name == u"gone"_s)
             return ScriptWriteResult::missing();
         WriteScriptItems(sink, {u"CREATE VIEW [%1].[%2] AS SELECT 1"_s.arg(r.newSchema, r.newName), kGoItem}, env);
-        return ScriptWriteResult::written();
+        ScriptWriteResult result = ScriptWriteResult::written();
+        if (r.name == u"v3"_s) {
+            result.skipped << u"IX_v3"_s;
+            result.skippedReasons << u"Invalid object name 'IX_v3'."_s;
+        }
+        return result;
     });
     CopyObjects = {TCopyObjectList{u"Sales"_s, u"dbo"_s, u"v1"_s, 47}, TCopyObjectList{u"Sales"_s, u"dbo"_s, u"gone"_s, 47},
                    TCopyObjectList{u"Sales"_s, u"dbo"_s, u"v3"_s, 47}};
     selectOwnDatabase();
     asker.targets = {{u"c1"_s, u"dbo"_s}, {u"c2"_s, u"dbo"_s}, {u"c3"_s, u"dbo"_s}};
+    const MsgBoxRecorder boxes;
     PasteObjects(*list);
+    EXPECT_EQ(boxes.texts(), QStringList{u"貼り付けられなかったオブジェクト: 1 件\ndbo.gone: オブジェクトが見つかりません。\n\n"
+                                         u"一部を除いて貼り付けたオブジェクト: 1 件\ndbo.v3: IX_v3: Invalid object name 'IX_v3'."_s});
     ASSERT_EQ(recorder.requests.size(), 2U);
     EXPECT_EQ(recorder.requests[0].script, (QStringList{u"use [Sales]"_s, u"go"_s, u"CREATE VIEW [dbo].[c1] AS SELECT 1"_s, u"go"_s}));
     EXPECT_EQ(recorder.requests[1].objName, u"c3"_s);
     EXPECT_EQ(CopyObjects.size(), 3U) << "a paste leaves the clipboard as it was";
+}
+
+// The copy of a table refuses what the original refuses: its check constraint comes along
+// under a name of the copy's. A table whose constraint the server would not describe is not
+// pasted without it: the run names it with the server's text.
+TEST_F(CopyPasteTest, ATablesCheckConstraintIsCopiedAndAnUnreadableOneIsTold)
+{
+    CopyObjects = {TCopyObjectList{u"Sales"_s, u"dbo"_s, u"Priced"_s, 45},
+                   TCopyObjectList{u"Sales"_s, u"dbo"_s, u"Guarded"_s, 45}};
+    selectOwnDatabase();
+    asker.targets = {{u"Priced2"_s, u"new"_s, {false, false}}, {u"Guarded2"_s, u"new"_s, {false, false}}};
+    const MsgBoxRecorder boxes;
+    PasteObjects(*list);
+    ASSERT_EQ(recorder.requests.size(), 1U);
+    const QString text = sent(recorder.requests[0]);
+    EXPECT_TRUE(text.contains(u"ALTER TABLE [new].[Priced2] ADD CONSTRAINT [CK_Priced2]\r\nCHECK (([qty]>(0)))\r\ngo\r\n"
+                              u"ALTER TABLE [new].[Priced2] CHECK CONSTRAINT [CK_Priced2]"_s))
+        << text.toStdString();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(u"貼り付けられなかったオブジェクト: 1 件\ndbo.Guarded: 制約 CK_Guarded_qty"_s))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(u"The SELECT permission was denied"_s));
 }
 
 TEST_F(CopyPasteTest, TheServerNodeAndAnEmptyOwnerEndTheRun)

@@ -60,11 +60,14 @@ TEST(DetachStatement, ArgumentsByVersionAndBoxes)
     EXPECT_EQ(detachStatement(u"[Old]"_s, 13, true, true), u"sp_detach_db [Old],false, false"_s);
 }
 
-TEST(DeleteDoneText, SaysWhatWasDropped)
+TEST(DeleteDoneText, SaysWhatWasDroppedAndWhyTheOthersStayed)
 {
-    EXPECT_EQ(DeleteDoneText(2, 0), u"オブジェクトが削除されました。"_s);
-    EXPECT_EQ(DeleteDoneText(1, 2), u"オブジェクトが削除されました。\n削除できなかったオブジェクト: 2 件"_s);
-    EXPECT_EQ(DeleteDoneText(0, 3), u"オブジェクトを削除できませんでした。"_s);
+    EXPECT_EQ(DeleteDoneText(2, {}), u"オブジェクトが削除されました。"_s);
+    const QList<ObjectFailure> stayed{{u"V1"_s, u"Cannot drop the view 'V1'."_s}, {u"R1"_s, NoDropStatementReason()}};
+    EXPECT_EQ(DeleteDoneText(1, stayed), u"オブジェクトが削除されました。\n削除できなかったオブジェクト: 2 件\n"
+                                         u"V1: Cannot drop the view 'V1'.\nR1: この種類のオブジェクトは一覧から削除できません。"_s);
+    EXPECT_EQ(DeleteDoneText(0, stayed.mid(1)), u"オブジェクトを削除できませんでした。\n削除できなかったオブジェクト: 1 件\n"
+                                                u"R1: この種類のオブジェクトは一覧から削除できません。"_s);
     EXPECT_EQ(ConstraintTableSql(8), u"select object_name(parent_obj) from sysobjects"
                                      u" where id = object_id(quotename(:OWNER) + '.' + quotename(:NAME))"_s);
 }
@@ -140,7 +143,8 @@ TEST_F(ObjectDelete, ADependentViewGoesInTheFirstPassAndItsTableInTheSecond)
                                             u"drop table [dbo].[T1]"_s}));
     ASSERT_EQ(boxes.texts.size(), 2);
     EXPECT_EQ(boxes.checks[0], QStringList{u"削除時のエラーを無視する"_s});
-    EXPECT_EQ(boxes.texts[1], u"オブジェクトが削除されました。\n削除できなかったオブジェクト: 1 件"_s);
+    EXPECT_EQ(boxes.texts[1], u"オブジェクトが削除されました。\n削除できなかったオブジェクト: 1 件\n"
+                              u"R1: この種類のオブジェクトは一覧から削除できません。"_s);
     EXPECT_EQ(captions(), QStringList{u"R1"_s}) << "an object nothing drops stays, deselected";
 }
 
@@ -163,7 +167,9 @@ TEST_F(ObjectDelete, EveryObjectFailingWithTheBoxEndsAfterOnePassSayingNothingWa
     AnsweringBoxes boxes;
     runDelete();
     EXPECT_EQ(sent(u"drop"_s).size(), 2) << "one pass";
-    EXPECT_EQ(boxes.texts.value(1), u"オブジェクトを削除できませんでした。"_s);
+    EXPECT_EQ(boxes.texts.value(1), u"オブジェクトを削除できませんでした。\n削除できなかったオブジェクト: 2 件\n"
+                                    u"Locked: Cannot drop the view 'dbo.Locked'.\nP1: Cannot drop the procedure 'dbo.P1'."_s)
+        << "each object is named with the server's text";
     EXPECT_EQ(captions(), (QStringList{u"Locked*"_s, u"P1*"_s}));
 }
 

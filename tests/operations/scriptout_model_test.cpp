@@ -181,34 +181,46 @@ TEST(OpensAnew, SameNameOrAMissingFileUnlessThisRunMadeIt)
     EXPECT_FALSE(OpensAnew(true, true, true)) << "a second object of this run goes after the first";
 }
 
-TEST(ScriptRunSql, StatementsByVersion)
+TEST(ScriptRunSql, StatementsByVersionNameTheirDatabase)
 {
-    EXPECT_EQ(KeyConstraintIndexSql(8),
-              u"select name from sysobjects where uid = user_id(:OWNER) and name = :NAME and  xtype in (N'PK', N'UQ')"_s);
-    EXPECT_EQ(KeyConstraintIndexSql(13),
-              u"select name from sysobjects where uid = schema_id(:OWNER) and name = :NAME and  xtype in (N'PK', N'UQ')"_s);
-    EXPECT_EQ(IndexTableSql(8), u"select object_name(i.id) from sysindexes i inner join sysobjects o on o.id = i.id"
-                                u" where i.name = :NAME and o.uid = user_id(:OWNER)"_s);
-    EXPECT_EQ(IndexTableSql(9),
-              u"select OBJECT_NAME(i.object_id) from sys.indexes i inner join sysobjects o on o.id = i.object_id"
-              u" where i.name = :NAME and o.uid = SCHEMA_ID(:OWNER)"_s);
-    EXPECT_EQ(ScriptNameLookupSql({u"tools"_s, u"dbo"_s, u"SCRIPT]NAMES"_s}),
-              u"SELECT SCRIPT_NAME FROM [tools].[dbo].[SCRIPT]]NAMES] WHERE DATABASE_NAME = :DATABASE_NAME AND"
-              u" OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME AND OBJECT_TYPE = :OBJECT_TYPE"_s);
+    EXPECT_EQ(KeyConstraintIndexSql(8, u"H]R"_s),
+              u"select o.name from [H]]R].dbo.sysobjects o inner join [H]]R].dbo.sysusers u on u.uid = o.uid"
+              u" where u.name = :OWNER and o.name = :NAME and o.xtype in (N'PK', N'UQ')"_s);
+    EXPECT_EQ(KeyConstraintIndexSql(13, u"HR"_s),
+              u"select k.name from [HR].sys.key_constraints k inner join [HR].sys.schemas s on s.schema_id = k.schema_id"
+              u" where s.name = :OWNER and k.name = :NAME"_s);
+    EXPECT_EQ(IndexTableSql(8, u"HR"_s),
+              u"select o.name from [HR].dbo.sysindexes i inner join [HR].dbo.sysobjects o on o.id = i.id"
+              u" inner join [HR].dbo.sysusers u on u.uid = o.uid where i.name = :NAME and u.name = :OWNER"_s);
+    EXPECT_EQ(IndexTableSql(9, u"HR"_s),
+              u"select o.name from [HR].sys.indexes i inner join [HR].sys.objects o on o.object_id = i.object_id"
+              u" inner join [HR].sys.schemas s on s.schema_id = o.schema_id where i.name = :NAME and s.name = :OWNER"_s);
+    const QString where = u" WHERE DATABASE_NAME = :DATABASE_NAME AND OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME"
+                          u" AND OBJECT_TYPE = :OBJECT_TYPE"_s;
+    const struct {
+        QStringList parts;
+        QString table;
+    } lookups[] = {
+        {{u"tools"_s, u"dbo"_s, u"SCRIPT]NAMES"_s}, u"[tools].[dbo].[SCRIPT]]NAMES]"_s},
+        {{u"ops"_s, u"NAMES"_s}, u"[Sales].[ops].[NAMES]"_s},
+        {{u"NAMES"_s}, u"[Sales]..[NAMES]"_s},
+    };
+    for (const auto& l : lookups)
+        EXPECT_EQ(ScriptNameLookupSql(l.parts, u"Sales"_s), u"SELECT SCRIPT_NAME FROM "_s + l.table + where);
 }
 
-TEST(ScriptRunDoneText, NamesTheObjectsNotWritten)
+TEST(ScriptRunDoneText, NamesEachObjectNotWrittenWithItsReason)
 {
     EXPECT_EQ(ScriptRunDoneText({}), u"スクリプトが出力されました。"_s);
-    EXPECT_EQ(ScriptRunDoneText({u"dbo.a"_s, u"s.b"_s}),
-              u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 2 件\ndbo.a\ns.b"_s);
-    QStringList many;
-    for (int i = 1; i <= 21; ++i)
-        many << u"dbo.t%1"_s.arg(i);
-    const QString text = ScriptRunDoneText(many);
-    EXPECT_TRUE(text.contains(u"21 件"_s));
-    EXPECT_TRUE(text.contains(u"\ndbo.t20\n…"_s));
-    EXPECT_FALSE(text.contains(u"dbo.t21"_s));
+    EXPECT_EQ(ScriptRunDoneText({{u"dbo.a"_s, u"boom"_s}, {u"clerk"_s, u"オブジェクトが見つかりません。"_s}}),
+              u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 2 件\ndbo.a: boom\n"
+              u"clerk: オブジェクトが見つかりません。"_s);
+    EXPECT_EQ(ScriptRunDoneText({}, {{u"dbo.T"_s, u"IX_T_gone: Invalid object name."_s}}),
+              u"スクリプトが出力されました。\n\n一部を出力できなかったオブジェクト: 1 件\ndbo.T: IX_T_gone: Invalid object name."_s);
+    QList<ObjectFailure> many;
+    for (int i = 1; i <= 25; ++i)
+        many << ObjectFailure{u"dbo.t%1"_s.arg(i), u"denied"_s};
+    EXPECT_TRUE(ScriptRunDoneText(many).endsWith(u"\ndbo.t25: denied"_s)) << "every object is listed";
 }
 
 } // namespace scriptout_model_test

@@ -42,7 +42,12 @@ ScriptWriteResult fakeWriter(Connection&, const ScriptRequest& r, const ScriptEn
         return ScriptWriteResult::failed(u"boom"_s);
     const QString what = env.script.Drop ? u"DROP"_s : u"CREATE"_s;
     WriteScriptItems(sink, {what + u' ' + r.schema + u'.' + r.name + (r.tableName.isEmpty() ? QString() : u" ON "_s + r.tableName), kGoItem}, env);
-    return ScriptWriteResult::written();
+    ScriptWriteResult result = ScriptWriteResult::written();
+    if (r.name == u"Partial"_s) {
+        result.skipped << u"IX_gone"_s;
+        result.skippedReasons << u"Invalid object name 'IX_gone'."_s;
+    }
+    return result;
 }
 
 class ScriptRunTest : public WindowTest {
@@ -62,7 +67,7 @@ protected:
             ScriptWriters().add(type, fakeWriter);
         SetScriptOptionPrompt([this](TfrmObject&, QString& path, QString& nameTable) {
             path = target.isEmpty() ? dir.path() + u'/' : target;
-            nameTable.clear();
+            nameTable = nameTableEntry;
             if (escFirst)
                 QCoreApplication::postEvent(list, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             return true;
@@ -115,6 +120,7 @@ protected:
 
     QTemporaryDir dir;
     QString target;
+    QString nameTableEntry;
     bool escFirst = false;
     ScriptedBackEnd* backEnd = nullptr;
     TfrmObject* list = nullptr;
@@ -204,15 +210,40 @@ TEST_F(ScriptRunTest, KeyConstraintIndexesAreOnlyDeselectedAndOtherIndexesGetThe
         << "the writer gets the table the server names";
 }
 
-TEST_F(ScriptRunTest, AWriterThatFailsIsNamedAndLeavesNoEmptyFile)
+TEST_F(ScriptRunTest, AWriterThatFailsIsNamedWithItsReasonAndLeavesNoEmptyFile)
 {
     add(u"Orders"_s, u"dbo"_s, u"TABLE"_s);
     add(u"Bad"_s, u"dbo"_s, u"TABLE"_s);
     add(u"vOrders"_s, u"dbo"_s, u"VIEW"_s);
-    EXPECT_EQ(run(), QStringList{u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 1 件\ndbo.Bad"_s});
+    EXPECT_EQ(run(), QStringList{u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 1 件\ndbo.Bad: boom"_s});
     EXPECT_FALSE(QFile::exists(dir.filePath(u"Bad.SQL"_s)));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"vOrders.SQL"_s)));
     EXPECT_EQ(selected(), QStringList{u"Bad"_s}) << "the object not written stays selected";
+}
+
+// The run's own reads name the database they read: an index of another database is tested
+// and looked up there without moving the session, so a name table named without its
+// database is read in the connection's.
+TEST_F(ScriptRunTest, TheRunsReadsLeaveTheSessionInTheConnectionsDatabase)
+{
+    nameTableEntry = u"SCRIPTNAMES"_s;
+    const int row = list->lstObject()->addItem(TqvListItem{u"IX_Staff"_s, {u"HR"_s, u"dbo"_s, u"INDEX"_s, u"Staff"_s}});
+    list->lstObject()->setSelected(row, true);
+    const std::size_t before = backEnd->calls().size();
+    EXPECT_EQ(run(), QStringList{u"スクリプトが出力されました。"_s});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"staff_ix.sql"_s});
+    ASSERT_GT(backEnd->calls().size(), before);
+    for (std::size_t i = before; i < backEnd->calls().size(); ++i)
+        EXPECT_EQ(backEnd->calls()[i].database, u"Sales"_s) << backEnd->calls()[i].sql.toStdString();
+}
+
+TEST_F(ScriptRunTest, AnObjectWrittenWithoutAPartIsNamedWithThePartAndWhy)
+{
+    add(u"Partial"_s, u"dbo"_s, u"TABLE"_s);
+    EXPECT_EQ(run(), QStringList{u"スクリプトが出力されました。\n\n一部を出力できなかったオブジェクト: 1 件\n"
+                                 u"dbo.Partial: IX_gone: Invalid object name 'IX_gone'."_s});
+    EXPECT_TRUE(read(u"Partial.SQL"_s).contains(u"CREATE dbo.Partial"_s));
+    EXPECT_TRUE(selected().isEmpty()) << "what was written stays written";
 }
 
 TEST_F(ScriptRunTest, EscBeforeTheFirstObjectStillEndsWithTheMessage)

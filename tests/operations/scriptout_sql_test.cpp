@@ -59,6 +59,19 @@ Output runScript(const ScriptWriterRegistry& writers, int type, bool drop, bool 
     return out;
 }
 
+// A table's CREATE text alone, in text mode, for a connection to database.
+ScriptEnv tableEnv(const ServerKind& server, const QString& database)
+{
+    ScriptEnv env;
+    env.sourceMode = smText;
+    env.server = server;
+    env.database = database;
+    env.schema = u"dbo"_s;
+    env.script.Insert = false;
+    env.script.Index = false;
+    return env;
+}
+
 } // namespace
 
 TEST(OutputScript, DropThenCreateOnlyWithAppendDrop)
@@ -181,14 +194,8 @@ TEST(OutputScript, ATableIsWrittenAsItsWriterWritesIt)
         // A session each: some answers of the fixture are given once.
         const QString fixture = kDir + u"/fixtures/table-items.json"_s;
         ProfileSession first(profile, fixture);
-        ScriptEnv env;
-        env.sourceMode = smText;
-        env.server = first.server();
-        env.database = u"master"_s;
-        env.schema = u"dbo"_s;
+        ScriptEnv env = tableEnv(first.server(), u"master"_s);
         env.script.Drop = true;
-        env.script.Insert = false;
-        env.script.Index = false;
         const ScriptRequest items{u"Sales"_s, u"dbo"_s, u"Items"_s, {}, {}, {}};
 
         QBuffer alone;
@@ -218,6 +225,32 @@ TEST(OutputScript, ATableIsWrittenAsItsWriterWritesIt)
                   ScriptWriteStatus::Missing);
         EXPECT_EQ(missing.data(), QByteArray("kept"));
     }
+}
+
+// A constraint the server will not describe is no part to leave out quietly: the table is not
+// written and the reason names the constraint with the server's text.
+TEST(OutputScript, ATableWhoseConstraintCannotBeReadFailsWithTheReason)
+{
+    ScriptWriterRegistry writers;
+    writers.add(45, writeTableScript);
+    ProfileSession s(ServerProfile::V13, kDir + u"/fixtures/table-checked.json"_s);
+    const ScriptEnv env = tableEnv(s.server(), u"Sales"_s);
+    const auto write = [&](const QString& table, QBuffer& buffer) {
+        buffer.open(QIODevice::WriteOnly);
+        return OutputScript(writers, s.db(), env, 45, {u"Sales"_s, u"dbo"_s, table, {}, {}, {}},
+                            ScriptStream{&buffer, true}, false);
+    };
+    QBuffer readable;
+    ASSERT_EQ(write(u"Priced"_s, readable).status, ScriptWriteStatus::Written);
+    const QString text = TextCodec::of(TextEncoding::Utf16LE).decode(readable.data());
+    EXPECT_TRUE(text.contains(u"ADD CONSTRAINT [CK_Priced_qty]\r\nCHECK (([qty]>(0)))"_s)) << text.toStdString();
+
+    QBuffer refused;
+    const ScriptWriteResult r = write(u"Guarded"_s, refused);
+    EXPECT_EQ(r.status, ScriptWriteStatus::Failed);
+    EXPECT_TRUE(r.reason.contains(u"CK_Guarded_qty"_s)) << r.reason.toStdString();
+    EXPECT_TRUE(r.reason.contains(u"The SELECT permission was denied"_s)) << r.reason.toStdString();
+    EXPECT_TRUE(refused.data().isEmpty()) << "no script that passes for the whole table";
 }
 
 } // namespace scriptout_sql_test

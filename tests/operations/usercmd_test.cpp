@@ -145,8 +145,17 @@ TEST_F(UserCommands, IgnoredErrorsKeepTheFailedObjectsSelected)
     AnsweringBoxes boxes;
     RunUserCommand(*list, u"bad"_s);
     EXPECT_EQ(sent().size(), 2);
-    EXPECT_EQ(boxes.texts, QStringList{u"コマンドを実行しました。"_s});
+    EXPECT_EQ(boxes.texts, QStringList{u"コマンドを実行しました。\n\n実行できなかったオブジェクト: 2 件\n"
+                                       u"T1: Could not find stored procedure 'dbo.bad_T1'.\n"
+                                       u"T2: Could not find stored procedure 'dbo.bad_T2'."_s})
+        << "the objects passed over are named with the server's text";
     EXPECT_EQ(selected(), (QStringList{u"T1"_s, u"T2"_s}));
+
+    // A single run has nothing to go on with: its failure is told, never the success text.
+    write(u"once"_s, u"exec dbo.bad_T1"_s, false, true);
+    AnsweringBoxes once;
+    RunUserCommand(*list, u"once"_s);
+    EXPECT_EQ(once.texts, QStringList{u"Could not find stored procedure 'dbo.bad_T1'.\n\nexec dbo.bad_T1"_s});
 }
 
 TEST_F(UserCommands, AFailureWithoutErrorSetEndsTheRunWithThatObjectsText)

@@ -214,7 +214,9 @@ TEST_F(UserListTest, DeletingFiveUsersWithTwoRefusedRetriesThemAndKeepsThemSelec
     EXPECT_EQ(question, u"オブジェクトを削除しますか？"_s);
     EXPECT_TRUE(boxOffered);
     ASSERT_TRUE(boxes);
-    EXPECT_EQ(boxes->texts(), QStringList{u"オブジェクトが削除されました。\n削除できなかったオブジェクト: 2 件"_s});
+    EXPECT_EQ(boxes->texts(), QStringList{u"オブジェクトが削除されました。\n削除できなかったオブジェクト: 2 件\n"
+                                          u"u2: The database principal owns a schema.\n"
+                                          u"u4: The database principal owns a schema."_s});
     EXPECT_TRUE(Option.DelErr) << "the box is bound to the option";
     EXPECT_EQ(captions(*w->lstObject), (QStringList{u"u2@Sales"_s, u"u4@Sales"_s}));
     EXPECT_EQ(selectedCaptions(*w->lstObject), (QStringList{u"u2"_s, u"u4"_s}));
@@ -351,6 +353,16 @@ TEST_F(UserListTest, ScriptOutputWritesEachPrincipalAndEachDatabasesPermissionFi
     EXPECT_EQ(read(u"A/_GRANT.SQL"_s), u"-- grant A.DOM\\alice\r\n-- grant A.a/b\r\n-- grant A.ab\r\n"_s);
     EXPECT_EQ(read(u"C/_GRANT.SQL"_s), u"-- grant C.uc\r\n"_s);
     EXPECT_TRUE(w->lstObject->selectedRows().isEmpty());
+
+    // A principal the server will not describe is named with the server's text.
+    ScriptWriters().add(2, [](Connection&, const ScriptRequest&, const ScriptEnv&, ScriptSink&) {
+        return ScriptWriteResult::failed(u"VIEW DEFINITION permission denied"_s);
+    });
+    w->lstObject->setSelected(3, true);
+    MsgBoxRecorder refused;
+    w->actScript->trigger();
+    EXPECT_EQ(refused.texts(), QStringList{u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 1 件\n"
+                                           u"C.uc: VIEW DEFINITION permission denied"_s});
 
     ScriptWriters() = writers;
     ResourceScriptWriters() = resources;

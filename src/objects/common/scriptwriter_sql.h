@@ -66,10 +66,11 @@ struct ScriptWriteResult {
     QString reason;   // why it failed
     bool interrupted = false;   // Esc ended the writing early; what was written stays
     QStringList skipped;        // parts of the object left out because their script failed
+    QStringList skippedReasons; // why, in the order of skipped
 
     static ScriptWriteResult written() { return {}; }
-    static ScriptWriteResult missing() { return {ScriptWriteStatus::Missing, {}, false, {}}; }
-    static ScriptWriteResult failed(const QString& reason) { return {ScriptWriteStatus::Failed, reason, false, {}}; }
+    static ScriptWriteResult missing() { return {ScriptWriteStatus::Missing, {}, false, {}, {}}; }
+    static ScriptWriteResult failed(const QString& reason) { return {ScriptWriteStatus::Failed, reason, false, {}, {}}; }
 };
 
 // What a writer writes to. The text reaches the stream only when the writer reports the

@@ -387,11 +387,11 @@ QStringList tableCreateScript(const TableDef& edited, const TableDef& loaded, co
         }
     }
 
-    // Constraints name the table they are written for: a copy's constraints the copy.
+    // Constraints name the table they are written for: a copy's constraints the copy, each
+    // under a name of its own, its checks and references too, so that the copy refuses the
+    // rows the original refuses.
     for (const ConstraintNode& node : edited.nodes.value(kConstraintGroup).children) {
         if (node.kind == u"PRIMARY KEY"_s)
-            continue;
-        if (copy.active() && (node.kind == u"FOREIGN KEY"_s || node.kind == u"CHECK"_s))
             continue;
         try {
             constraintWriter.write(edited.database, copy.active() ? copy.schema : edited.schema,

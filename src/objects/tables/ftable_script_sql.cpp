@@ -197,6 +197,7 @@ void writeTableIndexes(Connection& db, const TableDef& table, const TableCopy& c
             std::optional<IndexDef> def = loadIndex(db, env.server, {table.database, node.schema, node.name, table.name});
             if (!def) {
                 result.skipped << node.name;
+                result.skippedReasons << u"インデックスが見つかりません。"_s;
                 continue;
             }
             // The rows went into the copy: so do its indexes.
@@ -209,10 +210,27 @@ void writeTableIndexes(Connection& db, const TableDef& table, const TableCopy& c
             WriteScriptItems(sink, indexCreateScript(*def, env, true), env);
         } catch (const ScriptWriteError&) {
             throw;   // the stream itself failed: nothing further can be written
-        } catch (const std::exception&) {
+        } catch (const DbError& e) {
             result.skipped << node.name;
+            result.skippedReasons << e.message();
+        } catch (const std::exception& e) {
+            result.skipped << node.name;
+            result.skippedReasons << QString::fromUtf8(e.what());
         }
     }
+}
+
+// What the CREATE script of table lacks: the parts whose reads failed, each with the server's
+// text; empty when it is whole.
+QString leftOutReason(const TableDef& table, const NotingConstraintWriter& constraints)
+{
+    QStringList parts;
+    for (const QString& text : table.unread)
+        parts << u"定義の一部を読み込めませんでした: "_s + text;
+    for (qsizetype i = 0; i < constraints.failed().size(); ++i)
+        parts << u"制約 %1 のスクリプトを作成できませんでした: %2"_s.arg(constraints.failed()[i],
+                                                                       constraints.reasons().value(i));
+    return parts.join(u"\n"_s);
 }
 
 } // namespace
@@ -374,7 +392,12 @@ ScriptWriteResult writeTableScript(Connection& db, const ScriptRequest& request,
     {
         SessionTableLookups lookups(db, env.server, request.database);
         ConstraintStorageScriptWriter constraints(db, env, copy.renames);
-        WriteScriptItems(sink, tableCreateScript(table, table, env, lookups, constraints, false, copy), env);
+        NotingConstraintWriter noting(constraints);
+        const QStringList script = tableCreateScript(table, table, env, lookups, noting, false, copy);
+        // A script without a part the server would not describe would pass for the table.
+        if (const QString why = leftOutReason(table, noting); !why.isEmpty())
+            return ScriptWriteResult::failed(why);
+        WriteScriptItems(sink, script, env);
     }
     ScriptWriteResult result = ScriptWriteResult::written();
     if (env.script.Insert)

@@ -169,7 +169,7 @@ TEST(ConstraintLoad, StorageScriptForTheTablesCreateScript)
     }
 }
 
-TEST(ConstraintLoad, ATableCopysScriptCarriesItsDefaultsAndUniqueKeysUnderNamesOfTheirOwn)
+TEST(ConstraintLoad, ATableCopysScriptCarriesItsDefaultsChecksAndUniqueKeysUnderNamesOfTheirOwn)
 {
     struct NoLookups final : TableLookups {
         std::optional<PrimaryKey> primaryKey(const QString&, const QString&) override { return std::nullopt; }
@@ -207,10 +207,11 @@ TEST(ConstraintLoad, ATableCopysScriptCarriesItsDefaultsAndUniqueKeysUnderNamesO
     EXPECT_EQ(lines.filter(u" ADD CONSTRAINT "_s),
               (QStringList{u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [PK_Orders2]"_s,
                            u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [DF_Orders2_qty]"_s,
+                           u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [CK_Orders2]"_s,
                            u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [UQ_Orders2_a]"_s,
                            u"ALTER TABLE [arc].[Orders2] ADD CONSTRAINT [UQ_Orders2_a_2]"_s}))
         << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.filter(u"CK_qty"_s).isEmpty());
+    EXPECT_TRUE(lines.filter(u"CK_qty"_s).isEmpty()) << "the check comes along under the copy's name";
 }
 
 TEST(ConstraintLoad, ScriptOutputWriter)

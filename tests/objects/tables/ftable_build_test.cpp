@@ -232,7 +232,9 @@ TEST(TableBuild, CopiesNameTheirConstraintsAfterTheCopy)
                 << ConstraintNode{u"CK_Orders"_s, 66, u"CHECK"_s, {}, {}, u"dbo"_s};
     RecordingWriter writer;
     (void)tableCreateScript(t, t, env13(), none, writer, false, TableCopy{u"arch"_s, u"Orders2"_s});
-    EXPECT_EQ(writer.written, QStringList{u"Sales.arch.Orders2 UQ_Orders"_s});
+    EXPECT_EQ(writer.written, (QStringList{u"Sales.arch.Orders2 UQ_Orders"_s, u"Sales.arch.Orders2 FK_Orders"_s,
+                                           u"Sales.arch.Orders2 CK_Orders"_s}))
+        << "a copy refuses the rows its original refuses";
     RecordingWriter own;
     (void)tableCreateScript(t, t, env13(), none, own, false);
     EXPECT_EQ(own.written, (QStringList{u"Sales.dbo.Orders UQ_Orders"_s, u"Sales.dbo.Orders FK_Orders"_s,
