@@ -92,6 +92,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     bool m_loading = false;   // a load fills the controls: no edit of the user's
+    // The first load, while the window is being opened: its failure goes to the opener, which
+    // tells it as every object window's ("ジョブ X を開けませんでした。" and the server's text).
+    bool m_opening = false;
 
 private:
     QString m_sizeKey;

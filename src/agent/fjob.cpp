@@ -136,6 +136,7 @@ TfrmJob* TfrmJob::Create(TfrmObject& AOwner, const QString& JobName)
             window->pagObject->setCurrentWidget(Option.OpenMode == omSource && !JobName.isEmpty() ? window->tabSource
                                                                                                    : window->tabDefine);
         }
+        const QScopedValueRollback opening(window->m_opening, true);
         window->pagObjectChange();
     } catch (...) {
         delete window;
@@ -356,7 +357,10 @@ void TfrmJob::ShowDefine(bool Drop)
     const QString name = txtName->text();
     if (!IsNew()) {
         std::optional<JobHeader> header;
-        readOrTell(kJobHeaderNotReadable, [&] { header = loadJobHeader(db, name); });
+        if (m_opening)
+            header = loadJobHeader(db, name);
+        else
+            readOrTell(kJobHeaderNotReadable, [&] { header = loadJobHeader(db, name); });
         if (!header) {
             if (SourceMode == smShow)
                 MsgBox(kJobHeaderNotReadable, MB_ICONERROR);

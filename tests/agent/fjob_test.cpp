@@ -10,6 +10,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "objects/common/qvpagectl.h"
 #include "shell/ddlroad.h"
+#include "shell/fobject_open_model.h"
 #include "support/msgboxrecorder.h"
 #include "support/objecttest.h"
 
@@ -178,8 +179,11 @@ TEST_F(JobWindow, AFailedHeaderBatchSaysWhatFailedAndTheNextOpenReadsAgain)
     const QString missing = u"Could not find stored procedure 'msdb.dbo.sp_help_category'."_s;
     connectAnswering({refusedOnce(jobHeaderQuery().sql, 2812, missing)}, u"job.json"_s);
     MsgBoxRecorder boxes;
-    EXPECT_THROW(TfrmJob::Create(*owner, u"Nightly"_s), SilentAbort);
-    EXPECT_EQ(boxes.texts(), QStringList{u"定義情報を読み込めませんでした。\n"_s + missing}) << "no missing right blamed";
+    // The opener tells it as it tells every window that could not open, with the server's text.
+    InstallJobWindow();
+    owner->OpenObject(97, u"Sales"_s, QString(), u"Nightly"_s, omDefine, false, 100, QString());
+    ClearObjectOpeners();
+    EXPECT_EQ(boxes.texts(), QStringList{u"ジョブ Nightly を開けませんでした。\n"_s + missing}) << "no missing right blamed";
     EXPECT_TRUE(main->findChildren<TfrmJob*>().isEmpty());
     EXPECT_EQ(TfrmJob::Create(*owner, u"Nightly"_s)->cmbLogin->currentText(), u"dbadmin"_s);
     EXPECT_EQ(boxes.texts().size(), 1);
