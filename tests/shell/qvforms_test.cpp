@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace qvforms_test {
 
 using namespace Qt::StringLiterals;
@@ -351,6 +353,41 @@ TEST_F(TqvFormTest, CompileThatSavesLetsTheWindowCloseAndUnmodifiedClosesSilentl
     EXPECT_EQ(form->compiles, 1);
     EXPECT_EQ(form->saves, 2);
     delete form;
+}
+
+TEST_F(TqvFormTest, ClosingAMaximizedWindowActivatesTheNextOne)
+{
+    struct Road {
+        const char* why;
+        std::function<void(TfrmMain&, QWidget&)> close;
+    };
+    const Road roads[] = {
+        {"the window closes itself", [](TfrmMain&, QWidget& w) { w.close(); }},
+        {"its frame is closed", [](TfrmMain&, QWidget& w) { w.parentWidget()->close(); }},
+        {"the window menu closes it", [](TfrmMain& m, QWidget&) { m.Action(u"actWindowClose"_s)->trigger(); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.why);
+        auto* first = new ProbeForm(*main);
+        first->setWindowTitle(u"first"_s);
+        first->CreateTaskButton();
+        first->ShowChild();
+        auto* second = new ProbeForm(*main);
+        second->setWindowTitle(u"second"_s);
+        second->CreateTaskButton();
+        second->ShowChild();
+        subOf(second)->showMaximized();
+        ASSERT_EQ(main->windowTitle(), u"Quarvel for SQL Server - [second]"_s);
+
+        road.close(*main, *second);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1) << "no empty frame stays";
+        EXPECT_EQ(main->mdiArea()->activeSubWindow(), subOf(first));
+        EXPECT_TRUE(subOf(first)->isMaximized());
+        EXPECT_EQ(main->windowTitle(), u"Quarvel for SQL Server - [first]"_s);
+        EXPECT_TRUE(first->FTaskButton()->isChecked());
+        delete subOf(first);
+    }
 }
 
 TEST_F(TqvFormTest, CtrlPageKeysSwitchPagesAndAreConsumed)
