@@ -103,11 +103,7 @@ void TqvForm::ShowChild()
                 FormActivate();
         });
     }
-    if (m_sub->isMinimized())
-        m_sub->showNormal();
-    else
-        m_sub->show();
-    m_main.mdiArea()->setActiveSubWindow(m_sub);
+    m_main.ShowChildWindow(m_sub);
 }
 
 // ---- owner and queries -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
+#include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
@@ -13,6 +14,7 @@
 #include "shell/shell_sql.h"
 #include "fobject_fakes_test.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -388,6 +390,30 @@ TEST_F(TqvFormTest, ClosingAMaximizedWindowActivatesTheNextOne)
         EXPECT_TRUE(first->FTaskButton()->isChecked());
         delete subOf(first);
     }
+}
+
+TEST_F(TqvFormTest, AWindowOpenedAfterAnErrorBoxComesToTheFrontWithTheFocus)
+{
+    auto* current = new ProbeForm(*main);
+    current->ShowChild();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    current->probe->setFocus();
+
+    ProbeForm* opened = nullptr;
+    // As a window whose first read fails: the box comes and goes before the window shows.
+    QAction open(u"open"_s);
+    QObject::connect(&open, &QAction::triggered, [&] {
+        whenModal<TqvMsgDialog>([](TqvMsgDialog& box) { box.button(IDOK)->click(); });
+        MsgBox(u"読み込めませんでした。"_s, MB_ICONWARNING);
+        opened = new ProbeForm(*main);
+        opened->ShowChild();
+    });
+    open.trigger();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main.get())) << "the main window takes the activation back";
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), subOf(opened));
+    EXPECT_EQ(QApplication::focusWidget(), opened->probe);
 }
 
 TEST_F(TqvFormTest, CtrlPageKeysSwitchPagesAndAreConsumed)
