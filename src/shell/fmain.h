@@ -279,6 +279,7 @@ protected:
 
 private:
     void createActions();
+    void closeOtherWindows();
     void createCommands();
     void createMenus();
     void createToolBarButtons();
