@@ -18,7 +18,7 @@ void DrawCellText(QPainter* canvas, const QRect& rect, int dx, int dy, const QSt
         return;
     // No glyph is narrower than a pixel: more characters than the cell has pixels never show.
     const qsizetype limit = qsizetype(rect.width()) + 1;
-    const QString shown = text.size() > limit ? text.left(limit) : text;
+    const QString fitted = text.size() > limit ? text.left(limit) : text;
     Qt::Alignment h = alignment & Qt::AlignHorizontal_Mask;
     if (canvas->layoutDirection() == Qt::RightToLeft && !rightToLeft) {
         if (h & Qt::AlignLeft)
@@ -27,6 +27,19 @@ void DrawCellText(QPainter* canvas, const QRect& rect, int dx, int dy, const QSt
             h = Qt::AlignLeft;
     }
     const QFontMetrics fm(canvas->font());
+    // A text wider than its room is cut: what stays shows its start and ends in an
+    // elision mark, so that a cut number never reads as a different, shorter one.
+    int room = rect.width() - dx;
+    if (h & Qt::AlignRight)
+        room -= 3;
+    else if (h & Qt::AlignHCenter)
+        room = rect.width();
+    QString shown = fitted;
+    if (text.size() > limit || fm.horizontalAdvance(shown) > room) {
+        shown = fm.elidedText(shown, Qt::ElideRight, std::max(room, 0));
+        if (shown.isEmpty())
+            shown = u"…"_s;
+    }
     // The cell's right edge is one past its last pixel.
     const int edge = rect.x() + rect.width();
     int x = rect.left() + dx;

@@ -19,8 +19,9 @@ using TGridDrawState = unsigned;
 // Writes one cell's text with the painter's brush (filling rect first), pen and font:
 // left alignment starts at rect.left + dx, right alignment ends 3 pixels before the cell's
 // right edge, centred text sits at the integer halves of both widths; the top is rect.top +
-// dy. Text that cannot fit is cut before it is measured, so a value of megabytes costs no
-// more than a short one. The painter's right-to-left direction mirrors the alignment unless
+// dy. Text wider than the cell keeps its start and ends in an elision mark ("…"), whatever
+// the alignment; it is cut before it is measured, so a value of megabytes costs no more
+// than a short one. The painter's right-to-left direction mirrors the alignment unless
 // rightToLeft says the text itself reads that way.
 void DrawCellText(QPainter* canvas, const QRect& rect, int dx, int dy, const QString& text,
                   Qt::Alignment alignment, bool rightToLeft = false);

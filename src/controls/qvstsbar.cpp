@@ -1,7 +1,29 @@
 #include "controls/qvstsbar.h"
 
 #include <QEvent>
-#include <QLabel>
+#include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
+
+QString TqvPanelLabel::shownText() const
+{
+    const int room = contentsRect().width() - 2 * std::max(margin(), 0);
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(room, 0));
+}
+
+void TqvPanelLabel::paintEvent(QPaintEvent* event)
+{
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, room, Qt::AlignLeft | (alignment() & Qt::AlignVertical_Mask), palette(),
+                          isEnabled(), shown, foregroundRole());
+}
 
 TqvStatusBar::TqvStatusBar(QWidget* parent) : QStatusBar(parent)
 {
@@ -10,7 +32,7 @@ TqvStatusBar::TqvStatusBar(QWidget* parent) : QStatusBar(parent)
 
 int TqvStatusBar::addPanel(int width)
 {
-    auto* label = new QLabel(this);
+    auto* label = new TqvPanelLabel(this);
     label->setTextFormat(Qt::PlainText);
     if (width >= 0) {
         label->setFixedWidth(width);

@@ -1,10 +1,23 @@
 #pragma once
 // The status bar of the program's windows: panels of text, and never the status tips of
 // actions or widgets, so a progress or connection text is not overwritten by hovering.
+#include <QLabel>
 #include <QPointer>
 #include <QStatusBar>
 
-class QLabel;
+// A text panel of a status bar. A text wider than the panel keeps its start and ends in an
+// elision mark, whatever the panel's alignment: a right-justified label would otherwise
+// show the end of a long hint and cut its start away.
+class TqvPanelLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // The text as the panel paints it.
+    [[nodiscard]] QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class TqvStatusBar : public QStatusBar {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "shell/fmain.h"
 
 #include "controls/qvprinter.h"
+#include "controls/qvstsbar.h"
 #include "core/qvsub_app.h"
 #include "core/widgets/qvhhelp.h"
 #include "shell/fmain_workspace_pane.h"
@@ -102,13 +103,13 @@ void TfrmMain::createLayout()
 
     QStatusBar* sts = statusBar();
     sts->setObjectName(u"stsMain"_s);
-    m_pnlHint = new QLabel;
+    m_pnlHint = new TqvPanelLabel;
     m_pnlHint->setFixedWidth(200);
     m_pnlHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pnlMiddle = new QLabel;
     m_pnlMiddle->setFixedWidth(20);
     m_pnlMiddle->setAlignment(Qt::AlignCenter);
-    m_pnlMessage = new QLabel;
+    m_pnlMessage = new TqvPanelLabel;
     m_pnlMessage->setMinimumWidth(50);
     sts->addWidget(m_pnlHint);
     sts->addWidget(m_pnlMiddle);

@@ -70,6 +70,10 @@ public:
     // the windows that copy the box's entries with their windows.
     [[nodiscard]] QWidget* ConnectionFormAt(int index) const;
     [[nodiscard]] QWidget* CurrentForm() const;
+    // Brings a child window the user asked for to the front: restored when minimised, made
+    // the active child, and the main window activated with it, so that the keyboard goes
+    // to the child even when a box shown while it was built had taken the activation.
+    void ShowChildWindow(QMdiSubWindow* sub);
     [[nodiscard]] QWidget* GetDBForm(const QString& ServerName) const;
     // The open child window of that class (or a derived one) with exactly that caption, the
     // last opened first; brought to the front when ShowWindow.
@@ -275,6 +279,7 @@ protected:
 
 private:
     void createActions();
+    void closeOtherWindows();
     void createCommands();
     void createMenus();
     void createToolBarButtons();

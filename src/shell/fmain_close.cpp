@@ -23,6 +23,18 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+    closeOtherWindows();
+}
+
+void TfrmMain::closeOtherWindows()
+{
+    // The program ends with its main window: the help window or another top-level window
+    // left open would keep it running with no main window to close it by.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w != this && w->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            w->close();
+    }
 }
 
 bool TfrmMain::FormCloseQuery()

@@ -102,6 +102,19 @@ QWidget* TfrmMain::GetDBForm(const QString& ServerName) const
     return nullptr;
 }
 
+void TfrmMain::ShowChildWindow(QMdiSubWindow* sub)
+{
+    if (sub->isMinimized())
+        sub->showNormal();
+    else
+        sub->show();
+    m_mdi->setActiveSubWindow(sub);
+    if (!isActiveWindow()) {
+        raise();
+        activateWindow();
+    }
+}
+
 QWidget* TfrmMain::FindWindow(const QMetaObject& AClass, const QString& ACaption, bool ShowWindow)
 {
     const std::vector<QMdiSubWindow*> children = childWindows();
@@ -109,13 +122,8 @@ QWidget* TfrmMain::FindWindow(const QMetaObject& AClass, const QString& ACaption
         QWidget* w = (*it)->widget();
         if (!w || !w->metaObject()->inherits(&AClass) || w->windowTitle() != ACaption)
             continue;
-        if (ShowWindow) {
-            if ((*it)->isMinimized())
-                (*it)->showNormal();
-            else
-                (*it)->show();
-            m_mdi->setActiveSubWindow(*it);
-        }
+        if (ShowWindow)
+            ShowChildWindow(*it);
         return w;
     }
     return nullptr;

@@ -58,6 +58,9 @@ void TfrmObject::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+    // Closed by itself, the window would leave its frame behind, empty and still active.
+    if (m_sub)
+        m_sub->close();
 }
 
 void TfrmObject::FormClose()

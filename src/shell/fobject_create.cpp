@@ -120,7 +120,7 @@ void TfrmObject::Connect(QString SID, QString UserID, const QString& Password, c
     CreateTaskButton(UserID, Server);
     ShowWorkSpace(false);
     if (m_sub)
-        m_sub->show();
+        m_main.ShowChildWindow(m_sub);
 }
 
 void TfrmObject::SetConnectionParams(const QString& SID, const QString& UserID, const QString& Password,

@@ -25,6 +25,14 @@ QColor colourOf(IndexBarLook::Colour c)
     return Qt::red;
 }
 
+// A number too wide for its cell keeps its start and ends in an elision mark: cut on the
+// left it would read as a different number.
+void drawNumber(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect, const QString& text)
+{
+    painter->drawText(rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                      option.fontMetrics.elidedText(text, Qt::ElideRight, std::max(rect.width(), 0)));
+}
+
 } // namespace
 
 IndexBarLook IndexBarLookFor(double ratio, int cellWidth, int reorganize, int rebuild)
@@ -81,11 +89,10 @@ void ObjectListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->fillRect(QRect(cell.left(), cell.top() + 2, look.barWidth, std::max(cell.height() - 4, 0)),
                           colourOf(look.colour));
         painter->setPen(textColour);
-        painter->drawText(option.rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, look.text);
+        drawNumber(painter, option, option.rect, look.text);
     } else if (ratio && indexRow && column == 6 && ListNumber(text)) {
         painter->setPen(textColour);
-        painter->drawText(inner, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QString::number(qint64(std::llround(*ListNumber(text) * 100.0))));
+        drawNumber(painter, option, inner, QString::number(qint64(std::llround(*ListNumber(text) * 100.0))));
     } else {
         const std::optional<double> number = column == 8 ? ListNumber(text) : std::nullopt;
         const bool red = number && *number > 0 && *number == std::floor(*number);

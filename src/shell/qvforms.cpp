@@ -103,11 +103,7 @@ void TqvForm::ShowChild()
                 FormActivate();
         });
     }
-    if (m_sub->isMinimized())
-        m_sub->showNormal();
-    else
-        m_sub->show();
-    m_main.mdiArea()->setActiveSubWindow(m_sub);
+    m_main.ShowChildWindow(m_sub);
 }
 
 // ---- owner and queries -------------------------------------------------------------------
@@ -246,6 +242,11 @@ void TqvForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    // A window that closes itself leaves its frame in the area, empty and still active:
+    // closing the frame too lets the area activate the next window (the frame's own close
+    // lands here first and is not repeated).
+    if (m_sub)
+        m_sub->close();
 }
 
 // ---- keys --------------------------------------------------------------------------------

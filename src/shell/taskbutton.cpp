@@ -16,16 +16,10 @@ QToolButton* CreateTaskButton(TfrmMain& main, QWidget* window, int image, QPoint
     button->setCheckable(true);
     button->setAutoExclusive(true);   // one pressed button among the task bar's
     QObject::connect(window, &QWidget::windowTitleChanged, button, &QToolButton::setToolTip);
-    QMdiArea* area = main.mdiArea();
-    QObject::connect(button, &QToolButton::clicked, window, [area, window] {
-        for (QMdiSubWindow* sub : area->subWindowList()) {
-            if (sub->widget() != window)
-                continue;
-            if (sub->isMinimized())
-                sub->showNormal();
-            else
-                sub->show();
-            area->setActiveSubWindow(sub);
+    QObject::connect(button, &QToolButton::clicked, window, [&main, window] {
+        for (QMdiSubWindow* sub : main.mdiArea()->subWindowList()) {
+            if (sub->widget() == window)
+                main.ShowChildWindow(sub);
         }
     });
     // The bar keeps its buttons in the order they came, so a new one lands at the far right.

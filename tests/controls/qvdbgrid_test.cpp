@@ -5,6 +5,7 @@
 #include "controls/qvdbgrid.h"
 #include "controls/qvdbgrid_edit.h"
 #include "controls/qvdbgrid_testdata.h"
+#include "support/painttextrecorder.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "platform/db/dbtypes.h"
 #include "core/widgets/qvmsgdlg_test.h"
@@ -296,6 +297,49 @@ TEST_F(GridV, AHostRecoloursACellAndDrawsItAgain)
     EXPECT_EQ(img.pixelColor(painted.right() - 3, painted.top() + 1), QColor(255, 0, 0));
     const QRect plain = grid.visualRect(grid.model()->index(2, 2));
     EXPECT_EQ(img.pixelColor(plain.right() - 3, plain.top() + 1), grid.palette().color(QPalette::Base));
+}
+
+TEST_F(GridV, ACutValueShowsAnElisionMark)
+{
+    struct Case {
+        const char* why;
+        FieldType type;
+        QString value;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a fraction whose start would be cut off", FieldType::Float, u"0.3333333333"_s, true},
+        {"a number whose whole part would be cut off", FieldType::BCD, u"33333.6666666667"_s, true},
+        {"a number that fits", FieldType::Integer, u"7"_s, false},
+        {"a text cut at its end", FieldType::String, u"zyxwvutsrqponmlkjihgfedcba"_s, true},
+    };
+    std::vector<FieldDef> defs;
+    MemoryDataSet::Row row;
+    for (const Case& c : cases) {
+        defs.push_back(fieldDef(QString::fromLatin1(c.why), c.type, 30));
+        row.push_back(c.value);
+    }
+    ds.open(defs, {row});
+    grid.setDataSet(&ds);
+    for (int i = 0; i < grid.Columns().Count(); ++i)
+        grid.Columns()[i]->SetWidth(48);
+    grid.show();
+    PaintTextRecorder painted(grid.viewport()->size());
+    grid.viewport()->render(&painted);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto shown = std::find_if(painted.texts.cbegin(), painted.texts.cend(), [&c](const QString& t) {
+            return !t.isEmpty() && c.value.startsWith(t.chopped(t.endsWith(u'…') ? 1 : 0));
+        });
+        ASSERT_NE(shown, painted.texts.cend()) << painted.texts.join(u" | "_s).toStdString();
+        if (c.cut) {
+            EXPECT_TRUE(shown->endsWith(u'…')) << shown->toStdString();
+            EXPECT_GT(shown->size(), 1) << "the start of the value stays readable";
+        } else {
+            EXPECT_EQ(*shown, c.value);
+        }
+    }
 }
 
 TEST(DrawCellText, RightAlignedTextEndsThreePixelsBeforeTheEdge)

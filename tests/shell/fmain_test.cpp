@@ -5,6 +5,7 @@
 #include "shell/fmain.h"
 #include "shell/ilogonstep.h"
 #include "support/loopbackhttp.h"
+#include "support/painttextrecorder.h"
 #include "support/qvtest.h"
 #include "fmain_fakes_test.h"
 #include "core/widgets/qvmsgdlg.h"
@@ -20,9 +21,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QUrl>
 
@@ -262,6 +266,30 @@ TEST_F(MainWindow, NewsItemIsMarkedOnlyForNewsNewerThanLastRead)
         ASSERT_TRUE(QTest::qWaitFor([&main] { return !main.NewsCheckRunning(); }, 20000));
         EXPECT_EQ(main.NewsMarked(), c.marked);
         EXPECT_EQ(server.requests().size(), c.headers.isEmpty() ? 0 : 1);
+    }
+}
+
+TEST_F(MainWindow, ALongHintKeepsItsStartInTheStatusBar)
+{
+    TfrmMain main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const QList<QLabel*> panels = main.statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(panels.size(), 3);
+    QLabel* hint = panels.first();
+    for (const QString& tip : {u"新規テーブル"_s, u"選択したオブジェクトのソースを表示し、定義を変更したうえでコンパイルします。"_s}) {
+        SCOPED_TRACE(tip.toStdString());
+        QStatusTipEvent event(tip);
+        QCoreApplication::sendEvent(&main, &event);
+        PaintTextRecorder painted(hint->size());
+        hint->render(&painted);
+        // Runs of different scripts come as separate items of one line.
+        const QString shown = painted.texts.join(QString());
+        if (shown != tip) {
+            EXPECT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+            EXPECT_TRUE(tip.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+        EXPECT_EQ(shown == tip, hint->fontMetrics().horizontalAdvance(tip) <= hint->contentsRect().width());
     }
 }
 

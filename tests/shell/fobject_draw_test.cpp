@@ -1,7 +1,10 @@
 // The fragmentation bars' colours, widths and texts, and which list texts read as numbers.
 #include "controls/qvcomctrls.h"
 #include "shell/fobject_draw.h"
+#include "support/painttextrecorder.h"
 #include "support/qvtest.h"
+
+#include <algorithm>
 
 namespace fobject_draw_test {
 
@@ -59,6 +62,29 @@ TEST(IndexBars, TheDelegateDrawsBarsOnlyForIndexRowsWithReadableFragmentation)
     EXPECT_FALSE(redIn(1)) << "a text that is no number is drawn as text";
     state.fragmentShown = false;
     EXPECT_FALSE(redIn(0)) << "no bars while fragmentation is not shown";
+}
+
+TEST(IndexBars, NumbersTooWideForTheirCellShowThatTheyAreCut)
+{
+    TqvListView list;
+    list.setColumns({{u"名前"_s, 80}, {u"DB"_s, 40}, {u"所有者"_s, 40}, {u"タイプ"_s, 60}, {u"テーブル"_s, 60},
+                     {u"断片化"_s, 22}, {u"ページ"_s, 32}, {u"x"_s, 40}});
+    list.addItem(TqvListItem{u"IX1"_s, {u"db"_s, u"dbo"_s, u"INDEX"_s, u"T"_s, u"0.31"_s, u"123456.5"_s}});
+    ObjectListDrawState state;
+    state.ownDrawing = true;
+    state.fragmentShown = true;
+    list.setItemDelegate(new ObjectListDelegate([&] { return state; }, &list));
+    list.resize(500, 200);
+    list.show();
+    PaintTextRecorder painted(list.viewport()->size());
+    list.viewport()->render(&painted);
+    for (const QString& whole : {u"31%"_s, u"12345650"_s}) {
+        SCOPED_TRACE(whole.toStdString());
+        const bool markedCut = std::any_of(painted.texts.cbegin(), painted.texts.cend(), [&whole](const QString& t) {
+            return t.size() > 1 && t.endsWith(u'…') && whole.startsWith(t.chopped(1));
+        });
+        EXPECT_TRUE(markedCut) << painted.texts.join(u" | "_s).toStdString();
+    }
 }
 
 } // namespace fobject_draw_test

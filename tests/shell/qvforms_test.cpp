@@ -5,6 +5,7 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
+#include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
@@ -13,6 +14,7 @@
 #include "shell/shell_sql.h"
 #include "fobject_fakes_test.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -24,6 +26,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace qvforms_test {
 
@@ -351,6 +355,65 @@ TEST_F(TqvFormTest, CompileThatSavesLetsTheWindowCloseAndUnmodifiedClosesSilentl
     EXPECT_EQ(form->compiles, 1);
     EXPECT_EQ(form->saves, 2);
     delete form;
+}
+
+TEST_F(TqvFormTest, ClosingAMaximizedWindowActivatesTheNextOne)
+{
+    struct Road {
+        const char* why;
+        std::function<void(TfrmMain&, QWidget&)> close;
+    };
+    const Road roads[] = {
+        {"the window closes itself", [](TfrmMain&, QWidget& w) { w.close(); }},
+        {"its frame is closed", [](TfrmMain&, QWidget& w) { w.parentWidget()->close(); }},
+        {"the window menu closes it", [](TfrmMain& m, QWidget&) { m.Action(u"actWindowClose"_s)->trigger(); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.why);
+        auto* first = new ProbeForm(*main);
+        first->setWindowTitle(u"first"_s);
+        first->CreateTaskButton();
+        first->ShowChild();
+        auto* second = new ProbeForm(*main);
+        second->setWindowTitle(u"second"_s);
+        second->CreateTaskButton();
+        second->ShowChild();
+        subOf(second)->showMaximized();
+        ASSERT_EQ(main->windowTitle(), u"Quarvel for SQL Server - [second]"_s);
+
+        road.close(*main, *second);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1) << "no empty frame stays";
+        EXPECT_EQ(main->mdiArea()->activeSubWindow(), subOf(first));
+        EXPECT_TRUE(subOf(first)->isMaximized());
+        EXPECT_EQ(main->windowTitle(), u"Quarvel for SQL Server - [first]"_s);
+        EXPECT_TRUE(first->FTaskButton()->isChecked());
+        delete subOf(first);
+    }
+}
+
+TEST_F(TqvFormTest, AWindowOpenedAfterAnErrorBoxComesToTheFrontWithTheFocus)
+{
+    auto* current = new ProbeForm(*main);
+    current->ShowChild();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    current->probe->setFocus();
+
+    ProbeForm* opened = nullptr;
+    // As a window whose first read fails: the box comes and goes before the window shows.
+    QAction open(u"open"_s);
+    QObject::connect(&open, &QAction::triggered, [&] {
+        whenModal<TqvMsgDialog>([](TqvMsgDialog& box) { box.button(IDOK)->click(); });
+        MsgBox(u"読み込めませんでした。"_s, MB_ICONWARNING);
+        opened = new ProbeForm(*main);
+        opened->ShowChild();
+    });
+    open.trigger();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main.get())) << "the main window takes the activation back";
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), subOf(opened));
+    EXPECT_EQ(QApplication::focusWidget(), opened->probe);
 }
 
 TEST_F(TqvFormTest, CtrlPageKeysSwitchPagesAndAreConsumed)

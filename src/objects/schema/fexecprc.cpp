@@ -118,20 +118,23 @@ void TfrmExecProc::createLayout()
     auto* names = new QHBoxLayout(pnlName);
     names->setContentsMargins(8, 0, 0, 0);
     m_cmbDataBase = new QComboBox(pnlName);
+    m_cmbDataBase->setObjectName(u"cmbDataBase"_s);
     m_cmbSchema = new QComboBox(pnlName);
+    m_cmbSchema->setObjectName(u"cmbSchema"_s);
     for (QComboBox* box : {m_cmbDataBase, m_cmbSchema})
         box->setEditable(true);
     m_txtName = new QLineEdit(pnlName);
+    m_txtName->setObjectName(u"txtName"_s);
     names->addWidget(new QLabel(u"データベース"_s, pnlName));
     names->addWidget(m_cmbDataBase);
     names->addWidget(new QLabel(u"所有者"_s, pnlName));
     names->addWidget(m_cmbSchema);
     names->addWidget(new QLabel(u"名前"_s, pnlName));
     names->addWidget(m_txtName);
-    // Display only: the window runs the program it was opened for.
-    m_cmbSchema->setEnabled(false);
+    // Display only: the window runs the program it was opened for, in its database, so
+    // nothing typed here could change what runs.
+    pnlName->setEnabled(false);
     m_txtName->setReadOnly(true);
-    m_txtName->setEnabled(false);
     m_tolCmd->addWidget(pnlName);
     root->addWidget(m_tolCmd);
 

@@ -13,6 +13,7 @@
 #include "support/msgboxrecorder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -96,6 +97,25 @@ TEST_F(ExecProcWindow, KeysMoveBetweenValuesAndKeepWhatWasTyped)
     EXPECT_TRUE(w->txtOutput()->toPlainText().contains(u"@b : returned\n"_s)) << w->txtOutput()->toPlainText().toStdString();
     EXPECT_EQ(w->Params()[1].value, u"6"_s) << "values stay for the next run";
     EXPECT_TRUE(main->MessageText().startsWith(u"処理時間(HH:MM:SS.Ms)："_s));
+}
+
+TEST_F(ExecProcWindow, TheNamePanelOnlyShowsWhatRuns)
+{
+    TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"p"_s, 51);
+    auto* panel = w->findChild<QWidget*>(u"pnlName"_s);
+    ASSERT_NE(panel, nullptr);
+    const QList<QComboBox*> boxes = panel->findChildren<QComboBox*>();
+    ASSERT_EQ(boxes.size(), 2);
+    const QList<QLineEdit*> name = {boxes[0]->lineEdit(), boxes[1]->lineEdit(), panel->findChild<QLineEdit*>(u"txtName"_s)};
+    const QStringList shown = {u"Sales"_s, u"dbo"_s, u"p"_s};
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        SCOPED_TRACE(shown[i].toStdString());
+        ASSERT_NE(name[i], nullptr);
+        name[i]->setFocus();
+        QTest::keyClicks(name[i], u"Other"_s);
+        EXPECT_EQ(name[i]->text(), shown[i]) << "nothing can be typed there";
+        EXPECT_FALSE(name[i]->isEnabled());
+    }
 }
 
 TEST_F(ExecProcWindow, AnOpenWindowForTheSameProgramComesForward)
