@@ -9,6 +9,7 @@
 #include "operations/fcomp.h"
 #include "operations/fcomp_sql.h"
 #include "operations/listexport.h"
+#include "operations/ownwriters_test.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
@@ -21,6 +22,8 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace fcomp_gui_test {
 
@@ -38,10 +41,10 @@ QJsonArray objectRows(std::initializer_list<std::array<const char16_t*, 4>> rows
 }
 
 QJsonObject compareEntry(const QString& database, int side, const QJsonArray& rows,
-                         const QString& schema = AllSchemasText())
+                         const QString& schema = AllSchemasText(), int version = 13)
 {
     CompareQueryInput in;
-    in.server = ServerKind{13, false, 13};
+    in.server = ServerKind{version, false, version};
     in.database = database;
     in.schema = schema;
     in.side = side;
@@ -323,6 +326,105 @@ TEST_F(CompareWindow, AllSchemasAgainstOneSchemaOfTheSamePlaceRuns)
     EXPECT_EQ(boxes.texts(), QStringList{u"オブジェクト比較を終了しました。"_s});
     // All schemas against dbo of one database: dbo's table pairs first, the rest is side 1's alone.
     EXPECT_EQ(rows(), (QStringList{u"T1=内容一致"_s, u"V1=比較先１にのみ存在"_s, u"P1=比較先１にのみ存在"_s}));
+}
+
+// ---- the program's own script writers on a version 9 and a version 13 server ---------------
+
+// A connection to Sales on a server of `version` whose catalog holds the table Items, the
+// view v and the procedure p (its source `procSource`) and lists `objects` for the run.
+QJsonObject writersFixture(int version, int side, const QJsonArray& objects, const QString& procSource)
+{
+    const QString productVersion = u"%1.0.5000.0"_s.arg(version);
+    QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
+    fixture.insert(u"server"_s, QJsonObject{{u"version"_s, productVersion}, {u"driver"_s, u"scripted"_s}});
+    fixture = withValue(withValue(std::move(fixture), ProductVersionSql(), productVersion), TreeVersionSql(),
+                        productVersion);
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    statements << compareEntry(u"Sales"_s, side, objects, AllSchemasText(), version);
+    for (const QString& file : {u"table-items.json"_s, u"compare-writers.json"_s}) {
+        for (const QJsonValue& v :
+             readFixtureJson(QStringLiteral(QV_TEST_DATA_DIR "/fixtures/") + file).value(u"statements"_s).toArray()) {
+            QJsonObject entry = v.toObject();
+            if (entry.value(u"id"_s) == u"module.qrySource"_s && entry.value(u"params"_s)[1] == u"p"_s)
+                entry.insert(u"rows"_s, QJsonArray{QJsonArray{procSource}});
+            statements << entry;
+        }
+    }
+    fixture.insert(u"statements"_s, statements);
+    return fixture;
+}
+
+class CompareThroughWriters : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        m_savedScript = ScriptOption;
+        ScriptOption.Database = 1;
+        ScriptOption.Owner = 0;
+        ScriptOption.Index = true;
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        ScriptOption = m_savedScript;
+        WindowTest::TearDown();
+    }
+
+    QPointer<TfrmComp> window;
+
+private:
+    OwnScriptWriters m_writers;
+    TScriptOption m_savedScript;
+};
+
+TEST_F(CompareThroughWriters, AV9AndAV13DatabaseDifferOnlyWhereTheirObjectsDo)
+{
+    ScriptedBackEnd* backEnd9 = nullptr;
+    ScriptedBackEnd* backEnd13 = nullptr;
+    const QJsonArray objects9 = objectRows({{u"P", u"onlyV9", u"dbo", nullptr},
+                                            {u"P", u"p", u"dbo", nullptr},
+                                            {u"U", u"Items", u"dbo", nullptr},
+                                            {u"V", u"v", u"dbo", nullptr}});
+    const QJsonArray objects13 = objectRows({{u"FN", u"onlyV13", u"dbo", nullptr},
+                                             {u"P", u"p", u"dbo", nullptr},
+                                             {u"U", u"Items", u"dbo", nullptr},
+                                             {u"V", u"v", u"dbo", nullptr}});
+    TfrmObject* v9 = TfrmObject::Create(
+        *main, u"Sales"_s, u"sa"_s, u"pw"_s, u"old"_s,
+        std::make_unique<ScriptedConnection>(writersFixture(9, 1, objects9, u"create proc dbo.p as\r\nselect 1\r\n"_s),
+                                             backEnd9));
+    TfrmObject* v13 = TfrmObject::Create(
+        *main, u"Sales"_s, u"sa"_s, u"pw"_s, u"new"_s,
+        std::make_unique<ScriptedConnection>(writersFixture(13, 2, objects13, u"create proc dbo.p as\r\nselect 2\r\n"_s),
+                                             backEnd13));
+    ASSERT_NE(v9, nullptr);
+    ASSERT_NE(v13, nullptr);
+    ASSERT_EQ(v9->DBVer(), 9);
+    ASSERT_EQ(v13->DBVer(), 13);
+    window = TfrmComp::ShowWindow(*v9);
+    window->cmbConnect2->setCurrentIndex(window->cmbConnect2->findText(u"sa @ new.Sales"_s));
+    MsgBoxRecorder boxes;
+    window->btnExecClick();
+    EXPECT_EQ(boxes.texts(), QStringList{u"オブジェクト比較を終了しました。"_s});
+    QStringList rows;
+    for (int i = 0; i < window->lstComp->count(); ++i) {
+        const TqvListItem item = window->lstComp->item(i);
+        rows << item.caption + u'=' + item.subItems.value(3);
+        EXPECT_TRUE(item.toolTip.isEmpty()) << item.toolTip.toStdString();
+    }
+    // The same table and view read from either catalog give the same scripts.
+    EXPECT_EQ(rows, (QStringList{u"v=内容一致"_s, u"Items=内容一致"_s, u"p=内容不一致"_s, u"onlyV9=比較先１にのみ存在"_s,
+                                 u"onlyV13=比較先２にのみ存在"_s}));
+    // Each side's table was read with its own version's catalog queries.
+    const auto readTemporal = [](const ScriptedBackEnd& b) {
+        return std::ranges::any_of(b.calls(), [](const ScriptedCall& c) { return c.queryId == u"table.qryTemporal"_s; });
+    };
+    EXPECT_FALSE(readTemporal(*backEnd9));
+    EXPECT_TRUE(readTemporal(*backEnd13));
+    EXPECT_TRUE(backEnd9->failures().isEmpty()) << backEnd9->failures().join(u'\n').toStdString();
+    EXPECT_TRUE(backEnd13->failures().isEmpty()) << backEnd13->failures().join(u'\n').toStdString();
 }
 
 } // namespace

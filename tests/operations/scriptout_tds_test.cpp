@@ -3,12 +3,8 @@
 // writer from the catalog answers and written into its file, compared with golden scripts.
 #include "controls/qvcomctrls.h"
 #include "core/qvsub_options.h"
-#include "objects/common/fsource_load.h"
-#include "objects/common/scriptwriter_sql.h"
-#include "objects/tables/fview_load.h"
-#include "objects/tables/ftable_script_sql.h"
+#include "operations/ownwriters_test.h"
 #include "operations/scriptout.h"
-#include "platform/text/textcodec.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "shell/fobject_print.h"
@@ -28,20 +24,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonObject readJson(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
-
 // The object list's logon answers, then the catalog answers of the three objects; written
 // into the test's home folder for the server.
 QString writeFixture(const QString& folder, const QString& scenario)
 {
-    QJsonObject fixture = readJson(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
+    QJsonObject fixture = readFixtureJson(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
     QJsonArray statements = fixture.value(u"statements"_s).toArray();
-    for (const QJsonValue& v : readJson(QStringLiteral(QV_TEST_DATA_DIR) + scenario).value(u"statements"_s).toArray())
+    for (const QJsonValue& v : readFixtureJson(QStringLiteral(QV_TEST_DATA_DIR) + scenario).value(u"statements"_s).toArray())
         statements << v;
     fixture.insert(u"statements"_s, statements);
     const QString path = QDir(folder).filePath(u"scriptout-tds.json"_s);
@@ -56,16 +45,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        m_savedWriters = ScriptWriters();
         m_savedScript = ScriptOption;
-        // The program's own writers, as the table, view and source windows register them.
-        ScriptWriters() = ScriptWriterRegistry{};
-        ScriptWriters().add(kObjTable, writeTableScript);
-        ScriptWriters().add(kObjView, writeViewScript);
-        ScriptWriters().add(kObjProcedure, [](Connection& db, const ScriptRequest& r, const ScriptEnv& env,
-                                              ScriptSink& sink) {
-            return writeModuleScript(db, r, env, sink, ModuleKind::Procedure);
-        });
         ScriptOption = TScriptOption{};
         ScriptOption.Database = 0;
         ScriptOption.Owner = 0;
@@ -84,7 +64,6 @@ protected:
         TfrmObject::SetObjectCommand(u"actScript"_s, {});
         SetObjectScriptSource(nullptr);
         SetScriptOptionPrompt({});
-        ScriptWriters() = m_savedWriters;
         ScriptOption = m_savedScript;
         WindowTest::TearDown();
     }
@@ -113,7 +92,7 @@ protected:
     QTemporaryDir dir;
 
 private:
-    ScriptWriterRegistry m_savedWriters;
+    OwnScriptWriters m_writers;
     TScriptOption m_savedScript;
 };
 
