@@ -1,6 +1,43 @@
 #include "operations/scriptout_sql.h"
 
+#include <QBuffer>
+#include <QIODevice>
+
 namespace {
+
+// The stream of a CREATE run after a DROP run: the DROP text, held until now, goes out just
+// before the first bytes of the CREATE text. A CREATE run that fails before it writes
+// anything so leaves no DROP text behind, which would drop the object and never make it
+// again.
+class AfterDropDevice final : public QIODevice {
+public:
+    AfterDropDevice(QIODevice& target, QByteArray dropText) : m_target(target), m_drop(std::move(dropText))
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    // Writes the DROP text if no CREATE text took it along; false when the stream refused it.
+    bool flushDrop()
+    {
+        if (m_drop.isEmpty())
+            return true;
+        if (m_target.write(m_drop) != m_drop.size())
+            return false;
+        m_drop.clear();
+        return true;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        return flushDrop() ? m_target.write(data, size) : -1;
+    }
+
+private:
+    QIODevice& m_target;
+    QByteArray m_drop;
+};
 
 int severity(ScriptWriteStatus status)
 {
@@ -37,13 +74,20 @@ ScriptWriteResult OutputScript(const ScriptWriterRegistry& writers, Connection& 
                                int ObjectType, const ScriptRequest& request, const ScriptStream& stream,
                                bool AppendDrop)
 {
-    ScriptWriteResult dropResult;
-    if (AppendDrop)
-        dropResult = writers.write(ObjectType, db, request, env, stream);
     ScriptEnv create = env;
     create.script.Drop = false;
-    const ScriptWriteResult createResult = writers.write(ObjectType, db, request, create, stream);
-    return AppendDrop ? worse(dropResult, createResult) : createResult;
+    if (!AppendDrop || !stream.device)
+        return writers.write(ObjectType, db, request, create, stream);
+    QBuffer dropText;
+    dropText.open(QIODevice::WriteOnly);
+    const ScriptWriteResult dropResult =
+        writers.write(ObjectType, db, request, env, ScriptStream{&dropText, stream.memory});
+    AfterDropDevice device(*stream.device, dropText.data());
+    ScriptWriteResult createResult =
+        writers.write(ObjectType, db, request, create, ScriptStream{&device, stream.memory});
+    if (createResult.status == ScriptWriteStatus::Written && !device.flushDrop())
+        createResult = ScriptWriteResult::failed(stream.device->errorString());
+    return worse(dropResult, createResult);
 }
 
 ScriptWriteResult OutputScript(Connection& db, const ScriptEnv& env, int ObjectType, const ScriptRequest& request,

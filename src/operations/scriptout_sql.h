@@ -11,7 +11,8 @@ class Connection;
 // works on its own copy of env, so the caller's options never change, and the CREATE run
 // comes also when the first one failed. Never throws: the worse of the two results comes
 // back with its reason (a code without a writer fails and writes nothing). A failed or
-// missing object leaves the stream as it was, as the registry's sink does.
+// missing object leaves the stream as it was, as the registry's sink does; the DROP text
+// reaches the stream only together with a CREATE text.
 [[nodiscard]] ScriptWriteResult OutputScript(const ScriptWriterRegistry& writers, Connection& db, const ScriptEnv& env,
                                              int ObjectType, const ScriptRequest& request, const ScriptStream& stream,
                                              bool AppendDrop);

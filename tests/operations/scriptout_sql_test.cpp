@@ -25,6 +25,7 @@ struct RecordingWriter {
     QStringList* runs = nullptr;
     QString kind;
     bool throwOnDrop = false;
+    bool throwOnCreate = false;
 
     ScriptWriteResult operator()(Connection&, const ScriptRequest& r, const ScriptEnv& env, ScriptSink& sink) const
     {
@@ -32,6 +33,8 @@ struct RecordingWriter {
         runs->append(kind + u' ' + pass);
         if (env.script.Drop && throwOnDrop)
             throw std::runtime_error("drop refused");
+        if (!env.script.Drop && throwOnCreate)
+            throw std::runtime_error("create refused");
         WriteScriptItems(sink, {u"-- "_s + pass + u' ' + r.name, kGoItem}, env);
         return ScriptWriteResult::written();
     }
@@ -108,6 +111,19 @@ TEST(OutputScript, AFailedDropRunStillGetsItsCreateRunAndIsReported)
     EXPECT_EQ(r.result.status, ScriptWriteStatus::Failed);
     EXPECT_EQ(r.result.reason, u"drop refused"_s);
     EXPECT_EQ(ScriptOption.Drop, before.Drop) << "the program's options stay as they were";
+}
+
+// A DROP text without its CREATE text would drop the object and never make it again.
+TEST(OutputScript, AFailedCreateRunLeavesNoDropTextBehind)
+{
+    QStringList runs;
+    ScriptWriterRegistry writers;
+    writers.add(51, RecordingWriter{&runs, u"procedure"_s, false, true});
+    const Output r = runScript(writers, 51, true, true);
+    EXPECT_EQ(runs, (QStringList{u"procedure DROP"_s, u"procedure CREATE"_s}));
+    EXPECT_EQ(r.text, QString());
+    EXPECT_EQ(r.result.status, ScriptWriteStatus::Failed);
+    EXPECT_EQ(r.result.reason, u"create refused"_s);
 }
 
 TEST(OutputScript, CodesWithoutAWriterFailAndWriteNothing)

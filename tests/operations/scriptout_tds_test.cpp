@@ -8,6 +8,7 @@
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "shell/fobject_print.h"
+#include "support/fixturejson.h"
 #include "support/msgboxrecorder.h"
 #include "support/objecttest.h"
 #include "support/tdsserver/tdstestserver.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 
 namespace scriptout_tds_test {
@@ -24,20 +24,33 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The object list's logon answers, then the catalog answers of the three objects; written
-// into the test's home folder for the server.
-QString writeFixture(const QString& folder, const QString& scenario)
+// The object list's logon answers, then the catalog answers of the three objects.
+QJsonObject serverFixture()
 {
     QJsonObject fixture = readFixtureJson(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
     QJsonArray statements = fixture.value(u"statements"_s).toArray();
-    for (const QJsonValue& v : readFixtureJson(QStringLiteral(QV_TEST_DATA_DIR) + scenario).value(u"statements"_s).toArray())
+    const QString scenario = QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/scriptout-tds.json"_s;
+    for (const QJsonValue& v : readFixtureJson(scenario).value(u"statements"_s).toArray())
         statements << v;
     fixture.insert(u"statements"_s, statements);
-    const QString path = QDir(folder).filePath(u"scriptout-tds.json"_s);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(QJsonDocument(fixture).toJson());
-    return path;
+    return fixture;
+}
+
+// The same with the reads whose parameters are `params` answered by the server's lock
+// time-out instead of their rows.
+QJsonObject timingOut(QJsonObject fixture, const QList<QJsonArray>& params)
+{
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        QJsonObject entry = statements[i].toObject();
+        if (!params.contains(entry.value(u"params"_s).toArray()))
+            continue;
+        entry.insert(u"error"_s, QJsonObject{{u"number"_s, 1222}, {u"class"_s, 16},
+                                             {u"message"_s, u"Lock request time out period exceeded."_s}});
+        statements[i] = entry;
+    }
+    fixture.insert(u"statements"_s, statements);
+    return fixture;
 }
 
 class ScriptOutputOnFreeTds : public WindowTest {
@@ -103,7 +116,8 @@ TEST_F(ScriptOutputOnFreeTds, EachObjectsFileHoldsItsDropAndCreate)
     QString why;
     if (!TdsTestServer::available(&why))
         GTEST_SKIP() << why.toStdString();
-    TdsTestServer server(writeFixture(home.path(), u"/fixtures/scriptout-tds.json"_s));
+    const FixtureFile fixture(serverFixture());
+    TdsTestServer server(fixture.path());
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     TfrmObject* list =
         TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
@@ -116,6 +130,29 @@ TEST_F(ScriptOutputOnFreeTds, EachObjectsFileHoldsItsDropAndCreate)
     }
     const QStringList unexpected = server.takeUnexpected();
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u"\n\n"_s).toStdString();
+    list->close();
+}
+
+TEST_F(ScriptOutputOnFreeTds, AReadTheServerRefusesIsNamedWithItsTextAndItsPartLeftOut)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const FixtureFile fixture(timingOut(serverFixture(), {QJsonArray{u"IX_Items_name"_s, u"dbo"_s},
+                                                          QJsonArray{u"dbo"_s, u"p"_s}}));
+    TdsTestServer server(fixture.path());
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    TfrmObject* list =
+        TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(run(*list), QStringList{u"スクリプトが出力されました。\n\n"
+                                      u"出力できなかったオブジェクト: 1 件\n"
+                                      u"dbo.p: Lock request time out period exceeded.\n\n"
+                                      u"一部を出力できなかったオブジェクト: 1 件\n"
+                                      u"dbo.Items: IX_Items_name: Lock request time out period exceeded."_s});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{u"Items.SQL"_s, u"v.SQL"_s}))
+        << "no file holds the procedure's DROP without its CREATE";
+    EXPECT_FALSE(read(u"Items.SQL"_s).contains(u"CREATE INDEX"_s));
     list->close();
 }
 
