@@ -4,8 +4,9 @@
 // through the writer registry, with its indexes; once with CREATE texts alone and once with
 // the DROP text before each (the writer then reads the table twice).
 //
-// Every table answers the same catalog rows (the fixture's entries match any table), so the
-// figures are the program's own work per object, not the fixture's lookups. Printed: objects
+// Every table answers the same catalog rows (the fixture's entries match any table; the
+// key and the indexes keep one name, and the index reads name the table "T"), so the figures
+// are the program's own work per object, not the fixture's lookups. Printed: objects
 // per second, ms per object and the statements per object (on a server each one is a round
 // trip: the wall time there is about statements x latency on top of these figures).
 #include "bench_env.h"
@@ -24,6 +25,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -39,11 +41,20 @@ QString col(int i)
 }
 
 // Entries without parameters: each answers the statement of its id for every table.
-QJsonObject any(const QString& id, const QStringList& columns, const QJsonArray& rows)
+QJsonObject anyRows(const QString& id, const QStringList& columns, const QJsonArray& rows)
 {
     QJsonObject entry = fixtureEntryRows(id, {}, columns, rows);
     entry.remove(u"params"_s);
     return entry;
+}
+
+// The same with the rows as a braced list (one braced QJsonArray alone would be the rows).
+QJsonObject any(const QString& id, const QStringList& columns, std::initializer_list<QJsonArray> rows)
+{
+    QJsonArray all;
+    for (const QJsonArray& row : rows)
+        all.append(row);
+    return anyRows(id, columns, all);
 }
 
 QJsonObject catalogFixture()
@@ -65,7 +76,7 @@ QJsonObject catalogFixture()
                                   i == 3 ? QJsonValue(u"((0))"_s) : null, i == 2 ? QJsonValue(u"名前"_s) : null,
                                   0, i == 1 ? u"Y"_s : u"N"_s, 0, null, null});
     }
-    s << any(u"table.qryColumn"_s,
+    s << anyRows(u"table.qryColumn"_s,
              {u"COLUMN_NAME"_s, u"DATA_TYPE"_s, u"CHARACTER_OCTET_LENGTH"_s, u"NUMERIC_PRECISION"_s, u"NUMERIC_SCALE"_s,
               u"CHARACTER_MAXIMUM_LENGTH"_s, u"IS_NULLABLE"_s, u"COLUMN_DEFAULT"_s, u"comment"_s, u"isIdentity"_s,
               u"isPrimary"_s, u"scale"_s, u"collation"_s, u"masking_function"_s},
