@@ -442,7 +442,9 @@ const QJsonObject* ScriptedBackEnd::match(const QString& rest, const Command& cm
 
 void ScriptedBackEnd::fail(const Command& cmd, int element)
 {
-    QString text = u"unexpected statement in database %1:\n%2"_s.arg(m_database, cmd.sql);
+    // The query id names the statement for a fixture entry, shorter than its text.
+    const QString id = cmd.queryId.isEmpty() ? QString() : u" (query id %1)"_s.arg(cmd.queryId);
+    QString text = u"unexpected statement in database %1%2:\n%3"_s.arg(m_database, id, cmd.sql);
     if (cmd.params && cmd.params->count() > 0) {
         QStringList values;
         for (const Param& p : *cmd.params)
