@@ -1,0 +1,140 @@
+// The demo session walked: the program logs on to the demo fixture as the README tells a
+// user to (server "scripted:demo-v13" found through QV_SCRIPTED_DIR, user sa), and every
+// command of the program's windows runs on it: every object opener on a demo object and on
+// a new one, every main-window command with an opener, the new-object buttons, every enabled
+// object-menu command on a demo object of each kind, and the list and tree refills. The demo
+// answers every statement they send (one it does not know fails the walk with its full
+// text), every existing object's window opens, and no command shows an error.
+// Each command is listed by name on standard output.
+#include "app/programwalk_test.h"
+#include "support/msgboxrecorder.h"
+
+#include <iostream>
+
+using namespace Qt::StringLiterals;
+
+namespace app_demo_test {
+
+// The shop database's objects the walk opens, by kind: schema (a schedule: its id) and name;
+// an index, trigger or constraint also names its table.
+struct DemoObject {
+    QList<int> codes;
+    QString schema;
+    QString name;
+    QString table;
+};
+
+const QList<DemoObject>& demoObjects()
+{
+    static const QList<DemoObject> objects{
+        {{1, 116, 118}, u"dbo"_s, u"Sales"_s, {}},
+        {{2, 3}, u"dbo"_s, u"clerk"_s, {}},
+        {{4, 125, 126}, u"dbo"_s, u"shop"_s, {}},
+        {{45}, u"dbo"_s, u"Customers"_s, {}},
+        {{46}, u"dbo"_s, u"IX_Orders_Date"_s, u"Orders"_s},
+        {{47}, u"dbo"_s, u"vCustomerOrders"_s, {}},
+        {{51}, u"dbo"_s, u"usp_MonthlyReport"_s, {}},
+        {{52}, u"dbo"_s, u"fn_TaxRate"_s, {}},
+        {{57}, u"dbo"_s, u"trg_Orders_Stamp"_s, u"Orders"_s},
+        {{58}, u"dbo"_s, u"seq_OrderNo"_s, {}},
+        {{60}, u"dbo"_s, u"Clients"_s, {}},
+        {{66}, u"dbo"_s, u"FK_Orders_Customers"_s, u"Orders"_s},
+        {{68}, u"dbo"_s, u"shop_staff"_s, {}},
+        {{69}, u"dbo"_s, u"PRIMARY"_s, {}},
+        {{97}, u"dbo"_s, u"Sales 夜間バックアップ"_s, {}},
+        {{117}, u"1"_s, u"毎日 2:00"_s, {}},
+        {{119, 120}, u"dbo"_s, u"shop_clerk"_s, {}},
+    };
+    return objects;
+}
+
+const DemoObject* demoObject(int code)
+{
+    for (const DemoObject& o : demoObjects()) {
+        if (o.codes.contains(code))
+            return &o;
+    }
+    return nullptr;
+}
+
+// One row per kind the object list shows, with the sub-items its commands read: database,
+// schema, type name, and the table of an index (sub-items 3 and 5) or of a constraint (4).
+QList<TqvListItem> demoListRows()
+{
+    QList<TqvListItem> rows;
+    for (const int code : {45, 46, 47, 51, 52, 57, 58, 60, 66}) {
+        const DemoObject& o = *demoObject(code);
+        rows.append(TqvListItem{o.name, {u"Sales"_s, o.schema, ObjectTypeName(code), o.table, o.table, o.table}, code});
+    }
+    return rows;
+}
+
+class DemoWalk : public ProgramWalk {
+protected:
+    void SetUp() override
+    {
+        ProgramWalk::SetUp();
+        m_saved = {qgetenv("QV_ALLOW_SCRIPTED"), qgetenv("QV_SCRIPTED_DIR")};
+        qputenv("QV_ALLOW_SCRIPTED", "1");
+        qputenv("QV_SCRIPTED_DIR", QV_SOURCE_DIR "/demo");
+        owner = TfrmObject::Create(*main, QString(), u"sa"_s, QString(), u"scripted:demo-v13"_s,
+                                   std::make_unique<Connection>());
+        ASSERT_NE(owner, nullptr);
+    }
+
+    void TearDown() override
+    {
+        ProgramWalk::TearDown();
+        qputenv("QV_ALLOW_SCRIPTED", m_saved.first);
+        qputenv("QV_SCRIPTED_DIR", m_saved.second);
+    }
+
+    void run(const QString& name, const Command& command) override
+    {
+        SCOPED_TRACE(name.toStdString());
+        MsgBoxRecorder boxes(true);
+        caughtByNet.clear();
+        const QSet<QMdiSubWindow*> before = windows();
+        command();
+        settle();
+        QStringList told;
+        for (const MsgBoxRecorder::Box& box : boxes.boxes()) {
+            told << box.text;
+            EXPECT_TRUE(box.icon != QMessageBox::Critical && box.icon != QMessageBox::Warning)
+                << "the demo answers without an error: " << box.text.toStdString();
+        }
+        std::cout << "[demo] " << name.toStdString() << ": " << (windows() - before).size() << " window(s)"
+                  << (told.isEmpty() ? std::string() : ", told " + told.join(u" / "_s).toStdString())
+                  << (boxes.dialogs().isEmpty() ? std::string() : ", closed " + boxes.dialogs().join(u", "_s).toStdString())
+                  << std::endl;
+        EXPECT_TRUE(caughtByNet.isEmpty()) << caughtByNet.join(u" / "_s).toStdString();
+        EXPECT_TRUE(main->isVisible() && owner->isVisible()) << "the program still runs";
+        main->MenuUpdate();
+        closeWindowsOtherThan(before);
+    }
+
+private:
+    std::pair<QByteArray, QByteArray> m_saved;
+};
+
+TEST_F(DemoWalk, EveryWindowOpensOnTheDemoSession)
+{
+    walkObjectOpeners(
+        [](int code) {
+            const DemoObject* o = demoObject(code);
+            return o ? OpenTarget{o->schema, o->name} : OpenTarget{};
+        },
+        u"Sales"_s,
+        [](int code, const QString& name, QWidget* opened) {
+            if (!name.isEmpty()) {
+                EXPECT_NE(opened, nullptr) << "the window of " << code << " " << name.toStdString();
+            }
+        });
+    fillObjectList(demoListRows());
+    walkMainCommands();
+    walkObjectMenu();
+    run(u"object list: refill"_s, [this] { owner->RefillList(); });
+    run(u"object tree: rebuild"_s, [this] { owner->ShowTreeTold(); });
+}
+
+} // namespace app_demo_test
