@@ -2,10 +2,12 @@
 // user to (server "scripted:demo-v13" found through QV_SCRIPTED_DIR, user sa), and every
 // command of the program's windows runs on it: every object opener on a demo object and on
 // a new one, every main-window command with an opener, the new-object buttons, every enabled
-// object-menu command on a demo object of each kind, and the list and tree refills. The demo
+// object-menu command on each object the start list shows and on a constraint, the job's
+// history, and the list and tree refills. The demo
 // answers every statement they send (one it does not know fails the walk with its full
 // text), every existing object's window opens, and no command shows an error.
 // Each command is listed by name on standard output.
+#include "agent/fjobhistory.h"
 #include "app/programwalk_test.h"
 #include "support/msgboxrecorder.h"
 
@@ -57,16 +59,12 @@ const DemoObject* demoObject(int code)
     return nullptr;
 }
 
-// One row per kind the object list shows, with the sub-items its commands read: database,
-// schema, type name, and the table of an index (sub-items 3 and 5) or of a constraint (4).
-QList<TqvListItem> demoListRows()
+// The start list shows the shop's schema objects; a constraint is listed only under its
+// table's node, so its row is put in by hand, with its table in sub-items 4 and 5.
+QList<TqvListItem> constraintRows()
 {
-    QList<TqvListItem> rows;
-    for (const int code : {45, 46, 47, 51, 52, 57, 58, 60, 66}) {
-        const DemoObject& o = *demoObject(code);
-        rows.append(TqvListItem{o.name, {u"Sales"_s, o.schema, ObjectTypeName(code), o.table, o.table, o.table}, code});
-    }
-    return rows;
+    const DemoObject& o = *demoObject(66);
+    return {TqvListItem{o.name, {u"Sales"_s, o.schema, ObjectTypeName(66), o.table, o.table, o.table}, 66}};
 }
 
 class DemoWalk : public ProgramWalk {
@@ -80,6 +78,9 @@ protected:
         owner = TfrmObject::Create(*main, QString(), u"sa"_s, QString(), u"scripted:demo-v13"_s,
                                    std::make_unique<Connection>());
         ASSERT_NE(owner, nullptr);
+        // The list the user sees first: the start node, sa's default database.
+        settle();
+        owner->RefillList();
     }
 
     void TearDown() override
@@ -130,9 +131,13 @@ TEST_F(DemoWalk, EveryWindowOpensOnTheDemoSession)
                 EXPECT_NE(opened, nullptr) << "the window of " << code << " " << name.toStdString();
             }
         });
-    fillObjectList(demoListRows());
+    ASSERT_GT(owner->lstObject()->count(), 0) << "the shop database's objects are listed";
     walkMainCommands();
     walkObjectMenu();
+    fillObjectList(constraintRows());
+    walkObjectMenu();
+    // The job list's history command: the job's runs are part of the demo.
+    run(u"job list: history"_s, [this] { TfrmJobHistory::Create(*owner, demoObject(97)->name); });
     run(u"object list: refill"_s, [this] { owner->RefillList(); });
     run(u"object tree: rebuild"_s, [this] { owner->ShowTreeTold(); });
 }

@@ -236,7 +236,7 @@ TEST_F(LogonDialog, DemoFixtureLogsOnAndStoresTheProfile)
     qputenv("QV_SCRIPTED_DIR", oldDir);
 
     EXPECT_TRUE(opened);
-    EXPECT_EQ(windowTitles(), QStringList{u"オブジェクトリスト - sa @ scripted:demo-v13.master"_s});
+    EXPECT_EQ(windowTitles(), QStringList{u"オブジェクトリスト - sa @ scripted:demo-v13.Sales"_s}) << "sa's default database";
     const QList<TLogonProfile> stored = LoadLogonProfiles();
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].Server, u"scripted:demo-v13"_s);

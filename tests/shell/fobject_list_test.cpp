@@ -489,15 +489,15 @@ TEST_F(ObjectList, TheDemoSessionAnswersItsStartNodeTablesAndIndexes)
     EXPECT_EQ(w->FViewType, u"SOURCE"_s) << "the start node, the connection's database";
     EXPECT_TRUE(captions().contains(u"Customers"_s));
 
-    select({w->lstTree()->topLevelItem(0)->text(0), u"master"_s, ObjectTypeName(45)});
+    select({w->lstTree()->topLevelItem(0)->text(0), u"Sales"_s, ObjectTypeName(45)});
     refill();
     EXPECT_EQ(w->FViewType, u"TABLE"_s);
-    EXPECT_EQ(captions(), (QStringList{u"Customers"_s, u"Orders"_s}));
+    EXPECT_EQ(captions(), (QStringList{u"Customers"_s, u"Orders"_s, u"Products"_s}));
     select({w->lstTree()->topLevelItem(0)->text(0), u"Sales"_s, ObjectTypeName(46)});
     refill();
     EXPECT_EQ(w->FViewType, u"INDEX"_s);
     EXPECT_TRUE(w->Fragment_Gflg);
-    EXPECT_EQ(captions(), (QStringList{u"IX_Orders_Customer"_s, u"IX_Sales_Date"_s, u"PK_Products"_s}));
+    EXPECT_EQ(captions(), (QStringList{u"IX_Orders_Customer"_s, u"IX_Orders_Date"_s, u"PK_Products"_s}));
     w->btnShowFragment()->setChecked(true);
     refill();
     ASSERT_EQ(w->lstObject()->count(), 3);
