@@ -9,7 +9,11 @@
 // Each command is listed by name on standard output.
 #include "agent/fjobhistory.h"
 #include "app/programwalk_test.h"
+#include "controls/rdata_export.h"
+#include "datatools/xlsdef_sql.h"
 #include "support/msgboxrecorder.h"
+
+#include <QTemporaryDir>
 
 #include <iostream>
 
@@ -85,6 +89,7 @@ protected:
 
     void TearDown() override
     {
+        SetExportPrompts({});
         ProgramWalk::TearDown();
         qputenv("QV_ALLOW_SCRIPTED", m_saved.first);
         qputenv("QV_SCRIPTED_DIR", m_saved.second);
@@ -114,6 +119,39 @@ protected:
         closeWindowsOtherThan(before);
     }
 
+    // A table report, as a user defines one, run on the first table of the start list into a
+    // throw-away folder: it reads the table's definition.
+    void runTableReport()
+    {
+        ReportDefinition def;
+        def.type = u"TABLE"_s;
+        def.outputType = 1;
+        def.bodyTop = 3;
+        def.bodyCount = 1;
+        def.header = {{u"TABLENAME"_s, 1, 1}};
+        def.body = {{u"COLUMNNAME"_s, 1, 1}, {u"DTYPE"_s, 1, 2}};
+        writeReportDefinition(u"テーブル定義"_s, def);
+        main->SetReportList();
+        QTemporaryDir out;
+        SetExportPrompts({[&out](QWidget*, const QString&) -> std::optional<QString> {
+                              return out.filePath(u"report.xlsx"_s);
+                          },
+                          {}});
+        owner->RefillList();
+        TqvListView* list = owner->lstObject();
+        for (int row = 0; row < list->count(); ++row) {
+            if (list->item(row).imageIndex != 45)
+                continue;
+            list->selectOnly(row);
+            QList<QAction*> reports = owner->mnuReport()->actions();
+            ASSERT_FALSE(reports.isEmpty()) << "the report is offered on a table";
+            run(u"report on "_s + list->item(row).caption, [&reports] { reports.first()->trigger(); });
+            EXPECT_TRUE(QFileInfo::exists(out.filePath(u"report.xlsx"_s))) << "the report was written";
+            return;
+        }
+        ADD_FAILURE() << "the start list shows no table";
+    }
+
 private:
     std::pair<QByteArray, QByteArray> m_saved;
 };
@@ -136,6 +174,7 @@ TEST_F(DemoWalk, EveryWindowOpensOnTheDemoSession)
     walkObjectMenu();
     fillObjectList(constraintRows());
     walkObjectMenu();
+    runTableReport();
     // The job list's history command: the job's runs are part of the demo.
     run(u"job list: history"_s, [this] { TfrmJobHistory::Create(*owner, demoObject(97)->name); });
     run(u"object list: refill"_s, [this] { owner->RefillList(); });
