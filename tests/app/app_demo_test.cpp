@@ -2,8 +2,9 @@
 // user to (server "scripted:demo-v13" found through QV_SCRIPTED_DIR, user sa), and every
 // command of the program's windows runs on it: every object opener on a demo object and on
 // a new one, every main-window command with an opener, the new-object buttons, every enabled
-// object-menu command on each object the start list shows and on a constraint, the job's
-// history, and the list and tree refills. The demo
+// object-menu command on each object the start list shows and on a constraint, a table
+// report, the job's history, and the list and tree refills; every page of each window opened
+// for a demo object is looked at. The demo
 // answers every statement they send (one it does not know fails the walk with its full
 // text), every existing object's window opens, and no command shows an error.
 // Each command is listed by name on standard output.
@@ -13,6 +14,7 @@
 #include "datatools/xlsdef_sql.h"
 #include "support/msgboxrecorder.h"
 
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -103,6 +105,21 @@ protected:
         const QSet<QMdiSubWindow*> before = windows();
         command();
         settle();
+        // Each page of a window the command opened for a demo object, as the user looks
+        // through them. A new object's pages check the empty form instead (its source page
+        // asks for the sizes first). A plan page sends the data page's own statement under
+        // the plan mode; a fixture answers one text one way, and the demo answers it as data.
+        const bool newObject = name.endsWith(u" new"_s) || name.contains(u": btnNew"_s);
+        for (QMdiSubWindow* sub : windows() - before) {
+            for (QTabWidget* tabs : newObject ? QList<QTabWidget*>() : sub->findChildren<QTabWidget*>()) {
+                for (int page = 0; page < tabs->count(); ++page) {
+                    if (!tabs->isTabEnabled(page) || tabs->widget(page)->findChild<QWidget*>(u"fraExplan"_s))
+                        continue;
+                    tabs->setCurrentIndex(page);
+                    settle();
+                }
+            }
+        }
         QStringList told;
         for (const MsgBoxRecorder::Box& box : boxes.boxes()) {
             told << box.text;
