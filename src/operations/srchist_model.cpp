@@ -77,24 +77,28 @@ QString HistoryHeader(const QDateTime& time, const QString& dateFormat, const QS
     return u"-- "_s + time.toString(dateFormat + u' ' + timeFormat) + u' ' + HistoryHeadWord(side) + u"\r\n"_s;
 }
 
-CatalogQuery HistoryScriptNameQuery(const QStringList& tableParts)
+CatalogQuery HistoryScriptNameQuery(const QStringList& tableParts, const QString& connectionDatabase)
 {
+    // Before and after images of one object share a file whatever database holds it, so a row
+    // of another database still names it; of two rows the object's own database's wins.
     return {u"srchist.scriptName"_s,
-            u"SELECT SCRIPT_NAME FROM "_s + NameTableSql(tableParts) +
-                u" WHERE OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME AND OBJECT_TYPE = :OBJECT_TYPE"_s};
+            u"SELECT SCRIPT_NAME FROM "_s + NameTableInDatabaseSql(tableParts, connectionDatabase) +
+                u" WHERE OWNER = :OWNER AND OBJECT_NAME = :OBJECT_NAME AND OBJECT_TYPE = :OBJECT_TYPE"
+                u" ORDER BY CASE WHEN DATABASE_NAME = :DATABASE_NAME THEN 0 ELSE 1 END"_s};
 }
 
-QString HistoryScriptName(Connection& db, const QString& nameTableEntry, const QString& schema, const QString& name,
-                          int objectType)
+QString HistoryScriptName(Connection& db, const QString& nameTableEntry, const QString& connectionDatabase,
+                          const HistoryRequest& request)
 {
     if (nameTableEntry.trimmed().isEmpty())
-        return name;
+        return request.name;
     const std::optional<QStringList> parts = SplitNameTableName(nameTableEntry);
     if (!parts)
         throw DbError::client(u"スクリプト名テーブルの名前が正しくありません: %1"_s.arg(nameTableEntry));
     Query q(&db);
-    OpenCatalogQuery(q, HistoryScriptNameQuery(*parts), {schema, name, ObjectTypeName(objectType)});
-    return q.loadedCount() > 0 ? CatalogCell(q, 0, 0) : name;
+    OpenCatalogQuery(q, HistoryScriptNameQuery(*parts, connectionDatabase),
+                     {request.schema, request.name, ObjectTypeName(request.objectType), request.database});
+    return q.loadedCount() > 0 ? CatalogCell(q, 0, 0) : request.name;
 }
 
 ScriptEnv HistoryScriptEnv(const ScriptEnv& env)
@@ -132,8 +136,7 @@ std::optional<QString> SaveSourceHistory(Connection& db, const ScriptEnv& env, H
     const QString folder = HistoryFolder(options.dir, request.schema, request.objectType);
     if (!QDir().mkpath(folder))
         throw TextFileError(folder, u"フォルダを作成できません。"_s);
-    const QString base = HistoryBaseName(
-        HistoryScriptName(db, NameTableEntry(env.serverName), request.schema, request.name, request.objectType));
+    const QString base = HistoryBaseName(HistoryScriptName(db, NameTableEntry(env.serverName), env.database, request));
     QString path = HistoryFilePath(folder, base, options.renum, [](const QString& p) { return QFileInfo::exists(p); });
     if (options.dialog) {
         const std::optional<QString> chosen = chooser ? chooser(HistoryDialogTitle(side), path) : std::nullopt;

@@ -45,13 +45,23 @@ struct HistorySideOptions {
 [[nodiscard]] QString HistoryHeader(const QDateTime& time, const QString& dateFormat, const QString& timeFormat,
                                     HistorySide side);
 
-// The name-table read of the file name: owner, name and type, any database.
-[[nodiscard]] CatalogQuery HistoryScriptNameQuery(const QStringList& tableParts);
+struct HistoryRequest {
+    QString database;
+    QString schema;
+    QString name;
+    int objectType = 0;
+};
+
+// The name-table read of the file name: owner, name and type (then :DATABASE_NAME, the
+// object's database). A row of any database names the file, the object's own database's row
+// first. A table named without its database is the one in connectionDatabase: the DDL just
+// run may have left the session in another.
+[[nodiscard]] CatalogQuery HistoryScriptNameQuery(const QStringList& tableParts, const QString& connectionDatabase);
 // The base name of an object: the SCRIPT_NAME the server's name-table entry gives it, when
 // the entry is set and a row comes back; else the name. Throws when the entry is not a table
 // name or the read fails.
-[[nodiscard]] QString HistoryScriptName(Connection& db, const QString& nameTableEntry, const QString& schema,
-                                        const QString& name, int objectType);
+[[nodiscard]] QString HistoryScriptName(Connection& db, const QString& nameTableEntry,
+                                        const QString& connectionDatabase, const HistoryRequest& request);
 
 // The env the history's scripts are written under: the caller's, as script output writes,
 // and never a table's rows.
@@ -63,13 +73,6 @@ struct HistorySideOptions {
 
 // The save dialog: the title and the proposed file; nullopt when cancelled.
 using HistoryFileChooser = std::function<std::optional<QString>(const QString& title, const QString& proposed)>;
-
-struct HistoryRequest {
-    QString database;
-    QString schema;
-    QString name;
-    int objectType = 0;
-};
 
 // Writes one side's image under options: nothing when the side is off or the dialog is
 // cancelled; else the folder, the file name, the header and the script, in env's text-file

@@ -13,6 +13,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <ranges>
+
 #include <stdexcept>
 
 namespace srchist_model_test {
@@ -206,9 +209,38 @@ TEST_F(HistoryTest, TheNameTableNamesTheFileByOwnerNameAndTypeWhateverTheDatabas
     const ScriptedCall& read = s.db().calls().back();
     EXPECT_EQ(read.queryId, u"srchist.scriptName"_s);
     EXPECT_TRUE(read.sql.contains(u"FROM [Sales].[dbo].[SCRIPTNAME] WHERE OWNER = "_s)) << read.sql.toStdString();
-    EXPECT_FALSE(read.sql.contains(u"DATABASE_NAME"_s));
+    EXPECT_TRUE(read.sql.endsWith(u" ORDER BY CASE WHEN DATABASE_NAME = :DATABASE_NAME THEN 0 ELSE 1 END"_s))
+        << "a row of any database names the file, the object's own first: " << read.sql.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"dbo"_s})
         << "nothing leaves the history folder";
+}
+
+// The DDL just run may have left the session in the object's database: a name table named
+// without its database is still the one in the connection's.
+TEST_F(HistoryTest, ANameTableNamedWithoutItsDatabaseIsReadInTheConnectionsDatabase)
+{
+    addViewWriter();
+    ProfileSession s(ServerProfile::V13, kDir + u"/fixtures/srchist-nametable.json"_s);
+    const ScriptEnv env = historyEnv(s, 2);
+    const struct {
+        QString entry;
+        QString table;
+    } cases[] = {
+        {u"srv=SCRIPTNAME"_s, u"FROM [Sales]..[SCRIPTNAME] WHERE"_s},
+        {u"srv=names.SCRIPTNAME"_s, u"FROM [Sales].[names].[SCRIPTNAME] WHERE"_s},
+        {u"srv=Names.dbo.SCRIPTNAME"_s, u"FROM [Names].[dbo].[SCRIPTNAME] WHERE"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        ScriptOption.NameTable = {c.entry};
+        const auto file = SaveSourceHistory(s.db(), env, HistorySide::After, sideOptions(false),
+                                            HistoryRequest{u"Sales"_s, u"dbo"_s, u"Named"_s, 47}, {});
+        EXPECT_EQ(file, dir.path() + u"/dbo/VIEW/named_view.SQL"_s);
+        const auto calls = s.db().calls() | std::views::reverse;
+        const auto read = std::ranges::find(calls, u"srchist.scriptName"_s, &ScriptedCall::queryId);
+        ASSERT_NE(read, calls.end());
+        EXPECT_TRUE(read->sql.contains(c.table)) << read->sql.toStdString();
+    }
 }
 
 TEST_F(HistoryTest, AFailingNameTableReadAndAFolderThatCannotBeMadeReachTheCaller)
