@@ -266,6 +266,11 @@ void TfrmNameTable::applyConnectionState()
 void TfrmNameTable::Reload(QObject* Sender)
 {
     Q_UNUSED(Sender);
+    (void)reloadTable();
+}
+
+bool TfrmNameTable::reloadTable()
+{
     Query& q = fraData->qryData;
     try {
         q.close();
@@ -277,11 +282,19 @@ void TfrmNameTable::Reload(QObject* Sender)
             fraData->Open();
         }
         m_layoutOk = true;
-    } catch (const std::exception&) {
-        // A table that is missing or has other columns is what this window is there to
-        // mend: the empty grid and "登録" tell it, a message on every box change would not.
+    } catch (const std::exception& e) {
         showNoTable();
+        // A table that is missing or has other columns is what this window is there to
+        // mend: the empty grid and "登録" tell it. Anything else would look the same and
+        // leave the user guessing.
+        if (!IsNameTableAbsent(e)) {
+            MsgBox(ReadFailureMessage(e, u"スクリプト名テーブル %1 を読み込めませんでした。"_s.arg(
+                                             NameTableEntryText(database(), schema(), table()))),
+                   MB_ICONERROR);
+            return false;
+        }
     }
+    return true;
 }
 
 void TfrmNameTable::btnCommitClick()
@@ -313,7 +326,8 @@ void TfrmNameTable::registerTable()
     const QString sch = schema();
     const QString tbl = table();
     try {
-        Reload(this);
+        if (!reloadTable())
+            return;   // told; the existence test would fail the same way
         int count = 0;
         {
             const WaitCursor wait;

@@ -26,7 +26,9 @@ public:
     explicit TfrmNameTable(TfrmObject& AOwner);
     ~TfrmNameTable() override;
 
-    // Reopens the table of the boxes; any failure leaves the grid empty, without a message.
+    // Reopens the table of the boxes; any failure leaves the grid empty. A table that is
+    // missing or has other columns is what the window is there to mend and passes without a
+    // message; any other failure (no rights, no such database) is told with the server's text.
     void Reload(QObject* Sender) override;
     // The set of connections changed: the box follows; the window closes when its entry is gone.
     void DBChange(QObject* Sender) override;
@@ -68,6 +70,9 @@ private:
     void applyConnectionState();
     // No rows shown and nothing to store into: a read failed or was not possible.
     void showNoTable();
+    // Reload's work: false when a failure was told, so that a caller does not go on to
+    // tell the same failure again.
+    bool reloadTable();
     // Steps after the boxes were checked: reload, existence test, creation and initial rows.
     void registerTable();
 

@@ -2,6 +2,7 @@
 
 #include "core/qvsub_text.h"
 #include "operations/nametable_sql.h"
+#include "platform/db/dberror.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +62,14 @@ QString NameTableReloadSql(const QString& database, const QString& schema, const
 {
     return useLine(database) + u"SELECT DATABASE_NAME, OWNER, OBJECT_NAME, OBJECT_TYPE, SCRIPT_NAME FROM "_s +
            tableSql(schema, table);
+}
+
+bool IsNameTableAbsent(const std::exception& e)
+{
+    constexpr int kInvalidColumnName = 207;
+    constexpr int kInvalidObjectName = 208;
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    return db && db->fromServer() && (db->native() == kInvalidObjectName || db->native() == kInvalidColumnName);
 }
 
 QString NameTableEditTarget(const QString& database, const QString& schema, const QString& table)

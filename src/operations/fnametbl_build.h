@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <optional>
 
 // The boxes an entry fills; a part left nullopt keeps the box's value.
@@ -36,6 +37,10 @@ struct NameTableBoxes {
 [[nodiscard]] QString NameTableReloadSql(const QString& database, const QString& schema, const QString& table);
 // [db].[schema].[table]: the table the frame's edits go to.
 [[nodiscard]] QString NameTableEditTarget(const QString& database, const QString& schema, const QString& table);
+// Whether a failed read of the rows only says the table is not there yet or has other
+// columns (the server's "Invalid object name" or "Invalid column name"): the window's own
+// business, told by its register command rather than as a failure.
+[[nodiscard]] bool IsNameTableAbsent(const std::exception& e);
 // Whether [schema].[table] exists: one row, its count above zero; binds :SCHEMA and :TABLE.
 [[nodiscard]] CatalogQuery NameTableExistsQuery();
 // The statements that create the table (each with the use line): the table, and on Azure its

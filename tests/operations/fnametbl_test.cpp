@@ -1,6 +1,6 @@
 // The script-name table window on the scripted session: the entry opens its table, edits go
 // to that table through the frame's query only, a table of another layout is told and its
-// entry stored, and a failed reload stays silent.
+// entry stored, a missing table passes without a message and any other failed read is told.
 #include "controls/qvstdctl.h"
 #include "controls/rdata.h"
 #include "core/qvsub_options.h"
@@ -158,6 +158,37 @@ TEST_F(NameTableWindow, AnotherLayoutIsToldAndItsEntryStoredAnyway)
         EXPECT_EQ(boxes.texts(), QStringList{u"テーブルレイアウトが一致しません。"_s});
     });
     EXPECT_EQ(NameTableEntry(u"srv"_s), u"Sales.dbo.OTHERLAYOUT"_s);
+}
+
+// A refused read or a database that is gone would look like a missing table: each is told
+// with the server's text, once on opening and once on "登録", which then stops before the
+// existence test would fail the same way.
+TEST_F(NameTableWindow, AReadThatFailsForAnotherReasonIsToldWithTheServersText)
+{
+    const struct {
+        QString entry;
+        QString told;
+    } cases[] = {
+        {u"Sales.dbo.LOCKED"_s, u"権限が不足している為、情報を表示する事が出来ません。\n"
+                                u"The SELECT permission was denied on the object 'LOCKED', database 'Sales', schema 'dbo'."_s},
+        {u"Gone.dbo.SCRIPTNAME"_s, u"スクリプト名テーブル Gone.dbo.SCRIPTNAME を読み込めませんでした。\n"
+                                   u"Database 'Gone' does not exist. Make sure that the name is entered correctly."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        SetNameTableEntry(u"srv"_s, c.entry);
+        const MsgBoxRecorder boxes;
+        run([&](TfrmNameTable& w) {
+            EXPECT_FALSE(w.fraData->qryData.active());
+            ASSERT_EQ(boxes.texts(), QStringList{c.told});
+            EXPECT_EQ(boxes.boxes().front().icon, QMessageBox::Critical);
+            w.btnCommit->click();
+            EXPECT_EQ(boxes.texts(), (QStringList{c.told, c.told}));
+        });
+        EXPECT_EQ(NameTableEntry(u"srv"_s), c.entry) << "the entry is stored all the same";
+        for (const ScriptedCall& call : script->calls())
+            EXPECT_NE(call.queryId, u"nametable.exists"_s);
+    }
 }
 
 TEST_F(NameTableWindow, BlankBoxesAreRefusedBeforeAnythingRuns)
