@@ -60,8 +60,12 @@ void ConstraintSwitchExecute(TfrmObject& list, bool enable)
     // Only checks and foreign keys switch: the first selected constraint decides.
     const int headRow = *first;
     const SwitchTarget head = switchTargetOf(list, view.item(headRow), kindList);
-    if (!ConstraintKindSwitches(head.kind))
+    if (!ConstraintKindSwitches(head.kind)) {
+        const TqvListItem& item = view.item(headRow);
+        MsgBox(ConstraintNoSwitchText(enable, ObjectFailureName(item.subItems.value(1), item.caption), head.kind),
+               MB_ICONWARNING);
         return;
+    }
     bool ignore = false;
     if (!confirmBatch(ConstraintSwitchQuestion(enable), MB_YESNO | MB_ICONQUESTION, IgnoreErrorBoxCaption(), ignore,
                       int(rows.size())))

@@ -34,6 +34,17 @@ QString ConstraintSwitchQuestion(bool enable)
     return enable ? u"制約を有効にしますか？"_s : u"制約を無効にしますか？"_s;
 }
 
+QString ConstraintNoSwitchText(bool enable, const QString& name, const QString& kind)
+{
+    const QString trimmed = kind.trimmed();
+    const QString kindText = trimmed == u"PK"_s   ? u"主キー制約"_s
+                             : trimmed == u"UQ"_s ? u"一意制約"_s
+                             : trimmed == u"D"_s  ? u"既定値制約"_s
+                                                  : u"種類 %1 の制約"_s.arg(trimmed);
+    return u"制約 %1 は%2の為、%3にできません。\n有効・無効を切り替えられるのはチェック制約と外部キー制約だけです。"
+           u"何も実行していません。"_s.arg(name, kindText, enable ? u"有効"_s : u"無効"_s);
+}
+
 QString ConstraintSwitchDoneText(bool enable, const QList<ObjectFailure>& failed)
 {
     QString text = enable ? u"制約を有効にしました。"_s : u"制約を無効にしました。"_s;

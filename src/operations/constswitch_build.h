@@ -15,5 +15,8 @@
 // server switches.
 [[nodiscard]] bool ConstraintKindSwitches(const QString& kind);
 [[nodiscard]] QString ConstraintSwitchQuestion(bool enable);
+// Why nothing was done when the first selected constraint (name as "schema.name", kind letters
+// as the catalog gives them) cannot be switched: it names the constraint and its kind.
+[[nodiscard]] QString ConstraintNoSwitchText(bool enable, const QString& name, const QString& kind);
 // "制約を有効にしました。" (or 無効), then each constraint passed over for its failure, with why.
 [[nodiscard]] QString ConstraintSwitchDoneText(bool enable, const QList<ObjectFailure>& failed = {});

@@ -1,6 +1,6 @@
 // The object list's constraint enable and disable: the statements, which kinds switch, and
 // runs over a list's selection on a scripted session (a mixed list, a constraint list, one
-// failing item, a first item that is no check or foreign key).
+// failing item, a first item that is no check or foreign key and is named as the reason).
 #include "controls/qvcomctrls.h"
 #include "core/qvsub_objtype.h"
 #include "core/qvsub_options.h"
@@ -35,6 +35,18 @@ TEST(ConstraintSwitchBuild, StatementsAndKinds)
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind.toStdString());
         EXPECT_EQ(ConstraintKindSwitches(k.kind), k.switches);
+    }
+    const struct {
+        QString kind;
+        bool enable;
+        QString head;
+    } refused[] = {
+        {u"UQ"_s, false, u"制約 dbo.x は一意制約の為、無効にできません。\n"_s},
+        {u"D "_s, true, u"制約 dbo.x は既定値制約の為、有効にできません。\n"_s},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.kind.toStdString());
+        EXPECT_TRUE(ConstraintNoSwitchText(r.enable, u"dbo.x"_s, r.kind).startsWith(r.head));
     }
 }
 
@@ -155,7 +167,9 @@ TEST_F(ConstraintSwitch, OneFailingConstraintIsShownWithoutTheClosingMessage)
     EXPECT_EQ(list->lstObject()->selectedRows().size(), 1);
 }
 
-TEST_F(ConstraintSwitch, AFirstConstraintThatIsNoCheckOrForeignKeyEndsBeforeAnything)
+// The kind comes from the constraint list's column, or from the catalog in a list of every
+// kind; either way the message names the constraint and says why nothing ran.
+TEST_F(ConstraintSwitch, AFirstConstraintThatIsNoCheckOrForeignKeyEndsBeforeAnythingAndSaysWhy)
 {
     for (const int level : {1, -1}) {
         SCOPED_TRACE(level);
@@ -169,8 +183,13 @@ TEST_F(ConstraintSwitch, AFirstConstraintThatIsNoCheckOrForeignKeyEndsBeforeAnyt
             addMixed(u"CK_Qty"_s, 66, u"C "_s);
         }
         AnsweringBoxes boxes;
+        QList<QMessageBox::Icon> icons;
+        boxes.onBox = [&icons](TqvMsgDialog& box) { icons << box.icon(); };
         run(u"actConstEnable"_s);
-        EXPECT_TRUE(boxes.texts.isEmpty());
+        EXPECT_EQ(boxes.texts, QStringList{u"制約 dbo.PK_Orders は主キー制約の為、有効にできません。\n"
+                                           u"有効・無効を切り替えられるのはチェック制約と外部キー制約だけです。"
+                                           u"何も実行していません。"_s});
+        EXPECT_EQ(icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
         EXPECT_TRUE(sent().isEmpty());
         EXPECT_EQ(list->lstObject()->selectedRows().size(), 2);
     }
