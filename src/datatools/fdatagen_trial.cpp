@@ -8,6 +8,7 @@
 #include "core/qvsub_text.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "datatools/fdatagen.h"
 #include "datatools/fdatagen_trial_build.h"
@@ -29,8 +30,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTrialFailed = u"テストに失敗しました。"_s;
 const QString kTrialWhereError = u"エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。"_s;
+
+// Every failure the trial tells ends it: the box says what failed and carries the server's text.
+[[noreturn]] void abortTrial(const std::exception& e, const QString& whatFailed)
+{
+    ShowErrorBox(e, whatFailed);
+    throw SilentAbort();
+}
 
 void execute(Connection& db, const QString& sql)
 {
@@ -112,13 +119,13 @@ void TfrmDataGenerate::endTrial(Connection& db, const QString& useLine, const QS
         execute(db, DataGenDropCopySql(useLine, cmbSchema->currentText(), copy));
     } catch (const DbError& e) {
         // the copy stays; its name carries the trial's time, so the user can find it
-        MsgBox(e.message(), MB_ICONERROR);
+        ShowErrorBox(e, u"テスト用のテーブル %1.%2 を削除できませんでした。"_s.arg(cmbSchema->currentText(), copy));
     }
     if (db.inTransaction()) {
         try {
             db.commit();
         } catch (const DbError& e) {
-            MsgBox(e.message(), MB_ICONERROR);
+            ShowErrorBox(e, u"テストのトランザクションを確定できませんでした。"_s);
         }
     }
 }
@@ -179,8 +186,7 @@ void TfrmDataGenerate::trialFillParent(Connection& db, const QString& copy)
         if (prepared > 0)
             exec.execute(plan.empty() ? 1 : prepared);
     } catch (const DbError& e) {
-        MsgBox(e.message(), MB_OK);
-        throw SilentAbort();
+        abortTrial(e, u"テストデータを登録できませんでした。"_s);
     }
 }
 
@@ -198,16 +204,14 @@ void TfrmDataGenerate::trialFillUpdate(Connection& db, const QString& copy)
         }
         for (const QString& sql : DataGenCopyRowsSql(schema, txtName->text(), copy, columns, identity))
             execute(db, sql);
-    } catch (const DbError&) {
-        MsgBox(kTrialFailed, MB_ICONERROR);
-        throw SilentAbort();
+    } catch (const DbError& e) {
+        abortTrial(e, u"テスト用のテーブルに行を複写できませんでした。"_s);
     }
     DataGenKeyRows keys;
     try {
         keys = readKeyRows(db, DataGenTrialKeySql(m_keys.FPrimary, schema, copy, txtWhere->text()));
-    } catch (const DbError&) {
-        MsgBox(kTrialWhereError, MB_ICONERROR);
-        throw SilentAbort();
+    } catch (const DbError& e) {
+        abortTrial(e, isPermissionError(e) ? NoRightsText() : kTrialWhereError);
     }
     const DataGenParamPlan plan = DataGenPlanParams(m_columns, ListRows(), true, m_keys.FPrimary);
     Query exec(&db);
@@ -217,9 +221,8 @@ void TfrmDataGenerate::trialFillUpdate(Connection& db, const QString& copy)
         exec.params().setArraySize(1);
         DataGenPrepareParams(plan, exec.params());
         OpenLinkQueries();
-    } catch (const DbError&) {
-        MsgBox(kTrialFailed, MB_ICONERROR);
-        throw SilentAbort();
+    } catch (const DbError& e) {
+        abortTrial(e, u"テストの更新を準備できませんでした。"_s);
     }
     DataGenRandom random(nextSeed());
     const CancelScope cancel;
@@ -232,9 +235,8 @@ void TfrmDataGenerate::trialFillUpdate(Connection& db, const QString& copy)
             exec.params()[int(plan.size() + k)].setValueAt(0, keys.values[j][k]);
         try {
             exec.execute(1);
-        } catch (const DbError&) {
-            MsgBox(kTrialFailed, MB_ICONERROR);
-            throw SilentAbort();
+        } catch (const DbError& e) {
+            abortTrial(e, u"テストデータを更新できませんでした。"_s);
         }
     }
 }

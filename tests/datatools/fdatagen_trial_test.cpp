@@ -142,8 +142,8 @@ TEST_F(DataGenWindow, AFailingInsertEndsTheTrialWithTheCopyDroppedAndNothingShow
     };
     const Case cases[] = {
         {"normal: the error goes on to the caller", u"fdatagen-ten.json"_s, u"items"_s, dataGenProbeAnswers(), false},
-        {"parent: the error's own text in a plain box, then silence", u"fdatagen-lines.json"_s, u"lines"_s,
-         {parentRows(2)}, true},
+        {"parent: what failed and the server's text in an error box, then silence", u"fdatagen-lines.json"_s,
+         u"lines"_s, {parentRows(2)}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -156,9 +156,12 @@ TEST_F(DataGenWindow, AFailingInsertEndsTheTrialWithTheCopyDroppedAndNothingShow
             w.txtCount->setText(u"3"_s);
             w.txtCountFrom->setText(u"1"_s);
             w.txtCountTo->setText(u"2"_s);
+            QList<QMessageBox::Icon> icons;
+            boxes.onBox = [&icons](TqvMsgDialog& box) { icons << box.icon(); };
             if (c.parent) {
                 EXPECT_THROW(w.btnTestClick(), SilentAbort);
-                EXPECT_EQ(boxes.texts.last(), u"The INSERT conflicted."_s);
+                EXPECT_EQ(boxes.texts.last(), u"テストデータを登録できませんでした。\nThe INSERT conflicted."_s);
+                EXPECT_EQ(icons.last(), QMessageBox::Critical);
             } else {
                 EXPECT_THROW(w.btnTestClick(), DbError);
                 EXPECT_EQ(boxes.texts.size(), 1) << "only the question";
@@ -170,6 +173,31 @@ TEST_F(DataGenWindow, AFailingInsertEndsTheTrialWithTheCopyDroppedAndNothingShow
             EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
         });
     }
+}
+
+// The copy stays in the database: the box names it, so that the user can find and drop it.
+TEST_F(DataGenWindow, ACopyThatCannotBeDroppedIsNamedWithTheServersText)
+{
+    QJsonArray answers = dataGenProbeAnswers();
+    QJsonArray copy = copyAnswers(u"items"_s, {}, {{u"columns"_s, intColumns({u"id"_s})}});
+    QJsonObject drop = copy.last().toObject();
+    drop.insert(u"error"_s, QJsonObject{{u"number"_s, 3701}, {u"message"_s, u"Cannot drop the table."_s}});
+    copy.replace(copy.size() - 1, drop);
+    for (const QJsonValue& v : copy)
+        answers << v;
+    TfrmObject* owner = open(u"fdatagen-ten.json"_s, answers);
+    ASSERT_NE(owner, nullptr);
+    withWindow(*owner, u"items"_s, [&](TfrmDataGenerate& w, AnsweringBoxes& boxes) {
+        QList<QMessageBox::Icon> icons;
+        boxes.onBox = [&icons](TqvMsgDialog& box) { icons << box.icon(); };
+        w.txtCount->setText(u"3"_s);
+        w.btnTestClick();
+        ASSERT_EQ(boxes.texts.size(), 2);
+        EXPECT_EQ(boxes.texts[1], u"テスト用のテーブル dbo.datagen_items1215230405 を削除できませんでした。\n"
+                                  u"Cannot drop the table."_s);
+        EXPECT_EQ(icons[1], QMessageBox::Critical);
+        EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabLog) << "the rows were read before the drop";
+    });
 }
 
 TEST_F(DataGenWindow, AParentTrialStopsAtAHundredRowsInTheMiddleOfAParentAndEscInsertsWhatWasPrepared)
@@ -276,7 +304,8 @@ TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdates
         w.pagGenerate->setCurrentWidget(w.tabOption);
         w.txtWhere->setText(u"id ="_s);
         EXPECT_THROW(w.btnTestClick(), SilentAbort);
-        EXPECT_EQ(boxes.texts.last(), u"エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。"_s);
+        EXPECT_EQ(boxes.texts.last(), u"エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。\n"
+                                      u"Incorrect syntax near '='."_s);
         EXPECT_EQ(executions(*script).size(), 2u);
         EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 2);
         EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabOption);
@@ -292,10 +321,10 @@ TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdates
         EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
         EXPECT_EQ(boxes.texts.size(), 4) << "three questions and the WHERE message";
 
-        // the rows cannot be copied: the general message, and the copy dropped
+        // the rows cannot be copied: what failed with the server's text, and the copy dropped
         w.SetTrialCancelPoll({});
         EXPECT_THROW(w.btnTestClick(), SilentAbort);
-        EXPECT_EQ(boxes.texts.last(), u"テストに失敗しました。"_s);
+        EXPECT_EQ(boxes.texts.last(), u"テスト用のテーブルに行を複写できませんでした。\nThe SELECT permission was denied."_s);
         EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 4);
         EXPECT_EQ(executions(*script).size(), 2u);
     });
