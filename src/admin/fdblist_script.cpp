@@ -1,5 +1,7 @@
 // The database list's script output: each selected database's script (and its permissions)
-// into one file or a file per database, in the option's text encoding without a BOM.
+// into one file or a file per database, in the option's text encoding without a BOM. A
+// database whose script could not be made gets no file, keeps its selection and is named in
+// the closing message with the reason.
 #include "admin/fdblist.h"
 
 #include "controls/qvcomctrls.h"
@@ -9,6 +11,7 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
+#include "operations/scriptout_model.h"
 #include "platform/text/textcodec.h"
 #include "shell/fobject.h"
 #include "shell/fobject_grant.h"
@@ -54,6 +57,7 @@ void TfrmDbList::actScriptExecute()
         // One file for the whole run: what an earlier run left is not part of it.
         QFile::remove(path);
     }
+    ScriptRunFailures run;
     TqvListSelection selection(*lstDataBase);
     ListLoopScope scope(*lstDataBase);
     walkSelection(selection, ListLoopScope::cancelFn(), scope.progressFn(), [&](int row) {
@@ -69,7 +73,10 @@ void TfrmDbList::actScriptExecute()
         request.Schema = item.subItems.value(0);
         request.ObjectName = name;
         request.AppendDrop = ScriptOption.Drop;
-        QByteArray bytes = codec.encode(source->OutputScript(form, request));
+        const ObjectScriptText script = source->ScriptForFile(form, request);
+        if (!run.note(name, script.failure, script.skipped))
+            return StepResult::Keep;
+        QByteArray bytes = codec.encode(script.text);
         QByteArray grant;
         if (ScriptOption.Grant) {
             QBuffer buffer(&grant);
@@ -99,5 +106,5 @@ void TfrmDbList::actScriptExecute()
         }
         return StepResult::Done;
     });
-    MsgBox(u"スクリプトが出力されました。"_s, MB_ICONINFORMATION);
+    MsgBox(run.doneText(), run.complete() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }

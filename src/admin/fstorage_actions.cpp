@@ -16,6 +16,7 @@
 #include "objects/common/catalog_sql.h"
 #include "objects/common/scriptenv_sql.h"
 #include "objects/common/scriptwriter_sql.h"
+#include "operations/scriptout_model.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
@@ -185,11 +186,17 @@ void TfrmStorage::actScriptExecute()
     const QString database = cmbDatabase->currentText();
     if (ScriptOption.OneScript)
         QFile::remove(path);   // a file that cannot go is appended to
+    ScriptRunFailures run;
     {
         TqvListSelection selection(*lstObject);
         ListLoopScope scope(*lstObject);
         (void)walkSelection(selection, ListLoopScope::cancelFn(), scope.progressFn(), [&](int row) {
             const StorageRow& r = rowOf(row);
+            // A filegroup or file whose script could not be made gets no file and stays selected.
+            const ObjectScriptText script = source->ScriptForFile(
+                *owner, ObjectScriptRequest{r.image, database, QString(), r.name, {}, {}, ScriptOption.Drop, {}});
+            if (!run.note(r.name, script.failure, script.skipped))
+                return StepResult::Keep;
             QString file = path;
             if (!ScriptOption.OneScript) {
                 QString folder = path;
@@ -199,18 +206,16 @@ void TfrmStorage::actScriptExecute()
                     throw StorageScriptError(u"フォルダ %1 を作成できません。"_s.arg(QDir::toNativeSeparators(folder)));
                 file = folder + FileNamePart(r.name) + u".SQL"_s;
             }
-            const QString text = source->OutputScript(
-                *owner, ObjectScriptRequest{r.image, database, QString(), r.name, {}, {}, ScriptOption.Drop, {}});
             QFile out(file);
             const QIODevice::OpenMode mode =
                 ScriptOption.OneScript ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
             if (!out.open(mode))
                 throw StorageScriptError(u"ファイル %1 を開けません。\n%2"_s.arg(file, out.errorString()));
-            WriteScriptText(ScriptStream{&out, false}, text, Option.Encoding);
+            WriteScriptText(ScriptStream{&out, false}, script.text, Option.Encoding);
             return StepResult::Done;
         });
     }
-    MsgBox(u"スクリプトが出力されました。"_s, MB_ICONINFORMATION);
+    MsgBox(run.doneText(), run.complete() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 
 void TfrmStorage::actDeleteExecute()

@@ -12,6 +12,7 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
+#include "operations/scriptout_model.h"
 #include "platform/text/textcodec.h"
 #include "shell/fobject.h"
 #include "shell/fobject_print.h"
@@ -167,19 +168,31 @@ void TfrmJobList::mnuSaveClick()
     const bool jobs = onJobPage();
     const int type = jobs ? kJobListJobType : kJobListScheduleType;
     const TextCodec& codec = TextCodec::fromCode(Option.Encoding);
-    forEachSelected(*activeList(), [&](const TqvListItem& item) {
-        const QString id = jobs ? item.caption : scheduleIdText(item.subItems.value(0));
-        const QString text = source->OutputScript(*owner, {type, {}, {}, id, {}, {}, ScriptOption.Drop, {}});
-        if (oneScript) {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(codec.encode(text)) < 0)
-                throw TextFileError(path, file.errorString());
-            return;
-        }
-        const QString file = jobScriptFilePath(path, ScriptOption.Dir, type, item.caption, item.subItems.value(0));
-        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-            throw TextFileError(file, u"フォルダを作成できません。"_s);
-        writeFileBytes(file, codec.encode(text));
-    });
-    MsgBox(u"スクリプトが出力されました。"_s, MB_ICONINFORMATION);
+    ScriptRunFailures run;
+    TqvListView& list = *activeList();
+    {
+        TqvListSelection selection(list);
+        ListLoopScope scope(list);
+        walkSelection(selection, ListLoopScope::cancelFn(), scope.progressFn(), [&](int row) {
+            const TqvListItem& item = list.item(row);
+            const QString id = jobs ? item.caption : scheduleIdText(item.subItems.value(0));
+            // A job or schedule whose script could not be made gets no file and stays selected.
+            const ObjectScriptText script =
+                source->ScriptForFile(*owner, {type, {}, {}, id, {}, {}, ScriptOption.Drop, {}});
+            if (!run.note(item.caption, script.failure, script.skipped))
+                return StepResult::Keep;
+            if (oneScript) {
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(codec.encode(script.text)) < 0)
+                    throw TextFileError(path, file.errorString());
+                return StepResult::Done;
+            }
+            const QString file = jobScriptFilePath(path, ScriptOption.Dir, type, item.caption, item.subItems.value(0));
+            if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+                throw TextFileError(file, u"フォルダを作成できません。"_s);
+            writeFileBytes(file, codec.encode(script.text));
+            return StepResult::Done;
+        });
+    }
+    MsgBox(run.doneText(), run.complete() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }

@@ -32,20 +32,16 @@ ScriptWriteResult OutputScript(TfrmObject& list, int ObjectType, const QString& 
 
 namespace {
 
-// The print command's scripts: a memory stream read back as UTF-16LE. An object that could
-// not be written is printed as the reason, so the page tells why it holds no script.
+// The print command's scripts and the lists' script files: a memory stream read back as
+// UTF-16LE. An object that could not be written is printed as the reason, so the page tells
+// why it holds no script; a file run gets the reason apart, to name the object in its closing
+// message.
 class ListScriptSource final : public IObjectScriptSource {
 public:
     QString OutputScript(TfrmObject& list, const ObjectScriptRequest& r) override
     {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        const ScriptWriteResult result =
-            ::OutputScript(list, r.ObjectType, r.Database, r.Schema, r.ObjectName, ScriptStream{&buffer, true},
-                           r.NewSchema, r.NewObjectName, r.AppendDrop, r.TableName);
-        QString text;
-        if (!buffer.data().isEmpty())
-            text = TextCodec::of(TextEncoding::Utf16LE).decode(buffer.data());
+        ScriptWriteResult result;
+        QString text = written(list, r, result);
         if (result.status == ScriptWriteStatus::Failed)
             text += u"-- "_s + result.reason;
         else if (result.status == ScriptWriteStatus::Missing)
@@ -53,6 +49,26 @@ public:
         else if (!result.skipped.isEmpty())
             text += u"-- 出力できなかった部分: "_s + SkippedPartsReason(result);
         return text;
+    }
+
+    ObjectScriptText ScriptForFile(TfrmObject& list, const ObjectScriptRequest& r) override
+    {
+        ScriptWriteResult result;
+        ObjectScriptText out{written(list, r, result), {}, SkippedPartsReason(result)};
+        if (result.status != ScriptWriteStatus::Written)
+            out.failure = ScriptFailureReason(result);
+        return out;
+    }
+
+private:
+    // What the writer wrote, read back from a memory stream as UTF-16LE.
+    static QString written(TfrmObject& list, const ObjectScriptRequest& r, ScriptWriteResult& result)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        result = ::OutputScript(list, r.ObjectType, r.Database, r.Schema, r.ObjectName, ScriptStream{&buffer, true},
+                                r.NewSchema, r.NewObjectName, r.AppendDrop, r.TableName);
+        return buffer.data().isEmpty() ? QString() : TextCodec::of(TextEncoding::Utf16LE).decode(buffer.data());
     }
 };
 

@@ -157,3 +157,14 @@ QString ScriptRunDoneText(const QList<ObjectFailure>& failed, const QList<Object
         text += u"\n\n"_s + FailureListText(u"一部を出力できなかったオブジェクト"_s, partial);
     return text;
 }
+
+bool ScriptRunFailures::note(const QString& name, const QString& failure, const QString& skipped)
+{
+    if (!failure.isEmpty()) {
+        failed << ObjectFailure{name, failure};
+        return false;
+    }
+    if (!skipped.isEmpty())
+        partial << ObjectFailure{name, skipped};
+    return true;
+}

@@ -102,3 +102,15 @@ private:
 // "スクリプトが出力されました。", then after a blank line each object not written with its reason,
 // and each object written without some of its parts with theirs.
 [[nodiscard]] QString ScriptRunDoneText(const QList<ObjectFailure>& failed, const QList<ObjectFailure>& partial = {});
+
+// What a list's script run could not write, object by object, for its closing message.
+struct ScriptRunFailures {
+    QList<ObjectFailure> failed;
+    QList<ObjectFailure> partial;
+
+    // Notes one object: failure, why it has no script (empty when it has one); skipped, the
+    // parts its script left out. False when it has none: the run writes nothing for it.
+    bool note(const QString& name, const QString& failure, const QString& skipped);
+    [[nodiscard]] bool complete() const { return failed.isEmpty() && partial.isEmpty(); }
+    [[nodiscard]] QString doneText() const { return ScriptRunDoneText(failed, partial); }
+};

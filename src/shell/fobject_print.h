@@ -22,11 +22,25 @@ struct ObjectScriptRequest {
     QString TableName;
 };
 
+// One object's script for a file, with what kept it from being whole told apart from it.
+struct ObjectScriptText {
+    QString text;      // what was written
+    QString failure;   // why the object has no script (the server's text); empty when it has
+    QString skipped;   // the parts left out, each with its reason; empty when none
+};
+
 class IObjectScriptSource {
 public:
     virtual ~IObjectScriptSource() = default;
-    // The script of one object as the script-output options say, read on list's connection.
+    // The script of one object as the script-output options say, read on list's connection;
+    // for the printer, so what could not be written ends it as a comment.
     virtual QString OutputScript(TfrmObject& list, const ObjectScriptRequest& request) = 0;
+    // The same for a script file, so that a run can name every object it could not write. A
+    // source that cannot tell failures apart gives its printed text as whole.
+    virtual ObjectScriptText ScriptForFile(TfrmObject& list, const ObjectScriptRequest& request)
+    {
+        return {OutputScript(list, request), {}, {}};
+    }
 };
 
 // The program's script source (nullptr removes it).

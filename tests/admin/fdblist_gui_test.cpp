@@ -10,6 +10,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/fobject_print.h"
+#include "shell/fobject_print_fakes_test.h"
 #include "support/msgboxrecorder.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
@@ -266,6 +268,42 @@ TEST_F(DatabaseList, ScriptOutputToOneFileKeepsTheSelectionOrder)
     EXPECT_EQ(QString::fromUtf8(f.readAll()).toUtf8(),
               QByteArray("CREATE DATABASE Old\r\ngo\r\nCREATE DATABASE a]b\r\ngo\r\nCREATE DATABASE master\r\ngo\r\n"))
         << "in list order, the stale file replaced";
+}
+
+// A database whose script could not be made gets no file and stays selected; the closing
+// message names it with the reason, and one written without a part with that part's.
+TEST_F(DatabaseList, ScriptOutputNamesEachDatabaseNotWrittenWithItsReason)
+{
+    auto scripts = std::make_shared<ScriptsWithFailures>();
+    scripts->failures.insert(u"Old"_s, u"Database 'Old' cannot be opened because it is offline."_s);
+    scripts->skipped.insert(u"master"_s, u"files: VIEW SERVER STATE permission was denied."_s);
+    SetObjectScriptSource(scripts);
+    QTemporaryDir out;
+    SetScriptOptionPrompt([&out](TfrmObject&, QString& path, QString&) {
+        ScriptOption.OneScript = false;
+        ScriptOption.Dir = false;
+        ScriptOption.Grant = false;
+        path = out.path() + u'/';
+        return true;
+    });
+    const TScriptOption saved = ScriptOption;
+    TfrmDbList* w = TfrmDbList::Create(*owner);
+    select(*w, {u"master"_s, u"Old"_s, u"Sales"_s});
+    MsgBoxRecorder boxes;
+    w->actScript->trigger();
+    SetObjectScriptSource(nullptr);
+    SetScriptOptionPrompt(nullptr);
+    ScriptOption = saved;
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.texts().front(),
+              u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 1 件\n"
+              u"Old: Database 'Old' cannot be opened because it is offline.\n\n"
+              u"一部を出力できなかったオブジェクト: 1 件\nmaster: files: VIEW SERVER STATE permission was denied."_s);
+    EXPECT_EQ(boxes.boxes().front().icon, QMessageBox::Warning);
+    QStringList files = QDir(out.path()).entryList(QDir::Files);
+    files.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(files, (QStringList{u"master.SQL"_s, u"Sales.SQL"_s}));
+    EXPECT_EQ(w->lstDataBase->selectedRows(), QList<int>{row(*w, u"Old"_s)});
 }
 
 TEST_F(DatabaseList, ClosingTheLastConnectionClosesTheWindow)

@@ -12,13 +12,14 @@
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/fobject_print.h"
+#include "shell/fobject_print_fakes_test.h"
+#include "support/msgboxrecorder.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace fstorage_gui_test {
@@ -255,33 +256,52 @@ public:
 
 } // namespace
 
-TEST_F(StorageWindow, ScriptOutputWritesAFilePerRowUnderTheDatabaseAndTypeFolders)
-{
-    const TScriptOption saved = ScriptOption;
-    const auto restore = qScopeGuard([saved] {
-        ScriptOption = saved;
+// Script runs into a temporary folder; the options, the script source and the prompt are
+// restored after.
+class StorageScriptRun : public StorageWindow {
+protected:
+    void SetUp() override
+    {
+        StorageWindow::SetUp();
+        m_saved = ScriptOption;
+        SetScriptOptionPrompt([this](TfrmObject&, QString& path, QString&) {
+            path = out.path() + u'/';
+            return true;
+        });
+        ScriptOption.OneScript = false;
+    }
+    void TearDown() override
+    {
+        ScriptOption = m_saved;
         SetObjectScriptSource(nullptr);
         SetScriptOptionPrompt(nullptr);
-    });
+        StorageWindow::TearDown();
+    }
+    // The window on Sales with its first two rows (PRIMARY, FG2) selected.
+    TfrmStorage* withTwoRowsSelected()
+    {
+        TfrmStorage* w = TfrmStorage::Create(*connect(), u"Sales"_s);
+        const QSignalBlocker quiet(w->lstObject);
+        w->lstObject->setSelected(0, true);
+        w->lstObject->setSelected(1, true);
+        return w;
+    }
+
     QTemporaryDir out;
+
+private:
+    TScriptOption m_saved;
+};
+
+TEST_F(StorageScriptRun, ScriptOutputWritesAFilePerRowUnderTheDatabaseAndTypeFolders)
+{
     auto scripts = std::make_shared<NamedScripts>();
     SetObjectScriptSource(scripts);
-    SetScriptOptionPrompt([&out](TfrmObject&, QString& path, QString&) {
-        path = out.path() + u'/';
-        return true;
-    });
-    ScriptOption.OneScript = false;
     ScriptOption.Dir = true;
     ScriptOption.Drop = false;
     Option.Encoding = 2;
 
-    TfrmObject* owner = connect();
-    TfrmStorage* w = TfrmStorage::Create(*owner, u"Sales"_s);
-    {
-        const QSignalBlocker quiet(w->lstObject);
-        w->lstObject->setSelected(0, true);
-        w->lstObject->setSelected(1, true);
-    }
+    TfrmStorage* w = withTwoRowsSelected();
     AnsweringBoxes boxes;
     w->actScriptExecute();
     EXPECT_EQ(scripts->asked, (QStringList{u"69 Sales.PRIMARY"_s, u"69 Sales.FG2"_s}));
@@ -290,6 +310,26 @@ TEST_F(StorageWindow, ScriptOutputWritesAFilePerRowUnderTheDatabaseAndTypeFolder
     EXPECT_EQ(fg2.readAll(), QByteArray("-- FG2\r\n"));
     EXPECT_TRUE(QFile::exists(out.path() + u"/Sales/FILEGROUP/PRIMARY.SQL"_s));
     EXPECT_EQ(boxes.texts, QStringList{u"スクリプトが出力されました。"_s});
+}
+
+// A filegroup whose script could not be made gets no file and stays selected; the closing
+// message names it with the reason.
+TEST_F(StorageScriptRun, ScriptOutputNamesEachFilegroupNotWrittenWithItsReason)
+{
+    auto scripts = std::make_shared<ScriptsWithFailures>();
+    scripts->failures.insert(u"FG2"_s, u"The SELECT permission was denied on the object 'filegroups'."_s);
+    SetObjectScriptSource(scripts);
+    ScriptOption.Dir = false;
+
+    TfrmStorage* w = withTwoRowsSelected();
+    MsgBoxRecorder boxes;
+    w->actScriptExecute();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.texts().front(), u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 1 件\n"
+                                     u"FG2: The SELECT permission was denied on the object 'filegroups'."_s);
+    EXPECT_EQ(boxes.boxes().front().icon, QMessageBox::Warning);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{u"PRIMARY.SQL"_s});
+    EXPECT_EQ(w->lstObject->selectedRows(), QList<int>{1});
 }
 
 } // namespace fstorage_gui_test

@@ -13,6 +13,8 @@
 #include "core/widgets/qvsub_abort.h"
 #include "platform/text/textcodec.h"
 #include "shell/fobject_print.h"
+#include "shell/fobject_print_fakes_test.h"
+#include "support/msgboxrecorder.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -359,6 +361,33 @@ TEST_F(JobListWindow, ScriptFilesPerItemOrInOneFile)
     QFile all(answer);
     ASSERT_TRUE(all.open(QIODevice::ReadOnly));
     EXPECT_EQ(all.readAll(), QByteArray("-- 97 A drop=1\r\n-- 97 C drop=1\r\n")) << "no BOM, the old file gone";
+}
+
+// A job whose script could not be made gets no file and stays selected; the closing message
+// names it with the reason.
+TEST_F(JobListWindow, ScriptOutputNamesEachJobNotWrittenWithItsReason)
+{
+    QTemporaryDir dir;
+    TfrmJobList* w = open();
+    auto scripts = std::make_shared<ScriptsWithFailures>();
+    scripts->failures.insert(u"A"_s, u"The EXECUTE permission was denied on the object 'sp_help_job'."_s);
+    SetObjectScriptSource(scripts);
+    SetScriptOptionPrompt([&](TfrmObject&, QString& path, QString&) {
+        path = dir.path() + u'/';
+        return true;
+    });
+    ScriptOption.OneScript = false;
+    ScriptOption.Dir = false;
+    selectOnly(w->lstJob, {0, 2});
+    w->UpdateActions();
+    MsgBoxRecorder boxes;
+    w->actScript->trigger();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.texts().front(), u"スクリプトが出力されました。\n\n出力できなかったオブジェクト: 1 件\n"
+                                     u"A: The EXECUTE permission was denied on the object 'sp_help_job'."_s);
+    EXPECT_EQ(boxes.boxes().front().icon, QMessageBox::Warning);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"C.SQL"_s});
+    EXPECT_EQ(w->lstJob->selectedRows(), QList<int>{0});
 }
 
 } // namespace

@@ -95,6 +95,40 @@ TEST_F(ScriptOutputWindow, TheEnvIsTheListsConnectionInTextMode)
     EXPECT_TRUE(bool(env.cancelled));
 }
 
+// The lists' script files get an object's failure apart from its text, so that their runs
+// can name it; the printed text keeps it as a comment.
+TEST_F(ScriptOutputWindow, AScriptForAFileTellsWhyAnObjectHasNone)
+{
+    ScriptWriters().add(47, [](Connection&, const ScriptRequest& r, const ScriptEnv& env, ScriptSink& sink) {
+        if (r.name == u"vBad"_s)
+            return ScriptWriteResult::failed(u"The SELECT permission was denied."_s);
+        if (r.name == u"vGone"_s)
+            return ScriptWriteResult::missing();
+        WriteScriptItems(sink, {u"CREATE VIEW dbo."_s + r.name + u" AS SELECT 1"_s, kGoItem}, env);
+        return ScriptWriteResult::written();
+    });
+    InstallScriptOutput();
+    const struct {
+        QString name;
+        QString text;
+        QString failure;
+    } cases[] = {
+        {u"vOk"_s, u"CREATE VIEW dbo.vOk AS SELECT 1\r\ngo\r\n"_s, QString()},
+        {u"vBad"_s, QString(), u"The SELECT permission was denied."_s},
+        {u"vGone"_s, QString(), u"オブジェクトが見つかりません。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const ObjectScriptRequest request{47, u"Sales"_s, u"dbo"_s, c.name, {}, {}, false, {}};
+        const ObjectScriptText script = ObjectScriptSource()->ScriptForFile(*list, request);
+        EXPECT_EQ(script.text, c.text);
+        EXPECT_EQ(script.failure, c.failure);
+        EXPECT_TRUE(script.skipped.isEmpty());
+    }
+    EXPECT_EQ(ObjectScriptSource()->OutputScript(*list, {47, u"Sales"_s, u"dbo"_s, u"vBad"_s, {}, {}, false, {}}),
+              u"-- The SELECT permission was denied."_s);
+}
+
 TEST_F(ScriptOutputWindow, PrintingTwoSelectedObjectsPrintsBothScriptsUnderTheirNames)
 {
     ScriptWriters().add(45, writeTableScript);
