@@ -47,6 +47,7 @@ const QString kBackupCaption = u"バックアップ"_s;
 constexpr int kBackupHelpContext = 41400;
 constexpr int kBackupImage = 7;
 const QString kBackupFilter = u"バックアップファイル(*.bak);;トランザクション ログ バックアップファイル(*.trn)"_s;
+const QString kFolderNotRead = u"既定のバックアップフォルダーを読み込めませんでした。"_s;
 
 } // namespace
 
@@ -63,7 +64,11 @@ TfrmBackup* TfrmBackup::ShowWindow(TfrmObject& AOwner, const QString& Database)
     }
     window->txtName->setText(BackupDefaultName(window->cmbDatabase->currentText(), BackupKind::Full));
     window->ShowChild();
-    window->GetBakPath();
+    try {
+        window->GetBakPath();
+    } catch (const SilentAbort&) {
+        // The failed read was told; the window stays for destinations typed by hand.
+    }
     return window;
 }
 
@@ -216,7 +221,15 @@ BackupForm TfrmBackup::form() const
 void TfrmBackup::GetBakPath()
 {
     const WaitCursor wait;
-    const QStringList rows = loadBackupDestinations(connection(), cmbDatabase->currentText());
+    const QString database = cmbDatabase->currentText();
+    QStringList rows;
+    RunRead([&] { rows = loadBackupHistory(connection(), database); },
+            u"データベース %1 のバックアップ履歴を読み込めませんでした。"_s.arg(database));
+    if (rows.isEmpty()) {
+        QString folder;
+        RunRead([&] { folder = loadBackupFolder(connection()); }, kFolderNotRead);
+        rows = {backupDefaultDestination(folder, database)};
+    }
     grdOutput->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
         grdOutput->setCells(0, r, rows[r]);
@@ -225,7 +238,10 @@ void TfrmBackup::GetBakPath()
 void TfrmBackup::GetFileGroup()
 {
     const WaitCursor wait;
-    const QList<BackupFileRow> rows = loadBackupFiles(connection(), OwnerForm()->serverKind(), cmbDatabase->currentText());
+    const QString database = cmbDatabase->currentText();
+    QList<BackupFileRow> rows;
+    RunRead([&] { rows = loadBackupFiles(connection(), OwnerForm()->serverKind(), database); },
+            u"データベース %1 のファイルグループを読み込めませんでした。"_s.arg(database));
     grdFilegroup->setRowCount(int(rows.size()) + 1);
     for (int r = 0; r < rows.size(); ++r) {
         grdFilegroup->setCells(1, r + 1, rows[r].database);
@@ -310,7 +326,9 @@ void TfrmBackup::grdOutputEditButtonClick()
     QString path = grdOutput->Cells(0, row).trimmed();
     if (path.isEmpty()) {
         const WaitCursor wait;
-        path = JoinServerPath(loadBackupFolder(connection()), OwnerForm()->dmSQLServer()->DataBase() + u".bak"_s);
+        QString folder;
+        RunRead([&] { folder = loadBackupFolder(connection()); }, kFolderNotRead);
+        path = JoinServerPath(folder, OwnerForm()->dmSQLServer()->DataBase() + u".bak"_s);
     }
     // The file is the server's: nothing here can tell whether it exists.
     if (!ServerPathDialog::Execute(this, u"出力ファイルの追加"_s, ServerPathDialog::Kind::Save, path, kBackupFilter))

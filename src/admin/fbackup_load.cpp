@@ -48,7 +48,7 @@ QString loadBackupFolder(Connection& db)
     return q.loadedCount() > 0 ? CatalogCell(q, 0, 0) : QString();
 }
 
-QStringList loadBackupDestinations(Connection& db, const QString& database)
+QStringList loadBackupHistory(Connection& db, const QString& database)
 {
     SessionDatabaseKeeper keeper(db);
     QStringList files;
@@ -58,10 +58,14 @@ QStringList loadBackupDestinations(Connection& db, const QString& database)
         files = CatalogColumn(q);
     }
     keeper.restore();
-    if (!files.isEmpty())
-        return files;
-    return {JoinServerPath(loadBackupFolder(db).trimmed(), database.trimmed() + u".bak"_s)};
+    return files;
 }
+
+QString backupDefaultDestination(const QString& folder, const QString& database)
+{
+    return JoinServerPath(folder.trimmed(), database.trimmed() + u".bak"_s);
+}
+
 
 QList<BackupFileRow> loadBackupFiles(Connection& db, const ServerKind& server, const QString& database)
 {

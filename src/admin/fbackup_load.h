@@ -18,8 +18,10 @@ class Connection;
 
 // The default folder as the server answers it (untrimmed); empty when it has none.
 [[nodiscard]] QString loadBackupFolder(Connection& db);
-// The destination rows for database: the files of its latest backup, or when it has none
-// database + ".bak" in the default folder (both trimmed), joined with the folder's separator.
-[[nodiscard]] QStringList loadBackupDestinations(Connection& db, const QString& database);
+// The files of database's latest backup, none when it has no backup history.
+[[nodiscard]] QStringList loadBackupHistory(Connection& db, const QString& database);
+// The destination row for a database without history: database + ".bak" in the default
+// folder (both trimmed), joined with the folder's separator.
+[[nodiscard]] QString backupDefaultDestination(const QString& folder, const QString& database);
 // The file-group grid's rows of database, unticked.
 [[nodiscard]] QList<BackupFileRow> loadBackupFiles(Connection& db, const ServerKind& server, const QString& database);

@@ -366,7 +366,8 @@ void TfrmSQLCRUD::cmbDBNameChange()
     } catch (const DbError& e) {
         // Told once, with the server's text (a database typed in that does not exist); the
         // lists keep what they had, and the window stays usable.
-        ShowErrorBox(e);
+        MsgBox(ReadFailureMessage(e, u"データベース %1 の情報を読み込めませんでした。"_s.arg(cmbDBName->currentText())),
+               MB_ICONERROR);
     }
 }
 

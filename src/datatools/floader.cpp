@@ -248,12 +248,14 @@ void TfrmLoader::ListObjects()
     if (!owner)
         return;
     QStringList databases;
-    {
-        Query& q = owner->OpenSQL(LoaderDatabaseListSql());
-        for (int row = 0; row < q.loadedCount(); ++row)
-            databases << q.cellText(row, 0).toString();
-        q.close();
-    }
+    RunRead(
+        [&] {
+            Query& q = owner->OpenSQL(LoaderDatabaseListSql());
+            for (int row = 0; row < q.loadedCount(); ++row)
+                databases << q.cellText(row, 0).toString();
+            q.close();
+        },
+        u"データベース一覧を読み込めませんでした。"_s);
     const int version = owner->DBVer();
     const auto read = [&](const QString& sql) {
         Query& q = owner->OpenSQL(sql);
@@ -280,10 +282,14 @@ void TfrmLoader::ListObjects()
     const QString home = sessionDatabase(*owner);
     try {
         for (const QString& database : std::as_const(databases)) {
-            read(LoaderObjectListSql(database, version, Option.ShowSysObj));
-            const QString views = LoaderSystemViewSql(database, version, Option.ShowSysObj);
-            if (!views.isEmpty())
-                read(views);
+            RunRead(
+                [&] {
+                    read(LoaderObjectListSql(database, version, Option.ShowSysObj));
+                    const QString views = LoaderSystemViewSql(database, version, Option.ShowSysObj);
+                    if (!views.isEmpty())
+                        read(views);
+                },
+                u"データベース %1 のオブジェクト一覧を読み込めませんでした。"_s.arg(database));
         }
     } catch (...) {
         try {

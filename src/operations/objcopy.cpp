@@ -264,7 +264,7 @@ void InstallObjectCopy()
         try {
             CopySelectedObjects(list);
         } catch (const std::exception& e) {
-            ShowErrorBox(e);
+            ShowErrorBox(e, u"オブジェクトをコピーできませんでした。"_s);
         }
     });
     TfrmObject::SetObjectCommand(u"actPaste"_s, [](TfrmObject& list) { PasteObjects(list); });

@@ -195,9 +195,12 @@ TEST(BackupLoad, ReadsPutTheSessionBackInItsDatabase)
     };
     const Case cases[] = {
         {"history after use master",
-         [](Connection& db) { EXPECT_EQ(loadBackupDestinations(db, u"Sales"_s).size(), 3); }},
+         [](Connection& db) { EXPECT_EQ(loadBackupHistory(db, u"Sales"_s).size(), 3); }},
         {"no history: the default folder",
-         [](Connection& db) { EXPECT_EQ(loadBackupDestinations(db, u"Empty"_s), QStringList{u"C:\\Backup\\Empty.bak"_s}); }},
+         [](Connection& db) {
+             EXPECT_TRUE(loadBackupHistory(db, u"Empty"_s).isEmpty());
+             EXPECT_EQ(backupDefaultDestination(loadBackupFolder(db), u"Empty"_s), u"C:\\Backup\\Empty.bak"_s);
+         }},
         {"the data files after use of the database",
          [](Connection& db) { EXPECT_EQ(loadBackupFiles(db, ServerKind{13, false, 13}, u"Sales"_s).size(), 3); }},
     };

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -270,6 +271,54 @@ TEST_F(BackupWindow, AFileAlreadyInAnotherRowIsRefused)
     EXPECT_EQ(w->grdOutput->RowCount(), 2);
     w->btnColInsertClick();
     EXPECT_EQ(column(*w->grdOutput, 0), (QStringList{u"C:\\bak\\Sales_2.bak"_s, u"C:\\bak\\Sales_3.bak"_s, QString()}));
+}
+
+// The backup fixture with the statement of `id` refused by the server whatever its parameters.
+QJsonObject withRefused(QJsonObject fixture, const QString& id, const QString& text)
+{
+    QJsonArray statements{QJsonObject{
+        {u"id"_s, id},
+        {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"state"_s, u"42S02"_s}, {u"message"_s, text}, {u"line"_s, 1}}}}};
+    for (const QJsonValue& v : fixture.value(u"statements"_s).toArray())
+        statements.append(v);
+    fixture.insert(u"statements"_s, statements);
+    return fixture;
+}
+
+TEST_F(BackupWindow, AFailingReadIsToldAsWhichReadFailedWithTheServersText)
+{
+    struct Case {
+        const char* why;
+        QString id;
+        QString database;
+        BackupKind kind;
+        QString headline;
+    };
+    const Case cases[] = {
+        {"history", u"backup.history"_s, u"Sales"_s, BackupKind::Full,
+         u"データベース Sales のバックアップ履歴を読み込めませんでした。"_s},
+        {"default folder of a database without history", u"backup.folder"_s, u"Empty"_s, BackupKind::Full,
+         u"既定のバックアップフォルダーを読み込めませんでした。"_s},
+        {"file groups", u"backup.files"_s, u"Sales"_s, BackupKind::Files,
+         u"データベース Sales のファイルグループを読み込めませんでした。"_s},
+    };
+    const QString refusal = u"Invalid object name 'msdb.dbo.backupset'."_s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrmObject* owner = connect(withRefused(logonFixtureWith({kFixtures + u"backup-v13.json"_s}), c.id, refusal));
+        ASSERT_NE(owner, nullptr);
+        MsgBoxRecorder boxes;
+        TfrmBackup* w = TfrmBackup::ShowWindow(*owner, c.database);
+        ASSERT_NE(w, nullptr) << "the window stays for destinations typed by hand";
+        if (c.kind != BackupKind::Full)
+            chooseKind(*w, c.kind);
+        EXPECT_EQ(boxes.texts(), QStringList{c.headline + u'\n' + refusal});
+        w->close();
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            if (sub->widget() == owner)
+                sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(BackupWindow, AnAzureConnectionIsToldWhyNoWindowOpens)

@@ -36,6 +36,18 @@ void ShowErrorBox(const std::exception& e, const QString& context)
     MsgBox(ErrorMessage(e, context), MB_ICONERROR);
 }
 
+void RunRead(const std::function<void()>& read, const QString& whatFailed)
+{
+    try {
+        read();
+    } catch (const SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        MsgBox(ReadFailureMessage(e, whatFailed), MB_ICONERROR);
+        throw SilentAbort();
+    }
+}
+
 bool RunUserAction(const std::function<void()>& action, const QString& context)
 {
     try {

@@ -22,6 +22,10 @@
 // Shows ErrorMessage in an error box.
 void ShowErrorBox(const std::exception& e, const QString& context = QString());
 
+// Runs a read the user's action needs: a failure is told once, as ReadFailureMessage(e,
+// whatFailed) in an error box, and ends that action without a further word (SilentAbort).
+void RunRead(const std::function<void()>& read, const QString& whatFailed);
+
 // Runs a user's action: SilentAbort ends it without a word (the user already saw why), any
 // other failure is shown once with context. False when the action did not run through.
 bool RunUserAction(const std::function<void()>& action, const QString& context = QString());

@@ -7,6 +7,7 @@
 #include "core/qvsub_text.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/schema/ffield_build.h"
 #include "objects/schema/ffield_load.h"
@@ -429,7 +430,9 @@ void TfrmField::ReloadObjects()
                                    cmbOwner->currentText(), kinds(), txtFindTable->text());
     } catch (const DbError& e) {
         m_objects->reset({});
-        MsgBox(e.message(), MB_ICONERROR);
+        MsgBox(ReadFailureMessage(e, u"データベース %1 のオブジェクト一覧を読み込めませんでした。"_s.arg(
+                                         cmbDatabase->currentText())),
+               MB_ICONERROR);
         return;
     }
     m_objects->reset(std::move(objects));
@@ -510,7 +513,8 @@ void TfrmField::FillColumns()
         m_columns = loadFieldColumns(FOwner->dmSQLServer()->Connection(), server(), cmbDatabase->currentText(),
                                      cmbOwner->currentText(), selected, txtFindColumn->text());
     } catch (const DbError& e) {
-        MsgBox(e.message(), MB_ICONERROR);
+        const QString what = selected.size() == 1 ? selected.first().name : u"選択したオブジェクト"_s;
+        MsgBox(ReadFailureMessage(e, u"%1 の列一覧を読み込めませんでした。"_s.arg(what)), MB_ICONERROR);
         return;
     }
     std::vector<TqvListItem> items;
