@@ -3,9 +3,12 @@
 // object opener (existing and new objects), every main-window command with an opener, the
 // new-object buttons, every enabled object-menu command on a selected object of each kind, and
 // the list and tree refills. After each the program still runs, the failure was told in
-// exactly one message (by the road, not by the last net), and no half-built window stays.
-// Each command is listed by name on standard output.
+// exactly one message (by the road, not by the last net), and no half-built window stays. The
+// message says first what failed, then carries the server's text; it blames missing
+// privileges only when the server refused for want of them; and no box or dialog shows
+// without a title. Each command is listed by name on standard output.
 #include "app/programwalk_test.h"
+#include "core/widgets/qvsub_error.h"
 #include "support/msgboxrecorder.h"
 
 #include <iostream>
@@ -32,6 +35,13 @@ QList<TqvListItem> rowsOfEveryKind()
     return rows;
 }
 
+// What the session answers every statement with during one pass of the walk.
+struct FaultPass {
+    QString name;
+    ScriptedBackEnd::Fault fault;
+    DbError::Info error;   // unused for a dropped session: the back end answers as the driver does
+};
+
 class FaultWalk : public ProgramWalk {
 protected:
     void SetUp() override
@@ -57,10 +67,34 @@ protected:
         int windowsLeft = 0;  // new windows still open afterwards
     };
 
+    // The failure's text as the user must read it in the message, and whether the server
+    // refused for want of privileges.
+    QString failureText() const
+    {
+        return m_pass.fault == ScriptedBackEnd::Fault::Dropped ? u"Communication link failure"_s : m_pass.error.message;
+    }
+    bool permissionFault() const
+    {
+        return m_pass.fault == ScriptedBackEnd::Fault::ServerError && isPermissionError(m_pass.error.native);
+    }
+
+    // A failure message names what failed on a line of its own before the failure's text;
+    // missing privileges are its headline only when the server refused for want of them.
+    void checkMessage(const QString& message) const
+    {
+        const qsizetype at = message.indexOf(failureText());
+        EXPECT_GE(at, 0) << "the message carries the failure's text: " << message.toStdString();
+        if (at >= 0)
+            EXPECT_FALSE(message.left(at).trimmed().isEmpty())
+                << "the message says what failed first: " << message.toStdString();
+        if (!permissionFault())
+            EXPECT_FALSE(message.contains(NoRightsText())) << "no privileges missing: " << message.toStdString();
+    }
+
     // Runs one command the way the user starts it and checks what every command must hold.
     void run(const QString& name, const Command& command) override
     {
-        const QString& pass = m_pass;
+        const QString& pass = m_pass.name;
         SCOPED_TRACE(name.toStdString());
         MsgBoxRecorder boxes(true);
         caughtByNet.clear();
@@ -95,14 +129,18 @@ protected:
                                               << "\nsent: " << sent.join(u"\n      "_s).toStdString();
         else
             EXPECT_TRUE(out.messages.isEmpty()) << out.messages.join(u" / "_s).toStdString();
+        for (const QString& message : std::as_const(out.messages))
+            checkMessage(message);
+        EXPECT_TRUE(boxes.untitled().isEmpty()) << "shown without a title: " << boxes.untitled().join(u", "_s).toStdString();
         EXPECT_TRUE(main->isVisible() && owner->isVisible()) << "the program still runs";
         main->MenuUpdate();
         closeWindowsOtherThan(before);
     }
 
-    void walk(const QString& pass)
+    void walk(const FaultPass& pass)
     {
         m_pass = pass;
+        script->setFault(pass.fault, pass.error);
         walkObjectOpeners([](int code) { return OpenTarget{u"dbo"_s, u"obj%1"_s.arg(code)}; }, u"Sales"_s,
                           [this](int code, const QString& name, QWidget* opened) {
                               checkOpenerFailure(code, name, opened);
@@ -130,22 +168,26 @@ protected:
     ScriptedBackEnd* script = nullptr;
 
 private:
-    QString m_pass;
+    FaultPass m_pass;
     Outcome m_last;
 };
 
-TEST_F(FaultWalk, EveryCommandTellsAServerErrorOnceAndTheProgramGoesOn)
+TEST_F(FaultWalk, EveryCommandTellsAPermissionErrorOnceAndTheProgramGoesOn)
 {
-    script->setFault(ScriptedBackEnd::Fault::ServerError,
-                     DbError::Info{229, u"42000"_s, u"The SELECT permission was denied on the object 'sysobjects'."_s,
-                                   1, true});
-    walk(u"server error"_s);
+    walk({u"permission error"_s, ScriptedBackEnd::Fault::ServerError,
+          DbError::Info{229, u"42000"_s, u"The SELECT permission was denied on the object 'sysobjects'."_s, 1, true}});
+}
+
+// Any other refusal is told as what it is: the program must not claim missing privileges.
+TEST_F(FaultWalk, EveryCommandTellsAnotherServerErrorOnceAndTheProgramGoesOn)
+{
+    walk({u"server error"_s, ScriptedBackEnd::Fault::ServerError,
+          DbError::Info{208, u"42S02"_s, u"Invalid object name 'sysobjects'."_s, 1, true}});
 }
 
 TEST_F(FaultWalk, EveryCommandTellsADroppedConnectionOnceAndTheProgramGoesOn)
 {
-    script->setFault(ScriptedBackEnd::Fault::Dropped);
-    walk(u"dropped connection"_s);
+    walk({u"dropped connection"_s, ScriptedBackEnd::Fault::Dropped, {}});
 }
 
 } // namespace app_fault_test

@@ -2,6 +2,8 @@
 // Answers every message box the program shows while it lives, the way a user dismisses it
 // (Esc: Cancel, No or OK), and keeps what each box said. With closeDialogs it also rejects
 // (or closes) every other modal window that opens, for tests that walk commands opening them.
+// Every box and dialog shown without a window title is noted: the user could not tell which
+// window or action it comes from.
 #include "core/widgets/qvmsgdlg.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@ public:
     struct Box {
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title;
     };
 
     explicit MsgBoxRecorder(bool closeDialogs = false) : m_closeDialogs(closeDialogs) { qApp->installEventFilter(this); }
@@ -33,10 +36,13 @@ public:
     }
     // Object names (or class names) of the other dialogs it closed.
     const QStringList& dialogs() const { return m_dialogs; }
+    // Object names (or class names) of the boxes and dialogs shown with an empty title.
+    const QStringList& untitled() const { return m_untitled; }
     void clear()
     {
         m_boxes.clear();
         m_dialogs.clear();
+        m_untitled.clear();
     }
 
 protected:
@@ -44,19 +50,26 @@ protected:
     {
         if (event->type() != QEvent::Show)
             return false;
+        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->windowTitle().isEmpty())
+            m_untitled << nameOf(dialog);
         if (auto* box = qobject_cast<TqvMsgDialog*>(watched)) {
-            m_boxes.push_back({box->message(), box->icon()});
+            m_boxes.push_back({box->message(), box->icon(), box->windowTitle()});
             dismiss(box);
         } else if (auto* window = qobject_cast<QWidget*>(watched);
                    m_closeDialogs && window && window->isWindow() && window->isModal()) {
-            m_dialogs << (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                                         : window->objectName());
+            m_dialogs << nameOf(window);
             dismiss(window);
         }
         return false;
     }
 
 private:
+    static QString nameOf(const QObject* window)
+    {
+        return window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                              : window->objectName();
+    }
+
     // Once its own event loop runs: a box answered before exec() would wait forever. A modal
     // window that is no dialog (it runs a loop of its own until it closes) is closed.
     static void dismiss(QWidget* window)
@@ -72,4 +85,5 @@ private:
     bool m_closeDialogs = false;
     std::vector<Box> m_boxes;
     QStringList m_dialogs;
+    QStringList m_untitled;
 };
