@@ -38,6 +38,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString kReadFailed = u"マトリックス表を読み込めませんでした。"_s;
+
 constexpr int kMatrixImage = 1;
 constexpr int kCellSize = 18;
 const QString kMatrixSizeKey = QStringLiteral("GUI\\MATRIX");
@@ -103,7 +105,7 @@ void TfrmMatrix::createActions()
     mnuMatrix->addAction(actCopy);
     mnuMatrix->addSeparator();
     mnuMatrix->addAction(actExit);
-    connect(actRefresh, &QAction::triggered, this, [this] { RunUserAction([this] { Reload(actRefresh); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunUserAction([this] { Reload(actRefresh); }, kReadFailed); });
     connect(actExcel, &QAction::triggered, this, [this] { actExcelExecute(); });
     connect(actCopy, &QAction::triggered, this, [this] { actCopyExecute(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
@@ -195,7 +197,7 @@ void TfrmMatrix::pagMatrixChange()
         grdMatrix->show();
     }
     if (!m_reloading)
-        RunUserAction([this] { Reload(pagMatrix); });
+        RunUserAction([this] { Reload(pagMatrix); }, kReadFailed);
 }
 
 void TfrmMatrix::Reload(QObject* Sender)
@@ -319,17 +321,24 @@ void TfrmMatrix::actExcelExecute()
     in.templateFile = templateFile;
     in.blockRows = Option.ExcelMatrixRow;
     in.blockCols = Option.ExcelMatrixCol;
+    MatrixWorkbookResult result;
     try {
         const CancelScope busy;
         const auto status = qScopeGuard([this] { mainForm().SetDefMessage(); });
-        writeMatrixWorkbook(in, [] { return EscPressed(); },
-                            [this](int done, int count) { mainForm().SetLoopMessage(done, count); });
+        result = writeMatrixWorkbook(in, [] { return EscPressed(); },
+                                     [this](int done, int count) { mainForm().SetLoopMessage(done, count); });
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, u"ファイル %1 を出力できませんでした。"_s.arg(QDir::toNativeSeparators(*file)));
+        return;
+    }
+    Option.ExcelDir = QFileInfo(*file).absolutePath() + u'/';
+    if (result.cancelled) {
+        // The rows written before Esc were saved: the file holds only part of the matrix.
+        MsgBox(u"処理を中断しました。\n%1 / %2 行を出力しました。"_s.arg(result.rowsWritten).arg(in.rows.size()),
+               MB_ICONWARNING);
         return;
     }
     MsgBox(u"ファイルが出力されました。"_s, MB_ICONINFORMATION);
-    Option.ExcelDir = QFileInfo(*file).absolutePath() + u'/';
 }
 
 void TfrmMatrix::actCopyExecute()

@@ -37,6 +37,7 @@ namespace {
 constexpr int kNameTableHelpContext = 50300;
 constexpr int kNameTableButtonWidth = 78;
 constexpr int kNameTableImage = 45;   // a table
+const QString kNotRead = u"スクリプト名テーブルを読み込めませんでした。"_s;
 
 QString nameTableWindowKey()
 {
@@ -73,7 +74,7 @@ void TfrmNameTable::ShowWindow(TfrmObject& AOwner)
         window->cmbConnectionSelect();
     } catch (const std::exception& e) {
         // The window opens anyway: the user can pick another connection.
-        ShowErrorBox(e);
+        ShowErrorBox(e, kNotRead);
     }
     ShowModalForm(*window);
 }
@@ -178,7 +179,7 @@ void TfrmNameTable::connectSignals()
         try {
             cmbConnectionSelect();
         } catch (const std::exception& e) {
-            ShowErrorBox(e);
+            ShowErrorBox(e, kNotRead);
         }
     });
     connect(cmbDatabase, &QComboBox::currentIndexChanged, this, &TfrmNameTable::cmbSchemaChange);
@@ -375,7 +376,7 @@ void TfrmNameTable::mnuInstDataClick()
         const WaitCursor wait;
         owner->ExecuteSQL(initialDataBatch(owner->serverKind(), database(), schema(), table(), all));
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, u"%1.%2.%3 に初期データを登録できませんでした。"_s.arg(database(), schema(), table()));
     }
     Reload(this);
 }
@@ -399,7 +400,8 @@ void TfrmNameTable::cmbSchemaDropDown()
     try {
         owner->GetUser(names, database(), false);
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        MsgBox(ReadFailureMessage(e, u"データベース %1 のスキーマ一覧を読み込めませんでした。"_s.arg(database())),
+               MB_ICONERROR);
     }
     refillDropDown(cmbSchema, names);
 }
@@ -413,7 +415,8 @@ void TfrmNameTable::cmbNameDropDown()
     try {
         owner->GetObject(names, database(), schema(), u"TABLE"_s);
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        MsgBox(ReadFailureMessage(e, u"スキーマ %1.%2 のテーブル一覧を読み込めませんでした。"_s.arg(database(), schema())),
+               MB_ICONERROR);
     }
     refillDropDown(cmbName, names);
 }

@@ -15,9 +15,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTabWidget>
+#include <QThread>
 
 namespace fmatrix_gui_test {
 
@@ -258,6 +260,27 @@ TEST_F(MatrixWindow, OutputsKeepTheHeadersAndLeaveTheClipboardToTheCopy)
     window->actExcelExecute();
     EXPECT_EQ(boxes.texts(), QStringList{u"Excel 97-2003形式(.xls)のファイルは使用できません。"_s});
     EXPECT_FALSE(QFile::exists(answer));
+    window->close();
+}
+
+TEST_F(MatrixWindow, EscDuringTheWorkbookWriteSaysTheOutputWasCutShort)
+{
+    select(true);
+    TfrmMatrix* window = TfrmMatrix::ShowWindow(*list);
+    ASSERT_NE(window, nullptr);
+    const int rows = window->grdMatrix->RowCount();
+    QTemporaryDir dir;
+    const QString answer = dir.filePath(u"m.xlsx"_s);
+    SetExportPrompts({[&answer](QWidget*, const QString&) { return std::optional<QString>(answer); }, {}});
+    const auto prompts = qScopeGuard([] { SetExportPrompts({}); });
+    Option.ExcelFormMatrix.clear();
+    MsgBoxRecorder boxes;
+    // Esc waits past the cancel service's pump interval, so the write's first poll reads it.
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QThread::msleep(60);
+    window->actExcelExecute();
+    EXPECT_EQ(boxes.texts(), QStringList{u"処理を中断しました。\n0 / %1 行を出力しました。"_s.arg(rows)});
+    EXPECT_TRUE(QFile::exists(answer)) << "what was written before Esc is saved";
     window->close();
 }
 

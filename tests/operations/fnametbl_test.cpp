@@ -273,6 +273,37 @@ TEST_F(NameTableWindow, ARefusedCreationIsToldWithTheServersText)
     EXPECT_EQ(NameTableEntry(u"srv2"_s), u"Sales.dbo.NEWNAMES"_s) << "the entry is stored all the same";
 }
 
+TEST_F(NameTableWindow, ARefusedInitialDataBatchIsToldAsWhatFailedWithTheServersText)
+{
+    QJsonObject fixture = logonFixtureWith({kDir + u"/fixtures/nametable.json"_s});
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    const QString refusal = u"Cannot insert duplicate key row in object 'dbo.SCRIPTNAME'."_s;
+    statements.prepend(QJsonObject{
+        {u"sql"_s, initialDataBatch(ServerKind{13, false, 13}, u"Sales"_s, u"dbo"_s, u"SCRIPTNAME"_s, false)},
+        {u"error"_s, QJsonObject{{u"number"_s, 2601}, {u"state"_s, u"23000"_s}, {u"message"_s, refusal}}}});
+    fixture.insert(u"statements"_s, statements);
+    ScriptedBackEnd* refused = nullptr;
+    TfrmObject* list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv2"_s,
+                                          std::make_unique<FixtureConnection>(fixture, refused));
+    ASSERT_NE(list, nullptr);
+    SetNameTableEntry(u"srv2"_s, u"Sales.dbo.SCRIPTNAME"_s);
+    QStringList told;
+    whenModal<TfrmNameTable>([&](TfrmNameTable& w) {
+        ASSERT_TRUE(w.fraData->qryData.active());
+        whenModal<TqvMsgDialog>([&](TqvMsgDialog& offer) {
+            whenModal<TqvMsgDialog>([&](TqvMsgDialog& box) {
+                told << box.message();
+                box.reject();
+            });
+            offer.button(IDYES)->click();
+        });
+        w.mnuInstDataClick();
+        w.btnExit->click();
+    });
+    TfrmNameTable::ShowWindow(*list);
+    EXPECT_EQ(told, QStringList{u"Sales.dbo.SCRIPTNAME に初期データを登録できませんでした。\n"_s + refusal});
+}
+
 TEST_F(NameTableWindow, ARefusedDatabaseListIsToldOnceAndTheTableIsNotRead)
 {
     SetNameTableEntry(u"srv"_s, u"Sales.dbo.SCRIPTNAME"_s);
