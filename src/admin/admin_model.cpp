@@ -125,3 +125,8 @@ QString JoinServerPath(const QString& folder, const QString& name)
         return folder + name;
     return folder + ServerPathSeparator(folder) + name;
 }
+
+QString ServerDataFolder(const QString& rootDir)
+{
+    return JoinServerPath(rootDir, ServerPathSeparator(rootDir) == u'/' ? u"data"_s : u"DATA"_s);
+}

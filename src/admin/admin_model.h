@@ -56,6 +56,9 @@ enum class SizeUnit { MB, KB, B };
 // name inside folder, joined with the folder's own separator (none added when the folder
 // ends in one); name alone when there is no folder.
 [[nodiscard]] QString JoinServerPath(const QString& folder, const QString& name);
+// The data folder under the server's root folder: "data" on a Linux server, "DATA" on a
+// Windows one, joined with the root's separator.
+[[nodiscard]] QString ServerDataFolder(const QString& rootDir);
 
 // The keys of the windows' sizes (Width and Height only while normal).
 namespace AdminWindowKey {

@@ -197,9 +197,7 @@ void loadDatabaseChoices(Connection& db, const ServerKind& server, const QString
 
 void newDatabase(const ServerKind& server, DatabaseDef& def)
 {
-    // A Linux server keeps its data in "data" under its root, a Windows one in "DATA".
-    const QChar separator = ServerPathSeparator(def.rootDir);
-    const QString folder = JoinServerPath(def.rootDir, separator == u'/' ? u"data"_s : u"DATA"_s) + separator;
+    const QString folder = ServerDataFolder(def.rootDir) + ServerPathSeparator(def.rootDir);
     def.files = {defaultFileRow(QString(), kDataFileType, u"PRIMARY"_s, folder, u"128"_s, u"1"_s),
                  defaultFileRow(u"_log"_s, kLogFileType, kNoFileGroup, folder, u"10"_s, u"2"_s)};
     def.fileGroups = {{u"PRIMARY"_s, u"1"_s, u"-1"_s, u"1"_s}};

@@ -162,7 +162,7 @@ QString TbsStartFolder(const QString& cell, const QString& rootDir)
     const QString path = cell.trimmed();
     if (const qsizetype cut = lastSeparator(path); cut > 0)
         return path.left(cut);
-    return rootDir + u"\\DATA"_s;
+    return ServerDataFolder(rootDir);
 }
 
 QString TbsChosenPath(TbsKind kind, const QString& folder, const QString& rowName, const QString& nameBox,

@@ -246,13 +246,16 @@ void TAgentForm::deleteObject(const QString& question, const QString& statement,
     }
 }
 
-void TAgentForm::finishCompile(const QString& name)
+void TAgentForm::finishCompile(const QString& name, bool readBack)
 {
     TfrmObject& owner = *OwnerForm();
     CurrentSourceHistory().SaveAfterSource(owner.dmSQLServer()->Connection(), FormScriptEnv(*this), QString(), QString(),
                                            name, ObjType());
     SetIsNew(false);
-    pagObjectChange();
+    if (readBack)
+        pagObjectChange();
+    else
+        SetModified(false);
 }
 
 void TAgentForm::showEvent(QShowEvent* event)

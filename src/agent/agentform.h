@@ -82,8 +82,10 @@ protected:
     // Runs the script on the DDL road with the before-image of an existing object; true when
     // it ran through and was committed.
     bool runScript(const QStringList& script, const QString& name, bool allOrNothing);
-    // After a run that went through: the after-image, the new state off, the reload.
-    void finishCompile(const QString& name);
+    // After a run that went through: the after-image, the new state off, the reload. Without
+    // readBack (an object created whose key could not be read) the window keeps what it sent,
+    // unmodified, instead of reading it back.
+    void finishCompile(const QString& name, bool readBack = true);
     // The delete command of an existing object: asks question (No as the default), runs the
     // statement, tells done and closes; a server error is shown and the window stays.
     void deleteObject(const QString& question, const QString& statement, const QString& done);

@@ -528,13 +528,24 @@ void Tfrmjobschedule::Compile(QObject* Sender)
     // A re-creation that failed after its drop would lose the schedule.
     if (!runScript(script, def.values.name, existing && recreate))
         return;
+    bool idKnown = true;
     if (recreate) {
-        const QString id = loadNewScheduleId(owner->dmSQLServer()->Connection(), owner->serverKind(), def.values.name,
-                                             firstCheckedJob(def));
-        if (!id.isEmpty())
-            txtID->setText(id);
+        // The schedule exists now: a failed id read is told, and the compile still ends below,
+        // without reading back a schedule it cannot name.
+        const QString notRead = u"スケジュール %1 は作成されましたが、IDを読み込めませんでした。"_s.arg(def.values.name);
+        QString id;
+        try {
+            id = loadNewScheduleId(owner->dmSQLServer()->Connection(), owner->serverKind(), def.values.name,
+                                   firstCheckedJob(def));
+            if (id.isEmpty())
+                MsgBox(notRead, MB_ICONWARNING);
+        } catch (const std::exception& e) {
+            ShowErrorBox(e, notRead);
+        }
+        txtID->setText(id);
+        idKnown = !id.isEmpty();
     }
-    finishCompile(def.values.name);
+    finishCompile(def.values.name, idKnown);
 }
 
 void Tfrmjobschedule::actDeleteExecute()

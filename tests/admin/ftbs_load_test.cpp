@@ -152,8 +152,17 @@ TEST(TbsRules, TheChosenFolderBecomesAPath)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TbsChosenPath(c.kind, c.folder, c.rowName, c.nameBox, c.type), c.path) << c.path.toStdString();
-    EXPECT_EQ(TbsStartFolder(u"C:\\data\\Sales_2.ndf"_s, u"C:\\root"_s), u"C:\\data"_s);
-    EXPECT_EQ(TbsStartFolder(QString(), u"C:\\root"_s), u"C:\\root\\DATA"_s);
+    const struct {
+        const char* why;
+        QString cell, rootDir, folder;
+    } starts[] = {
+        {"the cell's own folder", u"C:\\data\\Sales_2.ndf"_s, u"C:\\root"_s, u"C:\\data"_s},
+        {"a Windows root's DATA", QString(), u"C:\\root"_s, u"C:\\root\\DATA"_s},
+        {"a Linux root's data, with its separator", QString(), u"/var/opt/mssql"_s, u"/var/opt/mssql/data"_s},
+        {"a root ending in its separator", QString(), u"C:\\root\\"_s, u"C:\\root\\DATA"_s},
+    };
+    for (const auto& c : starts)
+        EXPECT_EQ(TbsStartFolder(c.cell, c.rootDir), c.folder) << c.why;
 }
 
 TEST(TbsRules, TheUsageBar)

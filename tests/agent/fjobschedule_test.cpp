@@ -19,7 +19,9 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -172,6 +174,54 @@ TEST_F(ScheduleWindow, ANewScheduleTakesTheIdOfItsOwnName)
     EXPECT_EQ(w->txtID->text(), u"31"_s);
     EXPECT_FALSE(w->IsNew());
     EXPECT_EQ(w->windowTitle(), u"SCHEDULE - fresh(ID:31) @ srv.Sales"_s);
+}
+
+// The schedule exists once its script ran: a new id that cannot be read is told, and the
+// compile still ends as one that went through (no longer new, its after-image kept).
+TEST_F(ScheduleWindow, ANewIdThatCannotBeReadIsToldAndTheCompileStillEnds)
+{
+    const QString idSql = u"select max(schedule_id) from msdb.dbo.sysschedules where name = N'fresh' and "
+                          u"owner_sid = suser_sid()"_s;
+    const QString refusal = u"The SELECT permission was denied on the object 'sysschedules'."_s;
+    const QString headline = u"スケジュール fresh は作成されましたが、IDを読み込めませんでした。"_s;
+    struct Case {
+        const char* why;
+        QJsonObject answer;
+        QString told;
+    };
+    const Case cases[] = {
+        {"no row", QJsonObject{{u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}}}},
+                               {u"rows"_s, QJsonArray{}}},
+         headline},
+        {"a refused read",
+         QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 229}, {u"state"_s, u"42000"_s}, {u"message"_s, refusal}}}},
+         headline + u'\n' + refusal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QJsonObject fixture = agentFixture(u"jobschedule.json"_s);
+        QJsonArray statements = fixture.value(u"statements"_s).toArray();
+        QJsonObject answer = c.answer;
+        answer.insert(u"sql"_s, idSql);
+        statements.prepend(answer);
+        fixture.insert(u"statements"_s, statements);
+        owner = nullptr;
+        Tfrmjobschedule* w = open(QString(), QString(), fixture);
+        w->txtName->setText(u"fresh"_s);
+        w->SetModified(true);
+        services.outcome = DdlOutcome::Done;
+        MsgBoxRecorder boxes;
+        EXPECT_NO_THROW(w->Compile(w));
+        EXPECT_EQ(boxes.texts(), QStringList{c.told});
+        EXPECT_TRUE(w->txtID->text().isEmpty());
+        EXPECT_FALSE(w->IsNew()) << "the compile's bookkeeping ran";
+        EXPECT_FALSE(w->Modified()) << "what was sent is what the window shows";
+        w->close();
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            if (sub->widget() == owner)
+                sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ScheduleWindow, ControlRules)
