@@ -50,7 +50,7 @@ QFormLayout* TfrmAdminRun::createTargetGroup(QWidget* page, const QString& capti
     grpTarget = new QGroupBox(caption, page);
     grpTarget->setObjectName(u"grpTarget"_s);
     auto* rows = new QFormLayout(grpTarget);
-    cmbDatabase = new DropDownComboBox(grpTarget, [this] { RunUserAction([this] { cmbDatabaseDropDown(); }); });
+    cmbDatabase = new DropDownComboBox(grpTarget, [this] { RunUserAction([this] { cmbDatabaseDropDown(); }, windowTitle()); });
     cmbDatabase->setObjectName(u"cmbDatabase"_s);
     cmbDatabase->setMaxVisibleItems(20);
     rows->addRow(label, cmbDatabase);

@@ -251,6 +251,6 @@ void InstallAttachWindow(TfrmMain& main)
 {
     main.SetWindowOpener(u"actAdminAttach"_s, [](QWidget* current) {
         if (TfrmObject* owner = OpenerConnection(current))
-            RunUserAction([owner] { TfrmAttach::ShowWindow(*owner); });
+            TfrmAttach::ShowWindow(*owner);
     });
 }

@@ -170,12 +170,12 @@ QWidget* TfrmBackup::createOptionPage()
 
 void TfrmBackup::connectSignals()
 {
-    connect(btnExec, &QAction::triggered, this, [this] { RunUserAction([this] { Compile(); }); });
+    connect(btnExec, &QAction::triggered, this, [this] { RunUserAction([this] { Compile(); }, windowTitle()); });
     connect(btnExit, &QAction::triggered, this, [this] { CloseServerWindow(*this); });
     connect(m_connections, &ServerWindowConnections::connectionChosen, this,
-            [this] { RunUserAction([this] { cmbConnectionChange(); }); });
-    connect(cmbDatabase, &QComboBox::editTextChanged, this, [this] { RunUserAction([this] { cmbDatabaseChange(); }); });
-    connect(rdoBackupType, &QButtonGroup::idClicked, this, [this] { RunUserAction([this] { rdoBackupTypeClick(); }); });
+            [this] { RunUserAction([this] { cmbConnectionChange(); }, windowTitle()); });
+    connect(cmbDatabase, &QComboBox::editTextChanged, this, [this] { RunUserAction([this] { cmbDatabaseChange(); }, windowTitle()); });
+    connect(rdoBackupType, &QButtonGroup::idClicked, this, [this] { RunUserAction([this] { rdoBackupTypeClick(); }, windowTitle()); });
     connect(rdoOverWrite, &QButtonGroup::idClicked, this, [this] { rdoOverWriteClick(); });
     connect(chkBackupSet, &QCheckBox::clicked, this, [this] { chkBackupSetClick(); });
     connect(rdoBackupSet, &QButtonGroup::idClicked, this, [this] { rdoBackupSetClick(); });
@@ -185,7 +185,7 @@ void TfrmBackup::connectSignals()
                     grdOutputSelectCell(current.column(), current.row());
             });
     connect(grdOutput, &TqvStringGrid::OnEditButtonClick, this,
-            [this] { RunUserAction([this] { grdOutputEditButtonClick(); }); });
+            [this] { RunUserAction([this] { grdOutputEditButtonClick(); }, windowTitle()); });
     connect(btnColInsert, &QToolButton::clicked, this, [this] { btnColInsertClick(); });
     connect(btnColDelete, &QToolButton::clicked, this, [this] { btnColDeleteClick(); });
 }
@@ -389,7 +389,7 @@ void InstallBackupWindow(TfrmMain& main)
 {
     main.SetWindowOpener(u"actAdminBackup"_s, [](QWidget* current) {
         if (TfrmObject* owner = OpenerConnection(current))
-            RunUserAction([owner] { TfrmBackup::ShowWindow(*owner, QString()); });
+            TfrmBackup::ShowWindow(*owner, QString());
     });
     TfrmObject::SetTreeCommand(u"actBackUp"_s, [](TfrmObject& window, const QString& database) {
         TfrmBackup::ShowWindow(window, database);

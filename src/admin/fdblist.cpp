@@ -178,7 +178,7 @@ void TfrmDbList::connectSignals()
 {
     const auto run = [this](void (TfrmDbList::*command)()) {
         return [this, command] {
-            RunUserAction([this, command] { (this->*command)(); });
+            RunUserAction([this, command] { (this->*command)(); }, windowTitle());
             UpdateActions();
         };
     };
@@ -518,7 +518,7 @@ void InstallDatabaseList(TfrmMain& main)
 {
     main.SetWindowOpener(u"actAdminDatabase"_s, [](QWidget* current) {
         if (TfrmObject* owner = OpenerConnection(current))
-            RunUserAction([owner] { TfrmDbList::Create(*owner); });
+            TfrmDbList::Create(*owner);
     });
     TfrmObject::SetTreeCommand(u"actDatabase"_s, [](TfrmObject& window, const QString&) {
         TfrmDbList::Create(window);

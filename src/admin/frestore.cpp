@@ -169,7 +169,7 @@ QWidget* TfrmRestore::createOptionPage()
 void TfrmRestore::connectSignals()
 {
     const auto run = [this](void (TfrmRestore::*handler)()) {
-        return [this, handler] { RunUserAction([this, handler] { (this->*handler)(); }); };
+        return [this, handler] { RunUserAction([this, handler] { (this->*handler)(); }, windowTitle()); };
     };
     connect(btnExec, &QAction::triggered, this, run(&TfrmRestore::btnExecClick));
     connect(btnExit, &QAction::triggered, this, [this] { CloseServerWindow(*this); });
@@ -191,7 +191,7 @@ void TfrmRestore::connectSignals()
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inGrid = [this](QWidget* w) { return w && (w == grdBackupFile || grdBackupFile->isAncestorOf(w)); };
         if (inGrid(old) && now && isAncestorOf(now) && !inGrid(now))
-            RunUserAction([this] { grdBackupFileExit(); });
+            RunUserAction([this] { grdBackupFileExit(); }, windowTitle());
     });
 }
 
@@ -518,7 +518,7 @@ void InstallRestoreWindow(TfrmMain& main)
 {
     main.SetWindowOpener(u"actAdminRestore"_s, [](QWidget* current) {
         if (TfrmObject* owner = OpenerConnection(current))
-            RunUserAction([owner] { TfrmRestore::ShowWindow(*owner, QString()); });
+            TfrmRestore::ShowWindow(*owner, QString());
     });
     TfrmObject::SetTreeCommand(u"actRestore"_s, [](TfrmObject& window, const QString& database) {
         try {

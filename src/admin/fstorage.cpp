@@ -500,7 +500,7 @@ void InstallStorageWindow(TfrmMain& main)
 {
     main.SetWindowOpener(u"actAdminStorage"_s, [](QWidget* current) {
         if (TfrmObject* owner = OpenerConnection(current))
-            RunUserAction([owner] { TfrmStorage::Create(*owner, QString()); });
+            TfrmStorage::Create(*owner, QString());
     });
     TfrmObject::SetTreeCommand(u"actStorage"_s, [](TfrmObject& window, const QString& database) {
         TfrmStorage::Create(window, database);

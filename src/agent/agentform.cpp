@@ -57,7 +57,7 @@ void TAgentForm::createPages(QWidget* definePage)
 
 void TAgentForm::runAction(const std::function<void()>& action)
 {
-    RunUserAction(action);
+    RunUserAction(action, windowTitle());
     UpdateActions();
 }
 
@@ -75,7 +75,7 @@ bool TAgentForm::pagObjectChanging()
         return true;
     switch (MsgBox(u"情報が変更されています。コンパイルしますか？"_s, MB_ICONQUESTION | MB_YESNOCANCEL)) {
     case IDYES:
-        if (!RunUserAction([this] { Compile(this); }))
+        if (!RunUserAction([this] { Compile(this); }, windowTitle()))
             return false;
         return !Modified();
     case IDNO:
@@ -242,7 +242,7 @@ void TAgentForm::deleteObject(const QString& question, const QString& statement,
         SetModified(false);
         close();
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, windowTitle());
     }
 }
 

@@ -285,19 +285,19 @@ void TfrmIndexAdviser::createLayout()
 
 void TfrmIndexAdviser::connectSignals()
 {
-    connect(actExec, &QAction::triggered, this, [this] { RunUserAction([this] { actExecExecute(); }); });
+    connect(actExec, &QAction::triggered, this, [this] { RunUserAction([this] { actExecExecute(); }, windowTitle()); });
     connect(actPrev, &QAction::triggered, this, [this] { actPrevExecute(); });
     connect(actNext, &QAction::triggered, this, [this] { actNextExecute(); });
     connect(actLog, &QAction::triggered, this, [this] { actLogExecute(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
-    connect(mnuOpen, &QAction::triggered, this, [this] { RunUserAction([this] { actOpenExecute(); }); });
+    connect(mnuOpen, &QAction::triggered, this, [this] { RunUserAction([this] { actOpenExecute(); }, windowTitle()); });
     connect(mnuDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
     connect(btnCreate, &QPushButton::clicked, actCreate, &QAction::trigger);
     connect(btnTest, &QPushButton::clicked, actTest, &QAction::trigger);
     connect(txtSQL, &TqvMemo::textChanged, this, [this] { actExec->setEnabled(ExecuteEnabled()); });
     connect(txtColCount, &QLineEdit::textChanged, this, [this] { txtColCountChange(); });
     connect(m_connections, &ServerWindowConnections::connectionChosen, this,
-            [this] { RunUserAction([this] { cmbConnectionChange(); }); });
+            [this] { RunUserAction([this] { cmbConnectionChange(); }, windowTitle()); });
     connect(lstIndex, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QTreeWidgetItem* item = lstIndex->itemAt(at))
             lstIndex->setCurrentItem(item);   // a right click selects
@@ -329,7 +329,7 @@ bool TfrmIndexAdviser::ExecuteEnabled() const
 
 void TfrmIndexAdviser::Execute()
 {
-    RunUserAction([this] { actExecExecute(); });
+    RunUserAction([this] { actExecExecute(); }, windowTitle());
 }
 
 void TfrmIndexAdviser::actExecExecute()
@@ -484,7 +484,7 @@ bool TfrmIndexAdviser::FormKeyDown(QKeyEvent* event)
         return true;
     }
     if (lstIndex->hasFocus() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        RunUserAction([this] { actOpenExecute(); });
+        RunUserAction([this] { actOpenExecute(); }, windowTitle());
         return true;
     }
     if (lstIndex->hasFocus() && event->key() == Qt::Key_Delete) {
@@ -609,10 +609,10 @@ void TfrmIndexAdviser::actDeleteExecute()
         owner->ExecuteSQL(IndexAdviserDropSql(owner->serverKind(), sub.value(3), sub.value(4), sub.value(5),
                                               node->text(0)));
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, u"インデックス %1 を削除できませんでした。"_s.arg(node->text(0)));
         return;
     }
-    RunUserAction([this] { actExecExecute(); });
+    RunUserAction([this] { actExecExecute(); }, windowTitle());
     MsgBox(u"インデックスが削除されました。"_s, MB_ICONINFORMATION);
 }
 
@@ -674,6 +674,6 @@ void InstallIndexAdviser(TfrmMain& main)
                 owner = form->OwnerForm();
         }
         if (owner)
-            RunUserAction([owner] { TfrmIndexAdviser::Create(*owner); });
+            TfrmIndexAdviser::Create(*owner);
     });
 }

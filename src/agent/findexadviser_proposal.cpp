@@ -51,13 +51,13 @@ void TfrmIndexAdviser::UpdateProposalActions()
 
 void TfrmIndexAdviser::connectProposalSignals()
 {
-    connect(actCreate, &QAction::triggered, this, [this] { RunUserAction([this] { actCreateExecute(); }); });
-    connect(actTest, &QAction::triggered, this, [this] { RunUserAction([this] { actTestExecute(); }); });
-    connect(actNameChange, &QAction::triggered, this, [this] { RunUserAction([this] { actNameChangeExecute(); }); });
+    connect(actCreate, &QAction::triggered, this, [this] { RunUserAction([this] { actCreateExecute(); }, windowTitle()); });
+    connect(actTest, &QAction::triggered, this, [this] { RunUserAction([this] { actTestExecute(); }, windowTitle()); });
+    connect(actNameChange, &QAction::triggered, this, [this] { RunUserAction([this] { actNameChangeExecute(); }, windowTitle()); });
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateProposalActions(); });
     connect(lstNewIndex, &QTreeWidget::currentItemChanged, this, [this] { UpdateProposalActions(); });
     connect(lstNewIndex, &QTreeWidget::itemDoubleClicked, this,
-            [this] { RunUserAction([this] { actNameChangeExecute(); }); });
+            [this] { RunUserAction([this] { actNameChangeExecute(); }, windowTitle()); });
     connect(lstNewIndex, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QTreeWidgetItem* item = lstNewIndex->itemAt(at))
             lstNewIndex->setCurrentItem(item);   // a right click selects
@@ -115,7 +115,7 @@ void TfrmIndexAdviser::actTestExecute()
     try {
         owner->ExecuteSQL(AdviserTestIndexSql(sub.value(3), sub.value(4), sub.value(5), name, sub.value(1)));
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, u"インデックス %1 を試験作成できませんでした。"_s.arg(name));
         return;
     }
     const std::optional<QString> after = testCost(/*goOnAfterError*/ true);
@@ -123,7 +123,7 @@ void TfrmIndexAdviser::actTestExecute()
     try {
         owner->ExecuteSQL(IndexAdviserDropSql(owner->serverKind(), sub.value(3), sub.value(4), sub.value(5), name));
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, u"試験作成したインデックス %1 を削除できませんでした。"_s.arg(name));
         return;
     }
     commitAfterTest();

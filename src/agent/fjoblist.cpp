@@ -206,7 +206,7 @@ void TfrmJobList::connectSignals()
 
 void TfrmJobList::runCommand(const std::function<void()>& command)
 {
-    RunUserAction(command);
+    RunUserAction(command, windowTitle());
     UpdateActions();
 }
 
@@ -379,7 +379,7 @@ void InstallJobListWindow(TfrmMain& main)
 {
     main.SetWindowOpener(u"actAdminJob"_s, [](QWidget* current) {
         if (TfrmObject* owner = CommandOwner(current))
-            RunUserAction([owner] { TfrmJobList::Create(*owner); });
+            TfrmJobList::Create(*owner);
     });
     TfrmObject::SetTreeCommand(u"actJob"_s, [](TfrmObject& window, const QString&) { TfrmJobList::Create(window); });
 }

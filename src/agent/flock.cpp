@@ -168,7 +168,7 @@ void TfrmLock::connectSignals()
     connect(cmbDatabase, &QComboBox::activated, this, [this] { Reload(cmbDatabase); });
     connect(m_connections, &ServerWindowConnections::connectionChosen, this, [this] { cmbConnectionChange(); });
     connect(pagObject, &QTabWidget::currentChanged, this, [this] { pagObjectChange(); });
-    connect(lstLock, &TqvListView::OnChange, this, [this] { RunUserAction([this] { lstLockSelectItem(); }); });
+    connect(lstLock, &TqvListView::OnChange, this, [this] { RunUserAction([this] { lstLockSelectItem(); }, windowTitle()); });
     connectStatsSignals();
 }
 

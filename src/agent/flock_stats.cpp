@@ -185,13 +185,13 @@ void TfrmLock::createStatsPage()
 
 void TfrmLock::connectStatsSignals()
 {
-    connect(actExec, &QAction::triggered, this, [this] { RunUserAction([this] { actExecExecute(); }); });
+    connect(actExec, &QAction::triggered, this, [this] { RunUserAction([this] { actExecExecute(); }, windowTitle()); });
     connect(actSelectFolder, &QAction::triggered, this, [this] { actSelectFolderExecute(); });
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rdoAll, rdoLock, rdoDeadLock, chkShowSysObj})
-        connect(b, &QAbstractButton::clicked, this, [this] { RunUserAction([this] { actExecExecute(); }); });
+        connect(b, &QAbstractButton::clicked, this, [this] { RunUserAction([this] { actExecExecute(); }, windowTitle()); });
     connect(lstLockStats, &TqvListView::OnChange, this, [this] {
         if (lstLockStats->Selected() >= 0)
-            RunUserAction([this] { ShowLockDetail(); });
+            RunUserAction([this] { ShowLockDetail(); }, windowTitle());
     });
     connect(actExcel, &QAction::triggered, this, [this] { actExcelExecute(); });
     connect(actCopy, &QAction::triggered, this, [this] { actCopyExecute(); });

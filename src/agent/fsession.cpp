@@ -171,7 +171,7 @@ void TfrmSession::createLayout()
 
 void TfrmSession::connectSignals()
 {
-    connect(actKill, &QAction::triggered, this, [this] { RunUserAction([this] { actKillExecute(); }); });
+    connect(actKill, &QAction::triggered, this, [this] { RunUserAction([this] { actKillExecute(); }, windowTitle()); });
     connect(actRefresh, &QAction::triggered, this, [this] { Reload(actRefresh); });
     connect(actExit, &QAction::triggered, this, [this] { CloseMonitor(*this); });
     connect(btnUser, &QToolButton::clicked, this, [this] { btnUserClick(btnUser); });
@@ -180,7 +180,7 @@ void TfrmSession::connectSignals()
     connect(m_connections, &ServerWindowConnections::connectionChosen, this, [this] { cmbDBNameChange(); });
     connect(lstSession, &TqvListView::OnChange, this, [this] {
         actKillUpdate();
-        RunUserAction([this] { ShowInputBuffer(); });
+        RunUserAction([this] { ShowInputBuffer(); }, windowTitle());
     });
     connect(lstSession, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         actKillUpdate();
@@ -276,7 +276,7 @@ void TfrmSession::Reload(QObject* Sender)
         lstSession->attachChange();
     }
     actKillUpdate();
-    RunUserAction([this] { ShowInputBuffer(); });
+    RunUserAction([this] { ShowInputBuffer(); }, windowTitle());
 }
 
 void TfrmSession::ShowInputBuffer()
@@ -332,7 +332,7 @@ void TfrmSession::actKillExecute()
 bool TfrmSession::FormKeyDown(QKeyEvent* event)
 {
     if (lstSession->hasFocus() && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        RunUserAction([this] { actKillExecute(); });
+        RunUserAction([this] { actKillExecute(); }, windowTitle());
         return true;
     }
     return TqvForm::FormKeyDown(event);

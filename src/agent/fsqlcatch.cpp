@@ -250,7 +250,7 @@ void TfrmSQLCatch::connectSignals()
 {
     const auto command = [this](QAction* action, void (TfrmSQLCatch::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] {
-            RunUserAction([this, handler] { (this->*handler)(); });
+            RunUserAction([this, handler] { (this->*handler)(); }, windowTitle());
             UpdateActions();
         });
     };
@@ -321,7 +321,7 @@ void TfrmSQLCatch::Reload(QObject* Sender)
     try {
         readTraceFiles();
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, u"トレースファイルを読み込めませんでした。"_s);
     }
     UpdateActions();
 }
@@ -457,6 +457,6 @@ void InstallSQLCatchWindow(TfrmMain& main)
 {
     main.SetWindowOpener(u"actViewSQLCatch"_s, [](QWidget* current) {
         if (TfrmObject* owner = CommandOwner(current))
-            RunUserAction([owner] { TfrmSQLCatch::Create(*owner); });
+            TfrmSQLCatch::Create(*owner);
     });
 }

@@ -205,7 +205,7 @@ void TfrmSQLCRUD::createLayout()
     auto* name = new QHBoxLayout(pnlName);
     name->setContentsMargins(4, 0, 4, 0);
     name->addWidget(new QLabel(u"　データベース"_s, pnlName));
-    cmbDBName = new DropDownComboBox(pnlName, [this] { RunUserAction([this] { cmbDBNameDropDown(); }); });
+    cmbDBName = new DropDownComboBox(pnlName, [this] { RunUserAction([this] { cmbDBNameDropDown(); }, windowTitle()); });
     cmbDBName->setObjectName(u"cmbDBName"_s);
     cmbDBName->setMaxVisibleItems(20);
     cmbDBName->setMinimumContentsLength(20);
@@ -279,7 +279,7 @@ void TfrmSQLCRUD::connectSignals()
 {
     const auto command = [this](QAction* action, void (TfrmSQLCRUD::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] {
-            RunUserAction([this, handler] { (this->*handler)(); });
+            RunUserAction([this, handler] { (this->*handler)(); }, windowTitle());
             UpdateActions();
         });
     };
@@ -301,7 +301,7 @@ void TfrmSQLCRUD::connectSignals()
         }
     });
     connect(cmbOwner, &QComboBox::activated, this,
-            [this] { RunUserAction([this] { cmbOwnerSelect(); }); });
+            [this] { RunUserAction([this] { cmbOwnerSelect(); }, windowTitle()); });
     connect(lstCRUD, &QAbstractItemView::doubleClicked, actExplan, &QAction::trigger);
     connect(lstCRUD, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { popTrace->popup(lstCRUD->viewport()->mapToGlobal(pos)); });
@@ -586,6 +586,6 @@ void InstallSQLCRUDWindow(TfrmMain& main)
 {
     main.SetWindowOpener(u"actViewSQLCRUD"_s, [](QWidget* current) {
         if (TfrmObject* owner = CommandOwner(current))
-            RunUserAction([owner] { TfrmSQLCRUD::Create(*owner); });
+            TfrmSQLCRUD::Create(*owner);
     });
 }

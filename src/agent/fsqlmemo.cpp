@@ -42,7 +42,7 @@ TfrmSqlMemo::TfrmSqlMemo(TfrmObject& owner, const QString& database, QWidget* pa
         move(parent->geometry().center() - QPoint(width() / 2, height() / 2));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnAnalyze, &QPushButton::clicked, this, [this] { RunUserAction([this] { btnAnalyzeClick(); }); });
+    connect(btnAnalyze, &QPushButton::clicked, this, [this] { RunUserAction([this] { btnAnalyzeClick(); }, windowTitle()); });
 }
 
 void TfrmSqlMemo::createLayout()

@@ -70,7 +70,7 @@ void InstallMonitor(TfrmMain& main, const QString& opener, const QString& treeCo
 {
     main.SetWindowOpener(opener, [create](QWidget* current) {
         if (TfrmObject* owner = MonitorOwnerOf(current))
-            RunUserAction([owner, create] { create(*owner, QString()); });
+            create(*owner, QString());
     });
     TfrmObject::SetTreeCommand(treeCommand, [create](TfrmObject& window, const QString& database) {
         if (!window.IsAzure())

@@ -266,7 +266,7 @@ bool ExportTableToExcel(QWidget* window, const TableSource& table, const QString
         MsgBox(e.message(), MB_ICONWARNING);
         return false;
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, u"ファイル %1 を出力できませんでした。"_s.arg(QDir::toNativeSeparators(*file)));
         return false;
     }
     if (count.cancelled)

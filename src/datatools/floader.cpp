@@ -642,7 +642,7 @@ void InstallLoaderWindow(TfrmMain& main)
             if (auto* form = dynamic_cast<TqvForm*>(current))
                 owner = form->OwnerForm();
         if (owner)
-            RunUserAction([owner] { TfrmLoader::ShowWindow(*owner); });
+            TfrmLoader::ShowWindow(*owner);
     });
     TfrmObject::SetBulkLoadOpener([](TfrmObject& window, const QList<BulkLoadItem>& objects) {
         TfrmLoader::ShowWindow(window, objects);

@@ -251,7 +251,7 @@ QWidget* TfrmLoader::createLoadPage()
 void TfrmLoader::connectSignals()
 {
     const auto guarded = [this](void (TfrmLoader::*slot)()) {
-        return [this, slot] { RunUserAction([this, slot] { (this->*slot)(); }); };
+        return [this, slot] { RunUserAction([this, slot] { (this->*slot)(); }, windowTitle()); };
     };
     connect(btnExec, &QToolButton::clicked, this, guarded(&TfrmLoader::btnExecClick));
     connect(btnExit, &QToolButton::clicked, this, &TfrmLoader::btnExitClick);

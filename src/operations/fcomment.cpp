@@ -123,7 +123,7 @@ void TfrmComment::createActions()
     mnuComment->addAction(actCopy);
     mnuComment->addSeparator();
     mnuComment->addAction(actExit);
-    connect(actRefresh, &QAction::triggered, this, [this] { RunUserAction([this] { Reload(actRefresh); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunUserAction([this] { Reload(actRefresh); }, windowTitle()); });
     connect(actExcel, &QAction::triggered, this, [this] { actExcelExecute(); });
     connect(actCopy, &QAction::triggered, this, [this] { actCopyExecute(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });

@@ -349,7 +349,9 @@ void TfrmComp::schemaDropDown(int side)
     try {
         form->GetUser(schemas, (side == 1 ? cmbDBName1 : cmbDBName2)->currentText(), false);
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        MsgBox(ReadFailureMessage(e, u"データベース %1 のスキーマ一覧を読み込めませんでした。"_s.arg(
+                                         (side == 1 ? cmbDBName1 : cmbDBName2)->currentText())),
+               MB_ICONERROR);
     }
     schemas.prepend(AllSchemasText());
     const QSignalBlocker quiet(box);
@@ -405,7 +407,7 @@ void TfrmComp::btnExecClick()
         cmbSchema1->setFocus();
         return;
     }
-    RunUserAction([this] { CompareObjects(); });
+    RunUserAction([this] { CompareObjects(); }, windowTitle());
 }
 
 void TfrmComp::btnExitClick()

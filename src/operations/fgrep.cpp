@@ -208,7 +208,7 @@ void InstallSourceSearch()
         try {
             actGrepExecute(list);
         } catch (const std::exception& e) {
-            ShowErrorBox(e);
+            ShowErrorBox(e, u"ソースを検索できませんでした。"_s);
         }
     });
 }

@@ -555,7 +555,7 @@ void InstallUserListWindow(TfrmMain& main)
                 owner = form->OwnerForm();
         }
         if (owner)
-            RunUserAction([owner] { TfrmUserList::Create(*owner, QString()); });
+            TfrmUserList::Create(*owner, QString());
     });
     TfrmObject::SetTreeCommand(u"actUser"_s,
                                [](TfrmObject& window, const QString& database) { TfrmUserList::Create(window, database); });

@@ -259,7 +259,8 @@ void TfrmObject::cmbTreeChange(int index)
 {
     if (!m_isAzure && index == kDispChosen) {
         bool confirmed = false;
-        RunUserAction([&] { confirmed = TfrmProject::ShowWindow(this); });
+        RunUserAction([&] { confirmed = TfrmProject::ShowWindow(this); },
+                      TfrmProject::OpenFailureText());
         if (!confirmed) {
             m_cmbTree->setCurrentIndex(Disp);
             m_lstTree->setFocus();

@@ -27,9 +27,20 @@ bool TfrmProject::ShowWindow(TfrmObject* AOwner, const QString& ProjectName)
     return true;
 }
 
+namespace {
+
+const QString kProjectCaption = u"表示データベース設定"_s;
+
+} // namespace
+
+QString TfrmProject::OpenFailureText()
+{
+    return u"%1を開けませんでした。"_s.arg(kProjectCaption);
+}
+
 TfrmProject::TfrmProject(QWidget* owner, const QString& server) : QDialog(owner), m_server(server)
 {
-    setWindowTitle(u"表示データベース設定"_s);
+    setWindowTitle(kProjectCaption);
     // A fixed dialog with only the system menu (no help or size buttons), above other windows.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);

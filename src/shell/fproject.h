@@ -15,6 +15,8 @@ public:
     // nothing written. An error reading the databases reaches the caller; nothing is stored
     // then. ProjectName is not used.
     static bool ShowWindow(TfrmObject* AOwner, const QString& ProjectName = QString());
+    // What a failed ShowWindow is told under.
+    [[nodiscard]] static QString OpenFailureText();
 
     TfrmProject(QWidget* owner, const QString& server);
     ~TfrmProject() override;

@@ -301,7 +301,7 @@ void TfraMemo::ShowObjTree()
     try {
         BuildObjectTree();
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        MsgBox(ReadFailureMessage(e, u"オブジェクトツリーを読み込めませんでした。"_s), MB_ICONERROR);
     }
 }
 
@@ -441,7 +441,10 @@ void TfraMemo::trvObjectExpanding(QTreeWidgetItem* item)
         }
     } catch (const std::exception& e) {
         qryObjTree.close();
-        ShowErrorBox(e);
+        const QString what = tableOrView ? u"%1 の列一覧を読み込めませんでした。"_s.arg(node->text(0))
+                                         : u"データベース %1 の%2一覧を読み込めませんでした。"_s.arg(
+                                               node->parent()->text(0), node->text(0));
+        MsgBox(ReadFailureMessage(e, what), MB_ICONERROR);
     }
 }
 
@@ -597,7 +600,7 @@ bool TfraMemo::chooseDatabases()
     try {
         return L_wOwnerForm && TfrmProject::ShowWindow(L_wOwnerForm);
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, TfrmProject::OpenFailureText());
     }
     return false;
 }
@@ -675,7 +678,7 @@ void TfraMemo::SearchColumns()
         }
     } catch (const std::exception& e) {
         qryObjList.close();
-        ShowErrorBox(e);
+        MsgBox(ReadFailureMessage(e, u"逆引き検索の結果を読み込めませんでした。"_s), MB_ICONERROR);
     }
 }
 

@@ -273,7 +273,8 @@ TEST_F(ObjTreeTest, FrameObjectTreeOldServersAndFailuresLeaveTheNodeEmpty)
         box.accept();
     });
     views->setExpanded(true);
-    EXPECT_EQ(shown, u"Invalid object name 'sys.objects'."_s);
+    EXPECT_EQ(shown, u"データベース Sales のVIEW一覧を読み込めませんでした。\nInvalid object name 'sys.objects'."_s)
+        << "what failed, then the server's text";
     EXPECT_EQ(views->childCount(), 0) << "the placeholder went with the failed read";
     views->setExpanded(false);
     views->setExpanded(true);
