@@ -16,6 +16,7 @@
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "shell/shell_sql.h"
+#include "support/msgboxrecorder.h"
 #include "support/objecttest.h"
 
 #include <QAbstractButton>
@@ -397,9 +398,12 @@ TEST_F(LoaderWindow, TheListingLeavesTheSessionInItsDatabase)
     const struct {
         const char* why;
         QJsonObject script;
+        QStringList told;
     } cases[] = {
-        {"every database read", fixture()},
-        {"the last database refused", refused},
+        {"every database read", fixture(), {}},
+        // 916 is a refusal for want of rights: the headline says so, the server's text follows.
+        {"the last database refused", refused,
+         {u"権限が不足している為、情報を表示する事が出来ません。\nnot able to access the database"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -407,11 +411,13 @@ TEST_F(LoaderWindow, TheListingLeavesTheSessionInItsDatabase)
         ASSERT_NE(list, nullptr);
         const QString home = backEnd->currentDatabase();
         ASSERT_EQ(home, u"Sales"_s);
+        MsgBoxRecorder boxes;
         try {
             TfrmLoader::ShowWindow(*list);
-        } catch (const DbError&) {
-            // The refused listing reaches the caller; the session is what this case checks.
+        } catch (const SilentAbort&) {
+            // The refused listing was told; the session is what this case checks.
         }
+        EXPECT_EQ(boxes.texts(), c.told);
         EXPECT_EQ(backEnd->currentDatabase(), home);
         for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
             sub->close();
