@@ -217,9 +217,9 @@ bool TAgentForm::runScript(const QStringList& script, const QString& name, bool 
         throw SilentAbort();
     DdlRequest request{ScriptLines(script), QString(), QString(), name, {}, allOrNothing, {}};
     if (!IsNew()) {
-        request.beforeRun = [this, owner, name] {
+        request.beforeRun = [this, owner, history = HistoryName(name)] {
             CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),
-                                                    QString(), name, ObjType());
+                                                    QString(), history, ObjType());
         };
     }
     // Not run, or stopped at an error: the window keeps the user's edits.
@@ -249,8 +249,9 @@ void TAgentForm::deleteObject(const QString& question, const QString& statement,
 void TAgentForm::finishCompile(const QString& name, bool readBack)
 {
     TfrmObject& owner = *OwnerForm();
-    CurrentSourceHistory().SaveAfterSource(owner.dmSQLServer()->Connection(), FormScriptEnv(*this), QString(), QString(),
-                                           name, ObjType());
+    if (const QString history = HistoryName(name); !history.isEmpty())
+        CurrentSourceHistory().SaveAfterSource(owner.dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),
+                                               QString(), history, ObjType());
     SetIsNew(false);
     if (readBack)
         pagObjectChange();

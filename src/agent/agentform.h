@@ -89,6 +89,9 @@ protected:
     // The delete command of an existing object: asks question (No as the default), runs the
     // statement, tells done and closes; a server error is shown and the window stays.
     void deleteObject(const QString& question, const QString& statement, const QString& done);
+    // The name the object's script writer reads for the source-history images: the object's
+    // name by default; empty when the object cannot be named (no image is written then).
+    [[nodiscard]] virtual QString HistoryName(const QString& name) const { return name; }
     // Runs a user's action: SilentAbort ends it quietly, other failures are shown.
     void runAction(const std::function<void()>& action);
     void showEvent(QShowEvent* event) override;

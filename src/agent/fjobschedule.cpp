@@ -548,6 +548,11 @@ void Tfrmjobschedule::Compile(QObject* Sender)
     finishCompile(def.values.name, idKnown);
 }
 
+QString Tfrmjobschedule::HistoryName(const QString&) const
+{
+    return txtID->text();
+}
+
 void Tfrmjobschedule::actDeleteExecute()
 {
     deleteObject(u"オブジェクトを削除しますか？"_s, scheduleDropScript(toModel(), serverVersion()).first(),

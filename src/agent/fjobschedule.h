@@ -74,6 +74,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The schedule's script writer reads a schedule by its id (names need not be unique).
+    [[nodiscard]] QString HistoryName(const QString&) const override;
 
 private:
     Tfrmjobschedule(TfrmObject& owner);

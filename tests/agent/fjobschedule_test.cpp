@@ -7,6 +7,8 @@
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvsub_abort.h"
+#include "objects/common/sourcehistory_sql.h"
+#include "operations/srchist_model.h"
 #include "objects/common/qvpagectl.h"
 #include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
@@ -64,6 +66,23 @@ protected:
             connect(fixture);
         return Tfrmjobschedule::Create(*owner, id, name);
     }};
+
+// The history images as the program's writer builds them: the text its script writer gives
+// for the name the window passed.
+class ImageHistory final : public SourceHistory {
+public:
+    void SaveBeforeSource(Connection& db, const ScriptEnv& env, const QString& database, const QString& schema,
+                          const QString& name, int type) override
+    {
+        images << u"before "_s + HistoryScriptText(db, env, database, schema, name, type);
+    }
+    void SaveAfterSource(Connection& db, const ScriptEnv& env, const QString& database, const QString& schema,
+                         const QString& name, int type) override
+    {
+        images << u"after "_s + HistoryScriptText(db, env, database, schema, name, type);
+    }
+    QStringList images;
+};
 
 } // namespace
 
@@ -221,6 +240,30 @@ TEST_F(ScheduleWindow, ANewIdThatCannotBeReadIsToldAndTheCompileStillEnds)
             if (sub->widget() == owner)
                 sub->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The schedule's script writer reads the schedule by its id: both images are the schedule's
+// own script, not a note that it was not found.
+TEST_F(ScheduleWindow, TheHistoryImagesAreTheSchedulesScript)
+{
+    if (!ScriptWriters().has(117))
+        ScriptWriters().add(117, writeScheduleScript);
+    ImageHistory history;
+    SetSourceHistory(&history);
+    Tfrmjobschedule* w = open(u"12"_s, u"NIGHTLY"_s);
+    w->grdJob->SetChecked(0, 2, false);
+    services.outcome = DdlOutcome::Done;
+    w->Compile(w);
+    ASSERT_EQ(services.requests.size(), 1u);
+    ASSERT_TRUE(services.requests.back().beforeRun);
+    services.requests.back().beforeRun();
+    SetSourceHistory(nullptr);
+    ASSERT_EQ(history.images.size(), 2);
+    for (const QString& image : history.images) {
+        SCOPED_TRACE(image.toStdString());
+        EXPECT_TRUE(image.contains(u"@schedule_name = N'NIGHTLY'"_s));
+        EXPECT_FALSE(image.contains(u"スクリプトを作成できませんでした"_s));
     }
 }
 
