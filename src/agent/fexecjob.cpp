@@ -39,6 +39,11 @@ QString TfrmExecJOB::WindowKey(const QString& server, const QString& database, c
     return u"ジョブ実行 - "_s + JobName + u" @ "_s + server + u'.' + database;
 }
 
+void TfrmExecJOB::Open(TfrmObject& AOwner, const QString& JobName)
+{
+    TryRead([&] { Create(AOwner, JobName); }, u"ジョブ %1 の実行ウィンドウを開けませんでした。"_s.arg(JobName));
+}
+
 TfrmExecJOB* TfrmExecJOB::Create(TfrmObject& AOwner, const QString& JobName)
 {
     const TdmSQLServer& dm = *AOwner.dmSQLServer();

@@ -21,6 +21,9 @@ public:
     // that name or the Agent service is not running. A failing Agent state read throws its
     // DbError and no window stays.
     static TfrmExecJOB* Create(TfrmObject& AOwner, const QString& JobName);
+    // Create for a user's run command: a failed read is told naming the job, and ends only
+    // this open.
+    static void Open(TfrmObject& AOwner, const QString& JobName);
     // "ジョブ実行 - " + job + " @ " + server + "." + database
     [[nodiscard]] static QString WindowKey(const QString& server, const QString& database, const QString& JobName);
     ~TfrmExecJOB() override;

@@ -427,7 +427,7 @@ bool TfrmIndexAdviser::ExecutePlan()
         } catch (const DbError& e) {
             txtSQL->setFocus();
             SelectErrorToken(*txtSQL, owner->GetCurrentSchema(), 0, txtSQL->lines() - 1, e.message());
-            MsgBox(e.message(), MB_ICONWARNING);
+            MsgBox(ErrorMessage(e, u"実行計画を取得できませんでした。"_s), MB_ICONWARNING);
         }
     }
     runPlanSwitch(connection, u"set showplan_all off"_s);
@@ -661,11 +661,13 @@ void InstallIndexAdviser(TfrmMain& main)
 {
     // The capture window's hand-over: a new adviser on its connection analyses the statement.
     SetIndexAdviserOpener([](TfrmObject& owner, const QString& sql) {
-        RunUserAction([&owner, &sql] {
-            TfrmIndexAdviser* adviser = TfrmIndexAdviser::Create(owner);
-            adviser->SetStatement(sql);
-            adviser->actExecExecute();
-        });
+        RunUserAction(
+            [&owner, &sql] {
+                TfrmIndexAdviser* adviser = TfrmIndexAdviser::Create(owner);
+                adviser->SetStatement(sql);
+                adviser->actExecExecute();
+            },
+            ServerWindowCaption(kAdviserCaption, owner));
     });
     main.SetWindowOpener(u"actToolIndexAdviser"_s, [](QWidget* current) {
         auto* owner = dynamic_cast<TfrmObject*>(current);

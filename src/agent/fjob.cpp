@@ -99,18 +99,6 @@ void putRow(TqvStringGrid* grid, int row, const QStringList& cells)
         grid->setCells(c, row, cells[c]);
 }
 
-// A read of the load: a failure is told with what failed and the server's text, and the
-// load ends there without a second word from the caller.
-void readOrTell(const QString& whatFailed, const std::function<void()>& read)
-{
-    try {
-        read();
-    } catch (const DbError& e) {
-        MsgBox(ReadFailureMessage(e, whatFailed), MB_ICONERROR);
-        throw SilentAbort();
-    }
-}
-
 } // namespace
 
 // ---- construction --------------------------------------------------------------------------
@@ -360,7 +348,7 @@ void TfrmJob::ShowDefine(bool Drop)
         if (m_opening)
             header = loadJobHeader(db, name);
         else
-            readOrTell(kJobHeaderNotReadable, [&] { header = loadJobHeader(db, name); });
+            RunRead([&] { header = loadJobHeader(db, name); }, kJobHeaderNotReadable);
         if (!header) {
             if (SourceMode == smShow)
                 MsgBox(kJobHeaderNotReadable, MB_ICONERROR);
@@ -382,8 +370,8 @@ void TfrmJob::ShowDefine(bool Drop)
     ResetGrid(grdStep);
     ResetGrid(grdSchedule);
     if (!IsNew()) {
-        readOrTell(u"ジョブステップを読み込めませんでした。"_s, [this] { ShowSteps(); });
-        readOrTell(u"スケジュールを読み込めませんでした。"_s, [this] { ShowSchedules(); });
+        RunRead([this] { ShowSteps(); }, u"ジョブステップを読み込めませんでした。"_s);
+        RunRead([this] { ShowSchedules(); }, u"スケジュールを読み込めませんでした。"_s);
     }
     cmbStartStepDropDown();
     grdStep->viewport()->update();
@@ -547,7 +535,7 @@ void TfrmJob::actRunExecute()
 {
     if (!OwnerForm() || IsNew() || Modified())
         return;
-    RunUserAction([this] { TfrmExecJOB::Create(*OwnerForm(), txtName->text()); });
+    TfrmExecJOB::Open(*OwnerForm(), txtName->text());
 }
 
 // ---- registration --------------------------------------------------------------------------

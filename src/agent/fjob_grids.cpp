@@ -147,7 +147,7 @@ void TfrmJob::grdStepGetPickListitems(int ACol, int ARow, QStringList& Items)
         return;
     switch (ACol) {
     case jscDatabase:
-        RunUserAction([&] { owner->GetDatabase(Items); });
+        TryRead([&] { owner->GetDatabase(Items); }, u"データベースの一覧を読み込めませんでした。"_s);
         break;
     case jscUser: {
         const QString database = grdStep->Cells(jscDatabase, ARow);
@@ -283,12 +283,14 @@ void TfrmJob::grdScheduleGetPickListitems(int ACol, int ARow, QStringList& Items
     QStringList used;
     for (int row = 1; row <= grdSchedule->RowCount() - 2; ++row)
         used << grdSchedule->Cells(ScheduleRow::colId, row);
-    RunUserAction([&] {
-        QStringList ids;
-        for (const ScheduleRow& r : loadScheduleLookup(owner->dmSQLServer()->Connection(), u"%"_s))
-            ids << r.cells.value(ScheduleRow::colId);
-        Items = scheduleIdPickList(ids, used);
-    });
+    TryRead(
+        [&] {
+            QStringList ids;
+            for (const ScheduleRow& r : loadScheduleLookup(owner->dmSQLServer()->Connection(), u"%"_s))
+                ids << r.cells.value(ScheduleRow::colId);
+            Items = scheduleIdPickList(ids, used);
+        },
+        u"スケジュールの一覧を読み込めませんでした。"_s);
 }
 
 void TfrmJob::grdScheduleSetEditText(int ACol, int ARow, const QString& Value)
@@ -307,18 +309,20 @@ void TfrmJob::grdScheduleSetEditText(int ACol, int ARow, const QString& Value)
     }
     if (ACol == ScheduleRow::colId && !Value.isEmpty() && serverVersion() >= 9 && !fill) {
         const QScopedValueRollback lookingUp(m_lookingUp, true);
-        RunUserAction([&] {
-            const QList<ScheduleRow> found = loadScheduleLookup(OwnerForm()->dmSQLServer()->Connection(), Value);
-            if (found.isEmpty())
-                return;
-            const ScheduleRow& schedule = found.front();
-            for (int c = 0; c < ScheduleRow::kColumnCount; ++c)
-                if (schedule.sets(c) && c != ScheduleRow::colId)
-                    grdSchedule->SetEditText(c, ARow, schedule.cells[c]);
-            if (schedule.hasDayValue)
-                grdSchedule->setObjects(kScheduleDayValueColumn, ARow, schedule.dayValue);
-            grdSchedule->setObjects(kScheduleMarkColumn, ARow, QVariant());
-        });
+        TryRead(
+            [&] {
+                const QList<ScheduleRow> found = loadScheduleLookup(OwnerForm()->dmSQLServer()->Connection(), Value);
+                if (found.isEmpty())
+                    return;
+                const ScheduleRow& schedule = found.front();
+                for (int c = 0; c < ScheduleRow::kColumnCount; ++c)
+                    if (schedule.sets(c) && c != ScheduleRow::colId)
+                        grdSchedule->SetEditText(c, ARow, schedule.cells[c]);
+                if (schedule.hasDayValue)
+                    grdSchedule->setObjects(kScheduleDayValueColumn, ARow, schedule.dayValue);
+                grdSchedule->setObjects(kScheduleMarkColumn, ARow, QVariant());
+            },
+            u"スケジュール %1 を読み込めませんでした。"_s.arg(Value));
     } else if (!fill) {
         grdSchedule->setObjects(kScheduleMarkColumn, ARow, 1);
     }

@@ -137,7 +137,7 @@ void TfrmJobList::mnuRunClick()
         return;
     forEachSelected(*lstJob, [&](const TqvListItem& item) {
         // A job that cannot run says so itself; the others still start.
-        RunUserAction([&] { TfrmExecJOB::Create(*owner, item.caption); });
+        TfrmExecJOB::Open(*owner, item.caption);
     });
     Reload(nullptr);
 }

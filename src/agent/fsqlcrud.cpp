@@ -441,7 +441,7 @@ void TfrmSQLCRUD::Reload(QObject* Sender)
             throw SilentAbort();
         }
         BuildMatrix();
-    });
+    }, windowTitle());
     UpdateActions();
 }
 

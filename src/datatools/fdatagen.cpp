@@ -95,9 +95,9 @@ void TfrmDataGenerate::createLayout()
     root->addLayout(bar);
     btnExec->setFocusPolicy(Qt::NoFocus);
     btnTest->setFocusPolicy(Qt::NoFocus);
-    connect(btnTest, &QPushButton::clicked, this, [this] { RunUserAction([this] { btnTestClick(); }); });
+    connect(btnTest, &QPushButton::clicked, this, [this] { RunCommand([this] { btnTestClick(); }); });
     btnExit->setFocusPolicy(Qt::NoFocus);
-    connect(btnExec, &QPushButton::clicked, this, [this] { RunUserAction([this] { btnExecClick(); }); });
+    connect(btnExec, &QPushButton::clicked, this, [this] { RunCommand([this] { btnExecClick(); }); });
     connect(btnExit, &QPushButton::clicked, this, [this] { btnExitClick(); });
 
     pagGenerate = new QTabWidget(this);
@@ -148,6 +148,16 @@ void TfrmDataGenerate::applyEditorLooks()
     value.HorzScrollBar = false;
     value.VertScrollBar = true;
     txtVariable->AssignProp(value);
+}
+
+QString TfrmDataGenerate::ActionContext() const
+{
+    return u"%1 - %2.%3.%4"_s.arg(windowTitle(), cmbDatabase->currentText(), cmbSchema->currentText(), txtName->text());
+}
+
+void TfrmDataGenerate::RunCommand(const std::function<void()>& command)
+{
+    RunUserAction(command, ActionContext());
 }
 
 TInsertTarget TfrmDataGenerate::InsertTarget() const

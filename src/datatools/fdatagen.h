@@ -167,6 +167,10 @@ public:
     // write told as a warning (the run goes on, the last document stays whole); read once at
     // the first activation, then the mode's controls enabled.
     [[nodiscard]] QString SettingsPath() const;
+    // What a failed command of the window is told under: the caption and the table.
+    [[nodiscard]] QString ActionContext() const;
+    // Runs a command of the window: a failure is told under ActionContext.
+    void RunCommand(const std::function<void()>& command);
     void SaveSettings();
     void LoadSettings();
     void FormActivate();

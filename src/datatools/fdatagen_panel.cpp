@@ -336,10 +336,10 @@ void TfrmDataGenerate::createSetTypePages()
 void TfrmDataGenerate::connectOptionSignals()
 {
     for (QRadioButton* mode : {rdoNormal, rdoMaster, rdoUpdate})
-        connect(mode, &QRadioButton::clicked, this, [this] { RunUserAction([this] { rdoNormalClick(); }); });
+        connect(mode, &QRadioButton::clicked, this, [this] { RunCommand([this] { rdoNormalClick(); }); });
     connect(lstColumn, &TqvListView::OnChange, this, [this] {
         if (lstColumn->Selected() >= 0)
-            RunUserAction([this] { lstColumnSelectItem(lstColumn->Selected()); });
+            RunCommand([this] { lstColumnSelectItem(lstColumn->Selected()); });
     });
     auto* del = new QShortcut(QKeySequence::Delete, lstColumn, nullptr, nullptr, Qt::WidgetShortcut);
     connect(del, &QShortcut::activated, this, [this] { lstColumnKeyDown(Qt::Key_Delete); });
@@ -382,9 +382,9 @@ void TfrmDataGenerate::connectOptionSignals()
             }
         });
     for (TqvComboBox* box : {cmbMasterDatabase, cmbMasterSchema, cmbMasterTable}) {
-        connect(box, &QComboBox::activated, this, [this] { RunUserAction([this] { cmbMasterTableSelect(true); }); });
+        connect(box, &QComboBox::activated, this, [this] { RunCommand([this] { cmbMasterTableSelect(true); }); });
         connect(box->lineEdit(), &QLineEdit::editingFinished, this,
-                [this] { RunUserAction([this] { cmbMasterTableSelect(true); }); });
+                [this] { RunCommand([this] { cmbMasterTableSelect(true); }); });
     }
 }
 
@@ -791,6 +791,6 @@ void TfrmDataGenerate::WMCodeAssist(int x, int y)
     try {
         ShowConnectionCodeAssist(*memo, this, FOwner, FOwner.dmSQLServer()->DataBase(), x, y);
     } catch (const DbError& e) {
-        MsgBox(e.message(), MB_ICONERROR);
+        MsgBox(ReadFailureMessage(e, u"コードアシストの候補を読み込めませんでした。"_s), MB_ICONERROR);
     }
 }

@@ -117,6 +117,6 @@ void TfrmDataGenerate::FormActivate()
 bool TfrmDataGenerate::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate && !m_activated)
-        RunUserAction([this] { FormActivate(); });
+        RunCommand([this] { FormActivate(); });
     return TqvForm::event(e);
 }

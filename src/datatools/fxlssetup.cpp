@@ -302,7 +302,7 @@ void TfrmXLSSetup::ShowWindow(TfrmMain& main)
         try {
             main.SetReportList();
         } catch (const std::exception& e) {
-            ShowErrorBox(e);
+            ShowErrorBox(e, u"レポートのメニューを更新できませんでした。"_s);
         }
     });
     w.LoadWindowSize();
@@ -358,6 +358,6 @@ void TfrmXLSSetup::btnXLSFileClick()
 void InstallReportSetup(TfrmMain& main)
 {
     main.SetWindowOpener(u"actToolReportSetup"_s, [&main](QWidget*) {
-        RunUserAction([&main] { TfrmXLSSetup::ShowWindow(main); });
+        RunUserAction([&main] { TfrmXLSSetup::ShowWindow(main); }, u"レポート定義を開けませんでした。"_s);
     });
 }

@@ -131,7 +131,7 @@ private:
     // LoadDefinition and ListDefinitions for a user's step: their failures are told here.
     void loadShown();
     void listShown();
-    void tellReadFailure(const std::exception& e);
+    void tellReadFailure(const std::exception& e, const QString& whatFailed);
 
     std::array<ItemGrid, 3> m_grids;
     QButtonGroup* m_outputType = nullptr;

@@ -226,14 +226,14 @@ void TfrmXLSSetup::LoadDefinition()
     updateActions();
 }
 
-void TfrmXLSSetup::tellReadFailure(const std::exception& e)
+void TfrmXLSSetup::tellReadFailure(const std::exception& e, const QString& whatFailed)
 {
     if (dynamic_cast<const SilentAbort*>(&e))
         return;
     if (const auto* refused = dynamic_cast<const ReportDefinitionError*>(&e))
-        MsgBox(refused->message(), MB_ICONERROR);
+        MsgBox(whatFailed + u'\n' + refused->message(), MB_ICONERROR);
     else
-        ShowErrorBox(e);
+        ShowErrorBox(e, whatFailed);
 }
 
 void TfrmXLSSetup::loadShown()
@@ -246,7 +246,8 @@ void TfrmXLSSetup::loadShown()
         txtName->Save();
         m_changed = false;
         updateActions();
-        tellReadFailure(e);
+        const int index = tabReport->currentIndex();
+        tellReadFailure(e, u"レポート定義 %1 を読み込めませんでした。"_s.arg(index >= 0 ? tabReport->tabText(index) : QString()));
     }
 }
 
@@ -255,7 +256,7 @@ void TfrmXLSSetup::listShown()
     try {
         ListDefinitions();
     } catch (const std::exception& e) {
-        tellReadFailure(e);
+        tellReadFailure(e, u"レポート定義の一覧を読み込めませんでした。"_s);
     }
 }
 
@@ -319,7 +320,7 @@ bool TfrmXLSSetup::SaveDefinition()
         if (!loaded.isEmpty() && in.name != loaded)
             renameReportDefinition(loaded, in.name);
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, u"レポート定義 %1 を保存できませんでした。"_s.arg(in.name));
         return false;
     }
     txtName->Save();

@@ -18,6 +18,9 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -44,6 +47,16 @@ void makeGroupSheets(Workbook& book, Worksheet& form, const QList<ObjectListGrou
         book.copySheet(form, form).setName(groups[i].sheetName);
 }
 
+QString definitionNotRead(const QString& definition)
+{
+    return u"レポート定義 %1 を読み込めませんでした。"_s.arg(definition);
+}
+
+QString formNotOpened(const QString& form)
+{
+    return u"様式ファイル %1 を開けませんでした。"_s.arg(form);
+}
+
 } // namespace
 
 bool objectListReport(TfrmObject& window, const QString& definition, const QString& file)
@@ -60,10 +73,10 @@ bool objectListReport(TfrmObject& window, const QString& definition, const QStri
     } catch (const ReportDefinitionError& e) {
         if (e.kind() == ReportDefinitionError::Kind::Malformed)
             tellReportDefinitionError();
-        ShowErrorBox(e);
+        ShowErrorBox(e, definitionNotRead(definition));
         return false;
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, definitionNotRead(definition));
         return false;
     }
     // Body 2 is no part of an object list.
@@ -76,9 +89,9 @@ bool objectListReport(TfrmObject& window, const QString& definition, const QStri
                                                             : std::make_unique<Workbook>();
     } catch (const WorkbookError& e) {
         if (e.kind() == WorkbookError::Kind::OldFormat || e.kind() == WorkbookError::Kind::Damaged)
-            MsgBox(e.message(), MB_ICONWARNING);
+            MsgBox(ErrorMessage(e, formNotOpened(form)), MB_ICONWARNING);
         else
-            ShowErrorBox(e);
+            ShowErrorBox(e, formNotOpened(form));
         return false;
     }
 
@@ -103,7 +116,10 @@ bool objectListReport(TfrmObject& window, const QString& definition, const QStri
     } catch (...) {
         saveFailure = std::current_exception();
     }
-    for (const std::exception_ptr& f : {failure, saveFailure}) {
+    const std::pair<std::exception_ptr, QString> failures[] = {
+        {failure, u"オブジェクト一覧のレポートを最後まで作成できませんでした。"_s},
+        {saveFailure, u"ファイル %1 を保存できませんでした。"_s.arg(file)}};
+    for (const auto& [f, whatFailed] : failures) {
         if (!f)
             continue;
         try {
@@ -111,7 +127,7 @@ bool objectListReport(TfrmObject& window, const QString& definition, const QStri
         } catch (const SilentAbort&) {
             // The step that stopped already told the user why.
         } catch (const std::exception& e) {
-            ShowErrorBox(e);
+            ShowErrorBox(e, whatFailed);
         }
     }
     return !saveFailure;

@@ -209,7 +209,7 @@ void reportForSelection(TfrmObject& window, const QString& definition, int tag)
     } catch (const SilentAbort&) {
         // The step that stopped the report told the user why.
     } catch (const std::exception& e) {
-        ShowErrorBox(e);
+        ShowErrorBox(e, u"レポート %1 を作成できませんでした。"_s.arg(definition));
     }
 }
 

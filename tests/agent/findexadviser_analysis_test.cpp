@@ -349,7 +349,7 @@ TEST_F(IndexAnalysisRun, RefusalsBeforeTheTreesKeepThem)
     boxes.clear();
     w->txtColCount->setText(u"2"_s);
     w->actExecExecute();
-    EXPECT_EQ(boxes.texts(), QStringList{u"Invalid object name 'Nowhere'."_s});
+    EXPECT_EQ(boxes.texts(), QStringList{u"実行計画を取得できませんでした。\nInvalid object name 'Nowhere'."_s});
     EXPECT_EQ(sentSince(before).last(), u"set showplan_all off"_s) << "switched off after the failure";
 
     boxes.clear();

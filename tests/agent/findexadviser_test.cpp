@@ -372,7 +372,7 @@ TEST_F(IndexAdviserWindow, PlanCaptureRefusalsAndFailuresStillSwitchThePlanModeO
     MsgBoxRecorder boxes;
     w->SetStatement(bad);
     EXPECT_FALSE(w->ExecutePlan());
-    EXPECT_EQ(boxes.texts(), QStringList{u"Invalid object name 'Nowhere'."_s});
+    EXPECT_EQ(boxes.texts(), QStringList{u"実行計画を取得できませんでした。\nInvalid object name 'Nowhere'."_s});
     EXPECT_EQ(w->capture().PlanCost, u"7"_s) << "a failed capture keeps the last cost";
 
     boxes.clear();

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSplitter>
 
+#include <functional>
+
 namespace fjob_grids_test {
 
 using namespace Qt::StringLiterals;
@@ -232,6 +234,48 @@ TEST_F(JobGrids, ScheduleIdsComeFromTheServer)
     w->grdSchedule->SetEditText(ScheduleRow::colId, 1, u"99"_s);
     EXPECT_EQ(w->grdSchedule->Cells(ScheduleRow::colName, 1), u"daily"_s);
     EXPECT_FALSE(w->grdSchedule->Objects(kScheduleMarkColumn, 1).isValid());
+}
+
+// A refused schedule read is told with what it read and the server's text; the grid stays
+// as it was.
+TEST_F(JobGrids, RefusedScheduleReadsAreToldWithWhatTheyRead)
+{
+    const QString refusal = u"The EXECUTE permission was denied on the object 'sp_help_schedule'."_s;
+    struct Case {
+        const char* why;
+        const char* param;
+        QString told;
+        std::function<void(TfrmJob&)> act;
+    };
+    const Case cases[] = {
+        {"the id pick list", "%", u"スケジュールの一覧を読み込めませんでした。"_s,
+         [](TfrmJob& w) {
+             QStringList items{u"stale"_s};
+             w.grdScheduleGetPickListitems(ScheduleRow::colId, 3, items);
+             EXPECT_TRUE(items.isEmpty());
+         }},
+        {"a typed id", "9", u"スケジュール 9 を読み込めませんでした。"_s,
+         [](TfrmJob& w) {
+             w.grdSchedule->SetEditText(ScheduleRow::colId, 3, u"9"_s);
+             EXPECT_EQ(w.grdSchedule->Cells(ScheduleRow::colName, 3), QString());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        connectAnswering({QJsonObject{{u"id"_s, u"job.qrySchedule2"_s},
+                                      {u"params"_s, QJsonArray{QString::fromUtf8(c.param)}},
+                                      {u"once"_s, true},
+                                      {u"error"_s, QJsonObject{{u"number"_s, 50000},
+                                                               {u"state"_s, u"42000"_s},
+                                                               {u"message"_s, refusal}}}}},
+                         u"job.json"_s);
+        TfrmJob* w = TfrmJob::Create(*owner, u"Nightly"_s);
+        MsgBoxRecorder boxes;
+        c.act(*w);
+        EXPECT_EQ(boxes.texts(), QStringList{c.told + u'\n' + refusal});
+        w->SetModified(false);
+        w->close();
+    }
 }
 
 TEST_F(JobGrids, WeeklyRowsGetADayAndTheDialogRefusesNone)

@@ -475,7 +475,7 @@ TEST_F(XlsSetupTest, TheOpeningRoadRebuildsTheMenusAndOpensOverARefusedDefinitio
     TfrmXLSSetup::ShowWindow(*main);
     EXPECT_TRUE(opened);
     ASSERT_EQ(boxes.texts.size(), 2);
-    EXPECT_EQ(boxes.texts[0], u"このバージョンのファイルには対応していません。"_s);
+    EXPECT_EQ(boxes.texts[0], u"レポート定義 bad を読み込めませんでした。\nこのバージョンのファイルには対応していません。"_s);
     EXPECT_EQ(boxes.texts[1], u"このレポート定義を削除しますか？"_s);
     EXPECT_EQ(reportMenu(*main), QStringList{u"オブジェクト一覧"_s}) << "the menu follows the folder";
     ASSERT_TRUE(Registry->OpenKeyReadOnly(RegistryPath(u"GUI\\XLSSETUP"_s)));

@@ -386,7 +386,7 @@ TEST_F(ReportCommandTest, ARefusedDefinitionIsShownAndNothingIsWritten)
     saveAnswer = out.filePath(u"x.xlsx"_s);
     MsgBoxRecorder boxes;
     list->ReportClick(u"表ファイル"_s, 2);   // an item made before the file changed
-    EXPECT_EQ(boxes.texts(), QStringList{u"このバージョンのファイルには対応していません。"_s});
+    EXPECT_EQ(boxes.texts(), QStringList{u"レポート 表ファイル を作成できませんでした。\nこのバージョンのファイルには対応していません。"_s});
     EXPECT_FALSE(QFile::exists(*saveAnswer));
 }
 

@@ -48,6 +48,17 @@ void RunRead(const std::function<void()>& read, const QString& whatFailed)
     }
 }
 
+bool TryRead(const std::function<void()>& read, const QString& whatFailed)
+{
+    try {
+        RunRead(read, whatFailed);
+        return true;
+    } catch (const SilentAbort&) {
+        // RunRead told the failure; the read alone ends.
+        return false;
+    }
+}
+
 bool RunUserAction(const std::function<void()>& action, const QString& context)
 {
     try {

@@ -25,6 +25,9 @@ void ShowErrorBox(const std::exception& e, const QString& context = QString());
 // Runs a read the user's action needs: a failure is told once, as ReadFailureMessage(e,
 // whatFailed) in an error box, and ends that action without a further word (SilentAbort).
 void RunRead(const std::function<void()>& read, const QString& whatFailed);
+// The same for a read whose failure ends only itself (a pick list, a lookup): told alike,
+// then false instead of the abort.
+bool TryRead(const std::function<void()>& read, const QString& whatFailed);
 
 // Runs a user's action: SilentAbort ends it without a word (the user already saw why), any
 // other failure is shown once with context. False when the action did not run through.
