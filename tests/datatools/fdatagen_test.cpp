@@ -326,6 +326,34 @@ TEST_F(DataGenWindow, ChangingTheParentResetsItsRowsAndTheSameParentChangesNothi
     EXPECT_TRUE(shown);
 }
 
+// A command of the window that fails is told under the window's caption and its table,
+// with the server's text: here the columns of a parent table the server refuses.
+TEST_F(DataGenWindow, AFailedCommandIsToldWithTheWindowAndItsTable)
+{
+    const QString refusal = u"The SELECT permission was denied on the object 'Child'."_s;
+    const QJsonArray first{
+        QJsonObject{{u"sql"_s, u"select case when exists (select * from [Sales].[sales.x].[Child]) then 1 else 0 end"_s},
+                    {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}}}},
+                    {u"rows"_s, QJsonArray{QJsonArray{u"1"_s}}}},
+        QJsonObject{{u"id"_s, u"datagen.qryColumn"_s},
+                    {u"params"_s, QJsonArray{u"sales.x"_s, u"Child"_s}},
+                    {u"error"_s, QJsonObject{{u"number"_s, 50000}, {u"state"_s, u"42000"_s}, {u"message"_s, refusal}}}}};
+    TfrmObject* owner = open(u"fdatagen-keys.json"_s, first);
+    ASSERT_NE(owner, nullptr);
+    bool shown = false;
+    TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+        shown = true;
+        ASSERT_EQ(w.cmbMasterSchema->currentText(), u"sales.x"_s);
+        w.cmbMasterTable->setEditText(u"Child"_s);
+        MsgBoxRecorder boxes;
+        emit w.cmbMasterTable->activated(0);
+        EXPECT_EQ(boxes.texts(), QStringList{u"データ生成ツール - Sales.my.schema.a]b\n"_s + refusal});
+        EXPECT_EQ(w.cmbColumn->count(), 0);
+    });
+    TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s);
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(DataGenWindow, FirstActivationOffersTheLastSettingsOnceOrAppliesTheDefaults)
 {
     TfrmObject* owner = open(u"fdatagen-ten.json"_s);
