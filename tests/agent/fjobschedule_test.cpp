@@ -196,7 +196,8 @@ TEST_F(ScheduleWindow, ANewScheduleTakesTheIdOfItsOwnName)
 }
 
 // The schedule exists once its script ran: a new id that cannot be read is told, and the
-// compile still ends as one that went through (no longer new, its after-image kept).
+// compile still ends as one that went through (no longer new, unmodified; with no id to read
+// it by, no after-image).
 TEST_F(ScheduleWindow, ANewIdThatCannotBeReadIsToldAndTheCompileStillEnds)
 {
     const QString idSql = u"select max(schedule_id) from msdb.dbo.sysschedules where name = N'fresh' and "
