@@ -7,6 +7,7 @@
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_error.h"
 #include "support/msgboxrecorder.h"
 
 #include <QAction>
@@ -246,6 +247,14 @@ TEST_F(ExecJobWindow, RefusesToOpenWithoutTheJobOrTheAgent)
     EXPECT_THROW(TfrmExecJOB::Create(*owner, u"Nightly"_s), SilentAbort);
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(boxes.texts().front(), u"定義情報を読み込めませんでした。\npermission denied"_s);
+
+    // The run command's open: a refused Agent state read is told as a read, with the
+    // server's text, and ends only the open.
+    boxes.clear();
+    connect(failing(agentFixture(u"execjob.json"_s), kAgentSql));
+    EXPECT_NO_THROW(TfrmExecJOB::Open(*owner, u"Nightly"_s));
+    EXPECT_EQ(boxes.texts(), QStringList{NoRightsText() + u"\npermission denied"_s});
+    EXPECT_TRUE(main->findChildren<TfrmExecJOB*>().isEmpty());
 }
 
 TEST_F(ExecJobWindow, ASecondOpenBringsTheFirstForward)
