@@ -1,7 +1,7 @@
 #include "admin/fbackup_load.h"
 
 #include "admin/admin_model.h"
-#include "admin/admin_session_sql.h"
+#include "core/qvsub_sessiondb.h"
 #include "core/qvsub_text.h"
 #include "platform/db/dbquery.h"
 

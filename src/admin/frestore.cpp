@@ -3,7 +3,7 @@
 #include "admin/frestore.h"
 
 #include "admin/admin_model.h"
-#include "admin/admin_session_sql.h"
+#include "core/qvsub_sessiondb.h"
 #include "admin/adminwidgets.h"
 #include "admin/fbackup_load.h"
 #include "admin/frestore_build.h"

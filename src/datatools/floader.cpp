@@ -5,6 +5,7 @@
 #include "controls/qvimagelist.h"
 #include "controls/qvmemo.h"
 #include "core/qvsub.h"
+#include "core/qvsub_sessiondb.h"
 #include "core/qvsub_file.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_abort.h"
@@ -85,21 +86,6 @@ QList<BcpObject> entriesOf(const QListWidget* list)
     for (int i = 0; i < list->count(); ++i)
         out << partsOf(list->item(i));
     return out;
-}
-
-// The database the owner's session is in now; the driver knows it without a round trip.
-QString sessionDatabase(TfrmObject& owner)
-{
-    const QString now = owner.dmSQLServer()->Connection().session().currentDatabase();
-    return now.isEmpty() ? owner.g_DataBase : now;
-}
-
-// Puts the shared session back into database: every other window of the connection reads
-// through it, and the main tool bar still names that database.
-void returnToDatabase(TfrmObject& owner, const QString& database)
-{
-    if (sessionDatabase(owner).compare(database, Qt::CaseInsensitive) != 0)
-        owner.ExecuteSQL(owner.Use(database));
 }
 
 // The window's log editor as the run's result log.
@@ -278,29 +264,20 @@ void TfrmLoader::ListObjects()
         // The box offers the objects; the load proposes its own until one is chosen.
         cmbObject->setCurrentIndex(-1);
     });
-    // Each database is read after its use line, on the session every window shares.
-    const QString home = sessionDatabase(*owner);
-    try {
-        for (const QString& database : std::as_const(databases)) {
-            RunRead(
-                [&] {
-                    read(LoaderObjectListSql(database, version, Option.ShowSysObj));
-                    const QString views = LoaderSystemViewSql(database, version, Option.ShowSysObj);
-                    if (!views.isEmpty())
-                        read(views);
-                },
-                u"データベース %1 のオブジェクト一覧を読み込めませんでした。"_s.arg(database));
-        }
-    } catch (...) {
-        try {
-            returnToDatabase(*owner, home);
-        } catch (const std::exception&) {
-            // The listing's own error is the one the user is shown; a session that cannot
-            // even change its database fails the next statement with its own message.
-        }
-        throw;
+    // Each database is read after its use line, on the session every window shares; the
+    // session goes back where it was, on the way out of a failure too.
+    SessionDatabaseKeeper keeper(owner->dmSQLServer()->Connection());
+    for (const QString& database : std::as_const(databases)) {
+        RunRead(
+            [&] {
+                read(LoaderObjectListSql(database, version, Option.ShowSysObj));
+                const QString views = LoaderSystemViewSql(database, version, Option.ShowSysObj);
+                if (!views.isEmpty())
+                    read(views);
+            },
+            u"データベース %1 のオブジェクト一覧を読み込めませんでした。"_s.arg(database));
     }
-    returnToDatabase(*owner, home);
+    keeper.restore();
 }
 
 void TfrmLoader::preselect(const QList<BulkLoadItem>& objects)

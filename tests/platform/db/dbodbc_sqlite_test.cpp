@@ -754,6 +754,7 @@ TEST_F(OdbcSqlite, DisconnectFreesAnOpenCursorsStatementFirst)
     // ODBC frees a statement before its connection; a cursor that outlives the disconnect
     // must not reach its driver again, neither to read nor to free its handle.
     exec(u"insert into t (id) values (1), (2), (3), (4)"_s);
+    const int refusedBefore = OdbcHandle::freeFailures();
     OdbcSession s;
     s.connect(db->params(), 5);
     Command cmd;
@@ -767,7 +768,7 @@ TEST_F(OdbcSqlite, DisconnectFreesAnOpenCursorsStatementFirst)
     EXPECT_FALSE(cursor->nextResult());
     cursor->cancel();
     cursor.reset();
-    EXPECT_EQ(OdbcHandle::freeFailures(), 0);
+    EXPECT_EQ(OdbcHandle::freeFailures(), refusedBefore);
 }
 
 TEST_F(OdbcSqlite, NestedTransactionRollsBackOnlyItsOwnWork)

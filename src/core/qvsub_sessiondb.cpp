@@ -1,4 +1,4 @@
-#include "admin/admin_session_sql.h"
+#include "core/qvsub_sessiondb.h"
 
 #include "core/qvsub_text.h"
 #include "platform/db/dbconnection.h"
