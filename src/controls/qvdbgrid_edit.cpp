@@ -280,10 +280,14 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(TqvDBGridV* grid, QWidget* parent)
     m_button->setFocusPolicy(Qt::NoFocus);
     m_button->hide();
     connect(m_button, &QToolButton::clicked, this, [this] {
-        if (m_style == TEditStyle::esPickList)
+        if (m_style == TEditStyle::esPickList) {
             ListVisible() ? CloseUp(false) : DropDown();
-        else
-            DoEditButtonClick();
+            return;
+        }
+        // The frame's answer opens a dialog, which takes the focus and may end this edit,
+        // and rewrites the record: it runs once the button's own click has returned, from
+        // the grid, which outlives its editor.
+        QMetaObject::invokeMethod(m_grid, [grid = m_grid] { grid->EditButtonPressed(); }, Qt::QueuedConnection);
     });
     connect(this, &QLineEdit::textEdited, this, &TDBGridInplaceEdit::edited);
 }

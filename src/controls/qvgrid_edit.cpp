@@ -122,9 +122,19 @@ TqvInplaceEditor::TqvInplaceEditor(TqvStringGrid* grid, TqvGridEditStyle style, 
     setFrame(false);
     if (style == geEllipsis) {
         QAction* button = addAction(glyphIcon(u"…"_s, palette()), QLineEdit::TrailingPosition);
+        // The window's answer may open a dialog, which takes the focus and so closes and
+        // deletes this editor inside the dialog's own event loop, or may rewrite the cell:
+        // it runs once the button's mouse release has returned, from the grid, which
+        // outlives its editors.
         connect(button, &QAction::triggered, this, [this] {
-            emit m_grid->OnEditButtonClick(m_grid);
-            emit OnEditButtonClick();
+            QMetaObject::invokeMethod(
+                m_grid,
+                [grid = m_grid, editor = QPointer<TqvInplaceEditor>(this)] {
+                    emit grid->OnEditButtonClick(grid);
+                    if (editor)
+                        emit editor->OnEditButtonClick();
+                },
+                Qt::QueuedConnection);
         });
     } else if (isPickList()) {
         QAction* button = addAction(glyphIcon(u"▼"_s, palette()), QLineEdit::TrailingPosition);

@@ -17,6 +17,7 @@
 #include "shell/fddlexec.h"
 #include "shell/fobject.h"
 #include "shell/shell_sql.h"
+#include "support/cellbutton.h"
 #include "support/msgboxrecorder.h"
 #include "support/objecttest.h"
 #include "support/tdsserver/tdstestserver.h"
@@ -243,6 +244,43 @@ TEST_F(BackupWindow, ALinuxServersFolderIsJoinedWithItsOwnSeparator)
     ASSERT_EQ(services.requests.size(), 1u);
     EXPECT_TRUE(matchesGolden(services.requests[0].script.join(u"\r\n"_s), QStringLiteral(QV_TEST_DATA_DIR),
                               u"backup-log-linux"_s));
+}
+
+// The user's road: a double click opens the destination cell, its "…" button opens the
+// path dialog, which takes the focus from the cell (closing its editor) while the button's
+// click is still being handled.
+TEST_F(BackupWindow, TheCellButtonsDialogReturnsAndTheWindowRunsOn)
+{
+    TfrmObject* owner = connect();
+    QPointer<TfrmBackup> w = TfrmBackup::ShowWindow(*owner, u"Sales"_s);
+    w->grdOutput->setCurrentCell(0, 1);
+    ASSERT_NE(openCellEditor(*w->grdOutput, 0, 0), nullptr);
+    ASSERT_EQ(w->grdOutput->InplaceEditor()->editStyle(), geEllipsis);
+    whenModal<ServerPathDialog>([](ServerPathDialog& d) {
+        d.txtPath->setText(u"/backups/picked.bak"_s);
+        d.btnOK->click();
+    });
+    clickCellButton(*w->grdOutput);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->grdOutput->Cells(0, 0), u"/backups/picked.bak"_s);
+
+    ASSERT_NE(openCellEditor(*w->grdOutput, 0, 0), nullptr);
+    whenModal<ServerPathDialog>([](ServerPathDialog& d) { d.btnCancel->click(); });
+    clickCellButton(*w->grdOutput);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->grdOutput->Cells(0, 0), u"/backups/picked.bak"_s) << "a cancelled dialog changes nothing";
+
+    // A path already in another row: the refusal's box shows after the dialog.
+    ASSERT_NE(openCellEditor(*w->grdOutput, 0, 0), nullptr);
+    MsgBoxRecorder boxes;
+    whenModal<ServerPathDialog>([](ServerPathDialog& d) {
+        d.txtPath->setText(u"C:\\bak\\Sales_2.bak"_s);
+        d.btnOK->click();
+    });
+    clickCellButton(*w->grdOutput);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(boxes.texts(), QStringList{u"同一ファイルを指定することはできません。"_s});
+    EXPECT_EQ(w->grdOutput->Cells(0, 0), u"/backups/picked.bak"_s);
 }
 
 TEST_F(BackupWindow, AFileAlreadyInAnotherRowIsRefused)

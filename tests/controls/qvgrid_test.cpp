@@ -312,6 +312,8 @@ TEST_F(StringGridTest, PickListCompletesTypedPrefixAndEditorsCarryTheirButtons)
     const QList<QAction*> actions = grid.InplaceEditor()->actions();
     ASSERT_FALSE(actions.isEmpty());
     actions.first()->trigger();
+    EXPECT_EQ(button.count(), 0) << "the window hears of the click once the click has returned";
+    QCoreApplication::processEvents();
     EXPECT_EQ(button.count(), 1);
 }
 
