@@ -51,7 +51,11 @@ public:
     void SetKeyDownAltKey(bool down) override { FKeyDownAltKey = down; }
 
     // MemoSelection
-    [[nodiscard]] bool hasSelectedText() const override { return QsciScintilla::hasSelectedText(); }
+    // Both read the component's selection as it stands now. The component's own answers
+    // come from a flag that its selection notice keeps, and typing over a selection sends
+    // none: the flag then says "selected" over an empty selection until the next one.
+    [[nodiscard]] bool hasSelectedText() const override;
+    [[nodiscard]] QString selectedText() const;
     // Clears the selection and selects the whole rows SP to EP (0-based).
     void MultiLineSelect(int SP, int EP) override;
 

@@ -29,6 +29,23 @@ int leadingBlanks(const QString& s, int from = 0)
 
 }   // namespace
 
+bool TqvMemo::hasSelectedText() const
+{
+    return !SendScintilla(SCI_GETSELECTIONEMPTY);
+}
+
+QString TqvMemo::selectedText() const
+{
+    if (!hasSelectedText())
+        return {};
+    // The length asked for first counts the closing NUL on some versions of the component
+    // and not on others: the buffer has room for one either way.
+    const long size = SendScintilla(SCI_GETSELTEXT, 0UL, static_cast<void*>(nullptr));
+    QByteArray bytes(qsizetype(size) + 1, '\0');
+    SendScintilla(SCI_GETSELTEXT, 0UL, static_cast<void*>(bytes.data()));
+    return bytesAsText(bytes.constData());
+}
+
 TqvMemo::RowRange TqvMemo::selectedRows() const
 {
     auto* self = const_cast<TqvMemo*>(this);

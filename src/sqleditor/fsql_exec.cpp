@@ -52,6 +52,13 @@ void TfrmSQL::actExecExecute()
     const WaitCursor wait;
     const auto end = qScopeGuard([this] { ResetSelectionMode(); });
     TqvMemo* memo = fraMemo->txtSQL;
+    RunState run;
+    run.lines = SqlRunLines(Option.UsePartial && memo->hasSelectedText() ? memo->selectedText() : memo->text());
+    // The last result stays as it was, under a word that this run sent nothing.
+    if (!HasStatementToRun(run.lines)) {
+        MsgBox(u"実行するSQL文がありません。"_s, MB_ICONINFORMATION);
+        return;
+    }
     resetResults();
     writeHistory();
     TfrmObject* owner = OwnerForm();
@@ -60,9 +67,6 @@ void TfrmSQL::actExecExecute()
     // No database shown: nothing to switch to, and an empty batch would only fail.
     if (const QString use = owner->Use(cmbDatabase->currentText()); !use.isEmpty())
         owner->ExecuteSQL(use);
-    RunState run;
-    run.lines = Option.UsePartial && memo->hasSelectedText() ? SqlRunLines(memo->selectedText())
-                                                              : SqlRunLines(memo->text());
     if (btnExplan->isChecked()) {
         runPlan(run.lines);
     } else {

@@ -1,5 +1,7 @@
 #include "sqleditor/fsql_model.h"
 
+#include "core/qvsub_batch.h"
+
 using namespace Qt::StringLiterals;
 
 QStringList SqlRunLines(const QString& text)
@@ -17,6 +19,14 @@ QStringList SqlRunLines(const QString& text)
     }
     lines.append(text.mid(start));
     return lines;
+}
+
+bool HasStatementToRun(const QStringList& runLines)
+{
+    for (const SqlBatch& batch : SplitBatches(runLines))
+        if (!BatchText(runLines, batch).trimmed().isEmpty())
+            return true;
+    return false;
 }
 
 bool CreatesParams(const QString& batchText)

@@ -12,6 +12,9 @@
 // line, also when it is empty.
 [[nodiscard]] QStringList SqlRunLines(const QString& text);
 
+// Whether any batch of the run lines holds more than blanks: a run without one sends nothing.
+[[nodiscard]] bool HasStatementToRun(const QStringList& runLines);
+
 // Parameters are looked for unless the batch's first six characters, in upper case, are
 // "CREATE": a module's body holds its own ":" texts. A blank or a comment before CREATE
 // leaves the search on.

@@ -297,6 +297,90 @@ TEST_F(SqlWindowTest, PartialExecutionRunsOnlyTheSelection)
     EXPECT_EQ(session->calls().size(), before + 2 + 4);
 }
 
+// The user's road: type a statement and run it, select it and type the next one over it, run
+// again. What runs is what the editor shows, whatever way the selection came and went.
+TEST_F(SqlWindowTest, TypingOverASelectionRunsWhatTheEditorShows)
+{
+    Option.UsePartial = true;
+    TqvMemo* memo = window->fraMemo->txtSQL;
+    memo->setText(QString());
+    window->activateWindow();
+    memo->setFocus();
+    boxes = std::make_unique<BoxAnswers>();
+    const auto runSent = [&](auto how) {
+        const size_t before = session->calls().size();
+        how();
+        QStringList sent;
+        for (size_t i = before; i < session->calls().size(); ++i)
+            if (!session->calls()[i].sql.startsWith(u"use "_s))
+                sent << session->calls()[i].sql;
+        return sent;
+    };
+    const auto byAction = [&] { window->actExec->trigger(); };
+    const auto byKey = [&] {
+        QTest::keyClick(memo, Qt::Key_F5);
+        QCoreApplication::processEvents();
+    };
+    // Between a user's keys the event loop runs: the editor tells its changes from there.
+    const auto type = [&](const QString& text) {
+        QTest::keyClicks(memo, text);
+        QCoreApplication::processEvents();
+    };
+
+    type(u"select 1 as a"_s);
+    ASSERT_EQ(memo->text(), u"select 1 as a"_s);
+    EXPECT_EQ(runSent(byAction), QStringList{u"select 1 as a"_s}) << boxes->texts.join(u'\n').toStdString();
+    EXPECT_EQ(window->fraData->qryData.fieldByName(u"a"_s).asString(), u"1"_s);
+
+    QTest::keyClick(memo, Qt::Key_End);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ShiftModifier);
+    type(u"select 2 as b"_s);
+    ASSERT_EQ(memo->text(), u"select 2 as b"_s);
+    EXPECT_FALSE(memo->hasSelectedText());
+    EXPECT_EQ(runSent(byKey), QStringList{u"select 2 as b"_s});
+    ASSERT_TRUE(window->fraData->qryData.isOpen());
+    EXPECT_EQ(window->fraData->qryData.fieldByName(u"b"_s).asString(), u"2"_s);
+    EXPECT_EQ(runSent(byAction), QStringList{u"select 2 as b"_s}) << "and again, with nothing selected";
+
+    // A mouse drag over the text, then typing over it.
+    const auto pointAt = [&](long pos) {
+        return QPoint(int(memo->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, pos)),
+                      int(memo->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, pos)) + 2);
+    };
+    QTest::mousePress(memo->viewport(), Qt::LeftButton, {}, pointAt(0));
+    QTest::mouseMove(memo->viewport(), pointAt(memo->length()));
+    QTest::mouseRelease(memo->viewport(), Qt::LeftButton, {}, pointAt(memo->length()));
+    ASSERT_EQ(memo->selectedText(), u"select 2 as b"_s);
+    type(u"select 3 as c"_s);
+    ASSERT_EQ(memo->text(), u"select 3 as c"_s);
+    EXPECT_EQ(runSent(byAction), QStringList{u"select 3 as c"_s});
+    EXPECT_TRUE(boxes->texts.isEmpty()) << boxes->texts.join(u'\n').toStdString();
+
+    // A statement with an unclosed quote reaches the server, and its answer is shown.
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    type(u"select 'abc as x"_s);
+    EXPECT_EQ(runSent(byAction), QStringList{u"select 'abc as x"_s});
+    EXPECT_EQ(boxes->texts, QStringList{u"Unclosed quotation mark after the character string 'abc as x'."_s});
+}
+
+// A selection of blank lines holds nothing to run: the window says so and sends nothing,
+// not even its "use" line, and keeps the last result as it was.
+TEST_F(SqlWindowTest, ASelectionWithNothingToRunIsToldAndSendsNothing)
+{
+    Option.UsePartial = true;
+    run(u"select 1 as a"_s);
+    TqvMemo* memo = window->fraMemo->txtSQL;
+    memo->setText(u"\r\n  \r\ngo\r\nselect 1 as a"_s);
+    memo->setSelection(0, 0, 3, 0);
+    const size_t before = session->calls().size();
+    boxes = std::make_unique<BoxAnswers>();
+    window->actExec->trigger();
+    EXPECT_EQ(session->calls().size(), before);
+    EXPECT_EQ(boxes->texts, QStringList{u"実行するSQL文がありません。"_s});
+    EXPECT_EQ(window->fraData->qryData.fieldByName(u"a"_s).asString(), u"1"_s);
+}
+
 TEST_F(SqlWindowTest, NoUseLineWithoutADatabase)
 {
     window->cmbDatabase->setCurrentIndex(-1);
