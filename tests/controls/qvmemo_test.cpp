@@ -356,6 +356,32 @@ TEST_F(MemoTest, WithoutAssistiveTechnologyTheAccessibleLeavesTheTextAlone)
     EXPECT_EQ(accessible->textInterface(), nullptr);
 }
 
+// Every command that asks for the selection (run, plan, adviser, search, comment, format)
+// reads it here: what the editor holds at that moment, however the selection came and went.
+TEST_F(MemoTest, TheSelectionIsWhatTheEditorHoldsNow)
+{
+    memo->show();
+    memo->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(memo.get()));
+    setText(u"select 1 as a\nselect 2 as b"_s);
+    caretAt(0, 0);
+    const auto selected = [&] { return memo->hasSelectedText() ? memo->selectedText() : u"(none)"_s; };
+
+    QTest::keyClick(memo.get(), Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), u"select 1 as a"_s) << "selected with the keys";
+    QTest::keyClicks(memo.get(), u"select 3"_s);
+    EXPECT_EQ(selected(), u"(none)"_s) << "typed over";
+    memo->setSelection(1, 0, 1, 8);
+    EXPECT_EQ(selected(), u"select 2"_s) << "selected by a command";
+    QTest::keyClick(memo.get(), Qt::Key_Delete);
+    EXPECT_EQ(selected(), u"(none)"_s) << "deleted";
+    QTest::keyClick(memo.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selected(), u"select 3\n as b"_s) << "all selected";
+    QTest::keyClick(memo.get(), Qt::Key_Backspace);
+    EXPECT_EQ(selected(), u"(none)"_s) << "taken away by a key";
+    EXPECT_TRUE(memo->text().isEmpty());
+}
+
 TEST_F(MemoTest, SearchDialogTakesTheSelectionAndCancelRestoresTheText)
 {
     setText(u"abc abc xyz"_s);
