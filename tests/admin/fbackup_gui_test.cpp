@@ -256,7 +256,7 @@ TEST_F(BackupWindow, TheCellButtonsDialogReturnsAndTheWindowRunsOn)
     w->grdOutput->setCurrentCell(0, 1);
     ASSERT_NE(openCellEditor(*w->grdOutput, 0, 0), nullptr);
     ASSERT_EQ(w->grdOutput->InplaceEditor()->editStyle(), geEllipsis);
-    whenModal<ServerPathDialog>([](ServerPathDialog& d) {
+    answerWhenActive<ServerPathDialog>([](ServerPathDialog& d) {
         d.txtPath->setText(u"/backups/picked.bak"_s);
         d.btnOK->click();
     });
@@ -265,7 +265,7 @@ TEST_F(BackupWindow, TheCellButtonsDialogReturnsAndTheWindowRunsOn)
     EXPECT_EQ(w->grdOutput->Cells(0, 0), u"/backups/picked.bak"_s);
 
     ASSERT_NE(openCellEditor(*w->grdOutput, 0, 0), nullptr);
-    whenModal<ServerPathDialog>([](ServerPathDialog& d) { d.btnCancel->click(); });
+    answerWhenActive<ServerPathDialog>([](ServerPathDialog& d) { d.btnCancel->click(); });
     clickCellButton(*w->grdOutput);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->grdOutput->Cells(0, 0), u"/backups/picked.bak"_s) << "a cancelled dialog changes nothing";
@@ -273,7 +273,7 @@ TEST_F(BackupWindow, TheCellButtonsDialogReturnsAndTheWindowRunsOn)
     // A path already in another row: the refusal's box shows after the dialog.
     ASSERT_NE(openCellEditor(*w->grdOutput, 0, 0), nullptr);
     MsgBoxRecorder boxes;
-    whenModal<ServerPathDialog>([](ServerPathDialog& d) {
+    answerWhenActive<ServerPathDialog>([](ServerPathDialog& d) {
         d.txtPath->setText(u"C:\\bak\\Sales_2.bak"_s);
         d.btnOK->click();
     });

@@ -1,6 +1,7 @@
 // The database window as a user opens and edits it, over scripted connections of several
 // server versions.
 #include "admin/fdb.h"
+#include "admin/fserverpath.h"
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
 #include "sqleditor/rmemo.h"
@@ -15,6 +16,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/shell_sql.h"
+#include "support/cellbutton.h"
 #include "support/msgboxrecorder.h"
 
 #include <QAction>
@@ -135,6 +137,31 @@ TEST_F(DatabaseWindow, ANewDatabaseNamesItsFilesAfterItself)
 
     Tfrmdb::Create(*owner, QString(), QString(), QString(), omDefine);
     EXPECT_EQ(windowCount(), 2) << "every New opens a window of its own";
+}
+
+// The path cell's "…" opens the folder dialog, which takes the focus from the cell (its
+// editor closes under the button's click); OK writes the folder, Cancel leaves the cell.
+TEST_F(DatabaseWindow, ThePathCellsButtonChoosesAFolderAndTheWindowRunsOn)
+{
+    TfrmObject* owner = connectV13();
+    QPointer<Tfrmdb> w = Tfrmdb::Create(*owner, QString(), QString(), QString(), omDefine);
+    ASSERT_NE(openCellEditor(*w->grdFile, kFilePath, 1), nullptr);
+    answerWhenActive<ServerPathDialog>([](ServerPathDialog& d) {
+        EXPECT_EQ(d.windowTitle(), u"ファイル作成先を選択して下さい。"_s);
+        d.txtPath->setText(u"/var/opt/mssql/data/"_s);
+        d.btnOK->click();
+    });
+    clickCellButton(*w->grdFile);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->grdFile->Cells(kFilePath, 1), u"/var/opt/mssql/data"_s);
+    EXPECT_TRUE(w->Modified());
+
+    ASSERT_NE(openCellEditor(*w->grdFile, kFilePath, 2), nullptr);
+    const QString before = w->grdFile->Cells(kFilePath, 2);
+    answerWhenActive<ServerPathDialog>([](ServerPathDialog& d) { d.btnCancel->click(); });
+    clickCellButton(*w->grdFile);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->grdFile->Cells(kFilePath, 2), before);
 }
 
 TEST_F(DatabaseWindow, TheDemoSessionOpensADatabase)

@@ -14,6 +14,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/fobject_open_model.h"
+#include "support/cellbutton.h"
 
 #include <QAction>
 #include <QDir>
@@ -157,13 +158,14 @@ TEST_F(FileGroupWindow, AnExistingFileKeepsItsPathAndTheButtonNamesTheNewOne)
     EXPECT_TRUE(editable(*w, c.C_PATH, 1)) << "the file window's single row";
     EXPECT_FALSE(editable(*w, c.C_TYPE, 1)) << "the type of an existing file stays";
 
-    whenModal<ServerPathDialog>([](ServerPathDialog& d) {
+    answerWhenActive<ServerPathDialog>([](ServerPathDialog& d) {
         EXPECT_EQ(d.windowTitle(), u"ファイル作成先を選択して下さい。"_s);
         EXPECT_EQ(d.txtPath->text(), u"C:\\data"_s);
         d.txtPath->setText(u"E:\\logs"_s);
         d.btnOK->click();
     });
-    w->grdFileEditButtonClick();
+    ASSERT_NE(openCellEditor(*w->grdFile, c.C_PATH, 1), nullptr);
+    clickCellButton(*w->grdFile);
     EXPECT_EQ(w->grdFile->Cells(c.C_PATH, 1), u"E:\\logs\\Sales_log.ldf"_s);
     EXPECT_EQ(callsOf(u"db.rootDir"_s), 1);
 

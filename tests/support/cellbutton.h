@@ -5,14 +5,17 @@
 #include "controls/qvdbgrid.h"
 #include "controls/qvdbgrid_edit.h"
 #include "controls/qvgrid.h"
+#include "core/widgets/qvmsgdlg_test.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // Opens the editor of the cell (whole-grid coordinates, as Cells takes them) with a double
 // click on it; the editor or null when the cell has none.
@@ -34,6 +37,25 @@ inline TqvInplaceEditor* openCellEditor(TqvStringGrid& grid, int col, int row)
     if (grid.isEditorShowing())
         grid.InplaceEditor()->setFocus();
     return grid.isEditorShowing() ? grid.InplaceEditor() : nullptr;
+}
+
+// Answers the dialog the button opens as a user answers it: once it is the active window
+// and has taken the focus from the cell (on a desktop the window manager hands it over;
+// offscreen it is handed over here).
+template <class Dialog>
+void answerWhenActive(std::function<void(Dialog&)> act)
+{
+    whenModal<Dialog>([act](Dialog& d) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QWidget* focus = d.focusWidget() ? d.focusWidget() : d.nextInFocusChain();
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(d.isAncestorOf(QApplication::focusWidget()));
+        // What the lost focus closed goes now, as the dialog's own event loop lets it go
+        // while the user is busy in the dialog.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        act(d);
+    });
 }
 
 // Lets a queued answer to a click run (its dialogs included) and what it closed go.
