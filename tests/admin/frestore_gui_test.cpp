@@ -16,6 +16,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fddlexec.h"
 #include "shell/fobject.h"
+#include "support/cellbutton.h"
 #include "support/msgboxrecorder.h"
 #include "support/objecttest.h"
 #include "support/tdsserver/tdstestserver.h"
@@ -65,16 +66,16 @@ protected:
         SetServices(nullptr);
         WindowTest::TearDown();
     }
-    // The file dialog of row's button answers path.
+    // The file dialog of row's "…" button, clicked as a user clicks it, answers path.
     static void choose(TfrmRestore& w, int row, const QString& path)
     {
-        w.grdBackupFile->setCurrentCell(0, row);
-        whenModal<ServerPathDialog>([path](ServerPathDialog& d) {
+        ASSERT_NE(openCellEditor(*w.grdBackupFile, 0, row), nullptr);
+        answerWhenActive<ServerPathDialog>([path](ServerPathDialog& d) {
             EXPECT_EQ(d.windowTitle(), u"復元対象ファイルの選択"_s);
             d.txtPath->setText(path);
             d.btnOK->click();
         });
-        w.grdBackupFileEditButtonClick();
+        clickCellButton(*w.grdBackupFile);
     }
 
     ScriptedBackEnd* script = nullptr;
@@ -204,13 +205,13 @@ TEST_F(RestoreWindow, ALinuxServersFolderIsJoinedWithItsOwnSeparator)
         *main, u"Sales"_s, u"sa"_s, u"pw"_s, u"linux"_s,
         std::make_unique<FixtureConnection>(logonFixtureWith({kFixtures + u"paths-linux.json"_s}), script));
     TfrmRestore* w = TfrmRestore::ShowWindow(*linux, u"Sales"_s);
-    w->grdBackupFile->setCurrentCell(0, 0);
+    ASSERT_NE(openCellEditor(*w->grdBackupFile, 0, 0), nullptr);
     QString start;
-    whenModal<ServerPathDialog>([&](ServerPathDialog& d) {
+    answerWhenActive<ServerPathDialog>([&](ServerPathDialog& d) {
         start = d.txtPath->text();
         d.btnOK->click();
     });
-    w->grdBackupFileEditButtonClick();
+    clickCellButton(*w->grdBackupFile);
     EXPECT_EQ(start, u"/var/opt/mssql/data/Sales.bak"_s);
     EXPECT_EQ(column_(*w->grdDatabaseFile, 1),
               (QStringList{u"/var/opt/mssql/data/Sales.mdf"_s, u"/var/opt/mssql/data/Sales_log_0.ldf"_s}));
