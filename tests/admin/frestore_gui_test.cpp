@@ -379,6 +379,36 @@ TEST_F(RestoreWindow, ATypedPathIsReadAsAChosenOne)
     }
 }
 
+// The cell's button over a typed path: a chosen file replaces it unread; a cancelled dialog
+// leaves the typed path, which is then read as if the edit had ended.
+TEST_F(RestoreWindow, TheButtonOverATypedPathReadsOneFileOnce)
+{
+    const auto headerReads = [this](const QString& file) {
+        qsizetype n = 0;
+        for (const ScriptedCall& call : script->calls())
+            n += call.sql.startsWith(u"restore headeronly from disk = N'"_s + file + u"'"_s) ? 1 : 0;
+        return n;
+    };
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "chosen");
+        TfrmRestore* w = TfrmRestore::ShowWindow(*owner, QString());
+        MsgBoxRecorder boxes;
+        const qsizetype missingBefore = headerReads(u"C:\\bak\\missing.bak"_s);
+        type(*w, 0, u"C:\\bak\\missing.bak"_s);
+        whenModal<ServerPathDialog>([&](ServerPathDialog& d) {
+            d.txtPath->setText(u"C:\\bak\\a.bak"_s);
+            (cancel ? d.btnCancel : d.btnOK)->click();
+        });
+        w->grdBackupFileEditButtonClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(headerReads(u"C:\\bak\\missing.bak"_s) - missingBefore, cancel ? 1 : 0);
+        EXPECT_EQ(boxes.texts().size(), cancel ? 1 : 0) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(w->grdBackupFile->Cells(0, 0), cancel ? u"C:\\bak\\missing.bak"_s : u"C:\\bak\\a.bak"_s);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(RestoreWindow, TheOptionsPageWithoutAFileGoesBack)
 {
     TfrmRestore* w = TfrmRestore::ShowWindow(*owner, u"Sales"_s);
