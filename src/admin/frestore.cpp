@@ -36,10 +36,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -179,6 +183,17 @@ void TfrmRestore::connectSignals()
     connect(rdoRestoreState, &QButtonGroup::idClicked, this, run(&TfrmRestore::rdoRestoreStateClick));
     connect(btnStandbyFile, &QPushButton::clicked, this, run(&TfrmRestore::btnStandbyFileClick));
     connect(grdBackupFile, &TqvStringGrid::OnEditButtonClick, this, run(&TfrmRestore::grdBackupFileEditButtonClick));
+    // A typed path waits with the row's text before it; it is read once the edit's own events
+    // are over, since the read may open a box, which must not open while the editor closes.
+    connect(
+        grdBackupFile, &TqvStringGrid::OnBeforeSetEditText, this,
+        [this](TqvStringGrid*, int col, int row, QString&) {
+            if (col == 0 && (!m_typed || m_typed->row != row))
+                m_typed = TypedFile{row, grdBackupFile->Cells(0, row)};
+        },
+        Qt::DirectConnection);
+    connect(grdBackupFile, &TqvStringGrid::OnSetEditText, this, run(&TfrmRestore::grdBackupFileSetEditText),
+            Qt::QueuedConnection);
     connect(btnColInsert, &QToolButton::clicked, this, run(&TfrmRestore::btnColInsertClick));
     connect(btnColDelete, &QToolButton::clicked, this, run(&TfrmRestore::btnColDeleteClick));
     connect(grdDatabaseFile->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -274,7 +289,7 @@ void TfrmRestore::tellReadFailure(const std::exception& e, const QString& what, 
     MsgBox(text, MB_ICONWARNING);
 }
 
-void TfrmRestore::GetBackupSet()
+void TfrmRestore::clearSets()
 {
     for (int r = 1; r < grdBackupSet->RowCount(); ++r) {
         grdBackupSet->SetChecked(0, r, false);
@@ -283,7 +298,27 @@ void TfrmRestore::GetBackupSet()
     }
     grdBackupSet->setRowCount(2);
     m_setFiles.clear();
+}
+
+void TfrmRestore::setsUnread()
+{
+    clearSets();
+    grdBackupSet->setEnabled(false);
+    m_setsReadFor = namedFiles();
+    m_readFailed = true;
+}
+
+bool TfrmRestore::setsReadForNamedFiles() const
+{
+    return !m_readFailed && m_setsReadFor == namedFiles();
+}
+
+bool TfrmRestore::GetBackupSet()
+{
+    clearSets();
     const QStringList files = namedFiles();
+    m_setsReadFor = files;
+    m_readFailed = false;
     if (files.isEmpty()) {
         grpBackupSet->setEnabled(false);
         grdBackupSet->setEnabled(false);
@@ -299,9 +334,9 @@ void TfrmRestore::GetBackupSet()
     } catch (const DbError& e) {
         // One box: the file list would fail on the same files. The target the user typed
         // stays, since nothing was read to replace it.
-        grdBackupSet->setEnabled(false);
+        setsUnread();
         tellReadFailure(e, u"バックアップセットを読み込めませんでした。"_s, false);
-        return;
+        return false;
     }
     for (int i = 0; i < sets.size(); ++i) {
         const int r = i + 1;
@@ -320,10 +355,13 @@ void TfrmRestore::GetBackupSet()
     }
     if (sets.isEmpty())
         grdBackupSet->setEnabled(false);
-    GetDatabaseFile();
+    if (GetDatabaseFile())
+        return true;
+    m_readFailed = true;
+    return false;
 }
 
-void TfrmRestore::GetDatabaseFile(bool typing)
+bool TfrmRestore::GetDatabaseFile(bool typing)
 {
     if (namedFiles().isEmpty())
         backToSelection(grdBackupFile);
@@ -335,7 +373,7 @@ void TfrmRestore::GetDatabaseFile(bool typing)
         folder = RestoreDataFolder(loadBackupFolder(connection()));
     } catch (const DbError& e) {
         tellReadFailure(e, u"データベースファイルを読み込めませんでした。"_s, typing);
-        return;
+        return false;
     }
     QList<RestoreFileRow> previous;
     for (int r = 1; r < grdDatabaseFile->RowCount(); ++r)
@@ -347,6 +385,7 @@ void TfrmRestore::GetDatabaseFile(bool typing)
         grdDatabaseFile->setCells(0, i + 1, i < rows.size() ? rows[i].logical : QString());
         grdDatabaseFile->setCells(1, i + 1, i < rows.size() ? rows[i].physical : QString());
     }
+    return true;
 }
 
 void TfrmRestore::cmbDatabaseChange()
@@ -406,47 +445,100 @@ void TfrmRestore::grdBackupFileEditButtonClick()
     if (row < 0)
         return;
     QString path = JoinServerPath(backupFolder(), cmbDatabase->currentText().trimmed() + u".bak"_s);
-    // The file is the server's: nothing here can tell whether it exists.
-    if (!ServerPathDialog::Execute(this, u"復元対象ファイルの選択"_s, ServerPathDialog::Kind::Open, path, kRestoreFilter))
+    bool chosen = false;
+    {
+        // Opening the dialog may store what the editor holds: that waits for the answer.
+        const QScopedValueRollback choosing(m_choosing, true);
+        // The file is the server's: nothing here can tell whether it exists.
+        chosen = ServerPathDialog::Execute(this, u"復元対象ファイルの選択"_s, ServerPathDialog::Kind::Open, path,
+                                           kRestoreFilter);
+    }
+    if (!chosen) {
+        (void)takeTypedFile();
         return;
-    path = path.trimmed();
-    const QString previous = grdBackupFile->Cells(0, row);
+    }
+    // The chosen file replaces whatever was typed into the row.
+    m_typed.reset();
+    (void)takeBackupFile(row, path.trimmed(), grdBackupFile->Cells(0, row));
+}
+
+bool TfrmRestore::takeBackupFile(int row, const QString& path, const QString& previous)
+{
+    const QString file = path.trimmed();
+    const auto showInRow = [&](const QString& text) {
+        grdBackupFile->setCells(0, row, text);
+        if (TqvInplaceEditor* editor = grdBackupFile->InplaceEditor(); editor && editor->row() == row)
+            editor->setText(text);
+    };
     const auto refuse = [&](const QString& message) {
         MsgBox(message, MB_ICONINFORMATION);
-        grdBackupFile->setCells(0, row, previous);
+        showInRow(previous);
+        return false;
     };
     for (int r = 0; r < grdBackupFile->RowCount(); ++r) {
-        if (r != row && grdBackupFile->Cells(0, r).trimmed() == path)
+        if (r != row && grdBackupFile->Cells(0, r).trimmed() == file)
             return refuse(u"同一ファイルを指定することはできません。"_s);
     }
-    grdBackupFile->setCells(0, row, path);
-    if (TqvInplaceEditor* editor = grdBackupFile->InplaceEditor(); editor && editor->row() == row)
-        editor->setText(path);
+    showInRow(path);
     // The files of one striped backup hold one set; a file of another backup cannot join them.
-    QString chosenSet;
-    bool chosenRead = false;
-    for (int r = 0; r < grdBackupFile->RowCount(); ++r) {
-        const QString file = grdBackupFile->Cells(0, r).trimmed();
-        if (r == row || file.isEmpty())
-            continue;
+    bool sameBackup = true;
+    try {
         const WaitCursor wait;
-        if (!chosenRead) {
-            chosenSet = loadBackupSetName(connection(), path);
-            chosenRead = true;
+        std::optional<QString> chosenSet;
+        for (int r = 0; r < grdBackupFile->RowCount() && sameBackup; ++r) {
+            const QString other = grdBackupFile->Cells(0, r).trimmed();
+            if (r == row || other.isEmpty())
+                continue;
+            if (!chosenSet)
+                chosenSet = loadBackupSetName(connection(), file);
+            sameBackup = loadBackupSetName(connection(), other) == *chosenSet;
         }
-        if (loadBackupSetName(connection(), file) != chosenSet) {
-            if (TqvInplaceEditor* editor = grdBackupFile->InplaceEditor(); editor && editor->row() == row)
-                editor->setText(previous);
-            return refuse(u"異なるバックアップセットのファイルを指定することはできません。"_s);
-        }
+    } catch (const DbError& e) {
+        setsUnread();
+        tellReadFailure(e, u"バックアップセットを読み込めませんでした。"_s, false);
+        return false;
     }
-    GetBackupSet();
+    if (!sameBackup)
+        return refuse(u"異なるバックアップセットのファイルを指定することはできません。"_s);
+    return GetBackupSet();
+}
+
+void TfrmRestore::grdBackupFileSetEditText()
+{
+    // The dialog of the cell's button is open over the grid: its answer decides.
+    if (!m_choosing)
+        (void)takeTypedFile();
+}
+
+bool TfrmRestore::takeTypedFile()
+{
+    if (!m_typed)
+        return true;
+    const TypedFile typed = *std::exchange(m_typed, std::nullopt);
+    // Read already: leaving the grid read it, or nothing but blanks changed.
+    if (namedFiles() == m_setsReadFor || typed.row >= grdBackupFile->RowCount())
+        return true;
+    const QString path = grdBackupFile->Cells(0, typed.row);
+    if (!path.trimmed().isEmpty())
+        return takeBackupFile(typed.row, path, typed.previous);
+    // An emptied row: the sets of the files left; with none left, no sets.
+    if (!namedFiles().isEmpty())
+        return GetBackupSet();
+    clearSets();
+    grpBackupSet->setEnabled(false);
+    grdBackupSet->setEnabled(false);
+    m_setsReadFor.clear();
+    m_readFailed = false;
+    return true;
 }
 
 void TfrmRestore::grdBackupFileExit()
 {
-    // With two or more files named the sets come from the dialog and the row buttons only.
-    if (namedFiles().size() <= 1)
+    if (!takeTypedFile())
+        return;
+    // With two or more files named the sets come from the dialog, the typed paths and the row
+    // buttons only. Files read already are not read again.
+    if (const QStringList files = namedFiles(); files.size() <= 1 && (files.isEmpty() || files != m_setsReadFor))
         GetBackupSet();
 }
 
@@ -476,6 +568,24 @@ void TfrmRestore::btnColDeleteClick()
 void TfrmRestore::btnExecClick()
 {
     ExitActiveControl();
+    // The sets come from the files named now: a path typed and not yet read, or one whose
+    // read failed, is read before the form is judged. A refusal or a failure is told there
+    // and ends the run.
+    const QString target = cmbDatabase->currentText();
+    if (!takeTypedFile())
+        throw SilentAbort();
+    if (!namedFiles().isEmpty() && !setsReadForNamedFiles() && !GetBackupSet())
+        throw SilentAbort();
+    if (cmbDatabase->currentText() != target) {
+        // The read put the sets' database in the target box: a restore must not go to a
+        // database the user has not seen named.
+        MsgBox(u"復元先データベースをバックアップセットのデータベース %1 にしました。確認してから実行して下さい。"_s.arg(
+                   cmbDatabase->currentText()),
+               MB_ICONINFORMATION);
+        pagRestore->setCurrentWidget(tabSelect);
+        cmbDatabase->setFocus();
+        throw SilentAbort();
+    }
     const RestoreForm f = form();
     if (const std::optional<RestoreRefusal> refusal = CheckRestoreForm(f)) {
         MsgBox(refusal->message, refusal->warning ? MB_ICONWARNING : MB_ICONINFORMATION);

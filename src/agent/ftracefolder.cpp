@@ -122,5 +122,15 @@ bool MsgBoxTraceDialogs::confirm(const QString& text, const QString& checkCaptio
 
 void MsgBoxTraceDialogs::tell(const QString& text, Icon icon)
 {
-    MsgBox(text, icon == Icon::Warning ? MB_ICONWARNING : MB_ICONINFORMATION);
+    switch (icon) {
+    case Icon::Error:
+        MsgBox(text, MB_ICONERROR);
+        return;
+    case Icon::Warning:
+        MsgBox(text, MB_ICONWARNING);
+        return;
+    case Icon::Information:
+        break;
+    }
+    MsgBox(text, MB_ICONINFORMATION);
 }

@@ -116,7 +116,7 @@ QString traceBaseNameAt(const QDateTime& at)
 QString traceCreateSql(const QString& baseName)
 {
     return u"declare @trace_id int declare @rc int exec @rc = sp_trace_create @trace_id output, 2, N"_s +
-           QuoteSQLString(baseName) + u" select @rc, @trace_id go "_s;
+           QuoteSQLString(baseName) + u" select @rc, @trace_id"_s;
 }
 
 QString traceEventsSql(int traceId, bool withLocks)
@@ -126,14 +126,14 @@ QString traceEventsSql(int traceId, bool withLocks)
                  u" set @on = 1 "_s + setEventClauses(kTraceCaptureEvents, kTraceCaptureColumns, u" "_s);
     if (withLocks)
         lines << setEventClauses(kTraceLockEvents, kTraceLockColumns, u"  "_s);
-    lines << u"select @on"_s << u"go"_s;
+    lines << u"select @on"_s;
     return lines.join(u"\r\n"_s);
 }
 
 QString traceStatusSql(int traceId, TraceStatus status)
 {
     return u"declare @trace_id int declare @rc int set @trace_id = %1 exec @rc = sp_trace_setstatus @trace_id, %2 "
-           u"select @rc, @trace_id\r\ngo"_s.arg(QString::number(traceId), QString::number(int(status)));
+           u"select @rc, @trace_id"_s.arg(QString::number(traceId), QString::number(int(status)));
 }
 
 QString traceFileLiteral(const QString& serverFolder, const QString& fileName)
@@ -170,7 +170,7 @@ bool startTrace(Connection& connection, TraceState& state, const TraceStart& sta
     if (!failure.isEmpty()) {
         if (created)
             closeQuietly(connection, *created);
-        dialogs.tell(kTraceStartFailed + u'\n' + failure, TraceDialogs::Icon::Information);
+        dialogs.tell(kTraceStartFailed + u'\n' + failure, TraceDialogs::Icon::Error);
         return false;
     }
     state.running = true;

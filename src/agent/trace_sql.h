@@ -25,7 +25,8 @@ inline constexpr int kTraceLockColumns[] = {13, 15, 32, 22, 1, 10, 18, 9, 35, 11
 // application's date and time formats.
 [[nodiscard]] QString traceBaseNameAt(const QDateTime& at);
 
-// Each statement is sent whole and answers one row; the final "go" is that row's column name.
+// Each statement is sent whole, as one batch, and answers one row. None holds "go": inside a
+// batch the server takes it for the last select's column name, not for a separator.
 [[nodiscard]] QString traceCreateSql(const QString& baseName);
 [[nodiscard]] QString traceEventsSql(int traceId, bool withLocks);
 enum class TraceStatus { Stop = 0, Start = 1, Close = 2 };
@@ -53,7 +54,7 @@ public:
     // A Yes/No question (information icon) with one check box that starts from `checked` and
     // is written back; true only for Yes.
     virtual bool confirm(const QString& text, const QString& checkCaption, bool& checked) = 0;
-    enum class Icon { Information, Warning };
+    enum class Icon { Information, Warning, Error };
     virtual void tell(const QString& text, Icon icon) = 0;
 };
 

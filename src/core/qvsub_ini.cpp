@@ -1,5 +1,6 @@
 #include "core/qvsub_ini.h"
 
+#include "core/qvsub_text.h"
 #include "platform/text/textcodec.h"
 
 #include <QFileInfo>
@@ -98,8 +99,7 @@ QStringList IniFile::ReadSection(const QString& section) const
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     // A line break inside a value would start a new line of the file and lose the rest.
-    QString flat = value;
-    flat.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
+    const QString flat = OneLine(value);
     if (auto* e = const_cast<Entry*>(findEntry(section, key))) {
         e->value = flat;
         return;

@@ -83,6 +83,14 @@ QString RemoveCR(QString s)
     return s;
 }
 
+QString OneLine(QString s)
+{
+    s.replace(u"\r\n"_s, u" "_s);
+    s.replace(u'\r', u' ');
+    s.replace(u'\n', u' ');
+    return s;
+}
+
 int DisplayLength(QStringView s)
 {
     int width = 0;

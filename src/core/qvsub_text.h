@@ -74,6 +74,8 @@ void AppendSQLString(QString& out, QStringView s);
 [[nodiscard]] bool MatchAny(QStringView s, const QStringList& values, bool partial);
 
 [[nodiscard]] QString RemoveCR(QString s);
+// s on one line: each line break (CR LF, CR or LF) becomes one blank.
+[[nodiscard]] QString OneLine(QString s);
 
 // Width in half-width cells: printable ASCII and half-width katakana count 1, every other
 // UTF-16 unit (TAB included) counts 2.

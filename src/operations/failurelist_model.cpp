@@ -1,16 +1,14 @@
 #include "operations/failurelist_model.h"
 
+#include "core/qvsub_text.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QString oneLine(const QString& text)
 {
-    QString line = text.trimmed();
-    line.replace(u"\r\n"_s, u" "_s);
-    line.replace(u'\n', u' ');
-    line.replace(u'\r', u' ');
-    return line;
+    return OneLine(text.trimmed());
 }
 
 } // namespace

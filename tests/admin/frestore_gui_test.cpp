@@ -22,6 +22,7 @@
 #include "support/tdsserver/tdstestserver.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace frestore_gui_test {
 
@@ -76,6 +78,39 @@ protected:
             d.btnOK->click();
         });
         clickCellButton(*w.grdBackupFile);
+    }
+
+    // Types text into row's cell as a user does: Enter opens the editor, the keys go into it;
+    // the editor stays open.
+    static void type(TfrmRestore& w, int row, const QString& text)
+    {
+        QApplication::setActiveWindow(w.window());
+        w.activateWindow();
+        w.grdBackupFile->setFocus();
+        w.grdBackupFile->setCurrentCell(0, row);
+        QTest::keyClick(w.grdBackupFile, Qt::Key_Return);
+        TqvInplaceEditor* editor = w.grdBackupFile->InplaceEditor();
+        ASSERT_TRUE(editor && w.grdBackupFile->isEditorShowing());
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+    // Enter in the open editor stores its text, as the user ends an edit.
+    static void endEdit(TfrmRestore& w)
+    {
+        QTest::keyClick(w.grdBackupFile->InplaceEditor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // A mouse click on the bar's 実行 button, which takes no focus from the grid.
+    static void clickExec(TfrmRestore& w)
+    {
+        for (QObject* shown : w.btnExec->associatedObjects()) {
+            if (auto* button = qobject_cast<QToolButton*>(shown); button && button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button shows 実行";
     }
 
     ScriptedBackEnd* script = nullptr;
@@ -122,19 +157,36 @@ TEST_F(RestoreWindow, ABackupFileListsItsSetsAndProposesFiles)
         << "a cancelled preview still commits what was open";
 }
 
+// A second file of another backup, or one named twice, is refused whether chosen through the
+// cell's button or typed, and the row gets its text back; refused at 実行, nothing runs.
 TEST_F(RestoreWindow, AFileOfAnotherSetIsRefusedAndTheRowRestored)
 {
-    TfrmRestore* w = TfrmRestore::ShowWindow(*owner, QString());
-    choose(*w, 0, u"C:\\bak\\a.bak"_s);
-    w->btnColInsertClick();
-    MsgBoxRecorder boxes;
-    choose(*w, 1, u"C:\\bak\\b.bak"_s);
-    EXPECT_EQ(boxes.texts(), QStringList{u"異なるバックアップセットのファイルを指定することはできません。"_s});
-    EXPECT_EQ(w->grdBackupFile->Cells(0, 1), QString());
-    boxes.clear();
-    choose(*w, 1, u"C:\\bak\\a.bak"_s);
-    EXPECT_EQ(boxes.texts(), QStringList{u"同一ファイルを指定することはできません。"_s});
-    EXPECT_EQ(w->grdBackupFile->Cells(0, 1), QString());
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "chosen");
+        TfrmRestore* w = TfrmRestore::ShowWindow(*owner, QString());
+        choose(*w, 0, u"C:\\bak\\a.bak"_s);
+        w->btnColInsertClick();
+        const auto name = [&](const QString& path, bool thenExec) {
+            if (!typed)
+                return choose(*w, 1, path);
+            type(*w, 1, path);
+            if (thenExec)
+                clickExec(*w);
+            else
+                endEdit(*w);
+        };
+        MsgBoxRecorder boxes;
+        name(u"C:\\bak\\b.bak"_s, false);
+        EXPECT_EQ(boxes.texts(), QStringList{u"異なるバックアップセットのファイルを指定することはできません。"_s});
+        EXPECT_EQ(w->grdBackupFile->Cells(0, 1), QString());
+        boxes.clear();
+        name(u"C:\\bak\\a.bak "_s, true);
+        EXPECT_EQ(boxes.texts(), QStringList{u"同一ファイルを指定することはできません。"_s});
+        EXPECT_EQ(w->grdBackupFile->Cells(0, 1), QString());
+        EXPECT_TRUE(services.requests.empty());
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(RestoreWindow, AFileWithoutASetOfTheKindLeavesNothingToRestore)
@@ -271,6 +323,90 @@ TEST_F(RestoreWindow, AFailedReadIsToldOnceAndKeepsTheTypedTarget)
                                         u"Operating system error 2(The system cannot find the file specified.)."_s);
         EXPECT_EQ(w->cmbDatabase->currentText(), u"Mine"_s);
         EXPECT_FALSE(w->grdBackupSet->isEnabled());
+    }
+}
+
+// A path typed into the file cell is read as a chosen one: when the edit ends, or at the
+// latest before 実行 decides; an unreadable one is told once with the server's text. A read
+// at 実行 that renames the target stops it, so that no restore goes to a database unseen.
+TEST_F(RestoreWindow, ATypedPathIsReadAsAChosenOne)
+{
+    const QString unreadable = u"バックアップセットを読み込めませんでした。\nCannot open backup device 'C:\\bak\\missing.bak'. "
+                               u"Operating system error 2(The system cannot find the file specified.)."_s;
+    const QString renamed = u"復元先データベースをバックアップセットのデータベース Sales にしました。確認してから実行して下さい。"_s;
+    struct Case {
+        const char* why;
+        QString target;
+        QString typed;
+        bool enter;             // Enter ends the edit before 実行; else 実行 itself does
+        QStringList afterEdit;  // the boxes once Enter has ended the edit
+        QStringList afterExec;  // the boxes 実行 adds
+        bool runs;
+        QString targetAfter;
+    };
+    const Case cases[] = {
+        {"Enter", u"Target"_s, u" C:\\bak\\a.bak"_s, true, {}, {}, true, u"Sales"_s},
+        {"実行 straight after typing", u"Sales"_s, u"C:\\bak\\a.bak"_s, false, {}, {}, true, u"Sales"_s},
+        {"実行 straight after typing, the target renamed", u"Target"_s, u"C:\\bak\\a.bak"_s, false, {}, {renamed},
+         false, u"Sales"_s},
+        {"an unreadable file, 実行 straight after typing", u"Target"_s, u"C:\\bak\\missing.bak"_s, false, {},
+         {unreadable}, false, u"Target"_s},
+        {"an unreadable file, Enter: 実行 asks again", u"Target"_s, u"C:\\bak\\missing.bak"_s, true, {unreadable},
+         {unreadable}, false, u"Target"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        services.requests.clear();
+        services.outcome = DdlOutcome::NotRun;
+        TfrmRestore* w = TfrmRestore::ShowWindow(*owner, c.target);
+        MsgBoxRecorder boxes;
+        type(*w, 0, c.typed);
+        if (c.enter) {
+            endEdit(*w);
+            EXPECT_EQ(boxes.texts(), c.afterEdit);
+        }
+        boxes.clear();
+        clickExec(*w);
+        EXPECT_EQ(boxes.texts(), c.afterExec);
+        EXPECT_EQ(column_(*w->grdBackupSet, 1).first(), c.targetAfter == u"Sales"_s ? u"SalesFull"_s : QString());
+        ASSERT_EQ(services.requests.size(), c.runs ? 1u : 0u);
+        if (c.runs) {
+            EXPECT_TRUE(services.requests[0].script.contains(u"FROM DISK = N'C:\\bak\\a.bak'"_s))
+                << services.requests[0].script.join(u'|').toStdString();
+        }
+        EXPECT_EQ(w->cmbDatabase->currentText(), c.targetAfter);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The cell's button over a typed path: a chosen file replaces it unread; a cancelled dialog
+// leaves the typed path, which is then read as if the edit had ended.
+TEST_F(RestoreWindow, TheButtonOverATypedPathReadsOneFileOnce)
+{
+    const auto headerReads = [this](const QString& file) {
+        qsizetype n = 0;
+        for (const ScriptedCall& call : script->calls())
+            n += call.sql.startsWith(u"restore headeronly from disk = N'"_s + file + u"'"_s) ? 1 : 0;
+        return n;
+    };
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "chosen");
+        TfrmRestore* w = TfrmRestore::ShowWindow(*owner, QString());
+        MsgBoxRecorder boxes;
+        const qsizetype missingBefore = headerReads(u"C:\\bak\\missing.bak"_s);
+        type(*w, 0, u"C:\\bak\\missing.bak"_s);
+        whenModal<ServerPathDialog>([&](ServerPathDialog& d) {
+            d.txtPath->setText(u"C:\\bak\\a.bak"_s);
+            (cancel ? d.btnCancel : d.btnOK)->click();
+        });
+        w->grdBackupFileEditButtonClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(headerReads(u"C:\\bak\\missing.bak"_s) - missingBefore, cancel ? 1 : 0);
+        EXPECT_EQ(boxes.texts().size(), cancel ? 1 : 0) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_EQ(w->grdBackupFile->Cells(0, 0), cancel ? u"C:\\bak\\missing.bak"_s : u"C:\\bak\\a.bak"_s);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

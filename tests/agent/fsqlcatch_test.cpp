@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -190,6 +191,25 @@ protected:
         return TfrmSQLCatch::Create(*owner);
     }
 
+    struct Told {
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+    // 開始 as the user answers its question with Yes; what the box after it said.
+    static Told start(TfrmSQLCatch& w)
+    {
+        Told told;
+        whenModal<TqvMsgDialog>([&](TqvMsgDialog& question) {
+            whenModal<TqvMsgDialog>([&](TqvMsgDialog& box) {
+                told = {box.message(), box.icon()};
+                box.button(box.defaultButtonId())->click();
+            });
+            question.button(IDYES)->click();
+        });
+        w.actStartTrace->trigger();
+        return told;
+    }
+
     QStringList readsSent() const
     {
         QStringList files;
@@ -333,17 +353,9 @@ TEST_F(SQLCatchWindow, ClosingTheConnectionStopsARunningTraceWithoutAWord)
                             traceAnswer(traceStatusSql(7, TraceStatus::Stop), {0, 7}),
                             traceAnswer(traceStatusSql(7, TraceStatus::Close), {0, 7})});
     w->setTraceClock([started] { return started; });
-    QString told;
-    whenModal<TqvMsgDialog>([&](TqvMsgDialog& question) {
-        whenModal<TqvMsgDialog>([&](TqvMsgDialog& box) {
-            told = box.message();
-            box.button(box.defaultButtonId())->click();
-        });
-        question.button(IDYES)->click();
-    });
-    w->actStartTrace->trigger();
+    const Told told = start(*w);
     ASSERT_TRUE(w->traceState().running);
-    EXPECT_EQ(told, u"トレースを開始しました。"_s);
+    EXPECT_EQ(told.text, u"トレースを開始しました。"_s);
 
     const QPointer<TfrmSQLCatch> watched = w;
     MsgBoxRecorder boxes;
@@ -354,6 +366,25 @@ TEST_F(SQLCatchWindow, ClosingTheConnectionStopsARunningTraceWithoutAWord)
     EXPECT_TRUE(watched.isNull()) << "the capture window leaves with its connection";
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'|').toStdString();
     EXPECT_EQ(script->unusedOnceEntries(), QStringList()) << "the trace is stopped and closed";
+}
+
+// A start the server refuses is a failure: the error icon, what failed, then the server's text.
+TEST_F(SQLCatchWindow, ARefusedStartIsToldAsAnErrorWithTheServersText)
+{
+    const QDateTime started(QDate(2024, 3, 1), QTime(9, 34, 56));
+    const QString base = traceBaseName(kTraceServerFolder, traceStamp(started, dateFormat(), timeFormat()));
+    TfrmSQLCatch* w = open({QJsonObject{
+        {u"sql"_s, traceCreateSql(base)},
+        {u"once"_s, true},
+        {u"error"_s, QJsonObject{{u"number"_s, 8189},
+                                 {u"state"_s, u"42000"_s},
+                                 {u"message"_s, u"You do not have permission to run 'SP_TRACE_CREATE'."_s}}}}});
+    w->setTraceClock([started] { return started; });
+    const Told told = start(*w);
+    EXPECT_EQ(told.text, u"トレース開始に失敗しました。\nYou do not have permission to run 'SP_TRACE_CREATE'."_s);
+    EXPECT_EQ(told.icon, QMessageBox::Critical);
+    EXPECT_FALSE(w->traceState().running);
+    EXPECT_EQ(script->unusedOnceEntries(), QStringList());
 }
 
 TEST_F(SQLCatchWindow, ListHeightIsWrittenEvenWhenMaximised)

@@ -156,9 +156,11 @@ TEST_F(TraceFolder, MessageBoxesAskAndTell)
     bool ticked = false;
     EXPECT_FALSE(dialogs.confirm(u"トレースを開始します。"_s, u"ロック情報を含める"_s, ticked)) << "Esc is No";
     dialogs.tell(u"トレースの停止に失敗しました。"_s, TraceDialogs::Icon::Warning);
-    ASSERT_EQ(boxes.boxes().size(), 2u);
+    dialogs.tell(u"トレース開始に失敗しました。"_s, TraceDialogs::Icon::Error);
+    ASSERT_EQ(boxes.boxes().size(), 3u);
     EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Information);
     EXPECT_EQ(boxes.boxes()[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes.boxes()[2].icon, QMessageBox::Critical);
 }
 
 TEST_F(TraceFolder, Screenshot)

@@ -51,8 +51,8 @@ TEST(TraceStatements, EventsWithAndWithoutLockLine)
     EXPECT_TRUE(matchesGolden(locks, kDir, u"trace-events-locks"_s));
 
     const QStringList plainLines = plain.split(u"\r\n"_s);
-    ASSERT_EQ(plainLines.size(), 3);
-    EXPECT_EQ(plainLines.mid(1), (QStringList{u"select @on"_s, u"go"_s}));
+    ASSERT_EQ(plainLines.size(), 2);
+    EXPECT_EQ(plainLines.mid(1), QStringList{u"select @on"_s});
     const QStringList capture = clausesOf(plainLines[0]);
     ASSERT_EQ(capture.size(), 152);
     EXPECT_TRUE(plainLines[0].startsWith(u"declare @trace_id int declare @on bit       set @trace_id = 17 set @on = 1 "
@@ -60,7 +60,7 @@ TEST(TraceStatements, EventsWithAndWithoutLockLine)
     EXPECT_EQ(capture.last(), u"exec sp_trace_setevent @trace_id, 114, 40, @on "_s);
 
     const QStringList lockLines = locks.split(u"\r\n"_s);
-    ASSERT_EQ(lockLines.size(), 4);
+    ASSERT_EQ(lockLines.size(), 3);
     EXPECT_EQ(lockLines[0], plainLines[0]);
     const QStringList lock = clausesOf(lockLines[1]);
     ASSERT_EQ(lock.size(), 153);
@@ -74,6 +74,19 @@ TEST(TraceStatements, StatusStatements)
     EXPECT_TRUE(matchesGolden(traceStatusSql(7, TraceStatus::Start) + u"\r\n"_s + traceStatusSql(7, TraceStatus::Stop) +
                                   u"\r\n"_s + traceStatusSql(7, TraceStatus::Close),
                               kDir, u"trace-status"_s));
+}
+
+// Each statement goes to the server as one batch, where "go" is no separator: a trailing "go"
+// would be read as the last select's column name.
+TEST(TraceStatements, NoStatementCarriesTheWordGo)
+{
+    static const QRegularExpression go(u"\\bgo\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    const QString statements[] = {
+        traceCreateSql(u"C:\\trc\\trace20240102093456"_s), traceEventsSql(7, false), traceEventsSql(7, true),
+        traceStatusSql(7, TraceStatus::Start), traceStatusSql(7, TraceStatus::Stop), traceStatusSql(7, TraceStatus::Close),
+    };
+    for (const QString& sql : statements)
+        EXPECT_FALSE(go.match(sql).hasMatch()) << sql.right(60).toStdString();
 }
 
 TEST(TraceStatements, StampsOfOtherFormats)
@@ -254,6 +267,8 @@ TEST_F(TraceRun, ReturnCodesOfTheStartFail)
         EXPECT_FALSE(startTrace(*db, state, asked, dialogs));
         EXPECT_FALSE(state.running);
         EXPECT_EQ(dialogs.toldTexts(), QStringList{c.told});
+        EXPECT_EQ(dialogs.told.empty() ? TraceDialogs::Icon::Information : dialogs.told[0].icon,
+                  TraceDialogs::Icon::Error);
         EXPECT_EQ(sent().size(), c.sent);
         expectAllUsed();
     }

@@ -440,7 +440,11 @@ void TqvDefinitionForm::ShowError(const std::exception& e) const
 
 void TqvDefinitionForm::NotePartialLoad(const QString& serverText)
 {
-    const QString note = u"一部の情報を読み込めませんでした: "_s + serverText.trimmed();
+    NoteLoad(u"一部の情報を読み込めませんでした: "_s + serverText.trimmed());
+}
+
+void TqvDefinitionForm::NoteLoad(const QString& note)
+{
     const QString before = lblLoadNote->text();
     lblLoadNote->setText(before.isEmpty() ? note : before + u'\n' + note);
     lblLoadNote->show();

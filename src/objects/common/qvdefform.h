@@ -208,6 +208,9 @@ protected:
     // says "一部の情報を読み込めませんでした: " with the server's text. Each load starts
     // without a note.
     void NotePartialLoad(const QString& serverText);
+    // A line of its own on the same status line: a part the window shows without, named with
+    // why.
+    void NoteLoad(const QString& line);
     // Runs the read of an optional part; a server error becomes a note.
     void LoadOptionalPart(const std::function<void()>& read);
 

@@ -511,10 +511,10 @@ QStringList TfrmTable::CreateScript()
     NotingConstraintWriter noting(writer);
     QStringList script = tableCreateScript(EditedTable(), m_loaded, env, lookups, noting, false,
                                            TableCopy{CopySchema, CopyTable});
-    // A constraint the server would not describe is missing from the script: the status line
-    // says so.
-    for (const QString& reason : noting.reasons())
-        NotePartialLoad(reason);
+    // A constraint the server would not describe is missing from the script: the script says
+    // so in its place, and the status line names it.
+    for (const QString& line : noting.leftOut())
+        NoteLoad(line);
     return script;
 }
 

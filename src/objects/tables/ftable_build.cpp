@@ -251,20 +251,37 @@ void writeTemporal(const TableDef& t, const ScriptEnv& env, const QString& prefi
 
 } // namespace
 
+QString ConstraintLeftOutText(const QString& name, const QString& reason)
+{
+    return u"制約 %1 のスクリプトを作成できませんでした: %2"_s.arg(name, OneLine(reason.trimmed()));
+}
+
 void NotingConstraintWriter::write(const QString& database, const QString& schema, const QString& table,
                                    const ConstraintNode& node, QStringList& items)
 {
+    const auto note = [&](const QString& reason) {
+        m_failed << node.name;
+        m_reasons << reason;
+        // One line, so that nothing of the server's text can leave the comment.
+        items << u"-- "_s + ConstraintLeftOutText(node.name, reason);
+    };
     try {
         m_writer.write(database, schema, table, node, items);
     } catch (const DbError& e) {
-        m_failed << node.name;
-        m_reasons << e.message();
+        note(e.message());
         throw;
     } catch (const std::exception& e) {
-        m_failed << node.name;
-        m_reasons << QString::fromUtf8(e.what());
+        note(QString::fromUtf8(e.what()));
         throw;
     }
+}
+
+QStringList NotingConstraintWriter::leftOut() const
+{
+    QStringList out;
+    for (qsizetype i = 0; i < m_failed.size(); ++i)
+        out << ConstraintLeftOutText(m_failed[i], m_reasons.value(i));
+    return out;
 }
 
 namespace {

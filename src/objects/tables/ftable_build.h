@@ -77,9 +77,13 @@ public:
                        const ConstraintNode& node, QStringList& items) = 0;
 };
 
+// "制約 name のスクリプトを作成できませんでした: " and why, on one line: how a script and the
+// windows name a constraint the script leaves out.
+[[nodiscard]] QString ConstraintLeftOutText(const QString& name, const QString& reason);
+
 // Passes each constraint to a writer and notes the ones it could not write, with why: the
 // CREATE script leaves those out, which a re-created table must not and a shown script must
-// say.
+// say. In the place of each it writes a comment line, "-- " and its ConstraintLeftOutText.
 class NotingConstraintWriter final : public ConstraintScriptWriter {
 public:
     explicit NotingConstraintWriter(ConstraintScriptWriter& writer) : m_writer(writer) {}
@@ -87,6 +91,7 @@ public:
                QStringList& items) override;
     [[nodiscard]] const QStringList& failed() const { return m_failed; }    // constraint names
     [[nodiscard]] const QStringList& reasons() const { return m_reasons; }  // the failures' texts
+    [[nodiscard]] QStringList leftOut() const;   // ConstraintLeftOutText of each, in order
 
 private:
     ConstraintScriptWriter& m_writer;

@@ -227,9 +227,7 @@ QString leftOutReason(const TableDef& table, const NotingConstraintWriter& const
     QStringList parts;
     for (const QString& text : table.unread)
         parts << u"定義の一部を読み込めませんでした: "_s + text;
-    for (qsizetype i = 0; i < constraints.failed().size(); ++i)
-        parts << u"制約 %1 のスクリプトを作成できませんでした: %2"_s.arg(constraints.failed()[i],
-                                                                       constraints.reasons().value(i));
+    parts << constraints.leftOut();
     return parts.join(u"\n"_s);
 }
 

@@ -1,1 +1,1 @@
-declare @trace_id int declare @rc int exec @rc = sp_trace_create @trace_id output, 2, N'trace20240102093456' select @rc, @trace_id go 
+declare @trace_id int declare @rc int exec @rc = sp_trace_create @trace_id output, 2, N'trace20240102093456' select @rc, @trace_id

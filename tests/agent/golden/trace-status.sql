@@ -1,6 +1,3 @@
 declare @trace_id int declare @rc int set @trace_id = 7 exec @rc = sp_trace_setstatus @trace_id, 1 select @rc, @trace_id
-go
 declare @trace_id int declare @rc int set @trace_id = 7 exec @rc = sp_trace_setstatus @trace_id, 0 select @rc, @trace_id
-go
 declare @trace_id int declare @rc int set @trace_id = 7 exec @rc = sp_trace_setstatus @trace_id, 2 select @rc, @trace_id
-go

@@ -2,6 +2,7 @@
 // recording constraint writer.
 #include "objects/tables/ftable_build.h"
 #include "objects/tables/ftable_build_names.h"
+#include "platform/db/dberror.h"
 #include "support/fixturejson.h"
 #include "support/objecttest.h"
 #include "support/qvtest.h"
@@ -239,6 +240,35 @@ TEST(TableBuild, CopiesNameTheirConstraintsAfterTheCopy)
     (void)tableCreateScript(t, t, env13(), none, own, false);
     EXPECT_EQ(own.written, (QStringList{u"Sales.dbo.Orders UQ_Orders"_s, u"Sales.dbo.Orders FK_Orders"_s,
                                         u"Sales.dbo.Orders CK_Orders"_s}));
+}
+
+// A constraint whose script fails is left out with a comment line in its place; a server
+// text of several lines stays inside that one comment.
+TEST(TableBuild, AConstraintLeftOutIsOneCommentLineInItsPlace)
+{
+    class FailingOn final : public ConstraintScriptWriter {
+    public:
+        void write(const QString& database, const QString& schema, const QString& table, const ConstraintNode& node,
+                   QStringList& items) override
+        {
+            if (node.name == u"CK_Bad"_s)
+                throw DbError::client(u"first line\r\nsecond line"_s);
+            RecordingWriter().write(database, schema, table, node, items);
+        }
+    };
+    FakeLookups none;
+    TableDef t = loadedOrders();
+    t.nodes[kConstraintGroup].children << ConstraintNode{u"CK_Bad"_s, 66, u"CHECK"_s, {}, {}, u"dbo"_s}
+                                       << ConstraintNode{u"CK_Good"_s, 66, u"CHECK"_s, {}, {}, u"dbo"_s};
+    FailingOn writer;
+    NotingConstraintWriter noting(writer);
+    const QStringList lines = tableCreateScript(t, t, env13(), none, noting, false);
+    EXPECT_EQ(noting.failed(), QStringList{u"CK_Bad"_s});
+    const QString comment = u"-- 制約 CK_Bad のスクリプトを作成できませんでした: first line second line"_s;
+    EXPECT_EQ(noting.leftOut(), QStringList{comment.mid(3)});
+    const qsizetype at = lines.indexOf(comment);
+    ASSERT_GE(at, 0) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.value(at + 1), u"-- CK_Good of dbo.Orders"_s) << "the next constraint follows in its order";
 }
 
 TEST(TableBuild, AlterScripts)

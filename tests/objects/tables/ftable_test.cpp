@@ -352,6 +352,48 @@ TEST_F(TableWindowTest, AKeyListTheServerRefusesLeavesTheWindowOpenAndItsStatusL
     EXPECT_EQ(w->grdColumn->RowCount(), 6) << "the rest of the table is shown";
 }
 
+// A constraint the server will not describe is missing from the shown script: the script
+// says so where it would have stood, and the status line names it with the server's text.
+TEST_F(TableWindowTest, TheSourceNamesAConstraintItCouldNotRead)
+{
+    const QJsonValue null;
+    const QJsonArray owner{u"dbo"_s, u"Checked"_s};
+    const QString denied = u"The SELECT permission was denied on the object 'check_constraints', database "
+                           u"'mssqlsystemresource', schema 'sys'."_s;
+    const QStringList constColumns{u"TABLE_NAME"_s, u"CONSTRAINT_TYPE"_s, u"SEARCH_CONDITION"_s, u"R_OWNER"_s,
+                                   u"R_CONSTRAINT_NAME"_s, u"DELETE_RULE"_s, u"R_TABLE_NAME"_s, u"DEF_COLUMN_NAME"_s,
+                                   u"DEF_VALUE"_s, u"STATUS"_s, u"UPDATE_RULE"_s};
+    QJsonArray answers;
+    answers << fixtureEntry(u"table.qryConst1"_s, owner, {u"s"_s, u"name"_s, u"type"_s, u"disabled"_s, u"ntype"_s},
+                            {QJsonArray{u"dbo"_s, u"CK_Checked_qty"_s, u"C"_s, 0, u"0"_s},
+                             QJsonArray{u"dbo"_s, u"CK_Checked_id"_s, u"C"_s, 0, u"0"_s}});
+    for (const QString& name : {u"CK_Checked_qty"_s, u"CK_Checked_id"_s})
+        answers << fixtureEntry(u"table.checkClause"_s, {name, u"dbo"_s}, {u"CHECK_CLAUSE"_s}, {QJsonArray{u"(1=1)"_s}});
+    answers << QJsonObject{{u"id"_s, u"const.qryConst"_s},
+                           {u"params"_s, QJsonArray{u"dbo"_s, u"CK_Checked_qty"_s}},
+                           {u"error"_s, QJsonObject{{u"number"_s, 229}, {u"state"_s, u"42000"_s}, {u"message"_s, denied}}}};
+    answers << fixtureEntry(u"const.qryConst"_s, {u"dbo"_s, u"CK_Checked_id"_s}, constColumns,
+                            {QJsonArray{u"Checked"_s, u"C "_s, u"([id]>(0))"_s, null, null, null, null, null, null,
+                                        u"0"_s, null}});
+    const QJsonArray columns{
+        QJsonArray{u"id"_s, u"int"_s, null, 10, 0, null, u"N"_s, null, null, 0, u"N"_s, 0, null, null},
+        QJsonArray{u"qty"_s, u"int"_s, null, 10, 0, null, u"Y"_s, null, null, 0, u"N"_s, 0, null, null},
+    };
+    TfrmObject* connection =
+        connect(Server::V13, joined(answers, tableAnswers(u"Checked"_s, 301, columns,
+                                                          {0, null, null, null, null, 0, null, null, 0})));
+    TfrmTable* w = TfrmTable::Create(*connection, u"Sales"_s, u"dbo"_s, u"Checked"_s, omSource);
+    ASSERT_NE(w, nullptr);
+    const QString leftOut = u"制約 CK_Checked_qty のスクリプトを作成できませんでした: "_s + denied;
+    EXPECT_EQ(w->LoadNote(), leftOut);
+    const QStringList lines = w->fraMemo->txtSQL->text().split(u"\r\n"_s);
+    const qsizetype note = lines.indexOf(u"-- "_s + leftOut);
+    const qsizetype written = lines.indexOf(u"ALTER TABLE [dbo].[Checked] ADD CONSTRAINT [CK_Checked_id]"_s);
+    ASSERT_GE(note, 0) << lines.join(u'\n').toStdString();
+    EXPECT_GT(written, note) << "in the constraints' order: " << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(w->Modified());
+}
+
 TEST_F(TableWindowTest, ThePermissionPageShowsTheTablesGrantees)
 {
     QJsonArray grants = readDefFormFixture(u"grant.json"_s).value(u"statements"_s).toArray();
