@@ -98,6 +98,12 @@ public:
     void detachChange() { ++m_changeDetached; }
     void attachChange() { m_changeDetached = m_changeDetached > 0 ? m_changeDetached - 1 : 0; }
     [[nodiscard]] bool changeDetached() const { return m_changeDetached > 0; }
+    // While a loop over the selection holds the list (ListLoopScope; pairs nest), rows must
+    // keep their items: its steps read them by row, also after a box or an Esc poll has let
+    // timers run. An owner that would refill the list meanwhile waits for WalkEnded.
+    void beginWalk() { ++m_walks; }
+    void endWalk();
+    [[nodiscard]] bool walked() const { return m_walks > 0; }
     void scrollToTop(int row);                     // scrolls so that `row` is the top visible row
     [[nodiscard]] int currentRow() const;
 
@@ -132,6 +138,8 @@ signals:
     // Connect directly: the handler may forbid the rename, or change the new caption.
     void OnEditing(int row, bool& allowEdit);
     void OnEdited(int row, QString& caption);
+    // The last loop holding the list has ended (see beginWalk).
+    void WalkEnded();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -146,6 +154,7 @@ private:
     CompareHook m_onCompare;
     int m_updateDepth = 0;
     int m_changeDetached = 0;
+    int m_walks = 0;
     bool m_updatesWereEnabled = true;
     bool m_layoutDeferred = false;
 };

@@ -592,6 +592,12 @@ void TqvListView::setSelected(int row, bool selected)
                                                          | QItemSelectionModel::Rows);
 }
 
+void TqvListView::endWalk()
+{
+    if (m_walks > 0 && --m_walks == 0)
+        emit WalkEnded();
+}
+
 void TqvListView::selectOnly(int row)
 {
     if (row < 0 || row >= count())

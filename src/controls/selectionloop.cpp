@@ -56,11 +56,13 @@ QString TqvListSelection::caption(int row) const
 ListLoopScope::ListLoopScope(TqvListView& list) : m_list(list)
 {
     m_list.detachChange();
+    m_list.beginWalk();
 }
 
 ListLoopScope::~ListLoopScope()
 {
     m_list.attachChange();
+    m_list.endWalk();
     if (IStatusLine* status = StatusLine())
         status->SetDefMessage();
 }

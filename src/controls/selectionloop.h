@@ -25,8 +25,9 @@ private:
 };
 
 // For the length of a loop over a list's selection: the wait cursor and Esc (pollCancel lets
-// paints through and swallows other input), the list's change handler detached, progress
-// in the status line. Every exit, exceptions included, attaches the handler again, gives the
+// paints through and swallows other input), the list's change handler detached, the list held
+// (TqvListView::beginWalk: no refill empties it under the loop), progress in the status line.
+// Every exit, exceptions included, attaches the handler again, lets the list go, gives the
 // status line its default text back and restores the cursor.
 class ListLoopScope {
 public:

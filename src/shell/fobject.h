@@ -278,6 +278,8 @@ private:
     void setUpTree();
     void connectTreeSignals();
     void lstTreeChange();
+    // RefillList's road, for the search's refill too.
+    void refillTold(bool IsGrep);
     void fillTree(const ObjectTreeNode& server);
     void runTreeCommand(const QString& actionName);
     void Connect(QString SID, QString UserID, const QString& Password, const QString& Server);
@@ -368,6 +370,9 @@ private:
     bool m_listFilling = false;
     bool m_refilling = false;
     bool m_listReadFailed = false;
+    // A refill asked for while a loop over the list's selection held it (true: for the
+    // search), run once the loop has ended.
+    std::optional<bool> m_refillAfterWalk;
 };
 
 // Tells every child window of the main window, in its child order, that the set of open

@@ -196,6 +196,11 @@ void TfrmObject::InstallListDrawing()
         OpenSelectedObjects();
         return true;
     });
+    connect(m_lstObject, &TqvListView::WalkEnded, this, [this] {
+        // Queued: the loop's scope ends inside the click or key that started it.
+        if (const std::optional<bool> grep = std::exchange(m_refillAfterWalk, std::nullopt))
+            QTimer::singleShot(0, this, [this, isGrep = *grep] { refillTold(isGrep); });
+    });
     connect(m_lstObject, &TqvListView::OnChange, this, [this] {
         if (m_listFilling)
             return;
@@ -238,6 +243,13 @@ void TfrmObject::ShowObject(bool IsGrep)
     // would empty the list under the running one, which already lists the current node.
     if (m_refilling)
         return;
+    // A loop over the selected objects (open, script, delete) reads its items by row; its
+    // boxes and Esc polls let the tree's timer run. The list keeps its rows until the loop
+    // has ended, and the refill follows then.
+    if (m_lstObject->walked()) {
+        m_refillAfterWalk = m_refillAfterWalk.value_or(false) || IsGrep;
+        return;
+    }
     QList<ObjectListReadFailure> failures;
     bool allDatabases = false;
     {

@@ -224,9 +224,14 @@ void TfrmObject::lstTreeChange()
 
 void TfrmObject::RefillList()
 {
+    refillTold(false);
+}
+
+void TfrmObject::refillTold(bool IsGrep)
+{
     // Called from the user's clicks and keys. The refill tells the reads the server refused
     // itself; anything else that stops it is told here, and the list keeps what it has.
-    RunUserAction([this] { ShowObject(false); }, u"オブジェクト一覧を取得できませんでした。"_s);
+    RunUserAction([this, IsGrep] { ShowObject(IsGrep); }, u"オブジェクト一覧を取得できませんでした。"_s);
 }
 
 void TfrmObject::ShowTreeTold()

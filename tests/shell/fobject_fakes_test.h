@@ -11,11 +11,15 @@
 #include "shell/iqvform.h"
 #include "support/qvtest.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <memory>
@@ -151,6 +155,38 @@ public:
 };
 
 // A shown main window over a fresh settings unit; the options come back as they were.
+// Past the object tree's change delay, also on a loaded machine where the timer fires late:
+// waits until no window's short single-shot timer is still pending.
+inline void settleTreeChange()
+{
+    QTest::qWait(120);
+    QElapsedTimer waited;
+    waited.start();
+    const auto pending = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (const QTimer* t : top->findChildren<QTimer*>())
+                if (t->isActive() && t->isSingleShot() && t->interval() <= 100)
+                    return true;
+        return false;
+    };
+    while (pending() && waited.elapsed() < 10000)
+        QTest::qWait(10);
+}
+
+// The node at "a/b/c" below the tree's first top node (whose own caption is left out).
+inline QTreeWidgetItem* findTreeNode(const QTreeWidget& tree, const QString& path)
+{
+    QTreeWidgetItem* item = tree.topLevelItem(0);
+    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; item && i < item->childCount() && !next; ++i)
+            if (item->child(i)->text(0) == part)
+                next = item->child(i);
+        item = next;
+    }
+    return item;
+}
+
 class WindowTest : public TempHomeTest {
 protected:
     void SetUp() override

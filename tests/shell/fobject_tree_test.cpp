@@ -90,15 +90,7 @@ QStringList childCaptions(const QTreeWidgetItem* item)
 
 QTreeWidgetItem* findNode(const TfrmObject& w, const QString& path)
 {
-    QTreeWidgetItem* item = w.lstTree()->topLevelItem(0);
-    for (const QString& part : path.split(u'/', Qt::SkipEmptyParts)) {
-        QTreeWidgetItem* next = nullptr;
-        for (int i = 0; item && i < item->childCount() && !next; ++i)
-            if (item->child(i)->text(0) == part)
-                next = item->child(i);
-        item = next;
-    }
-    return item;
+    return findTreeNode(*w.lstTree(), path);
 }
 
 void storeTreeSetting(const QString& server, int disp, const QString& chosen = QString())
@@ -137,23 +129,7 @@ protected:
         return withValue(withValue(version(u"12.0.2000.8"_s), EditionSql(), u"SQL Azure"_s), CurrentDatabaseSql(),
                          u"Sales"_s);
     }
-    // Past the tree's change delay, also on a loaded machine where the timer fires late:
-    // waits until no window's short single-shot timer is still pending.
-    static void settle()
-    {
-        QTest::qWait(120);
-        QElapsedTimer waited;
-        waited.start();
-        const auto pending = [] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                for (const QTimer* t : top->findChildren<QTimer*>())
-                    if (t->isActive() && t->isSingleShot() && t->interval() <= 100)
-                        return true;
-            return false;
-        };
-        while (pending() && waited.elapsed() < 10000)
-            QTest::qWait(10);
-    }
+    static void settle() { settleTreeChange(); }
 };
 
 } // namespace
