@@ -24,6 +24,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
+#include "shell/fobject_open_model.h"
 #include "shell/transaction_sql.h"
 #include "sqleditor/connboxes.h"
 #include "sqleditor/windowsize.h"
@@ -434,23 +435,28 @@ void TfrmUserList::actNewExecute()
     TfrmObject* owner = OwnerForm();
     if (!owner)
         return;
-    switch (ActiveTab()) {
-    case UserListTab::Login:
-        TfrmLogin::Create(*owner, QString(), omDefine);
-        break;
-    case UserListTab::User:
-        TfrmUser::Create(*owner, owner->g_DataBase, QString(), omDefine);
-        break;
-    case UserListTab::Schema:
-        TfrmSchema::Create(*owner, owner->g_DataBase, QString(), QString(), omDefine);
-        break;
-    case UserListTab::DBRole:
-        // The connection's database user owns the new role.
-        TfrmRole::Create(*owner, owner->g_DataBase, owner->g_User, QString(), omDefine);
-        break;
-    case UserListTab::SRole:
-        break;
-    }
+    const UserListTab tab = ActiveTab();
+    RunOpen(
+        [&] {
+            switch (tab) {
+            case UserListTab::Login:
+                TfrmLogin::Create(*owner, QString(), omDefine);
+                break;
+            case UserListTab::User:
+                TfrmUser::Create(*owner, owner->g_DataBase, QString(), omDefine);
+                break;
+            case UserListTab::Schema:
+                TfrmSchema::Create(*owner, owner->g_DataBase, QString(), QString(), omDefine);
+                break;
+            case UserListTab::DBRole:
+                // The connection's database user owns the new role.
+                TfrmRole::Create(*owner, owner->g_DataBase, owner->g_User, QString(), omDefine);
+                break;
+            case UserListTab::SRole:
+                break;
+            }
+        },
+        OpenFailureText(kTabs[int(tab)].image, QString(), QString()));
 }
 
 void TfrmUserList::actOpenExecute()
@@ -465,23 +471,27 @@ void TfrmUserList::actOpenExecute()
         const TqvListItem item = lstObject->item(row);
         const QString sub0 = item.subItems.value(0);
         const QString sub1 = item.subItems.value(1);
-        switch (tab) {
-        case UserListTab::Login:
-            TfrmLogin::Create(*owner, item.caption, Option.OpenMode);
-            break;
-        case UserListTab::User:
-            TfrmUser::Create(*owner, sub0, item.caption, Option.OpenMode);
-            break;
-        case UserListTab::Schema:
-            TfrmSchema::Create(*owner, sub0, sub1, item.caption, Option.OpenMode);
-            break;
-        case UserListTab::DBRole:
-            TfrmRole::Create(*owner, sub0, sub1, item.caption, Option.OpenMode);
-            break;
-        case UserListTab::SRole:
-            TfrmRole::Create(*owner, QString(), QString(), item.caption, Option.OpenMode);
-            break;
-        }
+        RunOpen(
+            [&] {
+                switch (tab) {
+                case UserListTab::Login:
+                    TfrmLogin::Create(*owner, item.caption, Option.OpenMode);
+                    break;
+                case UserListTab::User:
+                    TfrmUser::Create(*owner, sub0, item.caption, Option.OpenMode);
+                    break;
+                case UserListTab::Schema:
+                    TfrmSchema::Create(*owner, sub0, sub1, item.caption, Option.OpenMode);
+                    break;
+                case UserListTab::DBRole:
+                    TfrmRole::Create(*owner, sub0, sub1, item.caption, Option.OpenMode);
+                    break;
+                case UserListTab::SRole:
+                    TfrmRole::Create(*owner, QString(), QString(), item.caption, Option.OpenMode);
+                    break;
+                }
+            },
+            OpenFailureText(item.imageIndex, QString(), item.caption));
         return StepResult::Done;
     });
 }
@@ -501,6 +511,7 @@ void TfrmUserList::actDeleteExecute()
     const bool outsideTransaction = env.server.version < 9 && !env.server.azure;
     Connection& connection = owner->dmSQLServer()->Connection();
     int dropped = 0;
+    QString failing;   // the principal the last step tried to drop, as a stop names it
     BatchResult result;
     {
         TqvListSelection selection(*lstObject);
@@ -508,6 +519,7 @@ void TfrmUserList::actDeleteExecute()
         result = runBatch(selection, BatchRules{Option.DelErr, true}, ListLoopScope::cancelFn(), scope.progressFn(),
                           [&](int row) {
                               const TqvListItem item = lstObject->item(row);
+                              failing = ObjectNameText(item.imageIndex, QString(), item.caption);
                               const std::optional<QString> sql =
                                   PrincipalDeleteStatement(tab, env, item.caption, item.subItems);
                               if (!sql)
@@ -529,8 +541,14 @@ void TfrmUserList::actDeleteExecute()
                           });
     }
     UpdateActions();
-    if (result.stopped)
-        std::rethrow_exception(result.lastError);
+    if (result.stopped) {
+        try {
+            std::rethrow_exception(result.lastError);
+        } catch (const std::exception& e) {
+            ShowErrorBox(e, u"%1 を削除できませんでした。"_s.arg(failing));
+        }
+        return;
+    }
     MsgBox(DeleteDoneText(dropped, ObjectFailures(result)),
            dropped > 0 && result.failures.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
     owner->ShowTreeTold();

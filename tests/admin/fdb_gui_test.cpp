@@ -266,20 +266,10 @@ TEST_F(DatabaseWindow, ADatabaseTheServerDoesNotReturnIsTold)
 TEST_F(DatabaseWindow, ARevertWhoseFileReadFailsNamesThePartAndKeepsTheWindow)
 {
     // The first file read answers; the revert's is refused as a database gone offline is.
-    QJsonObject fixture = logonFixtureWith({kFixtures + u"database-v13.json"_s});
-    QJsonObject firstRead;
-    for (const QJsonValue& v : fixture.value(u"statements"_s).toArray())
-        if (v.toObject().value(u"id"_s).toString() == u"db.qryDataFile"_s)
-            firstRead = v.toObject();
-    firstRead.insert(u"once"_s, true);
     const QString offline = u"Database 'Sales' cannot be opened because it is offline."_s;
-    fixture = answering(fixture, u"db.qryDataFile"_s,
-                        QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 942}, {u"state"_s, u"42000"_s},
-                                                             {u"message"_s, offline}}}});
-    QJsonArray statements = fixture.value(u"statements"_s).toArray();
-    statements.prepend(firstRead);
-    fixture.insert(u"statements"_s, statements);
-    TfrmObject* owner = connect(fixture);
+    TfrmObject* owner = connect(answeringAfterTheFirst(
+        logonFixtureWith({kFixtures + u"database-v13.json"_s}), u"db.qryDataFile"_s,
+        QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 942}, {u"state"_s, u"42000"_s}, {u"message"_s, offline}}}}));
 
     Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
     const QString size = w->grdFile->Cells(kFileSize, 1);

@@ -295,7 +295,7 @@ TEST_F(DefinitionFormTest, PaintingIsOnAgainAfterAFailingLoad)
     QString text;
     answer(IDOK, &text);
     EXPECT_TRUE(w->ChangePage(w->pagObject->indexOf(w->tabSource)));
-    EXPECT_EQ(text, u"VIEW - Sales.dbo.v1 @ srv.Sales\nload failed"_s) << "the box names the window it comes from";
+    EXPECT_EQ(text, u"ビュー dbo.v1 の定義情報を読み込めませんでした。\nload failed"_s) << "the box names what was read";
     EXPECT_TRUE(w->updatesEnabled());
     EXPECT_FALSE(w->Modified());
 }
