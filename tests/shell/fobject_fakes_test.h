@@ -133,8 +133,10 @@ inline QJsonObject answeringAfterTheFirst(QJsonObject fixture, const QString& sq
             && (entry.value(QStringLiteral("sql")).toString() == sql || entry.value(QStringLiteral("id")).toString() == sql))
             first = entry;
     }
-    first.insert(QStringLiteral("once"), true);
     fixture = answering(std::move(fixture), sql, answer);
+    if (first.isEmpty())
+        return fixture;
+    first.insert(QStringLiteral("once"), true);
     QJsonArray statements = fixture.value(QStringLiteral("statements")).toArray();
     statements.prepend(first);
     fixture.insert(QStringLiteral("statements"), statements);

@@ -399,9 +399,10 @@ void TqvDefinitionForm::cmbDatabaseDropDown()
 {
     if (!OwnerForm())
         return;
+    // A list the server refuses leaves the box's list as it was.
     QStringList names;
-    OwnerForm()->GetDatabase(names);
-    refillDropDown(cmbDatabase, names);
+    if (TryRead([&] { OwnerForm()->GetDatabase(names); }, u"データベースの一覧を読み込めませんでした。"_s))
+        refillDropDown(cmbDatabase, names);
 }
 
 void TqvDefinitionForm::cmbSchemaDropDown()
@@ -409,8 +410,9 @@ void TqvDefinitionForm::cmbSchemaDropDown()
     if (!OwnerForm())
         return;
     QStringList names;
-    OwnerForm()->GetUser(names, cmbDatabase->currentText(), false);
-    refillDropDown(cmbSchema, names);
+    if (TryRead([&] { OwnerForm()->GetUser(names, cmbDatabase->currentText(), false); },
+                u"スキーマの一覧を読み込めませんでした。"_s))
+        refillDropDown(cmbSchema, names);
 }
 
 void TqvDefinitionForm::WMCodeAssist(int x, int y)
