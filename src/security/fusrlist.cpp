@@ -42,6 +42,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString kUserListTitle = u"ユーザー情報"_s;
 const QString kUserListSizeKey = u"GUI\\USERLIST"_s;
 constexpr int kUserListHelpContext = 40100;
 constexpr int kUserListIcon = 3;
@@ -52,6 +53,7 @@ struct TabDef {
     const char16_t* caption;
     int image;
 };
+
 constexpr TabDef kTabs[kUserListTabCount] = {
     {u"tabLogin", u"ログイン", 119},     {u"tabUser", u"ユーザー", 3},
     {u"tabSchema", u"スキーマ", 125},    {u"tabDBRole", u"データベースロール", 68},
@@ -67,6 +69,7 @@ TfrmUserList* TfrmUserList::Create(TfrmObject& AOwner, const QString& Database)
     if (AOwner.mainForm().FindWindow<TfrmUserList>(caption, true))
         throw SilentAbort();
     auto* window = new TfrmUserList(AOwner.mainForm());
+    window->m_opening = true;
     try {
         window->CreateTaskButton();
         window->SetObjectIcon(kUserListIcon);
@@ -89,6 +92,7 @@ TfrmUserList* TfrmUserList::Create(TfrmObject& AOwner, const QString& Database)
         delete window;
         throw;
     }
+    window->m_opening = false;
     window->ShowChild();
     return window;
 }
@@ -96,7 +100,7 @@ TfrmUserList* TfrmUserList::Create(TfrmObject& AOwner, const QString& Database)
 TfrmUserList::TfrmUserList(TfrmMain& main) : TqvForm(main)
 {
     setObjectName(u"frmUserList"_s);
-    setWindowTitle(u"ユーザー情報"_s);
+    setWindowTitle(kUserListTitle);
     resize(800, 480);
     SetHelpContext(this, kUserListHelpContext);
     createActions();
@@ -274,7 +278,8 @@ void TfrmUserList::fillDatabaseBox()
     // A list the server refuses ends the opening (or the connection change) with its one
     // message: the passes over the databases would only repeat it.
     QStringList databases;
-    owner->GetDatabase(databases);
+    RunRead([&] { owner->GetDatabase(databases); }, u"データベースの一覧を読み込めませんでした。"_s,
+            m_opening ? u"%1を開けませんでした。"_s.arg(kUserListTitle) : QString());
     const QSignalBlocker quiet(cmbDatabase);
     cmbDatabase->clear();
     cmbDatabase->addItem(kAllDatabases);

@@ -291,6 +291,22 @@ TEST_F(UserListTest, ALoginThatCannotBeReadNamesTheReadAndStaysShut)
     }
 }
 
+TEST_F(UserListTest, ARefusedDatabaseListIsNamedAndTheListDoesNotOpen)
+{
+    const QString offline = u"Database 'master' cannot be opened because it is offline."_s;
+    // The logon reads the databases once; the list's own read is refused.
+    TfrmObject* owner = connect(answeringAfterTheFirst(
+        fixtureWith({u"master"_s, u"Sales"_s}, {}), kDatabasesSql,
+        QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 942}, {u"state"_s, u"42000"_s}, {u"message"_s, offline}}}}));
+    const int before = int(main->mdiArea()->subWindowList().size());
+    MsgBoxRecorder boxes;
+    EXPECT_THROW(TfrmUserList::Create(*owner, QString()), SilentAbort) << "told once: the opener adds nothing";
+    EXPECT_EQ(boxes.texts(),
+              QStringList{u"データベースの一覧を読み込めませんでした。\nユーザー情報を開けませんでした。\n"_s + offline});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(int(main->mdiArea()->subWindowList().size()), before);
+}
+
 TEST_F(UserListTest, ARefusedDropNamesThePrincipalItCouldNotDrop)
 {
     const QString loggedIn = u"Could not drop login 'app' as the user is currently logged in."_s;
