@@ -9,6 +9,7 @@
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_action.h"
+#include "core/widgets/qvsub_error.h"
 #include "objects/common/rgrant.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
@@ -82,7 +83,10 @@ Tfrmdb* Tfrmdb::Create(TfrmObject& AOwner, const QString& DataBase, const QStrin
     const QString key = DatabaseWindowKey(Schema, ObjectName, dm.Server(), dm.DataBase());
     if (AOwner.mainForm().FindWindow<Tfrmdb>(key, true))
         throw SilentAbort();
-    auto* window = new Tfrmdb(AOwner, Schema, ObjectName);
+    Tfrmdb* window = nullptr;
+    // The window is built on the server's choices (owners, collations, folders).
+    RunRead([&] { window = new Tfrmdb(AOwner, Schema, ObjectName); },
+            u"所有者、照合順序などの選択肢を読み込めませんでした。"_s, OpenFailureText(kDatabaseType, QString(), ObjectName));
     try {
         window->ShowDefine(false);
     } catch (...) {

@@ -218,24 +218,39 @@ void newDatabase(const ServerKind& server, DatabaseDef& def)
     def.azureEditionIndex = 0;
 }
 
-bool loadDatabase(Connection& db, const ServerKind& server, DatabaseDef& def)
+bool loadDatabaseCollation(Connection& db, const ServerKind& server, DatabaseDef& def)
 {
-    {
-        Query q(&db);
-        OpenCatalogQuery(q, dbCollationQuery(server), {def.name});
-        if (q.isEmpty())
-            return false;
-        const QString collation = CatalogCell(q, 0, 0);
-        if (def.collations.contains(collation))
-            def.collation = collation;
-        else if (!def.collations.isEmpty())
-            def.collation = def.collations.first();
-    }
-    if (server.azure)
-        return true;
+    Query q(&db);
+    OpenCatalogQuery(q, dbCollationQuery(server), {def.name});
+    if (q.isEmpty())
+        return false;
+    const QString collation = CatalogCell(q, 0, 0);
+    if (def.collations.contains(collation))
+        def.collation = collation;
+    else if (!def.collations.isEmpty())
+        def.collation = def.collations.first();
+    return true;
+}
+
+void loadDatabaseFiles(Connection& db, DatabaseDef& def)
+{
     loadFiles(db, def);
     def.fileGroupRowsFromServer = int(def.fileGroups.size());
+}
+
+void loadDatabaseOptions(Connection& db, const ServerKind& server, DatabaseDef& def)
+{
     loadOptions(db, server, def);
+}
+
+bool loadDatabase(Connection& db, const ServerKind& server, DatabaseDef& def)
+{
+    if (!loadDatabaseCollation(db, server, def))
+        return false;
+    if (server.azure)
+        return true;
+    loadDatabaseFiles(db, def);
+    loadDatabaseOptions(db, server, def);
     return true;
 }
 

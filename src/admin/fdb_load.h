@@ -23,6 +23,13 @@ void newDatabase(const ServerKind& server, DatabaseDef& def);
 // SQL Server the files and filegroups; up to version 8 the option columns, from 9 the option
 // rows. Server errors propagate.
 [[nodiscard]] bool loadDatabase(Connection& db, const ServerKind& server, DatabaseDef& def);
+// Its steps, for a caller that tells which part could not be read: the collation, which
+// finds the database (false when the server does not return it); the files and filegroups
+// (read in the database itself, so a database the session cannot enter fails here); the
+// options. Files and options are SQL Server's only.
+[[nodiscard]] bool loadDatabaseCollation(Connection& db, const ServerKind& server, DatabaseDef& def);
+void loadDatabaseFiles(Connection& db, DatabaseDef& def);
+void loadDatabaseOptions(Connection& db, const ServerKind& server, DatabaseDef& def);
 
 // The file rows of the data-file read's values: trimmed name, type by filekind, "適用なし" for no
 // group, size in MB, folder with its final separator, file name, growth texts.

@@ -11,10 +11,12 @@
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/rgrant.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
+#include "shell/fobject_open_model.h"
 #include "sqleditor/rmemo.h"
 
 #include <QGroupBox>
@@ -241,10 +243,22 @@ void Tfrmdb::ShowDefine(bool drop)
         DatabaseDef def = EditedDatabase();
         def.name = txtName->text();
         def.owner = G_UserName;
-        if (!loadDatabase(OwnerForm()->dmSQLServer()->Connection(), m_server, def)) {
+        Connection& db = OwnerForm()->dmSQLServer()->Connection();
+        // Each part names itself when its read fails; a window being opened says it stays shut.
+        const QString notOpened = m_created ? QString() : OpenFailureText(ObjType(), QString(), def.name);
+        const auto read = [&](const QString& part, const std::function<void()>& step) {
+            RunRead(step, u"データベース %1 の%2を読み込めませんでした。"_s.arg(def.name, part), notOpened);
+        };
+        bool found = false;
+        read(u"定義情報"_s, [&] { found = loadDatabaseCollation(db, m_server, def); });
+        if (!found) {
             if (SourceMode == smShow)
                 MsgBox(u"定義情報を読み込めませんでした。"_s, MB_ICONERROR);
             throw SilentAbort();
+        }
+        if (!m_server.azure) {
+            read(u"ファイル情報"_s, [&] { loadDatabaseFiles(db, def); });
+            read(u"オプション"_s, [&] { loadDatabaseOptions(db, m_server, def); });
         }
         m_loaded = def;
         showModel(def);

@@ -26,6 +26,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
+#include "shell/fobject_open_model.h"
 #include "shell/fobject_print.h"
 #include "shell/transaction_sql.h"
 #include "sqleditor/connboxes.h"
@@ -354,7 +355,8 @@ void TfrmDbList::walkCommitted(const std::function<void(int row)>& step)
 
 void TfrmDbList::actNewExecute()
 {
-    Tfrmdb::Create(owner(), QString(), QString(), QString(), omDefine);
+    RunOpen([this] { Tfrmdb::Create(owner(), QString(), QString(), QString(), omDefine); },
+            OpenFailureText(kDbLogonImage, QString(), QString()));
 }
 
 void TfrmDbList::actOpenExecute()
@@ -364,8 +366,10 @@ void TfrmDbList::actOpenExecute()
     ListLoopScope scope(*lstDataBase);
     // An open definition window comes forward and ends the walk with its silent abort.
     walkSelection(selection, ListLoopScope::cancelFn(), scope.progressFn(), [&](int row) {
-        const TqvListItem& item = lstDataBase->item(row);
-        Tfrmdb::Create(form, QString(), item.subItems.value(0), item.caption, omDefine);
+        // Copied: a window being built may refill the list under the loop.
+        const TqvListItem item = lstDataBase->item(row);
+        RunOpen([&] { Tfrmdb::Create(form, QString(), item.subItems.value(0), item.caption, omDefine); },
+                OpenFailureText(kDbLogonImage, QString(), item.caption));
         return StepResult::Done;
     });
 }

@@ -326,11 +326,19 @@ void TfrmDataGenerate::ShowWindow(TfrmObject& AOwner, const QString& DataBase, c
     const QDate today = QDate::currentDate();
     w->dtpDateFrom->setDate(today);
     w->dtpDateTo->setDate(today.addMonths(1));
-    if (!w->CheckClusteredIndex()) {
+    // The indexes, columns and keys the generator stands on: without them it does not open.
+    const QString notOpened = u"%1を開けませんでした。"_s.arg(w->windowTitle());
+    bool clustered = false;
+    RunRead([&] { clustered = w->CheckClusteredIndex(); },
+            u"%1.%2 のクラスタインデックスを読み込めませんでした。"_s.arg(Schema, ObjectName), notOpened);
+    if (!clustered) {
         MsgBox(u"クラスタインデックスが存在しない為、\nデータを作成することができません。"_s, MB_ICONWARNING);
         return;
     }
-    if (!w->LoadColumns())
+    bool loaded = false;
+    RunRead([&] { loaded = w->LoadColumns(); }, u"%1.%2 の列とキーを読み込めませんでした。"_s.arg(Schema, ObjectName),
+            notOpened);
+    if (!loaded)
         return;
     w->applyEditorLooks();
     w->rdoNormalClick();

@@ -293,8 +293,11 @@ void TfrmGrant::ShowGrant()
         for (std::size_t i = 0; i < m_items.size(); ++i) {
             const GrantObject& object = m_items[i];
             m_privileges.push_back(ObjectPrivileges(object.type, server));
+            QList<ListedGrant> listed;
+            RunRead([&] { listed = loadObjectGrants(db, object, server); },
+                    u"%1 の権限を読み込めませんでした。"_s.arg(object.shown()));
             std::vector<TqvListItem> rows;
-            for (const ListedGrant& g : loadObjectGrants(db, object, server)) {
+            for (const ListedGrant& g : listed) {
                 rows.push_back(TqvListItem{g.grantee, {g.privilege, PrivTypeText(g.privType), object.shown()}, -1,
                                            QVariant(int(i))});
             }
@@ -322,8 +325,10 @@ void TfrmGrant::lstUserClick()
     } else {
         const ServerKind server = owner->serverKind();
         Connection& db = owner->dmSQLServer()->Connection();
-        for (std::size_t i = 0; i < m_items.size(); ++i)
-            m_marks[i] = loadPrincipalMarks(db, m_items[i], principal, m_privileges[i], server);
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            RunRead([&] { m_marks[i] = loadPrincipalMarks(db, m_items[i], principal, m_privileges[i], server); },
+                    u"%1 に対する %2 の権限を読み込めませんでした。"_s.arg(m_items[i].shown(), principal));
+        }
         m_edit.load(m_privileges, m_marks);
     }
     showGrid();
@@ -413,12 +418,19 @@ void TfrmGrant::Compile(QObject* Sender)
             }
             mainForm().SetLoopMessage(int(i) + 1, int(m_items.size()));
             const GrantObject& object = m_items[i];
-            for (const QString& statement : perObject[i]) {
-                // Outside the user's open work: each change stands on its own.
-                commitOpenTransaction(connection);
-                const auto restart = qScopeGuard([&connection] { restartAutoTransaction(connection); });
-                owner->ExecuteSQL(ServerDatabaseUse(object.database) + statement);
-            }
+            // A refused GRANT, DENY or REVOKE ends the run; what ran before it stays.
+            const bool ran = RunUserAction(
+                [&] {
+                    for (const QString& statement : perObject[i]) {
+                        // Outside the user's open work: each change stands on its own.
+                        commitOpenTransaction(connection);
+                        const auto restart = qScopeGuard([&connection] { restartAutoTransaction(connection); });
+                        owner->ExecuteSQL(ServerDatabaseUse(object.database) + statement);
+                    }
+                },
+                u"%1 に対する %2 の権限を変更できませんでした。"_s.arg(object.shown(), principal));
+            if (!ran)
+                throw SilentAbort();
         }
     }
     ShowGrant();
@@ -446,9 +458,15 @@ void TfrmGrant::popRevokeClick()
             if (index < 0 || index >= int(m_items.size()))
                 return StepResult::Keep;
             const GrantObject& object = m_items[std::size_t(index)];
-            owner->ExecuteSQL(ServerDatabaseUse(object.database) +
-                              RevokeListedSql(item.subItems.value(0).trimmed(), object.twoPartName(),
-                                              BracketRawName(item.caption)));
+            const QString privilege = item.subItems.value(0).trimmed();
+            // The walk ends at a refusal; the permissions revoked before it leave the list.
+            if (!RunUserAction(
+                    [&] {
+                        owner->ExecuteSQL(ServerDatabaseUse(object.database)
+                                          + RevokeListedSql(privilege, object.twoPartName(), BracketRawName(item.caption)));
+                    },
+                    u"%1 に対する %2 の %3 権限を取り消せませんでした。"_s.arg(object.shown(), item.caption, privilege)))
+                throw SilentAbort();
             return StepResult::Remove;
         });
     }

@@ -400,10 +400,20 @@ bool TfrmLogin::LoadDefinition()
     return true;
 }
 
+QString TfrmLogin::LoadFailureText() const
+{
+    return u"%1 のプロパティを読み込めませんでした。"_s.arg(ObjectText());
+}
+
 void TfrmLogin::ShowPage(QWidget* activePage)
 {
     if (IsNew()) {
-        LoginDef fresh = newLogin(OwnerForm()->dmSQLServer()->Connection(), context());
+        // A new login starts from the server's default language and its databases.
+        LoginContext databases;
+        RunLoadRead([&] { databases = context(); }, u"データベースの一覧を読み込めませんでした。"_s);
+        LoginDef fresh;
+        RunLoadRead([&] { fresh = newLogin(OwnerForm()->dmSQLServer()->Connection(), databases); },
+                    u"既定の言語を読み込めませんでした。"_s);
         fresh.name = txtName->text();
         showLogin(fresh);
     } else {

@@ -56,6 +56,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     [[nodiscard]] QString KeyDatabase() const override { return QString(); }
     bool LoadDefinition() override;
+    [[nodiscard]] QString LoadFailureText() const override;
     void ShowPage(QWidget* activePage) override;
     [[nodiscard]] QStringList CreateScript() override;
     [[nodiscard]] QStringList DropScript() override;

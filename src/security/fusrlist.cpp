@@ -24,6 +24,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
+#include "shell/fobject_open_model.h"
 #include "shell/transaction_sql.h"
 #include "sqleditor/connboxes.h"
 #include "sqleditor/windowsize.h"
@@ -41,6 +42,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString kUserListTitle = u"ユーザー情報"_s;
 const QString kUserListSizeKey = u"GUI\\USERLIST"_s;
 constexpr int kUserListHelpContext = 40100;
 constexpr int kUserListIcon = 3;
@@ -51,6 +53,7 @@ struct TabDef {
     const char16_t* caption;
     int image;
 };
+
 constexpr TabDef kTabs[kUserListTabCount] = {
     {u"tabLogin", u"ログイン", 119},     {u"tabUser", u"ユーザー", 3},
     {u"tabSchema", u"スキーマ", 125},    {u"tabDBRole", u"データベースロール", 68},
@@ -66,6 +69,7 @@ TfrmUserList* TfrmUserList::Create(TfrmObject& AOwner, const QString& Database)
     if (AOwner.mainForm().FindWindow<TfrmUserList>(caption, true))
         throw SilentAbort();
     auto* window = new TfrmUserList(AOwner.mainForm());
+    window->m_opening = true;
     try {
         window->CreateTaskButton();
         window->SetObjectIcon(kUserListIcon);
@@ -88,6 +92,7 @@ TfrmUserList* TfrmUserList::Create(TfrmObject& AOwner, const QString& Database)
         delete window;
         throw;
     }
+    window->m_opening = false;
     window->ShowChild();
     return window;
 }
@@ -95,7 +100,7 @@ TfrmUserList* TfrmUserList::Create(TfrmObject& AOwner, const QString& Database)
 TfrmUserList::TfrmUserList(TfrmMain& main) : TqvForm(main)
 {
     setObjectName(u"frmUserList"_s);
-    setWindowTitle(u"ユーザー情報"_s);
+    setWindowTitle(kUserListTitle);
     resize(800, 480);
     SetHelpContext(this, kUserListHelpContext);
     createActions();
@@ -273,7 +278,8 @@ void TfrmUserList::fillDatabaseBox()
     // A list the server refuses ends the opening (or the connection change) with its one
     // message: the passes over the databases would only repeat it.
     QStringList databases;
-    owner->GetDatabase(databases);
+    RunRead([&] { owner->GetDatabase(databases); }, u"データベースの一覧を読み込めませんでした。"_s,
+            m_opening ? u"%1を開けませんでした。"_s.arg(kUserListTitle) : QString());
     const QSignalBlocker quiet(cmbDatabase);
     cmbDatabase->clear();
     cmbDatabase->addItem(kAllDatabases);
@@ -434,23 +440,28 @@ void TfrmUserList::actNewExecute()
     TfrmObject* owner = OwnerForm();
     if (!owner)
         return;
-    switch (ActiveTab()) {
-    case UserListTab::Login:
-        TfrmLogin::Create(*owner, QString(), omDefine);
-        break;
-    case UserListTab::User:
-        TfrmUser::Create(*owner, owner->g_DataBase, QString(), omDefine);
-        break;
-    case UserListTab::Schema:
-        TfrmSchema::Create(*owner, owner->g_DataBase, QString(), QString(), omDefine);
-        break;
-    case UserListTab::DBRole:
-        // The connection's database user owns the new role.
-        TfrmRole::Create(*owner, owner->g_DataBase, owner->g_User, QString(), omDefine);
-        break;
-    case UserListTab::SRole:
-        break;
-    }
+    const UserListTab tab = ActiveTab();
+    RunOpen(
+        [&] {
+            switch (tab) {
+            case UserListTab::Login:
+                TfrmLogin::Create(*owner, QString(), omDefine);
+                break;
+            case UserListTab::User:
+                TfrmUser::Create(*owner, owner->g_DataBase, QString(), omDefine);
+                break;
+            case UserListTab::Schema:
+                TfrmSchema::Create(*owner, owner->g_DataBase, QString(), QString(), omDefine);
+                break;
+            case UserListTab::DBRole:
+                // The connection's database user owns the new role.
+                TfrmRole::Create(*owner, owner->g_DataBase, owner->g_User, QString(), omDefine);
+                break;
+            case UserListTab::SRole:
+                break;
+            }
+        },
+        OpenFailureText(kTabs[int(tab)].image, QString(), QString()));
 }
 
 void TfrmUserList::actOpenExecute()
@@ -465,23 +476,27 @@ void TfrmUserList::actOpenExecute()
         const TqvListItem item = lstObject->item(row);
         const QString sub0 = item.subItems.value(0);
         const QString sub1 = item.subItems.value(1);
-        switch (tab) {
-        case UserListTab::Login:
-            TfrmLogin::Create(*owner, item.caption, Option.OpenMode);
-            break;
-        case UserListTab::User:
-            TfrmUser::Create(*owner, sub0, item.caption, Option.OpenMode);
-            break;
-        case UserListTab::Schema:
-            TfrmSchema::Create(*owner, sub0, sub1, item.caption, Option.OpenMode);
-            break;
-        case UserListTab::DBRole:
-            TfrmRole::Create(*owner, sub0, sub1, item.caption, Option.OpenMode);
-            break;
-        case UserListTab::SRole:
-            TfrmRole::Create(*owner, QString(), QString(), item.caption, Option.OpenMode);
-            break;
-        }
+        RunOpen(
+            [&] {
+                switch (tab) {
+                case UserListTab::Login:
+                    TfrmLogin::Create(*owner, item.caption, Option.OpenMode);
+                    break;
+                case UserListTab::User:
+                    TfrmUser::Create(*owner, sub0, item.caption, Option.OpenMode);
+                    break;
+                case UserListTab::Schema:
+                    TfrmSchema::Create(*owner, sub0, sub1, item.caption, Option.OpenMode);
+                    break;
+                case UserListTab::DBRole:
+                    TfrmRole::Create(*owner, sub0, sub1, item.caption, Option.OpenMode);
+                    break;
+                case UserListTab::SRole:
+                    TfrmRole::Create(*owner, QString(), QString(), item.caption, Option.OpenMode);
+                    break;
+                }
+            },
+            OpenFailureText(item.imageIndex, QString(), item.caption));
         return StepResult::Done;
     });
 }
@@ -501,6 +516,7 @@ void TfrmUserList::actDeleteExecute()
     const bool outsideTransaction = env.server.version < 9 && !env.server.azure;
     Connection& connection = owner->dmSQLServer()->Connection();
     int dropped = 0;
+    QString failing;   // the principal the last step tried to drop, as a stop names it
     BatchResult result;
     {
         TqvListSelection selection(*lstObject);
@@ -508,6 +524,7 @@ void TfrmUserList::actDeleteExecute()
         result = runBatch(selection, BatchRules{Option.DelErr, true}, ListLoopScope::cancelFn(), scope.progressFn(),
                           [&](int row) {
                               const TqvListItem item = lstObject->item(row);
+                              failing = ObjectNameText(item.imageIndex, QString(), item.caption);
                               const std::optional<QString> sql =
                                   PrincipalDeleteStatement(tab, env, item.caption, item.subItems);
                               if (!sql)
@@ -529,8 +546,14 @@ void TfrmUserList::actDeleteExecute()
                           });
     }
     UpdateActions();
-    if (result.stopped)
-        std::rethrow_exception(result.lastError);
+    if (result.stopped) {
+        try {
+            std::rethrow_exception(result.lastError);
+        } catch (const std::exception& e) {
+            ShowErrorBox(e, u"%1 を削除できませんでした。"_s.arg(failing));
+        }
+        return;
+    }
     MsgBox(DeleteDoneText(dropped, ObjectFailures(result)),
            dropped > 0 && result.failures.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
     owner->ShowTreeTold();

@@ -90,6 +90,7 @@ private:
 
     ServerWindowConnections* m_connections = nullptr;
     QWidget* m_pages[kUserListTabCount] = {};
+    bool m_opening = false;   // inside Create: a failed database list keeps the window shut
 };
 
 // Registers the main window's "ユーザー情報(&U)" and the object list tree's command of the

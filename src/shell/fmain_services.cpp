@@ -11,6 +11,21 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Where the keyboard goes in a child that has not had it yet: its first control that takes
+// the focus by tab, else the child itself.
+QWidget* firstFocusable(QWidget* child)
+{
+    for (QWidget* w = child->nextInFocusChain(); w && w != child; w = w->nextInFocusChain()) {
+        if (child->isAncestorOf(w) && w->isVisibleTo(child) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return child;
+}
+
+} // namespace
+
 IObjectListWindow* TfrmMain::objectList(QWidget* w)
 {
     return dynamic_cast<IObjectListWindow*>(w);
@@ -110,6 +125,13 @@ void TfrmMain::ShowChildWindow(QMdiSubWindow* sub)
         sub->show();
     m_mdi->setActiveSubWindow(sub);
     if (!isActiveWindow()) {
+        // The activation that comes back (after a box shown while the child was built) gives
+        // the keyboard to this window's last focus widget, and the child holding that one
+        // becomes the active child again: the focus waits in this child instead.
+        if (QWidget* child = sub->widget(); child && !child->isAncestorOf(focusWidget())) {
+            QWidget* kept = child->focusWidget();
+            (kept ? kept : firstFocusable(child))->setFocus(Qt::ActiveWindowFocusReason);
+        }
         raise();
         activateWindow();
     }

@@ -100,15 +100,19 @@ QString ObjectKindCaption(int ObjectType)
     }
 }
 
-QString OpenFailureText(int ObjectType, const QString& Schema, const QString& ObjectName)
+QString ObjectNameText(int ObjectType, const QString& Schema, const QString& ObjectName)
 {
-    const QString kind = ObjectKindCaption(ObjectType);
-    if (ObjectName.isEmpty())
-        return u"新しい%1を開けませんでした。"_s.arg(kind);
     static const QList<int> schemaScoped{45, 46, 47, 51, 52, 57, 58, 60, 66};
     const QString name =
         schemaScoped.contains(ObjectType) && !Schema.isEmpty() ? Schema + u'.' + ObjectName : ObjectName;
-    return u"%1 %2 を開けませんでした。"_s.arg(kind, name);
+    return ObjectKindCaption(ObjectType) + u' ' + name;
+}
+
+QString OpenFailureText(int ObjectType, const QString& Schema, const QString& ObjectName)
+{
+    if (ObjectName.isEmpty())
+        return u"新しい%1を開けませんでした。"_s.arg(ObjectKindCaption(ObjectType));
+    return u"%1 を開けませんでした。"_s.arg(ObjectNameText(ObjectType, Schema, ObjectName));
 }
 
 void RegisterObjectOpener(std::initializer_list<int> codes, ObjectOpener opener)

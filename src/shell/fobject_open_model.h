@@ -54,6 +54,9 @@ class TfrmObject;
 // The kind of object a code stands for, as the messages name it ("テーブル", "ビュー");
 // "オブジェクト" for a code without a window.
 [[nodiscard]] QString ObjectKindCaption(int ObjectType);
+// An object as the messages name it: its kind, then schema.name for objects of a schema and
+// the name alone for the others ("テーブル sales.customers", "ログイン app").
+[[nodiscard]] QString ObjectNameText(int ObjectType, const QString& Schema, const QString& ObjectName);
 // The first line of the message of an object window that could not be opened:
 // "テーブル sales.customers を開けませんでした。", "新しいテーブルを開けませんでした。" for a new
 // one. Objects of a schema are named schema.name, the others by their name.

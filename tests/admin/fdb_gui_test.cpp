@@ -290,6 +290,25 @@ TEST_F(DatabaseWindow, ADatabaseTheServerDoesNotReturnIsTold)
     EXPECT_FALSE(w->Modified());
 }
 
+TEST_F(DatabaseWindow, ARevertWhoseFileReadFailsNamesThePartAndKeepsTheWindow)
+{
+    // The first file read answers; the revert's is refused as a database gone offline is.
+    const QString offline = u"Database 'Sales' cannot be opened because it is offline."_s;
+    TfrmObject* owner = connect(answeringAfterTheFirst(
+        logonFixtureWith({kFixtures + u"database-v13.json"_s}), u"db.qryDataFile"_s,
+        QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 942}, {u"state"_s, u"42000"_s}, {u"message"_s, offline}}}}));
+
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    const QString size = w->grdFile->Cells(kFileSize, 1);
+    MsgBoxRecorder boxes;
+    w->actRefresh->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{u"データベース Sales のファイル情報を読み込めませんでした。\n"_s + offline})
+        << "the window stays open: nothing says it does not";
+    EXPECT_EQ(windowCount(), 1);
+    EXPECT_EQ(w->grdFile->Cells(kFileSize, 1), size) << "the files shown stay";
+    EXPECT_FALSE(w->Modified());
+}
+
 TEST_F(DatabaseWindow, OnAzureThePermissionsShowOnlyInTheConnectionsDatabase)
 {
     const QJsonObject azure = withValue(logonFixtureWith({kFixtures + u"database-azure.json"_s}), EditionSql(), u"SQL Azure"_s);

@@ -148,6 +148,49 @@ TEST_F(DatabaseList, AFailedReadBlamesRightsOnlyForAPermissionError)
     }
 }
 
+TEST_F(DatabaseList, OpeningADatabaseWhosePartCannotBeReadNamesThePartAndOpensNoWindow)
+{
+    struct Case {
+        const char* why;
+        QString query;
+        int number;
+        QString message;
+        QString headline;
+    };
+    const QString offline = u"Database 'Sales' cannot be opened because it is offline."_s;
+    const QString noEntry =
+        u"The server principal \"sa\" is not able to access the database \"Sales\" under the current security context."_s;
+    const Case cases[] = {
+        {"the files of a database the session cannot enter", u"db.qryDataFile"_s, 942, offline,
+         u"データベース Sales のファイル情報を読み込めませんでした。"_s},
+        {"the options", u"db.qryOption"_s, 208, u"Invalid object name 'sys.databases'."_s,
+         u"データベース Sales のオプションを読み込めませんでした。"_s},
+        {"a permission error blames the rights", u"db.qryDataFile"_s, 916, noEntry,
+         u"権限が不足している為、情報を表示する事が出来ません。"_s},
+        {"the choices the window is built on", u"db.logins"_s, 208, u"Invalid object name 'master..syslogins'."_s,
+         u"所有者、照合順序などの選択肢を読み込めませんでした。"_s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QJsonObject error{{u"number"_s, c.number}, {u"state"_s, u"42000"_s}, {u"message"_s, c.message}};
+        TfrmObject* other = connectTo(u"srv-open%1"_s.arg(++n),
+                                      answering(logonFixtureWith({kFixtures + u"dblist-v13.json"_s,
+                                                                  kFixtures + u"database-v13.json"_s}),
+                                                c.query, QJsonObject{{u"error"_s, error}}));
+        TfrmDbList* w = TfrmDbList::Create(*other);
+        select(*w, {u"Sales"_s});
+        MsgBoxRecorder boxes;
+        w->actOpen->trigger();
+        EXPECT_EQ(boxes.texts(), QStringList{c.headline + u"\nデータベース Sales を開けませんでした。\n"_s + c.message});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        int windows = 0;
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            windows += sub->widget() && sub->widget()->inherits("Tfrmdb") ? 1 : 0;
+        EXPECT_EQ(windows, 0);
+    }
+}
+
 TEST_F(DatabaseList, OfflineSkipsTheConnectionDatabaseAndGoesOn)
 {
     TfrmDbList* w = TfrmDbList::Create(*owner);

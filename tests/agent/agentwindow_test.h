@@ -4,20 +4,27 @@
 #include "agent/trace_sql.h"
 #include "controls/rdata_export.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
 #include "objects/schema/schemawindow_test.h"
 #include "shell/ddlroad.h"
+#include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "support/msgboxrecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <vector>
 
@@ -42,6 +49,35 @@ inline QJsonObject refusedOnce(const QString& sql, int number, const QString& me
             {QStringLiteral("error"), QJsonObject{{QStringLiteral("number"), number},
                                                   {QStringLiteral("state"), QStringLiteral("42000")},
                                                   {QStringLiteral("message"), message}}}};
+}
+
+// Opens window W from the main menu while the object list is in front, answering OK to the
+// box its first read shows: the box says `told`, and once the main window is active again W
+// is the active child and holds the keyboard.
+template <class W>
+void expectInFrontAfterItsBox(TfrmMain& main, QWidget& objectList, const QString& action, const QString& told)
+{
+    main.MenuUpdate();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(main.mdiArea()->activeSubWindow() && main.mdiArea()->activeSubWindow()->widget() == &objectList)
+        << "the object list is in front before";
+    QStringList boxes;
+    whenModal<TqvMsgDialog>([&boxes](TqvMsgDialog& box) {
+        boxes << box.message();
+        box.button(IDOK)->click();
+    });
+    main.Action(action)->trigger();
+    EXPECT_EQ(boxes, QStringList{told});
+    W* opened = nullptr;
+    for (QMdiSubWindow* sub : main.mdiArea()->subWindowList()) {
+        if (auto* w = qobject_cast<W*>(sub->widget()))
+            opened = w;
+    }
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    EXPECT_EQ(main.mdiArea()->activeSubWindow(), opened->subWindow()) << "in front of the object list";
+    EXPECT_TRUE(opened->isAncestorOf(QApplication::focusWidget())) << "with the keyboard";
 }
 
 // What a window's Excel output did: the files it proposed (relative to the output folder),

@@ -242,6 +242,17 @@ TEST_F(LockMonitor, AFailedReadBlamesMissingRightsOnlyWhenTheServerSaysSo)
     EXPECT_TRUE(server->takeUnexpected().isEmpty());
 }
 
+TEST_F(LockMonitor, OpenedFromTheMenuAfterItsFailedReadItComesToTheFrontWithTheFocus)
+{
+    const QString noColumn = u"Invalid column name 'rsc_objid'."_s;
+    if (!start({refusedOnce(lockSql(false), 207, noColumn)}))
+        GTEST_SKIP() << skipReason.toStdString();
+    InstallLockMonitor(*main);
+    expectInFrontAfterItsBox<TfrmLock>(*main, *owner, u"actAdminLock"_s,
+                                       u"ロック情報を読み込めませんでした。\n"_s + noColumn);
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
+}
+
 namespace {
 
 QJsonArray namedColumns(std::initializer_list<std::pair<const char16_t*, const char16_t*>> columns)

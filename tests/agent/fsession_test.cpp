@@ -290,6 +290,17 @@ TEST_F(SessionMonitor, AFailedReadBlamesMissingRightsOnlyWhenTheServerSaysSo)
     EXPECT_TRUE(server->takeUnexpected().isEmpty());
 }
 
+TEST_F(SessionMonitor, OpenedFromTheMenuAfterItsFailedReadItComesToTheFrontWithTheFocus)
+{
+    const QString noView = u"Invalid object name 'master..sysprocesses'."_s;
+    if (!start({refusedOnce(kSelect + u"status <> 'background' and spid <> 51"_s, 208, noView)}))
+        GTEST_SKIP() << skipReason.toStdString();
+    InstallSessionMonitor(*main);
+    expectInFrontAfterItsBox<TfrmSession>(*main, *owner, u"actAdminSession"_s,
+                                          u"プロセス情報を読み込めませんでした。\n"_s + noView);
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
+}
+
 TEST_F(SessionMonitor, KillRunsBesideTheOwnersOpenTransaction)
 {
     Option.AutoTran = true;

@@ -160,7 +160,8 @@ protected:
         EXPECT_EQ(opened, nullptr) << code;
         EXPECT_EQ(out.windowsLeft, 0) << code << " " << name.toStdString() << ": no half-built window stays";
         if (!out.messages.isEmpty()) {
-            EXPECT_TRUE(out.messages.first().startsWith(OpenFailureText(code, u"dbo"_s, name)))
+            // First, or after the line naming the read that failed.
+            EXPECT_TRUE(out.messages.first().split(u'\n').mid(0, 2).contains(OpenFailureText(code, u"dbo"_s, name)))
                 << out.messages.first().toStdString();
         }
     }

@@ -127,6 +127,36 @@ TEST_F(DataGenWindow, AMissingObjectOpensNothing)
     EXPECT_FALSE(shown);
 }
 
+TEST_F(DataGenWindow, AKeyReadThatFailsNamesItAndTheWindowStaysShut)
+{
+    const struct {
+        const char* why;
+        int number;
+        QString message;
+        QString headline;
+    } cases[] = {
+        {"the unique indexes", 208, u"Invalid object name 'sys.indexes'."_s,
+         u"my.schema.a]b の列とキーを読み込めませんでした。"_s},
+        {"refused", 229, u"The SELECT permission was denied on the object 'indexes', database 'mssqlsystemresource', schema 'sys'."_s,
+         u"権限が不足している為、情報を表示する事が出来ません。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QJsonObject refused{{u"id"_s, u"datagen.qryIndex"_s}, {u"once"_s, true}};
+        refused.insert(u"error"_s, QJsonObject{{u"number"_s, c.number}, {u"state"_s, u"42000"_s}, {u"message"_s, c.message}});
+        TfrmObject* owner = open(u"fdatagen-keys.json"_s, {refused});
+        ASSERT_NE(owner, nullptr);
+        bool shown = false;
+        TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate&) { shown = true; });
+        MsgBoxRecorder boxes;
+        // Told here: the table window's command that opened it adds nothing.
+        EXPECT_THROW(TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"my.schema"_s, u"a]b"_s), SilentAbort);
+        EXPECT_EQ(boxes.texts(), QStringList{c.headline + u"\nデータ生成ツールを開けませんでした。\n"_s + c.message});
+        EXPECT_FALSE(shown);
+        owner->close();
+    }
+}
+
 TEST_F(DataGenWindow, TheResultPageShowsTheLogAndAFrameWithoutItsEditingCommands)
 {
     TfrmObject* owner = open(u"fdatagen-ten.json"_s);

@@ -229,6 +229,30 @@ TEST_F(GrantWindowTest, EscDuringTheFirstObjectLeavesTheSecondAsItWasAndSaysSo)
     EXPECT_EQ(boxes, QStringList{u"権限の付与を中断しました。中断までに付与した権限はそのままです。"_s});
 }
 
+TEST_F(GrantWindowTest, ARefusedDenyNamesTheObjectAndThePrincipalAndStopsTheRun)
+{
+    const QString noUser = u"Cannot find the user 'app', because it does not exist or you do not have permission."_s;
+    QJsonObject deny = statement(u"use [Sales]\r\nDENY SELECT ON [dbo].[t1] TO [app] CASCADE"_s);
+    deny.insert(u"error"_s, QJsonObject{{u"number"_s, 15151}, {u"state"_s, u"42000"_s}, {u"message"_s, noUser}});
+    connect(fixtureWith({
+        read(GrantAllQuery(kV13), u"Sales"_s, {u"[dbo].[t1]"_s}, {}, 3),
+        read(GrantAllQuery(kV13), u"Sales"_s, {u"[dbo].[t2]"_s}, {}, 3),
+        read(GrantUserQuery(kV13), u"Sales"_s, {u"[dbo].[t1]"_s, u"app"_s}, {}, 3),
+        read(GrantUserQuery(kV13), u"Sales"_s, {u"[dbo].[t2]"_s, u"app"_s}, {}, 3),
+        statement(u"use [Sales]\r\nREVOKE SELECT ON [dbo].[t1] TO [app] CASCADE"_s),
+        deny,
+    }));
+    select({kT1, kT2});
+    TfrmGrant* w = TfrmGrant::Create(*owner);
+    choose(*w, u"app"_s);
+    w->grdGrant->SetChecked(3, gridRow(*w, u"SELECT"_s), true);
+    QStringList boxes;
+    const QStringList sent = execute(*w, &boxes);
+    EXPECT_EQ(boxes, QStringList{u"[Sales].[dbo].[t1] に対する app の権限を変更できませんでした。\n"_s + noUser})
+        << "neither the window's caption nor a completion message";
+    EXPECT_FALSE(sent.join(u'\n').contains(u"[dbo].[t2]"_s)) << "the run stops at the refusal";
+}
+
 TEST_F(GrantWindowTest, APrincipalCalledInBracketsIsGrantedAsItself)
 {
     QJsonObject fixture = fixtureWith({
@@ -319,8 +343,9 @@ TEST_F(GrantWindowTest, RevokingThreeListedPermissionsStopsAtTheSecondThatFails)
     w->popRevoke->trigger();
     EXPECT_EQ(question, u"オブジェクト権限を取り消しますか？"_s);
     ASSERT_TRUE(boxes);
-    ASSERT_EQ(boxes->texts().size(), 1u) << "the error, and no completion message";
-    EXPECT_TRUE(boxes->texts()[0].contains(u"Cannot find the object."_s));
+    EXPECT_EQ(boxes->texts(), QStringList{u"[Sales].[dbo].[t1] に対する app の INSERT 権限を取り消せませんでした。\n"
+                                          u"Cannot find the object."_s})
+        << "the error names what was not revoked, and no completion message follows";
     QStringList left;
     for (int r = 0; r < w->lstGrant->count(); ++r)
         left << w->lstGrant->item(r).subItems.value(0);

@@ -222,8 +222,8 @@ TEST_F(LoginWindowTest, Version8DeleteCommitsFirstAndStartsATransactionAfterward
         });
         w->actDelete->trigger();
         if (fails) {
-            EXPECT_EQ(told, u"LOGIN - app @ srv8.Sales\nCould not drop login 'app' as the user is currently logged in."_s)
-                << "the error box names the window it comes from";
+            EXPECT_EQ(told, u"ログイン app を削除できませんでした。\nCould not drop login 'app' as the user is currently logged in."_s)
+                << "the error box names what was not dropped";
         }
         QStringList steps;
         for (const QString& step : trace->steps.mid(from)) {

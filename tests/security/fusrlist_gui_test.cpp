@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QMdiArea>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -239,6 +241,91 @@ TEST_F(UserListTest, DeletingFiveUsersWithTwoRefusedRetriesThemAndKeepsThemSelec
     EXPECT_EQ(boxes->boxes()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(treeRebuilds(from), 0);
     EXPECT_EQ(selectedCaptions(*w->lstObject), QStringList{u"u2"_s});
+}
+
+TEST_F(UserListTest, ALoginThatCannotBeReadNamesTheReadAndStaysShut)
+{
+    struct Case {
+        const char* why;
+        bool fresh;          // 新規 instead of 開く on the listed login
+        QString statement;   // its query id or text
+        int number;
+        QString message;
+        QString told;
+    };
+    const QString defaultLanguage = u"select alias from master.dbo.syslanguages where langid = @@default_langid"_s;
+    const QString noLanguages =
+        u"The SELECT permission was denied on the object 'syslanguages', database 'mssqlsystemresource', schema 'sys'."_s;
+    const Case cases[] = {
+        {"the login's properties", false, u"login.qryLogin"_s, 208, u"Invalid object name 'sys.sql_logins'."_s,
+         u"ログイン app のプロパティを読み込めませんでした。\nログイン app を開けませんでした。\n"
+         u"Invalid object name 'sys.sql_logins'."_s},
+        {"a permission error blames the rights", false, u"login.qryLogin"_s, 229, noLanguages,
+         u"権限が不足している為、情報を表示する事が出来ません。\nログイン app を開けませんでした。\n"_s + noLanguages},
+        {"a new login's default language", true, defaultLanguage, 208, u"Invalid object name 'master.dbo.syslanguages'."_s,
+         u"既定の言語を読み込めませんでした。\n新しいログインを開けませんでした。\n"
+         u"Invalid object name 'master.dbo.syslanguages'."_s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QJsonArray entries{loginsOf(kV13, {{u"app"_s, u"2"_s, u"master"_s, u"False"_s, u"2020-01-01"_s}})};
+        QFile login(testDataDir() + u"/security/fixtures/login.json"_s);
+        ASSERT_TRUE(login.open(QIODevice::ReadOnly));
+        for (const QJsonValue& v : QJsonDocument::fromJson(login.readAll()).object().value(u"statements"_s).toArray())
+            entries << v;
+        const QJsonObject error{{u"number"_s, c.number}, {u"state"_s, u"42000"_s}, {u"message"_s, c.message}};
+        TfrmObject* owner = connect(answering(fixtureWith({u"master"_s, u"Sales"_s}, entries), c.statement,
+                                              QJsonObject{{u"error"_s, error}}),
+                                    u"srv-login%1"_s.arg(++n));
+        TfrmUserList* w = TfrmUserList::Create(*owner, QString());
+        ASSERT_EQ(w->lstObject->count(), 1);
+        w->lstObject->selectOnly(0);
+        w->UpdateActions();
+        MsgBoxRecorder boxes;
+        (c.fresh ? w->actNew : w->actOpen)->trigger();
+        EXPECT_EQ(boxes.texts(), QStringList{c.told});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            EXPECT_FALSE(sub->widget()->inherits("TfrmLogin")) << "no login window stays";
+    }
+}
+
+TEST_F(UserListTest, ARefusedDatabaseListIsNamedAndTheListDoesNotOpen)
+{
+    const QString offline = u"Database 'master' cannot be opened because it is offline."_s;
+    // The logon reads the databases once; the list's own read is refused.
+    TfrmObject* owner = connect(answeringAfterTheFirst(
+        fixtureWith({u"master"_s, u"Sales"_s}, {}), kDatabasesSql,
+        QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 942}, {u"state"_s, u"42000"_s}, {u"message"_s, offline}}}}));
+    const int before = int(main->mdiArea()->subWindowList().size());
+    MsgBoxRecorder boxes;
+    EXPECT_THROW(TfrmUserList::Create(*owner, QString()), SilentAbort) << "told once: the opener adds nothing";
+    EXPECT_EQ(boxes.texts(),
+              QStringList{u"データベースの一覧を読み込めませんでした。\nユーザー情報を開けませんでした。\n"_s + offline});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(int(main->mdiArea()->subWindowList().size()), before);
+}
+
+TEST_F(UserListTest, ARefusedDropNamesThePrincipalItCouldNotDrop)
+{
+    const QString loggedIn = u"Could not drop login 'app' as the user is currently logged in."_s;
+    TfrmObject* owner = connect(fixtureWith(
+        {u"master"_s, u"Sales"_s}, {loginsOf(kV13, {{u"app"_s, u"2"_s, u"master"_s, u"False"_s, u"2020-01-01"_s}}),
+                                    errorEntry(u"DROP LOGIN [app]"_s, loggedIn, 15434)}));
+    TfrmUserList* w = TfrmUserList::Create(*owner, QString());
+    ASSERT_EQ(w->lstObject->count(), 1);
+    w->lstObject->selectOnly(0);
+    w->UpdateActions();
+    std::optional<MsgBoxRecorder> boxes;
+    whenModal<TqvMsgDialog>([&](TqvMsgDialog& question) {
+        question.button(IDYES)->click();
+        boxes.emplace();
+    });
+    w->actDelete->trigger();
+    ASSERT_TRUE(boxes);
+    EXPECT_EQ(boxes->texts(), QStringList{u"ログイン app を削除できませんでした。\n"_s + loggedIn});
+    EXPECT_EQ(w->lstObject->count(), 1) << "the login stays listed";
 }
 
 TEST_F(UserListTest, Version8DropsAUserOutsideTheTransaction)

@@ -126,6 +126,27 @@ inline QJsonObject answering(QJsonObject fixture, const QString& sql, const QJso
     return fixture;
 }
 
+// The same for every read of that statement but the first, which answers once as the fixture
+// has it: a window opens, and its reload meets `answer`.
+inline QJsonObject answeringAfterTheFirst(QJsonObject fixture, const QString& sql, const QJsonObject& answer)
+{
+    QJsonObject first;
+    for (const QJsonValue& v : fixture.value(QStringLiteral("statements")).toArray()) {
+        const QJsonObject entry = v.toObject();
+        if (first.isEmpty()
+            && (entry.value(QStringLiteral("sql")).toString() == sql || entry.value(QStringLiteral("id")).toString() == sql))
+            first = entry;
+    }
+    fixture = answering(std::move(fixture), sql, answer);
+    if (first.isEmpty())
+        return fixture;
+    first.insert(QStringLiteral("once"), true);
+    QJsonArray statements = fixture.value(QStringLiteral("statements")).toArray();
+    statements.prepend(first);
+    fixture.insert(QStringLiteral("statements"), statements);
+    return fixture;
+}
+
 inline QJsonObject withValue(QJsonObject fixture, const QString& sql, const QJsonValue& value)
 {
     return answering(std::move(fixture), sql, QJsonObject{{QStringLiteral("rows"), QJsonArray{QJsonArray{value}}}});

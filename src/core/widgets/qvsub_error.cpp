@@ -26,9 +26,10 @@ QString NoRightsText()
     return u"権限が不足している為、情報を表示する事が出来ません。"_s;
 }
 
-QString ReadFailureMessage(const std::exception& e, const QString& whatFailed)
+QString ReadFailureMessage(const std::exception& e, const QString& whatFailed, const QString& consequence)
 {
-    return ErrorMessage(e, isPermissionError(e) ? NoRightsText() : whatFailed);
+    const QString headline = isPermissionError(e) ? NoRightsText() : whatFailed;
+    return ErrorMessage(e, consequence.isEmpty() ? headline : headline + u'\n' + consequence);
 }
 
 void ShowErrorBox(const std::exception& e, const QString& context)
@@ -36,14 +37,14 @@ void ShowErrorBox(const std::exception& e, const QString& context)
     MsgBox(ErrorMessage(e, context), MB_ICONERROR);
 }
 
-void RunRead(const std::function<void()>& read, const QString& whatFailed)
+void RunRead(const std::function<void()>& read, const QString& whatFailed, const QString& consequence)
 {
     try {
         read();
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        MsgBox(ReadFailureMessage(e, whatFailed), MB_ICONERROR);
+        MsgBox(ReadFailureMessage(e, whatFailed, consequence), MB_ICONERROR);
         throw SilentAbort();
     }
 }
@@ -56,6 +57,18 @@ bool TryRead(const std::function<void()>& read, const QString& whatFailed)
     } catch (const SilentAbort&) {
         // RunRead told the failure; the read alone ends.
         return false;
+    }
+}
+
+void RunOpen(const std::function<void()>& open, const QString& notOpened)
+{
+    try {
+        open();
+    } catch (const SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ShowErrorBox(e, notOpened);
+        throw SilentAbort();
     }
 }
 

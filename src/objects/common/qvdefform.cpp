@@ -9,6 +9,7 @@
 #include "core/qvsub_codeassist.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_action.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/qvdropdown.h"
 #include "objects/common/qvpagectl.h"
@@ -16,6 +17,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fmain_actions.h"
+#include "shell/fobject_open_model.h"
 #include "sqleditor/rmemo.h"
 #include "sqleditor/windowsize.h"
 
@@ -108,7 +110,10 @@ void TqvDefinitionForm::start(const DefinitionIdentity& id, TOpenMode mode)
         setCurrentPageQuietly(FirstPage(mode));
         SetIsNew(id.name.isEmpty());
     }
-    pagObjectChange();
+    {
+        const QScopedValueRollback opening(m_opening, true);
+        pagObjectChange();
+    }
     ShowChild();
 }
 
@@ -394,9 +399,10 @@ void TqvDefinitionForm::cmbDatabaseDropDown()
 {
     if (!OwnerForm())
         return;
+    // A list the server refuses leaves the box's list as it was.
     QStringList names;
-    OwnerForm()->GetDatabase(names);
-    refillDropDown(cmbDatabase, names);
+    if (TryRead([&] { OwnerForm()->GetDatabase(names); }, u"データベースの一覧を読み込めませんでした。"_s))
+        refillDropDown(cmbDatabase, names);
 }
 
 void TqvDefinitionForm::cmbSchemaDropDown()
@@ -404,8 +410,9 @@ void TqvDefinitionForm::cmbSchemaDropDown()
     if (!OwnerForm())
         return;
     QStringList names;
-    OwnerForm()->GetUser(names, cmbDatabase->currentText(), false);
-    refillDropDown(cmbSchema, names);
+    if (TryRead([&] { OwnerForm()->GetUser(names, cmbDatabase->currentText(), false); },
+                u"スキーマの一覧を読み込めませんでした。"_s))
+        refillDropDown(cmbSchema, names);
 }
 
 void TqvDefinitionForm::WMCodeAssist(int x, int y)
@@ -436,6 +443,23 @@ void TqvDefinitionForm::SetDataGenerator(DataGenerator generator)
 void TqvDefinitionForm::ShowError(const std::exception& e) const
 {
     ShowActionError(e, windowTitle());
+}
+
+QString TqvDefinitionForm::ObjectText() const
+{
+    const DefinitionIdentity id = Identity();
+    return ObjectNameText(ObjType(), id.schema, id.name);
+}
+
+QString TqvDefinitionForm::LoadFailureText() const
+{
+    return u"%1 の定義情報を読み込めませんでした。"_s.arg(ObjectText());
+}
+
+void TqvDefinitionForm::RunLoadRead(const std::function<void()>& read, const QString& whatFailed) const
+{
+    const DefinitionIdentity id = Identity();
+    RunRead(read, whatFailed, m_opening ? OpenFailureText(ObjType(), id.schema, id.name) : QString());
 }
 
 void TqvDefinitionForm::NotePartialLoad(const QString& serverText)

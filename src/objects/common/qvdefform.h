@@ -214,6 +214,16 @@ protected:
     // Runs the read of an optional part; a server error becomes a note.
     void LoadOptionalPart(const std::function<void()>& read);
 
+    // Runs a read of the load: a failure is told as whatFailed (or missing rights for a
+    // permission error), while the window is being opened with the line that it does not
+    // open, then the server's text; the load ends with SilentAbort.
+    void RunLoadRead(const std::function<void()>& read, const QString& whatFailed) const;
+    // What a failed read of the definition says: "テーブル sales.t の定義情報を読み込めません
+    // でした。" unless the window names its reads otherwise.
+    [[nodiscard]] virtual QString LoadFailureText() const;
+    // The object as the messages name it: "テーブル sales.t", "ログイン app".
+    [[nodiscard]] QString ObjectText() const;
+
     // Shows an error the way the program reports failures of a user's action, under the
     // window's caption, so the box says which window it comes from.
     void ShowError(const std::exception& e) const;
@@ -249,4 +259,5 @@ private:
     bool m_shownOnce = false;
     bool m_pageSwitching = false;
     bool m_loading = false;
+    bool m_opening = false;   // the first load, inside Open: its failure keeps the window shut
 };

@@ -5,6 +5,7 @@
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/formenv.h"
@@ -116,6 +117,6 @@ void TqvDefinitionForm::actDeleteExecute()
         SetModified(false);
         close();
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowErrorBox(e, u"%1 を削除できませんでした。"_s.arg(ObjectText()));
     }
 }

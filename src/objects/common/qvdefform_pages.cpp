@@ -31,7 +31,10 @@ void TqvDefinitionForm::LoadObject(bool drop)
     const WaitCursor wait;
     lblLoadNote->clear();
     lblLoadNote->hide();
-    if (!IsNew() && !LoadDefinition()) {
+    bool found = true;
+    if (!IsNew())
+        RunLoadRead([&] { found = LoadDefinition(); }, LoadFailureText());
+    if (!found) {
         if (SourceMode == smShow)
             MsgBox(NotFoundMessage(), MB_ICONERROR);
         throw SilentAbort();

@@ -8,6 +8,7 @@
 #include "controls/qvimagelist.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/tables/ftable_const_build.h"
 #include "objects/tables/ftable_load.h"
@@ -217,16 +218,18 @@ void TfrmTable::runConstraintCommand(const ConstraintListCommand& command)
     const int flags = MB_ICONQUESTION | MB_YESNO | (command.defaultNo ? MB_DEFBUTTON2 : 0);
     if (MsgBox(command.question, flags) != IDYES)
         return;
-    // A refused statement is shown; the list stays as it was.
-    runAction([&] {
-        {
+    // A refused statement is told under what it did not do; the list stays as it was.
+    const bool ran = RunUserAction(
+        [&] {
             const WaitCursor wait;
             owner->ExecuteSQL(command.sql);
-        }
-        if (!command.done.isEmpty())
-            MsgBox(command.done, MB_ICONINFORMATION);
-        reloadConstraints();
-    });
+        },
+        command.failed);
+    if (!ran)
+        return;
+    if (!command.done.isEmpty())
+        MsgBox(command.done, MB_ICONINFORMATION);
+    (void)TryRead([this] { reloadConstraints(); }, u"%1 の制約の一覧を読み込めませんでした。"_s.arg(ObjectText()));
 }
 
 void TfrmTable::reloadConstraints()

@@ -17,6 +17,16 @@ QString tableName(const ConstraintListTable& table, const ScriptEnv& env)
     return env.BracketRawName(table.schema) + u'.' + env.BracketRawName(table.name);
 }
 
+// The node's kind as the messages name it.
+QString nodeKindWord(const ConstraintNode& node)
+{
+    switch (node.image) {
+    case kIndexImage: return u"インデックス"_s;
+    case kTriggerImage: return u"トリガー"_s;
+    default: return u"制約"_s;
+    }
+}
+
 } // namespace
 
 ConstraintMenuState constraintMenuState(bool tableIsNew, const std::optional<ConstraintListSelection>& selection,
@@ -71,6 +81,7 @@ ConstraintListCommand constraintListDropCommand(const ConstraintListTable& table
         return {};
     }
     command.sql = env.Use(table.database) + statement;
+    command.failed = u"%1 %2 を削除できませんでした。"_s.arg(nodeKindWord(node), node.name);
     return command;
 }
 
@@ -102,5 +113,7 @@ ConstraintListCommand constraintListSwitchCommand(const ConstraintListTable& tab
     // The trigger's own name is resolved in the session's database, so its statements need
     // the "use" line as much as the others.
     command.sql = env.Use(table.database) + statement;
+    command.failed = u"%1 %2 を%3にできませんでした。"_s.arg(nodeKindWord(node), node.name,
+                                                           enable ? u"有効"_s : u"無効"_s);
     return command;
 }

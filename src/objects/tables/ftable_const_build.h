@@ -45,13 +45,14 @@ struct ConstraintListTable {
 };
 
 // A command of the list: its Yes/No question, which button is the default, the statement
-// ("use" line included; empty for a node of no known kind) and the message once it ran
-// ("" for none).
+// ("use" line included; empty for a node of no known kind), the message once it ran ("" for
+// none) and the line a refused statement is told under ("制約 CK_a を無効にできませんでした。").
 struct ConstraintListCommand {
     QString question;
     bool defaultNo = false;
     QString sql;
     QString done;
+    QString failed;
 
     bool operator==(const ConstraintListCommand&) const = default;
 };

@@ -352,4 +352,16 @@ TEST(ReadFailureMessage, BlamesRightsOnlyForAPermissionError)
     }
 }
 
+TEST(ReadFailureMessage, WhatTheFailureKeptFromHappeningStandsBeforeTheServersText)
+{
+    const QString notOpened = u"データベース Sales を開けませんでした。"_s;
+    const DbError offline(DbError::Info{942, u"42000"_s, u"Database 'Sales' is offline."_s, 1, true});
+    EXPECT_EQ(ReadFailureMessage(offline, u"データベース Sales のファイル情報を読み込めませんでした。"_s, notOpened),
+              u"データベース Sales のファイル情報を読み込めませんでした。\n"_s + notOpened
+                  + u"\nDatabase 'Sales' is offline."_s);
+    const DbError refused(DbError::Info{916, u"42000"_s, u"not able to access the database"_s, 1, true});
+    EXPECT_EQ(ReadFailureMessage(refused, u"データベース Sales のファイル情報を読み込めませんでした。"_s, notOpened),
+              NoRightsText() + u'\n' + notOpened + u"\nnot able to access the database"_s);
+}
+
 } // namespace qvsub_msg_test

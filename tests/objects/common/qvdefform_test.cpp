@@ -22,6 +22,8 @@
 #include "shell/fddlpreview.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
+#include "shell/shell_sql.h"
+#include "support/msgboxrecorder.h"
 #include "support/menubutton.h"
 
 #include <QCoreApplication>
@@ -295,9 +297,50 @@ TEST_F(DefinitionFormTest, PaintingIsOnAgainAfterAFailingLoad)
     QString text;
     answer(IDOK, &text);
     EXPECT_TRUE(w->ChangePage(w->pagObject->indexOf(w->tabSource)));
-    EXPECT_EQ(text, u"VIEW - Sales.dbo.v1 @ srv.Sales\nload failed"_s) << "the box names the window it comes from";
+    EXPECT_EQ(text, u"ビュー dbo.v1 の定義情報を読み込めませんでした。\nload failed"_s) << "the box names what was read";
     EXPECT_TRUE(w->updatesEnabled());
     EXPECT_FALSE(w->Modified());
+}
+
+TEST_F(DefinitionFormTest, ANameListTheServerRefusesIsNamedAndTheBoxKeepsItsText)
+{
+    const QString refused = u"Invalid object name 'sys.schemas'."_s;
+    const QJsonObject error{
+        {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"state"_s, u"42S02"_s}, {u"message"_s, refused}}}};
+    const ServerKind v13{13, false, 13};
+    const QString schemas = UserListSql(v13, u"Sales"_s, false);
+    QJsonObject schemasRefused = readFixture(u"defform-v13.json"_s);
+    QJsonArray statements = schemasRefused.value(u"statements"_s).toArray();
+    statements << QJsonObject{{u"sql"_s, schemas}, {u"error"_s, error.value(u"error"_s)}};
+    schemasRefused.insert(u"statements"_s, statements);
+    const struct {
+        const char* why;
+        QJsonObject fixture;
+        TqvComboBox* TqvDefinitionForm::*box;
+        QString told;
+    } cases[] = {
+        // The logon reads the databases once; the drop-down's read is refused.
+        {"the databases", answeringAfterTheFirst(readFixture(u"defform-v13.json"_s), DatabaseListSql(v13), error),
+         &TqvDefinitionForm::cmbDatabase, u"データベースの一覧を読み込めませんでした。\n"_s + refused},
+        {"the schemas", schemasRefused, &TqvDefinitionForm::cmbSchema,
+         u"スキーマの一覧を読み込めませんでした。\n"_s + refused},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrmObject* other = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv%1"_s.arg(++n),
+                                               std::make_unique<ScriptedConnection>(c.fixture, script));
+        CommentWindow* w =
+            TqvDefinitionForm::Open<CommentWindow>(*other, viewKind(), {u"Sales"_s, u"dbo"_s, u"v1"_s, {}}, omDefine);
+        TqvComboBox* box = w->*c.box;
+        const QString text = box->currentText();
+        MsgBoxRecorder boxes;
+        box->showPopup();
+        box->hidePopup();
+        EXPECT_EQ(boxes.texts(), QStringList{c.told}) << "the list, not the window's caption";
+        EXPECT_EQ(box->currentText(), text);
+        w->close();
+    }
 }
 
 TEST_F(DefinitionFormTest, ReloadAsksBeforeDroppingEdits)

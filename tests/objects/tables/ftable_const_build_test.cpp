@@ -98,7 +98,7 @@ TEST(ConstraintListCommands, DropStatementsAskWithNoPreselected)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         const ConstraintListCommand command = constraintListDropCommand(kTable, c.node, envOf(c.azure, c.bracketAlways));
-        EXPECT_EQ(command, (ConstraintListCommand{c.question, true, c.sql, c.done}));
+        EXPECT_EQ(command, (ConstraintListCommand{c.question, true, c.sql, c.done, command.failed}));
     }
 }
 
@@ -132,7 +132,30 @@ TEST(ConstraintListCommands, EnableAndDisableAskWithYesPreselectedAndTellNothing
         SCOPED_TRACE(c.why);
         const ConstraintListCommand command =
             constraintListSwitchCommand(kTable, c.node, c.enable, envOf(false, c.bracketAlways));
-        EXPECT_EQ(command, (ConstraintListCommand{c.question, false, c.sql, QString()}));
+        EXPECT_EQ(command, (ConstraintListCommand{c.question, false, c.sql, QString(), command.failed}));
+    }
+}
+
+TEST(ConstraintListCommands, ARefusalIsToldUnderWhatTheCommandDidNotDo)
+{
+    const ScriptEnv env = envOf(false, true);
+    const struct {
+        const char* why;
+        ConstraintListCommand command;
+        QString failed;
+    } cases[] = {
+        {"a constraint dropped", constraintListDropCommand(kTable, node(66, u"CK_a"_s), env),
+         u"制約 CK_a を削除できませんでした。"_s},
+        {"an index dropped", constraintListDropCommand(kTable, node(46, u"IX_a"_s), env),
+         u"インデックス IX_a を削除できませんでした。"_s},
+        {"a check disabled", constraintListSwitchCommand(kTable, node(66, u"CK_a"_s), false, env),
+         u"制約 CK_a を無効にできませんでした。"_s},
+        {"a trigger enabled", constraintListSwitchCommand(kTable, node(57, u"TR_a"_s), true, env),
+         u"トリガー TR_a を有効にできませんでした。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(c.command.failed, c.failed);
     }
 }
 

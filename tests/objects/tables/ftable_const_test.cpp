@@ -224,10 +224,34 @@ TEST_F(TableConstraintListTest, ARefusedDropShowsTheServersErrorAndKeepsTheList)
     answerBox(IDOK, &error);
     w->mnuConstDelete->trigger();
     EXPECT_EQ(question.text, u"制約を削除しますか？"_s);
-    EXPECT_TRUE(error.text.contains(u"'CK_qty' is not a constraint."_s)) << error.text.toStdString();
+    EXPECT_EQ(error.text, u"制約 CK_qty を削除できませんでした。\n'CK_qty' is not a constraint."_s)
+        << "what was not dropped, then the server's text";
     EXPECT_EQ(error.icon, QMessageBox::Critical);
     EXPECT_EQ(callCount(u"table.qryConst1"_s), loads) << "no reload";
     EXPECT_EQ(w->lstConst->topLevelItem(0)->child(0)->text(0), u"CK_qty"_s);
+}
+
+TEST_F(TableConstraintListTest, ARefusedDisableNamesTheConstraintItDidNotSwitch)
+{
+    const QString noTable =
+        u"Cannot find the object \"dbo.Orders\" because it does not exist or you do not have permissions."_s;
+    QJsonObject refused = statement(u"alter table [dbo].[Orders] nocheck constraint [CK_qty]"_s);
+    refused.insert(u"error"_s, QJsonObject{{u"number"_s, 1088}, {u"state"_s, u"42000"_s}, {u"message"_s, noTable}});
+    TfrmObject* owner = connect({refused});
+    TfrmTable* w = open(owner);
+    select(w, 0);
+    w->popConstPopup();
+    ASSERT_TRUE(w->mnuConstDisable->isEnabled());
+    const size_t loads = callCount(u"table.qryConst1"_s);
+    Box question;
+    Box error;
+    answerBox(IDYES, &question);
+    answerBox(IDOK, &error);
+    w->mnuConstDisable->trigger();
+    EXPECT_EQ(question.text, u"制約を無効にしますか？"_s);
+    EXPECT_EQ(error.text, u"制約 CK_qty を無効にできませんでした。\n"_s + noTable);
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(callCount(u"table.qryConst1"_s), loads) << "no reload";
 }
 
 TEST_F(TableConstraintListTest, EnableAsksWithYesPreselectedAndTellsNothing)
