@@ -3,6 +3,7 @@
 // several), and every refusal is told while the program goes on. The tree's change timer may
 // fire while the open runs (an Esc poll before each object, the failure box): the list keeps
 // the rows the user picked until the open has ended, and shows the new node afterwards.
+#include "core/widgets/qvsub_error.h"
 #include "app/appinstall.h"
 #include "controls/qvcomctrls.h"
 #include "core/widgets/qvmsgdlg.h"
@@ -94,9 +95,14 @@ protected:
             QTest::mouseClick(box.button(IDOK), Qt::LeftButton);
         });
     }
+    // What was read (or, for a permission error, the missing rights), that the window did not
+    // open, then the server's text.
     static QString refusal(const QString& name, const QString& serverText)
     {
-        return OpenFailureText(52, u"dbo"_s, name) + u'\n' + serverText;
+        const QString headline = serverText == kTotalRefused
+                                     ? NoRightsText()
+                                     : u"ファンクション dbo.%1 の定義情報を読み込めませんでした。"_s.arg(name);
+        return headline + u'\n' + OpenFailureText(52, u"dbo"_s, name) + u'\n' + serverText;
     }
 
     TfrmObject* owner = nullptr;
