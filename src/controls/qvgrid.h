@@ -59,7 +59,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void fillPickList();
+    // False when the window's answer ended the edit (this editor is then closed or gone).
+    [[nodiscard]] bool fillPickList();
     void completeFromPickList();
 
     TqvStringGrid* m_grid;

@@ -138,7 +138,10 @@ TqvInplaceEditor::TqvInplaceEditor(TqvStringGrid* grid, TqvGridEditStyle style, 
         });
     } else if (isPickList()) {
         QAction* button = addAction(glyphIcon(u"▼"_s, palette()), QLineEdit::TrailingPosition);
-        connect(button, &QAction::triggered, this, &TqvInplaceEditor::dropDown);
+        // The window fills the list, and a read that fails shows a box, which takes the focus
+        // and so closes and deletes this editor: the list drops once the button's mouse
+        // release has returned.
+        connect(button, &QAction::triggered, this, &TqvInplaceEditor::dropDown, Qt::QueuedConnection);
         m_items = new QStringListModel(this);
         m_completer = new QCompleter(m_items, this);
         m_completer->setWidget(this);
@@ -172,11 +175,17 @@ void TqvInplaceEditor::InputComplite()
         setText(stored);
 }
 
-void TqvInplaceEditor::fillPickList()
+bool TqvInplaceEditor::fillPickList()
 {
     QStringList items;
+    // A box the window shows on a failed read takes the focus, which ends this edit and
+    // deletes this editor inside the box's own event loop: nothing of it is touched then.
+    const QPointer<TqvInplaceEditor> self(this);
     emit m_grid->OnGetPickListitems(m_col, m_row, items);
+    if (!self || isHidden())
+        return false;
     m_items->setStringList(items);
+    return true;
 }
 
 QStringList TqvInplaceEditor::pickList() const
@@ -186,9 +195,8 @@ QStringList TqvInplaceEditor::pickList() const
 
 void TqvInplaceEditor::dropDown()
 {
-    if (!m_completer)
+    if (!m_completer || !fillPickList())
         return;
-    fillPickList();
     m_completer->setCompletionPrefix(QString());
     m_completer->complete(rect());
 }
@@ -214,7 +222,8 @@ void TqvInplaceEditor::mouseDoubleClickEvent(QMouseEvent* event)
         QLineEdit::mouseDoubleClickEvent(event);
         return;
     }
-    fillPickList();
+    if (!fillPickList())
+        return;
     const QStringList items = m_items->stringList();
     if (items.size() < 2)
         return;
@@ -229,7 +238,8 @@ void TqvInplaceEditor::mouseDoubleClickEvent(QMouseEvent* event)
 void TqvInplaceEditor::completeFromPickList()
 {
     const QString prefix = text().left(cursorPosition());
-    fillPickList();
+    if (!fillPickList())
+        return;
     for (const QString& item : m_items->stringList()) {
         if (item.startsWith(prefix, Qt::CaseInsensitive)) {
             setText(item);

@@ -184,7 +184,9 @@ void TfrmLogin::connectControls()
         connect(radio, &QRadioButton::clicked, this, [this] { rdoPassClick(); });
     connect(grdUser, &TqvStringGrid::OnSetEditText, this, &TfrmLogin::grdUserSetEditText);
     connect(grdUser->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { grdUserSelectCell(current.column(), current.row()); });
+            [this](const QModelIndex& current) {
+                grdUserSelectCell(current.column() + grdUser->FixedCols(), current.row() + grdUser->FixedRows());
+            });
     connect(
         grdUser, &TqvStringGrid::OnGetPickListitems, this,
         [this](int col, int row, QStringList& items) {

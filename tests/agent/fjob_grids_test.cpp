@@ -10,14 +10,18 @@
 #include "core/qvsub.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
+#include "support/cellbutton.h"
 #include "support/msgboxrecorder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 
 #include <functional>
 
@@ -194,19 +198,88 @@ TEST_F(JobGrids, PickListsOfTheStepGrid)
     EXPECT_EQ(items.first(), u"次のステップに進む"_s);
 }
 
+// The command cell's "…": the editor gets the step's database and its OK replaces the cell.
+// The real editor is modal and takes the focus from the cell, closing the cell's editor while
+// the button's click is being handled; the window runs on whether it is cancelled or not.
 TEST_F(JobGrids, TheCommandEditorReplacesTheCell)
 {
-    TfrmJob* w = open(u"Nightly"_s);
+    QPointer<TfrmJob> w = open(u"Nightly"_s);
     QString database;
     TfrmJob::SetCommandEditor([&database](TfrmObject&, const QString& db, QString& command) {
         database = db;
         command = u"EXEC dbo.other"_s;
         return 1;
     });
-    w->grdStep->setCurrentCell(jscCommand, 1);
-    w->grdStepEditButtonClick();
+    ASSERT_NE(openCellEditor(*w->grdStep, jscCommand, 1), nullptr);
+    ASSERT_EQ(w->grdStep->InplaceEditor()->editStyle(), geEllipsis);
+    clickCellButton(*w->grdStep);
     EXPECT_EQ(database, u"Sales"_s);
     EXPECT_EQ(w->grdStep->Cells(jscCommand, 1), u"EXEC dbo.other"_s);
+    EXPECT_TRUE(w->Modified());
+
+    TfrmJob::SetCommandEditor({});
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "cancelled");
+        w->SetModified(false);
+        clickCellButtonAnswering<TfrmSqlMemo>(*w->grdStep, jscCommand, 1, [ok](TfrmSqlMemo& d) {
+            d.txtComment->setText(u"EXEC dbo.third"_s);
+            (ok ? d.btnOk : d.btnCancel)->click();
+        });
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->grdStep->Cells(jscCommand, 1), ok ? u"EXEC dbo.third"_s : u"EXEC dbo.other"_s);
+        EXPECT_EQ(w->Modified(), ok);
+    }
+}
+
+// The database cell's "▼": a list the server refuses is told in a box, which takes the focus
+// from the cell (closing its editor) while the editor is still asking for the list; a list it
+// reads drops, a picked name fills the cell and Escape leaves it as it was.
+TEST_F(JobGrids, TheStepsDatabaseListIsToldWhenRefusedAndPickedFrom)
+{
+    const QString list = u"select name from master.dbo.sysdatabases where has_dbaccess(name) = 1"_s;
+    const QString refusal = u"The SELECT permission was denied on the object 'sysdatabases'."_s;
+    // The logon reads the list first.
+    connectAnswering({QJsonObject{{u"sql"_s, list},
+                                  {u"once"_s, true},
+                                  {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}}}},
+                                  {u"rows"_s, QJsonArray{QJsonArray{u"Sales"_s}}}},
+                      refusedOnce(list, 229, refusal)},
+                     u"job.json"_s);
+    QPointer<TfrmJob> w = TfrmJob::Create(*owner, u"Nightly"_s);
+    ASSERT_EQ(w->grdStep->Cells(jscDatabase, 1), u"Sales"_s);
+    const auto clickDropButton = [&w] {
+        ASSERT_NE(openCellEditor(*w->grdStep, jscDatabase, 1), nullptr);
+        ASSERT_EQ(w->grdStep->InplaceEditor()->editStyle(), gePickList);
+        clickCellButton(*w->grdStep);
+        ASSERT_TRUE(w);
+    };
+    QStringList told;
+    answerWhenActive<TqvMsgDialog>([&told](TqvMsgDialog& box) {
+        told << box.message();
+        box.button(IDOK)->click();
+    });
+    clickDropButton();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().endsWith(refusal)) << told.front().toStdString();
+    EXPECT_FALSE(w->grdStep->isEditorShowing());
+    EXPECT_EQ(w->grdStep->Cells(jscDatabase, 1), u"Sales"_s);
+
+    clickDropButton();
+    TqvInplaceEditor* editor = w->grdStep->InplaceEditor();
+    ASSERT_TRUE(editor->isDroppedDown());
+    EXPECT_EQ(editor->pickList(), (QStringList{u"Archive"_s, u"master"_s, u"model"_s, u"msdb"_s, u"Sales"_s, u"tempdb"_s}));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(editor->isDroppedDown());
+    EXPECT_EQ(editor->text(), u"Sales"_s);
+    EXPECT_FALSE(w->Modified());
+
+    clickDropButton();
+    editor = w->grdStep->InplaceEditor();
+    ASSERT_TRUE(editor->isDroppedDown());
+    ASSERT_TRUE(pickFromDroppedList(u"msdb"_s));
+    EXPECT_EQ(editor->text(), u"msdb"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(w->grdStep->Cells(jscDatabase, 1), u"msdb"_s);
     EXPECT_TRUE(w->Modified());
 }
 
@@ -278,15 +351,30 @@ TEST_F(JobGrids, RefusedScheduleReadsAreToldWithWhatTheyRead)
     }
 }
 
+// The day cell's "…" on a weekly row opens the days dialog, modal: it takes the focus from
+// the cell, closing the cell's editor while the button's click is being handled.
 TEST_F(JobGrids, WeeklyRowsGetADayAndTheDialogRefusesNone)
 {
-    TfrmJob* w = open(u"Nightly"_s);
+    QPointer<TfrmJob> w = open(u"Nightly"_s);
     w->grdSchedule->SetEditText(ScheduleRow::colUnit, 1, u"週ごと"_s);
     EXPECT_EQ(w->grdSchedule->Cells(ScheduleRow::colDay, 1), u"日"_s);
     EXPECT_EQ(w->grdSchedule->Objects(kScheduleDayValueColumn, 1), QVariant(kDefaultWeeklyDays));
+    const auto clickDayButton = [&w] {
+        ASSERT_NE(openCellEditor(*w->grdSchedule, ScheduleRow::colDay, 1), nullptr);
+        ASSERT_EQ(w->grdSchedule->InplaceEditor()->editStyle(), geEllipsis);
+        clickCellButton(*w->grdSchedule);
+        ASSERT_TRUE(w);
+    };
+
+    answerWhenActive<TqvMsgDialog>([](TqvMsgDialog& box) {
+        box.checkBoxes().at(2)->setChecked(true);   // 火曜日
+        box.button(IDCANCEL)->click();
+    });
+    clickDayButton();
+    EXPECT_EQ(w->grdSchedule->Cells(ScheduleRow::colDay, 1), u"日"_s) << "cancelled";
 
     QStringList texts;
-    whenModal<TqvMsgDialog>([&texts](TqvMsgDialog& box) {
+    answerWhenActive<TqvMsgDialog>([&texts](TqvMsgDialog& box) {
         texts << box.message();
         for (QCheckBox* c : box.checkBoxes())
             c->setChecked(false);
@@ -296,15 +384,15 @@ TEST_F(JobGrids, WeeklyRowsGetADayAndTheDialogRefusesNone)
         });
         box.button(IDOK)->click();
     });
-    EXPECT_FALSE(w->EditWeekDays(1));
+    clickDayButton();
     EXPECT_EQ(texts, (QStringList{u"曜日の設定"_s, u"曜日はどれか一日を必ず選択してください"_s}));
     EXPECT_EQ(w->grdSchedule->Cells(ScheduleRow::colDay, 1), u"日"_s);
 
-    whenModal<TqvMsgDialog>([](TqvMsgDialog& box) {
+    answerWhenActive<TqvMsgDialog>([](TqvMsgDialog& box) {
         box.checkBoxes().at(1)->setChecked(true);   // 月曜日
         box.button(IDOK)->click();
     });
-    EXPECT_TRUE(w->EditWeekDays(1));
+    clickDayButton();
     EXPECT_EQ(w->grdSchedule->Cells(ScheduleRow::colDay, 1), u"日, 月"_s);
     EXPECT_EQ(w->grdSchedule->Objects(kScheduleDayValueColumn, 1), QVariant(3));
 }

@@ -1,11 +1,18 @@
 #include "controls/qvgrid.h"
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvsub_msg.h"
+#include "support/cellbutton.h"
 #include "support/qvtest.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 namespace qvgrid_test {
 
@@ -315,6 +322,45 @@ TEST_F(StringGridTest, PickListCompletesTypedPrefixAndEditorsCarryTheirButtons)
     EXPECT_EQ(button.count(), 0) << "the window hears of the click once the click has returned";
     QCoreApplication::processEvents();
     EXPECT_EQ(button.count(), 1);
+}
+
+// A pick list the window cannot read is told in a box, which takes the focus and so ends
+// the edit: the view deletes the editor while the box runs, inside whichever of the editor's
+// own handlers asked for the list. The grid runs on, with what the user had typed.
+TEST_F(StringGridTest, APickListReadThatShowsABoxEndsOnlyTheEdit)
+{
+    fill();
+    grid.SetEditStyles(1, gePickList);
+    QObject::connect(&grid, &TqvStringGrid::OnGetPickListitems, &grid, [](int, int, QStringList& items) {
+        items.clear();
+        MsgBox(u"一覧を取得できませんでした。"_s, MB_ICONWARNING);
+    });
+    struct Road {
+        const char* why;
+        std::function<void(TqvInplaceEditor&)> ask;
+        QString cell;   // what the cell holds after
+    };
+    const Road roads[] = {
+        {"its ▼ button", [](TqvInplaceEditor& e) { clickButtonOf(&e); }, u"1-1"_s},
+        {"Alt+Down", [](TqvInplaceEditor& e) { QTest::keyClick(&e, Qt::Key_Down, Qt::AltModifier); }, u"1-1"_s},
+        {"a double click", [](TqvInplaceEditor& e) { QTest::mouseDClick(&e, Qt::LeftButton); }, u"1-1"_s},
+        {"a typed letter", [](TqvInplaceEditor& e) { QTest::keyClick(&e, Qt::Key_X); }, u"x"_s},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.why);
+        QPointer<TqvInplaceEditor> editor = openCellEditor(grid, 1, 1);
+        ASSERT_NE(editor, nullptr);
+        QStringList told;
+        answerWhenActive<TqvMsgDialog>([&told](TqvMsgDialog& box) {
+            told << box.message();
+            box.button(IDOK)->click();
+        });
+        road.ask(*editor);
+        settleAfterClick();
+        EXPECT_EQ(told, QStringList{u"一覧を取得できませんでした。"_s});
+        EXPECT_FALSE(grid.isEditorShowing());
+        EXPECT_EQ(grid.Cells(1, 1), road.cell);
+    }
 }
 
 TEST_F(StringGridTest, OneCellsDrawHookLeavesThePainterAsItFoundIt)

@@ -13,6 +13,7 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "platform/db/dbscripted.h"
 #include "platform/db/sqliteodbc.h"
+#include "support/cellbutton.h"
 #include "support/qvtest.h"
 
 #include <QApplication>
@@ -273,19 +274,38 @@ TEST_F(FrameEditTest, CtrlZeroAndTheTextDialogReachTheDatabaseOnlyWithTheToggleD
     f->qryData.post();
     EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"(null)"_s, u"b"_s}));
 
-    // The text dialog: an unchanged OK leaves the record alone, an edit is written.
-    f->qryData.next();
-    whenModal<TfrmMemo>([](TfrmMemo& dlg) { dlg.btnOk->click(); });
-    f->grdData1EditButtonClick();
-    EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
-    whenModal<TfrmMemo>([](TfrmMemo& dlg) {
-        dlg.txtComment->setText(u"two\r\nlines"_s);
-        dlg.btnOk->click();
-    });
-    f->grdData1EditButtonClick();
+    // The text dialog behind the cell's button: an unchanged OK or a cancelled edit leaves
+    // the record alone, an edit is written.
+    f->resize(400, 300);
+    f->show();
+    for (const auto& [text, ok] : {std::pair(u"b"_s, true), std::pair(u"not this"_s, false)}) {
+        clickCellButtonAnswering<TfrmMemo>(*f->grdData1, 1, 1, memoAnswer(text, ok));
+        EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+        EXPECT_EQ(f->qryData.field(1).asString(), u"b"_s);
+    }
+    clickCellButtonAnswering<TfrmMemo>(*f->grdData1, 1, 1, memoAnswer(u"two\r\nlines"_s, true));
     ASSERT_EQ(f->qryData.state(), DataSet::State::Edit);
     f->qryData.post();
     EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"(null)"_s, u"two\r\nlines"_s}));
+}
+
+// The record-per-column grid's cells carry the same button: the field runs down, the
+// record across.
+TEST_F(FrameEditTest, TheRecordPerColumnGridsCellButtonOpensTheTextDialog)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(2);
+    auto f = open(*db, u"select id, s from k"_s, true);
+    f->btnGridType->trigger();
+    ASSERT_TRUE(f->grdData2->isVisibleTo(f.get()));
+    f->resize(400, 300);
+    f->show();
+    clickCellButtonAnswering<TfrmMemo>(*f->grdData2, 1, 1, memoAnswer(u"not this"_s, false));
+    EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+    clickCellButtonAnswering<TfrmMemo>(*f->grdData2, 1, 1, memoAnswer(u"across"_s, true));
+    ASSERT_EQ(f->qryData.state(), DataSet::State::Edit);
+    f->qryData.post();
+    EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"a"_s, u"across"_s}));
 }
 
 TEST_F(FrameEditTest, ATitleDoubleClickSortsOnceAndTheNextOnACellOpensTheEditor)
@@ -420,12 +440,19 @@ protected:
     }
 
     static QDateTime stored(TfraData& f) { return f.qryData.field(0).value().toDateTime(); }
+
+    // The date cell's button, clicked as a user does.
+    static void clickDateButton(TfraData& f)
+    {
+        ASSERT_NE(openCellEditor(*f.grdData1, 0, 0), nullptr);
+        clickCellButton(*f.grdData1);
+    }
 };
 
 TEST_F(DateEditorTest, AFractionIsLeftOutOfThePickerAndKeptInThePickedValue)
 {
     auto f = frameOn(u"2024-03-05 06:07:08.123"_s);
-    f->grdData1EditButtonClick();
+    clickDateButton(*f);
     ASSERT_TRUE(f->dtpInputDate->isVisible());
     EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8)));
     EXPECT_EQ(f->dtpInputDate->displayFormat(), Option.DateFormat + u' ' + Option.TimeFormat);
@@ -441,7 +468,7 @@ TEST_F(DateEditorTest, TwoDigitYearsDoNotMoveAPickedDateByACentury)
     for (const QDate day : {QDate(1949, 12, 31), QDate(2049, 12, 31)}) {
         SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
         auto f = frameOn(u"2000-06-15 10:00:00"_s);
-        f->grdData1EditButtonClick();
+        clickDateButton(*f);
         pick(*f, day);
         EXPECT_EQ(stored(*f), QDateTime(day, QTime(10, 0)));
     }
@@ -450,7 +477,15 @@ TEST_F(DateEditorTest, TwoDigitYearsDoNotMoveAPickedDateByACentury)
 TEST_F(DateEditorTest, ANullOpensOnTodayWithoutTextUntilADayIsPicked)
 {
     auto f = frameOn(QString());
-    f->grdData1EditButtonClick();
+    // The calendar closed without a day keeps the NULL.
+    clickDateButton(*f);
+    ASSERT_TRUE(f->dtpInputDate->Dropped());
+    QTest::keyClick(f->dtpInputDate->calendarWidget()->window(), Qt::Key_Escape);
+    EXPECT_FALSE(f->dtpInputDate->isVisible());
+    EXPECT_TRUE(f->qryData.field(0).isNull());
+    EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+
+    clickDateButton(*f);
     ASSERT_TRUE(f->dtpInputDate->isVisible());
     EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
     EXPECT_TRUE(f->dtpInputDate->Blank());

@@ -17,14 +17,19 @@
 #include "shell/fddlpreview.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
+#include "shell/shell_sql.h"
 #include "sqleditor/rmemo.h"
+#include "support/cellbutton.h"
 #include "support/msgboxrecorder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
+#include <QPointer>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 namespace flogin_gui_test {
@@ -288,6 +293,51 @@ TEST_F(LoginWindowTest, ANameTypedInBracketsIsTheNameInsideAndOneFromTheServerIs
     EXPECT_FALSE(fresh->IsNew()) << "the reload found the login under the name inside the brackets";
     EXPECT_EQ(fresh->txtName->text(), u"new one"_s);
     EXPECT_EQ(fresh->windowTitle(), u"LOGIN - new one @ srv.Sales"_s);
+}
+
+// A mapped database's default schema is picked from the "▼" of its cell, whose list the
+// server reads: a picked schema fills the cell, Escape leaves it as it was. Whether a cell
+// takes text follows its own row's mapping.
+TEST_F(LoginWindowTest, TheDefaultSchemaIsPickedFromTheCellsList)
+{
+    QJsonObject f = securityFixture(u"login.json"_s);
+    QJsonArray statements = f.value(u"statements"_s).toArray();
+    statements << QJsonObject{{u"sql"_s, UserListSql(owner->serverKind(), u"Sales"_s, false)},
+                              {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}}}},
+                              {u"rows"_s, QJsonArray{QJsonArray{u"dbo"_s}, QJsonArray{u"sales"_s}}}};
+    f.insert(u"statements"_s, statements);
+    TfrmObject* list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                          std::make_unique<ScriptedConnection>(f, script));
+    QPointer<TfrmLogin> w = TfrmLogin::Create(*list, u"app"_s, omDefine);
+    const int row = rowOf(*w, u"Sales"_s);
+    ASSERT_GT(row, 0);
+    ASSERT_EQ(w->grdUser->Cells(3, row), u"dbo"_s);
+    const auto dropSchemas = [&w, row] {
+        ASSERT_NE(openCellEditor(*w->grdUser, 3, row), nullptr);
+        ASSERT_EQ(w->grdUser->InplaceEditor()->editStyle(), gePickList);
+        clickCellButton(*w->grdUser);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w->grdUser->InplaceEditor()->isDroppedDown());
+        EXPECT_EQ(w->grdUser->InplaceEditor()->pickList(), (QStringList{u"dbo"_s, u"sales"_s}));
+    };
+
+    dropSchemas();
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(w->grdUser->InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(w->grdUser->Cells(3, row), u"dbo"_s);
+    EXPECT_FALSE(w->Modified());
+
+    dropSchemas();
+    ASSERT_TRUE(pickFromDroppedList(u"sales"_s));
+    EXPECT_EQ(w->grdUser->InplaceEditor()->text(), u"sales"_s);
+    QTest::keyClick(w->grdUser->InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(w->grdUser->Cells(3, row), u"sales"_s);
+    EXPECT_TRUE(w->Modified());
+    w->SetModified(false);
+
+    // The row below, a database without the login's user, takes no schema.
+    w->grdUser->setCurrentCell(3, row + 1);
+    EXPECT_FALSE(w->grdUser->Options() & goEditing);
 }
 
 TEST_F(LoginWindowTest, TheDefinitionPageIsDrawn)

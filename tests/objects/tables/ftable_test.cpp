@@ -19,6 +19,7 @@
 #include "shell/fobject_fakes_test.h"
 #include "shell/fobject_open_model.h"
 #include "shell/shell_sql.h"
+#include "support/cellbutton.h"
 #include "support/fixturejson.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 
@@ -816,25 +818,15 @@ TEST_F(TableWindowTest, TheConstraintPanelKeepsItsHeight)
     EXPECT_EQ(again->pnlConst->height(), saved);
 }
 
+// The comment cell's "…" opens the text dialog, modal: it takes the focus from the cell,
+// closing the cell's editor while the button's click is being handled.
 TEST_F(TableWindowTest, TheCommentEditorReplacesTheCellAndItsOpenEditor)
 {
     TfrmObject* owner = connect(Server::V13, ordersAnswers());
-    TfrmTable* w = openTable(owner, u"Orders"_s);
+    QPointer<TfrmTable> w = openTable(owner, u"Orders"_s);
     main->mdiArea()->setActiveSubWindow(w->subWindow());
-    w->grdColumn->setFocus();
-    w->grdColumn->setCurrentCell(tgComment, 2);
-    w->grdColumn->edit(w->grdColumn->currentIndex());
-    ASSERT_TRUE(w->grdColumn->isEditorShowing());
-    QString shown;
-    whenModal<TfrmMemo>([&](TfrmMemo& memo) {
-        shown = memo.txtComment->text();
-        memo.txtComment->setText(u"氏名\r\n(漢字)"_s);
-        memo.btnOk->click();
-    });
-    w->grdColumnEditButtonClick();
-    EXPECT_EQ(shown, u"氏名"_s);
-    EXPECT_EQ(w->grdColumn->Cells(tgComment, 2), u"氏名\r\n(漢字)"_s);
-    EXPECT_TRUE(w->Modified());
+    EXPECT_EQ(cancelThenConfirmMemoCell(w, *w->grdColumn, tgComment, 2, u"氏名\r\n(漢字)"_s), u"氏名"_s);
+    ASSERT_TRUE(w);
     // Leaving the cell commits the open editor: it must not put the old text back.
     w->grdColumn->setCurrentCell(tgName, 2);
     EXPECT_EQ(w->grdColumn->Cells(tgComment, 2), u"氏名\r\n(漢字)"_s);

@@ -1,6 +1,7 @@
 // The view window on scripted connections: its pages and grid, the comment compile of the
 // definition page, the re-creation from the source page with its triggers and permissions,
 // a new view's text following its names, and the data and plan pages under one condition panel.
+#include "controls/fmemo.h"
 #include "controls/qvdbgrid.h"
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
@@ -23,6 +24,7 @@
 #include "shell/fobject_open_model.h"
 #include "sqleditor/rexplan.h"
 #include "sqleditor/rmemo.h"
+#include "support/cellbutton.h"
 #include "support/fixturejson.h"
 
 #include <QClipboard>
@@ -32,7 +34,10 @@
 #include <QToolButton>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -196,6 +201,16 @@ TEST_F(ViewWindowTest, OnAzureTheDatabaseAndCommentsAreReadOnly)
     EXPECT_FALSE(w->txtComment->isEnabled());
     w->grdColumnSelectCell(vgComment, 1);
     EXPECT_FALSE(w->grdColumn->Options().testFlag(goEditing));
+}
+
+// The comment cell's "…" opens the text dialog, modal: it takes the focus from the cell,
+// closing the cell's editor while the button's click is being handled.
+TEST_F(ViewWindowTest, TheCommentCellsButtonOpensTheTextDialogAndTheWindowRunsOn)
+{
+    QPointer<TfrmView> w = open(connect(), u"v"_s);
+    ASSERT_NE(w, nullptr);
+    main->mdiArea()->setActiveSubWindow(w->subWindow());
+    EXPECT_EQ(cancelThenConfirmMemoCell(w, *w->grdColumn, vgComment, 2, u"顧客名"_s), u"氏名"_s);
 }
 
 TEST_F(ViewWindowTest, ClearingAColumnCommentDropsItAlone)
