@@ -16,7 +16,6 @@
 #include "objects/common/formenv.h"
 #include "objects/common/qvdropdown.h"
 #include "objects/common/qvpagectl.h"
-#include "objects/common/sourcehistory_sql.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
 #include "platform/db/dbquery.h"
@@ -188,24 +187,39 @@ void TqvSecurityForm::Compile(QObject* Sender)
                        std::exchange(m_secrets, {})};
     Connection& db = owner->dmSQLServer()->Connection();
     const ScriptEnv env = scriptEnv();
-    request.beforeRun = [existing = !IsNew(), commit = CommitsBeforeRun(), kept, type, &db, env] {
+    request.beforeRun = [this, existing = !IsNew(), commit = CommitsBeforeRun(), kept, type, &db, env] {
         if (existing)
-            CurrentSourceHistory().SaveBeforeSource(db, env, kept.database, kept.schema, kept.name, type);
+            SaveSourceImage(SourceImage::Before, db, env, kept, type);
         if (commit)
             commitOpenTransaction(db);
     };
+    // Named before the run: afterwards the window no longer says new.
+    const QString notCompiled = CompileFailureText();
     // From the run on, a failure leaves the window as the user left it: modified.
     try {
         if (services().runDdl(*owner, std::move(request)) != DdlOutcome::Done)
             return;
-        CurrentSourceHistory().SaveAfterSource(db, scriptEnv(), kept.database, kept.schema, kept.name, type);
-        AfterCompile();
-        ReloadKnownObject();
     } catch (const SilentAbort&) {
         SetModified(true);
+        UpdateActions();
+        return;
     } catch (const std::exception& e) {
         SetModified(true);
-        ShowError(e);
+        ShowError(e, notCompiled);
+        UpdateActions();
+        return;
+    }
+    // The principal is compiled: what fails from here on is named, never the compile.
+    try {
+        SaveSourceImage(SourceImage::After, db, scriptEnv(), kept, type);
+        RunRead(
+            [this] {
+                AfterCompile();
+                ReloadKnownObject();
+            },
+            LoadFailureText());
+    } catch (const SilentAbort&) {
+        SetModified(true);
     }
     UpdateActions();
 }

@@ -18,6 +18,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
+#include "support/msgboxrecorder.h"
 #include "sqleditor/rmemo.h"
 
 #include <QCoreApplication>
@@ -78,8 +79,11 @@ public:
                          int type) override
     {
         steps << u"after %1.%2 %3"_s.arg(database, name).arg(type);
+        if (refuseAfter)
+            throw DbError(*refuseAfter);
     }
     QStringList steps;
+    std::optional<DbError::Info> refuseAfter;   // the server's refusal of the after-image's read
 };
 
 QJsonObject fixture()
@@ -277,6 +281,22 @@ TEST_F(SecurityFrameTest, TheOpenTransactionIsCommittedBeforeTheRunOfAPrincipalN
     schema->Compile(schema);
     ASSERT_EQ(services.requests.size(), 2u);
     EXPECT_FALSE(script->events().mid(events).contains(u"commit"_s)) << "nothing is committed before a schema's run";
+}
+
+// The principal is changed once the run went through: an after-image that cannot be saved is
+// told as that image, not as a failed compile.
+TEST_F(SecurityFrameTest, AnAfterImageThatCannotBeSavedIsNamed)
+{
+    history.refuseAfter = DbError::Info{208, u"42S02"_s, u"Invalid object name 'dbo.SCRIPT_NAMES'."_s, 1, true};
+    PrincipalWindow* w = open(u"app"_s);
+    w->alter = u"ALTER USER [app] WITH NAME = [b]"_s;
+    w->txtComment->setText(u"edited"_s);
+    MsgBoxRecorder boxes;
+    w->actCompile->trigger();
+    ASSERT_EQ(services.requests.size(), 1u);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{u"ユーザー app の変更後ソースを保存できませんでした。\nInvalid object name 'dbo.SCRIPT_NAMES'."_s});
+    EXPECT_EQ(history.steps, (QStringList{u"before .app 3"_s, u"after .app 3"_s}));
 }
 
 TEST_F(SecurityFrameTest, ANewPrincipalStaysNewUntilTheServerHasIt)

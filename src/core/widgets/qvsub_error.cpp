@@ -60,16 +60,21 @@ bool TryRead(const std::function<void()>& read, const QString& whatFailed)
     }
 }
 
-void RunOpen(const std::function<void()>& open, const QString& notOpened)
+void RunStep(const std::function<void()>& step, const QString& whatFailed, const QString& consequence)
 {
     try {
-        open();
+        step();
     } catch (const SilentAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ShowErrorBox(e, notOpened);
+        ShowErrorBox(e, consequence.isEmpty() ? whatFailed : whatFailed + u'\n' + consequence);
         throw SilentAbort();
     }
+}
+
+void RunOpen(const std::function<void()>& open, const QString& notOpened)
+{
+    RunStep(open, notOpened);
 }
 
 bool RunUserAction(const std::function<void()>& action, const QString& context)

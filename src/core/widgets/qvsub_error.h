@@ -32,6 +32,12 @@ void RunRead(const std::function<void()>& read, const QString& whatFailed, const
 // then false instead of the abort.
 bool TryRead(const std::function<void()>& read, const QString& whatFailed);
 
+// Runs a step of a user's action that changes or writes something: a failure is told under
+// whatFailed ("データベース Sales を復元できませんでした。"), then, when given, what it kept from
+// happening on its own line, then the failure's text, and ends the action without a further
+// word (SilentAbort). It blames no missing privileges: the headline says what was refused.
+void RunStep(const std::function<void()>& step, const QString& whatFailed, const QString& consequence = QString());
+
 // Opens a window from a list: a failure the window did not tell itself is told under
 // notOpened ("ログイン bob を開けませんでした。") and ends the caller's action without a
 // further word (SilentAbort), as a window that told its own failure does.

@@ -224,13 +224,15 @@ void TqvDefinitionForm::createLayout()
 
 void TqvDefinitionForm::connectSignals()
 {
-    connect(actCompile, &QAction::triggered, this, [this] { runAction([this] { Compile(actCompile); }); });
+    connect(actCompile, &QAction::triggered, this,
+            [this] { runAction([this] { Compile(actCompile); }, CompileFailureText()); });
     connect(actRefresh, &QAction::triggered, this, [this] { Reload(actRefresh); });
     connect(actDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
     if (actDataGenerate)
         connect(actDataGenerate, &QAction::triggered, this, [this] { runAction([this] { actDataGenerateExecute(); }); });
     if (actOutput) {
-        connect(actPrint, &QAction::triggered, this, [this] { runAction([this] { actPrintExecute(); }); });
+        connect(actPrint, &QAction::triggered, this,
+                [this] { runAction([this] { actPrintExecute(); }, u"%1 を印刷できませんでした。"_s.arg(ObjectText())); });
         connect(actSave, &QAction::triggered, this, [this] { actSaveExecute(); });
     }
     connect(actExit, &QAction::triggered, this, [this] { close(); });
@@ -440,9 +442,9 @@ void TqvDefinitionForm::SetDataGenerator(DataGenerator generator)
 
 // ---- errors --------------------------------------------------------------------------------
 
-void TqvDefinitionForm::ShowError(const std::exception& e) const
+void TqvDefinitionForm::ShowError(const std::exception& e, const QString& whatFailed) const
 {
-    ShowActionError(e, windowTitle());
+    ShowActionError(e, whatFailed);
 }
 
 QString TqvDefinitionForm::ObjectText() const
@@ -488,9 +490,9 @@ QString TqvDefinitionForm::LoadNote() const
     return lblLoadNote->text();
 }
 
-void TqvDefinitionForm::runAction(const std::function<void()>& action)
+void TqvDefinitionForm::runAction(const std::function<void()>& action, const QString& whatFailed)
 {
-    RunWindowAction(action, windowTitle());
+    RunWindowAction(action, whatFailed.isEmpty() ? windowTitle() : whatFailed);
 }
 
 // ---- window --------------------------------------------------------------------------------

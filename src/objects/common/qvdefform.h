@@ -16,6 +16,7 @@
 #include <functional>
 #include <utility>
 
+class Connection;
 class QAction;
 class QLabel;
 class QMenu;
@@ -26,6 +27,7 @@ class TqvCommandBar;
 class TqvComboBox;
 class TqvPageControl;
 class TqvStrEdit;
+struct ScriptEnv;
 
 class TqvDefinitionForm : public TqvForm, public IMemoFrameHost {
     Q_OBJECT
@@ -224,11 +226,22 @@ protected:
     // The object as the messages name it: "テーブル sales.t", "ログイン app".
     [[nodiscard]] QString ObjectText() const;
 
-    // Shows an error the way the program reports failures of a user's action, under the
-    // window's caption, so the box says which window it comes from.
-    void ShowError(const std::exception& e) const;
-    // Runs a user's action: SilentAbort ends it quietly, other failures are shown (ShowError).
-    void runAction(const std::function<void()>& action);
+    // Shows an error the way the program reports failures of a user's action, under what
+    // failed ("ビュー dbo.v を変更できませんでした。").
+    void ShowError(const std::exception& e, const QString& whatFailed) const;
+    // Runs a user's action: SilentAbort ends it quietly, other failures are shown under
+    // whatFailed, or under the window's caption where the action names nothing of its own.
+    void runAction(const std::function<void()>& action, const QString& whatFailed = QString());
+    // What a failed compile says: "ビュー dbo.v を作成できませんでした。" while the object is new,
+    // "… を変更できませんでした。" once it exists.
+    [[nodiscard]] QString CompileFailureText() const;
+    // The compile's source images of the object id of type on db: a failure is told under the
+    // image that was not saved ("ビュー dbo.v の変更後ソースを保存できませんでした。"), for the
+    // before-image with the line that the compile did not run, and ends the compile
+    // (SilentAbort).
+    enum class SourceImage { Before, After };
+    void SaveSourceImage(SourceImage image, Connection& db, const ScriptEnv& env, const DefinitionIdentity& id,
+                         int type) const;
     // An action with its image and its "short|long" hint.
     [[nodiscard]] QAction* newAction(const QString& name, const QString& caption, int image, const QString& hint);
     // A compile check: an empty text warns with message, focuses the box and aborts.

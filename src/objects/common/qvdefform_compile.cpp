@@ -14,6 +14,7 @@
 #include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
+#include "shell/fobject_open_model.h"
 #include "sqleditor/rmemo.h"
 
 using namespace Qt::StringLiterals;
@@ -66,11 +67,12 @@ void TqvDefinitionForm::Compile(QObject* Sender)
 
     const DefinitionIdentity id = Identity();
     const bool existing = !IsNew();
+    // Named before the run: afterwards the window no longer says new.
+    const QString notCompiled = CompileFailureText();
     DdlRequest request{ScriptLines(script.items), id.database, id.schema, id.name, {}, script.allOrNothing, {}};
     if (existing) {
         request.beforeRun = [this, owner, id, type = ObjType()] {
-            CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this),
-                                                    id.database, id.schema, id.name, type);
+            SaveSourceImage(SourceImage::Before, owner->dmSQLServer()->Connection(), FormScriptEnv(*this), id, type);
         };
     }
     // From the run on, a failure leaves the window as the user left it: modified.
@@ -82,18 +84,48 @@ void TqvDefinitionForm::Compile(QObject* Sender)
         case DdlOutcome::Done:
             break;
         }
-        CurrentSourceHistory().SaveAfterSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), id.database,
-                                               id.schema, id.name, ObjType());
-        SetIsNew(false);
-        AfterCompile();
-        pagObjectChange();
     } catch (const SilentAbort&) {
         SetModified(true);
+        UpdateActions();
+        return;
     } catch (const std::exception& e) {
         SetModified(true);
-        ShowError(e);
+        ShowError(e, notCompiled);
+        UpdateActions();
+        return;
+    }
+    // The object is compiled: what fails from here on is named, never the compile.
+    try {
+        SaveSourceImage(SourceImage::After, owner->dmSQLServer()->Connection(), FormScriptEnv(*this), id, ObjType());
+        SetIsNew(false);
+        RunRead(
+            [this] {
+                AfterCompile();
+                pagObjectChange();
+            },
+            LoadFailureText());
+    } catch (const SilentAbort&) {
+        SetModified(true);
     }
     UpdateActions();
+}
+
+QString TqvDefinitionForm::CompileFailureText() const
+{
+    return (IsNew() ? u"%1 を作成できませんでした。"_s : u"%1 を変更できませんでした。"_s).arg(ObjectText());
+}
+
+void TqvDefinitionForm::SaveSourceImage(SourceImage image, Connection& db, const ScriptEnv& env,
+                                        const DefinitionIdentity& id, int type) const
+{
+    const QString object = ObjectNameText(type, id.schema, id.name);
+    if (image == SourceImage::Before) {
+        RunStep([&] { CurrentSourceHistory().SaveBeforeSource(db, env, id.database, id.schema, id.name, type); },
+                u"%1 の変更前ソースを保存できませんでした。"_s.arg(object), CompileFailureText());
+    } else {
+        RunStep([&] { CurrentSourceHistory().SaveAfterSource(db, env, id.database, id.schema, id.name, type); },
+                u"%1 の変更後ソースを保存できませんでした。"_s.arg(object));
+    }
 }
 
 void TqvDefinitionForm::DeleteObject(TfrmObject& owner)

@@ -9,6 +9,7 @@
 #include "objects/common/scriptenv_sql.h"
 #include "platform/text/textcodec.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -62,12 +63,18 @@ void TqvDefinitionForm::actSaveExecute()
     const QString file = askSaveFile(this, proposed, u"SQLファイル(*.sql);;すべてのファイル(*.*)"_s);
     if (file.isEmpty())
         return;
+    QString text;
     try {
-        const QString text = joinTextLines(ScriptLines(OutputScript()));
+        text = joinTextLines(ScriptLines(OutputScript()));
+    } catch (const std::exception& e) {
+        ShowError(e, u"%1 のスクリプトを作成できませんでした。"_s.arg(ObjectText()));
+        return;
+    }
+    try {
         // A replacing write: a failure leaves the old file as it was. No byte-order mark.
         writeFileBytes(file, OptionEncoding().encode(text));
     } catch (const std::exception& e) {
-        ShowError(e);
+        ShowError(e, u"ファイル %1 を保存できませんでした。"_s.arg(QDir::toNativeSeparators(file)));
         return;
     }
     MsgBox(u"スクリプトが出力されました。"_s, MB_ICONINFORMATION);

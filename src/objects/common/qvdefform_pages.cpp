@@ -80,7 +80,7 @@ bool TqvDefinitionForm::pagObjectChanging()
         } catch (const SilentAbort&) {
             return false;
         } catch (const std::exception& e) {
-            ShowError(e);
+            ShowError(e, CompileFailureText());
             return false;
         }
         return !Modified();

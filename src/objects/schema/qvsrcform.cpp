@@ -6,12 +6,12 @@
 #include "core/qvsub_text.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_gui.h"
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/formenv.h"
 #include "objects/common/fsource_load.h"
 #include "objects/common/qvpagectl.h"
-#include "objects/common/sourcehistory_sql.h"
 #include "objects/schema/modcompile_sql.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
@@ -275,8 +275,7 @@ void TqvSourceForm::compileSource()
     if (!IsNew()) {
         // Read before anything runs: a failure here leaves the object untouched.
         plan.after = RestoreAfterDrop();
-        CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), scriptEnv(), id.database,
-                                                id.schema, id.name, ObjType());
+        SaveSourceImage(SourceImage::Before, owner->dmSQLServer()->Connection(), scriptEnv(), id, ObjType());
         // No drop for a new object: a name taken already must fail at the CREATE, not
         // replace the object that has it.
         plan.drop = owner->Use(id.database) + ModuleDropStatement(scriptEnv(), m_module, id.schema, id.name);
@@ -300,10 +299,10 @@ void TqvSourceForm::compileSource()
     }
     hideErrors();
     MsgBox(u"コンパイルは正常に終了しました。"_s, MB_ICONINFORMATION);
-    CurrentSourceHistory().SaveAfterSource(owner->dmSQLServer()->Connection(), scriptEnv(), id.database, id.schema,
-                                           id.name, ObjType());
+    // The object is compiled: what fails from here on is named, never the compile.
+    SaveSourceImage(SourceImage::After, owner->dmSQLServer()->Connection(), scriptEnv(), id, ObjType());
     SetIsNew(false);
-    pagObjectChange();
+    RunRead([this] { pagObjectChange(); }, LoadFailureText());
 }
 
 // ---- error list ----------------------------------------------------------------------------
@@ -349,7 +348,7 @@ void TqvSourceForm::lstErrorDblClick()
 bool TqvSourceForm::FormKeyDown(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
-        runAction([this] { Compile(this); });
+        runAction([this] { Compile(this); }, CompileFailureText());
         return true;
     }
     return TqvDefinitionForm::FormKeyDown(event);

@@ -1,6 +1,8 @@
 // The definition windows' shared protocol, through a small window of its own on a scripted
 // connection: opening, page change, compile, delete, save, the command bar.
+#include "controls/fprint.h"
 #include "controls/qvcmdbar.h"
+#include "controls/qvprinter.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
 #include "core/qvreg.h"
@@ -34,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,19 +107,27 @@ private:
     }
 };
 
+// Notes each image; an image given a refusal fails with it, as the history's read of its
+// script-name table does when the server refuses it.
 class RecordedHistory final : public SourceHistory {
 public:
     void SaveBeforeSource(Connection&, const ScriptEnv&, const QString&, const QString&, const QString& name,
                           int type) override
     {
         steps << u"before %1 %2"_s.arg(name).arg(type);
+        if (refuseBefore)
+            throw DbError(*refuseBefore);
     }
     void SaveAfterSource(Connection&, const ScriptEnv&, const QString&, const QString&, const QString& name,
                          int type) override
     {
         steps << u"after %1 %2"_s.arg(name).arg(type);
+        if (refuseAfter)
+            throw DbError(*refuseAfter);
     }
     QStringList steps;
+    std::optional<DbError::Info> refuseBefore;
+    std::optional<DbError::Info> refuseAfter;
 };
 
 // Answers the next boxes in turn.
@@ -441,6 +452,51 @@ TEST_F(DefinitionFormTest, AGoodRunSavesBothImagesAndReloads)
     EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
 }
 
+// A source image that cannot be saved is named with the server's text: a before-image keeps the
+// compile from running and says so; an after-image comes once the object is compiled, so the
+// box names the image, never the compile.
+TEST_F(DefinitionFormTest, AnImageThatCannotBeSavedIsNamedAndNotTheCompile)
+{
+    Option.CloseDDL = true;
+    const DbError::Info refusal{208, u"42S02"_s, u"Invalid object name 'dbo.SCRIPT_NAMES'."_s, 1, true};
+    struct Case {
+        const char* why;
+        bool before;
+        QString box;
+        QStringList sent;
+        QStringList steps;
+    };
+    const Case cases[] = {
+        {"before-image", true,
+         u"ビュー dbo.v1 の変更前ソースを保存できませんでした。\nビュー dbo.v1 を変更できませんでした。\n"_s
+             + refusal.message,
+         {},
+         {u"before v1 47"_s}},
+        {"after-image", false, u"ビュー dbo.v1 の変更後ソースを保存できませんでした。\n"_s + refusal.message,
+         {u"DROP VIEW [dbo].[v1]"_s, u"CREATE VIEW [dbo].[v1] AS SELECT 'changed'"_s},
+         {u"before v1 47"_s, u"after v1 47"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        history.steps.clear();
+        history.refuseBefore.reset();
+        history.refuseAfter.reset();
+        (c.before ? history.refuseBefore : history.refuseAfter) = refusal;
+        const qsizetype sentBefore = ddlSent().size();
+        CommentWindow* w = openWindow(u"v1"_s);
+        w->txtComment->setText(u"changed"_s);
+        MsgBoxRecorder boxes;
+        w->actCompile->trigger();
+        EXPECT_EQ(boxes.texts(), QStringList{c.box});
+        EXPECT_EQ(ddlSent().mid(sentBefore), c.sent);
+        EXPECT_EQ(history.steps, c.steps);
+        EXPECT_TRUE(w->Modified());
+        w->SetModified(false);
+        w->close();
+        freeClosedWindows();
+    }
+}
+
 TEST_F(DefinitionFormTest, DeleteRunsOnlyAfterYesAndClosesOnlyWhenTheServerAccepted)
 {
     QPointer<CommentWindow> w = openWindow(u"v1"_s);
@@ -508,11 +564,32 @@ TEST_F(DefinitionFormTest, AFailedSaveKeepsTheFolder)
     CommentWindow* w = openWindow(u"v1"_s);
     TqvDefinitionForm::SetSaveFileChooser(
         [](QWidget*, const QString&, const QString&) { return u"/nonexistent-folder/x/v1.sql"_s; });
-    QString error;
-    answer(IDOK, &error);
+    MsgBoxRecorder boxes;
     w->actSave->trigger();
-    EXPECT_FALSE(error.isEmpty());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    const QStringList lines = boxes.texts().first().split(u'\n');
+    EXPECT_EQ(lines.first(), u"ファイル /nonexistent-folder/x/v1.sql を保存できませんでした。"_s) << "what failed first";
+    EXPECT_EQ(lines.size(), 2) << "then the reason alone: " << boxes.texts().first().toStdString();
     EXPECT_EQ(Option.FileDir, u"/keep/"_s);
+}
+
+// A print the printer refused names what was not printed, then the printer's reason.
+TEST_F(DefinitionFormTest, AFailedPrintNamesTheObject)
+{
+    PrinterInfo.Reset();
+    PrinterInfo.setPrinterIndex(int(PrinterInfo.Printers().size()) - 1);   // the PDF entry
+    ASSERT_TRUE(PrinterInfo.IsPdf());
+    const QString target = u"/nonexistent-folder/x/v1.pdf"_s;
+    TfrmPrint::SetPdfFileChooser([&](QWidget*) { return target; });
+    const auto restore = qScopeGuard([] {
+        TfrmPrint::SetPdfFileChooser({});
+        PrinterInfo.Reset();
+    });
+    CommentWindow* w = openWindow(u"v1"_s);
+    whenModal<TfrmPrint>([](TfrmPrint& dlg) { namedChild<QPushButton>(dlg, u"btnOk"_s)->click(); });
+    MsgBoxRecorder boxes;
+    w->actPrint->trigger();
+    EXPECT_EQ(boxes.texts(), QStringList{u"ビュー dbo.v1 を印刷できませんでした。\n印刷を開始できませんでした。(%1)"_s.arg(target)});
 }
 
 TEST_F(DefinitionFormTest, CommandBarButtonsAre78PixelsWideAndWrap)

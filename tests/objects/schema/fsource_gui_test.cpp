@@ -4,11 +4,13 @@
 #include "core/qvreg.h"
 #include "core/qvsub.h"
 #include "objects/common/qvpagectl.h"
+#include "objects/common/sourcehistory_sql.h"
 #include "objects/schema/fsample.h"
 #include "objects/schema/fsource.h"
 #include "objects/schema/srcwindow_test.h"
 #include "shell/dsqlserver.h"
 #include "sqleditor/rmemo.h"
+#include "support/msgboxrecorder.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSplitter>
 
 namespace fsource_gui_test {
@@ -137,6 +140,34 @@ TEST_F(SourceWindow, ANewFunctionCompilesWithoutADropAndBecomesExisting)
     EXPECT_TRUE(w->pagObject->isTabVisible(w->pagObject->indexOf(w->tabGrant)));
     EXPECT_TRUE(w->pagObject->isTabVisible(w->pagObject->indexOf(w->tabCross)));
     EXPECT_EQ(editorLines(w).value(2), u"CREATE FUNCTION [dbo].[fnTotal]"_s) << "reloaded from the server";
+}
+
+// The function is compiled when its after-image fails: the box names the image, not the compile.
+TEST_F(SourceWindow, AnAfterImageThatCannotBeSavedIsNamedAfterTheCompilesReport)
+{
+    class RefusingHistory final : public SourceHistory {
+    public:
+        void SaveBeforeSource(Connection&, const ScriptEnv&, const QString&, const QString&, const QString&,
+                              int) override
+        {
+        }
+        // As the history's read of its script-name table fails when the server refuses it.
+        void SaveAfterSource(Connection&, const ScriptEnv&, const QString&, const QString&, const QString&,
+                             int) override
+        {
+            throw DbError({208, u"42S02"_s, u"Invalid object name 'dbo.SCRIPT_NAMES'."_s, 1, true});
+        }
+    } history;
+    SetSourceHistory(&history);
+    const auto uninstall = qScopeGuard([] { SetSourceHistory(nullptr); });
+    TfrmSource* w = open(QString(), 52);
+    typeInto(w, w->txtName, u"fnTotal"_s);
+    MsgBoxRecorder boxes;
+    w->actCompile->trigger();
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{u"コンパイルは正常に終了しました。"_s,
+                           u"ファンクション dbo.fnTotal の変更後ソースを保存できませんでした。\n"
+                           u"Invalid object name 'dbo.SCRIPT_NAMES'."_s}));
 }
 
 TEST_F(SourceWindow, ANewProcedureNamedLikeAnExistingOneReplacesNothing)
