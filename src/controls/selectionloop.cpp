@@ -2,6 +2,7 @@
 
 #include "controls/qvcomctrls.h"
 #include "controls/qvstatusline.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 
 #include <QItemSelectionModel>
@@ -81,6 +82,12 @@ QString DeleteErrorBoxCaption()
 QString IgnoreErrorBoxCaption()
 {
     return u"エラーを無視する"_s;
+}
+
+void TellStoppedBatch(const BatchResult& result, const QString& whatFailed)
+{
+    if (result.stopped && result.lastError)
+        RunStep([&result] { std::rethrow_exception(result.lastError); }, whatFailed);
 }
 
 bool confirmBatch(const QString& text, int flags, const QString& boxCaption, bool& ignore, int selectedCount)

@@ -50,6 +50,11 @@ private:
 // is offered only when more than one item is selected. True when Yes was pressed.
 bool confirmBatch(const QString& text, int flags, const QString& boxCaption, bool& ignore, int selectedCount);
 
+// A batch that a failure stopped: the failure is told under whatFailed, what the batch did
+// not do to the item it stopped at ("制約 dbo.CK_a を有効にできませんでした。"), and the command
+// ends without a further word (SilentAbort). Nothing when the batch was not stopped.
+void TellStoppedBatch(const BatchResult& result, const QString& whatFailed);
+
 // The two captions of the ignore box.
 [[nodiscard]] QString DeleteErrorBoxCaption();   // "削除時のエラーを無視する"
 [[nodiscard]] QString IgnoreErrorBoxCaption();   // "エラーを無視する"

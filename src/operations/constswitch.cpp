@@ -3,6 +3,7 @@
 #include "controls/qvcomctrls.h"
 #include "controls/selectionloop.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "operations/batchfailures.h"
 #include "operations/constswitch_build.h"
@@ -19,6 +20,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kConstraintType = 66;
+
+// The constraint as the messages name it: "dbo.CK_a".
+QString constraintName(const TqvListItem& item)
+{
+    return ObjectFailureName(item.subItems.value(1), item.caption);
+}
 
 struct SwitchTarget {
     QString kind;    // the catalog's letters ("C", "F ", "PK" ...)
@@ -39,10 +46,8 @@ SwitchTarget switchTargetOf(TfrmObject& list, const TqvListItem& item, bool kind
         target.table = q.field(1).asString();
     }
     q.close();
-    if (target.table.isEmpty()) {
-        throw DbError::client(
-            u"制約 %1 が見つかりません。"_s.arg(ObjectFailureName(item.subItems.value(1), item.caption)));
-    }
+    if (target.table.isEmpty())
+        throw DbError::client(u"制約 %1 が見つかりません。"_s.arg(constraintName(item)));
     return target;
 }
 
@@ -59,11 +64,12 @@ void ConstraintSwitchExecute(TfrmObject& list, bool enable)
     const bool kindList = IsKindList(list.listTreeLevel(), Option.TreeSort);
     // Only checks and foreign keys switch: the first selected constraint decides.
     const int headRow = *first;
-    const SwitchTarget head = switchTargetOf(list, view.item(headRow), kindList);
+    const QString headName = constraintName(view.item(headRow));
+    SwitchTarget head;
+    RunRead([&] { head = switchTargetOf(list, view.item(headRow), kindList); },
+            u"制約 %1 の情報を読み込めませんでした。"_s.arg(headName));
     if (!ConstraintKindSwitches(head.kind)) {
-        const TqvListItem& item = view.item(headRow);
-        MsgBox(ConstraintNoSwitchText(enable, ObjectFailureName(item.subItems.value(1), item.caption), head.kind),
-               MB_ICONWARNING);
+        MsgBox(ConstraintNoSwitchText(enable, headName, head.kind), MB_ICONWARNING);
         return;
     }
     bool ignore = false;
@@ -71,6 +77,7 @@ void ConstraintSwitchExecute(TfrmObject& list, bool enable)
                       int(rows.size())))
         return;
     BatchResult result;
+    QString current;
     {
         TqvListSelection selection(view);
         ListLoopScope scope(view);
@@ -78,6 +85,7 @@ void ConstraintSwitchExecute(TfrmObject& list, bool enable)
                           ListLoopScope::cancelFn(), scope.progressFn(), [&](int row) {
                               const TqvListItem item = view.item(row);
                               if (item.imageIndex == kConstraintType) {
+                                  current = constraintName(item);
                                   const QString table =
                                       row == headRow ? head.table : switchTargetOf(list, item, kindList).table;
                                   list.ExecuteSQL(ConstraintSwitchSql(item.subItems.value(0), item.subItems.value(1),
@@ -86,8 +94,8 @@ void ConstraintSwitchExecute(TfrmObject& list, bool enable)
                               return StepResult::Done;
                           });
     }
-    if (result.stopped)
-        std::rethrow_exception(result.lastError);
+    TellStoppedBatch(result, (enable ? u"制約 %1 を有効にできませんでした。"_s : u"制約 %1 を無効にできませんでした。"_s)
+                                 .arg(current));
     MsgBox(ConstraintSwitchDoneText(enable, ObjectFailures(result)),
            result.failures.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }

@@ -46,12 +46,14 @@ void DeleteExecute(TfrmObject& list)
     int dropped = 0;
     QList<ObjectFailure> noStatement;
     BatchResult result;
+    QString failing;
     {
         TqvListSelection selection(view);
         ListLoopScope scope(view);
         result = runBatch(selection, BatchRules{Option.DelErr, true}, ListLoopScope::cancelFn(), scope.progressFn(),
                           [&](int row) {
                               const TqvListItem item = view.item(row);
+                              failing = ObjectNameText(item.imageIndex, item.subItems.value(1), item.caption);
                               ObjectDeleteItem target{item.imageIndex, item.subItems.value(1), item.caption, {}};
                               if (item.imageIndex == 46)
                                   target.table = IndexTableName(QString(), true, item.subItems, level, Option.TreeSort);
@@ -68,8 +70,7 @@ void DeleteExecute(TfrmObject& list)
                               return StepResult::Remove;
                           });
     }
-    if (result.stopped)
-        std::rethrow_exception(result.lastError);
+    TellStoppedBatch(result, u"%1 を削除できませんでした。"_s.arg(failing));
     const QList<ObjectFailure> notDropped = ObjectFailures(result) + noStatement;
     MsgBox(DeleteDoneText(dropped, notDropped), dropped > 0 && notDropped.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }

@@ -163,8 +163,22 @@ TEST_F(ConstraintSwitch, OneFailingConstraintIsShownWithoutTheClosingMessage)
     run(u"actConstEnable"_s);
     ASSERT_EQ(boxes.texts.size(), 2);
     EXPECT_TRUE(boxes.checks[0].isEmpty()) << "one item: no ignore box";
-    EXPECT_TRUE(boxes.texts[1].contains(u"conflicted with the CHECK constraint"_s)) << boxes.texts[1].toStdString();
+    EXPECT_EQ(boxes.texts[1], u"制約 dbo.CK_Bad を有効にできませんでした。\n"
+                              u"The ALTER TABLE statement conflicted with the CHECK constraint \"CK_Bad\"."_s)
+        << "what was not done, then the server's text";
     EXPECT_EQ(list->lstObject()->selectedRows().size(), 1);
+}
+
+// The first constraint's kind and table the catalog would not give: named as that read.
+TEST_F(ConstraintSwitch, ARefusedReadOfTheFirstConstraintIsNamed)
+{
+    listLevel(-1);
+    addMixed(u"CK_Hidden"_s, 66, u"C "_s);
+    AnsweringBoxes boxes;
+    run(u"actConstDisable"_s);
+    EXPECT_EQ(boxes.texts, QStringList{u"制約 dbo.CK_Hidden の情報を読み込めませんでした。\n"
+                                       u"Database 'Sales' cannot be opened because it is offline."_s});
+    EXPECT_TRUE(sent().isEmpty());
 }
 
 // The kind comes from the constraint list's column, or from the catalog in a list of every

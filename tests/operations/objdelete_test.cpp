@@ -155,7 +155,8 @@ TEST_F(ObjectDelete, OneRefusedObjectShowsTheServersMessageAndNoCompletion)
     runDelete();
     ASSERT_EQ(boxes.texts.size(), 2);
     EXPECT_TRUE(boxes.checks[0].isEmpty()) << "one object: no ignore box";
-    EXPECT_TRUE(boxes.texts[1].contains(u"Cannot drop the view 'dbo.Locked'."_s)) << boxes.texts[1].toStdString();
+    EXPECT_EQ(boxes.texts[1], u"ビュー dbo.Locked を削除できませんでした。\nCannot drop the view 'dbo.Locked'."_s)
+        << "what was not dropped, then the server's text";
     EXPECT_EQ(captions(), QStringList{u"Locked*"_s});
 }
 
