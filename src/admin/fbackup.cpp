@@ -47,7 +47,6 @@ const QString kBackupCaption = u"バックアップ"_s;
 constexpr int kBackupHelpContext = 41400;
 constexpr int kBackupImage = 7;
 const QString kBackupFilter = u"バックアップファイル(*.bak);;トランザクション ログ バックアップファイル(*.trn)"_s;
-const QString kFolderNotRead = u"既定のバックアップフォルダーを読み込めませんでした。"_s;
 
 } // namespace
 
@@ -170,7 +169,10 @@ QWidget* TfrmBackup::createOptionPage()
 
 void TfrmBackup::connectSignals()
 {
-    connect(btnExec, &QAction::triggered, this, [this] { RunUserAction([this] { Compile(); }, windowTitle()); });
+    connect(btnExec, &QAction::triggered, this, [this] {
+        RunUserAction([this] { Compile(); },
+                      u"データベース %1 をバックアップできませんでした。"_s.arg(cmbDatabase->currentText().trimmed()));
+    });
     connect(btnExit, &QAction::triggered, this, [this] { CloseServerWindow(*this); });
     connect(m_connections, &ServerWindowConnections::connectionChosen, this,
             [this] { RunUserAction([this] { cmbConnectionChange(); }, windowTitle()); });
@@ -226,9 +228,7 @@ void TfrmBackup::GetBakPath()
     RunRead([&] { rows = loadBackupHistory(connection(), database); },
             u"データベース %1 のバックアップ履歴を読み込めませんでした。"_s.arg(database));
     if (rows.isEmpty()) {
-        QString folder;
-        RunRead([&] { folder = loadBackupFolder(connection()); }, kFolderNotRead);
-        rows = {backupDefaultDestination(folder, database)};
+        rows = {backupDefaultDestination(readBackupFolder(connection()), database)};
     }
     grdOutput->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
@@ -263,7 +263,7 @@ void TfrmBackup::cmbConnectionChange()
     if (!owner)
         return;
     QStringList databases;
-    owner->GetDatabase(databases);
+    RunRead([&] { owner->GetDatabase(databases); }, u"データベースの一覧を読み込めませんでした。"_s);
     {
         const QSignalBlocker quiet(cmbDatabase);
         cmbDatabase->clear();
@@ -326,9 +326,7 @@ void TfrmBackup::grdOutputEditButtonClick()
     QString path = grdOutput->Cells(0, row).trimmed();
     if (path.isEmpty()) {
         const WaitCursor wait;
-        QString folder;
-        RunRead([&] { folder = loadBackupFolder(connection()); }, kFolderNotRead);
-        path = JoinServerPath(folder, OwnerForm()->dmSQLServer()->DataBase() + u".bak"_s);
+        path = JoinServerPath(readBackupFolder(connection()), OwnerForm()->dmSQLServer()->DataBase() + u".bak"_s);
     }
     // The file is the server's: nothing here can tell whether it exists.
     if (!ServerPathDialog::Execute(this, u"出力ファイルの追加"_s, ServerPathDialog::Kind::Save, path, kBackupFilter))

@@ -175,7 +175,10 @@ void TfrmRestore::connectSignals()
     const auto run = [this](void (TfrmRestore::*handler)()) {
         return [this, handler] { RunUserAction([this, handler] { (this->*handler)(); }, windowTitle()); };
     };
-    connect(btnExec, &QAction::triggered, this, run(&TfrmRestore::btnExecClick));
+    connect(btnExec, &QAction::triggered, this, [this] {
+        RunUserAction([this] { btnExecClick(); },
+                      u"データベース %1 を復元できませんでした。"_s.arg(cmbDatabase->currentText().trimmed()));
+    });
     connect(btnExit, &QAction::triggered, this, [this] { CloseServerWindow(*this); });
     connect(cmbDatabase, &QComboBox::editTextChanged, this, run(&TfrmRestore::cmbDatabaseChange));
     connect(pagRestore, &QTabWidget::currentChanged, this, run(&TfrmRestore::pagRestoreChange));
@@ -231,7 +234,7 @@ QStringList TfrmRestore::fileListFiles() const
 QString TfrmRestore::backupFolder()
 {
     const WaitCursor wait;
-    return loadBackupFolder(connection());
+    return readBackupFolder(connection());
 }
 
 QString TfrmRestore::standbyDefault()
@@ -619,7 +622,10 @@ void TfrmRestore::btnExecClick()
     // it stopped, and the database may be left restoring, which no session can enter.
     if (services().runDdl(*owner, std::move(request)) == DdlOutcome::Stopped)
         return;
-    keeper.restore();
+    // The database is restored: a session that cannot go back is told as that, and the tree
+    // still shows what the restore made.
+    (void)RunUserAction([&keeper] { keeper.restore(); },
+                        u"現行データベースを %1 に戻せませんでした。"_s.arg(keeper.database()));
     owner->ShowTreeTold();
     mainForm().SetDefMessage();
 }

@@ -312,15 +312,9 @@ TEST_F(BackupWindow, AFileAlreadyInAnotherRowIsRefused)
 }
 
 // The backup fixture with the statement of `id` refused by the server whatever its parameters.
-QJsonObject withRefused(QJsonObject fixture, const QString& id, const QString& text)
+QJsonObject withRefused(const QJsonObject& fixture, const QString& id, const QString& text)
 {
-    QJsonArray statements{QJsonObject{
-        {u"id"_s, id},
-        {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"state"_s, u"42S02"_s}, {u"message"_s, text}, {u"line"_s, 1}}}}};
-    for (const QJsonValue& v : fixture.value(u"statements"_s).toArray())
-        statements.append(v);
-    fixture.insert(u"statements"_s, statements);
-    return fixture;
+    return answeredFirst(fixture, {QJsonObject{{u"id"_s, id}, {u"error"_s, fixtureError(208, u"42S02"_s, text)}}});
 }
 
 TEST_F(BackupWindow, AFailingReadIsToldAsWhichReadFailedWithTheServersText)
@@ -357,6 +351,35 @@ TEST_F(BackupWindow, AFailingReadIsToldAsWhichReadFailedWithTheServersText)
                 sub->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Choosing another connection reads its databases: a list the server refuses is named.
+TEST_F(BackupWindow, AnotherConnectionsRefusedDatabaseListIsNamed)
+{
+    TfrmObject* first = connect();
+    ASSERT_NE(first, nullptr);
+    // The logon reads the list once; the window's read is refused.
+    const QString list = u"select name from master.dbo.sysdatabases where has_dbaccess(name) = 1"_s;
+    const QJsonObject refusing = answeredFirst(
+        logonFixtureWith({kFixtures + u"backup-v13.json"_s}),
+        {QJsonObject{{u"sql"_s, list},
+                     {u"once"_s, true},
+                     {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}}}},
+                     {u"rows"_s, QJsonArray{QJsonArray{u"Sales"_s}}}},
+         QJsonObject{{u"sql"_s, list},
+                     {u"error"_s, fixtureError(208, u"42S02"_s, u"Invalid object name 'master.dbo.sysdatabases'."_s)}}});
+    TfrmObject* second = TfrmObject::Create(*main, u"Sales"_s, u"app"_s, u"pw"_s, u"srv"_s,
+                                            std::make_unique<FixtureConnection>(refusing, script));
+    ASSERT_NE(second, nullptr);
+    TfrmBackup* w = TfrmBackup::ShowWindow(*first, u"Sales"_s);
+    ASSERT_EQ(w->cmbConnection->count(), 2);
+    const int entry = 1;   // the connections in the order they were made
+    MsgBoxRecorder boxes;
+    w->cmbConnection->setCurrentIndex(entry);
+    emit w->cmbConnection->activated(entry);
+    EXPECT_EQ(w->OwnerForm(), second);
+    EXPECT_EQ(boxes.texts(), QStringList{u"データベースの一覧を読み込めませんでした。\n"
+                                         u"Invalid object name 'master.dbo.sysdatabases'."_s});
 }
 
 TEST_F(BackupWindow, AnAzureConnectionIsToldWhyNoWindowOpens)

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -249,6 +250,43 @@ TEST_F(RestoreWindow, TheStandbyFileGoesAsTypedAndABlankOneIsRefused)
     ASSERT_EQ(withs.size(), 2);
     EXPECT_TRUE(withs[1].startsWith(u"WITH FILE = 2,  STANDBY = N'/var/opt/mssql/Undo/Rollback_Sales.bak', MOVE "_s))
         << withs[1].toStdString();
+}
+
+// The cell's "…" starts in the server's default folder: a folder the server will not tell is
+// named with its text, and no dialog opens.
+TEST_F(RestoreWindow, ARefusedDefaultFolderIsNamedAtTheCellsButton)
+{
+    const QString regread = u"xp_instance_regread() returned error 2, 'The system cannot find the file specified.'"_s;
+    const QJsonObject fixture =
+        answeredFirst(logonFixtureWith({kFixtures + u"restore-v13.json"_s}),
+                      {QJsonObject{{u"id"_s, u"backup.folder"_s}, {u"error"_s, fixtureError(22001, u"42000"_s, regread)}}});
+    TfrmObject* refusing = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"refusing"_s,
+                                              std::make_unique<FixtureConnection>(fixture, script));
+    TfrmRestore* w = TfrmRestore::ShowWindow(*refusing, u"Sales"_s);
+    ASSERT_NE(openCellEditor(*w->grdBackupFile, 0, 0), nullptr);
+    MsgBoxRecorder boxes(true);
+    clickCellButton(*w->grdBackupFile);
+    EXPECT_EQ(boxes.texts(), QStringList{u"既定のバックアップフォルダーを読み込めませんでした。\n"_s + regread});
+    EXPECT_TRUE(boxes.dialogs().isEmpty()) << boxes.dialogs().join(u", "_s).toStdString();
+}
+
+// A session the server dropped refuses the commit that must come before RESTORE: told as the
+// restore that did not run, with the driver's text.
+TEST_F(RestoreWindow, ARunThatCannotStartNamesTheDatabaseNotRestored)
+{
+    TfrmRestore* w = TfrmRestore::ShowWindow(*owner, u"Sales"_s);
+    choose(*w, 0, u"C:\\bak\\a.bak"_s);
+    Connection& db = owner->dmSQLServer()->Connection();
+    if (!db.inTransaction())
+        db.startTransaction();
+    script->setFault(ScriptedBackEnd::Fault::Dropped);
+    MsgBoxRecorder boxes;
+    w->btnExec->trigger();
+    script->setFault(ScriptedBackEnd::Fault::None);
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.texts().first().startsWith(u"データベース Sales を復元できませんでした。\n"_s))
+        << boxes.texts().first().toStdString();
+    EXPECT_TRUE(boxes.texts().first().contains(u"Communication link failure"_s)) << boxes.texts().first().toStdString();
 }
 
 TEST_F(RestoreWindow, ALinuxServersFolderIsJoinedWithItsOwnSeparator)
