@@ -16,6 +16,7 @@
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
+#include "shell/fobject_open_model.h"
 #include "shell/fobject_print.h"
 #include "sqleditor/connboxes.h"
 
@@ -36,6 +37,9 @@ namespace {
 const QString kJobListCaption = u"ジョブ情報"_s;
 const QString kJobListSizeKey = u"GUI\\JOBLIST"_s;
 constexpr int kJobListHelpContext = 51000;
+// What a failed open or delete says, "%1" the active page's kind (the menu, a double click, keys).
+const QString kOpenFailed = u"%1を開けませんでした。"_s;
+const QString kDeleteFailed = u"%1を削除できませんでした。"_s;
 
 QList<QIcon> objectIcons()
 {
@@ -136,7 +140,7 @@ TqvListView* TfrmJobList::createList(const QString& name)
     list->installEventFilter(this);
     connect(list, &QWidget::customContextMenuRequested, this,
             [this, list](const QPoint& pos) { popList->popup(list->viewport()->mapToGlobal(pos)); });
-    connect(list, &QAbstractItemView::doubleClicked, this, [this] { runCommand([this] { mnuOpenClick(); }); });
+    connect(list, &QAbstractItemView::doubleClicked, this, [this] { runCommand([this] { mnuOpenClick(); }, kOpenFailed.arg(kindText())); });
     connect(list, &TqvListView::OnChange, this, &TfrmJobList::UpdateActions);
     return list;
 }
@@ -187,26 +191,30 @@ void TfrmJobList::createLayout()
 
 void TfrmJobList::connectSignals()
 {
-    const auto command = [this](QAction* action, void (TfrmJobList::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+    // Each command with what its failure says, "%1" standing for the active page's kind; a
+    // failure at one item names that item itself.
+    const auto command = [this](QAction* action, void (TfrmJobList::*handler)(), const QString& failed) {
+        connect(action, &QAction::triggered, this, [this, handler, failed] {
+            runCommand([this, handler] { (this->*handler)(); }, failed.contains(u"%1"_s) ? failed.arg(kindText()) : failed);
+        });
     };
-    command(actNew, &TfrmJobList::mnuNewClick);
-    command(actOpen, &TfrmJobList::mnuOpenClick);
-    command(actScript, &TfrmJobList::mnuSaveClick);
-    command(actDelete, &TfrmJobList::mnuDelClick);
-    command(actEnabled, &TfrmJobList::mnuUnBrokenClick);
-    command(actDisabled, &TfrmJobList::mnuBrokenClick);
-    command(actRun, &TfrmJobList::mnuRunClick);
-    command(actShowHist, &TfrmJobList::actShowHistExecute);
+    command(actNew, &TfrmJobList::mnuNewClick, u"新しい%1を開けませんでした。"_s);
+    command(actOpen, &TfrmJobList::mnuOpenClick, kOpenFailed);
+    command(actScript, &TfrmJobList::mnuSaveClick, u"%1のスクリプトを出力できませんでした。"_s);
+    command(actDelete, &TfrmJobList::mnuDelClick, kDeleteFailed);
+    command(actEnabled, &TfrmJobList::mnuUnBrokenClick, u"%1を有効にできませんでした。"_s);
+    command(actDisabled, &TfrmJobList::mnuBrokenClick, u"%1を無効にできませんでした。"_s);
+    command(actRun, &TfrmJobList::mnuRunClick, u"ジョブを開始できませんでした。"_s);
+    command(actShowHist, &TfrmJobList::actShowHistExecute, u"ジョブ実行履歴を開けませんでした。"_s);
     connect(actRefresh, &QAction::triggered, this, [this] { Reload(actRefresh); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
     connect(pagJob, &QTabWidget::currentChanged, this, [this] { Reload(pagJob); });
     connect(m_connections, &ServerWindowConnections::connectionChosen, this, [this] { Reload(cmbConnection); });
 }
 
-void TfrmJobList::runCommand(const std::function<void()>& command)
+void TfrmJobList::runCommand(const std::function<void()>& command, const QString& whatFailed)
 {
-    RunUserAction(command, windowTitle());
+    RunUserAction(command, whatFailed);
     UpdateActions();
 }
 
@@ -223,6 +231,11 @@ TqvListView* TfrmJobList::activeList() const
 QString TfrmJobList::kindText() const
 {
     return onJobPage() ? u"ジョブ"_s : u"スケジュール"_s;
+}
+
+QString TfrmJobList::itemText(const TqvListItem& item) const
+{
+    return ObjectNameText(onJobPage() ? kJobListJobType : kJobListScheduleType, QString(), item.caption);
 }
 
 void TfrmJobList::Reload(QObject* Sender)
@@ -344,11 +357,11 @@ bool TfrmJobList::eventFilter(QObject* watched, QEvent* event)
     if ((watched == lstJob || watched == lstSchedule) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            runCommand([this] { mnuOpenClick(); });
+            runCommand([this] { mnuOpenClick(); }, kOpenFailed.arg(kindText()));
             return true;
         }
         if (key == Qt::Key_Delete) {
-            runCommand([this] { mnuDelClick(); });
+            runCommand([this] { mnuDelClick(); }, kDeleteFailed.arg(kindText()));
             return true;
         }
     }

@@ -79,8 +79,11 @@ private:
     void setEnabledState(bool enable);
     // "ジョブ" or "スケジュール" by the active page.
     [[nodiscard]] QString kindText() const;
-    // Runs a user's command: SilentAbort ends it quietly, any other failure is shown.
-    void runCommand(const std::function<void()>& command);
+    // An item of the active page as the messages name it: "ジョブ A", "ジョブスケジュール daily".
+    [[nodiscard]] QString itemText(const TqvListItem& item) const;
+    // Runs a user's command: SilentAbort ends it quietly, any other failure is shown under
+    // whatFailed.
+    void runCommand(const std::function<void()>& command, const QString& whatFailed);
 
     ServerWindowConnections* m_connections = nullptr;
     bool m_shown = false;

@@ -11,6 +11,7 @@
 #include "core/qvsub_file.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "operations/scriptout_model.h"
 #include "platform/text/textcodec.h"
@@ -56,10 +57,14 @@ void TfrmJobList::mnuOpenClick()
         return;
     const bool jobs = onJobPage();
     forEachSelected(*activeList(), [&](const TqvListItem& item) {
-        if (jobs)
-            TfrmJob::Create(*owner, item.caption);
-        else
-            Tfrmjobschedule::Create(*owner, item.subItems.value(0), item.caption);
+        RunOpen(
+            [&] {
+                if (jobs)
+                    TfrmJob::Create(*owner, item.caption);
+                else
+                    Tfrmjobschedule::Create(*owner, item.subItems.value(0), item.caption);
+            },
+            u"%1 を開けませんでした。"_s.arg(itemText(item)));
     });
 }
 
@@ -79,12 +84,14 @@ void TfrmJobList::mnuDelClick()
         return;
     TqvListView& list = *activeList();
     BatchResult result;
+    QString failing;
     {
         TqvListSelection selection(list);
         ListLoopScope scope(list);
         result = runBatch(selection, BatchRules{Option.DelErr, true}, ListLoopScope::cancelFn(), scope.progressFn(),
                           [&](int row) {
                               const TqvListItem& item = list.item(row);
+                              failing = itemText(item);
                               if (jobs)
                                   owner->ExecuteSQL(deleteJobSql(item.subItems.value(6), version));
                               else if (version >= 9)
@@ -94,8 +101,7 @@ void TfrmJobList::mnuDelClick()
                               return StepResult::Remove;
                           });
     }
-    if (result.stopped)
-        std::rethrow_exception(result.lastError);
+    TellStoppedBatch(result, u"%1 を削除できませんでした。"_s.arg(failing));
     MsgBox(kindText() + u"が削除されました。"_s, MB_ICONINFORMATION);
 }
 
@@ -110,12 +116,16 @@ void TfrmJobList::setEnabledState(bool enable)
     const bool jobs = onJobPage();
     const int version = owner->DBVer();
     forEachSelected(*activeList(), [&](const TqvListItem& item) {
-        if (jobs)
-            owner->ExecuteSQL(enableJobSql(item.subItems.value(6), enable));
-        else if (version >= 9)
-            owner->ExecuteSQL(enableScheduleSql(item.subItems.value(0), enable));
-        else
-            owner->ExecuteSQL(enableJobScheduleSql(item.subItems.value(4), item.caption, enable));
+        RunStep(
+            [&] {
+                if (jobs)
+                    owner->ExecuteSQL(enableJobSql(item.subItems.value(6), enable));
+                else if (version >= 9)
+                    owner->ExecuteSQL(enableScheduleSql(item.subItems.value(0), enable));
+                else
+                    owner->ExecuteSQL(enableJobScheduleSql(item.subItems.value(4), item.caption, enable));
+            },
+            (enable ? u"%1 を有効にできませんでした。"_s : u"%1 を無効にできませんでした。"_s).arg(itemText(item)));
     });
     Reload(nullptr);
 }

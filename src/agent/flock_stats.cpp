@@ -185,13 +185,16 @@ void TfrmLock::createStatsPage()
 
 void TfrmLock::connectStatsSignals()
 {
-    connect(actExec, &QAction::triggered, this, [this] { RunUserAction([this] { actExecExecute(); }, windowTitle()); });
+    // The statistics and the detail are reads of the trace files: a failure names them.
+    const auto readStats = [this] { (void)TryRead([this] { actExecExecute(); }, u"ロックの統計情報を読み込めませんでした。"_s); };
+    connect(actExec, &QAction::triggered, this, readStats);
     connect(actSelectFolder, &QAction::triggered, this, [this] { actSelectFolderExecute(); });
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{rdoAll, rdoLock, rdoDeadLock, chkShowSysObj})
-        connect(b, &QAbstractButton::clicked, this, [this] { RunUserAction([this] { actExecExecute(); }, windowTitle()); });
+        connect(b, &QAbstractButton::clicked, this, readStats);
     connect(lstLockStats, &TqvListView::OnChange, this, [this] {
-        if (lstLockStats->Selected() >= 0)
-            RunUserAction([this] { ShowLockDetail(); }, windowTitle());
+        if (const int row = lstLockStats->Selected(); row >= 0)
+            (void)TryRead([this] { ShowLockDetail(); },
+                          u"%1 のロックの詳細を読み込めませんでした。"_s.arg(lstLockStats->item(row).caption));
     });
     connect(actExcel, &QAction::triggered, this, [this] { actExcelExecute(); });
     connect(actCopy, &QAction::triggered, this, [this] { actCopyExecute(); });

@@ -257,7 +257,8 @@ TEST_F(JobListWindow, DeletePassesRetryAFailureAloneThenShowIt)
     EXPECT_EQ(w->lstJob->item(0).caption, u"B"_s);
     ASSERT_EQ(boxes.texts.size(), 2);
     EXPECT_EQ(boxes.texts[0], u"ジョブを削除しますか？"_s);
-    EXPECT_TRUE(boxes.texts[1].contains(u"does not exist"_s));
+    EXPECT_EQ(boxes.texts[1], u"ジョブ B を削除できませんでした。\nThe specified @job_id ('B') does not exist."_s)
+        << "the job not dropped, then the server's text";
 }
 
 TEST_F(JobListWindow, OneFailingScheduleIsShownAtOnce)
@@ -271,8 +272,25 @@ TEST_F(JobListWindow, OneFailingScheduleIsShownAtOnce)
     w->actDelete->trigger();
     EXPECT_EQ(sentSince(from), QStringList{u"EXEC msdb.dbo.sp_delete_schedule 12, NULL, 0"_s});
     ASSERT_EQ(boxes.texts.size(), 2);
-    EXPECT_TRUE(boxes.texts[1].contains(u"cannot be deleted"_s));
+    EXPECT_EQ(boxes.texts[1], u"ジョブスケジュール daily を削除できませんでした。\n"
+                              u"The schedule (id 12) cannot be deleted because it is being used by at least one other job."_s);
     EXPECT_EQ(w->lstSchedule->count(), 2);
+}
+
+// A job the server would not switch is named with the server's text; the list is not read again.
+TEST_F(JobListWindow, ARefusedEnableNamesTheJob)
+{
+    const QString gone = u"The specified @job_id ('0B000000-0000-4000-8000-00000000000B') does not exist."_s;
+    connectAnswering({refusedOnce(u"EXEC msdb.dbo.sp_update_job @job_id = '0B000000-0000-4000-8000-00000000000B', "
+                                  u"@enabled = 1"_s,
+                                  14262, gone)},
+                     u"joblist.json"_s);
+    TfrmJobList* w = TfrmJobList::Create(*owner);
+    selectOnly(w->lstJob, {1});   // B, disabled
+    w->UpdateActions();
+    BoxAnswers boxes;
+    w->actEnabled->trigger();
+    EXPECT_EQ(boxes.texts, (QStringList{u"ジョブを有効にしますか？"_s, u"ジョブ B を有効にできませんでした。\n"_s + gone}));
 }
 
 TEST_F(JobListWindow, EnablingFollowsTheShownStatesAndARefreshCommitsNothing)

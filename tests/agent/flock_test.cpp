@@ -264,6 +264,16 @@ QJsonArray namedColumns(std::initializer_list<std::pair<const char16_t*, const c
     return out;
 }
 
+// The statistics of the one recent file in folder, answering rows.
+QJsonObject lockStatsAnswer(const QString& folder, const QJsonArray& rows)
+{
+    return {{u"sql"_s, lockStatsSql(folder, {u"recent.trc"_s}, LockStatsKind::All, true, 15)},
+            {u"columns"_s, namedColumns({{u"EventName", u"nvarchar"}, {u"ObjectName", u"nvarchar"}, {u"LockCount", u"int"},
+                                         {u"FirstStartDate", u"nvarchar"}, {u"LastStartDate", u"nvarchar"},
+                                         {u"Average", u"bigint"}, {u"IsDeadLock", u"int"}})},
+            {u"rows"_s, rows}};
+}
+
 // A trace file in folder, last written at `modified`.
 void traceFile(const QString& folder, const QString& name, const QDateTime& modified)
 {
@@ -288,18 +298,13 @@ TEST_F(LockMonitor, StatisticsCountTheRecentFilesAndADeadlockListsItsObjects)
     const QJsonValue null;
     const QJsonArray statements{
         QJsonObject{{u"sql"_s, lockSql(false)}, {u"columns"_s, lockColumns()}, {u"rows"_s, QJsonArray{}}},
-        QJsonObject{{u"sql"_s, lockStatsSql(folder, {u"recent.trc"_s}, LockStatsKind::All, true, 15)},
-                    {u"columns"_s, namedColumns({{u"EventName", u"nvarchar"}, {u"ObjectName", u"nvarchar"},
-                                                 {u"LockCount", u"int"}, {u"FirstStartDate", u"nvarchar"},
-                                                 {u"LastStartDate", u"nvarchar"}, {u"Average", u"bigint"},
-                                                 {u"IsDeadLock", u"int"}})},
-                    {u"rows"_s, QJsonArray{
+        lockStatsAnswer(folder, QJsonArray{
                                     QJsonArray{u"ロック:取得"_s, u"Orders"_s, 5, u"10:00"_s, u"11:00"_s, 1234567, 0},
                                     QJsonArray{u"デッドロック"_s, u"Orders"_s, 2, u"10:05"_s, u"10:06"_s, 999, 1},
                                     QJsonArray{u"デッドロック"_s, u"(不明)"_s, 1, u"10:07"_s, u"10:07"_s, 0, 1},
                                     QJsonArray{u"デッドロック"_s, u"Items"_s, 1, u"10:08"_s, u"10:08"_s, 0, 1},
                                     QJsonArray{u"ロック:取得"_s, u"  "_s, 9, u"10:00"_s, u"10:00"_s, 0, 0},
-                                }}},
+                                }),
         QJsonObject{{u"sql"_s, lockDetailSql(folder, {u"recent.trc"_s}, 15)},
                     {u"columns"_s, namedColumns({{u"EventName", u"nvarchar"}, {u"SPID", u"int"},
                                                  {u"ObjectName", u"nvarchar"}, {u"TextData", u"nvarchar"},
@@ -390,6 +395,38 @@ TEST_F(LockMonitor, StatisticsCountTheRecentFilesAndADeadlockListsItsObjects)
     EXPECT_EQ(boxes.texts(), QStringList{u"トレースファイルが見つかりませんでした。\n"
                                          u"選択ボタンよりトレースファイル格納フォルダを指定してください。"_s});
     EXPECT_EQ(w->lstLockStats->count(), 0);
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
+}
+
+// The statistics and a row's detail are reads of the trace files: a file the server cannot
+// open is told as that read, with the server's text.
+TEST_F(LockMonitor, ARefusedStatisticsOrDetailReadIsNamed)
+{
+    const QString folder = home.path() + u"/trace/"_s;
+    QDir().mkpath(folder);
+    traceFile(folder, u"recent.trc"_s, QDateTime::currentDateTime());
+    SetTraceFolder(folder, QString());
+    const QString unreadable = u"File '%1recent.trc' either does not exist or is not a recognizable trace file. "
+                               u"Or there was an error opening the file."_s.arg(folder);
+    const QJsonArray statements{
+        QJsonObject{{u"sql"_s, lockSql(false)}, {u"columns"_s, lockColumns()}, {u"rows"_s, QJsonArray{}}},
+        refusedOnce(lockStatsSql(folder, {u"recent.trc"_s}, LockStatsKind::All, true, 15), 567, unreadable),
+        lockStatsAnswer(folder, QJsonArray{QJsonArray{u"ロック:取得"_s, u"Orders"_s, 5, u"10:00"_s, u"11:00"_s, 1000, 0}}),
+        refusedOnce(lockDetailSql(folder, {u"recent.trc"_s}, 15), 567, unreadable),
+    };
+    if (!start(statements))
+        GTEST_SKIP() << skipReason.toStdString();
+    TfrmLock* w = TfrmLock::Create(*owner, QString());
+    w->pagObject->setCurrentWidget(w->tabStats);
+    MsgBoxRecorder boxes;
+    w->actExec->trigger();
+    EXPECT_EQ(w->lstLockStats->count(), 0);
+    w->actExec->trigger();
+    ASSERT_EQ(w->lstLockStats->count(), 1);
+    w->lstLockStats->selectOnly(0);
+    EXPECT_EQ(boxes.texts(), (QStringList{u"ロックの統計情報を読み込めませんでした。\n"_s + unreadable,
+                                          u"Orders のロックの詳細を読み込めませんでした。\n"_s + unreadable}));
+    EXPECT_EQ(w->lstLockDetail->count(), 0);
     EXPECT_TRUE(server->takeUnexpected().isEmpty());
 }
 
