@@ -285,19 +285,19 @@ void TfrmIndexAdviser::createLayout()
 
 void TfrmIndexAdviser::connectSignals()
 {
-    connect(actExec, &QAction::triggered, this, [this] { RunUserAction([this] { actExecExecute(); }, windowTitle()); });
+    connect(actExec, &QAction::triggered, this, [this] { Execute(); });
     connect(actPrev, &QAction::triggered, this, [this] { actPrevExecute(); });
     connect(actNext, &QAction::triggered, this, [this] { actNextExecute(); });
     connect(actLog, &QAction::triggered, this, [this] { actLogExecute(); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
-    connect(mnuOpen, &QAction::triggered, this, [this] { RunUserAction([this] { actOpenExecute(); }, windowTitle()); });
+    connect(mnuOpen, &QAction::triggered, this, [this] { openSelectedIndex(); });
     connect(mnuDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
     connect(btnCreate, &QPushButton::clicked, actCreate, &QAction::trigger);
     connect(btnTest, &QPushButton::clicked, actTest, &QAction::trigger);
     connect(txtSQL, &TqvMemo::textChanged, this, [this] { actExec->setEnabled(ExecuteEnabled()); });
     connect(txtColCount, &QLineEdit::textChanged, this, [this] { txtColCountChange(); });
     connect(m_connections, &ServerWindowConnections::connectionChosen, this,
-            [this] { RunUserAction([this] { cmbConnectionChange(); }, windowTitle()); });
+            [this] { RunUserAction([this] { cmbConnectionChange(); }, u"データベースの一覧を読み込めませんでした。"_s); });
     connect(lstIndex, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QTreeWidgetItem* item = lstIndex->itemAt(at))
             lstIndex->setCurrentItem(item);   // a right click selects
@@ -329,7 +329,12 @@ bool TfrmIndexAdviser::ExecuteEnabled() const
 
 void TfrmIndexAdviser::Execute()
 {
-    RunUserAction([this] { actExecExecute(); }, windowTitle());
+    RunUserAction([this] { actExecExecute(); }, u"SQL文を解析できませんでした。"_s);
+}
+
+void TfrmIndexAdviser::openSelectedIndex()
+{
+    RunUserAction([this] { actOpenExecute(); }, u"インデックスを開けませんでした。"_s);
 }
 
 void TfrmIndexAdviser::actExecExecute()
@@ -484,7 +489,7 @@ bool TfrmIndexAdviser::FormKeyDown(QKeyEvent* event)
         return true;
     }
     if (lstIndex->hasFocus() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        RunUserAction([this] { actOpenExecute(); }, windowTitle());
+        openSelectedIndex();
         return true;
     }
     if (lstIndex->hasFocus() && event->key() == Qt::Key_Delete) {
@@ -612,7 +617,7 @@ void TfrmIndexAdviser::actDeleteExecute()
         ShowErrorBox(e, u"インデックス %1 を削除できませんでした。"_s.arg(node->text(0)));
         return;
     }
-    RunUserAction([this] { actExecExecute(); }, windowTitle());
+    Execute();
     MsgBox(u"インデックスが削除されました。"_s, MB_ICONINFORMATION);
 }
 
@@ -661,13 +666,12 @@ void InstallIndexAdviser(TfrmMain& main)
 {
     // The capture window's hand-over: a new adviser on its connection analyses the statement.
     SetIndexAdviserOpener([](TfrmObject& owner, const QString& sql) {
-        RunUserAction(
-            [&owner, &sql] {
-                TfrmIndexAdviser* adviser = TfrmIndexAdviser::Create(owner);
-                adviser->SetStatement(sql);
-                adviser->actExecExecute();
-            },
-            ServerWindowCaption(kAdviserCaption, owner));
+        TfrmIndexAdviser* adviser = nullptr;
+        if (!RunUserAction([&owner, &adviser] { adviser = TfrmIndexAdviser::Create(owner); },
+                           u"インデックスアドバイザを開けませんでした。"_s))
+            return;
+        adviser->SetStatement(sql);
+        adviser->Execute();
     });
     main.SetWindowOpener(u"actToolIndexAdviser"_s, [](QWidget* current) {
         auto* owner = dynamic_cast<TfrmObject*>(current);

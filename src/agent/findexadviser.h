@@ -66,6 +66,10 @@ public:
     void actTestExecute();
     void actCreateExecute();
     void actNameChangeExecute();
+    // The open of the selected index and the renaming of the selected proposal, as the user
+    // starts them: a failure says what did not happen.
+    void openSelectedIndex();
+    void renameProposal();
     // 作成, テスト and 名前の変更: on while the focus is in the proposals or on their buttons
     // and the selected node is a proposal not yet created.
     void UpdateProposalActions();

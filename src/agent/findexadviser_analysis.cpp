@@ -9,6 +9,7 @@
 #include "core/qvsub_parser.h"
 #include "core/qvsub_text.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
@@ -43,8 +44,13 @@ std::optional<AdviserStatement> parseStatement(TfrmIndexAdviser& w)
 
 void addTableIndexes(TfrmIndexAdviser& w, TfrmObject& owner, const AdviserTable& table)
 {
-    const std::optional<QList<AdviserIndexRow>> indexes =
-        loadAdviserIndexes(owner.dmSQLServer()->Connection(), owner.serverKind(), table, w.capture().PlanIndexList);
+    std::optional<QList<AdviserIndexRow>> indexes;
+    RunRead(
+        [&] {
+            indexes = loadAdviserIndexes(owner.dmSQLServer()->Connection(), owner.serverKind(), table,
+                                         w.capture().PlanIndexList);
+        },
+        u"テーブル %1 のインデックスを読み込めませんでした。"_s.arg(table.nodeText()));
     if (!indexes)
         return;
     TqvTreeNode* node = w.lstIndex->addNode(nullptr, table.nodeText());
@@ -87,7 +93,10 @@ void addProposals(TfrmIndexAdviser& w, TfrmObject& owner, const std::function<QS
     input.defaultSchema = defaultSchema;
     input.existing = existingIndexes(*w.lstIndex);
     SessionProposalLookups lookups(owner.dmSQLServer()->Connection(), owner.serverKind());
-    for (const ProposalTable& table : buildProposals(input, w.capture().WhereItemList, lookups)) {
+    QList<ProposalTable> proposals;
+    RunRead([&] { proposals = buildProposals(input, w.capture().WhereItemList, lookups); },
+            u"インデックス候補のテーブルと列を読み込めませんでした。"_s);
+    for (const ProposalTable& table : std::as_const(proposals)) {
         TqvTreeNode* node = w.lstNewIndex->addNode(nullptr, table.nodeText);
         node->setImageIndex(kAnalysisTableImage);
         for (const Proposal& p : table.proposals) {
@@ -117,7 +126,7 @@ void IndexAnalysis::run(TfrmIndexAdviser& w)
             return;
     } catch (const std::exception& e) {
         w.txtSQL->setFocus();
-        MsgBox(ErrorText(e), MB_ICONERROR);
+        MsgBox(ReadFailureMessage(e, u"実行計画を取得できませんでした。"_s), MB_ICONERROR);
         return;
     }
     const std::optional<AdviserStatement> parsed = parseStatement(w);

@@ -51,13 +51,15 @@ void TfrmIndexAdviser::UpdateProposalActions()
 
 void TfrmIndexAdviser::connectProposalSignals()
 {
-    connect(actCreate, &QAction::triggered, this, [this] { RunUserAction([this] { actCreateExecute(); }, windowTitle()); });
-    connect(actTest, &QAction::triggered, this, [this] { RunUserAction([this] { actTestExecute(); }, windowTitle()); });
-    connect(actNameChange, &QAction::triggered, this, [this] { RunUserAction([this] { actNameChangeExecute(); }, windowTitle()); });
+    connect(actCreate, &QAction::triggered, this,
+            [this] { RunUserAction([this] { actCreateExecute(); }, u"インデックスを作成できませんでした。"_s); });
+    connect(actTest, &QAction::triggered, this,
+            [this] { RunUserAction([this] { actTestExecute(); }, u"インデックスを試験作成できませんでした。"_s); });
+    connect(actNameChange, &QAction::triggered, this, [this] { renameProposal(); });
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateProposalActions(); });
     connect(lstNewIndex, &QTreeWidget::currentItemChanged, this, [this] { UpdateProposalActions(); });
     connect(lstNewIndex, &QTreeWidget::itemDoubleClicked, this,
-            [this] { RunUserAction([this] { actNameChangeExecute(); }, windowTitle()); });
+            [this] { renameProposal(); });
     connect(lstNewIndex, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QTreeWidgetItem* item = lstNewIndex->itemAt(at))
             lstNewIndex->setCurrentItem(item);   // a right click selects
@@ -145,8 +147,14 @@ void TfrmIndexAdviser::actCreateExecute()
         request.objName = node->text(0);
         services().runDdl(*owner, std::move(request));
     }
-    // Also after a cancelled preview: the trees then show what the server holds.
-    actExecExecute();
+    // Also after a cancelled preview: the trees then show what the server holds; a failure of
+    // that analysis is its own.
+    Execute();
+}
+
+void TfrmIndexAdviser::renameProposal()
+{
+    RunUserAction([this] { actNameChangeExecute(); }, u"インデックス名を変更できませんでした。"_s);
 }
 
 void TfrmIndexAdviser::actNameChangeExecute()

@@ -248,20 +248,21 @@ void TfrmSQLCatch::createLayout()
 
 void TfrmSQLCatch::connectSignals()
 {
-    const auto command = [this](QAction* action, void (TfrmSQLCatch::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] {
-            RunUserAction([this, handler] { (this->*handler)(); }, windowTitle());
+    const auto command = [this](QAction* action, void (TfrmSQLCatch::*handler)(), const QString& failed) {
+        connect(action, &QAction::triggered, this, [this, handler, failed] {
+            RunUserAction([this, handler] { (this->*handler)(); }, failed);
             UpdateActions();
         });
     };
-    command(actStartTrace, &TfrmSQLCatch::actStartTraceExecute);
-    command(actEndTrace, &TfrmSQLCatch::actEndTraceExecute);
-    command(actSelectFolder, &TfrmSQLCatch::actSelectFolderExecute);
-    command(actExplan, &TfrmSQLCatch::actExplanExecute);
-    command(actSQLCopy, &TfrmSQLCatch::actSQLCopyExecute);
-    command(actIndexAdviser, &TfrmSQLCatch::actIndexAdviserExecute);
-    command(actExcel, &TfrmSQLCatch::actExcelExecute);
-    command(actCopy, &TfrmSQLCatch::actCopyExecute);
+    command(actStartTrace, &TfrmSQLCatch::actStartTraceExecute, TraceCommandFailureText(TraceCommand::Start));
+    command(actEndTrace, &TfrmSQLCatch::actEndTraceExecute, TraceCommandFailureText(TraceCommand::Stop));
+    command(actSelectFolder, &TfrmSQLCatch::actSelectFolderExecute, TraceCommandFailureText(TraceCommand::SelectFolder));
+    command(actExplan, &TfrmSQLCatch::actExplanExecute, TraceCommandFailureText(TraceCommand::Plan));
+    command(actSQLCopy, &TfrmSQLCatch::actSQLCopyExecute, TraceCommandFailureText(TraceCommand::CopySql));
+    // The adviser tells its own open and analysis.
+    command(actIndexAdviser, &TfrmSQLCatch::actIndexAdviserExecute, u"インデックスアドバイザを開けませんでした。"_s);
+    command(actExcel, &TfrmSQLCatch::actExcelExecute, TraceCommandFailureText(TraceCommand::Excel));
+    command(actCopy, &TfrmSQLCatch::actCopyExecute, TraceCommandFailureText(TraceCommand::Copy));
     connect(actRefresh, &QAction::triggered, this, [this] { Reload(actRefresh); });
     connect(chkExtractSQL, &QCheckBox::clicked, this, [this] { Reload(chkExtractSQL); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
@@ -321,7 +322,7 @@ void TfrmSQLCatch::Reload(QObject* Sender)
     try {
         readTraceFiles();
     } catch (const std::exception& e) {
-        ShowErrorBox(e, u"トレースファイルを読み込めませんでした。"_s);
+        MsgBox(ReadFailureMessage(e, u"トレースファイルを読み込めませんでした。"_s), MB_ICONERROR);
     }
     UpdateActions();
 }

@@ -205,7 +205,8 @@ void TfrmSQLCRUD::createLayout()
     auto* name = new QHBoxLayout(pnlName);
     name->setContentsMargins(4, 0, 4, 0);
     name->addWidget(new QLabel(u"　データベース"_s, pnlName));
-    cmbDBName = new DropDownComboBox(pnlName, [this] { RunUserAction([this] { cmbDBNameDropDown(); }, windowTitle()); });
+    cmbDBName = new DropDownComboBox(
+        pnlName, [this] { (void)TryRead([this] { cmbDBNameDropDown(); }, u"データベースの一覧を読み込めませんでした。"_s); });
     cmbDBName->setObjectName(u"cmbDBName"_s);
     cmbDBName->setMaxVisibleItems(20);
     cmbDBName->setMinimumContentsLength(20);
@@ -277,19 +278,19 @@ void TfrmSQLCRUD::createLayout()
 
 void TfrmSQLCRUD::connectSignals()
 {
-    const auto command = [this](QAction* action, void (TfrmSQLCRUD::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] {
-            RunUserAction([this, handler] { (this->*handler)(); }, windowTitle());
+    const auto command = [this](QAction* action, void (TfrmSQLCRUD::*handler)(), TraceCommand which) {
+        connect(action, &QAction::triggered, this, [this, handler, which] {
+            RunUserAction([this, handler] { (this->*handler)(); }, TraceCommandFailureText(which));
             UpdateActions();
         });
     };
-    command(actStartTrace, &TfrmSQLCRUD::actStartTraceExecute);
-    command(actEndTrace, &TfrmSQLCRUD::actEndTraceExecute);
-    command(actSelectFolder, &TfrmSQLCRUD::actSelectFolderExecute);
-    command(actExplan, &TfrmSQLCRUD::actExplanExecute);
-    command(actSQLCopy, &TfrmSQLCRUD::actSQLCopyExecute);
-    command(actExcel, &TfrmSQLCRUD::actExcelExecute);
-    command(actCopy, &TfrmSQLCRUD::actCopyExecute);
+    command(actStartTrace, &TfrmSQLCRUD::actStartTraceExecute, TraceCommand::Start);
+    command(actEndTrace, &TfrmSQLCRUD::actEndTraceExecute, TraceCommand::Stop);
+    command(actSelectFolder, &TfrmSQLCRUD::actSelectFolderExecute, TraceCommand::SelectFolder);
+    command(actExplan, &TfrmSQLCRUD::actExplanExecute, TraceCommand::Plan);
+    command(actSQLCopy, &TfrmSQLCRUD::actSQLCopyExecute, TraceCommand::CopySql);
+    command(actExcel, &TfrmSQLCRUD::actExcelExecute, TraceCommand::Excel);
+    command(actCopy, &TfrmSQLCRUD::actCopyExecute, TraceCommand::Copy);
     connect(actRefresh, &QAction::triggered, this, [this] { Reload(actRefresh); });
     connect(actExit, &QAction::triggered, this, [this] { CloseMonitor(*this); });
     // A database typed in changes the lists once the typing is done, not at every key.
@@ -300,8 +301,10 @@ void TfrmSQLCRUD::connectSignals()
             cmbDBNameChange();
         }
     });
-    connect(cmbOwner, &QComboBox::activated, this,
-            [this] { RunUserAction([this] { cmbOwnerSelect(); }, windowTitle()); });
+    connect(cmbOwner, &QComboBox::activated, this, [this] {
+        (void)TryRead([this] { cmbOwnerSelect(); },
+                      u"スキーマ %1 のテーブルの一覧を読み込めませんでした。"_s.arg(cmbOwner->currentText()));
+    });
     connect(lstCRUD, &QAbstractItemView::doubleClicked, actExplan, &QAction::trigger);
     connect(lstCRUD, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { popTrace->popup(lstCRUD->viewport()->mapToGlobal(pos)); });
@@ -427,7 +430,8 @@ CrudTableFilter TfrmSQLCRUD::tableFilter()
 void TfrmSQLCRUD::Reload(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    RunUserAction([this] {
+    // The matrix is read from the trace files and the statements' plans.
+    (void)TryRead([this] {
         if (cmbDBName->currentText().isEmpty()) {
             MsgBox(u"データベースを選択して下さい。"_s, MB_ICONWARNING);
             cmbDBName->setFocus();
@@ -441,7 +445,7 @@ void TfrmSQLCRUD::Reload(QObject* Sender)
             throw SilentAbort();
         }
         BuildMatrix();
-    }, windowTitle());
+    }, u"テーブルアクセス表を作成できませんでした。"_s);
     UpdateActions();
 }
 

@@ -115,6 +115,20 @@ bool TraceFolderChosen()
     return false;
 }
 
+QString TraceCommandFailureText(TraceCommand command)
+{
+    switch (command) {
+    case TraceCommand::Start: return u"トレースを開始できませんでした。"_s;
+    case TraceCommand::Stop: return u"トレースを停止できませんでした。"_s;
+    case TraceCommand::SelectFolder: return u"トレースファイル格納フォルダを設定できませんでした。"_s;
+    case TraceCommand::Plan: return u"実行計画を取得できませんでした。"_s;
+    case TraceCommand::CopySql: return u"SQLをコピーできませんでした。"_s;
+    case TraceCommand::Excel: return u"Excelに出力できませんでした。"_s;
+    case TraceCommand::Copy: return u"クリップボードにコピーできませんでした。"_s;
+    }
+    return {};
+}
+
 bool MsgBoxTraceDialogs::confirm(const QString& text, const QString& checkCaption, bool& checked)
 {
     return MsgDlgCheck(text, MB_YESNO | MB_ICONINFORMATION, {{checkCaption, checked}}) == IDYES;

@@ -38,6 +38,11 @@ bool EnsureTraceFolder(QWidget* parent);
 // files into its own folder, where no reader of the program finds them.
 bool TraceFolderChosen();
 
+// The commands the trace windows (SQL capture, table access matrix) share, and what each
+// says when it fails where it does not tell the failure itself.
+enum class TraceCommand { Start, Stop, SelectFolder, Plan, CopySql, Excel, Copy };
+[[nodiscard]] QString TraceCommandFailureText(TraceCommand command);
+
 // The trace's questions and reports as the program's message boxes.
 class MsgBoxTraceDialogs final : public TraceDialogs {
 public:

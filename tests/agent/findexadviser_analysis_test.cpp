@@ -464,6 +464,22 @@ TEST_F(IndexAnalysisRun, TheCaptureWindowsHandOverOpensAnAdviserAndAnalyses)
     EXPECT_EQ(script->unusedOnceEntries(), QStringList());
 }
 
+// The capture window's hand-over analyses in the adviser it opened: a table's indexes the
+// server will not read are named as that read, not under the adviser's caption.
+TEST_F(IndexAnalysisRun, ARefusedIndexReadOfTheHandOverNamesTheTable)
+{
+    const QString sql = u"select * from T where a = 1"_s;
+    QJsonObject refused = answer(kIndexSql, {u"dbo"_s, u"T"_s}, {}, {});
+    refused.insert(u"error"_s, QJsonObject{{u"number"_s, 208}, {u"message"_s, u"Invalid object name 'sysindexes'."_s}});
+    open({plain(u"set showplan_all on"_s), planProbe(), planAnswer(sql, {}), plain(u"set showplan_all off"_s),
+          answer(u"use [Sales]\r\n"_s + kTypeSql, {u"dbo"_s, u"T"_s}, {u"xtype"_s}, oneRow(u"U "_s)), refused});
+    InstallIndexAdviser(*main);
+    MsgBoxRecorder boxes;
+    ASSERT_TRUE(OpenIndexAdviser(*owner, sql));
+    EXPECT_EQ(boxes.texts(), QStringList{u"テーブル T のインデックスを読み込めませんでした。\nInvalid object name 'sysindexes'."_s});
+    EXPECT_EQ(script->unusedOnceEntries(), QStringList());
+}
+
 TEST_F(IndexAnalysisRun, ARefusedDatabaseListIsToldAndNothingIsAnalysed)
 {
     const QString sql = u"select * from vw where a = 1"_s;

@@ -14,6 +14,7 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "operations/operations_fakes_test.h"
 #include "platform/db/dbtypes.h"
@@ -327,7 +328,8 @@ TEST_F(SQLCRUDWindow, EveryWayOutOfTheRunEndsWithThePlanSwitchOff)
         {"a good run", End::Done, 2, QString()},
         {"Esc between the files: the matrix stays empty", End::EscWhileReading, 0, u"処理を中断します。"_s},
         {"Esc between the plans: the rows so far stay", End::EscWhilePlanning, 1, u"処理を中断します。"_s},
-        {"a file the server cannot read", End::ReadFails, 0, u"either does not exist"_s},
+        {"a file the server cannot read", End::ReadFails, 0,
+         u"テーブルアクセス表を作成できませんでした。\nFile 'D:\\trc\\a.trc' either does not exist."_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -367,8 +369,7 @@ TEST_F(SQLCRUDWindow, EveryWayOutOfTheRunEndsWithThePlanSwitchOff)
         if (c.box.isEmpty()) {
             EXPECT_TRUE(boxes.texts.isEmpty());
         } else {
-            ASSERT_EQ(boxes.texts.size(), 1);
-            EXPECT_TRUE(boxes.texts.first().contains(c.box)) << boxes.texts.first().toStdString();
+            EXPECT_EQ(boxes.texts, QStringList{c.box});
         }
         EXPECT_EQ(w->lstCRUD->count(), c.rows);
         if (c.end == End::EscWhilePlanning) {
@@ -482,6 +483,21 @@ TEST_F(SQLCRUDWindow, ARefusedOwnerListIsToldOnceAndTheWindowStillOpens)
     EXPECT_TRUE(boxes.texts.first().contains(u"not able to access"_s));
     EXPECT_EQ(w->cmbOwner->count(), 0);
     EXPECT_EQ(w->lstTable->count(), 0);
+}
+
+// Another owner's tables are a read: a permission the server refused is told as such.
+TEST_F(SQLCRUDWindow, ARefusedTableListOfAnotherOwnerBlamesMissingRights)
+{
+    const QString denied = u"The SELECT permission was denied on the object 'sysobjects', database 'Sales', schema 'sys'."_s;
+    TfrmSQLCRUD* w = open({QJsonObject{{u"sql"_s, crudTableListSql(kV13, u"Sales"_s, u"guest"_s, Option.ShowSysObj)},
+                                       {u"error"_s, QJsonObject{{u"number"_s, 229}, {u"message"_s, denied}}}}});
+    const int guest = w->cmbOwner->findText(u"guest"_s);
+    ASSERT_GE(guest, 0);
+    AnsweringBoxes boxes;
+    w->cmbOwner->setCurrentIndex(guest);
+    emit w->cmbOwner->activated(guest);
+    EXPECT_EQ(boxes.texts, QStringList{NoRightsText() + u'\n' + denied});
+    EXPECT_EQ(checked(w), QStringList{u"*+"_s}) << "the star still heads the list";
 }
 
 TEST_F(SQLCRUDWindow, WithoutAFolderTheWindowAsksAndACancelledChoiceChangesNothing)
