@@ -87,6 +87,10 @@ protected:
         if (at >= 0)
             EXPECT_FALSE(message.left(at).trimmed().isEmpty())
                 << "the message says what failed first: " << message.toStdString();
+        // A window's caption names the connection ("バックアップ - sa @ srv.Sales"); what failed
+        // never does.
+        EXPECT_FALSE(message.section(u'\n', 0, 0).contains(u" @ srv"_s))
+            << "the headline is what failed, not a window's caption: " << message.toStdString();
         if (!permissionFault())
             EXPECT_FALSE(message.contains(NoRightsText())) << "no privileges missing: " << message.toStdString();
     }
