@@ -5,6 +5,7 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_msg.h"
 #include "operations/batchfailures.h"
+#include "operations/failurelist_model.h"
 #include "operations/idxmaint_build.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
@@ -73,6 +74,7 @@ private:
     bool m_qualified = false;
     bool m_commitFirst = false;   // the previewed script holds DBCC INDEXDEFRAG
     QStringList m_script;
+    QString m_notDone;   // what the step under way did not do, should it fail
 };
 
 QString IndexMaintenanceRun::question() const
@@ -124,9 +126,20 @@ void IndexMaintenanceRun::execute()
                           });
     }
     // Statements already run stay done; a collected script is dropped with this run.
-    if (result.stopped)
-        std::rethrow_exception(result.lastError);
+    TellStoppedBatch(result, m_notDone);
     finish(result);
+}
+
+// What a step did not do to its index, named with its table: "dbo.T2 のインデックス Bad を再編成
+// できませんでした。".
+QString IndexNotDoneText(const IndexTarget& target, const QString& verb)
+{
+    return u"%1 のインデックス %2 %3"_s.arg(ObjectFailureName(target.schema, target.table), target.index, verb);
+}
+
+QString AlterNotDoneVerb(IndexAlter alter)
+{
+    return alter == IndexAlter::Reorganize ? u"を再編成できませんでした。"_s : u"を再構築できませんでした。"_s;
 }
 
 void IndexMaintenanceRun::step(const TqvListItem& item)
@@ -135,21 +148,26 @@ void IndexMaintenanceRun::step(const TqvListItem& item)
     const bool from9 = m_list.DBVer() >= 9;
     switch (m_command) {
     case IndexCommand::Reorganize:
+        m_notDone = IndexNotDoneText(target, AlterNotDoneVerb(IndexAlter::Reorganize));
         if (from9)
             alter(target, IndexAlter::Reorganize);
         return;
     case IndexCommand::Rebuild:
+        m_notDone = IndexNotDoneText(target, AlterNotDoneVerb(IndexAlter::Rebuild));
         if (from9)
             alter(target, m_online ? IndexAlter::RebuildOnline : IndexAlter::Rebuild);
         else
             defragment(target);
         return;
     case IndexCommand::Threshold:
+        // Until the fragmentation has chosen a statement, the index is only not defragmented.
+        m_notDone = IndexNotDoneText(target, u"の断片化を解消できませんでした。"_s);
         if (const std::optional<IndexAlter> chosen = ThresholdAlter(
                 FragmentRatio(item.subItems.value(4)), Option.IdxReorganize, Option.IdxRebuild, m_online)) {
             // Before the statement: an index above a threshold whose statement fails is a
             // failure to tell, not a run without a target.
             m_qualified = true;
+            m_notDone = IndexNotDoneText(target, AlterNotDoneVerb(*chosen));
             alter(target, *chosen);
         }
         return;

@@ -5,7 +5,9 @@ class TfrmObject;
 
 // Each asks, then walks the selection: at once, or with ShowDDL into a script for the
 // preview and the log window. Afterwards the list is refilled and the closing message says
-// what was done. A failure that ends the walk reaches the caller; nothing is refilled then.
+// what was done. A failure that ends the walk is told under the index it stopped at and what
+// was not done to it ("dbo.T2 のインデックス Bad を再編成できませんでした。"); nothing is refilled
+// then.
 void IndexReorganizeExecute(TfrmObject& list);
 // Before version 9: DBCC INDEXDEFRAG per index that has key columns, outside a transaction.
 void IndexRebuildExecute(TfrmObject& list);

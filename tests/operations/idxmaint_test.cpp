@@ -396,6 +396,42 @@ TEST_F(IndexMaintenance, WithoutTheBoxTheFirstFailureIsShownAndEndsWithoutRefill
     EXPECT_EQ(selectedCaptions(), (QStringList{u"Bad"_s, u"IX3"_s}));
 }
 
+// A run that a failure stopped names the index with its table and what was not done to it,
+// by the command and, for the automatic run, by the statement the fragmentation chose.
+TEST_F(IndexMaintenance, AStoppedRunNamesTheIndexAndWhatWasNotDoneToIt)
+{
+    struct Case {
+        int version;
+        QString action;
+        QString index;
+        QString table;
+        QString fragment;
+        QString text;
+    };
+    const QList<Case> cases{
+        {9, u"actIndexReorganize"_s, u"Bad"_s, u"T2"_s, u"0"_s,
+         u"dbo.T2 のインデックス Bad を再編成できませんでした。\nThe index \"Bad\" (partition 1) on table \"T2\" "
+         u"cannot be reorganized because page level locking is disabled."_s},
+        {9, u"actIndexThreshold"_s, u"Bad"_s, u"T2"_s, u"0.10"_s,
+         u"dbo.T2 のインデックス Bad を再編成できませんでした。\nThe index \"Bad\" (partition 1) on table \"T2\" "
+         u"cannot be reorganized because page level locking is disabled."_s},
+        {8, u"actIndexRebuild"_s, u"IX3"_s, u"T3"_s, u"0"_s,
+         u"dbo.T3 のインデックス IX3 を再構築できませんでした。\n"
+         u"An incorrect number of parameters was given to the DBCC statement."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action.toStdString());
+        ForcedDBVersion = c.version;
+        open();
+        add(c.index, c.table, c.fragment);
+        AnsweringBoxes boxes;
+        run(c.action);
+        ASSERT_EQ(boxes.texts.size(), 2);
+        EXPECT_EQ(boxes.texts[1], c.text);
+        EXPECT_EQ(list->refills, 0);
+    }
+}
+
 TEST_F(IndexMaintenance, EscAfterTheFirstIndexStillRefillsAndTells)
 {
     open();
@@ -474,6 +510,8 @@ TEST_F(IndexMaintenance, AnUnreadableFragmentationIsTheIndexsFailure)
     AnsweringBoxes boxes;
     run(u"actIndexThreshold"_s);
     ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts[1].startsWith(u"dbo.T1 のインデックス IX1 の断片化を解消できませんでした。\n"_s))
+        << boxes.texts[1].toStdString();
     EXPECT_TRUE(boxes.texts[1].contains(u"'(権限がありません)'"_s)) << boxes.texts[1].toStdString();
     EXPECT_EQ(list->refills, 0);
 }
