@@ -326,7 +326,8 @@ void TfrmSession::actKillExecute()
     }
     Reload(actKill);
     if (failure)
-        std::rethrow_exception(failure);
+        RunStep([&failure] { std::rethrow_exception(failure); },
+                u"プロセス %1 を切断できませんでした。"_s.arg(caption.trimmed()));
 }
 
 bool TfrmSession::FormKeyDown(QKeyEvent* event)

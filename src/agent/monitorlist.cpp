@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -172,9 +174,12 @@ bool FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner)
 
 void AddLastStatement(const TfrmObject& owner, const QString& caption, TqvListView& pane)
 {
-    MonitorConnection session = OpenMonitorSession(owner);
+    std::optional<MonitorConnection> session;
+    if (!TryRead([&] { session.emplace(OpenMonitorSession(owner)); },
+                 u"プロセス %1 の最後に実行したSQLを読み込めませんでした。"_s.arg(caption.trimmed())))
+        return;
     try {
-        Query q(&session.connection());
+        Query q(&session->connection());
         q.setParamCreation(false);
         q.setSQL(sessionInputBufferSql(caption));
         q.open();

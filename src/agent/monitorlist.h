@@ -66,8 +66,9 @@ void SetMonitorDelegate(TqvListView& list, const TqvForm& form, int redColumn = 
 // then opens no second session, whose logon could only fail the same way and tell it twice).
 bool FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner);
 // Adds the last statement the process of a row caption sent as one pane row, read on a
-// session of owner's logon of its own. A session that cannot be opened throws; a statement
-// that cannot be read leaves the pane as it was.
+// session of owner's logon of its own. A session that cannot be opened is told as that
+// process's statement not read ("プロセス 60 の最後に実行したSQLを読み込めませんでした。"); a
+// statement that cannot be read leaves the pane as it was.
 void AddLastStatement(const TfrmObject& owner, const QString& caption, TqvListView& pane);
 
 // The text of a monitor list's cell (column 0: the caption) from the record at `row` of its

@@ -7,7 +7,10 @@
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "objects/schema/schemawindow_test.h"
+#include "controls/qvcomctrls.h"
+#include "platform/db/dbconnection.h"
 #include "shell/ddlroad.h"
+#include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "support/msgboxrecorder.h"
@@ -26,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <vector>
 
 // The first sheet of a saved workbook as the independent openpyxl reader sees it: "cells"
@@ -108,6 +112,24 @@ inline WorkbookOutput exportThroughExcel(QAction& excel)
     Option = saved;
     out.sheet = firstSheetReadBack(dir.filePath(QStringLiteral("out.xlsx")));
     return out;
+}
+
+// A monitor's row chosen (by choose) once the owner's logon no longer holds (its password
+// changed, so every later session is refused): one box says which process's statement was
+// not read and ends with the server's text (the logon's own line, the server it could not
+// reach, comes between), and the statement pane stays empty.
+inline void expectRefusedStatementSession(TfrmObject& owner, const std::function<void()>& choose,
+                                          const TqvListView& pane)
+{
+    owner.dmSQLServer()->Connection().setParam(QStringLiteral("Password"), QStringLiteral("changed"));
+    MsgBoxRecorder boxes;
+    choose();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    const QString text = boxes.texts().front();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("プロセス 60 の最後に実行したSQLを読み込めませんでした。\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nLogin failed for user 'sa'."))) << text.toStdString();
+    EXPECT_EQ(pane.count(), 0);
 }
 
 // The DDL road as a test sees it: the requests, and the outcome it answers.

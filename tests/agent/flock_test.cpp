@@ -76,7 +76,8 @@ protected:
         LockOption = m_lock;
     }
 
-    bool start(const QJsonArray& statements)
+    // login, when given, is the fixture's "login" (the logons it accepts).
+    bool start(const QJsonArray& statements, const QJsonObject& login = {})
     {
         QString why;
         if (!TdsTestServer::available(&why)) {
@@ -96,6 +97,8 @@ protected:
         for (const QJsonValue& v : statements)
             all << v;
         fixture.insert(u"statements"_s, all);
+        if (!login.isEmpty())
+            fixture.insert(u"login"_s, login);
         const QString path = QDir(home.path()).filePath(u"lock-tds.json"_s);
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -226,6 +229,21 @@ TEST_F(LockMonitor, TheDatabaseIsBoundAndARefusedSessionKeepsTheRows)
     EXPECT_TRUE(boxes.texts().front().startsWith(u"ロック情報を読み込めませんでした。"_s))
         << boxes.texts().front().toStdString();
     EXPECT_EQ(w->lstLock->count(), 3);
+}
+
+// A row chosen when the server refuses the statement's session: told as that process's
+// statement not read, not under the window's caption; the pane stays empty.
+TEST_F(LockMonitor, ARefusedSessionForARowsStatementIsNamedByItsProcess)
+{
+    const QJsonArray statements{
+        QJsonObject{{u"sql"_s, lockSql(false)}, {u"columns"_s, lockColumns()}, {u"rows"_s, lockRows()}},
+    };
+    if (!start(statements, QJsonObject{{u"password"_s, u"secret"_s}}))
+        GTEST_SKIP() << skipReason.toStdString();
+    TfrmLock* w = TfrmLock::Create(*owner, QString());
+    ASSERT_EQ(w->lstLock->count(), 3);
+    expectRefusedStatementSession(*owner, [w] { w->lstLock->selectOnly(1); }, *w->lstCursor);
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
 }
 
 TEST_F(LockMonitor, AFailedReadBlamesMissingRightsOnlyWhenTheServerSaysSo)

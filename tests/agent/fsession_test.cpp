@@ -76,7 +76,8 @@ QJsonObject listEntry(const QString& where, std::initializer_list<QJsonArray> pr
 class SessionMonitor : public AgentWindowTest {
 protected:
     // The object list's logon (its session id 57), then the monitor's statements.
-    std::unique_ptr<TdsTestServer> serve(const QJsonArray& statements)
+    // login, when given, is the fixture's "login" (the logons it accepts).
+    std::unique_ptr<TdsTestServer> serve(const QJsonArray& statements, const QJsonObject& login = {})
     {
         QFile logon(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
         logon.open(QIODevice::ReadOnly);
@@ -90,6 +91,8 @@ protected:
         for (const QJsonValue& v : statements)
             all << v;
         fixture.insert(u"statements"_s, all);
+        if (!login.isEmpty())
+            fixture.insert(u"login"_s, login);
         const QString path = QDir(home.path()).filePath(u"session-tds.json"_s);
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -98,14 +101,14 @@ protected:
         return std::make_unique<TdsTestServer>(path);
     }
 
-    bool start(const QJsonArray& statements)
+    bool start(const QJsonArray& statements, const QJsonObject& login = {})
     {
         QString why;
         if (!TdsTestServer::available(&why)) {
             skipReason = why;
             return false;
         }
-        server = serve(statements);
+        server = serve(statements, login);
         EXPECT_TRUE(server->running()) << server->error().toStdString();
         owner = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
         return server->running();
@@ -153,7 +156,13 @@ protected:
         if (event->type() == QEvent::Show)
             if (auto* box = qobject_cast<TqvMsgDialog*>(watched)) {
                 texts << box->message();
-                QTimer::singleShot(0, box, [box, id = m_id] { box->button(id)->click(); });
+                // A box without that button (an error box) is dismissed as the user does.
+                QTimer::singleShot(0, box, [box, id = m_id] {
+                    if (QPushButton* button = box->button(id))
+                        button->click();
+                    else
+                        box->reject();
+                });
             }
         return false;
     }
@@ -350,6 +359,31 @@ TEST_F(SessionMonitor, KillRunsBesideTheOwnersOpenTransaction)
     EXPECT_FALSE(server->transactionEvents().contains(u"commit"_s));
     EXPECT_TRUE(owner->dmSQLServer()->Connection().inTransaction());
     EXPECT_EQ(w->lstSession->Selected(), 0) << "refreshed, the row selected again";
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
+}
+
+// A refused KILL is told under the process it did not end; a second session the server
+// refuses on choosing a row is told as that process's statement not read.
+TEST_F(SessionMonitor, ARefusedKillOrSessionIsNamedByItsProcess)
+{
+    const QString noKill = u"User does not have permission to use the KILL statement."_s;
+    const QJsonArray statements{
+        listEntry(u"status <> 'background' and spid <> 51"_s, {process(60, u"sleeping"_s, u"app"_s)}),
+        QJsonObject{{u"sql"_s, u"dbcc inputbuffer (      60)"_s}, {u"error"_s, QJsonObject{{u"number"_s, 7940}, {u"message"_s, u"gone"_s}}}},
+        refusedOnce(u"KILL 60"_s, 6102, noKill),
+    };
+    if (!start(statements, QJsonObject{{u"password"_s, u"secret"_s}}))
+        GTEST_SKIP() << skipReason.toStdString();
+    TfrmSession* w = TfrmSession::Create(*owner, QString());
+    w->lstSession->selectOnly(0);
+    {
+        BoxAnswer yes(IDYES);
+        w->actKill->trigger();
+        EXPECT_EQ(yes.texts, (QStringList{u"指定したセッションを切断しますか？"_s,
+                                          u"プロセス 60 を切断できませんでした。\n"_s + noKill}));
+    }
+    w->lstSession->clearSelection();
+    expectRefusedStatementSession(*owner, [w] { w->lstSession->selectOnly(0); }, *w->lstCursor);
     EXPECT_TRUE(server->takeUnexpected().isEmpty());
 }
 
