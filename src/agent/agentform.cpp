@@ -55,10 +55,15 @@ void TAgentForm::createPages(QWidget* definePage)
     pagObject->setChangeRequest([this](int index) { ChangePage(index); });
 }
 
-void TAgentForm::runAction(const std::function<void()>& action)
+void TAgentForm::runAction(const std::function<void()>& action, const QString& whatFailed)
 {
-    RunUserAction(action, windowTitle());
+    RunUserAction(action, whatFailed.isEmpty() ? windowTitle() : whatFailed);
     UpdateActions();
+}
+
+QString TAgentForm::CompileFailureText() const
+{
+    return (IsNew() ? u"%1 を作成できませんでした。"_s : u"%1 を変更できませんでした。"_s).arg(ObjectText());
 }
 
 void TAgentForm::OnChange()
@@ -75,7 +80,7 @@ bool TAgentForm::pagObjectChanging()
         return true;
     switch (MsgBox(u"情報が変更されています。コンパイルしますか？"_s, MB_ICONQUESTION | MB_YESNOCANCEL)) {
     case IDYES:
-        if (!RunUserAction([this] { Compile(this); }, windowTitle()))
+        if (!RunUserAction([this] { Compile(this); }, CompileFailureText()))
             return false;
         return !Modified();
     case IDNO:
@@ -218,8 +223,12 @@ bool TAgentForm::runScript(const QStringList& script, const QString& name, bool 
     DdlRequest request{ScriptLines(script), QString(), QString(), name, {}, allOrNothing, {}};
     if (!IsNew()) {
         request.beforeRun = [this, owner, history = HistoryName(name)] {
-            CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),
-                                                    QString(), history, ObjType());
+            RunStep(
+                [&] {
+                    CurrentSourceHistory().SaveBeforeSource(owner->dmSQLServer()->Connection(), FormScriptEnv(*this),
+                                                            QString(), QString(), history, ObjType());
+                },
+                u"%1 の変更前ソースを保存できませんでした。"_s.arg(ObjectText()), CompileFailureText());
         };
     }
     // Not run, or stopped at an error: the window keeps the user's edits.
@@ -242,7 +251,7 @@ void TAgentForm::deleteObject(const QString& question, const QString& statement,
         SetModified(false);
         close();
     } catch (const std::exception& e) {
-        ShowErrorBox(e, windowTitle());
+        ShowErrorBox(e, u"%1 を削除できませんでした。"_s.arg(ObjectText()));
     }
 }
 
@@ -250,8 +259,12 @@ void TAgentForm::finishCompile(const QString& name, bool readBack)
 {
     TfrmObject& owner = *OwnerForm();
     if (const QString history = HistoryName(name); !history.isEmpty())
-        CurrentSourceHistory().SaveAfterSource(owner.dmSQLServer()->Connection(), FormScriptEnv(*this), QString(),
-                                               QString(), history, ObjType());
+        RunStep(
+            [&] {
+                CurrentSourceHistory().SaveAfterSource(owner.dmSQLServer()->Connection(), FormScriptEnv(*this),
+                                                       QString(), QString(), history, ObjType());
+            },
+            u"%1 の変更後ソースを保存できませんでした。"_s.arg(ObjectText()));
     SetIsNew(false);
     if (readBack)
         pagObjectChange();

@@ -87,13 +87,20 @@ protected:
     // unmodified, instead of reading it back.
     void finishCompile(const QString& name, bool readBack = true);
     // The delete command of an existing object: asks question (No as the default), runs the
-    // statement, tells done and closes; a server error is shown and the window stays.
+    // statement, tells done and closes; a server error is told under the object not deleted
+    // and the window stays.
     void deleteObject(const QString& question, const QString& statement, const QString& done);
     // The name the object's script writer reads for the source-history images: the object's
     // name by default; empty when the object cannot be named (no image is written then).
     [[nodiscard]] virtual QString HistoryName(const QString& name) const { return name; }
-    // Runs a user's action: SilentAbort ends it quietly, other failures are shown.
-    void runAction(const std::function<void()>& action);
+    // The object as the messages name it: "ジョブ Nightly", "スケジュール Weekly".
+    [[nodiscard]] virtual QString ObjectText() const = 0;
+    // What a failed compile says: "ジョブ Nightly を作成できませんでした。" while the object is
+    // new, "… を変更できませんでした。" once it exists.
+    [[nodiscard]] QString CompileFailureText() const;
+    // Runs a user's action: SilentAbort ends it quietly, other failures are shown under
+    // whatFailed, or under the window's caption where the action names nothing of its own.
+    void runAction(const std::function<void()>& action, const QString& whatFailed = QString());
     void showEvent(QShowEvent* event) override;
 
     bool m_loading = false;   // a load fills the controls: no edit of the user's

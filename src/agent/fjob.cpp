@@ -259,7 +259,8 @@ QWidget* TfrmJob::createGridPanel(const QString& caption, TqvStringGrid* grid, c
 
 void TfrmJob::connectSignals()
 {
-    connect(actCompile, &QAction::triggered, this, [this] { runAction([this] { Compile(this); }); });
+    connect(actCompile, &QAction::triggered, this,
+            [this] { runAction([this] { Compile(this); }, CompileFailureText()); });
     connect(actRun, &QAction::triggered, this, [this] { actRunExecute(); });
     connect(actDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
     const auto changed = [this] { OnChange(); };
@@ -319,6 +320,11 @@ void TfrmJob::UpdateActions()
 QString TfrmJob::MemoNameText() const
 {
     return txtName->text();
+}
+
+QString TfrmJob::ObjectText() const
+{
+    return u"ジョブ %1"_s.arg(txtName->text());
 }
 
 // ---- loading -------------------------------------------------------------------------------

@@ -98,6 +98,7 @@ public:
 
     // IMemoFrameHost
     [[nodiscard]] QString MemoNameText() const override;
+    [[nodiscard]] QString ObjectText() const override;
 
     // ---- controls ---------------------------------------------------------------------
     QAction* actRun = nullptr;

@@ -246,7 +246,8 @@ QWidget* Tfrmjobschedule::createDefinePage()
 
 void Tfrmjobschedule::connectSignals()
 {
-    connect(actCompile, &QAction::triggered, this, [this] { runAction([this] { Compile(this); }); });
+    connect(actCompile, &QAction::triggered, this,
+            [this] { runAction([this] { Compile(this); }, CompileFailureText()); });
     connect(actDelete, &QAction::triggered, this, [this] { actDeleteExecute(); });
     const auto changed = [this] { OnChange(); };
     connect(txtName, &QLineEdit::textEdited, this, changed);
@@ -306,6 +307,11 @@ void Tfrmjobschedule::UpdateActions()
 QString Tfrmjobschedule::MemoNameText() const
 {
     return txtName->text();
+}
+
+QString Tfrmjobschedule::ObjectText() const
+{
+    return u"スケジュール %1"_s.arg(txtName->text());
 }
 
 bool Tfrmjobschedule::IsRecreate() const

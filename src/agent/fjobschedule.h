@@ -46,6 +46,7 @@ public:
     // The schedule as the controls hold it.
     [[nodiscard]] ScheduleDef toModel() const;
     [[nodiscard]] QString MemoNameText() const override;
+    [[nodiscard]] QString ObjectText() const override;
 
     // The control rules of the kind and the repetition within the day.
     void cmbTypeChange();

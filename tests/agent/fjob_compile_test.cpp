@@ -5,11 +5,17 @@
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvsub_abort.h"
+#include "objects/common/sourcehistory_sql.h"
+#include "platform/db/dberror.h"
 #include "objects/common/qvpagectl.h"
 #include "shell/ddlroad.h"
 #include "sqleditor/rmemo.h"
 #include "support/msgboxrecorder.h"
 
+#include <QCoreApplication>
+#include <QScopeGuard>
+
+#include <optional>
 #include <vector>
 
 namespace fjob_compile_test {
@@ -34,7 +40,64 @@ protected:
     }
 };
 
+// The road as the program's runs a script: the before-image first, then the run that went
+// through.
+class ImageRunningServices final : public IShellServices {
+public:
+    DdlOutcome runDdl(TfrmObject&, DdlRequest request) override
+    {
+        if (request.beforeRun)
+            request.beforeRun();
+        return DdlOutcome::Done;
+    }
+};
+
+// A history whose read of its script-name table the server refuses, at the image chosen.
+class RefusingHistory final : public SourceHistory {
+public:
+    void SaveBeforeSource(Connection&, const ScriptEnv&, const QString&, const QString&, const QString&, int) override
+    {
+        if (refuseBefore)
+            throw DbError(kRefusal);
+    }
+    void SaveAfterSource(Connection&, const ScriptEnv&, const QString&, const QString&, const QString&, int) override
+    {
+        if (!refuseBefore)
+            throw DbError(kRefusal);
+    }
+    bool refuseBefore = true;
+    inline static const DbError::Info kRefusal{208, u"42S02"_s, u"Invalid object name 'dbo.SCRIPT_NAMES'."_s, 1, true};
+};
+
 } // namespace
+
+// An image the compile cannot save is told under the image and the job, never the window's
+// caption: a before-image keeps the job from being changed and says so.
+TEST_F(JobCompile, AnImageThatCannotBeSavedNamesTheJob)
+{
+    ImageRunningServices road;
+    SetServices(&road);
+    RefusingHistory history;
+    SetSourceHistory(&history);
+    const auto restore = qScopeGuard([] { SetSourceHistory(nullptr); });
+    const QString refused = RefusingHistory::kRefusal.message;
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "before" : "after");
+        history.refuseBefore = before;
+        TfrmJob* w = open(u"Nightly"_s);
+        w->txtDescription->setText(u"changed"_s);
+        w->OnChange();
+        MsgBoxRecorder boxes;
+        w->actCompile->trigger();
+        EXPECT_EQ(boxes.texts(), QStringList{before ? u"ジョブ Nightly の変更前ソースを保存できませんでした。\n"
+                                                      u"ジョブ Nightly を変更できませんでした。\n"_s + refused
+                                                    : u"ジョブ Nightly の変更後ソースを保存できませんでした。\n"_s + refused});
+        EXPECT_TRUE(w->Modified());
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 TEST_F(JobCompile, ANewJobIsCreatedAllOrNothing)
 {
