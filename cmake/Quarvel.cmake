@@ -219,10 +219,16 @@ function(qv_test_dir name)
   endforeach()
 endfunction()
 
-# qv_bench(<name> SOURCES ... LIBS ...): a benchmark, built only by the "bench" target.
+# qv_bench(<name> SOURCES ... LIBS ...): a benchmark, built by the "bench" target. A build
+# with the tests builds it too (never runs it), so that a changed signature breaks the build
+# of whoever changed it instead of rotting unseen until the next timing run.
 function(qv_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/bench_start.cpp)
+  if(QV_BUILD_TESTS)
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/bench_start.cpp)
+  else()
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/bench_start.cpp)
+  endif()
   # Its start-up array entry names its section; compiled in one batch with another file,
   # GCC refuses it with a section type conflict.
   set_source_files_properties(${PROJECT_SOURCE_DIR}/bench/bench_start.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -53,7 +53,7 @@ QString writeFixture(const QTemporaryDir& dir)
         objects.append(QJsonArray{u"object_%1"_s.arg(i, 6, 10, u'0'), QString::fromUtf16(kTypes[i % 8]), 1});
     QJsonArray statements{
         entry(codeAssistEditionSql(), {u""_s}, QJsonArray{QJsonArray{u"Developer Edition (64-bit)"_s}}),
-        entry(codeAssistDatabasesSql(false), {u"name"_s},
+        entry(codeAssistDatabasesSql(), {u"name"_s},
               QJsonArray{QJsonArray{u"master"_s}, QJsonArray{u"DB1"_s}, QJsonArray{u"DB2"_s}}),
         entry(codeAssistCurrentDatabaseSql(), {u""_s}, QJsonArray{QJsonArray{u"master"_s}}),
         entry(codeAssistSchemasSql(QString(), false), {u"name"_s}, QJsonArray{QJsonArray{u"dbo"_s}}),

@@ -1,6 +1,8 @@
-// Fetching 1M rows x 10 columns through FreeTDS from the loopback TDS test server: the layer
-// against a raw ODBC loop on the same server in the same run. The server makes the rows as
-// it sends them, so its own speed bounds both figures: read the ratio, not the rates.
+// Fetching 1M rows x 10 columns (ints, varchars, a decimal, a datetime; one column NULL in
+// every tenth row) through FreeTDS from the loopback TDS test server: the layer against a raw
+// ODBC loop on the same server in the same run. The server makes the rows once,
+// on a warm-up answer before the timed runs, and replays their bytes, so the driver and the
+// client loop bound both figures, not the server.
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbodbc.h"
 #include "platform/db/dbquery.h"
@@ -8,12 +10,15 @@
 #include "support/tdsserver/tdstestserver.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +27,7 @@ namespace {
 constexpr int kFetchRows = 1'000'000;
 constexpr int kColumns = 10;
 
-const QString kSelect = u"select id, big, code, name, f, amount, at, flag, note, k from big"_s;
+const QString kSelect = u"select id, customer_id, qty, code, name, city, note, amount, ordered_at, k from big"_s;
 
 struct Bench {
     std::unique_ptr<TdsTestServer> server;
@@ -32,6 +37,25 @@ struct Bench {
 };
 
 Bench* g = nullptr;
+
+// CPU seconds the server process has used so far, to show that it does not bound the fetch.
+double serverCpuSeconds()
+{
+    QFile f(u"/proc/%1/stat"_s.arg(g->server->processId()));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+void countServerCpu(benchmark::State& state, double from)
+{
+    state.counters["server_cpu_s"] = (serverCpuSeconds() - from) / double(state.iterations());
+}
 
 // The raw loop: every column bound as UTF-16 text in blocks of 256 rows, values only
 // looked at, not kept.
@@ -44,13 +68,16 @@ void BM_FreeTdsRawFetch(benchmark::State& state)
         state.SkipWithError("cannot connect to the TDS test server");
         return;
     }
+    const double serverFrom = serverCpuSeconds();
     g->rawBytes = rawOdbcFetch(state, dbc.get(), kSelect, kColumns, kFetchRows);
+    countServerCpu(state, serverFrom);
     state.SetItemsProcessed(state.iterations() * kFetchRows);
     SQLDisconnect(dbc.get());
 }
 
 void BM_FreeTdsLayerFetchAll(benchmark::State& state)
 {
+    const double serverFrom = serverCpuSeconds();
     for (auto _ : state) {
         Query q(g->db.get());
         q.setSQL(kSelect);
@@ -61,6 +88,7 @@ void BM_FreeTdsLayerFetchAll(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kFetchRows);
     state.counters["dataset_MB"] = g->datasetBytes / 1e6;
+    countServerCpu(state, serverFrom);
 }
 
 BENCHMARK(BM_FreeTdsRawFetch)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -85,6 +113,11 @@ int main(int argc, char** argv)
         return 1;
     }
     bench.db = bench.server->connection();
+    {
+        Query warm(bench.db.get());
+        warm.setSQL(kSelect);
+        warm.open();
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double raw = reporter.seconds("BM_FreeTdsRawFetch"), layer = reporter.seconds("BM_FreeTdsLayerFetchAll");

@@ -42,7 +42,7 @@ void BM_TableFunctionOutput(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         const auto from = std::chrono::steady_clock::now();
-        const ExecRunResult r = runExecProc(db, env, u"Sales"_s, u"dbo"_s, u"tf"_s, params, true);
+        const ExecRunResult r = runExecProc(db, env, u"Sales"_s, u"dbo"_s, u"tf"_s, params, ExecForm::TableFunction);
         memo.setPlainText(r.output);
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
     }

@@ -5,6 +5,7 @@
 #include "admin/admin_model.h"
 #include "admin/adminwidgets.h"
 #include "admin/fbackup_build.h"
+#include "admin/fbackup_folder.h"
 #include "admin/fbackup_load.h"
 #include "admin/fserverpath.h"
 #include "controls/qvcmdbar.h"

@@ -3,7 +3,6 @@
 #include "admin/admin_model.h"
 #include "core/qvsub_sessiondb.h"
 #include "core/qvsub_text.h"
-#include "core/widgets/qvsub_error.h"
 #include "platform/db/dbquery.h"
 
 using namespace Qt::StringLiterals;
@@ -47,13 +46,6 @@ QString loadBackupFolder(Connection& db)
     Query q(&db);
     OpenCatalogQuery(q, backupFolderQuery(), {});
     return q.loadedCount() > 0 ? CatalogCell(q, 0, 0) : QString();
-}
-
-QString readBackupFolder(Connection& db)
-{
-    QString folder;
-    RunRead([&] { folder = loadBackupFolder(db); }, u"既定のバックアップフォルダーを読み込めませんでした。"_s);
-    return folder;
 }
 
 QStringList loadBackupHistory(Connection& db, const QString& database)

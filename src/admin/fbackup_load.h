@@ -18,9 +18,6 @@ class Connection;
 
 // The default folder as the server answers it (untrimmed); empty when it has none.
 [[nodiscard]] QString loadBackupFolder(Connection& db);
-// The same for a user's action: a failure is told as the default folder not read, with the
-// server's text, and ends the action (SilentAbort).
-[[nodiscard]] QString readBackupFolder(Connection& db);
 // The files of database's latest backup, none when it has no backup history.
 [[nodiscard]] QStringList loadBackupHistory(Connection& db, const QString& database);
 // The destination row for a database without history: database + ".bak" in the default

@@ -5,6 +5,7 @@
 #include "admin/admin_model.h"
 #include "core/qvsub_sessiondb.h"
 #include "admin/adminwidgets.h"
+#include "admin/fbackup_folder.h"
 #include "admin/fbackup_load.h"
 #include "admin/frestore_build.h"
 #include "admin/frestore_load.h"

@@ -39,8 +39,9 @@ Fixture additions to the scripted session's format (see dbscripted.h):
   "login": {"fail": true} or {"user": "sa", "password": "pw"}: refuse other logins (18456)
   entry "delay": seconds to wait before answering; an attention ends the wait
   entry "returnStatus": the procedure's return status in its answer (0)
-  entry "generate": {"rows": N, "values": ["{i}", "name {i}", null, ...]}: N rows made on
-      the fly from the entry's columns ({i} counts from 1; a missing template: a value by type)
+  entry "generate": {"rows": N, "values": ["{i}", "name {i}", null, ...]}: N rows made from
+      the entry's columns ({i} counts from 1; a missing template: a value by type; a template
+      {"value": t, "nullEvery": k} makes every k-th row's value NULL), once, then replayed
   "messages" items may be objects {"message", "number", "class", "state", "line", "procedure"};
   a "results" item with only "messages" sends those messages at that point of the batch;
   "error" objects may add "class" (16), "procedure" and a numeric "tdsState" (1).
@@ -439,6 +440,9 @@ def generated_value(col, template, i):
 def cell_maker(col, template):
     """For generated rows: a function of the row number giving a cell's bytes, made once per
     column so that a million rows go out at the speed of the network, not of this script."""
+    if isinstance(template, dict):
+        value, every, null = cell_maker(col, template.get("value")), int(template["nullEvery"]), col.encode(None)
+        return lambda i: null if i % every == 0 else value(i)
     if template is not None and not (isinstance(template, str) and "{i}" in template):
         fixed = col.encode(template)
         return lambda i: fixed
@@ -468,6 +472,35 @@ def cell_maker(col, template):
             return length(len(data)) + data
         return make
     return lambda i: col.encode(generated_value(col, template, i))
+
+
+_generated_lock = threading.Lock()
+
+
+def generated_rows(gen, cols):
+    """The ROW tokens of a "generate" entry, made once and replayed on every later answer, so
+    that the driver reads them at the speed of the wire rather than of this script (a fetch
+    benchmark then measures the client, not the server). They come in chunks of whole rows:
+    an attention is acknowledged only at a token's end, and a chunk's end is one."""
+    with _generated_lock:
+        chunks = gen.get("_replay")
+        if chunks is None:
+            templates = list(gen.get("values", []))
+            templates += [None] * (len(cols) - len(templates))
+            makers = [cell_maker(c, t) for c, t in zip(cols, templates)]
+            row_tok = bytes([TOK_ROW])
+            chunks, part, size = [], [], 0
+            for i in range(1, int(gen.get("rows", 0)) + 1):
+                row = row_tok + b"".join([m(i) for m in makers])
+                part.append(row)
+                size += len(row)
+                if size >= 32768:
+                    chunks.append(b"".join(part))
+                    part, size = [], 0
+            if part:
+                chunks.append(b"".join(part))
+            gen["_replay"] = chunks
+    return chunks
 
 
 # ---- values arriving in RPC parameters ----------------------------------------------------
@@ -1284,13 +1317,9 @@ class Session:
         count = 0
         gen = res.get("generate")
         if gen:
-            templates = list(gen.get("values", []))
-            templates += [None] * (len(cols) - len(templates))
-            makers = [cell_maker(c, t) for c, t in zip(cols, templates)]
-            row_tok = bytes([TOK_ROW])
             count = int(gen.get("rows", 0))
-            for i in range(1, count + 1):
-                self.add(row_tok + b"".join([m(i) for m in makers]))
+            for chunk in generated_rows(gen, cols):
+                self.add(chunk)
                 if len(self.out) >= self.packet_size * 8:
                     self.send_packets(False)
         for row in res.get("rows", []):

@@ -34,6 +34,7 @@ public:
     bool running() const { return m_port != 0; }
     QString error() const { return m_error; }
     quint16 port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
     QString serverName() const;   // "127.0.0.1,<port>", the Server parameter of a Connection
 
     // A closed connection to this server through FreeTDS.
