@@ -584,6 +584,7 @@ void TqvDBGridV::SyncCurrentRow()
     const int record = m_link->ActiveRecord();
     const QModelIndex want = record >= 0 ? cellIndex(record, m_dataCol) : QModelIndex();
     if (const QModelIndex before = currentIndex(); want != before) {
+        m_refusedCell = QPoint(-1, -1);
         if (!(m_options & dgAlwaysShowEditor))
             HideEditor();
         selectionModel()->setCurrentIndex(want, QItemSelectionModel::NoUpdate);

@@ -146,6 +146,13 @@ public:
     [[nodiscard]] bool CanEditModify();
     // The same test without starting an edit.
     [[nodiscard]] bool canModifyCell() const;
+    // Why the current cell takes no writing, for the user: the grid is not editing, the
+    // result cannot be written, or the column cannot be ("" when the cell can be written).
+    [[nodiscard]] QString ReadOnlyCellText() const;
+    // A write the current cell does not take (a typed key, a paste, NULL, a delete) is
+    // refused: the bell and ReadOnlyCellText on the status line, once for the cell however
+    // many keys follow; nothing is changed and nothing moves.
+    void RefuseWrite();
     [[nodiscard]] QString EditText() const { return m_editText; }
     [[nodiscard]] bool CanEditShow() const;
     [[nodiscard]] QString GetEditText(int dataCol);
@@ -354,6 +361,8 @@ private:
     int m_titleHeight = 0;
     int m_rowHeight = 0;
     QPoint m_selectedCell{-1, -1};
+    QPoint m_refusedCell{-1, -1};     // (data column, record) last told it takes no writing
+    bool m_handingKey = false;        // a typed key is on its way from the grid to its editor
     QString m_editText;
     Bookmark m_selectionAnchor;
     std::vector<char> m_tabStops;     // per data column

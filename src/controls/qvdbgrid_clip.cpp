@@ -214,6 +214,8 @@ void TqvDBGridV::paste()
     ShowEditor();
     if (m_editorShowing)
         m_editor->paste();
+    else if (m_link->Active() && !QApplication::clipboard()->text().isEmpty())
+        RefuseWrite();
 }
 
 // ---- delete -----------------------------------------------------------------------------

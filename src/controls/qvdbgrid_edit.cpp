@@ -1,12 +1,14 @@
 // Editing in the record-per-row grid: the grid's side of the cell editor, and the editor.
 #include "controls/qvdbgrid_edit.h"
 
+#include "controls/qvstatusline.h"
 #include "core/widgets/qvsub_msg.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 
@@ -45,6 +47,39 @@ bool TqvDBGridV::canModifyCell() const
         return false;
     const Field* f = item->field();
     return f && !IsFieldReadOnly(f) && !binaryField(f);
+}
+
+QString TqvDBGridV::ReadOnlyCellText() const
+{
+    const TDBGridItem* item = currentItem();
+    if (!m_link->Active() || !item || (CanEditShow() && canModifyCell()))
+        return {};
+    if (m_readOnly || !(m_options & dgEditing) || (m_options & dgRowSelect))
+        return u"編集が有効になっていないため、書き込めません。"_s;
+    if (!dataSet()->canModify())
+        return u"この結果セットには書き込み出来ません。"_s;
+    const Field* f = item->field();
+    QString name = item->Title()->Caption();
+    if (name.isEmpty())
+        name = f ? f->fieldName() : item->FieldName();
+    return u"列 %1 には書き込み出来ません。"_s.arg(name);
+}
+
+void TqvDBGridV::RefuseWrite()
+{
+    // Without a cell there is nothing to refuse. The bell rings once for the cell; the
+    // status line keeps saying why (the same text again, should something else have written
+    // there meanwhile).
+    if (!m_link->Active() || !currentItem())
+        return;
+    const QPoint cell(m_dataCol, m_link->ActiveRecord());
+    if (cell != m_refusedCell) {
+        m_refusedCell = cell;
+        QApplication::beep();
+    }
+    const QString text = ReadOnlyCellText();
+    if (IStatusLine* line = StatusLine(); line && !text.isEmpty())
+        line->SetMessage(text);
 }
 
 bool TqvDBGridV::CanEditModify()
@@ -308,6 +343,13 @@ void TDBGridInplaceEdit::UpdateContents()
     m_button->setText(m_style == TEditStyle::esPickList ? u"▼"_s : u"…"_s);
     placeButton();
     selectAll();
+    m_textOpen = false;
+}
+
+void TDBGridInplaceEdit::OpenText()
+{
+    m_textOpen = true;
+    end(false);
 }
 
 void TDBGridInplaceEdit::placeButton()
@@ -349,9 +391,7 @@ bool TDBGridInplaceEdit::WholeTextSelected() const
 bool TDBGridInplaceEdit::forwardsToGrid(const QKeyEvent* e) const
 {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    const bool forward = m_grid->Options() & dgAlwaysShowEditor;
-    const bool leftSide = cursorPosition() == 0 && (!hasSelectedText() || WholeTextSelected());
-    const bool rightSide = (hasSelectedText() ? selectionEnd() : cursorPosition()) >= text().size();
+    const bool alt = e->modifiers() & Qt::AltModifier;
     switch (e->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -359,16 +399,19 @@ bool TDBGridInplaceEdit::forwardsToGrid(const QKeyEvent* e) const
     case Qt::Key_PageDown:
     case Qt::Key_Escape:
     case Qt::Key_Insert:
-        return !(e->modifiers() & Qt::AltModifier);
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return !(e->modifiers() & Qt::AltModifier);
+        return !alt;
     case Qt::Key_Left:
-    case Qt::Key_Home:
-        return forward && (ctrl || leftSide);
     case Qt::Key_Right:
+        // The Part's rule: over the whole text they leave the cell; in opened text they
+        // move the caret.
+        return !m_textOpen && (WholeTextSelected() || (ctrl && (m_grid->Options() & dgAlwaysShowEditor)));
+    case Qt::Key_Home:
     case Qt::Key_End:
-        return forward && (ctrl || rightSide);
+        // With the editor always shown, a cell passed over (its whole text selected) lets
+        // them move between cells; typed or opened text keeps them.
+        return !m_textOpen && (m_grid->Options() & dgAlwaysShowEditor) && (ctrl || WholeTextSelected());
     case Qt::Key_Delete:
         return ctrl;
     default:
@@ -381,17 +424,39 @@ void TDBGridInplaceEdit::keyPressEvent(QKeyEvent* event)
     if (clipboardKey(event, this))
         return;
     const int key = event->key();
-    const bool alt = event->modifiers() & Qt::AltModifier;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool alt = mods & Qt::AltModifier;
+    if (key == Qt::Key_F2 && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+        OpenText();
+        return;
+    }
     if (m_style == TEditStyle::esPickList && (key == Qt::Key_F4 || (alt && (key == Qt::Key_Down || key == Qt::Key_Up)))) {
         ListVisible() ? CloseUp(true) : DropDown();
         return;
     }
-    if (((key == Qt::Key_Left || key == Qt::Key_Right) && WholeTextSelected()) || key == Qt::Key_Return
-        || key == Qt::Key_Enter || forwardsToGrid(event)) {
-        m_grid->editorHandOver(text(), key == Qt::Key_Enter ? int(Qt::Key_Return) : key, event->modifiers());
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || forwardsToGrid(event)) {
+        m_grid->editorHandOver(text(), key == Qt::Key_Enter ? int(Qt::Key_Return) : key, mods);
         return;
     }
+    if (isReadOnly()) {
+        // A character, Delete or Backspace on a cell that takes no writing: refused and
+        // told, and the key goes no further (the grid would only hand it back).
+        const QString typed = event->text();
+        const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier));
+        const bool writes = (!typed.isEmpty() && typed.front().isPrint()) || key == Qt::Key_Delete
+                            || key == Qt::Key_Backspace;
+        if (plain && writes) {
+            m_grid->RefuseWrite();
+            return;
+        }
+    }
     QLineEdit::keyPressEvent(event);
+}
+
+void TDBGridInplaceEdit::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    m_textOpen = true;
 }
 
 void TDBGridInplaceEdit::DoEditButtonClick()
@@ -477,16 +542,21 @@ void TDBGridInplaceEdit::copy()
 
 void TDBGridInplaceEdit::paste()
 {
+    // An empty clipboard has nothing to give: the cell keeps its text, and nothing is
+    // written.
     const QString text = QApplication::clipboard()->text();
-    if (!text.contains(u"\r\n"_s) && !text.contains(u'\t')) {
-        if (!isReadOnly())
-            QLineEdit::paste();
+    if (text.isEmpty())
         return;
-    }
     // Only asked, not started: an edit opened here would be posted unchanged by the first
     // inserted record.
-    if (!m_grid->canModifyCell())
+    if (isReadOnly() || !m_grid->canModifyCell()) {
+        m_grid->RefuseWrite();
         return;
+    }
+    if (!text.contains(u"\r\n"_s) && !text.contains(u'\t')) {
+        QLineEdit::paste();
+        return;
+    }
     try {
         m_grid->pasteRecords(text);
     } catch (const std::exception& e) {
@@ -501,8 +571,12 @@ void TDBGridInplaceEdit::clear()
             m_grid->deleteSelectedRecords();
         return;
     }
-    if (!isReadOnly())
-        del();
+    if (isReadOnly()) {
+        if (hasSelectedText())
+            m_grid->RefuseWrite();
+        return;
+    }
+    del();
 }
 
 // ---- the delegate -----------------------------------------------------------------------

@@ -41,6 +41,11 @@ public:
     void DoEditButtonClick();
     // The selection starts at the first character and covers every character.
     [[nodiscard]] bool WholeTextSelected() const;
+    // F2, or a click into the editor: the caret goes into the text (to its end for F2), and
+    // Home, End, Left and Right move it there until the editor takes another cell. Before,
+    // with the whole text selected as the cell was entered, they move between cells.
+    void OpenText();
+    [[nodiscard]] bool TextOpen() const { return m_textOpen; }
 
 public slots:
     // Records when the grid has selected records (or the text holds tabs or line ends, for
@@ -51,6 +56,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -63,6 +69,7 @@ private:
     QToolButton* m_button;
     QListWidget* m_list = nullptr;
     TEditStyle m_style = TEditStyle::esSimple;
+    bool m_textOpen = false;
 };
 
 class TDBGridDelegate final : public QStyledItemDelegate {

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 
@@ -346,13 +347,23 @@ bool TqvDBGridV::KeyDownPlain(int key, Qt::KeyboardModifiers shift)
             ds->insert();
         }
         return true;
-    case Qt::Key_F2: SetEditorMode(true); return true;
+    case Qt::Key_F2:
+        SetEditorMode(true);
+        if (m_editorShowing)
+            m_editor->OpenText();
+        return true;
     default: return false;
     }
 }
 
 void TqvDBGridV::keyPressEvent(QKeyEvent* event)
 {
+    // A key the grid handed to its editor and the editor did not take comes back up the
+    // parent chain: it ends here, never sent round again.
+    if (m_handingKey) {
+        event->accept();
+        return;
+    }
     int key = event->key();
     try {
         if (KeyDown(key, event->modifiers())) {
@@ -365,20 +376,27 @@ void TqvDBGridV::keyPressEvent(QKeyEvent* event)
         showError(e);
         return;
     }
-    const QString text = event->text();
-    if (!text.isEmpty() && text.front().isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        && CanEditShow()) {
-        // A character typed on the grid goes into the cell.
-        ShowEditor();
-        if (m_editorShowing) {
-            m_editor->setFocus();
-            QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
-            QCoreApplication::sendEvent(m_editor, &copy);
-            return;
-        }
-    }
     if (clipboardKey(event, this))
         return;
+    const QString text = event->text();
+    if (!text.isEmpty() && text.front().isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // A character typed on the grid goes into the cell when the cell takes writing;
+        // otherwise it changes nothing, moves nowhere (no search through the items) and the
+        // user is told why.
+        event->accept();
+        if (CanEditShow() && canModifyCell()) {
+            ShowEditor();
+            if (m_editorShowing && !m_editor->isReadOnly()) {
+                m_editor->setFocus();
+                QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+                const QScopedValueRollback handing(m_handingKey, true);
+                QCoreApplication::sendEvent(m_editor, &copy);
+                return;
+            }
+        }
+        RefuseWrite();
+        return;
+    }
     event->ignore();
 }
 

@@ -106,6 +106,13 @@ public:
     // The grid shown now.
     [[nodiscard]] QWidget* VisibleGrid() const;
 
+    // An edit typed into the result and not yet posted goes to the server now, before a road
+    // that closes the query (a sort, a re-run, a new statement, the window's close) drops
+    // it. True when nothing is pending any more; a failed post is told and the user chooses
+    // between dropping the edit and going on (true) or staying with it (false, the caller
+    // stops and the record stays in edit).
+    [[nodiscard]] bool PostPendingEdit();
+
     // Editing and the column tools (rdata_edit.cpp). Failures of the server or the data
     // layer are shown; the dataset stays in its state.
     void btnUpdateClick();

@@ -317,10 +317,42 @@ TqvDBGridV* TfraData::visibleDataGrid() const
     return FGridType ? grdData1 : static_cast<TqvDBGridV*>(grdData2);
 }
 
+bool TfraData::PostPendingEdit()
+{
+    if (!qryData.isOpen())
+        return true;
+    try {
+        // The cell editor's text reaches its field (the dataset's UpdateRecord), then the
+        // record is posted; an untouched inserted record is cancelled.
+        qryData.checkBrowseMode();
+        return true;
+    } catch (const std::exception& e) {
+        const QString text = TqvDBGridV::errorText(e)
+            + u"\n\n変更を書き込めませんでした。変更を破棄して続けますか？"_s;
+        if (MsgBox(text, MB_ICONWARNING | MB_OKCANCEL) != IDOK) {
+            if (QWidget* grid = VisibleGrid(); grid && grid->isVisible())
+                grid->setFocus();
+            return false;
+        }
+    }
+    try {
+        qryData.cancel();
+    } catch (const std::exception& e) {
+        TqvDBGridV::showErrorBox(e);
+        return false;
+    }
+    return true;
+}
+
 void TfraData::btnUpdateClick()
 {
     if (!qryData.isOpen())
         return;
+    if (!PostPendingEdit()) {
+        // The toggle stays as the result is.
+        btnUpdate->setChecked(!btnUpdate->isChecked());
+        return;
+    }
     reported([this] {
         keepParamsAcross([this] { Prepare(); });
         Open();
@@ -386,12 +418,17 @@ void TfraData::grdData1KeyDown(TqvDBGridV* sender, int& key, Qt::KeyboardModifie
     Field* f = grid->SelectedField();
     if (!f)
         return;
+    key = 0;
+    // A cell that takes no writing is told so, as a typed key is; the record stays as it was.
+    if (!grid->canModifyCell()) {
+        grid->RefuseWrite();
+        return;
+    }
     // Text typed into the cell goes to the field first, so that the NULL is what stays.
     grid->DataLink()->UpdateData();
     qryData.edit();
     f->clear();
     grid->RefreshRecord(f);
-    key = 0;
 }
 
 void TfraData::grdData1DblClick()

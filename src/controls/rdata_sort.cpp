@@ -34,6 +34,10 @@ void TfraData::mnuSortClick()
 
 void TfraData::sortBy(int index, bool showFailure)
 {
+    // The sort runs the statement again: an edit still pending is posted first, or the sort
+    // does not happen.
+    if (!PostPendingEdit())
+        return;
     const QString n = QString::number(index + 1);
     if (FSort != n) {
         FSort = n;

@@ -374,6 +374,9 @@ void TfrmSQL::SaveWindowSize()
 
 bool TfrmSQL::FormCloseQuery()
 {
+    // Closing frees every result: an edit still pending in one is posted first.
+    if (!postResultEdits())
+        return false;
     fraData->grdData1->setDataSet(nullptr);
     fraData->grdData2->setDataSet(nullptr);
     mainForm().SetMessage(QString());

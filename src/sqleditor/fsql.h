@@ -179,6 +179,9 @@ private:
     void updateExecEnabled();
 
     // Execution steps (fsql_exec.cpp).
+    // Every result's edit not yet posted goes to the server before a run or the close
+    // frees the results; false when the user stays with an edit that could not be posted.
+    [[nodiscard]] bool postResultEdits();
     void resetResults();
     void runBatches(RunState& run);
     // True when the run must stop.

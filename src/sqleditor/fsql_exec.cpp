@@ -59,6 +59,9 @@ void TfrmSQL::actExecExecute()
         MsgBox(u"実行するSQL文がありません。"_s, MB_ICONINFORMATION);
         return;
     }
+    // The run frees the results it replaces: an edit still pending in one is posted first.
+    if (!postResultEdits())
+        return;
     resetResults();
     writeHistory();
     TfrmObject* owner = OwnerForm();
@@ -214,6 +217,23 @@ void TfrmSQL::collectMessages(const Query& query)
     for (const DbMessage& m : query.messages())
         if (IsUserMessage(m))
             m_messages.append(m.text);
+}
+
+bool TfrmSQL::postResultEdits()
+{
+    QList<QPointer<TfraData>> frames{fraData};
+    for (const QPointer<TfraData>& frame : std::as_const(m_fraDatas))
+        if (frame && frame != fraData)
+            frames.append(frame);
+    for (const QPointer<TfraData>& frame : std::as_const(frames)) {
+        if (!frame || frame->PostPendingEdit())
+            continue;
+        // The result that kept its edit comes to the front.
+        if (QWidget* page = frame->parentWidget(); page && pagData->indexOf(page) >= 0)
+            pagData->setCurrentWidget(page);
+        return false;
+    }
+    return true;
 }
 
 // The frames and pages of the last run go before anything runs: a result held across runs

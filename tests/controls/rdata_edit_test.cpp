@@ -7,6 +7,7 @@
 #include "controls/qvmemo.h"
 #include "controls/rdata.h"
 #include "controls/rdata_edit.h"
+#include "controls/qvstatusline.h"
 #include "controls/rdata_testsupport.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
@@ -415,6 +416,191 @@ TEST_F(FrameEditTest, RecordsCopyThroughTheGridAndPasteAsNewRecords)
     QApplication::clipboard()->setText(u"7\tg\r\n8\th\r\n"_s);
     f->mnuPaste->trigger();
     EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"a"_s, u"b"_s, u"g"_s, u"h"_s}));
+}
+
+// ---- keys on the cells ----------------------------------------------------------------------
+
+namespace {
+
+// Keeps what the grids tell the status line while it lives.
+class StatusRecorder final : public IStatusLine {
+public:
+    StatusRecorder() : m_before(StatusLine()) { SetStatusLine(this); }
+    ~StatusRecorder() override { SetStatusLine(m_before); }
+    void SetLoopMessage(int, int) override {}
+    void SetDefMessage() override {}
+    void SetMessage(const QString& text) override { messages << text; }
+    QStringList messages;
+
+private:
+    IStatusLine* m_before;
+};
+
+// The frame shown and active, so that a click gives a grid the keyboard as it does a user.
+void showActive(TfraData& f)
+{
+    f.resize(600, 300);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+}
+
+// A click on a cell of the visible grid: the record-per-row grid's (record, column), the
+// record-per-column grid's (field row, record) turned round.
+void clickCell(TfraData& f, int record, int dataCol)
+{
+    TqvDBGridV* grid = f.GridType() ? f.grdData1 : static_cast<TqvDBGridV*>(f.grdData2);
+    const QModelIndex at = f.GridType() ? grid->model()->index(record, dataCol) : grid->model()->index(dataCol, record);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+}
+
+// A key as the keyboard gives it: to the widget that holds the focus.
+void type(int key, Qt::KeyboardModifiers mods = {})
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key(key), mods);
+}
+
+QString editorText(TfraData& f)
+{
+    TqvDBGridV* grid = f.GridType() ? f.grdData1 : static_cast<TqvDBGridV*>(f.grdData2);
+    return grid->InplaceEditor() ? grid->InplaceEditor()->text() : QString();
+}
+
+} // namespace
+
+// A result that cannot be written, with the edit toggle down as the option starts it: a letter
+// or a digit typed on a cell is refused and told, in both grids, and nothing moves.
+TEST_F(FrameEditTest, KeysTypedOnACellThatTakesNoWritingAreRefusedAndTold)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(2);
+    run(*db, {u"create table o (id integer primary key, k_id integer)"_s, u"insert into o values (1, 1)"_s,
+              u"insert into o values (2, 2)"_s});
+    auto f = open(*db, u"select o.id, k.s from o join k on k.id = o.k_id order by o.id"_s, true);
+    ASSERT_TRUE(f->btnUpdate->isChecked());
+    ASSERT_FALSE(f->qryData.canModify());
+    showActive(*f);
+    StatusRecorder status;
+    Boxes boxes;
+    for (const bool rows : {true, false}) {
+        SCOPED_TRACE(rows ? "rows" : "columns");
+        f->SetGridType(rows);
+        TqvDBGridV* grid = rows ? f->grdData1 : static_cast<TqvDBGridV*>(f->grdData2);
+        clickCell(*f, 1, 1);
+        ASSERT_EQ(grid->DataLink()->ActiveRecord(), 1);
+        ASSERT_EQ(grid->SelectedIndex(), 1);
+        status.messages.clear();
+        for (const int key : {int(Qt::Key_X), int(Qt::Key_7), int(Qt::Key_Delete)}) {
+            type(key);
+            QTest::keyClick(grid, Qt::Key(key));
+        }
+        EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+        EXPECT_EQ(f->qryData.field(1).asString(), u"b"_s);
+        EXPECT_EQ(editorText(*f), u"b"_s);
+        EXPECT_EQ(grid->DataLink()->ActiveRecord(), 1);
+        EXPECT_EQ(grid->SelectedIndex(), 1);
+        ASSERT_FALSE(status.messages.isEmpty());
+        EXPECT_EQ(status.messages.last(), u"この結果セットには書き込み出来ません。"_s);
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
+
+    // A read-only column of a writable result names the column.
+    auto g = open(*db, u"select id, s from k"_s, true);
+    g->qryData.field(1).setReadOnly(true);
+    showActive(*g);
+    clickCell(*g, 0, 1);
+    status.messages.clear();
+    type(Qt::Key_Q);
+    EXPECT_EQ(g->qryData.state(), DataSet::State::Browse);
+    ASSERT_FALSE(status.messages.isEmpty());
+    EXPECT_EQ(status.messages.last(), u"列 s には書き込み出来ません。"_s);
+    // Ctrl+0 there is refused the same way, without a box.
+    status.messages.clear();
+    type(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(g->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(g->qryData.field(1).asString(), u"a"_s);
+    EXPECT_EQ(status.messages, QStringList{u"列 s には書き込み出来ません。"_s});
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
+}
+
+// The table window's data page: click a text cell, F2, then End, Home, Left and Right move
+// the caret in the cell's text; the column stays.
+TEST_F(FrameEditTest, F2OpensTheCellsTextAndTheCaretKeysMoveInIt)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(0);
+    run(*db, {u"create table w (id integer primary key, s varchar(10), u varchar(10))"_s,
+              u"insert into w values (1, 'abc', 'u1')"_s, u"insert into w values (2, 'def', 'u2')"_s});
+    auto f = open(*db, u"select id, s, u from w"_s, true, TDataHostKind::Table);
+    showActive(*f);
+    for (const bool rows : {true, false}) {
+        SCOPED_TRACE(rows ? "rows" : "columns");
+        f->SetGridType(rows);
+        TqvDBGridV* grid = rows ? f->grdData1 : static_cast<TqvDBGridV*>(f->grdData2);
+        const int record = rows ? 0 : 1;
+        clickCell(*f, record, 1);
+        ASSERT_EQ(grid->SelectedIndex(), 1);
+        ASSERT_EQ(QApplication::focusWidget(), grid->InplaceEditor());
+        type(Qt::Key_F2);
+        type(Qt::Key_End);
+        type(Qt::Key_Z);
+        type(Qt::Key_Home);
+        type(Qt::Key_Y);
+        type(Qt::Key_Right);
+        type(Qt::Key_R);
+        type(Qt::Key_End);
+        type(Qt::Key_Left);
+        type(Qt::Key_L);
+        const QString want = rows ? u"yarbclz"_s : u"ydreflz"_s;
+        EXPECT_EQ(editorText(*f), want);
+        EXPECT_EQ(grid->SelectedIndex(), 1);
+        EXPECT_EQ(grid->DataLink()->ActiveRecord(), record);
+        type(Qt::Key_Return);
+        f->qryData.checkBrowseMode();
+        EXPECT_EQ(f->qryData.field(1).asString(), want);
+        EXPECT_EQ(f->qryData.field(2).asString(), rows ? u"u1"_s : u"u2"_s);
+    }
+    EXPECT_EQ(column0(*db, u"select s from w order by id"_s), (QStringList{u"yarbclz"_s, u"ydreflz"_s}));
+    EXPECT_EQ(column0(*db, u"select u from w order by id"_s), (QStringList{u"u1"_s, u"u2"_s}));
+}
+
+// Ctrl+V with nothing on the clipboard leaves the cell as it is and writes nothing; a paste on
+// a cell that takes no writing is refused and told, as a typed key is.
+TEST_F(FrameEditTest, APasteOfAnEmptyClipboardChangesNothingAndAReadOnlyCellRefusesOne)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(2);
+    auto f = open(*db, u"select id, s from k"_s, true, TDataHostKind::Table);
+    showActive(*f);
+    StatusRecorder status;
+    Boxes boxes;
+    for (const bool rows : {true, false}) {
+        SCOPED_TRACE(rows ? "rows" : "columns");
+        f->SetGridType(rows);
+        clickCell(*f, 0, 1);
+        QApplication::clipboard()->clear();
+        type(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(editorText(*f), u"a"_s);
+        EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+        f->mnuPaste->trigger();
+        EXPECT_EQ(editorText(*f), u"a"_s);
+        EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+    }
+    EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"a"_s, u"b"_s}));
+
+    f->qryData.field(1).setReadOnly(true);
+    f->SetGridType(true);
+    clickCell(*f, 1, 1);
+    QApplication::clipboard()->setText(u"pasted"_s);
+    status.messages.clear();
+    type(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editorText(*f), u"b"_s);
+    EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(status.messages, QStringList{u"列 s には書き込み出来ません。"_s});
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
+    EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"a"_s, u"b"_s}));
 }
 
 // ---- the date editor ------------------------------------------------------------------------

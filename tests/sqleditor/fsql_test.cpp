@@ -1,5 +1,7 @@
 // The SQL window against object list windows on the scripted session: its boxes, the road
 // of a statement through batches, result pages, dialogs, messages and bind variables.
+#include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_h.h"
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
 #include "controls/qvmemo_macro.h"
@@ -19,8 +21,10 @@
 #include "sqleditor_boxes_test.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
@@ -454,6 +459,131 @@ TEST_F(SqlWindowOnSqlite, RowsReachTheGridAndCountsTheCompletionText)
     EXPECT_TRUE(window->pagData->isVisible());
 }
 
+// A value typed into a result cell and not yet posted (no Return, no move) reaches the table
+// before a title click runs the statement again sorted, and before 実行 (F5) runs it again;
+// both grids alike.
+TEST_F(SqlWindowOnSqlite, AnEditNotYetPostedIsWrittenBeforeASortOrARun)
+{
+    window->cmbDatabase->setCurrentIndex(-1);
+    window->fraData->btnUpdate->setChecked(true);
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    if (QMdiSubWindow* sub = window->subWindow())
+        sub->showMaximized();
+    Connection& db = owner->dmSQLServer()->Connection();
+    const auto valueOf = [&db](int id) {
+        Query q(&db);
+        q.setSQL(u"select a from t where id = %1"_s.arg(id));
+        q.open();
+        return q.field(0).asString();
+    };
+    {
+        window->fraMemo->txtSQL->setText(u"create table t (id integer primary key, a varchar(10))\r\ngo\r\n"
+                                         u"insert into t values (1, 'A1')\r\ngo\r\ninsert into t values (2, 'A2')"_s);
+        BoxAnswers answers;
+        window->actExecExecute();
+    }
+    window->fraMemo->txtSQL->setText(u"select id, a from t"_s);
+    {
+        BoxAnswers answers;
+        window->actExecExecute();
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u" | "_s).toStdString();
+    }
+    TfraData* frame = window->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    BoxAnswers answers;
+    // The record of an id as the result holds it now, and the value the result shows there.
+    const auto recordOf = [frame](int id) {
+        for (int r = 0; r < frame->qryData.loadedCount(); ++r)
+            if (frame->qryData.cellText(r, 0) == QString::number(id))
+                return r;
+        return -1;
+    };
+    const auto shown = [frame, &recordOf](int id) {
+        const int r = recordOf(id);
+        return r < 0 ? QString() : frame->qryData.cellText(r, 1).toString();
+    };
+    const auto typeInto = [&](int id, const QString& text) {
+        const int record = recordOf(id);
+        ASSERT_GE(record, 0);
+        TqvDBGridV* grid = frame->GridType() ? frame->grdData1 : static_cast<TqvDBGridV*>(frame->grdData2);
+        const QModelIndex cell = frame->GridType() ? grid->model()->index(record, 1) : grid->model()->index(1, record);
+        // The boxes of the runs took the activation away: the window gets it back first.
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, text);
+    };
+
+    for (const bool rows : {true, false}) {
+        SCOPED_TRACE(rows ? "rows" : "columns");
+        frame->SetGridType(rows);
+        TqvDBGridV* grid = rows ? frame->grdData1 : static_cast<TqvDBGridV*>(frame->grdData2);
+        const QString sorted = rows ? u"S1"_s : u"S2"_s;
+        typeInto(1, sorted);
+        ASSERT_EQ(frame->qryData.state(), DataSet::State::Edit);
+        // The title of id, clicked: the statement runs again with ORDER BY.
+        QHeaderView* titles = rows ? grid->horizontalHeader() : grid->verticalHeader();
+        const QPoint at = rows ? QPoint(titles->sectionViewportPosition(0) + 5, titles->height() / 2)
+                               : QPoint(titles->width() / 2, titles->sectionViewportPosition(0) + 5);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(frame->Sort() == u"1"_s);
+        EXPECT_EQ(valueOf(1), sorted);
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+        EXPECT_EQ(shown(1), sorted);
+
+        // F5 from the cell: the window runs its statement again.
+        const QString run = rows ? u"R1"_s : u"R2"_s;
+        typeInto(2, run);
+        ASSERT_EQ(frame->qryData.state(), DataSet::State::Edit);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        // The run is queued behind the key.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->Sort().isEmpty(); }));
+        EXPECT_EQ(valueOf(2), run);
+        EXPECT_TRUE(frame->qryData.isOpen());
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+        EXPECT_EQ(shown(2), run);
+        EXPECT_TRUE(frame->Sort().isEmpty());
+    }
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u" | "_s).toStdString();
+}
+
+// A value typed and not yet posted is written before the window closes.
+TEST_F(SqlWindowOnSqlite, AnEditNotYetPostedIsWrittenBeforeTheWindowCloses)
+{
+    window->cmbDatabase->setCurrentIndex(-1);
+    window->fraData->btnUpdate->setChecked(true);
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    Connection& db = owner->dmSQLServer()->Connection();
+    {
+        window->fraMemo->txtSQL->setText(u"create table t (id integer primary key, a varchar(10))\r\ngo\r\n"
+                                         u"insert into t values (1, 'A1')\r\ngo\r\nselect id, a from t"_s);
+        BoxAnswers answers;
+        window->actExecExecute();
+    }
+    TfraData* frame = window->fraData;
+    TqvDBGridV* grid = frame->grdData1;
+    ASSERT_TRUE(frame->qryData.canModify());
+    if (QMdiSubWindow* sub = window->subWindow())
+        sub->showMaximized();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QTest::keyClicks(QApplication::focusWidget(), u"C1"_s);
+    ASSERT_EQ(frame->qryData.state(), DataSet::State::Edit);
+    BoxAnswers answers;
+    window->subWindow()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    Query q(&db);
+    q.setSQL(u"select a from t where id = 1"_s);
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), u"C1"_s);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u" | "_s).toStdString();
+}
+
 // The main road: the window on FreeTDS against the loopback TDS test server.
 TEST(SqlWindowOnFreeTds, BatchesPagesMessagesAndTheGoOnBox)
 {
@@ -486,6 +616,88 @@ TEST(SqlWindowOnFreeTds, BatchesPagesMessagesAndTheGoOnBox)
     const QStringList sent = server.statements();
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QString& s) { return s.startsWith(u"use "_s) && s.contains(u"Sales"_s); }))
         << sent.join(u" | "_s).toStdString();
+    owner->dmSQLServer()->Connection().close();   // before the server goes
+}
+
+// What a user types on a result cell that takes no writing: the cell of a join's second
+// table and an aggregate, in both grids, on the window's real road (FreeTDS to the loopback
+// server). Each key is refused and told on the status line; nothing moves, nothing is sent,
+// no box opens, and the program goes on (the grid once handed such a key to its editor and
+// back again until the stack ran out).
+TEST(SqlWindowOnFreeTds, KeysTypedOnAReadOnlyResultCellAreRefusedAndTold)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    TempHome home;
+    QvSubScope unit;
+    const TqvOption saved = Option;
+    const auto restore = qScopeGuard([&] { Option = saved; });
+    Option.UpdateMode = true;
+    TdsTestServer server(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    TfrmMain main;
+    main.resize(1000, 700);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    TfrmObject* owner = TfrmObject::Create(main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
+    TfrmSQL* window = TfrmSQL::Create(*owner);
+    if (QMdiSubWindow* sub = window->subWindow())
+        sub->showMaximized();
+    TfraData* frame = window->fraData;
+
+    struct Case {
+        QString sql;
+        int column;   // the cell typed on: the join's c.name, the aggregate's n
+        QString value;
+    };
+    const Case cases[] = {
+        {u"select o.id, c.name from sales.orders o join sales.customers c on c.id = o.customer_id where o.id in (3, 4)"_s,
+         1, u"Beta"_s},
+        {u"select customer_id, count(*) as n from sales.orders group by customer_id"_s, 1, u"5"_s},
+    };
+    for (const Case& c : cases) {
+        window->fraMemo->txtSQL->setText(c.sql);
+        {
+            BoxAnswers boxes;
+            window->actExecExecute();
+            ASSERT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
+        }
+        ASSERT_TRUE(frame->qryData.isOpen());
+        ASSERT_TRUE(frame->btnUpdate->isChecked());
+        QApplication::setActiveWindow(&main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        for (const bool rows : {true, false}) {
+            SCOPED_TRACE((c.sql + (rows ? u" (rows)"_s : u" (columns)"_s)).toStdString());
+            frame->SetGridType(rows);
+            TqvDBGridV* grid = rows ? frame->grdData1 : static_cast<TqvDBGridV*>(frame->grdData2);
+            ASSERT_TRUE(grid->isVisible());
+            const QModelIndex cell = rows ? grid->model()->index(1, c.column) : grid->model()->index(c.column, 1);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            ASSERT_EQ(grid->DataLink()->ActiveRecord(), 1);
+            ASSERT_EQ(grid->SelectedIndex(), c.column);
+            main.SetMessage(QString());
+            const QStringList sentBefore = server.statements();
+            BoxAnswers boxes;
+            // A letter and a digit, each as the keyboard gives it: to the widget holding the
+            // focus (the cell's editor when it shows), and to the grid itself.
+            for (const char k : {'x', '7'}) {
+                QWidget* focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                QTest::keyClick(focus, k);
+                QTest::keyClick(grid, k);
+            }
+            EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+            EXPECT_EQ(frame->qryData.field(c.column).asString(), c.value);
+            EXPECT_EQ(grid->DataLink()->ActiveRecord(), 1);
+            EXPECT_EQ(grid->SelectedIndex(), c.column);
+            EXPECT_TRUE(main.MessageText().contains(u"書き込み出来ません"_s)) << main.MessageText().toStdString();
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
+            EXPECT_EQ(server.statements(), sentBefore);
+        }
+        frame->SetGridType(true);
+    }
     owner->dmSQLServer()->Connection().close();   // before the server goes
 }
 

@@ -530,6 +530,9 @@ void TTableDataPage::Show()
     TfrmObject* owner = m_window.OwnerForm();
     if (!owner)
         return;
+    // The statement is run anew: an edit still pending in the result is posted first.
+    if (!fraData->PostPendingEdit())
+        throw SilentAbort();
     loadHistoryOnce();
     const DefinitionIdentity id = m_window.Identity();
     TdmSQLServer* dm = owner->dmSQLServer();
@@ -678,7 +681,11 @@ TInsertTarget TTableDataPage::InsertTarget() const
 
 bool TfrmTable::FormCloseQuery()
 {
-    if (DataPage)
+    if (DataPage) {
+        // An edit still pending in the data page is posted before the result goes.
+        if (!DataPage->fraData->PostPendingEdit())
+            return false;
         DataPage->CloseData();
+    }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "controls/fmemo.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
+#include "controls/rdata.h"
 #include "core/qvsub_text.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
@@ -326,6 +327,9 @@ void TfrmView::showPlan()
 
 bool TfrmView::FormCloseQuery()
 {
+    // An edit still pending in the data page is posted before the result goes.
+    if (!DataPage->fraData->PostPendingEdit())
+        return false;
     DataPage->CloseData();
     return true;
 }
