@@ -267,6 +267,9 @@ void TfrmNameTable::applyConnectionState()
 void TfrmNameTable::Reload(QObject* Sender)
 {
     Q_UNUSED(Sender);
+    // A name typed into the grid and not yet posted is posted before the rows are read again.
+    if (!fraData->PostPendingEdit())
+        return;
     (void)reloadTable();
 }
 
@@ -423,6 +426,8 @@ void TfrmNameTable::cmbNameDropDown()
 
 bool TfrmNameTable::FormCloseQuery()
 {
+    if (!fraData->PostPendingEdit())
+        return false;
     fraData->grdData1->setDataSet(nullptr);
     fraData->grdData2->setDataSet(nullptr);
     return true;

@@ -145,6 +145,25 @@ TEST_F(NameTableWindow, TheEntryOpensItsTableAndEditsGoThereOnly)
     EXPECT_TRUE(other.editTarget().isEmpty());
 }
 
+TEST_F(NameTableWindow, AnEditNotYetPostedIsWrittenBeforeTheWindowCloses)
+{
+    SetNameTableEntry(u"srv"_s, u"Sales.dbo.SCRIPTNAME"_s);
+    std::size_t from = 0;
+    run([&](TfrmNameTable& w) {
+        Query& q = w.fraData->qryData;
+        ASSERT_TRUE(q.active());
+        from = script->calls().size();
+        q.setRecNo(1);
+        q.edit();
+        q.fieldByName(u"SCRIPT_NAME"_s).setAsString(u"受注.sql"_s);
+    });
+    QStringList sent;
+    for (std::size_t i = from; i < script->calls().size(); ++i)
+        sent << script->calls()[i].sql;
+    EXPECT_TRUE(sent.join(u'\n').contains(u"UPDATE [Sales].[dbo].[SCRIPTNAME] SET [SCRIPT_NAME] = "_s))
+        << sent.join(u'\n').toStdString();
+}
+
 TEST_F(NameTableWindow, AnotherLayoutIsToldAndItsEntryStoredAnyway)
 {
     SetNameTableEntry(u"srv"_s, u"Sales.dbo.OTHERLAYOUT"_s);
