@@ -184,7 +184,7 @@ TEST_F(ExecScriptTest, ClosesWhenItsConnectionGoes)
     for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
         if (sub->widget() == owner)
             sub->close();
-    QTRY_VERIFY(window.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
 }
 
 TEST_F(ExecScriptTest, FailedBatchIsLoggedCountedAndItsFileStays)

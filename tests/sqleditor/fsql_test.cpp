@@ -410,7 +410,7 @@ TEST_F(SqlWindowTest, ClosesOnlyWhenItsOwnConnectionGoes)
     for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
         if (sub->widget() == owner)
             sub->close();
-    QTRY_VERIFY(window.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
 }
 
 // The window on a real driver: SQLite through unixODBC, with only the server's database

@@ -80,12 +80,12 @@ TEST_F(TemplateWindowTest, ChoosingAnEntryShowsItWithWhatItRefersTo)
     EXPECT_TRUE(w->Viewer()->text().isEmpty()) << "nothing is shown before the user chooses";
 
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
-    QTRY_VERIFY(!w->Viewer()->text().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->Viewer()->text().isEmpty(); }));
     EXPECT_EQ(w->Viewer()->text(), u"【 SELECT 】 基本構文\r\nSELECT * FROM <FROM句>\r\n【 FROM句 】\r\nFROM t"_s);
     EXPECT_TRUE(w->Viewer()->isReadOnly());
 
     tree->setCurrentItem(tree->topLevelItem(1));
-    QTRY_VERIFY(w->Viewer()->text().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Viewer()->text().isEmpty(); }));
 }
 
 TEST_F(TemplateWindowTest, TheSearchWordFiltersEntriesAndShowsTheFirstMatch)
@@ -148,7 +148,7 @@ TEST_F(TemplateWindowTest, EveryRequestOpensAnotherWindowThatKeepsItsPlace)
     windows[0]->setGeometry(40, 50, 500, 300);
     QPointer<TfrmTemplate> closing = windows[0];
     closing->close();
-    QTRY_VERIFY(closing.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
     TfrmTemplate* again = TfrmTemplate::ShowWindow(nullptr, QString());
     EXPECT_EQ(again->geometry(), QRect(40, 50, 500, 300));
 }
