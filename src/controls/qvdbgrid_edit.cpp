@@ -404,7 +404,7 @@ bool TDBGridInplaceEdit::forwardsToGrid(const QKeyEvent* e) const
         return !alt;
     case Qt::Key_Left:
     case Qt::Key_Right:
-        // The Part's rule: over the whole text they leave the cell; in opened text they
+        // Over the whole text they leave the cell; in opened text they
         // move the caret.
         return !m_textOpen && (WholeTextSelected() || (ctrl && (m_grid->Options() & dgAlwaysShowEditor)));
     case Qt::Key_Home:

@@ -13,7 +13,7 @@ DataGenCheckFailure atRow(const QString& message, int row)
     return {message, DataGenFocus::List, row, true};
 }
 
-// The Part's checks of one column; nullopt when it passes.
+// The settings checks of one column, in the order the run makes them; nullopt when it passes.
 std::optional<DataGenCheckFailure> checkColumn(const TColParams& c, int row, const DataGenFixedValueProbe& probe)
 {
     switch (c.SetType) {
