@@ -247,7 +247,7 @@ TEST(OutputScript, ATableIsWrittenAsItsWriterWritesIt)
 // A constraint the server will not describe is no part to leave out quietly, nor a reason to
 // lose the table: the rest of the script is written with a comment line in the constraint's
 // place, and the result names it with the server's text, so that nothing takes the script for
-// the whole table.
+// the whole table. The same for a refused read of the table's key.
 TEST(OutputScript, ATableWhoseConstraintCannotBeReadIsWrittenWithoutItAndSaysSo)
 {
     ScriptWriterRegistry writers;
@@ -281,6 +281,17 @@ TEST(OutputScript, ATableWhoseConstraintCannotBeReadIsWrittenWithoutItAndSaysSo)
     const qsizetype add = expected.lastIndexOf(u"\r\n"_s, expected.indexOf(u" ADD CONSTRAINT [CK_Guarded_qty]"_s)) + 2;
     ASSERT_GT(add, 1) << expected.toStdString();
     EXPECT_EQ(written, expected.left(add) + u"-- "_s + why + u"\r\n"_s) << written.toStdString();
+
+    // A refused read of the table's own key: the rest stands, the comment line comes first.
+    QBuffer keyless;
+    const ScriptWriteResult k = write(u"Unkeyed"_s, keyless);
+    const QString unread = u"定義の一部を読み込めませんでした: The EXECUTE permission was denied on the object 'sp_pkeys', "
+                           u"database 'mssqlsystemresource', schema 'sys'."_s;
+    EXPECT_EQ(k.status, ScriptWriteStatus::Written);
+    EXPECT_EQ(k.leftOut, QStringList{unread});
+    const QString keylessText = TextCodec::of(TextEncoding::Utf16LE).decode(keyless.data());
+    EXPECT_TRUE(keylessText.startsWith(u"-- "_s + unread + u"\r\n"_s)) << keylessText.toStdString();
+    EXPECT_TRUE(keylessText.contains(u"CREATE TABLE [Unkeyed]"_s)) << keylessText.toStdString();
 }
 
 } // namespace scriptout_sql_test
