@@ -31,6 +31,7 @@ const QString kRowsIn = u"%1: %2 行を読み込みました。"_s;
 const QString kRowsOut = u"%1: %2 行を出力しました。"_s;
 const QString kMoreErrors = u"(ほか %1 件のエラーは結果ログを確認して下さい。)"_s;
 const QString kExitCode = u"終了コード %1"_s;
+const QString kLogNotWritten = u"ログファイルに書き込めませんでした: %1\r\n%2"_s;
 const QString kCrLf = u"\r\n"_s;
 // The errors a closing message shows; the result log holds them all.
 constexpr int kShownErrors = 5;
@@ -158,23 +159,42 @@ LineResult runForeground(const BcpLine& line, BcpResultLog& log)
     return result;
 }
 
-// The load's log file as the result log: the tool wrote its messages there instead of to its
-// output. Only a file written during this run counts; an older one is the last run's.
-void readLoadLog(const QString& logFile, const QDateTime& runStart, BcpResultLog& log, LineResult& result)
+// The load's log file as the result log, when the tool wrote its messages there: bcp writes
+// them into the file it is given and prints next to nothing. Only a file written during this
+// run counts (an older one is the last run's), and only with text in it: freebcp takes the
+// switch, leaves the file empty and prints everything. False when the result log keeps what
+// the tool printed.
+bool takeLoadLog(const QString& logFile, const QDateTime& runStart, BcpResultLog& log, LineResult& result)
 {
     const QFileInfo info(logFile);
     if (!info.exists() || info.lastModified() < runStart)
-        return;
+        return false;
+    QString text;
     try {
-        const QString text = readTextFile(logFile, OptionEncoding());
-        log.setLogText(text);
-        BcpOutputReader reader;
-        for (const QStringView line : QStringTokenizer(text, u'\n'))
-            reader.addLine(line);
-        result.take(reader);
-        result.settle();
+        text = readTextFile(logFile, OptionEncoding());
     } catch (const TextFileError&) {
-        // The result log keeps what the tool printed; the file was only a second copy.
+        // The result log keeps what the tool printed, which then goes into the file.
+        return false;
+    }
+    if (text.trimmed().isEmpty())
+        return false;
+    log.setLogText(text);
+    BcpOutputReader reader;
+    for (const QStringView line : QStringTokenizer(text, u'\n'))
+        reader.addLine(line);
+    result.take(reader);
+    result.settle();
+    return true;
+}
+
+// The result log into the log file; why not, when it cannot be written.
+QString writeLogFile(const QString& logFile, BcpResultLog& log)
+{
+    try {
+        writeTextLines(logFile, log.logLines(), OptionEncoding());
+        return {};
+    } catch (const TextFileError& e) {
+        return kLogNotWritten.arg(e.path(), e.message());
     }
 }
 
@@ -208,8 +228,8 @@ std::pair<QString, bool> closingMessage(const QList<LineResult>& done, bool unlo
     return {kFailed + kCrLf + failed.join(kCrLf), false};
 }
 
-// Runs the lines in order; the load's log file replaces the result log at the end, the
-// unload's result log is written to it.
+// Runs the lines in order; at the end the load's log file replaces the result log when the
+// tool wrote its messages there, else the result log is written to the log file.
 bool runLines(const BcpBuild& build, const BcpFields& fields, BcpResultLog& log, bool unload)
 {
     if (!prepare(build, fields, unload))
@@ -247,18 +267,16 @@ bool runLines(const BcpBuild& build, const BcpFields& fields, BcpResultLog& log,
         MsgBox(kStarted, MB_ICONINFORMATION);
         return true;
     }
+    // The messages go to both the result log and the log file, whichever of them the tool
+    // wrote to: a message that sends the user to the log must find them in either.
     const QString logFile = fields.logFile.trimmed();
-    if (!logFile.isEmpty() && unload) {
-        try {
-            writeTextLines(logFile, log.logLines(), OptionEncoding());
-        } catch (const TextFileError&) {
-            // The result log already shows everything the tool said; the file is a copy.
-        }
-    } else if (!logFile.isEmpty() && !done.isEmpty()) {
-        readLoadLog(logFile, runStart, log, done.last());
-    }
-    const auto [text, succeeded] = closingMessage(done, unload);
-    MsgBox(text, succeeded ? MB_ICONINFORMATION : MB_ICONWARNING);
+    QString logFailure;
+    if (!logFile.isEmpty() && (unload || done.isEmpty() || !takeLoadLog(logFile, runStart, log, done.last())))
+        logFailure = writeLogFile(logFile, log);
+    auto [text, succeeded] = closingMessage(done, unload);
+    if (!logFailure.isEmpty())
+        text += kCrLf + logFailure;
+    MsgBox(text, succeeded && logFailure.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
     return succeeded;
 }
 

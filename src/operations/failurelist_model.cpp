@@ -28,6 +28,8 @@ QString ScriptFailureReason(const ScriptWriteResult& result)
 QString SkippedPartsReason(const ScriptWriteResult& result)
 {
     QStringList parts;
+    for (const QString& part : result.leftOut)
+        parts << oneLine(part);
     for (qsizetype i = 0; i < result.skipped.size(); ++i) {
         const QString why = result.skippedReasons.value(i);
         parts << (why.isEmpty() ? result.skipped[i] : result.skipped[i] + u": "_s + oneLine(why));

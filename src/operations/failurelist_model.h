@@ -17,7 +17,8 @@ struct ObjectFailure {
 
 // Why a script was not written: the writer's reason, or that the object is not there.
 [[nodiscard]] QString ScriptFailureReason(const ScriptWriteResult& result);
-// The parts a written script left out, each with its reason ("IX_a: text"), joined by " / ";
+// The parts a written script left out: first those of the definition that could not be read
+// (their sentences), then the skipped ones with their reasons ("IX_a: text"), joined by " / ";
 // empty when nothing was left out.
 [[nodiscard]] QString SkippedPartsReason(const ScriptWriteResult& result);
 

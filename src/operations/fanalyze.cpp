@@ -145,13 +145,13 @@ void TfrmAnalyze::btnOkClick()
         txtSample->setFocus();
         return;
     }
-    QList<ObjectFailure> failedDrops;
+    StatisticsDropTally drops;
     try {
         TqvListView& view = *list->lstObject();
         TqvListSelection selection(view);
         ListLoopScope scope(view);
         walkSelection(selection, ListLoopScope::cancelFn(), scope.progressFn(), [&](int row) {
-            analyzeItem(*list, row, failedDrops);
+            analyzeItem(*list, row, drops);
             return StepResult::Done;
         });
     } catch (const SilentAbort&) {
@@ -161,11 +161,10 @@ void TfrmAnalyze::btnOkClick()
         ShowActionError(e);
         return;
     }
-    MsgBox(AnalyzeDoneText(rdoDel->isChecked(), failedDrops),
-           failedDrops.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
+    MsgBox(AnalyzeDoneText(rdoDel->isChecked(), drops), drops.failed.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 
-void TfrmAnalyze::analyzeItem(TfrmObject& list, int row, QList<ObjectFailure>& failedDrops)
+void TfrmAnalyze::analyzeItem(TfrmObject& list, int row, StatisticsDropTally& drops)
 {
     const TqvListItem item = list.lstObject()->item(row);
     if (item.imageIndex != 45 && item.imageIndex != 47)
@@ -192,9 +191,10 @@ void TfrmAnalyze::analyzeItem(TfrmObject& list, int row, QList<ObjectFailure>& f
     for (const QString& name : names) {
         try {
             list.ExecuteSQL(DropStatisticsSql(database, schema, item.caption, name));
+            ++drops.dropped;
         } catch (const DbError& e) {
             // Told in the closing message; the object's other statistics follow.
-            failedDrops << ObjectFailure{ObjectFailureName(schema, item.caption) + u'.' + name, e.message()};
+            drops.failed << ObjectFailure{ObjectFailureName(schema, item.caption) + u'.' + name, e.message()};
         }
     }
 }

@@ -2,7 +2,6 @@
 // TfrmAnalyze ("統計情報"): updates, fully or from a sample, or drops the statistics of the
 // tables and views selected in an object list window. Modal; it stays open after a run
 // until the user closes it.
-#include "operations/failurelist_model.h"
 #include "platform/db/dbquery.h"
 #include "shell/qvforms.h"
 
@@ -10,6 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+struct StatisticsDropTally;
 
 class TfrmAnalyze final : public TqvForm {
     Q_OBJECT
@@ -22,7 +22,8 @@ public:
 
     // 開始: walks the owner's selection; tables and views get their statements, every item
     // handled is deselected. An error ends the walk and is shown instead of the closing
-    // message; a failing DROP STATISTICS is only counted.
+    // message; the closing message tells how many statistics were dropped, each one the
+    // server kept with why, or that there were none.
     void btnOkClick();
     void btnCancelClick();
     // The sample controls follow rdoEst.
@@ -43,9 +44,9 @@ public:
 private:
     void createLayout();
     void connectSignals();
-    // The statements of one list item; throws what the server refuses, but a failing drop
-    // only counts.
-    void analyzeItem(TfrmObject& list, int row, QList<ObjectFailure>& failedDrops);
+    // The statements of one list item; throws what the server refuses, but a drop only
+    // counts, done or refused.
+    void analyzeItem(TfrmObject& list, int row, StatisticsDropTally& drops);
 
     Query m_qryStat;
 };

@@ -64,12 +64,18 @@ QString SampleMissingText()
     return u"サンプル数を入力して下さい。"_s;
 }
 
-QString AnalyzeDoneText(bool dropped, const QList<ObjectFailure>& failedDrops)
+QString AnalyzeDoneText(bool dropped, const StatisticsDropTally& tally)
 {
     if (!dropped)
         return u"統計情報の収集が完了しました。"_s;
-    QString text = u"統計情報を削除しました。"_s;
-    if (!failedDrops.isEmpty())
-        text += u"\n"_s + FailureListText(u"削除できなかった統計情報"_s, failedDrops);
-    return text;
+    QStringList lines;
+    if (tally.dropped > 0)
+        lines << u"統計情報を削除しました。"_s << u"削除した統計情報: %1 件"_s.arg(tally.dropped);
+    else if (!tally.failed.isEmpty())
+        lines << u"統計情報を削除できませんでした。"_s;
+    else
+        lines << u"削除する統計情報が見つかりませんでした。"_s;
+    if (!tally.failed.isEmpty())
+        lines << FailureListText(u"削除できなかった統計情報"_s, tally.failed);
+    return lines.join(u'\n');
 }

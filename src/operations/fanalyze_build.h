@@ -29,6 +29,14 @@ struct StatisticsSample {
 [[nodiscard]] bool SampleGiven(const QString& text);
 [[nodiscard]] QString SampleMissingText();   // "サンプル数を入力して下さい。"
 
-// "統計情報の収集が完了しました。", or after drops "統計情報を削除しました。" with each statistics
-// that could not be dropped ("schema.table.statistics") and the server's text.
-[[nodiscard]] QString AnalyzeDoneText(bool dropped, const QList<ObjectFailure>& failedDrops = {});
+// What a drop run did: how many statistics went, and each one the server kept
+// ("schema.table.statistics") with its text.
+struct StatisticsDropTally {
+    int dropped = 0;
+    QList<ObjectFailure> failed;
+};
+
+// "統計情報の収集が完了しました。" after updates. After drops what was done: "統計情報を削除しました。"
+// with the count when any went, "統計情報を削除できませんでした。" when the server kept every one,
+// "削除する統計情報が見つかりませんでした。" when there was none; then each one kept with why.
+[[nodiscard]] QString AnalyzeDoneText(bool dropped, const StatisticsDropTally& tally = {});

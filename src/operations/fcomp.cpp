@@ -497,6 +497,9 @@ void TfrmComp::CompareObjects()
                                                        r.objectType, request, ScriptStream{&buffer, true}, false);
         if (written.status == ScriptWriteStatus::Failed)
             return {false, {}, written.reason};
+        // A definition with a part the server would not describe cannot be judged equal.
+        if (!written.leftOut.isEmpty())
+            return {false, {}, written.leftOut.join(u'\n')};
         if (written.status == ScriptWriteStatus::Missing)
             return {false, {}, u"%1 が見つかりません。"_s.arg(r.name)};
         if (buffer.data().isEmpty())

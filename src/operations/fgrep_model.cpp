@@ -90,7 +90,7 @@ GrepRun RunGrep(Connection& db, const ScriptEnv& env, const QList<GrepObject>& o
             run.unscripted << ObjectFailure{ObjectFailureName(object.schema, object.name), ScriptFailureReason(result)};
             continue;
         }
-        if (!result.skipped.isEmpty())
+        if (result.partial())
             run.partial << ObjectFailure{ObjectFailureName(object.schema, object.name), SkippedPartsReason(result)};
         clock.start();
         const bool hit = !buffer.data().isEmpty() &&

@@ -96,7 +96,8 @@ QList<PasteColumn> readColumns(Connection& db, const TCopyObjectList& entry)
 }
 
 // The entry's script for its new schema and name, as lines; empty when the object could not
-// be written (gone since the copy, or a read the server refused: `failure` says why).
+// be written whole (gone since the copy, or a read of its definition the server refused:
+// `failure` says why).
 // `leftOut` names the parts the script had to go without (an index), with why.
 QStringList entryScript(TfrmObject& list, const ScriptEnv& env, const TCopyObjectList& entry,
                         const ScriptRequest& request, std::optional<QString>& failure, QString& leftOut)
@@ -107,6 +108,11 @@ QStringList entryScript(TfrmObject& list, const ScriptEnv& env, const TCopyObjec
                                                   ScriptStream{&buffer, true}, false);
     if (result.status != ScriptWriteStatus::Written) {
         failure = ScriptFailureReason(result);
+        return {};
+    }
+    // A copy made without a constraint would take rows its original refuses.
+    if (!result.leftOut.isEmpty()) {
+        failure = result.leftOut.join(u'\n');
         return {};
     }
     leftOut = SkippedPartsReason(result);

@@ -35,7 +35,8 @@ namespace {
 // The print command's scripts and the lists' script files: a memory stream read back as
 // UTF-16LE. An object that could not be written is printed as the reason, so the page tells
 // why it holds no script; a file run gets the reason apart, to name the object in its closing
-// message.
+// message. A part the server would not describe leaves the rest of the script standing, with
+// its comment line in its place.
 class ListScriptSource final : public IObjectScriptSource {
 public:
     QString OutputScript(TfrmObject& list, const ObjectScriptRequest& r) override
@@ -47,7 +48,7 @@ public:
         else if (result.status == ScriptWriteStatus::Missing)
             text += u"-- %1 が見つかりません。"_s.arg(r.ObjectName);
         else if (!result.skipped.isEmpty())
-            text += u"-- 出力できなかった部分: "_s + SkippedPartsReason(result);
+            text += u"-- 出力できなかった部分: "_s + SkippedPartsReason(skippedOnly(result));
         return text;
     }
 
@@ -61,6 +62,14 @@ public:
     }
 
 private:
+    // The parts left out whole: what the definition lacks already has its comment line in
+    // the printed text.
+    static ScriptWriteResult skippedOnly(ScriptWriteResult result)
+    {
+        result.leftOut.clear();
+        return result;
+    }
+
     // What the writer wrote, read back from a memory stream as UTF-16LE.
     static QString written(TfrmObject& list, const ObjectScriptRequest& r, ScriptWriteResult& result)
     {

@@ -112,7 +112,7 @@ private:
             m_failed << ObjectFailure{name, ScriptFailureReason(result)};
             return StepResult::Keep;
         }
-        if (!result.skipped.isEmpty())
+        if (result.partial())
             m_partial << ObjectFailure{name, SkippedPartsReason(result)};
         return StepResult::Done;
     }

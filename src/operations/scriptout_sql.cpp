@@ -52,7 +52,8 @@ int severity(ScriptWriteStatus status)
     return 2;
 }
 
-// The worse status with its reason (the first run's when both are as bad); what Esc ended or left out counts from both runs.
+// The worse status with its reason (the first run's when both are as bad); what Esc ended or
+// left out, or could not be read, counts from both runs.
 ScriptWriteResult worse(const ScriptWriteResult& first, const ScriptWriteResult& second)
 {
     ScriptWriteResult result = severity(first.status) >= severity(second.status) ? first : second;
@@ -65,6 +66,10 @@ ScriptWriteResult worse(const ScriptWriteResult& first, const ScriptWriteResult&
             result.skippedReasons << second.skippedReasons.value(i);
         }
     }
+    result.leftOut = first.leftOut;
+    for (const QString& part : second.leftOut)
+        if (!result.leftOut.contains(part))
+            result.leftOut << part;
     return result;
 }
 

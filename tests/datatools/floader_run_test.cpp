@@ -3,7 +3,9 @@
 // freebcp, where installed, against the loopback TDS server.
 #include "datatools/floader_run.h"
 
+#include "core/qvsub_file.h"
 #include "core/qvsub_options.h"
+#include "platform/text/textcodec.h"
 #include "shell/fmain_start.h"
 #include "support/msgboxrecorder.h"
 #include "support/qvtest.h"
@@ -45,6 +47,19 @@ fi
 exit "${FAKE_BCP_EXIT:-0}"
 )";
 
+// What freebcp does when it cannot reach the server: it creates the "-o" file and leaves it
+// empty, prints its library's messages on standard error and ends with 1.
+const char kFreebcpUnreachable[] = R"(#!/bin/sh
+prev=""
+for a in "$@"; do [ "$prev" = "-o" ] && : > "$a"; prev="$a"; done
+cat > /dev/null
+for i in 1 2; do
+  printf 'Msg 20009, Level 9\nUnable to connect: Adaptive Server is unavailable or does not exist (dbhost)\n\n' >&2
+done
+echo 'Can'"'"'t connect to server "dbhost".' >&2
+exit 1
+)";
+
 class RecordingLog final : public BcpResultLog {
 public:
     void appendLine(QStringView line) override { lines << line.toString(); }
@@ -54,11 +69,11 @@ public:
     QStringList lines;
 };
 
-void installTool(const QString& path)
+void installTool(const QString& path, const char* script = kFakeTool)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kFakeTool);
+    f.write(script);
     f.close();
     ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
@@ -223,6 +238,31 @@ TEST_F(BcpRun, LoadShowsTheToolsLogFileAfterwards)
     EXPECT_TRUE(RunLoad(fields, sql, log));
     EXPECT_EQ(log.lines.value(0), u"rows copied: 3"_s);
     EXPECT_EQ(boxes.texts(), QStringList{u"BCPを完了しました。"_s});
+}
+
+// A load that fails with a log file: the closing message sends the user to the log, so the
+// tool's messages are in the result log and in the file, whichever of them the tool wrote.
+TEST_F(BcpRun, AFailedFreebcpLoadLeavesItsMessagesInTheResultLogAndTheLogFile)
+{
+    installTool(bin + u"freebcp"_s, kFreebcpUnreachable);
+    fields.tool = bin + u"freebcp"_s;
+    fields.target = u"S.dbo.A"_s;
+    fields.dataFile = home.path() + u"/in.dat"_s;
+    fields.logFile = home.path() + u"/logs/load.log"_s;
+    const QString unreachable = u"Unable to connect: Adaptive Server is unavailable or does not exist (dbhost)"_s;
+    const QStringList said{u"Msg 20009, Level 9"_s, unreachable, QString(), u"Msg 20009, Level 9"_s, unreachable,
+                           QString(), u"Can't connect to server \"dbhost\"."_s};
+    EXPECT_FALSE(RunLoad(fields, sql, log));
+    EXPECT_EQ(log.lines, said);
+    QStringList written = readTextLines(fields.logFile, OptionEncoding());
+    while (!written.isEmpty() && written.last().isEmpty())
+        written.removeLast();
+    EXPECT_EQ(written, said);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_TRUE(boxes.texts()[0].startsWith(u"BCPでエラーが発生しました。結果ログを確認して下さい。\nS.dbo.A:\n終了コード 1\n"_s))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(u"Can't connect to server"_s)) << boxes.texts()[0].toStdString();
+    EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
 }
 
 TEST_F(BcpRun, AToolThatCannotStartStopsTheRun)

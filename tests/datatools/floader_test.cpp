@@ -363,6 +363,55 @@ TEST_F(LoaderWindow, TheDefaultsFitTheFoundToolAndItsRefusalsComeBeforeTheQuesti
     EXPECT_TRUE(w->chkCtlFile->isEnabled()) << "a tool that writes format files offers them again";
 }
 
+// freebcp that cannot reach the server: it creates its "-o" file and leaves it empty, prints
+// its messages on standard error and ends with 1.
+const char kFreebcpUnreachable[] = R"(#!/bin/sh
+prev=""
+for a in "$@"; do [ "$prev" = "-o" ] && : > "$a"; prev="$a"; done
+cat > /dev/null
+printf 'Msg 20009, Level 9\nUnable to connect: Adaptive Server is unavailable or does not exist (srv)\n\n' >&2
+echo 'Can'"'"'t connect to server "srv".' >&2
+exit 1
+)";
+
+// The user's road: a load with a log file that the tool fails. The closing message sends the
+// user to the log: the result page shows what the tool said, also once it is shown again and
+// reads the log file back.
+TEST_F(LoaderWindow, AFailedLoadLeavesTheToolsMessagesOnTheResultPageAndInTheLogFile)
+{
+    QFile script(tool);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(kFreebcpUnreachable);
+    script.close();
+    TfrmLoader* w = TfrmLoader::ShowWindow(*connect());
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QString data = home.path() + u"/rows.dat"_s;
+    QFile rows(data);
+    ASSERT_TRUE(rows.open(QIODevice::WriteOnly));
+    rows.close();
+    w->cmbObject->setEditText(u"Sales.dbo.Orders"_s);
+    w->txtControlFile->clear();
+    w->txtDataFile->setText(data);
+    const QString logFile = home.path() + u"/logs/load.log"_s;
+    w->txtLogFile->setText(logFile);
+    AnsweringBoxes boxes({IDYES, IDOK});
+    QTest::mouseClick(w->btnExec, Qt::LeftButton);
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts[1].startsWith(u"BCPでエラーが発生しました。結果ログを確認して下さい。"_s))
+        << boxes.texts[1].toStdString();
+    const QString said = u"Msg 20009, Level 9\nUnable to connect: Adaptive Server is unavailable or does not exist (srv)\n"
+                         u"\nCan't connect to server \"srv\"."_s;
+    EXPECT_EQ(w->pagLoader->currentWidget(), w->tabLog);
+    EXPECT_EQ(w->txtLog->text().replace(u"\r\n"_s, u"\n"_s).trimmed(), said);
+    QFile written(logFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(written.readAll()).contains(u"Can't connect to server \"srv\"."_s));
+    w->pagLoader->setCurrentWidget(w->TabLoad);
+    w->pagLoader->setCurrentWidget(w->tabLog);
+    EXPECT_EQ(w->txtLog->text().replace(u"\r\n"_s, u"\n"_s).trimmed(), said) << "read back from the log file";
+}
+
 TEST_F(LoaderWindow, TheObjectListsCommandPassesItsSelectionAndClosingTheConnectionClosesTheWindow)
 {
     InstallLoaderWindow(*main);

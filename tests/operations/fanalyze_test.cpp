@@ -8,6 +8,7 @@
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "operations_fakes_test.h"
+#include "support/msgboxrecorder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,9 +71,23 @@ TEST(AnalyzeBuild, SampleRulesAndClosingTexts)
         EXPECT_EQ(SampleGiven(c.typed), c.given);
     }
     EXPECT_EQ(AnalyzeDoneText(false), u"統計情報の収集が完了しました。"_s);
-    EXPECT_EQ(AnalyzeDoneText(true), u"統計情報を削除しました。"_s);
-    EXPECT_EQ(AnalyzeDoneText(true, {{u"dbo.T.S1"_s, u"denied"_s}, {u"dbo.T.S2"_s, u"gone"_s}}),
-              u"統計情報を削除しました。\n削除できなかった統計情報: 2 件\ndbo.T.S1: denied\ndbo.T.S2: gone"_s);
+    const QList<ObjectFailure> kept{{u"dbo.T.S1"_s, u"denied"_s}, {u"dbo.T.S2"_s, u"gone"_s}};
+    const struct {
+        const char* why;
+        StatisticsDropTally tally;
+        QString text;
+    } drops[] = {
+        {"none found: nothing claims a drop", {}, u"削除する統計情報が見つかりませんでした。"_s},
+        {"all dropped", {3, {}}, u"統計情報を削除しました。\n削除した統計情報: 3 件"_s},
+        {"some kept", {1, kept},
+         u"統計情報を削除しました。\n削除した統計情報: 1 件\n削除できなかった統計情報: 2 件\ndbo.T.S1: denied\ndbo.T.S2: gone"_s},
+        {"every one kept", {0, kept},
+         u"統計情報を削除できませんでした。\n削除できなかった統計情報: 2 件\ndbo.T.S1: denied\ndbo.T.S2: gone"_s},
+    };
+    for (const auto& c : drops) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(AnalyzeDoneText(true, c.tally), c.text);
+    }
 }
 
 namespace {
@@ -140,8 +155,51 @@ TEST_F(AnalyzeDialog, EachObjectsStatisticsAreReadInItsOwnDatabaseAndFailedDrops
     EXPECT_EQ(sent(u"DROP STATISTICS"_s), (QStringList{u"USE [Sales] DROP STATISTICS [dbo].[T1].[ST1]"_s,
                                                        u"USE [Sales] DROP STATISTICS [dbo].[T1].[_WA_Sys_1]"_s,
                                                        u"USE [Archive] DROP STATISTICS [sales].[T9].[ST9]"_s}));
-    EXPECT_EQ(boxes.texts, QStringList{u"統計情報を削除しました。\n削除できなかった統計情報: 1 件\ndbo.T1._WA_Sys_1: Cannot drop the "
-                                       u"statistics 'T1._WA_Sys_1', because it does not exist or you do not have permission."_s});
+    EXPECT_EQ(boxes.texts, QStringList{u"統計情報を削除しました。\n削除した統計情報: 2 件\n削除できなかった統計情報: 1 件\n"
+                                       u"dbo.T1._WA_Sys_1: Cannot drop the statistics 'T1._WA_Sys_1', because it does not "
+                                       u"exist or you do not have permission."_s});
+}
+
+// The closing message of a drop run says what the run did, with the icon to match: never
+// "統計情報を削除しました。" when nothing was dropped.
+TEST_F(AnalyzeDialog, ADropRunTellsWhatItDroppedKeptOrFoundNone)
+{
+    const QString keptText = u"Cannot drop the statistics 'Kept.st_kept', because it does not exist or you do not "
+                             u"have permission."_s;
+    const struct {
+        const char* why;
+        QString table;
+        QString schema;
+        QString database;
+        QStringList drops;
+        QString text;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {"a table without statistics", u"orders"_s, u"sales"_s, u"Sales"_s, {},
+         u"削除する統計情報が見つかりませんでした。"_s, QMessageBox::Information},
+        {"all dropped", u"T9"_s, u"sales"_s, u"Archive"_s, {u"USE [Archive] DROP STATISTICS [sales].[T9].[ST9]"_s},
+         u"統計情報を削除しました。\n削除した統計情報: 1 件"_s, QMessageBox::Information},
+        {"the server keeps the only one", u"Kept"_s, u"sales"_s, u"Sales"_s,
+         {u"USE [Sales] DROP STATISTICS [sales].[Kept].[st_kept]"_s},
+         u"統計情報を削除できませんでした。\n削除できなかった統計情報: 1 件\nsales.Kept.st_kept: "_s + keptText,
+         QMessageBox::Warning},
+    };
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.data()));
+    QTest::mouseClick(dialog->rdoDel, Qt::LeftButton);
+    ASSERT_TRUE(dialog->rdoDel->isChecked());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const qsizetype before = sent(u"DROP STATISTICS"_s).size();
+        add(c.table, 45, c.database, c.schema);
+        const MsgBoxRecorder boxes;
+        QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+        EXPECT_EQ(sent(u"DROP STATISTICS"_s).mid(before), c.drops);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, c.text);
+        EXPECT_EQ(boxes.boxes()[0].icon, c.icon);
+        EXPECT_TRUE(selectedCaptions().isEmpty());
+    }
 }
 
 TEST_F(AnalyzeDialog, AFailingUpdateStopsWithoutTheClosingMessage)

@@ -4,6 +4,7 @@
 #include "controls/qvcomctrls.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "objects/common/defform_fakes_test.h"
+#include "objects/tables/ftable_script_sql.h"
 #include "operations/scriptout.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
@@ -27,10 +28,12 @@ QJsonObject runFixture()
 {
     QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
     QJsonArray statements = fixture.value(u"statements"_s).toArray();
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/scriptout-run.json"_s);
-    f.open(QIODevice::ReadOnly);
-    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
-        statements << v;
+    for (const QString& name : {u"scriptout-run.json"_s, u"table-checked.json"_s}) {
+        QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/"_s + name);
+        f.open(QIODevice::ReadOnly);
+        for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
+            statements << v;
+    }
     fixture.insert(u"statements"_s, statements);
     return fixture;
 }
@@ -244,6 +247,24 @@ TEST_F(ScriptRunTest, AnObjectWrittenWithoutAPartIsNamedWithThePartAndWhy)
                                  u"dbo.Partial: IX_gone: Invalid object name 'IX_gone'."_s});
     EXPECT_TRUE(read(u"Partial.SQL"_s).contains(u"CREATE dbo.Partial"_s));
     EXPECT_TRUE(selected().isEmpty()) << "what was written stays written";
+}
+
+// The table's own writer: a constraint the server would not describe leaves the rest of the
+// table in its file, with the comment line in the constraint's place, and the run names it.
+TEST_F(ScriptRunTest, ATableWithAnUnreadableConstraintIsWrittenWithoutItAndNamed)
+{
+    ScriptWriters().add(45, writeTableScript);
+    ScriptOption.Insert = false;
+    ScriptOption.Index = false;
+    add(u"Guarded"_s, u"dbo"_s, u"TABLE"_s);
+    const QString why = u"制約 CK_Guarded_qty のスクリプトを作成できませんでした: The SELECT permission was denied on the "
+                        u"object 'check_constraints', database 'mssqlsystemresource', schema 'sys'."_s;
+    EXPECT_EQ(run(), QStringList{u"スクリプトが出力されました。\n\n一部を出力できなかったオブジェクト: 1 件\ndbo.Guarded: "_s + why});
+    const QString text = read(u"Guarded.SQL"_s);
+    EXPECT_TRUE(text.contains(u"CREATE TABLE [dbo].[Guarded]"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"-- "_s + why + u"\r\n"_s)) << text.toStdString();
+    EXPECT_TRUE(selected().isEmpty()) << "what was written stays written";
+    ScriptWriters().add(45, fakeWriter);
 }
 
 TEST_F(ScriptRunTest, EscBeforeTheFirstObjectStillEndsWithTheMessage)

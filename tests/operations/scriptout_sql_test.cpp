@@ -1,6 +1,7 @@
 // The object script dispatcher: DROP and CREATE runs, unknown codes, the writers that serve
 // several codes, the stream's encodings, and a table through the table's own writer.
 #include "objects/tables/ftable_script_sql.h"
+#include "operations/failurelist_model.h"
 #include "operations/scriptout_sql.h"
 #include "platform/text/textcodec.h"
 #include "support/objecttest.h"
@@ -243,9 +244,11 @@ TEST(OutputScript, ATableIsWrittenAsItsWriterWritesIt)
     }
 }
 
-// A constraint the server will not describe is no part to leave out quietly: the table is not
-// written and the reason names the constraint with the server's text.
-TEST(OutputScript, ATableWhoseConstraintCannotBeReadFailsWithTheReason)
+// A constraint the server will not describe is no part to leave out quietly, nor a reason to
+// lose the table: the rest of the script is written with a comment line in the constraint's
+// place, and the result names it with the server's text, so that nothing takes the script for
+// the whole table. The same for a refused read of the table's key.
+TEST(OutputScript, ATableWhoseConstraintCannotBeReadIsWrittenWithoutItAndSaysSo)
 {
     ScriptWriterRegistry writers;
     writers.add(45, writeTableScript);
@@ -257,16 +260,38 @@ TEST(OutputScript, ATableWhoseConstraintCannotBeReadFailsWithTheReason)
                             ScriptStream{&buffer, true}, false);
     };
     QBuffer readable;
-    ASSERT_EQ(write(u"Priced"_s, readable).status, ScriptWriteStatus::Written);
+    const ScriptWriteResult whole = write(u"Priced"_s, readable);
+    ASSERT_EQ(whole.status, ScriptWriteStatus::Written);
+    EXPECT_FALSE(whole.partial());
     const QString text = TextCodec::of(TextEncoding::Utf16LE).decode(readable.data());
     EXPECT_TRUE(text.contains(u"ADD CONSTRAINT [CK_Priced_qty]\r\nCHECK (([qty]>(0)))"_s)) << text.toStdString();
 
-    QBuffer refused;
-    const ScriptWriteResult r = write(u"Guarded"_s, refused);
-    EXPECT_EQ(r.status, ScriptWriteStatus::Failed);
-    EXPECT_TRUE(r.reason.contains(u"CK_Guarded_qty"_s)) << r.reason.toStdString();
-    EXPECT_TRUE(r.reason.contains(u"The SELECT permission was denied"_s)) << r.reason.toStdString();
-    EXPECT_TRUE(refused.data().isEmpty()) << "no script that passes for the whole table";
+    QBuffer partial;
+    const ScriptWriteResult r = write(u"Guarded"_s, partial);
+    const QString why = u"制約 CK_Guarded_qty のスクリプトを作成できませんでした: The SELECT permission was denied on the "
+                        u"object 'check_constraints', database 'mssqlsystemresource', schema 'sys'."_s;
+    EXPECT_EQ(r.status, ScriptWriteStatus::Written);
+    EXPECT_EQ(r.leftOut, QStringList{why});
+    EXPECT_TRUE(r.partial());
+    EXPECT_EQ(SkippedPartsReason(r), why);
+    const QString written = TextCodec::of(TextEncoding::Utf16LE).decode(partial.data());
+    // The same text as Priced's up to the constraint, which is the comment line there.
+    QString expected = text;
+    expected.replace(u"Priced"_s, u"Guarded"_s);
+    const qsizetype add = expected.lastIndexOf(u"\r\n"_s, expected.indexOf(u" ADD CONSTRAINT [CK_Guarded_qty]"_s)) + 2;
+    ASSERT_GT(add, 1) << expected.toStdString();
+    EXPECT_EQ(written, expected.left(add) + u"-- "_s + why + u"\r\n"_s) << written.toStdString();
+
+    // A refused read of the table's own key: the rest stands, the comment line comes first.
+    QBuffer keyless;
+    const ScriptWriteResult k = write(u"Unkeyed"_s, keyless);
+    const QString unread = u"定義の一部を読み込めませんでした: The EXECUTE permission was denied on the object 'sp_pkeys', "
+                           u"database 'mssqlsystemresource', schema 'sys'."_s;
+    EXPECT_EQ(k.status, ScriptWriteStatus::Written);
+    EXPECT_EQ(k.leftOut, QStringList{unread});
+    const QString keylessText = TextCodec::of(TextEncoding::Utf16LE).decode(keyless.data());
+    EXPECT_TRUE(keylessText.startsWith(u"-- "_s + unread + u"\r\n"_s)) << keylessText.toStdString();
+    EXPECT_TRUE(keylessText.contains(u"CREATE TABLE [Unkeyed]"_s)) << keylessText.toStdString();
 }
 
 } // namespace scriptout_sql_test

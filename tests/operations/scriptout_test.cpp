@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace scriptout_test {
 
 using namespace Qt::StringLiterals;
@@ -30,12 +32,26 @@ QJsonObject listFixture()
 {
     QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
     QJsonArray statements = fixture.value(u"statements"_s).toArray();
-    QFile f(kDir + u"/fixtures/table-items.json"_s);
-    f.open(QIODevice::ReadOnly);
-    for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
-        statements << v;
+    for (const QString& name : {u"table-items.json"_s, u"table-checked.json"_s}) {
+        QFile f(kDir + u"/fixtures/"_s + name);
+        f.open(QIODevice::ReadOnly);
+        for (const QJsonValue& v : QJsonDocument::fromJson(f.readAll()).object().value(u"statements"_s).toArray())
+            statements << v;
+    }
     fixture.insert(u"statements"_s, statements);
     return fixture;
+}
+
+QStringList pdfText(const QString& file)
+{
+    QProcess run;
+    run.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+    EXPECT_TRUE(run.waitForFinished(30000));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split(QRegularExpression(u"[\n\f]"_s)))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    return lines;
 }
 
 class ScriptOutputWindow : public WindowTest {
@@ -48,6 +64,7 @@ protected:
         list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
                                   std::make_unique<ScriptedConnection>(listFixture(), script));
         ASSERT_NE(list, nullptr);
+        list->lstObject()->setColumns({{u"名前"_s}, {u"DB"_s}, {u"スキーマ"_s}, {u"種類"_s}});
         ScriptOption = TScriptOption{};
         ScriptOption.Database = 3;
         ScriptOption.Owner = 0;
@@ -61,23 +78,39 @@ protected:
         WindowTest::TearDown();
     }
 
+    // The list's print command, as the user starts it, into a PDF: its text, line by line.
+    QStringList printToPdf()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"objects.pdf"_s);
+        const TqvPrintOption savedPrint = PrintOption;
+        PrinterInfo.Reset();
+        PrinterInfo.setPrinterIndex(int(PrinterInfo.Printers().size()) - 1);   // the PDF entry
+        PrinterInfo.Refresh();
+        PrintOption = TqvPrintOption{};
+        TfrmPrint::SetPdfFileChooser([pdf](QWidget*) { return pdf; });
+        QAction* print = list->findChild<QAction*>(u"actPrint"_s);
+        EXPECT_TRUE(print && print->isEnabled());
+        if (print && print->isEnabled()) {
+            whenModal<TfrmPrint>([](TfrmPrint& dlg) { namedChild<QPushButton>(dlg, u"btnOk"_s)->click(); });
+            print->trigger();
+        }
+        TfrmPrint::SetPdfFileChooser({});
+        PrinterInfo.Reset();
+        PrintOption = savedPrint;
+        return pdfText(pdf);
+    }
+    void addItem(const QString& name, const QString& type)
+    {
+        const int row = list->lstObject()->addItem(TqvListItem{name, {u"Sales"_s, u"dbo"_s, type}});
+        list->lstObject()->setSelected(row, true);
+    }
+
     TfrmObject* list = nullptr;
 
 private:
     TScriptOption m_savedScript;
 };
-
-QStringList pdfText(const QString& file)
-{
-    QProcess run;
-    run.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
-    EXPECT_TRUE(run.waitForFinished(30000));
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(run.readAllStandardOutput()).split(QRegularExpression(u"[\n\f]"_s)))
-        if (!line.trimmed().isEmpty())
-            lines << line.trimmed();
-    return lines;
-}
 
 } // namespace
 
@@ -138,32 +171,9 @@ TEST_F(ScriptOutputWindow, PrintingTwoSelectedObjectsPrintsBothScriptsUnderTheir
         return ScriptWriteResult::written();
     });
     InstallScriptOutput();
-
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(u"objects.pdf"_s);
-    const TqvPrintOption savedPrint = PrintOption;
-    PrinterInfo.Reset();
-    PrinterInfo.setPrinterIndex(int(PrinterInfo.Printers().size()) - 1);   // the PDF entry
-    PrinterInfo.Refresh();
-    PrintOption = TqvPrintOption{};
-    TfrmPrint::SetPdfFileChooser([pdf](QWidget*) { return pdf; });
-
-    list->lstObject()->setColumns({{u"名前"_s}, {u"DB"_s}, {u"スキーマ"_s}, {u"種類"_s}});
-    list->lstObject()->addItem(TqvListItem{u"Items"_s, {u"Sales"_s, u"dbo"_s, u"TABLE"_s}});
-    list->lstObject()->addItem(TqvListItem{u"vItems"_s, {u"Sales"_s, u"dbo"_s, u"VIEW"_s}});
-    list->lstObject()->setSelected(0, true);
-    list->lstObject()->setSelected(1, true);
-    QAction* print = list->findChild<QAction*>(u"actPrint"_s);
-    ASSERT_NE(print, nullptr);
-    ASSERT_TRUE(print->isEnabled());
-    whenModal<TfrmPrint>([](TfrmPrint& dlg) { namedChild<QPushButton>(dlg, u"btnOk"_s)->click(); });
-    print->trigger();
-
-    TfrmPrint::SetPdfFileChooser({});
-    PrinterInfo.Reset();
-    PrintOption = savedPrint;
-
-    const QString text = pdfText(pdf).join(u'\n');
+    addItem(u"Items"_s, u"TABLE"_s);
+    addItem(u"vItems"_s, u"VIEW"_s);
+    const QString text = printToPdf().join(u'\n');
     const qsizetype table = text.indexOf(u"Sales.dbo.Items"_s);
     const qsizetype view = text.indexOf(u"Sales.dbo.vItems"_s);
     ASSERT_GE(table, 0) << text.toStdString();
@@ -171,6 +181,38 @@ TEST_F(ScriptOutputWindow, PrintingTwoSelectedObjectsPrintsBothScriptsUnderTheir
     EXPECT_GT(text.indexOf(u"CREATE TABLE [dbo].[Items]"_s, table), table) << text.toStdString();
     EXPECT_LT(text.indexOf(u"CREATE TABLE [dbo].[Items]"_s, table), view);
     EXPECT_GT(text.indexOf(u"CREATE VIEW dbo.vItems AS SELECT 1"_s, view), view);
+    EXPECT_TRUE(list->lstObject()->selectedRows().isEmpty());
+}
+
+// A constraint the server will not describe leaves the rest of the table on the page, as the
+// table window's source shows it: CREATE TABLE, its columns, and a comment line in the
+// constraint's place with the server's text.
+TEST_F(ScriptOutputWindow, PrintingATableWithAnUnreadableConstraintPrintsTheRestOfItsScript)
+{
+    ScriptWriters().add(45, writeTableScript);
+    InstallScriptOutput();
+    const QStringList printed = ObjectScriptSource()
+                                    ->OutputScript(*list, {45, u"Sales"_s, u"dbo"_s, u"Guarded"_s, {}, {}, false, {}})
+                                    .split(u"\r\n"_s);
+    const QString comment = u"-- 制約 CK_Guarded_qty のスクリプトを作成できませんでした: The SELECT permission was denied "
+                            u"on the object 'check_constraints', database 'mssqlsystemresource', schema 'sys'."_s;
+    const auto create = std::ranges::find_if(printed, [](const QString& line) {
+                            return line.startsWith(u"CREATE TABLE [dbo].[Guarded]"_s);
+                        }) - printed.begin();
+    ASSERT_LT(create, printed.size()) << printed.join(u'\n').toStdString();
+    EXPECT_GT(printed.indexOf(comment), create) << printed.join(u'\n').toStdString();
+    EXPECT_EQ(printed.count(comment), 1) << "told once, in its place";
+    EXPECT_TRUE(printed.filter(u"[qty]"_s).size() >= 1) << printed.join(u'\n').toStdString();
+
+    addItem(u"Guarded"_s, u"TABLE"_s);
+    const QString text = printToPdf().join(u'\n');
+    const qsizetype title = text.indexOf(u"Sales.dbo.Guarded"_s);
+    ASSERT_GE(title, 0) << text.toStdString();
+    EXPECT_GT(text.indexOf(u"CREATE TABLE [dbo].[Guarded]"_s, title), title) << text.toStdString();
+    EXPECT_GT(text.indexOf(u"[qty]"_s, title), title) << text.toStdString();
+    EXPECT_GT(text.indexOf(u"CK_Guarded_qty"_s, title), text.indexOf(u"CREATE TABLE [dbo].[Guarded]"_s, title))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"The SELECT permission was denied"_s)) << text.toStdString();
     EXPECT_TRUE(list->lstObject()->selectedRows().isEmpty());
 }
 

@@ -67,10 +67,21 @@ struct ScriptWriteResult {
     bool interrupted = false;   // Esc ended the writing early; what was written stays
     QStringList skipped;        // parts of the object left out because their script failed
     QStringList skippedReasons; // why, in the order of skipped
+    // Parts of the object's own definition that could not be read, each as a whole sentence
+    // with the server's text ("制約 CK のスクリプトを作成できませんでした: ..."). The script holds
+    // everything else, and a comment line in the place of each: it shows the object, but
+    // run as it stands it would make an object without them.
+    QStringList leftOut;
+
+    // Whether anything of the object is missing from what was written.
+    [[nodiscard]] bool partial() const { return !skipped.isEmpty() || !leftOut.isEmpty(); }
 
     static ScriptWriteResult written() { return {}; }
-    static ScriptWriteResult missing() { return {ScriptWriteStatus::Missing, {}, false, {}, {}}; }
-    static ScriptWriteResult failed(const QString& reason) { return {ScriptWriteStatus::Failed, reason, false, {}, {}}; }
+    static ScriptWriteResult missing() { return {ScriptWriteStatus::Missing, {}, false, {}, {}, {}}; }
+    static ScriptWriteResult failed(const QString& reason)
+    {
+        return {ScriptWriteStatus::Failed, reason, false, {}, {}, {}};
+    }
 };
 
 // What a writer writes to. The text reaches the stream only when the writer reports the

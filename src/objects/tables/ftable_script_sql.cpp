@@ -220,15 +220,14 @@ void writeTableIndexes(Connection& db, const TableDef& table, const TableCopy& c
     }
 }
 
-// What the CREATE script of table lacks: the parts whose reads failed, each with the server's
-// text; empty when it is whole.
-QString leftOutReason(const TableDef& table, const NotingConstraintWriter& constraints)
+// What the table's own reads could not give (its key when sp_pkeys fails), each with the
+// server's text on one line.
+QStringList unreadParts(const TableDef& table)
 {
     QStringList parts;
     for (const QString& text : table.unread)
-        parts << u"定義の一部を読み込めませんでした: "_s + text;
-    parts << constraints.leftOut();
-    return parts.join(u"\n"_s);
+        parts << u"定義の一部を読み込めませんでした: "_s + OneLine(text.trimmed());
+    return parts;
 }
 
 } // namespace
@@ -387,17 +386,24 @@ ScriptWriteResult writeTableScript(Connection& db, const ScriptRequest& request,
         return ScriptWriteResult::written();
     }
     const TableCopy copy{request.newSchema, request.newName, request.renames};
+    QStringList leftOut;
     {
         SessionTableLookups lookups(db, env.server, request.database);
         ConstraintStorageScriptWriter constraints(db, env, copy.renames);
         NotingConstraintWriter noting(constraints);
-        const QStringList script = tableCreateScript(table, table, env, lookups, noting, false, copy);
-        // A script without a part the server would not describe would pass for the table.
-        if (const QString why = leftOutReason(table, noting); !why.isEmpty())
-            return ScriptWriteResult::failed(why);
+        const QStringList unread = unreadParts(table);
+        // The table as the window's source shows it: a constraint the server would not describe
+        // is a comment line in its place, a part of the table's own read one at the top. The
+        // result names them, so that no caller takes the script for the whole table.
+        QStringList script;
+        for (const QString& part : unread)
+            script << u"-- "_s + part;
+        script << tableCreateScript(table, table, env, lookups, noting, false, copy);
         WriteScriptItems(sink, script, env);
+        leftOut = unread + noting.leftOut();
     }
     ScriptWriteResult result = ScriptWriteResult::written();
+    result.leftOut = leftOut;
     if (env.script.Insert)
         writeTableData(db, table, copy, env, sink, result);
     if (env.script.Index)

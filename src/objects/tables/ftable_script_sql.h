@@ -70,8 +70,9 @@ InsertRowsWritten WriteInsertStatements(DataSet& ds, const InsertLayout& layout,
 // the DROP script; else the CREATE script, then with Insert the rows, then with Index the
 // scripts of its indexes that do not belong to a key constraint. The rows are let through to
 // the stream as they are read; Esc (env.cancelled) ends them and the result says interrupted.
-// An index whose script cannot be written is left out and named in the result's skipped.
-// A data file that cannot be written throws ScriptWriteError.
+// An index whose script cannot be written is left out and named in the result's skipped. A
+// constraint the server would not describe, or a failed part of the table's own read, stays
+// in the CREATE script as a comment line and is named in the result's leftOut. A data file that cannot be written throws ScriptWriteError.
 ScriptWriteResult writeTableScript(Connection& db, const ScriptRequest& request, const ScriptEnv& env,
                                    ScriptSink& sink);
 
