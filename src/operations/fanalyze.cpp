@@ -161,7 +161,9 @@ void TfrmAnalyze::btnOkClick()
         ShowActionError(e);
         return;
     }
-    MsgBox(AnalyzeDoneText(rdoDel->isChecked(), drops), drops.failed.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
+    const bool didNothing = !rdoDel->isChecked() && drops.updated == 0;
+    MsgBox(AnalyzeDoneText(rdoDel->isChecked(), drops),
+           drops.failed.isEmpty() && !didNothing ? MB_ICONINFORMATION : MB_ICONWARNING);
 }
 
 void TfrmAnalyze::analyzeItem(TfrmObject& list, int row, StatisticsDropTally& drops)
@@ -176,6 +178,7 @@ void TfrmAnalyze::analyzeItem(TfrmObject& list, int row, StatisticsDropTally& dr
         if (rdoEst->isChecked())
             sample = {rdoRows->isChecked() ? StatisticsSample::Rows : StatisticsSample::Percent, txtSample->text()};
         list.ExecuteSQL(UpdateStatisticsSql(database, schema, item.caption, sample));
+        ++drops.updated;
         return;
     }
     // Each object's statistics are read in its own database.

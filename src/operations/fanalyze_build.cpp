@@ -67,7 +67,8 @@ QString SampleMissingText()
 QString AnalyzeDoneText(bool dropped, const StatisticsDropTally& tally)
 {
     if (!dropped)
-        return u"統計情報の収集が完了しました。"_s;
+        return tally.updated > 0 ? u"統計情報の収集が完了しました。"_s
+                                 : u"統計情報を収集するテーブルまたはビューがありませんでした。"_s;
     QStringList lines;
     if (tally.dropped > 0)
         lines << u"統計情報を削除しました。"_s << u"削除した統計情報: %1 件"_s.arg(tally.dropped);

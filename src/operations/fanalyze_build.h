@@ -30,13 +30,16 @@ struct StatisticsSample {
 [[nodiscard]] QString SampleMissingText();   // "サンプル数を入力して下さい。"
 
 // What a drop run did: how many statistics went, and each one the server kept
-// ("schema.table.statistics") with its text.
+// ("schema.table.statistics") with its text; for an update run, how many tables and views
+// had their statistics updated.
 struct StatisticsDropTally {
     int dropped = 0;
     QList<ObjectFailure> failed;
+    int updated = 0;
 };
 
-// "統計情報の収集が完了しました。" after updates. After drops what was done: "統計情報を削除しました。"
+// "統計情報の収集が完了しました。" after updates, "統計情報を収集するテーブルまたはビューが
+// ありませんでした。" when the selection held none. After drops what was done: "統計情報を削除しました。"
 // with the count when any went, "統計情報を削除できませんでした。" when the server kept every one,
 // "削除する統計情報が見つかりませんでした。" when there was none; then each one kept with why.
 [[nodiscard]] QString AnalyzeDoneText(bool dropped, const StatisticsDropTally& tally = {});

@@ -70,7 +70,8 @@ TEST(AnalyzeBuild, SampleRulesAndClosingTexts)
         EXPECT_EQ(PercentSampleText(c.typed), c.percent);
         EXPECT_EQ(SampleGiven(c.typed), c.given);
     }
-    EXPECT_EQ(AnalyzeDoneText(false), u"統計情報の収集が完了しました。"_s);
+    EXPECT_EQ(AnalyzeDoneText(false, {0, {}, 2}), u"統計情報の収集が完了しました。"_s);
+    EXPECT_EQ(AnalyzeDoneText(false), u"統計情報を収集するテーブルまたはビューがありませんでした。"_s);
     const QList<ObjectFailure> kept{{u"dbo.T.S1"_s, u"denied"_s}, {u"dbo.T.S2"_s, u"gone"_s}};
     const struct {
         const char* why;
@@ -138,6 +139,15 @@ TEST_F(AnalyzeDialog, OnlyTablesAndViewsGetStatementsAndEveryItemIsDeselected)
     EXPECT_TRUE(selectedCaptions().isEmpty());
     EXPECT_EQ(boxes.texts, QStringList{u"統計情報の収集が完了しました。"_s});
     EXPECT_FALSE(dialog.isNull()) << "the dialog stays open";
+}
+
+TEST_F(AnalyzeDialog, AnUpdateOverNoTableOrViewSaysSoInsteadOfDone)
+{
+    add(u"P1"_s, 51);
+    AnsweringBoxes boxes;
+    dialog->btnOk->click();
+    EXPECT_TRUE(sent(u"STATISTICS"_s).isEmpty());
+    EXPECT_EQ(boxes.texts, QStringList{u"統計情報を収集するテーブルまたはビューがありませんでした。"_s});
 }
 
 TEST_F(AnalyzeDialog, EachObjectsStatisticsAreReadInItsOwnDatabaseAndFailedDropsCounted)
