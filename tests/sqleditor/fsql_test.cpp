@@ -1,5 +1,6 @@
 // The SQL window against object list windows on the scripted session: its boxes, the road
 // of a statement through batches, result pages, dialogs, messages and bind variables.
+#include "controls/qvdbgrid.h"
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
 #include "controls/qvmemo_macro.h"
@@ -608,6 +609,52 @@ TEST_F(SqlWindowResultSetsOnFreeTds, AResultWhoseRowsFailSaysSoOnItsPage)
     EXPECT_EQ(error->text(), u"Divide by zero error encountered."_s);
     ASSERT_EQ(boxes->texts.size(), 1);
     EXPECT_TRUE(boxes->texts[0].contains(u"Divide by zero"_s)) << boxes->texts[0].toStdString();
+}
+
+// A later result set has no statement of its own: a title click orders the rows held, and
+// btnUpdate switches editing as far as something names the table, sending nothing either way.
+TEST_F(SqlWindowResultSetsOnFreeTds, ALaterResultSortsAndSwitchesEditingWithoutARun)
+{
+    run(u"select 1 as a; select n from Numbers"_s);
+    ASSERT_EQ(window->pagData->count(), 2);
+    auto* frame = window->pagData->widget(1)->findChild<TfraData*>();
+    ASSERT_NE(frame, nullptr);
+    const qsizetype before = server->statements().size();
+    const auto column = [frame] {
+        QStringList values;
+        for (int r = 0; r < frame->qryData.loadedCount(); ++r)
+            values << frame->qryData.cellText(r, 0).toString();
+        return values;
+    };
+    frame->grdData1TitleClick(frame->grdData1->Columns()[0]);
+    EXPECT_EQ(column(), QStringList({u"1"_s, u"2"_s, u"3"_s}));
+    frame->grdData1TitleClick(frame->grdData1->Columns()[0]);
+    EXPECT_EQ(column(), QStringList({u"3"_s, u"2"_s, u"1"_s}));
+
+    struct Case {
+        const char* why;
+        QString updateTable;
+        bool editable;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"nothing names the table", QString(), false, {u"この結果セットには書き込み出来ません。"_s}},
+        {"the update table names it", u"[dbo].[Numbers]"_s, true, {}},
+    };
+    const QString keep = UpdateTableName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        UpdateTableName = c.updateTable;
+        frame->btnUpdate->setChecked(false);
+        boxes = std::make_unique<BoxAnswers>();
+        frame->btnUpdate->trigger();
+        EXPECT_EQ(frame->btnUpdate->isChecked(), c.editable);
+        EXPECT_EQ(!frame->qryData.readOnly(), c.editable);
+        EXPECT_EQ(boxes->texts, c.boxes);
+        EXPECT_EQ(column(), QStringList({u"3"_s, u"2"_s, u"1"_s}));
+    }
+    UpdateTableName = keep;
+    EXPECT_EQ(server->statements().size(), before);
 }
 
 // A text with nothing but comments and blanks sends nothing, not even its "use" line; a
