@@ -194,6 +194,7 @@ void TfraData::setEnabledIfHandled(QAction* item, bool on)
 void TfraData::SetSQL(const QString& sql)
 {
     FSQL = sql;
+    m_held = false;
     FSort.clear();
     FDesc = false;
 }

@@ -61,6 +61,11 @@ public:
     // rows show as they arrive and Esc ends the fetch keeping what came. A failure reaches
     // the caller after the cursor and the frame's state are restored.
     void Open();
+    // Shows a result that another statement's run read (a later result set of a batch). It
+    // has no statement of its own to run again: a title click orders the rows held, and
+    // btnUpdate only switches editing, which writes to the table the result names.
+    void ShowHeldResult(std::vector<FieldDef> fields, RowStore rows);
+    [[nodiscard]] bool HoldsResult() const { return m_held; }
     // What follows every open and close: the commands' enabling, the transaction of
     // AutoTran, read-only binary fields, column widths and edit buttons.
     void qryDataAfterOpenClose();
@@ -180,6 +185,8 @@ private:
     void setEnabledIfHandled(QAction* item, bool on);
     void openQuery();
     void applyReadOnly(bool readOnly);
+    // Editing asked for a result that cannot be written: read-only again, and the user told.
+    void refuseEditing();
     // Editing options off (and the editor ended) or on; both grids' options move together.
     static void SetGridReadOnly(TqvDBGridV* grid, bool readOnly);
     void readOnlyBlobs();
@@ -230,6 +237,7 @@ private:
     bool FDesc = false;
     bool FGridType = false;
     bool FTitleClicked = false;
+    bool m_held = false;   // ShowHeldResult's result: no statement of its own
     // The widths of this result were read (or capped) at its open: only then are they the
     // user's and worth writing back, never those of a result whose fetch failed half-way.
     bool m_widthsApplied = false;

@@ -353,18 +353,32 @@ void TfraData::btnUpdateClick()
         btnUpdate->setChecked(!btnUpdate->isChecked());
         return;
     }
+    if (m_held) {
+        // Running anything again would lose the rows held: only editing is switched.
+        const bool readOnly = !btnUpdate->isChecked();
+        qryData.setReadOnly(readOnly);
+        applyReadOnly(readOnly);
+        qryDataAfterOpenClose();
+        if (!readOnly && (qryData.editTarget().isEmpty() || !qryData.canModify()))
+            refuseEditing();
+        return;
+    }
     reported([this] {
         keepParamsAcross([this] { Prepare(); });
         Open();
-        if (btnUpdate->isChecked() && (qryData.editTarget().isEmpty() || !qryData.canModify())) {
-            // The result stays open as it is, read-only, and the grids lose their editing.
-            qryData.setReadOnly(true);
-            applyReadOnly(true);
-            btnUpdate->setChecked(false);
-            qryDataAfterOpenClose();
-            MsgBox(u"この結果セットには書き込み出来ません。"_s, MB_ICONWARNING);
-        }
+        if (btnUpdate->isChecked() && (qryData.editTarget().isEmpty() || !qryData.canModify()))
+            refuseEditing();
     });
+}
+
+void TfraData::refuseEditing()
+{
+    // The result stays open as it is, read-only, and the grids lose their editing.
+    qryData.setReadOnly(true);
+    applyReadOnly(true);
+    btnUpdate->setChecked(false);
+    qryDataAfterOpenClose();
+    MsgBox(u"この結果セットには書き込み出来ません。"_s, MB_ICONWARNING);
 }
 
 void TfraData::btnInsClick()

@@ -37,6 +37,25 @@ void TfraData::Prepare()
     applyReadOnly(readOnly);
 }
 
+void TfraData::ShowHeldResult(std::vector<FieldDef> fields, RowStore rows)
+{
+    qryData.close();
+    FSQL.clear();
+    FSort.clear();
+    FDesc = false;
+    m_held = true;
+    const bool readOnly = !btnUpdate->isChecked();
+    qryData.setReadOnly(readOnly);
+    applyReadOnly(readOnly);
+    try {
+        qryData.openWithRows(std::move(fields), std::move(rows));
+    } catch (...) {
+        qryDataAfterOpenClose();
+        throw;
+    }
+    qryDataAfterOpenClose();
+}
+
 void TfraData::applyReadOnly(bool readOnly)
 {
     SetGridReadOnly(grdData1, readOnly);

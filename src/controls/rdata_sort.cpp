@@ -46,7 +46,7 @@ void TfraData::sortBy(int index, bool showFailure)
         FDesc = !FDesc;
     }
     try {
-        if (SortsOnClient(HostKind())) {
+        if (SortsOnClient(HostKind()) || m_held) {
             qryData.sortRecords(index, FDesc);
             return;
         }

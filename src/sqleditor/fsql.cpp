@@ -96,7 +96,7 @@ TfrmSQL::TfrmSQL(TfrmObject& AOwner)
 TfrmSQL::~TfrmSQL()
 {
     // The further results go first: their host is a member of this window.
-    for (const QPointer<TfraData>& frame : std::as_const(m_fraDatas))
+    for (const QPointer<TfraData>& frame : std::as_const(m_fraDatas) + std::as_const(m_heldFrames))
         if (frame && frame != fraData)
             delete frame.data();
 }

@@ -188,8 +188,22 @@ private:
     bool ExecuteBatch(RunState& run, const QString& text);
     bool batchFailed(RunState& run, const QString& message);
     TfraData* frameForBatch();
+    TfraData* newResultFrame();
     [[nodiscard]] IDataFrameHost* extraResultHost() const;
     void placeResult(TfraData* frame);
+    // The next page, 結果2 on, with the frame and, when given, a widget above it.
+    void addResultPage(TfraData* frame, QWidget* above);
+    // A result set (rowCount -1, with the server's text when its rows failed to come) or a
+    // statement's row count that a batch returned after its first result set.
+    struct LaterResult {
+        std::vector<FieldDef> fields;
+        RowStore rows;
+        QString failure;
+        qint64 rowCount = -1;
+    };
+    [[nodiscard]] static bool hasResultSet(const std::vector<LaterResult>& later);
+    void placeLaterResults(std::vector<LaterResult>& later);
+    void reportRowCounts(RunState& run, std::vector<LaterResult>& later);
     void collectMessages(const Query& query);
     void showMessages();
     void finishRun();
@@ -216,6 +230,7 @@ private:
 
     std::vector<QPointer<QWidget>> m_boxForms;   // the connection window of each cmbDBName entry
     QList<QPointer<TfraData>> m_fraDatas;
+    QList<QPointer<TfraData>> m_heldFrames;   // the later result sets of the last run's batches
     int m_sqlCount = 0;
     bool m_isFirstSelect = false;
     int m_tab = 0;

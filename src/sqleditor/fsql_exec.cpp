@@ -15,7 +15,10 @@
 #include "shell/fobject.h"
 #include "sqleditor/fsql_model.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -104,8 +107,21 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
     TfraData* frame = frameForBatch();
     const auto advance = qScopeGuard([this] { ++m_sqlCount; });
     Query& query = frame->qryData;
+    // What the batch returns after its first result set, in the server's order. The frame's
+    // query keeps only the first; the rest gets pages once the query is done with the session.
+    std::vector<LaterResult> later;
+    query.setResultHandler([&later](const std::vector<FieldDef>& fields, RowStore&& rows, const DbError* failure) {
+        later.push_back({fields, std::move(rows), failure ? failure->message() : QString(), -1});
+    });
+    query.setRowCountHandler([&later](qint64 count) { later.push_back({{}, RowStore(), QString(), count}); });
+    // A title click or btnUpdate runs the batch again for its first result only.
+    const auto unhook = qScopeGuard([&query] {
+        query.setResultHandler({});
+        query.setRowCountHandler({});
+    });
     QElapsedTimer timer;
     bool isQuery = false;
+    bool framePlaced = false;
     try {
         query.close();
         query.setParamCreation(CreatesParams(text));
@@ -119,13 +135,19 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
         else if (query.openOrExecute())
             frame->qryDataAfterOpenClose();
         const bool atEnd = !query.isOpen() || query.eof();
-        if (isQuery || !atEnd)
+        // An empty first result set of several is a result too: the later ones follow its page.
+        const bool placed = isQuery || !atEnd || hasResultSet(later);
+        if (placed) {
+            framePlaced = true;
             placeResult(frame);
+        }
+        placeLaterResults(later);
         if (isQuery)
             run.totalMs += timer.elapsed();
         mainForm().SetMessage(ElapsedTimeText(run.totalMs));
         collectMessages(query);
-        if (!isQuery && atEnd && !run.noMoreDialogs) {
+        reportRowCounts(run, later);
+        if (!placed && !run.noMoreDialogs) {
             TCheckList checks;
             if (run.linesFollow)
                 checks.append({u"以降の結果ダイアログを表示しない"_s, run.noMoreDialogs});
@@ -134,16 +156,69 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
     } catch (const SilentAbort&) {
         return true;
     } catch (const std::exception& e) {
+        // The result sets that came before the failure keep their pages; the one whose rows
+        // failed says so on its own.
+        if (!framePlaced && query.isOpen() && query.fieldCount() > 0)
+            placeResult(frame);
+        placeLaterResults(later);
         collectMessages(query);
         if (timer.isValid()) {
             if (isQuery)
                 run.totalMs += timer.elapsed();
             mainForm().SetMessage(ElapsedTimeText(run.totalMs));
         }
+        reportRowCounts(run, later);
         const auto* db = dynamic_cast<const DbError*>(&e);
         return batchFailed(run, db ? db->message() : QString::fromUtf8(e.what()));
     }
     return false;
+}
+
+bool TfrmSQL::hasResultSet(const std::vector<LaterResult>& later)
+{
+    return std::any_of(later.begin(), later.end(), [](const LaterResult& r) { return r.rowCount < 0; });
+}
+
+// Each result set leaves the list as it gets its page, and each count as it is told: a
+// failure on the way never places or tells one twice.
+void TfrmSQL::placeLaterResults(std::vector<LaterResult>& later)
+{
+    for (auto it = later.begin(); it != later.end();) {
+        if (it->rowCount >= 0) {
+            ++it;
+            continue;
+        }
+        LaterResult r = std::move(*it);
+        it = later.erase(it);
+        TfraData* frame = newResultFrame();
+        m_heldFrames.append(frame);
+        frame->ShowHeldResult(std::move(r.fields), std::move(r.rows));
+        QLabel* failure = nullptr;
+        if (!r.failure.isEmpty()) {
+            failure = new QLabel(r.failure);
+            failure->setObjectName(u"lblResultError"_s);
+            failure->setWordWrap(true);
+            failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        }
+        addResultPage(frame, failure);
+    }
+}
+
+// The statements between and after the result sets report their counts as a batch without
+// a result set does, in the order they ran.
+void TfrmSQL::reportRowCounts(RunState& run, std::vector<LaterResult>& later)
+{
+    std::erase_if(later, [](const LaterResult& r) { return r.rowCount < 0; });
+    while (!later.empty()) {
+        const qint64 count = later.front().rowCount;
+        later.erase(later.begin());
+        if (run.noMoreDialogs)
+            continue;
+        TCheckList checks;
+        if (run.linesFollow || !later.empty())
+            checks.append({u"以降の結果ダイアログを表示しない"_s, run.noMoreDialogs});
+        MsgDlgCheck(CompletionText(count), MB_ICONINFORMATION | MB_OK, checks);
+    }
 }
 
 bool TfrmSQL::batchFailed(RunState& run, const QString& message)
@@ -182,6 +257,13 @@ TfraData* TfrmSQL::frameForBatch()
         m_fraDatas.append(fraData);
         return fraData;
     }
+    TfraData* frame = newResultFrame();
+    m_fraDatas.append(frame);
+    return frame;
+}
+
+TfraData* TfrmSQL::newResultFrame()
+{
     int n = m_sqlCount;
     while (findChild<TfraData*>(u"fraData"_s + QString::number(n)))
         ++n;
@@ -191,7 +273,6 @@ TfraData* TfrmSQL::frameForBatch()
     frame->SetTableName(fraData->TableName());
     frame->SetGridType(fraData->GridType());
     RegisterQuery(frame->qryData, frame);
-    m_fraDatas.append(frame);
     return frame;
 }
 
@@ -199,16 +280,24 @@ void TfrmSQL::placeResult(TfraData* frame)
 {
     if (!m_isFirstSelect) {
         m_isFirstSelect = true;
+        ++m_tab;
     } else {
-        auto* sheet = new QWidget(pagData);
-        sheet->setObjectName(u"tabData"_s + QString::number(m_tab + 1));
-        auto* box = new QVBoxLayout(sheet);
-        box->setContentsMargins(0, 0, 0, 0);
-        frame->setParent(sheet);
-        box->addWidget(frame);
-        frame->show();
-        pagData->addTab(sheet, ResultPageCaption(m_tab));
+        addResultPage(frame, nullptr);
     }
+}
+
+void TfrmSQL::addResultPage(TfraData* frame, QWidget* above)
+{
+    auto* sheet = new QWidget(pagData);
+    sheet->setObjectName(u"tabData"_s + QString::number(m_tab + 1));
+    auto* box = new QVBoxLayout(sheet);
+    box->setContentsMargins(0, 0, 0, 0);
+    if (above)
+        box->addWidget(above);
+    frame->setParent(sheet);
+    box->addWidget(frame, 1);
+    frame->show();
+    pagData->addTab(sheet, ResultPageCaption(m_tab));
     ++m_tab;
 }
 
@@ -240,7 +329,7 @@ bool TfrmSQL::postResultEdits()
 // would keep its rows in memory for nothing.
 void TfrmSQL::resetResults()
 {
-    for (const QPointer<TfraData>& frame : std::as_const(m_fraDatas)) {
+    for (const QPointer<TfraData>& frame : std::as_const(m_fraDatas) + std::as_const(m_heldFrames)) {
         if (!frame || frame == fraData)
             continue;
         frame->grdData1->setDataSet(nullptr);
@@ -248,6 +337,7 @@ void TfrmSQL::resetResults()
         delete frame.data();
     }
     m_fraDatas.clear();
+    m_heldFrames.clear();
     m_sqlCount = 0;
     for (int i = pagData->count() - 1; i > 0; --i) {
         QWidget* page = pagData->widget(i);

@@ -1,6 +1,7 @@
 #include "sqleditor/fsql_model.h"
 
 #include "core/qvsub_batch.h"
+#include "core/qvsub_sqlutil.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,10 +22,34 @@ QStringList SqlRunLines(const QString& text)
     return lines;
 }
 
+namespace {
+
+// The first character that is neither blank nor part of a comment ends the search, so a
+// literal or a quoted name never has to be read through.
+bool holdsStatement(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        if (c == u'-' && next == u'-') {
+            while (i < n && text[i] != u'\n' && text[i] != u'\r')
+                ++i;
+        } else if (c == u'/' && next == u'*') {
+            i = AfterBlockComment(text, i) - 1;
+        } else if (!c.isSpace()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool HasStatementToRun(const QStringList& runLines)
 {
     for (const SqlBatch& batch : SplitBatches(runLines))
-        if (!BatchText(runLines, batch).trimmed().isEmpty())
+        if (holdsStatement(BatchText(runLines, batch)))
             return true;
     return false;
 }

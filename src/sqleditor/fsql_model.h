@@ -12,7 +12,8 @@
 // line, also when it is empty.
 [[nodiscard]] QStringList SqlRunLines(const QString& text);
 
-// Whether any batch of the run lines holds more than blanks: a run without one sends nothing.
+// Whether any batch of the run lines holds more than blanks and comments ("--" to the end
+// of the line, "/* */" nested): a run without one sends nothing.
 [[nodiscard]] bool HasStatementToRun(const QStringList& runLines);
 
 // Parameters are looked for unless the batch's first six characters, in upper case, are

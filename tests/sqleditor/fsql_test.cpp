@@ -28,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -699,6 +700,210 @@ TEST(SqlWindowOnFreeTds, KeysTypedOnAReadOnlyResultCellAreRefusedAndTold)
         frame->SetGridType(true);
     }
     owner->dmSQLServer()->Connection().close();   // before the server goes
+}
+
+// The window on FreeTDS against the loopback TDS test server, for the result sets of one
+// batch as a server sends them.
+class SqlWindowResultSetsOnFreeTds : public TempHomeTest {
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (!TdsTestServer::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        server = std::make_unique<TdsTestServer>(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
+        ASSERT_TRUE(server->running()) << server->error().toStdString();
+        main = std::make_unique<TfrmMain>();
+        main->show();
+        owner = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+        ASSERT_NE(owner, nullptr);
+        window = TfrmSQL::Create(*owner);
+    }
+    void TearDown() override
+    {
+        if (owner)
+            owner->dmSQLServer()->Connection().close();   // before the server goes
+        main.reset();
+        server.reset();
+        Option = m_option;
+    }
+
+    // Runs text; returns the statements the server received for it.
+    QStringList run(const QString& text)
+    {
+        window->fraMemo->txtSQL->setText(text);
+        const qsizetype before = server->statements().size();
+        boxes = std::make_unique<BoxAnswers>();
+        window->actExec->trigger();
+        return server->statements().mid(before);
+    }
+
+    // Each page as its caption, then "name=value" of every field of the first row of its
+    // frame's result.
+    QStringList pages() const
+    {
+        QStringList out;
+        for (int i = 0; i < window->pagData->count(); ++i) {
+            QWidget* page = window->pagData->widget(i);
+            QString line = window->pagData->tabText(i);
+            auto* frame = page->findChild<TfraData*>();
+            if (frame && frame->qryData.isOpen()) {
+                for (int c = 0; c < frame->qryData.fieldCount(); ++c)
+                    line += u' ' + frame->qryData.field(c).fieldName() + u'='
+                          + (frame->qryData.isEmpty() ? u"(none)"_s : frame->qryData.cellText(0, c).toString());
+            }
+            out << line;
+        }
+        return out;
+    }
+
+    QvSubScope unit;
+    std::unique_ptr<TdsTestServer> server;
+    std::unique_ptr<TfrmMain> main;
+    TfrmObject* owner = nullptr;
+    QPointer<TfrmSQL> window;
+    std::unique_ptr<BoxAnswers> boxes;
+
+private:
+    TqvOption m_option = Option;
+};
+
+// Every result set of a run gets a page in the order the server sent them, across batches;
+// a statement's count between them is told as a batch without a result set is; each run
+// starts again from the page 結果.
+TEST_F(SqlWindowResultSetsOnFreeTds, EveryResultSetOfARunGetsItsOwnPage)
+{
+    struct Case {
+        const char* why;
+        QString text;
+        QStringList pages;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"two SELECTs in one batch", u"select 1 as one; select 2 as two"_s,
+         {u"結果 one=1"_s, u"結果2 two=2"_s}, {}},
+        {"three SELECTs in one batch", u"select 1 as a; select 2 as b; select 3 as c"_s,
+         {u"結果 a=1"_s, u"結果2 b=2"_s, u"結果3 c=3"_s}, {}},
+        {"a row count between two result sets",
+         u"select 1 as a; insert into Items values (1), (2), (3); select 2 as b"_s,
+         {u"結果 a=1"_s, u"結果2 b=2"_s}, {u" SQLを実行しました。\n(対象：3 レコード )"_s}},
+        {"a procedure returning two result sets", u"exec dbo.two_results"_s,
+         {u"結果 a=1"_s, u"結果2 b=2"_s}, {}},
+        {"two batches of two result sets each",
+         u"select 1 as a; select 2 as b\r\ngo\r\nselect 3 as c; select 4 as d"_s,
+         {u"結果 a=1"_s, u"結果2 b=2"_s, u"結果3 c=3"_s, u"結果4 d=4"_s}, {}},
+        {"one result set after four", u"select 3 as c"_s, {u"結果 c=3"_s}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QStringList sent = run(c.text);
+        EXPECT_EQ(pages(), c.pages) << sent.join(u" | "_s).toStdString();
+        EXPECT_EQ(boxes->texts, c.boxes);
+        EXPECT_TRUE(window->pagData->isVisible());
+    }
+}
+
+// A result set whose next row fails (a divide by zero after its first row) keeps its page,
+// with the server's text above its columns; the batch is told as failed.
+TEST_F(SqlWindowResultSetsOnFreeTds, AResultWhoseRowsFailSaysSoOnItsPage)
+{
+    run(u"select 1 as a; select x / y as b from Ratios"_s);
+    ASSERT_EQ(window->pagData->count(), 2);
+    EXPECT_EQ(window->pagData->tabText(1), u"結果2"_s);
+    QWidget* page = window->pagData->widget(1);
+    auto* frame = page->findChild<TfraData*>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->qryData.fieldCount(), 1);
+    EXPECT_EQ(frame->qryData.field(0).fieldName(), u"b"_s);
+    auto* error = page->findChild<QLabel*>(u"lblResultError"_s);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text(), u"Divide by zero error encountered."_s);
+    ASSERT_EQ(boxes->texts.size(), 1);
+    EXPECT_TRUE(boxes->texts[0].contains(u"Divide by zero"_s)) << boxes->texts[0].toStdString();
+}
+
+// A later result set has no statement of its own: a title click orders the rows held, and
+// btnUpdate switches editing as far as something names the table, sending nothing either way.
+TEST_F(SqlWindowResultSetsOnFreeTds, ALaterResultSortsAndSwitchesEditingWithoutARun)
+{
+    run(u"select 1 as a; select n from Numbers"_s);
+    ASSERT_EQ(window->pagData->count(), 2);
+    auto* frame = window->pagData->widget(1)->findChild<TfraData*>();
+    ASSERT_NE(frame, nullptr);
+    const qsizetype before = server->statements().size();
+    const auto column = [frame] {
+        QStringList values;
+        for (int r = 0; r < frame->qryData.loadedCount(); ++r)
+            values << frame->qryData.cellText(r, 0).toString();
+        return values;
+    };
+    frame->grdData1TitleClick(frame->grdData1->Columns()[0]);
+    EXPECT_EQ(column(), QStringList({u"1"_s, u"2"_s, u"3"_s}));
+    frame->grdData1TitleClick(frame->grdData1->Columns()[0]);
+    EXPECT_EQ(column(), QStringList({u"3"_s, u"2"_s, u"1"_s}));
+
+    struct Case {
+        const char* why;
+        QString updateTable;
+        bool editable;
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"nothing names the table", QString(), false, {u"この結果セットには書き込み出来ません。"_s}},
+        {"the update table names it", u"[dbo].[Numbers]"_s, true, {}},
+    };
+    const QString keep = UpdateTableName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        UpdateTableName = c.updateTable;
+        frame->btnUpdate->setChecked(false);
+        boxes = std::make_unique<BoxAnswers>();
+        frame->btnUpdate->trigger();
+        EXPECT_EQ(frame->btnUpdate->isChecked(), c.editable);
+        EXPECT_EQ(!frame->qryData.readOnly(), c.editable);
+        EXPECT_EQ(boxes->texts, c.boxes);
+        EXPECT_EQ(column(), QStringList({u"3"_s, u"2"_s, u"1"_s}));
+    }
+    UpdateTableName = keep;
+    EXPECT_EQ(server->statements().size(), before);
+}
+
+// A text with nothing but comments and blanks sends nothing, not even its "use" line; a
+// statement between comments runs as typed.
+TEST_F(SqlWindowResultSetsOnFreeTds, OnlyCommentsSendNothing)
+{
+    Option.UsePartial = true;
+    TqvMemo* memo = window->fraMemo->txtSQL;
+    struct Case {
+        const char* why;
+        QString text;
+        int selectedLines;   // 0: no selection
+        QStringList sent;    // after the "use" line
+        QStringList boxes;
+    };
+    const Case cases[] = {
+        {"a selected line comment", u"-- nothing\r\nselect 3 as c"_s, 1, {}, {u"実行するSQL文がありません。"_s}},
+        {"block comments and a line comment", u"/* one\r\n /* nested */ */ -- two\r\n\r\n"_s, 0, {},
+         {u"実行するSQL文がありません。"_s}},
+        {"a statement between comments", u"/* first */\r\nselect 5 as e -- last"_s, 0,
+         {u"/* first */\r\nselect 5 as e -- last"_s}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        memo->setText(c.text);
+        if (c.selectedLines > 0)
+            memo->setSelection(0, 0, c.selectedLines, 0);
+        const qsizetype before = server->statements().size();
+        boxes = std::make_unique<BoxAnswers>();
+        window->actExec->trigger();
+        QStringList sent = server->statements().mid(before);
+        if (!c.sent.isEmpty()) {
+            ASSERT_FALSE(sent.isEmpty());
+            EXPECT_TRUE(sent.takeFirst().startsWith(u"use "_s));
+        }
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(boxes->texts, c.boxes);
+    }
 }
 
 } // namespace

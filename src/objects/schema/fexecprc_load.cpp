@@ -178,7 +178,10 @@ ExecRunResult runExecProc(Connection& db, const ScriptEnv& env, const QString& d
     RunLog log;
     log.holdLast = form != ExecForm::Call;
     exec.setMessageCallback([&log](const DbMessage& m) { log.text += m.text + u'\n'; });
-    exec.setResultHandler([&log](const std::vector<FieldDef>& fields, const RowStore& rows) { log.result(fields, rows); });
+    exec.setResultHandler([&log](const std::vector<FieldDef>& fields, const RowStore& rows, const DbError* failure) {
+        if (!failure)   // the run's failure is logged where it is caught
+            log.result(fields, rows);
+    });
     try {
         // The use line goes on its own: a driver sends a call as a remote procedure call only
         // when it is the whole statement.

@@ -172,8 +172,11 @@ void Query::finishResults(bool currentIsData)
         while (more) {
             if (!m_cursor->hasColumns()) {
                 const qint64 n = m_cursor->rowCount();
-                if (n >= 0)
+                if (n >= 0) {
                     m_rowsAffected = n;
+                    if (m_onRowCount)
+                        m_onRowCount(n);
+                }
             } else if (!taken && m_onResult) {
                 handOverResult();
             }
@@ -191,9 +194,16 @@ void Query::handOverResult()
 {
     RowStore rows;
     rows.reset(int(m_cursor->fields().size()));
-    while (m_cursor->fetch(rows, kFetchRows) > 0) {
+    try {
+        while (m_cursor->fetch(rows, kFetchRows) > 0) {
+        }
+    } catch (const DbError& e) {
+        // The result is the caller's with what came of it: a window shows the rows beside the
+        // server's text instead of dropping the result.
+        m_onResult(m_cursor->fields(), std::move(rows), &e);
+        throw;
     }
-    m_onResult(m_cursor->fields(), rows);
+    m_onResult(m_cursor->fields(), std::move(rows), nullptr);
 }
 
 void Query::forgetOutputs()
@@ -346,6 +356,17 @@ bool Query::openOrExecute()
     }
     finishKeepingRows();
     return true;
+}
+
+void Query::openWithRows(std::vector<FieldDef> fields, RowStore rows)
+{
+    close();
+    if (rows.columns() != int(fields.size()))
+        throw DbError::client(u"結果セットの列数が行の列数と一致しません。"_s);
+    openWith(std::move(fields));
+    store() = std::move(rows);
+    addStoredRows(0);
+    resetPosition();
 }
 
 void Query::execute(int count, int offset)

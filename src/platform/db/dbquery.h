@@ -70,8 +70,14 @@ public:
     // Gets every result set that a run reads past (all of them for execSQL, the later ones
     // for open), with all its rows, as it comes. Messages reach the message callback
     // between them, so a caller that records both keeps the order the server sent them in.
-    using ResultHandler = std::function<void(const std::vector<FieldDef>& fields, const RowStore& rows)>;
+    // A result whose rows failed to come is handed over with the rows read before the
+    // failure and the failure itself, which the run then throws.
+    using ResultHandler =
+        std::function<void(const std::vector<FieldDef>& fields, RowStore&& rows, const DbError* failure)>;
     void setResultHandler(ResultHandler handler) { m_onResult = std::move(handler); }
+    // Gets the row count of each statement that a run reads past after the result it opened
+    // (every count for execSQL), in order with the result handler's results.
+    void setRowCountHandler(std::function<void(qint64 rows)> handler) { m_onRowCount = std::move(handler); }
 
     // Parses the text: parameters and statement kind, no server round trip.
     StatementKind prepare();
@@ -86,6 +92,9 @@ public:
     void openFirstRow();
     void execSQL();           // runs; result sets are drained
     bool openOrExecute();     // open when a result set comes back; true then
+    // Opens a result that another query's run read (a later result set of its batch) as this
+    // query's dataset, its rows as they came. Nothing is sent to the server.
+    void openWithRows(std::vector<FieldDef> fields, RowStore rows);
     // Array DML: the statement once for parameter sets offset .. offset + count - 1.
     void execute(int count, int offset = 0);
     const std::vector<ParamRowStatus>& rowStatus() const { return m_rowStatus; }
@@ -161,6 +170,7 @@ private:
     std::vector<DbMessage> m_messages;
     DbMessageCallback m_userOnMessage;
     ResultHandler m_onResult;
+    std::function<void(qint64)> m_onRowCount;
     std::function<bool(int)> m_fetchProgress;
     int m_fetchNotifyMs = 0;
     bool m_fetchCancelled = false;

@@ -449,7 +449,7 @@ TEST_F(FreeTdsServer, FailureAfterAResultSetLeavesNoOutputValue)
     q.paramByName(u"KEY"_s).setKind(ParamKind::InOut);
     q.paramByName(u"KEY"_s).setValue(4);
     QStringList seen;
-    q.setResultHandler([&seen](const std::vector<FieldDef>& fields, const RowStore& rows) {
+    q.setResultHandler([&seen](const std::vector<FieldDef>& fields, const RowStore& rows, const DbError*) {
         seen << u"rows %1: %2"_s.arg(fields.at(0).name, rows.text(0, 0).toString());
     });
     q.setMessageCallback([&seen](const DbMessage& m) { seen << u"message: "_s + m.text; });

@@ -44,6 +44,8 @@ Fixture additions to the scripted session's format (see dbscripted.h):
       {"value": t, "nullEvery": k} makes every k-th row's value NULL), once, then replayed
   "messages" items may be objects {"message", "number", "class", "state", "line", "procedure"};
   a "results" item with only "messages" sends those messages at that point of the batch;
+  a "results" item with "columns" and "error" sends the error after its rows, as SQL Server
+      ends a result set whose next row fails (a divide by zero): ERROR, then DONE with DONE_ERROR;
   "error" objects may add "class" (16), "procedure" and a numeric "tdsState" (1).
   column "size": "max" (or -1) sends varchar/nvarchar/varbinary as max types; "collation":
   "Japanese_CI_AS" sends char/varchar in code page 932.
@@ -1289,7 +1291,7 @@ class Session:
             return
         results = e["results"] if "results" in e else [e]
         for res in results:
-            if "error" in res:
+            if "error" in res and "columns" not in res:
                 self.error(res["error"], inner_done)
                 continue
             if res is not e:
@@ -1325,6 +1327,9 @@ class Session:
         for row in res.get("rows", []):
             self.emit(bytes([TOK_ROW]) + b"".join(enc(row[k] if k < len(row) else None) for k, enc in enumerate(encoders)))
             count += 1
+        if "error" in res:
+            self.error(res["error"], done_token)
+            return
         self.emit_done(done_token, DONE_MORE | DONE_COUNT, count, 0xC1)
 
     def message(self, m):
