@@ -141,6 +141,10 @@ void TfraData::qryDataAfterOpenClose()
     for (QAction* a : {btnExcel, btnInsert, btnCopy, btnFirst, btnPrev, btnNext, btnLast, mnuSort,
                        mnugroup->menuAction(), mnuCopy})
         setEnabledIfHandled(a, open);
+    // The aggregates ask the server over the frame's own statement: a result another run read
+    // has none, and asking over an empty one would only bring the server's error.
+    if (m_held)
+        mnugroup->menuAction()->setEnabled(false);
     const bool editable = open && !qryData.readOnly();
     setEnabledIfHandled(btnIns, editable);
     setEnabledIfHandled(btnDel, editable);
