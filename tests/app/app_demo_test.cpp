@@ -22,10 +22,10 @@
 #include "platform/db/dbscripted.h"
 #include "security/flogin.h"
 #include "shell/fddlexec.h"
-#include "support/cellbutton.h"
 #include "support/msgboxrecorder.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -299,12 +299,12 @@ protected:
         }
     }
 
-    // The tree's node at path (captions from the server node down), selected without the
-    // tree's delayed refill: the walk refills as the delay would.
-    void selectNode(const QList<QTreeWidgetItem*>& path)
+    // A node of the tree selected without the tree's delayed refill: the walk refills as the
+    // delay would.
+    void selectNode(QTreeWidgetItem* node)
     {
         const QSignalBlocker quiet(owner->lstTree());
-        owner->lstTree()->setCurrentItem(path.last());
+        owner->lstTree()->setCurrentItem(node);
     }
 };
 
@@ -326,22 +326,24 @@ TEST_F(DemoLists, EveryKindUnderEveryDatabaseIsListed)
         ASSERT_GT(database->childCount(), 6) << database->text(0).toStdString();
         for (int k = 0; k < database->childCount(); ++k) {
             QTreeWidgetItem* kind = database->child(k);
-            selectNode({server, database, kind});
+            selectNode(kind);
             run(u"object tree: "_s + database->text(0) + u" / "_s + kind->text(0), [this] { owner->RefillList(); });
-            if (database->text(0) != u"Sales"_s)
-                continue;
             QStringList names;
             for (int row = 0; row < owner->lstObject()->count(); ++row)
                 names << owner->lstObject()->item(row).caption;
+            if (database->text(0) != u"Sales"_s) {
+                EXPECT_TRUE(names.isEmpty()) << names.join(u", "_s).toStdString();
+                continue;
+            }
             for (const auto& [code, name] : shopObjects) {
                 if (kind->text(0) == ObjectTypeName(code))
                     EXPECT_TRUE(names.contains(name)) << name.toStdString() << " in " << names.join(u", "_s).toStdString();
             }
         }
-        selectNode({server, database});
+        selectNode(database);
         run(u"object tree: "_s + database->text(0), [this] { owner->RefillList(); });
     }
-    selectNode({server});
+    selectNode(server);
     run(u"object tree: the server"_s, [this] { owner->RefillList(); });
 }
 
