@@ -339,6 +339,11 @@ TEST_F(DemoLists, EveryKindUnderEveryDatabaseIsListed)
                 if (kind->text(0) == ObjectTypeName(code))
                     EXPECT_TRUE(names.contains(name)) << name.toStdString() << " in " << names.join(u", "_s).toStdString();
             }
+            // Each object listed opens, as a double click on its row opens it.
+            for (int row = 0; row < names.size(); ++row) {
+                owner->lstObject()->selectOnly(row);
+                run(u"object list: open "_s + names[row], [this] { owner->OpenSelectedObjects(); });
+            }
         }
         selectNode(database);
         run(u"object tree: "_s + database->text(0), [this] { owner->RefillList(); });
