@@ -142,6 +142,14 @@ void TfrmDDLExec::logServerMessage(const DbMessage& message)
     m_txtLog->repaint();
 }
 
+void TfrmDDLExec::logFailure(const QString& message)
+{
+    ++m_errorCount;
+    appendLine(u"《エラー》"_s);
+    appendLines(message.split(u'\n'));
+    appendLine(QString());
+}
+
 bool TfrmDDLExec::runBatch(const SqlBatch& batch)
 {
     try {
@@ -150,10 +158,15 @@ bool TfrmDDLExec::runBatch(const SqlBatch& batch)
         for (int run = 0; run < batch.count; ++run)
             FOwner.ExecuteSQL(text, onMessage);
     } catch (const DbError& e) {
-        ++m_errorCount;
-        appendLine(u"《エラー》"_s);
-        appendLines(e.message().split(u'\n'));
-        appendLine(QString());
+        logFailure(e.message());
+        return false;
+    } catch (const SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A statement the session could not run at all (the demo's session meets one it does
+        // not know) fails the batch as a server's error would: told here, never left to end
+        // the road elsewhere while this window waits as if still running.
+        logFailure(QString::fromUtf8(e.what()));
         return false;
     }
     appendLine(u"《正常終了》"_s);

@@ -67,6 +67,8 @@ private:
     void RunScript();
     // Runs one batch and logs its outcome; false when it failed.
     bool runBatch(const SqlBatch& batch);
+    // A failed batch in the log: "《エラー》", the failure's lines (secrets masked), a blank line.
+    void logFailure(const QString& message);
     void btnOKClick();
     void appendLine(const QString& line, bool pumpEvents = true);
     // An info message of the running batch, in the order the driver hands them over.

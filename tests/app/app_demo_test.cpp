@@ -10,12 +10,27 @@
 // Each command is listed by name on standard output.
 #include "agent/fjobhistory.h"
 #include "app/programwalk_test.h"
+#include "controls/qvgrid.h"
+#include "controls/qvstdctl.h"
 #include "controls/rdata_export.h"
+#include "core/qvsub_options.h"
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvmsgdlg_test.h"
+#include "datatools/fdatagen.h"
 #include "datatools/xlsdef_sql.h"
+#include "objects/common/qvdefform.h"
+#include "platform/db/dbscripted.h"
+#include "security/flogin.h"
+#include "shell/fddlexec.h"
 #include "support/msgboxrecorder.h"
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItem>
 
 #include <iostream>
 
@@ -196,6 +211,248 @@ TEST_F(DemoWalk, EveryWindowOpensOnTheDemoSession)
     run(u"job list: history"_s, [this] { TfrmJobHistory::Create(*owner, demoObject(97)->name); });
     run(u"object list: refill"_s, [this] { owner->RefillList(); });
     run(u"object tree: rebuild"_s, [this] { owner->ShowTreeTold(); });
+}
+
+// What a newcomer clicks first on the demo: every kind under every database of the tree, the
+// pick lists of each demo object's window, and the test-data generator on each table. Each
+// is a command of the walk: a failure box or an unknown statement fails it.
+class DemoLists : public DemoWalk {
+protected:
+    void TearDown() override
+    {
+        TfrmDataGenerate::SetModalRunner({});
+        DemoWalk::TearDown();
+    }
+
+    // Drops a combo box's list with Alt+Down and closes it again.
+    static void dropDown(QComboBox* box)
+    {
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        settle();
+        box->hidePopup();
+    }
+
+    // Opens a grid's pick list cell with a double click and drops its list with Alt+Down,
+    // on the first row whose cell takes an editor; a column whose cells take none is left.
+    static void dropDown(TqvStringGrid* grid, int col)
+    {
+        const int last = std::min(grid->RowCount(), grid->FixedRows() + 3);
+        for (int row = grid->FixedRows(); row < last; ++row) {
+            grid->setFocus();
+            grid->setCurrentCell(col, row);
+            if (!grid->isEditorShowing()) {
+                const QModelIndex ix = grid->model()->index(row - grid->FixedRows(), col - grid->FixedCols());
+                const QPoint at = grid->visualRect(ix).center();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            }
+            if (!grid->isEditorShowing() || !grid->InplaceEditor()->isPickList())
+                continue;
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_Down, Qt::AltModifier);
+            settle();
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            if (grid->InplaceEditor())
+                QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
+            settle();
+            return;
+        }
+    }
+
+    // Every pick list the window shows, page by page.
+    static void dropEveryList(QWidget* window)
+    {
+        QSet<QObject*> done;
+        const auto visible = [window] {
+            window->activateWindow();
+            QList<QComboBox*> boxes;
+            for (QComboBox* box : window->findChildren<QComboBox*>())
+                if (box->isVisible() && box->isEnabled())
+                    boxes << box;
+            return boxes;
+        };
+        const auto dropVisible = [&] {
+            for (QComboBox* box : visible()) {
+                if (!done.contains(box)) {
+                    done.insert(box);
+                    dropDown(box);
+                }
+            }
+            for (TqvStringGrid* grid : window->findChildren<TqvStringGrid*>()) {
+                if (!grid->isVisible() || done.contains(grid))
+                    continue;
+                done.insert(grid);
+                for (int col = grid->FixedCols(); col < grid->ColCount(); ++col)
+                    if (grid->GetEditStyles(col) == gePickList || grid->GetEditStyles(col) == geDropList)
+                        dropDown(grid, col);
+            }
+        };
+        dropVisible();
+        for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+            for (int page = 0; page < tabs->count(); ++page) {
+                if (!tabs->isTabEnabled(page) || tabs->widget(page)->findChild<QWidget*>(u"fraExplan"_s))
+                    continue;
+                tabs->setCurrentIndex(page);
+                settle();
+                dropVisible();
+            }
+        }
+    }
+
+    // A node of the tree selected without the tree's delayed refill: the walk refills as the
+    // delay would.
+    void selectNode(QTreeWidgetItem* node)
+    {
+        const QSignalBlocker quiet(owner->lstTree());
+        owner->lstTree()->setCurrentItem(node);
+    }
+};
+
+TEST_F(DemoLists, EveryKindUnderEveryDatabaseIsListed)
+{
+    // An object of each kind the shop database lists; the other databases list none.
+    const std::pair<int, QString> shopObjects[] = {
+        {45, u"Customers"_s},         {46, u"IX_Customers_Name"_s}, {47, u"vCustomerOrders"_s},
+        {51, u"usp_MonthlyReport"_s}, {52, u"fn_TaxRate"_s},        {57, u"trg_Orders_Stamp"_s},
+        {58, u"seq_OrderNo"_s},       {60, u"Clients"_s},           {66, u"FK_Orders_Customers"_s},
+    };
+    run(u"object tree: rebuild"_s, [this] { owner->ShowTreeTold(); });
+    TqvTreeView* tree = owner->lstTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* server = tree->topLevelItem(0);
+    ASSERT_EQ(server->childCount(), 5) << "master, model, msdb, Sales and tempdb";
+    for (int d = 0; d < server->childCount(); ++d) {
+        QTreeWidgetItem* database = server->child(d);
+        ASSERT_GT(database->childCount(), 6) << database->text(0).toStdString();
+        for (int k = 0; k < database->childCount(); ++k) {
+            QTreeWidgetItem* kind = database->child(k);
+            selectNode(kind);
+            run(u"object tree: "_s + database->text(0) + u" / "_s + kind->text(0), [this] { owner->RefillList(); });
+            QStringList names;
+            for (int row = 0; row < owner->lstObject()->count(); ++row)
+                names << owner->lstObject()->item(row).caption;
+            if (database->text(0) != u"Sales"_s) {
+                EXPECT_TRUE(names.isEmpty()) << names.join(u", "_s).toStdString();
+                continue;
+            }
+            for (const auto& [code, name] : shopObjects) {
+                if (kind->text(0) == ObjectTypeName(code))
+                    EXPECT_TRUE(names.contains(name)) << name.toStdString() << " in " << names.join(u", "_s).toStdString();
+            }
+            // Each object listed opens, as a double click on its row opens it.
+            for (int row = 0; row < names.size(); ++row) {
+                owner->lstObject()->selectOnly(row);
+                run(u"object list: open "_s + names[row], [this] { owner->OpenSelectedObjects(); });
+            }
+        }
+        selectNode(database);
+        run(u"object tree: "_s + database->text(0), [this] { owner->RefillList(); });
+    }
+    selectNode(server);
+    run(u"object tree: the server"_s, [this] { owner->RefillList(); });
+}
+
+TEST_F(DemoLists, EveryPickListOfADemoObjectsWindowDropsDown)
+{
+    for (const DemoObject& o : demoObjects()) {
+        for (const int code : o.codes) {
+            QWidget* opened = nullptr;
+            const QSet<QMdiSubWindow*> before = windows();
+            opened = owner->OpenObject(code, u"Sales"_s, o.schema, o.name, omDefine, false, 100, o.table);
+            settle();
+            if (!opened)
+                continue;
+            run(u"pick lists of "_s + ObjectKindCaption(code) + u' ' + o.name, [opened] { dropEveryList(opened); });
+            closeWindowsOtherThan(before);
+        }
+    }
+}
+
+TEST_F(DemoLists, TheGeneratorOpensOnEveryTable)
+{
+    for (const QString& table : {u"Customers"_s, u"Orders"_s, u"Products"_s}) {
+        const QSet<QMdiSubWindow*> before = windows();
+        auto* window = qobject_cast<TqvDefinitionForm*>(
+            owner->OpenObject(45, u"Sales"_s, u"dbo"_s, table, omDefine, false, 100, QString()));
+        ASSERT_NE(window, nullptr) << table.toStdString();
+        settle();
+        bool generated = false;
+        TfrmDataGenerate::SetModalRunner([&generated](TfrmDataGenerate& w) {
+            generated = true;
+            w.show();
+            w.FormActivate();
+            settle();
+            EXPECT_GT(w.ColParams().size(), 0) << "the table's columns are read";
+            dropEveryList(&w);
+        });
+        ASSERT_TRUE(window->actDataGenerate->isEnabled()) << table.toStdString();
+        run(u"generator on "_s + table, [window] { window->actDataGenerate->trigger(); });
+        EXPECT_TRUE(generated) << "the generator opened on " << table.toStdString();
+        closeWindowsOtherThan(before);
+    }
+}
+
+// Closes the log window once its run has stopped or ended, keeping its lines and whether it
+// offered to continue; every box shown meanwhile is kept in told and answered yes (the
+// question a stopped run asks on closing) or OK. A run that never stops is closed too, so
+// the test ends and says so.
+void closeStoppedLog(QStringList* lines, bool* continuable, QStringList* told, int triesLeft = 100000)
+{
+    QTimer::singleShot(0, [=] {
+        TfrmDDLExec* log = TfrmDDLExec::Current();
+        const bool stopped = log && (log->FEndProc() || log->btnOK()->isEnabled());
+        if (log && (stopped || triesLeft == 0)) {
+            EXPECT_TRUE(stopped) << "the log window was left as if running";
+            *lines = log->LogLines();
+            *continuable = log->btnOK()->isEnabled();
+            if (!log->FEndProc()) {
+                whenModal<TqvMsgDialog>([told](TqvMsgDialog& box) {
+                    *told << box.message();
+                    (box.button(IDYES) ? box.button(IDYES) : box.button(IDOK))->click();
+                });
+            }
+            log->btnCancel()->click();
+        } else if (triesLeft > 0) {
+            closeStoppedLog(lines, continuable, told, triesLeft - 1);
+        }
+    });
+}
+
+// ユーザー情報 → ログイン → 新規 on the demo: the demo cannot create a login, and says so in
+// the log window as a server's refusal is told, without the password.
+TEST_F(DemoLists, ANewLoginTheDemoCannotCreateStopsTheRunWithoutItsPassword)
+{
+    const QString password = u"Zq7-秘密"_s;
+    QStringList unanswered;
+    const auto harness =
+        ScriptedBackEnd::setFailureHandler([&unanswered](const QString& text) { unanswered << text; });
+    Option.ShowDDL = false;
+    auto* w = qobject_cast<TfrmLogin*>(
+        owner->OpenObject(119, u"Sales"_s, u"dbo"_s, QString(), omDefine, false, 100, u"Orders"_s));
+    ASSERT_NE(w, nullptr);
+    w->txtName->setText(u"newbie"_s);
+    w->txtPassword1->setText(password);
+    w->txtPassword2->setText(password);
+    QStringList lines;
+    bool continuable = false;
+    QStringList told;
+    closeStoppedLog(&lines, &continuable, &told);
+    try {
+        w->actCompile->trigger();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the failure escaped the log window: " << e.what();
+    }
+    settle();
+    ScriptedBackEnd::setFailureHandler(harness);
+    EXPECT_EQ(unanswered.size(), 1) << "the run stops at the statement the demo does not know";
+    EXPECT_TRUE(lines.contains(u"《エラー》"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(u"CREATE LOGIN [newbie] WITH"_s)) << "the failure names the statement";
+    EXPECT_TRUE(continuable) << "stopped at the error as on a server";
+    EXPECT_FALSE(lines.join(u'\n').contains(u"秘密"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(told, QStringList{u"処理を中断しますか？"_s}) << "no box but the question of closing a stopped run";
+    EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
+    EXPECT_TRUE(main->isEnabled());
+    w->SetModified(false);
 }
 
 } // namespace app_demo_test

@@ -6,6 +6,7 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
 #include "platform/db/dbscripted.h"
+#include "shell/ddlmask_sql.h"
 #include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
 #include "shell/fddlexec.h"
@@ -237,6 +238,44 @@ TEST_F(DdlExecTest, ClosingAStoppedWindowAsksAndWaitProcReturnsOnceItIsGone)
     EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
     EXPECT_TRUE(main->isEnabled());
     EXPECT_EQ(sent(), (QStringList{kBatchA, kBatchB}));
+}
+
+// A statement the session cannot answer at all (the demo meets a login it does not know) is
+// a failed batch like a server's error: the run stops there with the failure in the log, the
+// secret of the statement masked, and the window waits for the user as after any error.
+TEST_F(DdlExecTest, AStatementTheSessionCannotAnswerStopsTheRunLikeAServerError)
+{
+    const QString secret = u"N'S3cret!'"_s;
+    const QStringList script{u"CREATE LOGIN [bob] WITH"_s, u"    PASSWORD = "_s + secret, u"go"_s, kBatchC};
+    QStringList reported;
+    const auto harness = ScriptedBackEnd::setFailureHandler([&reported](const QString& text) { reported << text; });
+    TfrmObject* w = open(threeBatches(u"fobject-v13.json"_s));
+    bool stopped = false;
+    try {
+        TfrmDDLExec::ShowWindow(*w, script, false, {secret});
+    } catch (const SilentAbort&) {
+        stopped = true;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the failure left the log window: " << e.what();
+    }
+    ScriptedBackEnd::setFailureHandler(harness);
+    EXPECT_TRUE(stopped) << "the caller's road ends";
+    EXPECT_EQ(reported.size(), 1);
+    TfrmDDLExec* log = TfrmDDLExec::Current();
+    ASSERT_NE(log, nullptr);
+    const QStringList lines = log->LogLines();
+    ASSERT_GE(lines.size(), 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{u"CREATE LOGIN [bob] WITH"_s, u"    PASSWORD = "_s + kSecretMask, u"《エラー》"_s}))
+        << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[4], u"CREATE LOGIN [bob] WITH"_s) << "the failure names the statement";
+    EXPECT_FALSE(lines.join(u'\n').contains(u"S3cret"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(log->ErrorCount(), 1);
+    EXPECT_TRUE(log->btnOK()->isEnabled()) << "stopped as at a server's error";
+    EXPECT_TRUE(sent().isEmpty()) << "the batch after it waits for the user";
+    answer(IDYES);
+    log->close();
+    TfrmDDLExec::WaitProc();
+    EXPECT_TRUE(main->isEnabled());
 }
 
 TEST_F(DdlExecTest, AbortDuringTheRunEndsItBeforeTheNextBatchAndKeepsTheTransaction)

@@ -497,10 +497,11 @@ TEST_F(ObjectList, TheDemoSessionAnswersItsStartNodeTablesAndIndexes)
     refill();
     EXPECT_EQ(w->FViewType, u"INDEX"_s);
     EXPECT_TRUE(w->Fragment_Gflg);
-    EXPECT_EQ(captions(), (QStringList{u"IX_Orders_Customer"_s, u"IX_Orders_Date"_s, u"PK_Products"_s}));
+    EXPECT_EQ(captions(),
+              (QStringList{u"IX_Customers_Name"_s, u"IX_Orders_Customer"_s, u"IX_Orders_Date"_s, u"PK_Products"_s}));
     w->btnShowFragment()->setChecked(true);
     refill();
-    ASSERT_EQ(w->lstObject()->count(), 3);
+    ASSERT_EQ(w->lstObject()->count(), 4);
 
     // One bar of each colour with the default thresholds; the picture stays in the build tree
     // for a look.
@@ -521,7 +522,7 @@ TEST_F(ObjectList, TheDemoSessionAnswersItsStartNodeTablesAndIndexes)
                        : c.red() > 200 && c.green() < 100 ? u"red"_s : c.name());
     }
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (QStringList{u"0.04 blue"_s, u"0.12 yellow"_s, u"0.31 red"_s}));
+    EXPECT_EQ(seen, (QStringList{u"0.02 blue"_s, u"0.04 blue"_s, u"0.12 yellow"_s, u"0.31 red"_s}));
 }
 
 } // namespace fobject_list_test

@@ -123,6 +123,76 @@ QString boundText(const QVariant& v)
     return v.isNull() ? u"null"_s : valueText(v);
 }
 
+// A statement's literals, comments and double-quoted texts replaced by marks: what is left
+// names the statement without any value it carried (a password, a data value).
+QString withoutLiterals(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    const auto identChar = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c && j + 1 < n && sql[j + 1] == c)
+                    j += 2;
+                else if (sql[j] == c)
+                    break;
+                else
+                    ++j;
+            }
+            out += c + u"…"_s + c;
+            i = j + 1;
+        } else if (c == u'[') {
+            const qsizetype end = sql.indexOf(u']', i);
+            const qsizetype stop = end < 0 ? n : end + 1;
+            out += sql.mid(i, stop - i);
+            i = stop;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            out += u"--…"_s;
+            i = end < 0 ? n : end;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(u"*/"_s, i + 2);
+            out += u"/*…*/"_s;
+            i = end < 0 ? n : end + 2;
+        } else if (c.isDigit() && (i == 0 || !identChar(sql[i - 1]))) {
+            qsizetype j = i;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'.'))
+                ++j;
+            out += u'?';
+            i = j;
+        } else if (identChar(c)) {
+            qsizetype j = i;
+            while (j < n && identChar(sql[j]))
+                ++j;
+            out += sql.mid(i, j - i);
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The first line of a statement without its literals, cut to a length a message box shows.
+QString statementHeadline(const QString& sql)
+{
+    constexpr qsizetype kMax = 80;
+    for (const QString& line : withoutLiterals(sql).split(u'\n')) {
+        const QString shown = normalizeSql(line);
+        if (shown.isEmpty())
+            continue;
+        return shown.size() > kMax ? shown.left(kMax) + u"…"_s : shown;
+    }
+    return QString();
+}
+
 DbError scriptedError(const QJsonObject& err)
 {
     return DbError(DbError::Info{err.value(u"number"_s).toInt(50000), err.value(u"state"_s).toString(u"42000"_s),
@@ -454,7 +524,13 @@ void ScriptedBackEnd::fail(const Command& cmd, int element)
     m_failures << text;
     if (failureHandler())
         failureHandler()(text);
-    throw ScriptMismatch(text.toStdString());
+    // The exception reaches the program's boxes and logs when it runs on the demo: it names
+    // the statement by its first line without literals, never a value it carried (the
+    // password of a CREATE LOGIN, a row's data). Only a test harness sees the whole text.
+    const QString cmdId = cmd.queryId.isEmpty() ? QString() : u"、クエリ ID %1"_s.arg(cmd.queryId);
+    throw ScriptMismatch(u"スクリプトセッションはこの文に答えられません（データベース %1%2）:\n%3"_s
+                             .arg(m_database, cmdId, statementHeadline(splitUseLines(cmd.sql).rest))
+                             .toStdString());
 }
 
 std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)

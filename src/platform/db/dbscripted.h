@@ -30,7 +30,9 @@
 #include <stdexcept>
 
 // A statement the fixture does not expect. Not a DbError, so no caller that tolerates
-// server errors can swallow it.
+// server errors can swallow it. Its text names the statement by its first line with every
+// literal masked, as it may reach a box of the program on the demo; the whole statement and
+// its bound values go only to failures() and the failure handler, for a test's author.
 class ScriptMismatch : public std::logic_error {
 public:
     using std::logic_error::logic_error;

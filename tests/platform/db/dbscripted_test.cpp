@@ -130,6 +130,57 @@ TEST_F(Scripted, StrictFailureIsNoServerErrorAndNamesTheStatement)
     }
 }
 
+// What a box of the program shows when the demo meets a statement it does not know: the
+// statement's first line without a value it carried; the harness still gets everything.
+TEST_F(Scripted, StrictFailureShowsTheFirstLineWithoutItsLiterals)
+{
+    struct Case {
+        const char* why;
+        QString sql;
+        QString queryId;
+        QString shown;            // the statement as the failure names it
+        QStringList neverShown;   // literals and values that stay out of it
+    };
+    const Case cases[] = {
+        {"a login's password", u"CREATE LOGIN [bob] WITH PASSWORD = N'Pa''ss w0rd!', CHECK_POLICY = OFF"_s, {},
+         u"CREATE LOGIN [bob] WITH PASSWORD = N'…', CHECK_POLICY = OFF"_s, {u"Pa"_s, u"w0rd"_s}},
+        {"the first line only", u"use [Sales]\r\nupdate dbo.Customers\r\nset email = N'a@b.jp'\r\nwhere id = 7"_s, {},
+         u"update dbo.Customers"_s, {u"a@b.jp"_s, u"7"_s}},
+        {"numbers, binaries and comments", u"insert into t values (42, 0xDEADBEEF, 3.5e2) -- note 99"_s, {},
+         u"insert into t values (?, ?, ?) --…"_s, {u"42"_s, u"DEADBEEF"_s, u"99"_s}},
+        {"a literal over several lines", u"exec sp_addlogin N'bob', N'line1\nline2'"_s, {},
+         u"exec sp_addlogin N'…', N'…'"_s, {u"line1"_s, u"line2"_s}},
+        {"a bound value and the query id", u"select name from t where id = :ID"_s, u"t.qryName"_s,
+         u"select name from t where id = :ID"_s, {u"12345"_s}},
+        {"a long line is cut", u"select "_s + QString(100, u'x') + u" from t"_s, {},
+         u"select "_s + QString(73, u'x') + u"…"_s, {u" from t"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        reported.clear();
+        Query q(&db);
+        q.setQueryId(c.queryId);
+        q.setParamCreation(true);
+        q.setSQL(c.sql);
+        for (Param& p : q.params())
+            p.setValue(12345);
+        try {
+            q.open();
+            FAIL() << "an unexpected statement was answered";
+        } catch (const ScriptMismatch& e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.endsWith(u":\n"_s + c.shown)) << text.toStdString();
+            EXPECT_TRUE(text.contains(db.currentDatabase())) << text.toStdString();
+            if (!c.queryId.isEmpty())
+                EXPECT_TRUE(text.contains(c.queryId)) << text.toStdString();
+            for (const QString& secret : c.neverShown)
+                EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+        }
+        ASSERT_EQ(reported.size(), 1);
+        EXPECT_TRUE(reported[0].contains(c.sql)) << "the test's author sees the whole statement";
+    }
+}
+
 TEST_F(Scripted, ScriptedServerErrorCarriesItsFields)
 {
     Query q(&db);
