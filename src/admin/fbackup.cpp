@@ -47,6 +47,7 @@ namespace {
 const QString kBackupCaption = u"バックアップ"_s;
 constexpr int kBackupHelpContext = 41400;
 constexpr int kBackupImage = 7;
+const QString kSameFileText = u"同一ファイルを指定することはできません。"_s;
 const QString kBackupFilter = u"バックアップファイル(*.bak);;トランザクション ログ バックアップファイル(*.trn)"_s;
 
 } // namespace
@@ -189,6 +190,10 @@ void TfrmBackup::connectSignals()
             });
     connect(grdOutput, &TqvStringGrid::OnEditButtonClick, this,
             [this] { RunUserAction([this] { grdOutputEditButtonClick(); }, windowTitle()); });
+    connect(
+        grdOutput, &TqvStringGrid::OnBeforeSetEditText, this,
+        [this](TqvStringGrid*, int col, int row, QString& value) { grdOutputBeforeSetEditText(col, row, value); },
+        Qt::DirectConnection);
     connect(btnColInsert, &QToolButton::clicked, this, [this] { btnColInsertClick(); });
     connect(btnColDelete, &QToolButton::clicked, this, [this] { btnColDeleteClick(); });
 }
@@ -332,15 +337,51 @@ void TfrmBackup::grdOutputEditButtonClick()
     // The file is the server's: nothing here can tell whether it exists.
     if (!ServerPathDialog::Execute(this, u"出力ファイルの追加"_s, ServerPathDialog::Kind::Save, path, kBackupFilter))
         return;
-    for (int r = 0; r < grdOutput->RowCount(); ++r) {
-        if (r != row && grdOutput->Cells(0, r) == path) {
-            MsgBox(u"同一ファイルを指定することはできません。"_s, MB_ICONINFORMATION);
-            return;
-        }
+    if (destinationElsewhere(row, path)) {
+        MsgBox(kSameFileText, MB_ICONINFORMATION);
+        return;
     }
     grdOutput->setCells(0, row, path);
     if (TqvInplaceEditor* editor = grdOutput->InplaceEditor(); editor && editor->row() == row)
         editor->setText(path);
+}
+
+bool TfrmBackup::destinationElsewhere(int row, const QString& path) const
+{
+    const QString file = path.trimmed();
+    if (file.isEmpty())
+        return false;
+    for (int r = 0; r < grdOutput->RowCount(); ++r) {
+        if (r != row && grdOutput->Cells(0, r).trimmed() == file)
+            return true;
+    }
+    return false;
+}
+
+void TfrmBackup::grdOutputBeforeSetEditText(int col, int row, QString& value)
+{
+    if (col != 0 || !destinationElsewhere(row, value))
+        return;
+    const QString refused = value;
+    value = grdOutput->Cells(col, row);
+    m_destinationRefused = true;
+    // The text is stored as the editor loses the focus, or on a key inside the editor: the
+    // box, which takes the focus, waits until that has returned. One key may store the text
+    // twice, and the box's focus may store it again: one box tells them all. The open editor
+    // then shows the row's text again.
+    if (m_sameFileTelling)
+        return;
+    m_sameFileTelling = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, row, refused] {
+            MsgBox(kSameFileText, MB_ICONINFORMATION);
+            if (TqvInplaceEditor* editor = grdOutput->InplaceEditor();
+                editor && grdOutput->isEditorShowing() && editor->row() == row && editor->text() == refused)
+                editor->setText(grdOutput->Cells(0, row));
+            m_sameFileTelling = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmBackup::btnColInsertClick()
@@ -361,7 +402,11 @@ void TfrmBackup::btnColDeleteClick()
 
 void TfrmBackup::Compile()
 {
+    m_destinationRefused = false;
     ExitActiveControl();
+    // A destination typed the same as another's was refused as it was stored: its box follows.
+    if (m_destinationRefused)
+        throw SilentAbort();
     const BackupForm f = form();
     if (const std::optional<BackupRefusal> refusal = CheckBackupForm(f)) {
         MsgBox(refusal->message, MB_ICONWARNING);

@@ -45,6 +45,9 @@ public:
     void rdoBackupSetClick();
     void grdOutputSelectCell(int col, int row);
     void grdOutputEditButtonClick();
+    // A destination typed into a row: refused, like one chosen through the row's button,
+    // when another row names the same file.
+    void grdOutputBeforeSetEditText(int col, int row, QString& value);
     void btnColInsertClick();
     void btnColDeleteClick();
 
@@ -74,6 +77,12 @@ private:
     void connectSignals() override;
     // The name for the database box's text and the chosen kind; the file kind reads its files.
     void applyKindName();
+    // Another destination row names the file path names (both trimmed, as the statement
+    // sends them); an empty path is never the same file.
+    [[nodiscard]] bool destinationElsewhere(int row, const QString& path) const;
+
+    bool m_destinationRefused = false;   // a typed destination was refused since Compile began
+    bool m_sameFileTelling = false;      // the refusal's box is on its way or showing
 };
 
 // Registers "actAdminBackup" (the current connection's database) and the tree's "actBackUp".

@@ -10,6 +10,7 @@
 #include "controls/qvstdctl.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_action.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
@@ -206,10 +207,12 @@ void Tfrmdb::grdFileGetPickListitems(int col, int row, QStringList& items)
             for (int r = 1; r < grdFileGroup->RowCount(); ++r)
                 groups << grdFileGroup->Cells(kGroupName, r);
         } else {
-            RunWindowAction([&] {
-                const WindowDatabaseKeeper keep(OwnerForm());
-                groups = loadFileGroupNames(OwnerForm()->dmSQLServer()->Connection(), txtName->text());
-            });
+            (void)TryRead(
+                [&] {
+                    const WindowDatabaseKeeper keep(OwnerForm());
+                    groups = loadFileGroupNames(OwnerForm()->dmSQLServer()->Connection(), txtName->text());
+                },
+                u"ファイルグループの一覧を読み込めませんでした。"_s);
         }
     }
     items = FileGroupPickList(grdFile->Cells(kFileType, row), groups);

@@ -5,7 +5,7 @@
 #include "admin/fdb_load.h"
 #include "controls/qvgrid.h"
 #include "controls/qvstdctl.h"
-#include "core/widgets/qvsub_action.h"
+#include "core/widgets/qvsub_error.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 
@@ -31,10 +31,10 @@ void Tfrmdb::grdSettingGetPickListitems(int col, int row, QStringList& items)
     Q_UNUSED(col);
     const QString label = grdSetting->Cells(0, row);
     const OptionRowRule* rule = optionRowRule(label);
-    if (rule && rule->pick == OptionPick::Language && !m_languagesRead) {
-        m_languagesRead = true;
-        RunWindowAction([this] { m_languages = loadLanguages(OwnerForm()->dmSQLServer()->Connection()); });
-    }
+    // A failed read is told under the list and asked again at the next drop-down.
+    if (rule && rule->pick == OptionPick::Language && !m_languagesRead)
+        m_languagesRead = TryRead([this] { m_languages = loadLanguages(OwnerForm()->dmSQLServer()->Connection()); },
+                                  u"言語の一覧を読み込めませんでした。"_s);
     items = optionPickList(label, m_languages);
 }
 

@@ -7,6 +7,7 @@
 #include "admin/fserverpath.h"
 #include "controls/qvgrid.h"
 #include "controls/qvstdctl.h"
+#include "core/widgets/qvsub_error.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
@@ -57,11 +58,14 @@ void TfrmTBS::grdFileGetPickListitems(int col, int row, QStringList& items)
         // the shared session need not be in.
         if (!m_fileGroupsRead) {
             TfrmObject* owner = OwnerForm();
-            const WindowDatabaseKeeper keep(owner);
-            if (const QString database = cmbDatabase->currentText(); !database.trimmed().isEmpty())
-                owner->ExecuteSQL(owner->Use(database));
-            owner->GetFileGroup(FFileGroup);
-            m_fileGroupsRead = true;
+            m_fileGroupsRead = TryRead(
+                [&] {
+                    const WindowDatabaseKeeper keep(owner);
+                    if (const QString database = cmbDatabase->currentText(); !database.trimmed().isEmpty())
+                        owner->ExecuteSQL(owner->Use(database));
+                    owner->GetFileGroup(FFileGroup);
+                },
+                u"ファイルグループの一覧を読み込めませんでした。"_s);
         }
         items = FFileGroup;
         return;

@@ -291,6 +291,8 @@ protected:
     void updateGeometries() override;
     bool viewportEvent(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    // Typed letters never search: on a cell that takes no editor they change nothing.
+    void keyboardSearch(const QString& search) override;
 
 private:
     friend class TDBGridHeader;

@@ -31,6 +31,11 @@ bool binaryField(const Field* f)
 
 // ---- the grid's side --------------------------------------------------------------------
 
+void TqvDBGridV::keyboardSearch(const QString& search)
+{
+    Q_UNUSED(search);
+}
+
 TDBGridItem* TqvDBGridV::currentItem() const
 {
     if (m_dataCol < 0 || m_dataCol >= m_items->Count())
@@ -488,19 +493,24 @@ void TDBGridInplaceEdit::DropDown()
     const int rows = std::clamp(int(item->PickList().size()), 1, std::max(1, item->DropDownRows()));
     const int rowHeight = std::max(1, m_list->sizeHintForRow(0));
     m_list->resize(width(), rows * rowHeight + 2 * m_list->frameWidth());
-    const QList<QListWidgetItem*> same = m_list->findItems(text(), Qt::MatchExactly);
-    if (!same.isEmpty())
-        m_list->setCurrentItem(same.front());
+    // The list opens at the cell's value, so Return keeps it; a value it does not hold leaves
+    // no item chosen, and Return then closes the list without a change.
+    const QList<QListWidgetItem*> same = m_list->findItems(text(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    m_list->setCurrentItem(same.isEmpty() ? nullptr : same.front(), QItemSelectionModel::ClearAndSelect);
     m_list->move(mapToGlobal(QPoint(0, height())));
     m_list->show();
     m_list->setFocus();
+    if (!same.isEmpty())
+        m_list->scrollToItem(same.front(), QAbstractItemView::PositionAtCenter);
 }
 
 void TDBGridInplaceEdit::CloseUp(bool accept)
 {
     if (!ListVisible())
         return;
-    const QListWidgetItem* chosen = m_list->currentItem();
+    // The item the list's focus made current is no choice; a chosen item is selected.
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    const QListWidgetItem* chosen = selected.isEmpty() ? nullptr : selected.front();
     const QString value = chosen ? chosen->text() : QString();
     m_list->hide();
     setFocus();

@@ -258,9 +258,14 @@ void TqvStringGrid::setGridMode(TqvGridEditorMode mode)
 
 void TqvStringGrid::setOptions(TqvGridOptions options)
 {
+    const bool editingOff = (m_options & goEditing) && !(options & goEditing);
     m_options = options;
     setTabKeyNavigation(options & goTabs);
     setSelectionBehavior(options & goRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    // An editor left open (or only hidden) would go on editing a cell that takes none; what
+    // it holds is stored first, as leaving its cell would.
+    if (editingOff)
+        closeOpenEditor();
     applyEditTriggers();
     if (options & goAlwaysShowEditor)
         showEditor();

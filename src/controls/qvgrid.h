@@ -179,6 +179,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // A letter typed on a cell that takes no editor does nothing: the item view's search
+    // would make another row current and open its editor there.
+    void keyboardSearch(const QString& search) override;
 
 private:
     [[nodiscard]] bool isCheckColumn(int col) const;
@@ -189,6 +192,7 @@ private:
     void showEditor();
     void applyEditTriggers();
     void hideEditor();
+    void closeOpenEditor();   // also an editor a window has hidden
 
     TqvStringGridModel* m_model;
     std::vector<TqvGridEditStyle> m_editStyles;

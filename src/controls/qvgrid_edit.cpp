@@ -193,12 +193,25 @@ QStringList TqvInplaceEditor::pickList() const
     return m_items ? m_items->stringList() : QStringList();
 }
 
+// The list opens at the cell's value, so Return keeps it; a value the list does not hold
+// leaves no item chosen, and Return then closes the list without a change.
 void TqvInplaceEditor::dropDown()
 {
     if (!m_completer || !fillPickList())
         return;
     m_completer->setCompletionPrefix(QString());
     m_completer->complete(rect());
+    QAbstractItemView* popup = m_completer->popup();
+    const auto find = [popup, this](Qt::MatchFlags how) {
+        const QModelIndexList found = popup->model()->match(popup->model()->index(0, 0), Qt::DisplayRole, text(), 1,
+                                                            how | Qt::MatchFixedString);
+        return found.isEmpty() ? QModelIndex() : found.front();
+    };
+    // Only the very text is chosen: a pick that changed the case would change the cell.
+    const QModelIndex same = find(Qt::MatchCaseSensitive);
+    popup->selectionModel()->setCurrentIndex(same, QItemSelectionModel::ClearAndSelect);
+    if (const QModelIndex near = same.isValid() ? same : find({}); near.isValid())
+        popup->scrollTo(near, QAbstractItemView::PositionAtCenter);
 }
 
 bool TqvInplaceEditor::isDroppedDown() const
@@ -271,6 +284,15 @@ void TqvStringGrid::showEditor()
 void TqvStringGrid::hideEditor()
 {
     if (!isEditorShowing())
+        return;
+    TqvInplaceEditor* editor = m_editor;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TqvStringGrid::closeOpenEditor()
+{
+    if (!m_editor || state() != QAbstractItemView::EditingState)
         return;
     TqvInplaceEditor* editor = m_editor;
     commitData(editor);
@@ -380,6 +402,11 @@ void TqvStringGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void TqvStringGrid::keyboardSearch(const QString& search)
+{
+    Q_UNUSED(search);
 }
 
 void TqvStringGrid::toggleCurrentCheck()

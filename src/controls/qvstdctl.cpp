@@ -1,5 +1,6 @@
 #include "controls/qvstdctl.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -270,6 +271,34 @@ void TqvComboBox::setCharCase(TEditCharCase c)
     setupEditor();
     if (lineEdit())
         lineEdit()->setText(lineEdit()->text());
+}
+
+void TqvComboBox::showPopup()
+{
+    QAbstractItemView* list = view();
+    // Ahead of the popup's own filter, which would leave a Return on no item unanswered.
+    list->removeEventFilter(this);
+    list->installEventFilter(this);
+    TqvTracked::showPopup();
+    if (!isEditable())
+        return;
+    const int same = findText(currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const QModelIndex at = same >= 0 ? model()->index(same, modelColumn(), rootModelIndex()) : QModelIndex();
+    list->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+    if (at.isValid())
+        list->scrollTo(at, QAbstractItemView::PositionAtCenter);
+}
+
+bool TqvComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !view()->currentIndex().isValid()) {
+            hidePopup();
+            return true;
+        }
+    }
+    return TqvTracked::eventFilter(watched, event);
 }
 
 TqvNav TqvComboBox::navigation(const QKeyEvent* e)

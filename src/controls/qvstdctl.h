@@ -158,8 +158,13 @@ public:
     TEditCharCase CharCase() const { return m_charCase; }
     void setCharCase(TEditCharCase c);
 
+    // The list opens at the box's text, which may be no item (typed, or kept over a refill
+    // of the list): Return then keeps the text, as Esc does.
+    void showPopup() override;
+
 protected:
     TqvNav navigation(const QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupEditor();

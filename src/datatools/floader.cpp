@@ -2,6 +2,7 @@
 // before a run and the options it keeps, and the connection box.
 #include "datatools/floader.h"
 
+#include "controls/qvcomctrls.h"
 #include "controls/qvimagelist.h"
 #include "controls/qvmemo.h"
 #include "core/qvsub.h"
@@ -127,7 +128,8 @@ void TfrmLoader::SetFileChooser(FileChooser chooser)
     fileChooser() = std::move(chooser);
 }
 
-TfrmLoader* TfrmLoader::ShowWindow(TfrmObject& AOwner, const QList<BulkLoadItem>& objects)
+TfrmLoader* TfrmLoader::ShowWindow(TfrmObject& AOwner, const QList<BulkLoadItem>& objects,
+                                   const std::optional<BulkLoadItem>& openAt)
 {
     if (AOwner.IsAzure()) {
         MsgBox(u"Azure SQL Database の接続ではBCPを使用できません。"_s, MB_ICONWARNING);
@@ -153,6 +155,8 @@ TfrmLoader* TfrmLoader::ShowWindow(TfrmObject& AOwner, const QList<BulkLoadItem>
     window->ShowChild();
     window->ListObjects();
     window->preselect(objects);
+    if (openAt)
+        window->openListsAt(*openAt);
     return window;
 }
 
@@ -295,6 +299,20 @@ void TfrmLoader::preselect(const QList<BulkLoadItem>& objects)
             }
         }
     }
+}
+
+// Thousands of objects over all databases: the lists open at the one the user had selected
+// (compared without regard to case, as the preselection does), which is made current but not
+// chosen.
+void TfrmLoader::openListsAt(const BulkLoadItem& object)
+{
+    const QString entry = bcpObjectEntry(BcpObject{object.database, object.schema, object.name});
+    if (const QList<QListWidgetItem*> found = lstAll->findItems(entry, Qt::MatchFixedString); !found.isEmpty()) {
+        lstAll->setCurrentItem(found.front(), QItemSelectionModel::NoUpdate);
+        lstAll->scrollToItem(found.front(), QAbstractItemView::PositionAtCenter);
+    }
+    const int inBox = cmbObject->findText(entry, Qt::MatchFixedString);
+    m_listStart = inBox >= 0 ? cmbObject->itemText(inBox) : QString();
 }
 
 void TfrmLoader::moveEntries(QListWidget* from, QListWidget* to, bool all)
@@ -615,11 +633,17 @@ void InstallLoaderWindow(TfrmMain& main)
 {
     main.SetWindowOpener(u"actAdminLoad"_s, [](QWidget* current) {
         TfrmObject* owner = dynamic_cast<TfrmObject*>(current);
+        // From the object list the window opens at the object selected there.
+        std::optional<BulkLoadItem> openAt;
+        if (const TqvListView* list = owner ? owner->lstObject() : nullptr; list && list->Selected() >= 0) {
+            const TqvListItem& item = list->item(list->Selected());
+            openAt = BulkLoadItemOf(item.subItems.value(0), item.subItems.value(1), item.caption);
+        }
         if (!owner)
             if (auto* form = dynamic_cast<TqvForm*>(current))
                 owner = form->OwnerForm();
         if (owner)
-            TfrmLoader::ShowWindow(*owner);
+            TfrmLoader::ShowWindow(*owner, {}, openAt);
     });
     TfrmObject::SetBulkLoadOpener([](TfrmObject& window, const QList<BulkLoadItem>& objects) {
         TfrmLoader::ShowWindow(window, objects);

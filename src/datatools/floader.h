@@ -8,6 +8,8 @@
 
 #include <QList>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,8 +29,10 @@ public:
     // The window of AOwner's connection with objects chosen for the unload (those the lists
     // hold; others are dropped). A window open for that connection comes forward instead.
     // An Azure SQL Database connection is refused with a message. Failures of the first
-    // listing reach the caller; the window stays open with what was read.
-    static TfrmLoader* ShowWindow(TfrmObject& AOwner, const QList<BulkLoadItem>& objects = {});
+    // listing reach the caller; the window stays open with what was read. The object lists
+    // open at `openAt` (the object the user had selected) when they hold it.
+    static TfrmLoader* ShowWindow(TfrmObject& AOwner, const QList<BulkLoadItem>& objects = {},
+                                  const std::optional<BulkLoadItem>& openAt = std::nullopt);
 
     explicit TfrmLoader(TfrmMain& main);
     ~TfrmLoader() override;
@@ -125,6 +129,7 @@ private:
     void showOptions();
     void storeOptions(bool load);
     void preselect(const QList<BulkLoadItem>& objects);
+    void openListsAt(const BulkLoadItem& object);
     void moveEntries(QListWidget* from, QListWidget* to, bool all);
     void applyProposal(const LoaderProposal& proposal);
     void pageChanged(int index);
@@ -141,6 +146,7 @@ private:
     ServerWindowConnections* m_connections = nullptr;
     bool m_shown = false;
     QString m_proposedDataFile;     // the data file a format file proposed last
+    QString m_listStart;            // the object box's entry its list opens at while it is empty
 };
 
 // Registers the window as the main window's "BCP(&O)" and the object list's "BCP(&L)".

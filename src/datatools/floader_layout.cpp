@@ -8,6 +8,7 @@
 #include "shell/fmain.h"
 #include "sqleditor/connboxes.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,6 +23,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +79,29 @@ QListWidget* objectList(QWidget* parent, const QString& name)
     list->setSortingEnabled(true);
     return list;
 }
+
+// The load page's object box: its list opens at the box's text, or, while the box is empty,
+// at the object the window was opened at. The text stays until an item is chosen.
+class ObjectBox final : public QComboBox {
+public:
+    ObjectBox(QWidget* parent, std::function<QString()> start) : QComboBox(parent), m_start(std::move(start)) {}
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        const QString typed = currentText();
+        const int at = findText(typed.isEmpty() ? m_start() : typed, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (typed.isEmpty() && at < 0)
+            return;
+        const QModelIndex ix = at >= 0 ? model()->index(at, modelColumn(), rootModelIndex()) : QModelIndex();
+        view()->selectionModel()->setCurrentIndex(ix, QItemSelectionModel::ClearAndSelect);
+        if (ix.isValid())
+            view()->scrollTo(ix, QAbstractItemView::PositionAtCenter);
+    }
+
+private:
+    std::function<QString()> m_start;
+};
 
 } // namespace
 
@@ -182,7 +208,7 @@ QWidget* TfrmLoader::createLoadPage()
             grid->addWidget(button, row, 4);
         ++row;
     };
-    cmbObject = new QComboBox(page);
+    cmbObject = new ObjectBox(page, [this] { return m_listStart; });
     cmbObject->setObjectName(u"cmbObject"_s);
     cmbObject->setEditable(true);
     cmbObject->setInsertPolicy(QComboBox::NoInsert);

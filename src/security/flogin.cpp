@@ -192,8 +192,9 @@ void TfrmLogin::connectControls()
         [this](int col, int row, QStringList& items) {
             if (col != kColSchema || !OwnerForm())
                 return;
-            RunUserAction([&] { OwnerForm()->GetUser(items, grdUser->Cells(kColDatabase, row), false); },
-                          u"一覧を取得できませんでした。"_s);
+            const QString database = grdUser->Cells(kColDatabase, row);
+            (void)TryRead([&] { OwnerForm()->GetUser(items, database, false); },
+                          u"データベース %1 のスキーマの一覧を読み込めませんでした。"_s.arg(database));
         },
         Qt::DirectConnection);
     pnlRight->installEventFilter(this);

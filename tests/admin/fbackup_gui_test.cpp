@@ -34,6 +34,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+
+#include <functional>
 
 namespace fbackup_gui_test {
 
@@ -309,6 +312,53 @@ TEST_F(BackupWindow, AFileAlreadyInAnotherRowIsRefused)
     EXPECT_EQ(w->grdOutput->RowCount(), 2);
     w->btnColInsertClick();
     EXPECT_EQ(column(*w->grdOutput, 0), (QStringList{u"C:\\bak\\Sales_2.bak"_s, u"C:\\bak\\Sales_3.bak"_s, QString()}));
+}
+
+// A destination typed into a row goes through the check of one chosen through the row's
+// button: a file another row names (blanks aside, as the statement sends it) is refused with
+// the same box, the row keeps its text, and a run started over it sends nothing.
+TEST_F(BackupWindow, ADestinationTypedAsAnotherRowsFileIsRefusedLikeAChosenOne)
+{
+    TfrmObject* owner = connect();
+    TfrmBackup* w = TfrmBackup::ShowWindow(*owner, u"Sales"_s);
+    const QStringList loaded = column(*w->grdOutput, 0);
+    ASSERT_EQ(loaded.size(), 3);
+    struct Road {
+        const char* why;
+        std::function<void(TqvInplaceEditor&)> store;
+    };
+    const Road roads[] = {
+        {"Return", [](TqvInplaceEditor& e) { QTest::keyClick(&e, Qt::Key_Return); }},
+        {"Down to the next row", [](TqvInplaceEditor& e) { QTest::keyClick(&e, Qt::Key_Down); }},
+        {"実行 with the editor open", [w](TqvInplaceEditor&) { w->btnExec->trigger(); }},
+    };
+    MsgBoxRecorder boxes;
+    for (const TqvGridEditorMode mode : {geAccess, geNormal}) {
+        w->grdOutput->setGridMode(mode);
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(road.why) + (mode == geAccess ? " (geAccess)" : " (geNormal)"));
+            boxes.clear();
+            TqvInplaceEditor* editor = openCellEditor(*w->grdOutput, 0, 0);
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, loaded[1] + u" "_s);
+            road.store(*editor);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(boxes.texts(), QStringList{u"同一ファイルを指定することはできません。"_s});
+            EXPECT_EQ(column(*w->grdOutput, 0), loaded);
+            EXPECT_TRUE(services.requests.empty());
+        }
+    }
+    // A file no other row names is taken as typed.
+    boxes.clear();
+    TqvInplaceEditor* editor = openCellEditor(*w->grdOutput, 0, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"C:\\bak\\Sales_4.bak"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(w->grdOutput->Cells(0, 0), u"C:\\bak\\Sales_4.bak"_s);
 }
 
 // The backup fixture with the statement of `id` refused by the server whatever its parameters.

@@ -273,6 +273,15 @@ TEST_F(JobGrids, TheStepsDatabaseListIsToldWhenRefusedAndPickedFrom)
     EXPECT_EQ(editor->text(), u"Sales"_s);
     EXPECT_FALSE(w->Modified());
 
+    // The list opens at the cell's value: Return keeps it.
+    clickDropButton();
+    editor = w->grdStep->InplaceEditor();
+    ASSERT_TRUE(editor->isDroppedDown());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+    EXPECT_FALSE(editor->isDroppedDown());
+    EXPECT_EQ(editor->text(), u"Sales"_s);
+    EXPECT_FALSE(w->Modified());
+
     clickDropButton();
     editor = w->grdStep->InplaceEditor();
     ASSERT_TRUE(editor->isDroppedDown());

@@ -277,6 +277,44 @@ TEST_F(GridV, PickListAndEllipsis)
     EXPECT_EQ(ds.state(), DataSet::State::Edit);
 }
 
+// The pick list opens at the cell's value, which Return keeps; a value the list lacks leaves
+// no item chosen, so Return changes nothing.
+TEST_F(GridV, APickListOpensAtTheCellsValue)
+{
+    openText(2, 2);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    const struct {
+        const char* why;
+        QStringList items;
+        QStringList chosen;   // at opening
+    } cases[] = {
+        {"the value in the list", {u"a"_s, u"r0c0"_s, u"z"_s}, {u"r0c0"_s}},
+        {"a value the list lacks", {u"a"_s, u"z"_s}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        grid.Columns()[0]->PickList() = c.items;
+        grid.SetSelectedIndex(0);
+        grid.SetEditorMode(true);
+        TDBGridInplaceEdit* editor = grid.InplaceEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->UpdateContents();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(editor->ListVisible());
+        QStringList chosen;
+        for (const QListWidgetItem* item : editor->PickList()->selectedItems())
+            chosen << item->text();
+        EXPECT_EQ(chosen, c.chosen);
+        QTest::keyClick(editor->PickList(), Qt::Key_Return);
+        EXPECT_FALSE(editor->ListVisible());
+        EXPECT_EQ(editor->text(), u"r0c0"_s);
+        EXPECT_EQ(ds.cellText(0, 0).toString(), u"r0c0"_s);
+    }
+}
+
 TEST_F(GridV, AHostRecoloursACellAndDrawsItAgain)
 {
     openText(3, 3);

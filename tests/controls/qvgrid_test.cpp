@@ -5,6 +5,7 @@
 #include "support/qvtest.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -54,6 +55,19 @@ protected:
         ASSERT_TRUE(grid.isEditorShowing());
         QTest::keyClicks(grid.InplaceEditor(), text);
         QTest::keyClick(grid.InplaceEditor(), Qt::Key(key));
+    }
+
+    // Editing follows the current cell by the window's rule, switched as the windows do it:
+    // once the grid has made the cell current.
+    void editableWhere(std::function<bool(int col, int row)> rule)
+    {
+        const auto apply = [this, rule] {
+            TqvGridOptions options = grid.Options();
+            options.setFlag(goEditing, rule(grid.Col(), grid.Row()));
+            grid.setOptions(options);
+        };
+        QObject::connect(grid.selectionModel(), &QItemSelectionModel::currentChanged, &grid, apply);
+        apply();
     }
 
     TqvStringGrid grid;
@@ -361,6 +375,114 @@ TEST_F(StringGridTest, APickListReadThatShowsABoxEndsOnlyTheEdit)
         EXPECT_FALSE(grid.isEditorShowing());
         EXPECT_EQ(grid.Cells(1, 1), road.cell);
     }
+}
+
+// The last row is the entry row: its type cell takes no editor while the row has no name.
+// Letters typed there go nowhere: no other row becomes current and no cell changes.
+TEST_F(StringGridTest, LettersTypedOnACellThatTakesNoEditorChangeNothing)
+{
+    grid.setColCount(2);
+    grid.setRowCount(4);
+    const QStringList names{u"id"_s, u"name"_s, QString()};
+    const QStringList types{u"int"_s, u"nvarchar"_s, QString()};
+    for (int r = 1; r <= 3; ++r) {
+        grid.setCells(0, r, names[r - 1]);
+        grid.setCells(1, r, types[r - 1]);
+    }
+    grid.SetEditStyles(1, gePickList);
+    QObject::connect(&grid, &TqvStringGrid::OnGetPickListitems, &grid, [](int, int, QStringList& items) {
+        items = {u"int"_s, u"nchar"_s, u"nvarchar"_s};
+    });
+    editableWhere([this](int col, int row) { return col != 1 || !grid.Cells(0, row).trimmed().isEmpty(); });
+    for (const TqvGridEditorMode mode : {geAccess, geNormal}) {
+        SCOPED_TRACE(mode == geAccess ? "geAccess" : "geNormal");
+        grid.setGridMode(mode);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCenter(1, 3));
+        ASSERT_EQ(grid.Row(), 3);
+        QTest::keyClicks(&grid, u"in"_s);
+        EXPECT_EQ(grid.Col(), 1);
+        EXPECT_EQ(grid.Row(), 3);
+        EXPECT_FALSE(grid.isEditorShowing());
+        EXPECT_EQ(grid.Cells(1, 1), u"int"_s);
+        EXPECT_EQ(grid.Cells(1, 2), u"nvarchar"_s);
+        EXPECT_EQ(grid.Cells(1, 3), QString());
+    }
+}
+
+// A pick list opens at the cell's value: Return and Esc both leave it; a value the list does
+// not hold (or holds in another case) is kept by Return too; only a moved choice changes it.
+TEST_F(StringGridTest, APickListOpensAtTheCellsValue)
+{
+    grid.setColCount(2);
+    grid.SetEditStyles(1, gePickList);
+    QObject::connect(&grid, &TqvStringGrid::OnGetPickListitems, &grid, [](int, int, QStringList& items) {
+        items = {u"bigint"_s, u"int"_s, u"nvarchar"_s, u"varchar"_s};
+    });
+    struct Case {
+        const char* why;
+        QString cell;
+        QList<int> keys;   // in the list once it is open
+        QString after;
+        QString current;   // the list's item at opening
+    };
+    const Case cases[] = {
+        {"Return keeps the value", u"nvarchar"_s, {Qt::Key_Return}, u"nvarchar"_s, u"nvarchar"_s},
+        {"Esc keeps the value", u"nvarchar"_s, {Qt::Key_Escape}, u"nvarchar"_s, u"nvarchar"_s},
+        {"a value in other case", u"NVARCHAR"_s, {Qt::Key_Return}, u"NVARCHAR"_s, QString()},
+        {"a value the list lacks", u"geometry"_s, {Qt::Key_Return}, u"geometry"_s, QString()},
+        {"a choice moved down", u"nvarchar"_s, {Qt::Key_Down, Qt::Key_Return}, u"varchar"_s, u"nvarchar"_s},
+    };
+    for (const TqvGridEditorMode mode : {geAccess, geNormal}) {
+        grid.setGridMode(mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.why) + (mode == geAccess ? " (geAccess)" : " (geNormal)"));
+            grid.setCells(1, 1, c.cell);
+            TqvInplaceEditor* editor = openCellEditor(grid, 1, 1);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(editor->isDroppedDown());
+            QAbstractItemView* list = editor->findChild<QCompleter*>()->popup();
+            EXPECT_EQ(list->currentIndex().data().toString(), c.current);
+            for (const int key : c.keys)
+                QTest::keyClick(list, Qt::Key(key));
+            EXPECT_FALSE(editor->isDroppedDown());
+            EXPECT_EQ(editor->text(), c.after);
+            editor->InputComplite();
+            EXPECT_EQ(grid.Cells(1, 1), c.after);
+        }
+    }
+}
+
+// Down from an editable cell across one that takes no editor: the next editable cell has
+// its editor again, and typing edits that cell; a mouse click across does the same.
+TEST_F(StringGridTest, MovingAcrossACellThatTakesNoEditorLeavesTheNextOneEditable)
+{
+    fill();
+    grid.setGridMode(geAccess);
+    editableWhere([](int, int row) { return row != 2; });
+    ASSERT_NE(openCellEditor(grid, 0, 1), nullptr);
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Down);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_FALSE(grid.isEditorShowing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(grid.Row(), 3);
+    ASSERT_TRUE(grid.isEditorShowing());
+    QTest::keyClicks(grid.InplaceEditor(), u"x"_s);
+    QTest::keyClick(grid.InplaceEditor(), Qt::Key_Up);
+    EXPECT_EQ(grid.Cells(0, 3), u"x"_s);
+    EXPECT_EQ(grid.Cells(0, 2), u"0-2"_s);
+    EXPECT_EQ(grid.Row(), 2);
+    EXPECT_FALSE(grid.isEditorShowing());
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCenter(1, 3));
+    ASSERT_TRUE(grid.isEditorShowing());
+    QTest::keyClicks(grid.InplaceEditor(), u"y"_s);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCenter(1, 2));
+    EXPECT_FALSE(grid.isEditorShowing());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
+    ASSERT_TRUE(grid.isEditorShowing());
+    EXPECT_EQ(grid.Cells(1, 3), u"y"_s);
+    EXPECT_EQ(grid.Cells(1, 2), u"1-2"_s);
 }
 
 TEST_F(StringGridTest, OneCellsDrawHookLeavesThePainterAsItFoundIt)

@@ -2,6 +2,7 @@
 
 #include "support/qvtest.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -291,6 +292,39 @@ TEST_F(FormTest, ComboBoxArrows)
     focus(combo);
     QTest::keyClick(combo, Qt::Key_Left);
     EXPECT_EQ(QApplication::focusWidget(), num);
+}
+
+// A list refilled under a typed text keeps the text but not the item it was on: the list
+// opens at the text, so Return and Esc leave it; a text the list lacks is kept by Return too.
+TEST_F(FormTest, ComboBoxListOpensAtItsText)
+{
+    struct Case {
+        const char* why;
+        QString text;
+        int key;
+        QString current;   // the list's item at opening
+    };
+    const Case cases[] = {
+        {"Return on the text's item", u"Sales"_s, Qt::Key_Return, u"Sales"_s},
+        {"Esc", u"Sales"_s, Qt::Key_Escape, u"Sales"_s},
+        {"a text the list lacks", u"Other"_s, Qt::Key_Return, QString()},
+        {"a text in another case", u"sales"_s, Qt::Key_Return, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        combo->clear();
+        combo->addItems({u"master"_s, u"model"_s, u"Sales"_s});
+        combo->setEditText(c.text);
+        ASSERT_EQ(combo->currentIndex(), 0);
+        focus(combo);
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_EQ(list->currentIndex().data().toString(), c.current);
+        QTest::keyClick(list, Qt::Key(c.key));
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(combo->currentText(), c.text);
+    }
 }
 
 TEST_F(FormTest, AutoSaveSavesWhenTheUserEnters)

@@ -20,6 +20,8 @@
 #include "support/objecttest.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -33,6 +35,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace floader_test {
@@ -434,6 +437,43 @@ TEST_F(LoaderWindow, TheObjectListsCommandPassesItsSelectionAndClosingTheConnect
     processPendingEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+// From the main window's command, with a table selected in the object list: both object
+// lists open at that table, which is neither chosen nor typed into the load's box.
+TEST_F(LoaderWindow, TheMenusCommandOpensTheListsAtTheTableSelectedInTheObjectList)
+{
+    InstallLoaderWindow(*main);
+    TfrmObject* list = connect();
+    list->lstObject()->clear();
+    list->lstObject()->setColumns({{u"a"_s}, {u"b"_s}, {u"c"_s}});
+    const int row = list->lstObject()->addItem(TqvListItem{u"Lines"_s, {u"Sales"_s, u"dbo"_s}, 45});
+    list->lstObject()->selectOnly(row);
+    main->Action(u"actAdminLoad"_s)->trigger();
+    ASSERT_EQ(loaderWindows(), 1);
+    TfrmLoader* w = nullptr;
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+        if (auto* found = qobject_cast<TfrmLoader*>(sub->widget()))
+            w = found;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lstSelect->count(), 0);
+    ASSERT_NE(w->lstAll->currentItem(), nullptr);
+    EXPECT_EQ(w->lstAll->currentItem()->text(), u"Sales.dbo.Lines"_s);
+    EXPECT_TRUE(w->lstAll->selectedItems().isEmpty());
+
+    EXPECT_EQ(w->cmbObject->currentText(), QString());
+    w->activateWindow();
+    w->cmbObject->setFocus();
+    QTest::keyClick(w->cmbObject, Qt::Key_Down, Qt::AltModifier);
+    QAbstractItemView* drop = w->cmbObject->view();
+    ASSERT_TRUE(drop->isVisible());
+    EXPECT_EQ(drop->currentIndex().data().toString(), u"Sales.dbo.Lines"_s);
+    QTest::keyClick(drop, Qt::Key_Escape);
+    EXPECT_EQ(w->cmbObject->currentText(), QString()) << "Esc chooses nothing";
+    QTest::keyClick(w->cmbObject, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(drop->isVisible());
+    QTest::keyClick(drop, Qt::Key_Return);
+    EXPECT_EQ(w->cmbObject->currentText(), u"Sales.dbo.Lines"_s);
 }
 
 TEST_F(LoaderWindow, TheListingLeavesTheSessionInItsDatabase)

@@ -240,7 +240,7 @@ private:
     void fitCommentColumn();
     void placeConstraintPanel();
     void sendTo(const TableCheckProblem& problem);
-    void fetchOnce(QStringList& cache, const std::function<void(QStringList&)>& fetch);
+    void fetchOnce(QStringList& cache, const QString& whatFailed, const std::function<void(QStringList&)>& fetch);
     void arrangeCommands();
     void connectConstraintList();
     void switchConstraint(bool enable);

@@ -4,6 +4,7 @@
 
 #include "controls/fmemo.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_error.h"
 #include "shell/fobject.h"
 
 #include <QAction>
@@ -80,13 +81,19 @@ void TfrmTable::grdColumnSelectCell(int col, int row)
         grdColumn->setOptions(options);
 }
 
-void TfrmTable::fetchOnce(QStringList& cache, const std::function<void(QStringList&)>& fetch)
+// A failed read is told under the list it could not read and ends the drop-down (the cell
+// keeps its text); the cache stays empty, so the next drop-down asks again.
+void TfrmTable::fetchOnce(QStringList& cache, const QString& whatFailed, const std::function<void(QStringList&)>& fetch)
 {
     if (!cache.isEmpty())
         return;
-    const WaitCursor wait;
     QStringList names;
-    fetch(names);   // a failure leaves the cache empty, so the next drop-down asks again
+    RunRead(
+        [&] {
+            const WaitCursor wait;
+            fetch(names);
+        },
+        whatFailed);
     cache = names;
 }
 
@@ -97,12 +104,14 @@ void TfrmTable::grdColumnGetPickListitems(int col, int row, QStringList& items)
     switch (col) {
     case tgType:
         if (owner)
-            fetchOnce(FDataType, [owner](QStringList& names) { owner->GetDataType(names, 45); });
+            fetchOnce(FDataType, u"型の一覧を読み込めませんでした。"_s,
+                      [owner](QStringList& names) { owner->GetDataType(names, 45); });
         items = FDataType;
         break;
     case tgCollation:
         if (owner)
-            fetchOnce(FCollType, [owner](QStringList& names) { owner->GetCollationType(names); });
+            fetchOnce(FCollType, u"照合順序の一覧を読み込めませんでした。"_s,
+                      [owner](QStringList& names) { owner->GetCollationType(names); });
         items = FCollType;
         break;
     case tgDefault:

@@ -21,7 +21,10 @@
 #include "shell/shell_sql.h"
 #include "support/cellbutton.h"
 #include "support/fixturejson.h"
+#include "support/msgboxrecorder.h"
 
+#include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -30,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 
 namespace ftable_test {
 
@@ -596,7 +600,11 @@ TEST_F(TableWindowTest, TypeNamesAreFetchedOnceAndAgainAfterAFailure)
     TfrmObject* owner = connect(Server::V13, {failingOnce});
     TfrmTable* w = openTable(owner, QString());
     QStringList items;
-    EXPECT_ANY_THROW(w->grdColumnGetPickListitems(tgType, 1, items));
+    {
+        MsgBoxRecorder boxes;
+        EXPECT_ANY_THROW(w->grdColumnGetPickListitems(tgType, 1, items));
+        EXPECT_EQ(boxes.texts(), QStringList{u"権限が不足している為、情報を表示する事が出来ません。\ndenied"_s});
+    }
     const size_t before = script->calls().size();
     w->grdColumnGetPickListitems(tgType, 1, items);
     EXPECT_EQ(items, (QStringList{u"datetime2"_s, u"int"_s, u"nvarchar"_s}));
@@ -608,6 +616,89 @@ TEST_F(TableWindowTest, TypeNamesAreFetchedOnceAndAgainAfterAFailure)
     EXPECT_EQ(items, QStringList{u"IDENTITY(1, 1)"_s});
     w->grdColumnGetPickListitems(tgMask, 1, items);
     EXPECT_EQ(items, (QStringList{u"default()"_s, u"random(1, 100)"_s}));
+}
+
+// The user's keys on the column grid of a new table with columns id int and email
+// nvarchar and the empty entry row.
+class TableColumnKeysTest : public TableWindowTest {
+protected:
+    TfrmTable* open(const QJsonArray& extra = {})
+    {
+        TfrmTable* w = openTable(connect(Server::V13, extra), QString());
+        typeRow(w, 1, {QString(), u"id"_s, u"int"_s});
+        typeRow(w, 2, {QString(), u"email"_s, u"nvarchar"_s, u"100"_s});
+        EXPECT_EQ(w->grdColumn->RowCount(), 4);
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w->window()));
+        w->grdColumn->setFocus();
+        return w;
+    }
+    QStringList types(TfrmTable* w) const
+    {
+        QStringList out;
+        for (int r = 1; r < w->grdColumn->RowCount(); ++r)
+            out << w->grdColumn->Cells(tgType, r);
+        return out;
+    }
+};
+
+TEST_F(TableColumnKeysTest, LettersTypedOnTheEntryRowsTypeCellChangeNoRow)
+{
+    TfrmTable* w = open();
+    TqvStringGrid* g = w->grdColumn;
+    const QModelIndex entry = g->model()->index(3 - g->FixedRows(), tgType - g->FixedCols());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(entry).center());
+    ASSERT_EQ(g->Row(), 3);
+    QTest::keyClicks(QApplication::focusWidget(), u"in"_s);
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->Col(), tgType);
+    EXPECT_EQ(types(w), (QStringList{u"int"_s, u"nvarchar"_s, QString()}));
+}
+
+TEST_F(TableColumnKeysTest, AltDownThenReturnKeepsTheType)
+{
+    TfrmTable* w = open();
+    TqvInplaceEditor* editor = openCellEditor(*w->grdColumn, tgType, 2);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(editor->isDroppedDown());
+    QTest::keyClick(editor->findChild<QCompleter*>()->popup(), Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Return);   // on to the next column, storing the cell
+    EXPECT_EQ(types(w), (QStringList{u"int"_s, u"nvarchar"_s, QString()}));
+}
+
+// A type list the server does not give: told as the list that was not read, with the
+// server's text, and the cell keeps its type; missing rights are named only for a
+// permission error.
+TEST_F(TableColumnKeysTest, ATypeListNotReadIsToldByNameAndLeavesTheCell)
+{
+    const QString denied = u"The SELECT permission was denied on the object 'systypes'."_s;
+    const QString missing = u"Invalid object name 'systypes'."_s;
+    const struct {
+        const char* why;
+        int number;
+        QString server;
+        QString told;
+    } cases[] = {
+        {"an error", 208, missing, u"型の一覧を読み込めませんでした。\n"_s + missing},
+        {"a permission error", 229, denied, u"権限が不足している為、情報を表示する事が出来ません。\n"_s + denied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QJsonObject failing = sqlEntry(u"select name from systypes order by name"_s);
+        failing.insert(u"error"_s,
+                       QJsonObject{{u"number"_s, c.number}, {u"state"_s, u"42000"_s}, {u"message"_s, c.server}});
+        TfrmTable* w = open({failing});
+        TqvInplaceEditor* editor = openCellEditor(*w->grdColumn, tgType, 2);
+        ASSERT_NE(editor, nullptr);
+        MsgBoxRecorder boxes;
+        QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.texts(), QStringList{c.told});
+        EXPECT_EQ(types(w), (QStringList{u"int"_s, u"nvarchar"_s, QString()}));
+        w->SetModified(false);
+        w->close();
+    }
 }
 
 TEST_F(TableWindowTest, CompilingANewTableSendsItsCreateScriptAllOrNothing)
