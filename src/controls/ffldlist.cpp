@@ -106,12 +106,13 @@ void TfrmFieldList::createLayout()
     m_pnlBottom = new QWidget(this);
     m_pnlBottom->setObjectName(u"pnlBottom"_s);
     m_pnlBottom->setFixedHeight(kFieldListBottomHeight);
-    m_btnExit = new QToolButton(m_pnlBottom);
-    m_btnExit->setObjectName(u"btnExit"_s);
-    m_btnExit->setText(u"閉じる(&X)"_s);
+    // 選択 stands left of 閉じる, and Tab reaches it first.
     m_btnSelect = new QToolButton(m_pnlBottom);
     m_btnSelect->setObjectName(u"btnSelect"_s);
     m_btnSelect->setText(u"選択(&S)"_s);
+    m_btnExit = new QToolButton(m_pnlBottom);
+    m_btnExit->setObjectName(u"btnExit"_s);
+    m_btnExit->setText(u"閉じる(&X)"_s);
     for (QToolButton* b : {m_btnExit, m_btnSelect})
         b->setGeometry(0, (kFieldListBottomHeight - kButtonHeight) / 2, kFieldListButtonWidth, kButtonHeight);
 

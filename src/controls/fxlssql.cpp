@@ -110,7 +110,6 @@ void TfrmXlsSQL::createLayout()
             *browse = new QToolButton(this);
             (*browse)->setObjectName(u"btn"_s + name);
             (*browse)->setText(u"..."_s);
-            (*browse)->setFocusPolicy(Qt::NoFocus);
             grid->addWidget(*browse, row, 2);
         }
     };
@@ -168,7 +167,7 @@ void TfrmXlsSQL::createLayout()
     layout->addLayout(buttons);
     setFixedSize(sizeHint());
 
-    QWidget* order[] = {txtSaveFile, txtSheet, txtFormFile, cmbColumn, txtRow,
+    QWidget* order[] = {txtSaveFile, btnSaveFile, txtSheet, txtFormFile, btnFormFile, cmbColumn, txtRow,
                         m_mode->button(0), m_mode->button(1), m_title->button(0), m_title->button(1),
                         m_title->button(2), chkRefresh, btnOk, btnCancel};
     for (size_t i = 1; i < std::size(order); ++i)

@@ -1,6 +1,7 @@
 #include "controls/hreplfm.h"
 
 #include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvsub_gui.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -28,6 +29,10 @@ TfrmEditReplace::TfrmEditReplace(QWidget* parent) : TfrmEditSearchBase(u"REPLACE
     int row = 0;
     for (QPushButton* b : {btnFindPrev, btnFindNext, btnReplace, btnAllReplace, btnCancel})
         m_grid->addWidget(b, row++, 2);
+    // The replacement box is made after the base's options and buttons, but is typed into
+    // right after the search text.
+    SetTabChain({cmbSearch, cmbReplace, chkMatchCase, chkWholeWord, chkIncludeCRLF, chkNotFindMsg, chkResearch,
+                 btnFindPrev, btnFindNext, btnReplace, btnAllReplace, btnCancel});
     connect(btnFindNext, &QPushButton::clicked, this, [this] { closeWith(sfrDown, sfrReplace | sfrReplaceAll); });
     connect(btnFindPrev, &QPushButton::clicked, this, [this] { closeWith(0, sfrReplace | sfrReplaceAll | sfrDown); });
     connect(btnReplace, &QPushButton::clicked, this, [this] { closeWith(sfrReplace, sfrReplaceAll); });

@@ -2,6 +2,7 @@
 
 #include "core/qvsub.h"
 #include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvsub_gui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -278,6 +279,9 @@ TfrmEditSearch::TfrmEditSearch(QWidget* parent) : TfrmEditSearchBase(u"SEARCH"_s
     m_grid->addWidget(btnFindNext, 0, 2);
     m_grid->addWidget(btnFindPrev, 1, 2);
     m_grid->addWidget(btnCancel, 2, 2);
+    // The buttons were made in the base before their places were known.
+    SetTabChain({cmbSearch, chkMatchCase, chkWholeWord, chkIncludeCRLF, chkNotFindMsg, chkResearch, btnFindNext,
+                 btnFindPrev, btnCancel});
     connect(btnFindNext, &QPushButton::clicked, this, [this] { closeWith(sfrDown, 0); });
     connect(btnFindPrev, &QPushButton::clicked, this, [this] { closeWith(0, sfrDown); });
 }

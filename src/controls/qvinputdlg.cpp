@@ -21,6 +21,7 @@ constexpr int kEditHeight = 20;
 // A fixed-size dialog laid out in dialog units of its font, with the prompt at the top and
 // OK and Cancel at the bottom.
 class InputForm final : public QDialog {
+    Q_OBJECT
 public:
     InputForm(const QString& caption, const QString& prompt)
         : QDialog(dialogParent())
@@ -179,3 +180,5 @@ bool InputCopyDatabases(const QString& caption, const QString& prompt, QString& 
     dest = edits[1]->text();
     return true;
 }
+
+#include "qvinputdlg.moc"

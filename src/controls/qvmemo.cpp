@@ -493,6 +493,12 @@ void TqvMemo::keyPressEvent(QKeyEvent* e)
     recordMacroKeyPress(*e);
     if (codeAssistKey(e))
         return;
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && !escapeHasWork()) {
+        // Nothing of the editor's own to cancel: Esc belongs to the window, so a dialog
+        // holding the editor closes as its Cancel does.
+        e->ignore();
+        return;
+    }
     if (e->key() == Qt::Key_Alt) {
         FKeyDownAltKey = true;
     } else if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && !(e->modifiers() & Qt::ControlModifier) &&
@@ -522,6 +528,14 @@ void TqvMemo::keyPressEvent(QKeyEvent* e)
     }
     QsciScintilla::keyPressEvent(e);
     codeAssistAfterKey(e);
+}
+
+bool TqvMemo::escapeHasWork()
+{
+    // The editor's own uses of Esc: a list or call tip to close, extra carets to drop, a
+    // keyboard selection mode to end.
+    return isListActive() || isCallTipActive() || SendScintilla(SCI_GETSELECTIONS) > 1
+           || SendScintilla(SCI_GETMOVEEXTENDSSELECTION) != 0;
 }
 
 void TqvMemo::keyReleaseEvent(QKeyEvent* e)

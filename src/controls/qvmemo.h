@@ -203,6 +203,7 @@ private:
 
     // The code-assist keys: F6, Ctrl+Space (true: taken), "." after it went in.
     bool codeAssistKey(QKeyEvent* e);
+    bool escapeHasWork();
     void codeAssistAfterKey(const QKeyEvent* e);
     void startCodeAssistWait();
     void codeAssistCaretMoved();

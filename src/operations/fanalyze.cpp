@@ -9,6 +9,8 @@
 #include "operations/fanalyze_build.h"
 #include "platform/db/dberror.h"
 #include "shell/fmain.h"
+
+#include <QKeyEvent>
 #include "shell/fobject.h"
 
 #include <QHBoxLayout>
@@ -128,6 +130,16 @@ void TfrmAnalyze::rdoPerClick()
 {
     if (rdoPer->isChecked())
         txtSample->setText(PercentSampleText(txtSample->text()));
+}
+
+bool TfrmAnalyze::FormKeyDown(QKeyEvent* event)
+{
+    // The window is a dialog to the user: Esc is its キャンセル.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnCancelClick();
+        return true;
+    }
+    return TqvForm::FormKeyDown(event);
 }
 
 void TfrmAnalyze::btnCancelClick()

@@ -41,6 +41,9 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
+protected:
+    bool FormKeyDown(QKeyEvent* event) override;
+
 private:
     void createLayout();
     void connectSignals();

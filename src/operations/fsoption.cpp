@@ -124,7 +124,6 @@ void TfrmScriptOption::createLayout()
     btnDialog = new QToolButton(grpOutput);
     btnDialog->setObjectName(u"btnDialog"_s);
     btnDialog->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    btnDialog->setFocusPolicy(Qt::NoFocus);
     chkSameName = check(u"chkSameName"_s, u"すでに同じファイルが存在する場合は上書きする"_s);
     chkSameName->setChecked(true);
 
@@ -204,7 +203,7 @@ void TfrmScriptOption::createLayout()
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    std::vector<QWidget*> order = {chkOneScript, chkDir, cmbNameTable, btnNameTable, txtDir, chkSameName};
+    std::vector<QWidget*> order = {chkOneScript, chkDir, cmbNameTable, btnNameTable, txtDir, btnDialog, chkSameName};
     for (QButtonGroup* group : {rdoDatabaseItems, rdoOwnerItems})
         for (QAbstractButton* b : group->buttons())
             order.push_back(b);

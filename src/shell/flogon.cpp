@@ -108,9 +108,10 @@ void TfrmLogon::createLayout()
     txtServer = edit(u"txtServer"_s);
     txtServer->setPlaceholderText(u"ホスト名、ホスト名,ポート または ホスト名\\インスタンス名"_s);
     cmbDataBase = edit(u"cmbDataBase"_s);
-    txtComment = edit(u"txtComment"_s);
+    // Made in the order the form shows them, which is the order Tab takes.
     cmbDriver = new QComboBox(this);
     cmbDriver->setObjectName(u"cmbDriver"_s);
+    txtComment = edit(u"txtComment"_s);
     chkSQLWindow = new QCheckBox(u"WINDOWS認証"_s, this);
     chkSQLWindow->setObjectName(u"chkSQLWindow"_s);
     chkSave = new QCheckBox(u"接続先リストに登録する"_s, this);

@@ -3,6 +3,7 @@
 #include "core/widgets/qvhhelp.h"
 #include "sqleditor/qvsqlbld.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -91,6 +92,13 @@ void TfrmSQLBldConnect::createLayout()
     auto* column = new QVBoxLayout(this);
     column->addLayout(tables);
     column->addLayout(buttons);
+    // The join conditions stand between the two columns and are chosen between them.
+    QWidget* previous = cmbColumn1;
+    for (QAbstractButton* radio : rdoConnectTypeGroup->buttons()) {
+        setTabOrder(previous, radio);
+        previous = radio;
+    }
+    setTabOrder(previous, cmbColumn2);
 }
 
 void TfrmSQLBldConnect::connectSignals()

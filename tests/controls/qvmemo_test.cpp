@@ -492,6 +492,27 @@ TEST_F(MemoTest, ReplaceAllContinuesAfterEachReplacementAndIsOneUndoStep)
     EXPECT_EQ(memo->text(), u"a a"_s);
 }
 
+TEST_F(MemoTest, ReplaceDialogTabsFromTheSearchTextToTheReplacement)
+{
+    // As a user fills the dialog: the search text, Tab, the replacement, すべて置換.
+    setText(u"a b a"_s);
+    QStringList path;
+    whenModal<TfrmEditReplace>([&path](TfrmEditReplace& dlg) {
+        dlg.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        QWidget* start = QApplication::focusWidget();
+        ASSERT_NE(start, nullptr);
+        QTest::keyClicks(start, u"a"_s);
+        QTest::keyClick(start, Qt::Key_Tab);
+        for (QWidget* w = QApplication::focusWidget(); w && w != &dlg; w = w->parentWidget())
+            path << w->objectName() + u":"_s + QString::fromLatin1(w->metaObject()->className());
+        QTest::keyClicks(QApplication::focusWidget(), u"x"_s);
+        QTest::mouseClick(dlg.btnAllReplace, Qt::LeftButton);
+    });
+    memo->ShowReplaceDialog();
+    EXPECT_EQ(memo->text(), u"x b x"_s) << "Tab reached: " << path.join(u" < "_s).toStdString();
+}
+
 TEST_F(MemoTest, ReplaceStepReplacesMatchesOnlyAndSelectsTheNext)
 {
     setText(u"foo a a"_s);

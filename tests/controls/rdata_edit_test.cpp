@@ -290,6 +290,28 @@ TEST_F(FrameEditTest, CtrlZeroAndTheTextDialogReachTheDatabaseOnlyWithTheToggleD
     EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"(null)"_s, u"two\r\nlines"_s}));
 }
 
+// Esc in the text dialog, typed where the user edits the text, closes it as キャンセル does:
+// the record is not touched.
+TEST_F(FrameEditTest, EscClosesTheTextDialogAndLeavesTheCell)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(2);
+    auto f = open(*db, u"select id, s from k"_s, true);
+    f->resize(400, 300);
+    f->show();
+    bool stillOpen = false;
+    clickCellButtonAnswering<TfrmMemo>(*f->grdData1, 1, 1, [&stillOpen](TfrmMemo& memo) {
+        QTest::keyClicks(memo.txtComment, u"not this"_s);
+        QTest::keyClick(memo.txtComment, Qt::Key_Escape);
+        stillOpen = memo.isVisible();
+        if (stillOpen)
+            memo.btnCancel->click();
+    });
+    EXPECT_FALSE(stillOpen) << "Esc closed the dialog";
+    EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(f->qryData.field(1).asString(), u"b"_s);
+}
+
 // The record-per-column grid's cells carry the same button: the field runs down, the
 // record across.
 TEST_F(FrameEditTest, TheRecordPerColumnGridsCellButtonOpensTheTextDialog)

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QThread>
 
 namespace rdata_excel_test {
@@ -648,6 +649,28 @@ TEST_F(ExcelExportTest, CommandThroughTheDialog)
     const QJsonObject book = readBack(file);
     EXPECT_EQ(book[u"sheets"_s].toArray(), QJsonArray{u"Result"_s});
     expectCells(book, u"Result"_s, {{"C5", u"name"_s, "str", nullptr}, {"C6", u"007"_s, "str", "@"}});
+}
+
+// The file boxes' "..." buttons are on the Tab road, right after their boxes.
+TEST_F(ExcelExportTest, TabReachesTheBrowseButtonsAfterTheirBoxes)
+{
+    Option.ExcelDialog = false;
+    TfraData& f = frame(kColumns, kRows);
+    QStringList reached;
+    whenModal<TfrmXlsSQL>([&reached](TfrmXlsSQL& dialog) {
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        for (TqvStrEdit* box : {dialog.txtSaveFile, dialog.txtFormFile}) {
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, Qt::Key_Tab);
+            reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        dialog.btnCancel->click();
+    });
+    f.btnExcelClick();
+    EXPECT_EQ(reached, (QStringList{u"btnSaveFile"_s, u"btnFormFile"_s, u"txtFormFile"_s}));
 }
 
 TEST_F(ExcelExportTest, CancelledDialogWritesNothing)

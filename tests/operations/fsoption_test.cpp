@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace fsoption_test {
 
@@ -324,6 +325,22 @@ TEST_F(ScriptOptionDialog, TheHandlersFollowTheirBoxes)
     global.Load();
     global.cmbNameTable->setEditText(u"T"_s);
     EXPECT_FALSE(global.btnNameTable->isEnabled()) << "no owner";
+}
+
+// The folder box's browse button is on the Tab road between the box and the next option.
+TEST_F(ScriptOptionDialog, TabReachesTheBrowseButtonAfterTheFolderBox)
+{
+    logOn();
+    QStringList reached;
+    run([&reached](TfrmScriptOption& f) {
+        f.txtDir->setFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab}) {
+            QTest::keyClick(f.focusWidget(), key);
+            reached << (f.focusWidget() ? f.focusWidget()->objectName() : QString());
+        }
+        f.btnCancel->click();
+    });
+    EXPECT_EQ(reached, (QStringList{u"btnDialog"_s, u"chkSameName"_s, u"btnDialog"_s}));
 }
 
 TEST_F(ScriptOptionDialog, SetupStoresTheEntryOpensTheWindowAndShowsItsChoice)

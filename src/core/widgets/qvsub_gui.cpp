@@ -38,3 +38,15 @@ void ExitActiveControl()
     if (auto* edit = qobject_cast<QLineEdit*>(focus))
         emit edit->editingFinished();
 }
+
+void SetTabChain(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (!w)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
