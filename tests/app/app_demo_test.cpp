@@ -10,12 +10,18 @@
 // Each command is listed by name on standard output.
 #include "agent/fjobhistory.h"
 #include "app/programwalk_test.h"
+#include "controls/qvcmdbar.h"
 #include "controls/rdata_export.h"
 #include "datatools/xlsdef_sql.h"
 #include "support/msgboxrecorder.h"
 
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 
 #include <iostream>
 
@@ -105,6 +111,10 @@ protected:
         const QSet<QMdiSubWindow*> before = windows();
         command();
         settle();
+        if (judgeOpened) {
+            for (QMdiSubWindow* sub : windows() - before)
+                judgeOpened(*sub);
+        }
         // Each page of a window the command opened for a demo object, as the user looks
         // through them. A new object's pages check the empty form instead (its source page
         // asks for the sizes first). A plan page sends the data page's own statement under
@@ -169,9 +179,84 @@ protected:
         ADD_FAILURE() << "the start list shows no table";
     }
 
+    // Called for each window a command opened, as it opened, before its pages are looked at.
+    std::function<void(QMdiSubWindow&)> judgeOpened;
+
 private:
     std::pair<QByteArray, QByteArray> m_saved;
 };
+
+// The width a list's columns take at their set widths; a column that fills what is left has
+// no width of its own and is not counted.
+int setColumnsWidth(const QHeaderView& header)
+{
+    int last = -1;
+    for (int i = 0; i < header.count(); ++i) {
+        if (!header.isSectionHidden(i) && (last < 0 || header.visualIndex(i) > header.visualIndex(last)))
+            last = i;
+    }
+    int width = 0;
+    for (int i = 0; i < header.count(); ++i) {
+        const bool stretched = header.sectionResizeMode(i) == QHeaderView::Stretch
+                            || (i == last && header.stretchLastSection());
+        if (!header.isSectionHidden(i) && !stretched)
+            width += header.sectionSize(i);
+    }
+    return width;
+}
+
+// The window as it opened, measured as shown: every command of its tool bars has its
+// button inside the window and none is put away behind a bar's extension button; a bar that
+// keeps one row is no wider than the window; its first list shows its columns at their set
+// widths, unless the window already fills the area.
+void expectOpenedWhole(QMdiSubWindow& sub)
+{
+    QWidget* form = sub.widget();
+    ASSERT_NE(form, nullptr);
+    SCOPED_TRACE(form->windowTitle().toStdString() + " opened at " + std::to_string(form->width()) + "x"
+                 + std::to_string(form->height()));
+    const QRect inside = form->rect();
+    const auto expectInside = [&](const QWidget* button, const QString& what) {
+        ASSERT_NE(button, nullptr) << what.toStdString();
+        EXPECT_TRUE(button->isVisible()) << what.toStdString() << " is shown";
+        const QRect at(button->mapTo(form, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(inside.contains(at)) << what.toStdString() << " lies inside the window";
+    };
+    for (const QToolBar* bar : form->findChildren<QToolBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction* action : bar->actions()) {
+            if (action->isVisible() && !action->isSeparator())
+                expectInside(bar->widgetForAction(action), bar->objectName() + u": "_s + action->text());
+        }
+        const auto* more = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+        EXPECT_FALSE(more && more->isVisible()) << bar->objectName().toStdString() << " puts commands away";
+        EXPECT_GE(form->width(), bar->sizeHint().width()) << bar->objectName().toStdString();
+    }
+    for (const TqvCommandBar* bar : form->findChildren<TqvCommandBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (const QToolButton* button : bar->buttons()) {
+            if (button->defaultAction() && button->defaultAction()->isVisible())
+                expectInside(button, bar->objectName() + u": "_s + button->text());
+        }
+        if (!bar->wrapable())
+            EXPECT_GE(form->width(), bar->sizeHint().width()) << bar->objectName().toStdString();
+    }
+    const QWidget* area = sub.mdiArea()->viewport();
+    if (sub.width() >= area->width())
+        return;
+    for (const QAbstractItemView* list : form->findChildren<QAbstractItemView*>()) {
+        const auto* tree = qobject_cast<const QTreeView*>(list);
+        const auto* table = qobject_cast<const QTableView*>(list);
+        const QHeaderView* header = tree ? tree->header() : table ? table->horizontalHeader() : nullptr;
+        if (!list->isVisible() || !header || !header->isVisible() || header->count() == 0)
+            continue;
+        EXPECT_GE(list->viewport()->width(), setColumnsWidth(*header))
+            << list->objectName().toStdString() << " shows its columns at their set widths";
+        return;
+    }
+}
 
 TEST_F(DemoWalk, EveryWindowOpensOnTheDemoSession)
 {
@@ -196,6 +281,16 @@ TEST_F(DemoWalk, EveryWindowOpensOnTheDemoSession)
     run(u"job list: history"_s, [this] { TfrmJobHistory::Create(*owner, demoObject(97)->name); });
     run(u"object list: refill"_s, [this] { owner->RefillList(); });
     run(u"object tree: rebuild"_s, [this] { owner->ShowTreeTold(); });
+}
+
+TEST_F(DemoWalk, EveryWindowOfTheMenusOpensWhole)
+{
+    // Fresh settings: no window has a stored size, so each opens at the size it chooses.
+    main->resize(1600, 1000);
+    settle();
+    ASSERT_EQ(main->size(), QSize(1600, 1000));
+    judgeOpened = [](QMdiSubWindow& sub) { expectOpenedWhole(sub); };
+    walkMainCommands();
 }
 
 } // namespace app_demo_test
