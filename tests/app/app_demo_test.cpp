@@ -11,6 +11,7 @@
 #include "agent/fjobhistory.h"
 #include "app/programwalk_test.h"
 #include "controls/qvcmdbar.h"
+#include "controls/qvimagelist.h"
 #include "controls/rdata_export.h"
 #include "datatools/xlsdef_sql.h"
 #include "support/msgboxrecorder.h"
@@ -24,6 +25,7 @@
 #include <QTreeView>
 
 #include <iostream>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -186,6 +188,9 @@ private:
     std::pair<QByteArray, QByteArray> m_saved;
 };
 
+// An index the windows never use: it shows the neutral picture.
+constexpr int kUnusedImage = 75;
+
 // The width a list's columns take at their set widths; a column that fills what is left has
 // no width of its own and is not counted.
 int setColumnsWidth(const QHeaderView& header)
@@ -281,6 +286,62 @@ TEST_F(DemoWalk, EveryWindowOpensOnTheDemoSession)
     run(u"job list: history"_s, [this] { TfrmJobHistory::Create(*owner, demoObject(97)->name); });
     run(u"object list: refill"_s, [this] { owner->RefillList(); });
     run(u"object tree: rebuild"_s, [this] { owner->ShowTreeTold(); });
+}
+
+// A picture that is there but shows nothing of its own: the neutral square of an index
+// without a picture.
+bool showsNeutralPicture(const QIcon& icon, const TfrmMain& main)
+{
+    const auto image = [](const QIcon& i) {
+        return i.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage shown = image(icon);
+    return shown == image(ObjectImages().icon(kUnusedImage)) || shown == image(main.imgButton().icon(kUnusedImage));
+}
+
+// Every command of a window's menus and tool bars that carries a picture shows one, and a
+// switch on a tool bar shows its picture and caption as the buttons beside it do.
+void expectPicturesShow(const QWidget& window, const TfrmMain& main)
+{
+    SCOPED_TRACE(window.windowTitle().toStdString());
+    for (const QAction* action : window.findChildren<QAction*>()) {
+        if (!action->icon().isNull())
+            EXPECT_FALSE(showsNeutralPicture(action->icon(), main))
+                << action->objectName().toStdString() << " " << action->text().toStdString() << " shows a blank picture";
+    }
+    for (const QToolBar* bar : window.findChildren<QToolBar*>()) {
+        std::optional<Qt::ToolButtonStyle> neighbours;
+        for (QAction* action : bar->actions()) {
+            const auto* button = qobject_cast<const QToolButton*>(bar->widgetForAction(action));
+            if (button && !action->isCheckable() && !action->icon().isNull())
+                neighbours = button->toolButtonStyle();
+        }
+        for (QAction* action : bar->actions()) {
+            const auto* button = qobject_cast<const QToolButton*>(bar->widgetForAction(action));
+            if (!button || !action->isCheckable())
+                continue;
+            SCOPED_TRACE(action->objectName().toStdString());
+            EXPECT_FALSE(action->icon().isNull()) << "a switch shows its picture";
+            EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonTextOnly);
+            if (neighbours)
+                EXPECT_EQ(button->toolButtonStyle(), *neighbours) << "a switch looks like the buttons beside it";
+        }
+    }
+}
+
+TEST_F(DemoWalk, EveryPictureOfTheMenusAndTheirWindowsShows)
+{
+    expectPicturesShow(*main, *main);
+    judgeOpened = [this](QMdiSubWindow& sub) {
+        expectPicturesShow(*sub.widget(), *main);
+        // The SQL window's builder shows only when its switch is down.
+        if (auto* build = sub.widget()->findChild<QAction*>(u"btnShowDesign"_s); build && build->isEnabled()) {
+            if (!build->isChecked())
+                build->trigger();
+            expectPicturesShow(*sub.widget(), *main);
+        }
+    };
+    walkMainCommands();
 }
 
 TEST_F(DemoWalk, EveryWindowOfTheMenusOpensWhole)
