@@ -11,7 +11,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStringListModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -198,7 +201,12 @@ void TqvInplaceEditor::dropDown()
     if (!m_completer || !fillPickList())
         return;
     m_completer->setCompletionPrefix(QString());
-    m_completer->complete(rect());
+    // The list drops at least as wide as its longest item, however narrow the column.
+    QAbstractItemView* list = m_completer->popup();
+    QRect under = rect();
+    under.setWidth(std::max(under.width(), list->sizeHintForColumn(0) + 2 * list->frameWidth()
+                                               + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list)));
+    m_completer->complete(under);
 }
 
 bool TqvInplaceEditor::isDroppedDown() const

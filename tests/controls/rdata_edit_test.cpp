@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -459,6 +460,19 @@ TEST_F(DateEditorTest, AFractionIsLeftOutOfThePickerAndKeptInThePickedValue)
     pick(*f, QDate(2025, 1, 2));
     EXPECT_EQ(stored(*f), QDateTime(QDate(2025, 1, 2), QTime(6, 7, 8, 123)));
     EXPECT_FALSE(f->dtpInputDate->isVisible());
+}
+
+// However narrow the column, the editor shows the whole date and time.
+TEST_F(DateEditorTest, TheEditorShowsTheWholeValueInANarrowColumn)
+{
+    auto f = frameOn(u"2026-12-16 06:07:08"_s);
+    f->grdData1->Columns()[0]->SetWidth(40);
+    clickDateButton(*f);
+    ASSERT_TRUE(f->dtpInputDate->isVisible());
+    const QLineEdit* text = f->dtpInputDate->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(u"2026"_s)) << text->text().toStdString();
+    EXPECT_GE(text->width() - 4, text->fontMetrics().horizontalAdvance(text->text())) << text->text().toStdString();
 }
 
 TEST_F(DateEditorTest, TwoDigitYearsDoNotMoveAPickedDateByACentury)
