@@ -28,7 +28,9 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 namespace rdata_edit_test {
 
@@ -473,6 +475,24 @@ TEST_F(DateEditorTest, TheEditorShowsTheWholeValueInANarrowColumn)
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->text().contains(u"2026"_s)) << text->text().toStdString();
     EXPECT_GE(text->width() - 4, text->fontMetrics().horizontalAdvance(text->text())) << text->text().toStdString();
+}
+
+// The calendar the editor drops names months and days in Japanese, as the program speaks.
+TEST_F(DateEditorTest, TheCalendarSpeaksJapanese)
+{
+    auto f = frameOn(u"2026-12-16 06:07:08"_s);
+    clickDateButton(*f);
+    ASSERT_TRUE(f->dtpInputDate->Dropped());
+    const QCalendarWidget* calendar = f->dtpInputDate->calendarWidget();
+    const auto* month = calendar->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s);
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), u"12月"_s);
+    const auto* days = calendar->findChild<QTableView*>(u"qt_calendar_calendarview"_s);
+    ASSERT_NE(days, nullptr);
+    QStringList header;
+    for (int column = 0; column < days->model()->columnCount(); ++column)
+        header << days->model()->index(0, column).data().toString();
+    EXPECT_TRUE(header.contains(u"月"_s) && header.contains(u"日"_s)) << header.join(u' ').toStdString();
 }
 
 TEST_F(DateEditorTest, TwoDigitYearsDoNotMoveAPickedDateByACentury)
