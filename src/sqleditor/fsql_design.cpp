@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -237,6 +239,19 @@ void TfraSQLBuild::ShowDesignPane(bool Visible)
     m_window.pnlBuild->setVisible(Visible);
     if (!Visible)
         return;
+    // Beside open result pages the editor's column takes four fifths of the height: the
+    // editor keeps its least height and the builder needs room for its diagram and several
+    // rows of its grid.
+    QList<int> rows = m_window.splResult->sizes();
+    const int total = std::accumulate(rows.begin(), rows.end(), 0);
+    const int wanted = total * 4 / 5;
+    if (rows.size() > 1 && rows[0] < wanted) {
+        const int below = total - rows[0];
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            rows[i] = int(qint64(rows[i]) * (total - wanted) / below);
+        rows[0] = total - std::accumulate(rows.begin() + 1, rows.end(), 0);
+        m_window.splResult->setSizes(rows);
+    }
     // The pane's height is known only once the column around it is laid out again.
     if (QLayout* column = m_window.pnlSQL->layout())
         column->activate();
