@@ -352,6 +352,12 @@ TEST_F(DemoWalk, EveryWindowOfTheMenusOpensWhole)
     ASSERT_EQ(main->size(), QSize(1600, 1000));
     judgeOpened = [](QMdiSubWindow& sub) { expectOpenedWhole(sub); };
     walkMainCommands();
+    walkObjectOpeners(
+        [](int code) {
+            const DemoObject* o = demoObject(code);
+            return o ? OpenTarget{o->schema, o->name} : OpenTarget{};
+        },
+        u"Sales"_s);
 }
 
 } // namespace app_demo_test
