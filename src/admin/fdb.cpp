@@ -251,6 +251,10 @@ QWidget* Tfrmdb::createGeneralPage()
     max->addWidget(rdoMaxLimit, 0, 0);
     max->addWidget(txtMaxsize, 0, 1);
     max->addWidget(rdoMaxUnlimited, 1, 0, 1, 2);
+    // The designed widths are too narrow for the captions at some fonts: the groups widen to
+    // what their captions and edits need.
+    for (QGroupBox* group : {rdgrpExt, rdgrpfileMax})
+        group->setMaximumWidth(std::max(group->maximumWidth(), group->sizeHint().width()));
     growth->addWidget(rdgrpExt, 1);
     growth->addWidget(rdgrpfileMax, 1);
     growth->addStretch();

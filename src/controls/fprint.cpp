@@ -3,6 +3,7 @@
 #include "controls/fpreview.h"
 #include "controls/qvprinter.h"
 #include "controls/qvstdctl.h"
+#include "controls/qvsub_editor.h"
 #include "controls/qvupdown.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvhhelp.h"
@@ -346,8 +347,12 @@ void TfrmPrint::LoadSettings()
     m_btnBottomMargin->setPosition(PrintOption.MMBottomMargin);
     m_btnLeftMargin->setPosition(PrintOption.MMLeftMargin);
     m_btnRightMargin->setPosition(PrintOption.MMRightMargin);
-    const QList<QListWidgetItem*> found = m_lstFontName->findItems(PrintOption.FontName, Qt::MatchExactly);
+    // A font this machine lacks shows as the installed one that prints in its place.
+    const QList<QListWidgetItem*> found =
+        m_lstFontName->findItems(ResolveFontFamily(PrintOption.FontName), Qt::MatchExactly);
     m_lstFontName->setCurrentItem(found.isEmpty() ? nullptr : found.first());
+    if (!found.isEmpty())
+        m_lstFontName->scrollToItem(found.first(), QAbstractItemView::PositionAtCenter);
     m_txtFontSize->setValueInt(PrintOption.FontSize);
 }
 
@@ -375,7 +380,7 @@ void TfrmPrint::SaveSettings()
     PrintOption.MMRightMargin = m_btnRightMargin->Position();
     // Without a chosen entry the font stays as it was rather than becoming an empty name.
     if (const QListWidgetItem* item = m_lstFontName->currentItem())
-        PrintOption.FontName = item->text();
+        PrintOption.FontName = PickedFontName(PrintOption.FontName, item->text());
     PrintOption.FontSize = m_txtFontSize->ValueInt();
 }
 

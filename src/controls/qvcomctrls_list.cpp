@@ -348,7 +348,9 @@ private:
     int m_column;
     bool m_descending;
     bool m_numeric;
-    QCollator m_collator;
+    // Rows sort as the desktop's locale orders texts: the program's Japanese default locale
+    // names days and months, and leaves the order of names as the desktop has it.
+    QCollator m_collator{QLocale::system()};
 };
 
 // A stable merge sort of `order` under a three-way comparison. The numeric comparison

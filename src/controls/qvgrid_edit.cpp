@@ -11,7 +11,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStringListModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -200,8 +203,12 @@ void TqvInplaceEditor::dropDown()
     if (!m_completer || !fillPickList())
         return;
     m_completer->setCompletionPrefix(QString());
-    m_completer->complete(rect());
+    // The list drops at least as wide as its longest item, however narrow the column.
     QAbstractItemView* popup = m_completer->popup();
+    QRect under = rect();
+    under.setWidth(std::max(under.width(), popup->sizeHintForColumn(0) + 2 * popup->frameWidth()
+                                               + popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, popup)));
+    m_completer->complete(under);
     const auto find = [popup, this](Qt::MatchFlags how) {
         const QModelIndexList found = popup->model()->match(popup->model()->index(0, 0), Qt::DisplayRole, text(), 1,
                                                             how | Qt::MatchFixedString);

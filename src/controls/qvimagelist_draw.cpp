@@ -845,6 +845,23 @@ Drawing toolPicture(int index)
             p.drawRect(QRectF(8.5, 6, 6, 4));
             p.drawRect(QRectF(8.5, 10.5, 6, 4));
         };
+    case 89:
+    case 112:
+        // An execution plan: operators joined into a tree; the trace's plan command adds a lens.
+        return [index](QPainter& p) {
+            p.setPen(QPen(kGrey, 1.2));
+            p.drawPolyline(QPolygonF({{4.5, 4}, {4.5, 12}, {9, 12}}));
+            p.drawLine(QPointF(4.5, 7.5), QPointF(9, 7.5));
+            p.setPen(outline(kOrange));
+            p.setBrush(kOrange);
+            p.drawEllipse(QRectF(1.5, 1.5, 6, 5));
+            p.setPen(outline(kBlue));
+            p.setBrush(kBlue);
+            p.drawRect(QRectF(9.5, 5.5, 5, 4));
+            p.drawRect(QRectF(9.5, 10.5, 5, 4));
+            if (index == 89)
+                badge(p, Badge::Play);
+        };
     case 96: return [](QPainter& p) { funnel(p); };
     case 98:
         return [](QPainter& p) {
@@ -888,6 +905,28 @@ Drawing toolPicture(int index)
             p.drawEllipse(QPointF(8.1, 7), 1.1, 1.1);
             p.drawEllipse(QPointF(12.4, 9.8), 1.1, 1.1);
             p.drawEllipse(QPointF(3.8, 12.2), 1.1, 1.1);
+        };
+    case 108: return [](QPainter& p) { disc(p, kRed); };
+    case 109:
+        return [](QPainter& p) {
+            p.setPen(outline(kNavy));
+            p.setBrush(kNavy);
+            p.drawRoundedRect(QRectF(3.5, 3.5, 9, 9), 1.5, 1.5);
+        };
+    case 110:
+        // The SQL builder: two tables joined by a line.
+        return [](QPainter& p) {
+            p.setPen(QPen(kOrange, 1.4));
+            p.drawLine(QPointF(5, 8), QPointF(11, 10));
+            p.save();
+            p.scale(0.55, 0.6);
+            grid(p, kBlue);
+            p.restore();
+            p.save();
+            p.translate(7, 6);
+            p.scale(0.55, 0.6);
+            grid(p, kGreen);
+            p.restore();
         };
     case 114:
         return [](QPainter& p) {

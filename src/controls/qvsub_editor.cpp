@@ -12,16 +12,30 @@
 #include <QPointer>
 #include <QTableWidget>
 
+#include <span>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QPointer<QMenu> s_popEditor;
 
-// The Japanese system font the stored defaults name, and the installed fonts that stand
-// in for it, best first.
+// The Japanese system fonts settings name, monospaced (the stored defaults) and
+// proportional, and the installed fonts that stand in for each kind, best first.
 const QString kJapaneseDefaults[] = {kDefaultFontName, u"MS Gothic"_s};
 const QString kCjkMonospace[] = {u"Noto Sans Mono CJK JP"_s, u"IPAGothic"_s};
+const QString kJapaneseProportional[] = {u"ＭＳ Ｐゴシック"_s, u"MS PGothic"_s, u"MS UI Gothic"_s, u"メイリオ"_s,
+                                         u"Meiryo"_s,        u"Meiryo UI"_s,  u"游ゴシック"_s,   u"Yu Gothic"_s};
+const QString kCjkProportional[] = {u"Noto Sans CJK JP"_s, u"IPAPGothic"_s};
+
+QString firstInstalled(std::span<const QString> families)
+{
+    for (const QString& family : families) {
+        if (QFontDatabase::hasFamily(family))
+            return family;
+    }
+    return QString();
+}
 
 bool validPointSize(int size)
 {
@@ -71,13 +85,17 @@ QString ResolveFontFamily(const QString& storedName)
 {
     if (!storedName.isEmpty() && QFontDatabase::hasFamily(storedName))
         return storedName;
-    if (std::ranges::find(kJapaneseDefaults, storedName) != std::end(kJapaneseDefaults)) {
-        for (const QString& family : kCjkMonospace) {
-            if (QFontDatabase::hasFamily(family))
-                return family;
-        }
-    }
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    QString standIn;
+    if (std::ranges::find(kJapaneseDefaults, storedName) != std::end(kJapaneseDefaults))
+        standIn = firstInstalled(kCjkMonospace);
+    else if (std::ranges::find(kJapaneseProportional, storedName) != std::end(kJapaneseProportional))
+        standIn = firstInstalled(kCjkProportional);
+    return standIn.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family() : standIn;
+}
+
+QString PickedFontName(const QString& storedName, const QString& picked)
+{
+    return picked == ResolveFontFamily(storedName) ? storedName : picked;
 }
 
 QFont EditorFont(const TqvMemoProp& prop)

@@ -35,9 +35,14 @@ public:
 };
 
 // The family a stored font name stands for here: the name itself when installed; the
-// Japanese system font of the settings' defaults as an installed monospace CJK font; any
-// other missing name as the system's fixed font.
+// Japanese system font of the settings' defaults as an installed monospace CJK font, a
+// Japanese proportional system font as an installed proportional one; any other missing
+// name as the system's fixed font.
 [[nodiscard]] QString ResolveFontFamily(const QString& storedName);
+// The name to store when a font list that showed storedName as ResolveFontFamily's family
+// ends at picked: the stored name while the family that stood in for it is kept, so the
+// setting still names its font on a machine that has it.
+[[nodiscard]] QString PickedFontName(const QString& storedName, const QString& picked);
 // Fixed-pitch fonts of the editors and of the data grids, with resolved families.
 [[nodiscard]] QFont EditorFont(const TqvMemoProp& prop);
 [[nodiscard]] QFont DataFont();

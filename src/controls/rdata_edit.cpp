@@ -254,6 +254,19 @@ void TDateTimePicker::DropDown()
     QCoreApplication::sendEvent(this, &release);
 }
 
+int TDateTimePicker::FullWidth() const
+{
+    int text = 0;
+    for (const QDateTime& at : {minimumDateTime(), maximumDateTime()})
+        text = std::max(text, fontMetrics().horizontalAdvance(QDateTimeEdit::textFromDateTime(at) + u' '));
+    // As the editor measures itself: the text, room for the caret, then the frame and button
+    // of a drop-down box.
+    QStyleOptionComboBox combo;
+    combo.initFrom(this);
+    combo.editable = true;
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &combo, QSize(text + 2, height()), this).width();
+}
+
 bool TDateTimePicker::Dropped() const
 {
     return m_popup && m_popup->isVisible();
@@ -502,6 +515,8 @@ void TfraData::showDateEditor(TqvDBGridV* grid, const Field& field)
         dtpInputDate->SetBlank(false);
         dtpInputDate->setDateTime(start);
     }
+    // A column narrower than the date widens the editor rather than cutting the year off.
+    dtpInputDate->resize(std::max(dtpInputDate->width(), dtpInputDate->FullWidth()), dtpInputDate->height());
     dtpInputDate->OnChange = [this] { dtpInputdateChange(); };
     dtpInputDate->setFocus();
     dtpInputDate->DropDown();

@@ -38,6 +38,9 @@ public:
     // Opens the calendar as a click on the arrow does.
     void DropDown();
     [[nodiscard]] bool Dropped() const;
+    // The width that shows a whole value in the display format, with the drop-down button,
+    // also while the editor is blank.
+    [[nodiscard]] int FullWidth() const;
 
     std::function<void()> OnChange;
     std::function<void()> OnCloseUp;

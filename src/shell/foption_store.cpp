@@ -4,6 +4,7 @@
 
 #include "controls/qvcomctrls.h"
 #include "controls/qvstdctl.h"
+#include "controls/qvsub_editor.h"
 #include "core/qvsub.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
@@ -52,11 +53,14 @@ void TfrmOption::ShowOptions()
 void TfrmOption::ShowFont(const FontChoice& font)
 {
     const QSignalBlocker quiet(font.list);
-    // A name that is not installed selects nothing; it stays the option unless one is picked.
-    const QList<QListWidgetItem*> found = font.list->findItems(Option.*font.name, Qt::MatchExactly);
+    // A name that is not installed shows as the installed font that stands in for it; the
+    // option keeps its name unless another font is picked.
+    const QList<QListWidgetItem*> found = font.list->findItems(ResolveFontFamily(Option.*font.name), Qt::MatchExactly);
     font.list->setCurrentRow(found.isEmpty() ? -1 : font.list->row(found.first()));
+    if (!found.isEmpty())
+        font.list->scrollToItem(found.first(), QAbstractItemView::PositionAtCenter);
     font.size->setValueInt(Option.*font.points);
-    setSampleFont(font.sample, Option.*font.name, Option.*font.points);
+    setSampleFont(font.sample, ResolveFontFamily(Option.*font.name), Option.*font.points);
 }
 
 // ---- control events --------------------------------------------------------------------
@@ -175,7 +179,7 @@ void TfrmOption::StoreOptions()
         b.store();
     for (const FontChoice& font : m_fonts) {
         if (const QListWidgetItem* item = font.list->currentItem(); item && item->isSelected())
-            Option.*font.name = item->text();
+            Option.*font.name = PickedFontName(Option.*font.name, item->text());
         Option.*font.points = font.size->ValueInt();
     }
     StoreFolders();

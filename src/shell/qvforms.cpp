@@ -1,5 +1,6 @@
 #include "shell/qvforms.h"
 
+#include "controls/qvcmdbar.h"
 #include "controls/qvmemo.h"
 #include "controls/qvstdctl.h"
 #include "controls/qvsub_editor.h"
@@ -11,17 +12,25 @@
 #include "shell/shell_sql.h"
 #include "shell/taskbutton.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +41,47 @@ TfrmObject* currentConnectionWindow(const TfrmMain& main)
     return qobject_cast<TfrmObject*>(main.CurrentForm());
 }
 
+// The width a list's columns take at their set widths: a column that fills what is left (a
+// stretched one) counts with its least width, as it has no width of its own.
+int columnsWidth(const QHeaderView& header)
+{
+    int lastShown = -1;
+    for (int i = header.count() - 1; i >= 0 && lastShown < 0; --i) {
+        if (!header.isSectionHidden(header.logicalIndex(i)))
+            lastShown = header.logicalIndex(i);
+    }
+    int width = 0;
+    for (int i = 0; i < header.count(); ++i) {
+        if (header.isSectionHidden(i))
+            continue;
+        const bool stretched = header.sectionResizeMode(i) == QHeaderView::Stretch
+                            || (header.stretchLastSection() && i == lastShown);
+        width += stretched ? header.minimumSectionSize() : header.sectionSize(i);
+    }
+    return width;
+}
+
+// The width the list needs to show its columns whole: with its frame, its row header and a
+// vertical scroll bar (rows that arrive later bring one).
+int listWidthNeeded(const QAbstractItemView& list)
+{
+    const QHeaderView* header = nullptr;
+    int rowHeader = 0;
+    if (const auto* tree = qobject_cast<const QTreeView*>(&list)) {
+        header = tree->header();
+    } else if (const auto* table = qobject_cast<const QTableView*>(&list)) {
+        header = table->horizontalHeader();
+        if (table->verticalHeader()->isVisible())
+            rowHeader = table->verticalHeader()->width();
+    }
+    if (!header || !header->isVisible() || header->count() == 0)
+        return 0;
+    const int scrollBar = list.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                            ? 0
+                            : list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    return columnsWidth(*header) + rowHeader + scrollBar + 2 * list.frameWidth();
+}
+
 bool isPageKey(const QKeyEvent* key)
 {
     return (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)
@@ -39,6 +89,24 @@ bool isPageKey(const QKeyEvent* key)
 }
 
 } // namespace
+
+int WidthShortfall(const QWidget& form)
+{
+    int shortfall = 0;
+    for (const QToolBar* bar : form.findChildren<QToolBar*>()) {
+        if (bar->isVisible())
+            shortfall = std::max(shortfall, bar->sizeHint().width() - bar->width());
+    }
+    for (const TqvCommandBar* bar : form.findChildren<TqvCommandBar*>()) {
+        if (bar->isVisible() && !bar->wrapable())
+            shortfall = std::max(shortfall, bar->sizeHint().width() - bar->width());
+    }
+    for (const QAbstractItemView* list : form.findChildren<QAbstractItemView*>()) {
+        if (list->isVisible())
+            shortfall = std::max(shortfall, listWidthNeeded(*list) - list->width());
+    }
+    return shortfall;
+}
 
 TqvForm::TqvForm(TfrmObject& AOwner) : TqvForm(AOwner.mainForm(), &AOwner) {}
 
@@ -70,6 +138,7 @@ void TqvForm::FormCreate()
     if (m_created)
         return;
     m_created = true;
+    const QSize designed = size();
     for (QWidget* child : findChildren<QWidget*>()) {
         if (auto* memo = qobject_cast<TqvMemo*>(child))
             ApplyOptionFont(memo);
@@ -79,6 +148,7 @@ void TqvForm::FormCreate()
             FPageControl = pages;
     }
     LoadWindowSize();
+    m_sizeStored = size() != designed;
 }
 
 QMdiSubWindow* TqvForm::subWindow() const
@@ -94,7 +164,9 @@ QTabWidget* TqvForm::PageControl() const
 void TqvForm::ShowChild()
 {
     FormCreate();
-    if (!m_sub) {
+    const bool entering = !m_sub;
+    if (entering) {
+        m_openSize = size();
         QMdiArea* area = m_main.mdiArea();
         m_sub = area->addSubWindow(this);
         m_sub->setWindowIcon(windowIcon());
@@ -104,6 +176,37 @@ void TqvForm::ShowChild()
         });
     }
     m_main.ShowChildWindow(m_sub);
+    if (entering)
+        fitOpeningSize();
+}
+
+void TqvForm::fitOpeningSize()
+{
+    // Shown, so the layouts have placed every control and the frame's borders are known.
+    if (!m_sub || m_sub->isMaximized() || m_sub->isMinimized())
+        return;
+    // An area not shown yet has no size of its own to bound the window by.
+    const QMdiArea* area = m_sub->mdiArea();
+    const QSize room = area->isVisible() ? area->viewport()->size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize frame = m_sub->size() - size();
+    QSize client = m_openSize;
+    const auto apply = [&] { m_sub->resize((client + frame).boundedTo(room).expandedTo(m_sub->minimumSizeHint())); };
+    apply();
+    // Widening one control can leave another short (panes share the width): measured
+    // again until all fit or the area is full.
+    for (int pass = 0; !m_sizeStored && pass < 4 && m_sub->width() < room.width(); ++pass) {
+        const int more = WidthShortfall(*this);
+        if (more <= 0)
+            break;
+        client.rwidth() = width() + more;
+        apply();
+    }
+    // Placed before it grew: moved back inside the area where it now reaches past it.
+    QRect placed = m_sub->geometry();
+    placed.moveRight(std::min(placed.right(), room.width() - 1));
+    placed.moveBottom(std::min(placed.bottom(), room.height() - 1));
+    placed.moveTopLeft(QPoint(std::max(0, placed.left()), std::max(0, placed.top())));
+    m_sub->move(placed.topLeft());
 }
 
 // ---- owner and queries -------------------------------------------------------------------

@@ -39,6 +39,9 @@ public:
     QMdiSubWindow* subWindow() const;
     // Enters the window into the main window's area (once; closing it frees it), then
     // shows and activates it. FormCreate runs first when the descendant has not called it.
+    // Entered, the window takes its stored size; without one, its designed size widened until
+    // its tool bars show every button and its lists every column at its set width, as far
+    // as the area allows.
     void ShowChild();
 
     TfrmObject* OwnerForm() const override { return FOwnerForm; }
@@ -121,6 +124,7 @@ private:
     void bindQuery(Query& query) const;
     void unregisterHolder(QObject* holder);
     bool selectAdjacentPage(int step);
+    void fitOpeningSize();
 
     struct RegisteredQuery {
         Query* query;
@@ -139,7 +143,14 @@ private:
     QPointer<QMdiSubWindow> m_sub;
     std::vector<RegisteredQuery> m_queries;
     bool m_created = false;
+    QSize m_openSize;           // the client size FormCreate left: designed or stored
+    bool m_sizeStored = false;  // LoadWindowSize changed the designed size
 };
+
+// How much wider form must be for its tool bars to show every button in one row (a bar
+// that wraps shows them all at any width) and its lists every column at its set width
+// beside a vertical scroll bar; 0 when all fit. Only what shows is measured.
+[[nodiscard]] int WidthShortfall(const QWidget& form);
 
 // A top-level modal window (one built with Qt::Dialog or Qt::Window flags, freeing itself on
 // close): shown centred on its screen and activated; returns once the window is gone.

@@ -171,6 +171,8 @@ void TfrmSQL::createToolBar()
     tolOption = new QToolBar(tolCmd);
     tolOption->setObjectName(u"tolOption"_s);
     tolOption->setIconSize(QSize(16, 16));
+    // Each of these buttons shows its picture and its caption, the builder and plan switches too.
+    tolOption->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     for (QAction* a : {actOpen, actSave, actHideResult, btnShowDesign, btnExplan})
         tolOption->addAction(a);
     tolCmd->addWidget(tolOption);

@@ -5,6 +5,7 @@
 #include "core/qvsub_text.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/dsqlserver.h"
+#include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/fobject_drag.h"
 #include "sqleditor/fsql.h"
@@ -26,6 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -116,22 +119,26 @@ void TfraSQLBuild::createLayout()
     pnlColumn->setObjectName(u"pnlColumn"_s);
     tolDesign = new QToolBar(pnlColumn);
     tolDesign->setObjectName(u"tolDesign"_s);
-    tolDesign->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tolDesign->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tolDesign->setIconSize(QSize(16, 16));
+    const TqvImageList& images = m_window.mainForm().imgButton();
     btnSQLType = new QToolButton(tolDesign);
     btnSQLType->setObjectName(u"btnSQLType"_s);
     btnSQLType->setText(u"SQLタイプ選択"_s);
     btnSQLType->setToolTip(u"SQLタイプ選択"_s);
+    btnSQLType->setIcon(images.icon(10));
+    btnSQLType->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tolDesign->addWidget(btnSQLType);
     tolDesign->addSeparator();
-    const auto button = [this](const QString& name, const QString& caption) {
-        QAction* a = tolDesign->addAction(caption);
+    const auto button = [this, &images](const QString& name, const QString& caption, int image) {
+        QAction* a = tolDesign->addAction(images.icon(image), caption);
         a->setObjectName(name);
         return a;
     };
-    btnInsColumn = button(u"btnInsColumn"_s, u"列の追加"_s);
-    btnDelColumn = button(u"btnDelColumn"_s, u"列の削除"_s);
-    btnUpColumn = button(u"btnUpColumn"_s, u"上に移動"_s);
-    btnDownColumn = button(u"btnDownColumn"_s, u"下に移動"_s);
+    btnInsColumn = button(u"btnInsColumn"_s, u"列の追加"_s, 39);
+    btnDelColumn = button(u"btnDelColumn"_s, u"列の削除"_s, 40);
+    btnUpColumn = button(u"btnUpColumn"_s, u"上に移動"_s, 35);
+    btnDownColumn = button(u"btnDownColumn"_s, u"下に移動"_s, 36);
     createGrid();
     auto* columnBox = new QVBoxLayout(pnlColumn);
     columnBox->setContentsMargins(0, 0, 0, 0);
@@ -232,6 +239,19 @@ void TfraSQLBuild::ShowDesignPane(bool Visible)
     m_window.pnlBuild->setVisible(Visible);
     if (!Visible)
         return;
+    // Beside open result pages the editor's column takes four fifths of the height: the
+    // editor keeps its least height and the builder needs room for its diagram and several
+    // rows of its grid.
+    QList<int> rows = m_window.splResult->sizes();
+    const int total = std::accumulate(rows.begin(), rows.end(), 0);
+    const int wanted = total * 4 / 5;
+    if (rows.size() > 1 && rows[0] < wanted) {
+        const int below = total - rows[0];
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            rows[i] = int(qint64(rows[i]) * (total - wanted) / below);
+        rows[0] = total - std::accumulate(rows.begin() + 1, rows.end(), 0);
+        m_window.splResult->setSizes(rows);
+    }
     // The pane's height is known only once the column around it is laid out again.
     if (QLayout* column = m_window.pnlSQL->layout())
         column->activate();

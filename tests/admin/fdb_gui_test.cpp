@@ -334,6 +334,18 @@ TEST_F(DatabaseWindow, OnAzureThePermissionsShowOnlyInTheConnectionsDatabase)
     EXPECT_TRUE(here->pagObject->isTabVisible(here->pagObject->indexOf(here->tabGrant)));
 }
 
+TEST_F(DatabaseWindow, TheGrowthPanelShowsItsCaptionsWhole)
+{
+    TfrmObject* owner = connectV13();
+    Tfrmdb* w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    ASSERT_TRUE(w->pnlAutoExt->isVisible());
+    for (QRadioButton* choice : {w->rdoExtPercent, w->rdoExtMB, w->rdoMaxLimit, w->rdoMaxUnlimited}) {
+        SCOPED_TRACE(choice->text().toStdString());
+        EXPECT_GE(choice->width(), choice->sizeHint().width());
+        EXPECT_TRUE(choice->parentWidget()->rect().contains(choice->geometry()));
+    }
+}
+
 TEST_F(DatabaseWindow, ThePanelFollowsTheRowAndABadSizeStopsTheCompile)
 {
     TfrmObject* owner = connectV13();

@@ -12,6 +12,8 @@
 #include "app/programwalk_test.h"
 #include "controls/qvgrid.h"
 #include "controls/qvstdctl.h"
+#include "controls/qvcmdbar.h"
+#include "controls/qvimagelist.h"
 #include "controls/rdata_export.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
@@ -26,13 +28,19 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 
 #include <iostream>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +128,10 @@ protected:
         const QSet<QMdiSubWindow*> before = windows();
         command();
         settle();
+        if (judgeOpened) {
+            for (QMdiSubWindow* sub : windows() - before)
+                judgeOpened(*sub);
+        }
         // Each page of a window the command opened for a demo object, as the user looks
         // through them. A new object's pages check the empty form instead (its source page
         // asks for the sizes first). A plan page sends the data page's own statement under
@@ -184,9 +196,87 @@ protected:
         ADD_FAILURE() << "the start list shows no table";
     }
 
+    // Called for each window a command opened, as it opened, before its pages are looked at.
+    std::function<void(QMdiSubWindow&)> judgeOpened;
+
 private:
     std::pair<QByteArray, QByteArray> m_saved;
 };
+
+// An index the windows never use: it shows the neutral picture.
+constexpr int kUnusedImage = 75;
+
+// The width a list's columns take at their set widths; a column that fills what is left has
+// no width of its own and is not counted.
+int setColumnsWidth(const QHeaderView& header)
+{
+    int last = -1;
+    for (int i = 0; i < header.count(); ++i) {
+        if (!header.isSectionHidden(i) && (last < 0 || header.visualIndex(i) > header.visualIndex(last)))
+            last = i;
+    }
+    int width = 0;
+    for (int i = 0; i < header.count(); ++i) {
+        const bool stretched = header.sectionResizeMode(i) == QHeaderView::Stretch
+                            || (i == last && header.stretchLastSection());
+        if (!header.isSectionHidden(i) && !stretched)
+            width += header.sectionSize(i);
+    }
+    return width;
+}
+
+// The window as it opened, measured as shown: every command of its tool bars has its
+// button inside the window and none is put away behind a bar's extension button; a bar that
+// keeps one row is no wider than the window; its first list shows its columns at their set
+// widths, unless the window already fills the area.
+void expectOpenedWhole(QMdiSubWindow& sub)
+{
+    QWidget* form = sub.widget();
+    ASSERT_NE(form, nullptr);
+    SCOPED_TRACE(form->windowTitle().toStdString() + " opened at " + std::to_string(form->width()) + "x"
+                 + std::to_string(form->height()));
+    const QRect inside = form->rect();
+    const auto expectInside = [&](const QWidget* button, const QString& what) {
+        ASSERT_NE(button, nullptr) << what.toStdString();
+        EXPECT_TRUE(button->isVisible()) << what.toStdString() << " is shown";
+        const QRect at(button->mapTo(form, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(inside.contains(at)) << what.toStdString() << " lies inside the window";
+    };
+    for (const QToolBar* bar : form->findChildren<QToolBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction* action : bar->actions()) {
+            if (action->isVisible() && !action->isSeparator())
+                expectInside(bar->widgetForAction(action), bar->objectName() + u": "_s + action->text());
+        }
+        const auto* more = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+        EXPECT_FALSE(more && more->isVisible()) << bar->objectName().toStdString() << " puts commands away";
+        EXPECT_GE(form->width(), bar->sizeHint().width()) << bar->objectName().toStdString();
+    }
+    for (const TqvCommandBar* bar : form->findChildren<TqvCommandBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (const QToolButton* button : bar->buttons()) {
+            if (button->defaultAction() && button->defaultAction()->isVisible())
+                expectInside(button, bar->objectName() + u": "_s + button->text());
+        }
+        if (!bar->wrapable())
+            EXPECT_GE(form->width(), bar->sizeHint().width()) << bar->objectName().toStdString();
+    }
+    const QWidget* area = sub.mdiArea()->viewport();
+    if (sub.width() >= area->width())
+        return;
+    for (const QAbstractItemView* list : form->findChildren<QAbstractItemView*>()) {
+        const auto* tree = qobject_cast<const QTreeView*>(list);
+        const auto* table = qobject_cast<const QTableView*>(list);
+        const QHeaderView* header = tree ? tree->header() : table ? table->horizontalHeader() : nullptr;
+        if (!list->isVisible() || !header || !header->isVisible() || header->count() == 0)
+            continue;
+        EXPECT_GE(list->viewport()->width(), setColumnsWidth(*header))
+            << list->objectName().toStdString() << " shows its columns at their set widths";
+        return;
+    }
+}
 
 TEST_F(DemoWalk, EveryWindowOpensOnTheDemoSession)
 {
@@ -368,6 +458,47 @@ TEST_F(DemoLists, EveryPickListOfADemoObjectsWindowDropsDown)
     }
 }
 
+// A picture that is there but shows nothing of its own: the neutral square of an index
+// without a picture.
+bool showsNeutralPicture(const QIcon& icon, const TfrmMain& main)
+{
+    const auto image = [](const QIcon& i) {
+        return i.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage shown = image(icon);
+    return shown == image(ObjectImages().icon(kUnusedImage)) || shown == image(main.imgButton().icon(kUnusedImage));
+}
+
+// Every command of a window's menus and tool bars that carries a picture shows one, and a
+// switch on a tool bar shows its picture and caption as the buttons beside it do.
+void expectPicturesShow(const QWidget& window, const TfrmMain& main)
+{
+    SCOPED_TRACE(window.windowTitle().toStdString());
+    for (const QAction* action : window.findChildren<QAction*>()) {
+        if (!action->icon().isNull())
+            EXPECT_FALSE(showsNeutralPicture(action->icon(), main))
+                << action->objectName().toStdString() << " " << action->text().toStdString() << " shows a blank picture";
+    }
+    for (const QToolBar* bar : window.findChildren<QToolBar*>()) {
+        std::optional<Qt::ToolButtonStyle> neighbours;
+        for (QAction* action : bar->actions()) {
+            const auto* button = qobject_cast<const QToolButton*>(bar->widgetForAction(action));
+            if (button && !action->isCheckable() && !action->icon().isNull())
+                neighbours = button->toolButtonStyle();
+        }
+        for (QAction* action : bar->actions()) {
+            const auto* button = qobject_cast<const QToolButton*>(bar->widgetForAction(action));
+            if (!button || !action->isCheckable())
+                continue;
+            SCOPED_TRACE(action->objectName().toStdString());
+            EXPECT_FALSE(action->icon().isNull()) << "a switch shows its picture";
+            EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonTextOnly);
+            if (neighbours)
+                EXPECT_EQ(button->toolButtonStyle(), *neighbours) << "a switch looks like the buttons beside it";
+        }
+    }
+}
+
 TEST_F(DemoLists, TheGeneratorOpensOnEveryTable)
 {
     for (const QString& table : {u"Customers"_s, u"Orders"_s, u"Products"_s}) {
@@ -453,6 +584,37 @@ TEST_F(DemoLists, ANewLoginTheDemoCannotCreateStopsTheRunWithoutItsPassword)
     EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
     EXPECT_TRUE(main->isEnabled());
     w->SetModified(false);
+}
+
+TEST_F(DemoWalk, EveryPictureOfTheMenusAndTheirWindowsShows)
+{
+    expectPicturesShow(*main, *main);
+    judgeOpened = [this](QMdiSubWindow& sub) {
+        expectPicturesShow(*sub.widget(), *main);
+        // The SQL window's builder shows only when its switch is down.
+        if (auto* build = sub.widget()->findChild<QAction*>(u"btnShowDesign"_s); build && build->isEnabled()) {
+            if (!build->isChecked())
+                build->trigger();
+            expectPicturesShow(*sub.widget(), *main);
+        }
+    };
+    walkMainCommands();
+}
+
+TEST_F(DemoWalk, EveryWindowOfTheMenusOpensWhole)
+{
+    // Fresh settings: no window has a stored size, so each opens at the size it chooses.
+    main->resize(1600, 1000);
+    settle();
+    ASSERT_EQ(main->size(), QSize(1600, 1000));
+    judgeOpened = [](QMdiSubWindow& sub) { expectOpenedWhole(sub); };
+    walkMainCommands();
+    walkObjectOpeners(
+        [](int code) {
+            const DemoObject* o = demoObject(code);
+            return o ? OpenTarget{o->schema, o->name} : OpenTarget{};
+        },
+        u"Sales"_s);
 }
 
 } // namespace app_demo_test

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QProcess>
@@ -296,6 +297,42 @@ TEST_F(PrintDialogTest, PrintingAppliesTheSettingsRecordsAndPrintsCopies)
         bodies << lines(page).value(1);
     EXPECT_EQ(bodies, (QStringList{u"two"_s, u"three"_s, u"two"_s, u"three"_s, u"two"_s, u"three"_s}));
     EXPECT_EQ(pdfTitle(pdfPath()), u"QVL3 - db.dbo.T"_s);
+}
+
+TEST_F(PrintDialogTest, AMissingFontShowsAsTheFontInItsPlaceAndKeepsItsNameUnlessAnotherIsPicked)
+{
+    // The stored default names a Windows font this machine lacks; the Japanese monospaced font
+    // installed with the program prints in its place.
+    const struct {
+        const char* why;
+        QString picked;   // empty: the shown entry is kept
+        QString stored;
+    } cases[] = {
+        {"kept", QString(), u"ＭＳ ゴシック"_s},
+        {"another picked", u"Noto Sans CJK JP"_s, u"Noto Sans CJK JP"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PrintOption.FontName = u"ＭＳ ゴシック"_s;
+        QString shown;
+        whenModal<TfrmPrint>([&](TfrmPrint& dlg) {
+            auto* fonts = namedChild<QListWidget>(dlg, u"lstFontName"_s);
+            shown = fonts->currentItem() ? fonts->currentItem()->text() : QString();
+            if (!c.picked.isEmpty()) {
+                const QList<QListWidgetItem*> found = fonts->findItems(c.picked, Qt::MatchExactly);
+                ASSERT_FALSE(found.isEmpty());
+                fonts->setCurrentItem(found.first());
+            }
+            namedChild<QPushButton>(dlg, u"btnOk"_s)->click();
+        });
+        TfrmPrint::ShowWindow(u"T"_s, [] {
+            TfrmPrint::BeginPrint();
+            TfrmPrint::PrintSource(u"T"_s, {u"one"_s}, true);
+            TfrmPrint::EndPrint();
+        });
+        EXPECT_EQ(shown, u"Noto Sans Mono CJK JP"_s);
+        EXPECT_EQ(PrintOption.FontName, c.stored);
+    }
 }
 
 TEST_F(PrintDialogTest, PreviewHidesTheMainWindowAndItsPrintReopensTheDialog)

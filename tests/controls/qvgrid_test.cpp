@@ -338,6 +338,27 @@ TEST_F(StringGridTest, PickListCompletesTypedPrefixAndEditorsCarryTheirButtons)
     EXPECT_EQ(button.count(), 1);
 }
 
+TEST_F(StringGridTest, APickListDropsAtLeastAsWideAsItsLongestItem)
+{
+    fill();
+    grid.SetEditStyles(1, gePickList);
+    grid.setColWidths(1, 60);
+    const QStringList types{u"int"_s, u"datetimeoffset"_s, u"smalldatetime"_s};
+    QObject::connect(&grid, &TqvStringGrid::OnGetPickListitems, &grid,
+                     [&types](int, int, QStringList& items) { items = types; });
+    clickButtonOf(openCellEditor(grid, 1, 1));
+    auto* list = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr) << "the list dropped";
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex item = list->model()->index(row, 0);
+        SCOPED_TRACE(item.data().toString().toStdString());
+        const int textWidth = list->fontMetrics().horizontalAdvance(item.data().toString());
+        EXPECT_GE(list->viewport()->width(), textWidth) << "the item shows whole";
+        EXPECT_GE(list->viewport()->width(), list->sizeHintForIndex(item).width());
+    }
+    list->hide();
+}
+
 // A pick list the window cannot read is told in a box, which takes the focus and so ends
 // the edit: the view deletes the editor while the box runs, inside whichever of the editor's
 // own handlers asked for the list. The grid runs on, with what the user had typed.

@@ -61,7 +61,8 @@ TEST(ObjectImages, CommandAndWindowIndexesHavePicturesAndTheRestAreNeutral)
     EXPECT_FALSE(paintedArea(neutral).isEmpty()) << "an unused index still shows something";
     const int used[] = {0,  1,  2,  3,  5,  6,  7,  8,  9,  10, 11, 12,  13,  14,  15,  16,  21,
                         28, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,  42,  44,  86,  87,  88,
-                        91, 93, 94, 97, 98, 99, 100, 101, 116, 127, 128, 129, 130, 137, 144, 166};
+                        89, 91, 93, 94, 97, 98, 99, 100, 101, 108, 109, 110, 112, 116, 127, 128, 129, 130,
+                        137, 144, 166};
     for (const int index : used) {
         SCOPED_TRACE(index);
         EXPECT_NE(comparable(images.image(index)), neutral);

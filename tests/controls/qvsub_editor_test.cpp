@@ -67,6 +67,12 @@ TEST_F(ApplyOptionFontTest, TheDefaultJapaneseFontResolvesToAnInstalledCjkMonosp
     EXPECT_TRUE(family == u"Noto Sans Mono CJK JP"_s || family == u"IPAGothic"_s) << family.toStdString();
     EXPECT_EQ(ResolveFontFamily(u"No Such Font 123"_s), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     EXPECT_EQ(ResolveFontFamily(family), family);
+    // A Japanese proportional font stands in for a Japanese proportional name.
+    for (const QString& proportional : {u"ＭＳ Ｐゴシック"_s, u"Meiryo"_s}) {
+        SCOPED_TRACE(proportional.toStdString());
+        const QString standIn = ResolveFontFamily(proportional);
+        EXPECT_TRUE(standIn == u"Noto Sans CJK JP"_s || standIn == u"IPAPGothic"_s) << standIn.toStdString();
+    }
 }
 
 TEST_F(ApplyOptionFontTest, DataGridsTakeTheDataFont)

@@ -24,11 +24,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 namespace rdata_edit_test {
 
@@ -667,6 +670,37 @@ TEST_F(DateEditorTest, AFractionIsLeftOutOfThePickerAndKeptInThePickedValue)
     pick(*f, QDate(2025, 1, 2));
     EXPECT_EQ(stored(*f), QDateTime(QDate(2025, 1, 2), QTime(6, 7, 8, 123)));
     EXPECT_FALSE(f->dtpInputDate->isVisible());
+}
+
+// However narrow the column, the editor shows the whole date and time.
+TEST_F(DateEditorTest, TheEditorShowsTheWholeValueInANarrowColumn)
+{
+    auto f = frameOn(u"2026-12-16 06:07:08"_s);
+    f->grdData1->Columns()[0]->SetWidth(40);
+    clickDateButton(*f);
+    ASSERT_TRUE(f->dtpInputDate->isVisible());
+    const QLineEdit* text = f->dtpInputDate->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(u"2026"_s)) << text->text().toStdString();
+    EXPECT_GE(text->width() - 4, text->fontMetrics().horizontalAdvance(text->text())) << text->text().toStdString();
+}
+
+// The calendar the editor drops names months and days in Japanese, as the program speaks.
+TEST_F(DateEditorTest, TheCalendarSpeaksJapanese)
+{
+    auto f = frameOn(u"2026-12-16 06:07:08"_s);
+    clickDateButton(*f);
+    ASSERT_TRUE(f->dtpInputDate->Dropped());
+    const QCalendarWidget* calendar = f->dtpInputDate->calendarWidget();
+    const auto* month = calendar->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s);
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), u"12月"_s);
+    const auto* days = calendar->findChild<QTableView*>(u"qt_calendar_calendarview"_s);
+    ASSERT_NE(days, nullptr);
+    QStringList header;
+    for (int column = 0; column < days->model()->columnCount(); ++column)
+        header << days->model()->index(0, column).data().toString();
+    EXPECT_TRUE(header.contains(u"月"_s) && header.contains(u"日"_s)) << header.join(u' ').toStdString();
 }
 
 TEST_F(DateEditorTest, TwoDigitYearsDoNotMoveAPickedDateByACentury)

@@ -247,7 +247,9 @@ TEST_F(OptionDialog, EveryControlShowsItsFieldAndStoresItBack)
     const QString family = QFontDatabase::families().value(0);
     ASSERT_FALSE(family.isEmpty());
     Option.DataFontName = family;
-    Option.GridFontName = u"no such font"_s;
+    // The stored default names a Windows font this machine lacks; the Japanese monospaced
+    // font installed with the program stands in for it.
+    Option.GridFontName = u"ＭＳ ゴシック"_s;
 
     QString pickedDiagram;
     const bool accepted = run([&](TfrmOption& w) {
@@ -292,7 +294,9 @@ TEST_F(OptionDialog, EveryControlShowsItsFieldAndStoresItBack)
         auto* dataFonts = namedChild<QListWidget>(w, u"lstDataFontName"_s);
         EXPECT_EQ(dataFonts->currentItem() ? dataFonts->currentItem()->text() : QString(), family);
         auto* gridFonts = namedChild<QListWidget>(w, u"lstGridFontName"_s);
-        EXPECT_EQ(gridFonts->currentItem(), nullptr) << "a font that is not installed selects nothing";
+        EXPECT_EQ(gridFonts->currentItem() ? gridFonts->currentItem()->text() : QString(), u"Noto Sans Mono CJK JP"_s)
+            << "a font that is not installed shows as the font in its place";
+        EXPECT_EQ(namedChild<QPlainTextEdit>(w, u"txtGridFontSample"_s)->font().family(), u"Noto Sans Mono CJK JP"_s);
         auto* diagramFonts = namedChild<QListWidget>(w, u"lstDiagramFontName"_s);
         diagramFonts->setCurrentRow(diagramFonts->count() - 1);
         pickedDiagram = diagramFonts->currentItem()->text();
@@ -323,7 +327,7 @@ TEST_F(OptionDialog, EveryControlShowsItsFieldAndStoresItBack)
     EXPECT_EQ(Option.DateFormat, u"yy/MM/dd"_s);
     EXPECT_EQ(dateFormat(), u"yy/MM/dd"_s) << "the data layer shows dates in the new format at once";
     EXPECT_EQ(Option.TimeFormat, u"HH:mm:ss.zzz"_s);
-    EXPECT_EQ(Option.GridFontName, u"no such font"_s) << "kept unless one was picked";
+    EXPECT_EQ(Option.GridFontName, u"ＭＳ ゴシック"_s) << "kept unless another font was picked";
     EXPECT_EQ(Option.DataFontName, family);
     EXPECT_EQ(Option.DiagramFontName, pickedDiagram);
 

@@ -19,8 +19,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSplitter>
 #include <QTest>
@@ -133,6 +135,42 @@ TEST_F(BuildPaneTest, PickedTablesBecomeBoxesAndTheEditorShowsTheStatement)
     window->actDelTable->trigger();
     ASSERT_EQ(designer()->Tables().size(), 1);
     EXPECT_FALSE(text().contains(u"[orders]"_s, Qt::CaseInsensitive));
+}
+
+// In a maximized window the builder shows a diagram with room for its tables and several
+// rows of its grid, also beside open result pages, and its divider moves where it is dragged.
+TEST_F(BuildPaneTest, TheBuilderOpensAtUsefulProportionsAndItsDividerDrags)
+{
+    main->resize(1600, 1000);
+    const struct {
+        const char* why;
+        bool results;
+    } cases[] = {{"alone", false}, {"beside the result pages", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (window->btnShowDesign->isChecked())
+            window->btnShowDesign->trigger();
+        window->subWindow()->showMaximized();
+        if (c.results != window->pagData->isVisible())
+            window->actHideResult->trigger();
+        QCoreApplication::processEvents();
+        showPane();
+        QCoreApplication::processEvents();
+        EXPECT_GE(designer()->height(), 4 * grid()->rowHeight(0)) << "the diagram has room for a table";
+        EXPECT_GE(grid()->viewport()->height(), 3 * grid()->rowHeight(0)) << "the grid shows several rows";
+        const QList<int> before = pane->splBuild->sizes();
+        QSplitterHandle* handle = pane->splBuild->handle(1);
+        const QPoint from = handle->rect().center();
+        const QPoint to = from - QPoint(0, 40);
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), handle->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+        const QList<int> after = pane->splBuild->sizes();
+        EXPECT_EQ(after[0], before[0] - 40) << "dragged up, the diagram gives way";
+        EXPECT_EQ(after[1], before[1] + 40);
+    }
 }
 
 TEST_F(BuildPaneTest, StatementKindsClearOrKeepTheDesign)

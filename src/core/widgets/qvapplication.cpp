@@ -6,6 +6,7 @@
 #include "core/widgets/qvsub_msg.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <QWidget>
 
@@ -51,6 +52,9 @@ TqvApplication::TqvApplication(int& argc, char** argv)
 // translations installed) they stay English; nothing else changes.
 void TqvApplication::installQtTranslations()
 {
+    // Qt's own widgets name days, months, sizes and file kinds by the default locale (the
+    // calendar pop-up, date editors, file dialogs): Japanese, as the program's own words are.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto* translator = new QTranslator(this);
     if (translator->load(u"qtbase_ja"_s, dir))
