@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
+using namespace Qt::StringLiterals;
+
 void Tfrmdb::grdSettingSelectCell(int col, int row)
 {
     if (row < 1)
