@@ -16,6 +16,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbkeybind.h"
 #include "platform/db/dbquery.h"
+#include "platform/db/dbsqltext.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
@@ -279,6 +280,8 @@ void TfrmDataGenerate::btnTestClick()
         // read whole before the drop, so the rows stay on the page
         fraData->qryData.close();
         fraData->SetSQL(DataGenShowCopySql(useLine, schema, copy));
+        // The copy's own columns under their own names: no need to ask where they come from.
+        fraData->qryData.setUpdateTableName(singleTableOf(fraData->SQL()));
         fraData->Prepare();
         fraData->Open();
     } catch (...) {

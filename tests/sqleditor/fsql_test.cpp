@@ -15,6 +15,7 @@
 #include "shell/fobject.h"
 #include "shell/shell_sql.h"
 #include "sqleditor/fsql.h"
+#include "support/describefixture.h"
 #include "support/sqlitecatalog.h"
 #include "support/tdsserver/tdstestserver.h"
 #include "support/qvtest.h"
@@ -47,7 +48,13 @@ QJsonObject fixture()
 {
     QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-v13.json"_s);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    // Results start editable: the server describes where their columns come from.
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    st.append(describeResultEntry(u"select id from Items"_s, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"Items"_s, u"id"_s}}));
+    fx.insert(u"statements"_s, st);
+    return fx;
 }
 
 class SqlWindowTest : public TempHomeTest {

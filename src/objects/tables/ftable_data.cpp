@@ -16,6 +16,7 @@
 #include "objects/common/qvpagectl.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_dataselect_load.h"
+#include "platform/db/dbsqltext.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
@@ -545,6 +546,9 @@ void TTableDataPage::Show()
         fraData->grdData2->setDataSet(&fraData->qryData);
     }
     fraData->SetSQL(GetDataSQL());
+    // The page selects its own object's columns under their own names: edits go to that
+    // object by those names, without asking the server where each column comes from.
+    fraData->qryData.setUpdateTableName(singleTableOf(fraData->SQL()));
     if (!fraData->SQL().isEmpty()) {
         fraData->Prepare();
         fraData->Open();

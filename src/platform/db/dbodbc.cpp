@@ -306,7 +306,27 @@ void OdbcSession::commit()
 
 void OdbcSession::rollback()
 {
+    // The server may have ended the transaction itself (a trigger's ROLLBACK ends the batch
+    // with error 3609); a rollback request then fails with an error of its own, and the
+    // driver, still counting its transaction open, would refuse to go back to autocommit.
+    // An empty transaction gives the request something to end, the driver and the server
+    // agree again, and the user hears only the failure that ended the work.
+    if (m_transactSql && serverTranCount() == 0)
+        runPlain(u"BEGIN TRANSACTION"_s);
     odbcCheck(SQLEndTran(SQL_HANDLE_DBC, m_dbc.get(), SQL_ROLLBACK), m_dbc, m_onMessage);
+}
+
+int OdbcSession::serverTranCount()
+{
+    OdbcHandle stmt(SQL_HANDLE_STMT, m_dbc.get());
+    static const QString sql = u"SELECT @@TRANCOUNT"_s;
+    odbcCheck(SQLExecDirectW(stmt.get(), const_cast<SQLWCHAR*>(wideText(sql)), SQL_NTS), stmt, m_onMessage);
+    SQLINTEGER count = 0;
+    SQLLEN ind = 0;
+    if (SQL_SUCCEEDED(SQLFetch(stmt.get())))
+        SQLGetData(stmt.get(), 1, SQL_C_SLONG, &count, sizeof(count), &ind);
+    SQLCloseCursor(stmt.get());
+    return ind == SQL_NULL_DATA ? 0 : int(count);
 }
 
 void OdbcSession::runPlain(const QString& sql)

@@ -53,6 +53,8 @@ public:
     void savepoint(int level) override;
     void rollbackToSavepoint(int level) override;
     void releaseSavepoint(int level) override;
+    // SQL Server's @@TRANCOUNT: what is open on the server, whatever the driver believes.
+    int serverTranCount();
     QString driverName() const override { return m_driverName; }
     QString serverVersion() const override { return m_serverVersion; }
     QStringList primaryKey(const QString& catalog, const QString& schema, const QString& table) override;

@@ -303,6 +303,8 @@ void Query::openReading(int firstRows)
     }
     if (m_fetchMode == FetchMode::All || store().rowCount() == 0)
         finishKeepingRows();
+    if (!m_readOnly && m_fetchMode == FetchMode::All)
+        resolveSources();
 }
 
 void Query::execSQL()
@@ -355,6 +357,8 @@ bool Query::openOrExecute()
         throw;
     }
     finishKeepingRows();
+    if (!m_readOnly && m_fetchMode == FetchMode::All)
+        resolveSources();
     return true;
 }
 
@@ -413,6 +417,9 @@ void Query::close()
     if (m_conn && m_conn->streamingQuery() == this)
         m_conn->setStreamingQuery(nullptr);
     clearAhead();
+    m_sourcesResolved = false;
+    m_sourceTable.clear();
+    m_sourceColumns.clear();
     if (active())
         closeData();
 }

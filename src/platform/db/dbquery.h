@@ -47,13 +47,18 @@ public:
 
     // Results are read-only until a caller switches editing on.
     bool readOnly() const { return m_readOnly; }
-    void setReadOnly(bool on) { m_readOnly = on; }
+    void setReadOnly(bool on);
     // Table that edits go to, as SQL text (bracketed); empty: the driver's base table, else
     // the table of a plain single-table SELECT, else UpdateTableName.
     QString updateTableName() const { return m_updateTable; }
     void setUpdateTableName(const QString& table) { m_updateTable = table; }
     // The table edits would go to; empty when the result cannot be updated.
     QString editTarget() const;
+    // The column of the edit target that result column `col` writes (unbracketed); empty when
+    // it has none of its own: an expression, an aggregate, a computed column, a column of a
+    // second table, or one whose origin cannot be told. Such a column is read-only once an
+    // editable result is open, and its label never names the column written.
+    QString sourceColumn(int col) const;
 
     // Called after each block of a fetch-all with the records so far; false stops the fetch
     // (the rows fetched stay, the rest is dropped) so that Esc can end a long read.
@@ -143,6 +148,13 @@ private:
     std::optional<QString> runEdit(const QString& sql, const std::vector<QVariant>& values,
                                    ReadBack readBack = ReadBack::None, const QString& after = QString());
     QVariant bindValue(int col, const RowValues& row) const;
+    // Finds the table and column behind each result column of an editable result: from the
+    // driver's descriptors when it names a base table, else (a single-table SELECT) from the
+    // server's description of the statement, else from the statement's own column list.
+    void resolveSources();
+    bool driverSources();
+    bool describedSources();
+    void parsedSources(const QString& table);
     bool writable(int col) const;
     bool transactSql() const;
 
@@ -180,4 +192,7 @@ private:
     // The table a plain single-table SELECT in m_sql names, parsed once per text: a grid asks
     // for every cell it paints whether the result can be edited.
     mutable std::optional<QString> m_sqlTable;
+    bool m_sourcesResolved = false;
+    QString m_sourceTable;                 // bracketed; empty: no column can be written
+    std::vector<QString> m_sourceColumns;  // per result column; empty: read-only
 };

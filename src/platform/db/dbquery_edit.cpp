@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -86,21 +88,192 @@ QString Query::editTarget() const
 {
     if (!m_updateTable.trimmed().isEmpty())
         return m_updateTable.trimmed();
-    const std::optional<BaseTable> t = driverBaseTable(*this);
-    if (t)
-        return t->table.isEmpty() ? QString() : tableSql(*t);
-    // The driver does not say (FreeTDS rarely does): a plain single-table SELECT names it.
-    if (!m_sqlTable)
-        m_sqlTable = singleTableOf(m_sql);
-    if (!m_sqlTable->isEmpty())
-        return *m_sqlTable;
+    if (m_sourcesResolved && !m_sourceTable.isEmpty())
+        return m_sourceTable;
+    if (!m_sourcesResolved) {
+        const std::optional<BaseTable> t = driverBaseTable(*this);
+        if (t)
+            return t->table.isEmpty() ? QString() : tableSql(*t);
+        // The driver does not say (FreeTDS rarely does): a plain single-table SELECT names it.
+        if (!m_sqlTable)
+            m_sqlTable = singleTableOf(m_sql);
+        if (!m_sqlTable->isEmpty())
+            return *m_sqlTable;
+    }
     return UpdateTableName.trimmed();
+}
+
+QString Query::sourceColumn(int col) const
+{
+    const FieldDef& d = field(col).def();
+    if (m_updateTable.trimmed().isEmpty() && m_sourcesResolved && !m_sourceTable.isEmpty())
+        return m_sourceColumns.at(size_t(col));
+    // A table the caller or the global setting names: the result's columns are its own.
+    return columnName(d);
+}
+
+void Query::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    if (!on && active() && !m_sourcesResolved && m_fetchMode == FetchMode::All && !m_cursor)
+        resolveSources();
+}
+
+bool Query::driverSources()
+{
+    const std::optional<BaseTable> t = driverBaseTable(*this);
+    if (!t)
+        return false;
+    if (t->table.isEmpty())
+        return true;   // a join: no single table to write to
+    m_sourceTable = tableSql(*t);
+    for (int i = 0; i < fieldCount(); ++i) {
+        const FieldDef& d = field(i).def();
+        if (!d.baseTable.isEmpty())
+            m_sourceColumns[size_t(i)] = columnName(d);
+    }
+    return true;
+}
+
+bool Query::describedSources()
+{
+    // The server knows the origin of every column, an alias's and a view's included, and
+    // which are computed. Older servers, other drivers and statements with parameters fall
+    // back to the statement's column list.
+    if (!transactSql() || m_direct || serverMajorVersion(m_conn->serverVersion()) < 11 || !m_params.isEmpty())
+        return false;
+    Query d(m_conn);
+    d.setSQL(describeFirstResultSql());
+    d.paramByName(u"TSQL"_s).setAsWideString(splitUseLines(m_sql).rest.trimmed());
+    try {
+        d.open();
+    } catch (const DbError&) {
+        // Some statements cannot be described ahead (a temporary table made by the batch):
+        // their column list still tells the plain columns, and nothing more is written.
+        return false;
+    }
+    const Field* hidden = d.findField(u"is_hidden"_s);
+    const Field* ordinal = d.findField(u"column_ordinal"_s);
+    const Field* server = d.findField(u"source_server"_s);
+    const Field* database = d.findField(u"source_database"_s);
+    const Field* schema = d.findField(u"source_schema"_s);
+    const Field* table = d.findField(u"source_table"_s);
+    const Field* column = d.findField(u"source_column"_s);
+    const Field* computed = d.findField(u"is_computed_column"_s);
+    if (!ordinal || !table || !column)
+        return false;
+    std::optional<BaseTable> found;
+    bool several = false;
+    for (int r = 0; r < d.recordCount(); ++r) {
+        d.setRecNo(r + 1);
+        // Browse information adds the key columns a result lacks, as hidden rows.
+        if (hidden && hidden->asBoolean())
+            continue;
+        const int col = ordinal->asInteger() - 1;
+        if (col < 0 || col >= fieldCount() || table->isNull() || column->isNull()
+            || (server && !server->isNull()) || (computed && computed->asBoolean()))
+            continue;
+        const BaseTable t{database ? database->asString() : QString(), schema ? schema->asString() : QString(),
+                          table->asString()};
+        if (found && (found->catalog.compare(t.catalog, Qt::CaseInsensitive) != 0
+                      || found->schema.compare(t.schema, Qt::CaseInsensitive) != 0
+                      || found->table.compare(t.table, Qt::CaseInsensitive) != 0))
+            several = true;
+        if (!found)
+            found = t;
+        m_sourceColumns[size_t(col)] = column->asString();
+    }
+    if (!found || several) {
+        // A view over several tables: no single table to write to.
+        m_sourceColumns.assign(size_t(fieldCount()), QString());
+        return true;
+    }
+    // The statement's own table keeps the name it was given there; a view's base table (or
+    // a synonym's) is named as the server names it, the session's own database left out.
+    BaseTable t = *found;
+    QStringList named = splitMultipartName(*m_sqlTable);
+    const auto same = [&named](const QString& part) {
+        if (named.isEmpty())
+            return true;
+        const QString n = named.takeLast();
+        return n.isEmpty() || n.compare(part, Qt::CaseInsensitive) == 0;
+    };
+    if (same(t.table) && same(t.schema) && same(t.catalog) && named.isEmpty()) {
+        m_sourceTable = *m_sqlTable;
+        return true;
+    }
+    if (t.catalog.compare(m_conn->session(this).currentDatabase(), Qt::CaseInsensitive) == 0)
+        t.catalog.clear();
+    m_sourceTable = tableSql(t);
+    return true;
+}
+
+void Query::parsedSources(const QString& table)
+{
+    const std::vector<SelectItem> items = selectListOf(m_sql);
+    int stars = 0;
+    for (const SelectItem& it : items)
+        stars += it.kind == SelectItem::Star;
+    const int others = int(items.size()) - stars;
+    const int spare = fieldCount() - others;
+    // The items must account for every result column, a star for an equal share of the rest.
+    if (items.empty() || spare < 0 || (stars == 0 && spare != 0) || (stars > 0 && spare % stars != 0))
+        return;
+    m_sourceTable = table;
+    int col = 0;
+    for (const SelectItem& it : items) {
+        if (it.kind == SelectItem::Star) {
+            // A star's columns are the table's own, under their own names.
+            for (int k = 0; k < spare / stars; ++k, ++col)
+                m_sourceColumns[size_t(col)] = field(col).fieldName();
+        } else {
+            if (it.kind == SelectItem::Column)
+                m_sourceColumns[size_t(col)] = it.column;
+            ++col;
+        }
+    }
+}
+
+void Query::resolveSources()
+{
+    m_sourcesResolved = true;
+    m_sourceTable.clear();
+    m_sourceColumns.assign(size_t(fieldCount()), QString());
+    if (!m_conn || fieldCount() == 0 || !m_updateTable.trimmed().isEmpty())
+        return;
+    if (!driverSources()) {
+        if (!m_sqlTable)
+            m_sqlTable = singleTableOf(m_sql);
+        // Joins, unions and grouping are not written to; their table stays unknown.
+        if (m_sqlTable->isEmpty())
+            return;
+        if (!describedSources())
+            parsedSources(*m_sqlTable);
+    }
+    // One result column per table column: a second one showing it is not written.
+    for (size_t i = 0; i < m_sourceColumns.size(); ++i)
+        for (size_t j = 0; j < i && !m_sourceColumns[i].isEmpty(); ++j)
+            if (m_sourceColumns[j].compare(m_sourceColumns[i], Qt::CaseInsensitive) == 0)
+                m_sourceColumns[i].clear();
+    if (std::ranges::all_of(m_sourceColumns, [](const QString& c) { return c.isEmpty(); }))
+        m_sourceTable.clear();
+    if (m_sourceTable.isEmpty())
+        return;
+    // What cannot be written cannot be typed into: the dataset refuses the value itself.
+    for (int i = 0; i < fieldCount(); ++i)
+        if (!writable(i))
+            field(i).setReadOnly(true);
 }
 
 bool Query::modifiable() const
 {
-    return m_conn && !m_readOnly && m_fetchMode == FetchMode::All && !m_cursor && fieldCount() > 0
-        && !editTarget().isEmpty();
+    if (!m_conn || m_readOnly || m_fetchMode != FetchMode::All || m_cursor || fieldCount() == 0
+        || editTarget().isEmpty())
+        return false;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (writable(i))
+            return true;
+    return false;
 }
 
 bool Query::writable(int col) const
@@ -110,11 +283,7 @@ bool Query::writable(int col) const
     const QString tn = d.typeName.toLower();
     if (f.readOnly() || d.autoIncrement || tn == u"timestamp"_s || tn == u"rowversion"_s)
         return false;
-    // A computed column of a driver-described result has no base table.
-    const std::optional<BaseTable> t = driverBaseTable(*this);
-    if (m_updateTable.trimmed().isEmpty() && t && !t->table.isEmpty())
-        return !d.baseTable.isEmpty();
-    return true;
+    return !sourceColumn(col).isEmpty();
 }
 
 QStringList Query::keyColumns(const QString& target)
@@ -140,7 +309,7 @@ QStringList Query::keyColumns(const QString& target)
     for (const QString& k : keys) {
         bool found = false;
         for (int i = 0; i < fieldCount() && !found; ++i)
-            found = columnName(field(i).def()).compare(k, Qt::CaseInsensitive) == 0;
+            found = sourceColumn(i).compare(k, Qt::CaseInsensitive) == 0;
         if (!found) {
             present.clear();
             break;
@@ -314,7 +483,7 @@ QString whereClause(const Query& q, const std::vector<int>& cols, const std::vec
     QStringList terms;
     for (int c : cols) {
         const FieldDef& d = q.field(c).def();
-        const QString name = bracketIdent(columnName(d));
+        const QString name = bracketIdent(q.sourceColumn(c));
         const QVariant& v = old[size_t(c)];
         if (v.isNull()) {
             terms << name + u" IS NULL"_s;
@@ -338,11 +507,14 @@ static std::vector<int> identifyingColumns(const Query& q, const QStringList& ke
     std::vector<int> cols;
     for (int i = 0; i < q.fieldCount(); ++i) {
         const FieldDef& d = q.field(i).def();
+        // A column without one of the table's own (an expression) cannot name the row.
+        const QString source = q.sourceColumn(i);
+        if (source.isEmpty())
+            continue;
         if (!keys.isEmpty()) {
-            if (keys.contains(columnName(d), Qt::CaseInsensitive))
+            if (keys.contains(source, Qt::CaseInsensitive))
                 cols.push_back(i);
-        } else if (!isLargeType(d.type) && d.type != FieldType::Float && d.type != FieldType::Single
-                   && !(d.baseTable.isEmpty() && driverBaseTable(q) && !driverBaseTable(q)->table.isEmpty())) {
+        } else if (!isLargeType(d.type) && d.type != FieldType::Float && d.type != FieldType::Single) {
             cols.push_back(i);
         }
     }
@@ -371,7 +543,7 @@ void Query::applyUpdate(const RowValues& before, const RowValues& after)
         if (after.null[size_t(c)] == before.null[size_t(c)] && after.text[size_t(c)] == before.text[size_t(c)])
             continue;
         values.push_back(bindValue(c, after));
-        sets << bracketIdent(columnName(field(c).def())) + u" = :P"_s + QString::number(values.size());
+        sets << bracketIdent(sourceColumn(c)) + u" = :P"_s + QString::number(values.size());
     }
     if (sets.isEmpty())
         return;
@@ -392,7 +564,7 @@ void Query::applyInsert(RowValues& row)
         if (!row.assigned[size_t(c)] || !writable(c))
             continue;
         values.push_back(bindValue(c, row));
-        cols << bracketIdent(columnName(field(c).def()));
+        cols << bracketIdent(sourceColumn(c));
         marks << u":P"_s + QString::number(values.size());
     }
     QString sql = cols.isEmpty()

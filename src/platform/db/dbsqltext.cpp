@@ -306,6 +306,109 @@ QString singleTableOf(const QString& sql)
     return parts.join(u'.');
 }
 
+std::vector<SelectItem> selectListOf(const QString& sql)
+{
+    const std::vector<Token> t = tokens(splitUseLines(sql).rest);
+    if (t.empty() || !isWord(t[0], u"select"))
+        return {};
+    size_t i = 1;
+    if (i < t.size() && isWord(t[i], u"all"))
+        ++i;
+    if (i < t.size() && isWord(t[i], u"top")) {
+        // TOP (n) or TOP n, then PERCENT and WITH TIES
+        ++i;
+        if (i < t.size() && t[i].kind == Token::Symbol && t[i].text == u"("_s) {
+            const int depth = t[i].depth;
+            ++i;
+            while (i < t.size() && !(t[i].kind == Token::Symbol && t[i].text == u")"_s && t[i].depth == depth))
+                ++i;
+            ++i;
+        } else {
+            while (i < t.size() && t[i].kind == Token::Symbol && t[i].text != u","_s && t[i].text != u"*"_s)
+                ++i;
+        }
+        if (i < t.size() && isWord(t[i], u"percent"))
+            ++i;
+        if (i + 1 < t.size() && isWord(t[i], u"with") && isWord(t[i + 1], u"ties"))
+            i += 2;
+    }
+    // The items up to FROM, split at the commas outside parentheses.
+    std::vector<std::vector<Token>> items(1);
+    for (; i < t.size(); ++i) {
+        if (t[i].depth == 0 && isWord(t[i], u"from"))
+            break;
+        if (t[i].depth == 0 && t[i].kind == Token::Symbol && t[i].text == u","_s)
+            items.emplace_back();
+        else
+            items.back().push_back(t[i]);
+    }
+    if (i >= t.size())
+        return {};
+    const auto isSymbol = [](const Token& k, const char16_t* s) {
+        return k.kind == Token::Symbol && k.text == QStringView(s);
+    };
+    // Words that read like a column but are values of their own.
+    const auto isValueWord = [&](const Token& k) {
+        for (const char16_t* w : {u"null", u"current_timestamp", u"current_user", u"session_user", u"system_user",
+                                  u"user", u"default"})
+            if (isWord(k, w))
+                return true;
+        return k.text.startsWith(u'@') || k.text.startsWith(u'$');
+    };
+    // "a", "[a]", "t.a", "dbo.t.a": the last part is the column; an end index or 0.
+    const auto columnRef = [&](const std::vector<Token>& it, size_t from, QString& column) -> size_t {
+        size_t j = from;
+        for (;;) {
+            if (j >= it.size() || it[j].kind == Token::Symbol || (it[j].kind == Token::Word && isValueWord(it[j])))
+                return 0;
+            column = it[j].text;
+            ++j;
+            if (j < it.size() && isSymbol(it[j], u".") && j + 1 < it.size() && !isSymbol(it[j + 1], u"*")) {
+                ++j;
+                continue;
+            }
+            return j;
+        }
+    };
+    std::vector<SelectItem> out;
+    for (const std::vector<Token>& it : items) {
+        if (it.empty())
+            return {};
+        SelectItem item;
+        if (isSymbol(it.back(), u"*")) {
+            // "*" or "t.*"
+            bool plain = it.size() == 1;
+            if (!plain && it.size() >= 3 && isSymbol(it[it.size() - 2], u".")) {
+                plain = true;
+                for (size_t k = 0; k + 2 < it.size(); ++k)
+                    plain = plain && (k % 2 == 0 ? it[k].kind != Token::Symbol : isSymbol(it[k], u"."));
+            }
+            item.kind = plain ? SelectItem::Star : SelectItem::Expression;
+            out.push_back(item);
+            continue;
+        }
+        QString column;
+        size_t start = 0;
+        // "label = expression"
+        if (it.size() >= 3 && isSymbol(it[1], u"=") && it[0].kind != Token::Symbol)
+            start = 2;
+        size_t end = columnRef(it, start, column);
+        if (end != 0 && start == 0 && end < it.size()) {
+            // an alias: AS name, a name, or a string literal
+            if (isWord(it[end], u"as"))
+                ++end;
+            if (end + 1 == it.size() && (it[end].kind != Token::Symbol || isSymbol(it[end], u"'")))
+                ++end;
+        }
+        if (end != 0 && end == it.size()) {
+            item.kind = SelectItem::Column;
+            item.column = column;
+        }
+        out.push_back(item);
+    }
+    return out;
+}
+
 QString bracketIdent(const QString& name)
 {
     QString s = name;
@@ -380,6 +483,11 @@ QString keyColumnsSqlV8(const QString& database)
 QString keyColumnsSql(const QString& database, int majorVersion)
 {
     return majorVersion >= 9 ? keyColumnsSqlV9(database) : keyColumnsSqlV8(database);
+}
+
+QString describeFirstResultSql()
+{
+    return u"EXEC sp_describe_first_result_set @tsql = :TSQL, @params = NULL, @browse_information_mode = 1"_s;
 }
 
 int serverMajorVersion(const QString& versionText)

@@ -29,6 +29,16 @@ bool isProcedureCall(const QString& sql);
 // lines allowed; empty for joins, several tables, unions, grouping or a table function.
 QString singleTableOf(const QString& sql);
 
+// One item of a SELECT's column list: a column of the FROM table (its name there, whatever
+// the item's label), a star, or anything else (an expression, a literal, a variable).
+struct SelectItem {
+    enum Kind { Column, Star, Expression } kind = Expression;
+    QString column;
+};
+// The column list of a SELECT read from its text ("use" lines allowed); empty when the text
+// is no SELECT with a FROM.
+std::vector<SelectItem> selectListOf(const QString& sql);
+
 // An identifier in brackets, "]" doubled: the only way this layer writes a name into SQL.
 QString bracketIdent(const QString& name);
 
@@ -39,6 +49,9 @@ QString bracketIdent(const QString& name);
 QString keyColumnsSqlV9(const QString& database);
 QString keyColumnsSqlV8(const QString& database);
 QString keyColumnsSql(const QString& database, int majorVersion);
+// The server's description of a statement's first result, whose text is bound to :TSQL, with
+// the table and column each result column comes from (SQL Server 2012 and later).
+QString describeFirstResultSql();
 // The major version of a server's version text ("13.00.4001" gives 13); 0 when none.
 int serverMajorVersion(const QString& versionText);
 

@@ -122,6 +122,43 @@ TEST(SingleTable, NamedOnlyForPlainSelects)
     }
 }
 
+// What each item of a column list writes: a label never stands for a column, only the
+// column an item reads does; anything computed writes nothing.
+TEST(SelectListOf, NamesTheColumnEachItemReadsNotItsLabel)
+{
+    using K = SelectItem::Kind;
+    struct Case { const char* why; QString sql; std::vector<std::pair<K, QString>> items; };
+    const Case cases[] = {
+        {"alias names another column", u"select id, a as b from dbo.t"_s, {{K::Column, u"id"_s}, {K::Column, u"a"_s}}},
+        {"swapped aliases", u"select a as b, b as a from dbo.t"_s, {{K::Column, u"a"_s}, {K::Column, u"b"_s}}},
+        {"alias without AS, bracketed and quoted", u"select [a] b, t.\"c d\" 'e' from t"_s,
+         {{K::Column, u"a"_s}, {K::Column, u"c d"_s}}},
+        {"label = column", u"select b = a, x = a + 1 from t"_s, {{K::Column, u"a"_s}, {K::Expression, QString()}}},
+        {"expression with alias", u"select id, cast(id * 1.25 as decimal(10,2)) as amt from dbo.t"_s,
+         {{K::Column, u"id"_s}, {K::Expression, QString()}}},
+        {"literals, variables and NULL", u"select 1, 'x', @v, null, current_timestamp from t"_s,
+         {{K::Expression, QString()}, {K::Expression, QString()}, {K::Expression, QString()},
+          {K::Expression, QString()}, {K::Expression, QString()}}},
+        {"stars", u"select *, t.*, a from t"_s, {{K::Star, QString()}, {K::Star, QString()}, {K::Column, u"a"_s}}},
+        {"top and a use line", u"use db1\nselect top (5) a collate Latin1_General_CI_AS, b from t order by a"_s,
+         {{K::Expression, QString()}, {K::Column, u"b"_s}}},
+        {"comments between", u"select a /* x, y */ as -- z\n q from t"_s, {{K::Column, u"a"_s}}},
+        {"no FROM", u"select 1 as a"_s, {}},
+        {"not a SELECT", u"update t set a = 1"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::vector<SelectItem> got = selectListOf(c.sql);
+        ASSERT_EQ(got.size(), c.items.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].kind, c.items[i].first) << i;
+            EXPECT_EQ(got[i].column, c.items[i].second) << i;
+        }
+    }
+    EXPECT_EQ(describeFirstResultSql(),
+              u"EXEC sp_describe_first_result_set @tsql = :TSQL, @params = NULL, @browse_information_mode = 1"_s);
+}
+
 TEST(KeyColumnsSql, ReadsTheOtherDatabasesCatalogByVersion)
 {
     EXPECT_EQ(keyColumnsSql(u"D]B"_s, 13),

@@ -46,7 +46,11 @@ Fixture additions to the scripted session's format (see dbscripted.h):
   a "results" item with only "messages" sends those messages at that point of the batch;
   a "results" item with "columns" and "error" sends the error after its rows, as SQL Server
       ends a result set whose next row fails (a divide by zero): ERROR, then DONE with DONE_ERROR;
-  "error" objects may add "class" (16), "procedure" and a numeric "tdsState" (1).
+  "error" objects may add "class" (16), "procedure" and a numeric "tdsState" (1), and
+  "endsTransaction": true for an error that rolled the transaction back (a trigger's ROLLBACK,
+  error 3609), which the answer then tells as SQL Server does.
+A commit or rollback request while no transaction is open fails with error 3902 or 3903, as
+on SQL Server.
   column "size": "max" (or -1) sends varchar/nvarchar/varbinary as max types; "collation":
   "Japanese_CI_AS" sends char/varchar in code page 932.
 """
@@ -1147,6 +1151,13 @@ class Session:
                             "beginAgain": bool(again)})
             if name and req == 8:
                 self.fx.record({"kind": "tran", "event": "rollback to " + name})
+            elif self.trancount == 0:
+                # as SQL Server: nothing to end, and nothing begun again
+                self.error({"number": 3902 if req == 7 else 3903,
+                            "message": "The %s TRANSACTION request has no corresponding BEGIN TRANSACTION."
+                            % ("COMMIT" if req == 7 else "ROLLBACK")}, TOK_DONE)
+                self.fx.record({"kind": "tran", "event": "none to " + ("commit" if req == 7 else "roll back")})
+                return
             else:
                 self.end(req == 7)
                 if again:
@@ -1344,6 +1355,8 @@ class Session:
         state = err.get("tdsState", err.get("state") if isinstance(err.get("state"), int) else 1)
         self.emit(message_token(TOK_ERROR, int(err.get("number", 50000)), err.get("message", ""), int(state),
                                 int(err.get("class", 16)), int(err.get("line", 1)), err.get("procedure", "")))
+        if err.get("endsTransaction"):
+            self.end(False)
         self.emit_done(done_token, DONE_MORE | DONE_ERROR)
 
     def unexpected(self, text, params, done_token):
