@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace fsql_test {
@@ -718,7 +719,21 @@ protected:
         QString why;
         if (!TdsTestServer::available(&why))
             GTEST_SKIP() << why.toStdString();
-        server = std::make_unique<TdsTestServer>(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
+        // Results start editable: the server is asked where a batch's first result comes from
+        // when the batch names a single table, as this one's second statement does.
+        QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+        QJsonArray st = fx.value(u"statements"_s).toArray();
+        st.append(describeResultEntry(u"select 1 as a; select n from Numbers"_s, u"Sales"_s, u"dbo"_s,
+                                      {{u"a"_s, u"int"_s, QString(), QString()}}));
+        fx.insert(u"statements"_s, st);
+        const QString path = m_dir.filePath(u"fsql-tds.json"_s);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(fx).toJson());
+        out.close();
+        server = std::make_unique<TdsTestServer>(path);
         ASSERT_TRUE(server->running()) << server->error().toStdString();
         main = std::make_unique<TfrmMain>();
         main->show();
@@ -773,6 +788,7 @@ protected:
 
 private:
     TqvOption m_option = Option;
+    QTemporaryDir m_dir;
 };
 
 // Every result set of a run gets a page in the order the server sent them, across batches;

@@ -368,6 +368,11 @@ void Query::openWithRows(std::vector<FieldDef> fields, RowStore rows)
     if (rows.columns() != int(fields.size()))
         throw DbError::client(u"結果セットの列数が行の列数と一致しません。"_s);
     openWith(std::move(fields));
+    // Rows another run read are a later result of its batch: the batch's text describes its
+    // first result, whose columns may stand in another order or come from another table, so
+    // it may not say where these columns come from. Only the driver's own description of
+    // this result can; without it no column is written.
+    m_sqlTable = QString();
     store() = std::move(rows);
     addStoredRows(0);
     resetPosition();
