@@ -225,13 +225,14 @@ endfunction()
 function(qv_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(QV_BUILD_TESTS)
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/bench_start.cpp)
+    add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:qv_bench_start>)
+    # The test build only proves that the benchmarks compile and link: their own sources
+    # need neither the sanitizers' instrumentation nor debug information there, and the
+    # cold CI run is measured in CPU minutes.
+    target_compile_options(${name} PRIVATE -fno-sanitize=all -g0)
   else()
-    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/bench_start.cpp)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES} $<TARGET_OBJECTS:qv_bench_start>)
   endif()
-  # Its start-up array entry names its section; compiled in one batch with another file,
-  # GCC refuses it with a section type conflict.
-  set_source_files_properties(${PROJECT_SOURCE_DIR}/bench/bench_start.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS} qv_platform_process)
   # bench_env.h: the program's environment, which every benchmark sets up.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
