@@ -234,6 +234,9 @@ function(qv_bench name)
     add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES} $<TARGET_OBJECTS:qv_bench_start>)
   endif()
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS} qv_platform_process)
+  # No benchmark declares a QObject class or a form: the generators' runs and their empty
+  # moc unit are pure cost for sixty targets.
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   # bench_env.h: the program's environment, which every benchmark sets up.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   add_dependencies(bench ${name})
