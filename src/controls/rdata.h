@@ -66,6 +66,12 @@ public:
     // btnUpdate only switches editing, which writes to the table the result names.
     void ShowHeldResult(std::vector<FieldDef> fields, RowStore rows);
     [[nodiscard]] bool HoldsResult() const { return m_held; }
+    // True when the result can be read again by running the frame's statement: one SELECT
+    // that only reads. Any other result (a batch, an EXEC, a later result set of a batch, the
+    // generator's trial) orders its rows in the program at a title click, switches editing
+    // without a run and is exported as shown: running its statement again would repeat what
+    // the user ran once.
+    [[nodiscard]] bool RereadsOnServer() const;
     // What follows every open and close: the commands' enabling, the transaction of
     // AutoTran, read-only binary fields, column widths and edit buttons.
     void qryDataAfterOpenClose();
@@ -189,7 +195,9 @@ private:
     void refuseEditing();
     // Editing options off (and the editor ended) or on; both grids' options move together.
     static void SetGridReadOnly(TqvDBGridV* grid, bool readOnly);
-    void readOnlyBlobs();
+    // Binary values (outside a table's own page) and the host's computed columns take no
+    // writing.
+    void readOnlyFields();
     void SetButtonStyles();
     // Text and time stamps open the frame's cell editors through the ellipsis.
     static TColumnButtonStyle EditButtonStyle(FieldType type);
@@ -198,6 +206,10 @@ private:
     void writeColumnWidths();
     bool columnWidthsHandled() const;
     void sortBy(int index, bool showFailure);
+    // The frame's statement is one SELECT that only reads (the aggregates may wrap it).
+    [[nodiscard]] bool statementReads() const;
+    // Opens the frame's statement again, its parameters kept.
+    void reopen();
     void keepParamsAcross(const std::function<void()>& prepare);
     void moveTo(const std::function<void()>& step);
     void clearVisibleSelection();
