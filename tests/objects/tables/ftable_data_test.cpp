@@ -359,8 +359,8 @@ TEST_F(TableDataPageTest, ClosingLetsTheGridsGoAndAReturnBindsThemAgain)
     EXPECT_EQ(page->fraData->qryData.loadedCount(), 1);
 }
 
-// The server computes c: the page's editable result refuses typing, NULL and Delete on it as
-// a SQL window's result does, with the grid's word in the status line, and writes nothing.
+// The server computes c: the page's editable result refuses typing, NULL, Delete and paste on
+// it as a SQL window's result does, with the grid's word in the status line, and writes nothing.
 TEST_F(TableDataPageTest, AComputedColumnTakesNoTyping)
 {
     Option.UpdateMode = true;
@@ -378,6 +378,8 @@ TEST_F(TableDataPageTest, AComputedColumnTakesNoTyping)
     QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QGuiApplication::clipboard()->setText(u"5"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
     EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"2"_s);
     EXPECT_EQ(main->MessageText(), u"列 c には書き込み出来ません。"_s);
