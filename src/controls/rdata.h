@@ -1,9 +1,9 @@
 #pragma once
 // The data frame: one result set of a host window's query, shown in one of two grids on the
 // same dataset, with a tool bar and two menus for its commands. It opens the host's SELECT,
-// sorts it on the server by a title click (a result whose source is gone, on the client),
-// keeps a table's column widths in a file, and draws stripes, NULLs and numbers over the
-// grids' own cell drawing.
+// sorts it on the server by a title click (any other result, and one whose source is gone,
+// on the client), keeps a table's column widths in a file, and draws stripes, NULLs and
+// numbers over the grids' own cell drawing.
 #include "controls/rdata_host.h"
 #include "controls/qvdbgrid_draw.h"
 #include "controls/qvdbgrid_types.h"
@@ -80,8 +80,9 @@ public:
     void qryDataBeforeClose();
 
     // Sorting by a title: the same position again toggles DESC. The record-per-row grid's
-    // failure passes on; the record-per-column grid's is ignored. The generator's result is
-    // ordered on the client (SortsOnClient): its copy no longer exists.
+    // failure passes on; the record-per-column grid's is ignored. A result that is not
+    // RereadsOnServer's is ordered on the client: the generator's copy no longer exists, and
+    // a batch's statements must not run again.
     void grdData1TitleClick(TColumn* column);
     void grdData2TitleClick(TRow* row);
     void mnuSortClick();
