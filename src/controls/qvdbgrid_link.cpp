@@ -283,6 +283,9 @@ void TGridDataLink::EditingChanged(int row)
         m_insertRow = row;
         ++m_rows;
         endInsertRows();
+        // The new record takes the current row's place: the same row is another record, whose
+        // editor opens empty rather than with the text of the record before.
+        m_current = -1;
     } else if (st != DataSet::State::Insert && m_insertRow >= 0) {
         const int gone = m_insertRow;
         beginRemoveRows({}, gone, gone);
@@ -290,6 +293,7 @@ void TGridDataLink::EditingChanged(int row)
         --m_rows;
         endRemoveRows();
         row = currentPosition();
+        m_current = -1;
     }
     if (st == DataSet::State::Edit) {
         m_editRow = row;

@@ -1,9 +1,9 @@
 #pragma once
 // The data frame: one result set of a host window's query, shown in one of two grids on the
 // same dataset, with a tool bar and two menus for its commands. It opens the host's SELECT,
-// sorts it on the server by a title click (a result whose source is gone, on the client),
-// keeps a table's column widths in a file, and draws stripes, NULLs and numbers over the
-// grids' own cell drawing.
+// sorts it on the server by a title click (any other result, and one whose source is gone,
+// on the client), keeps a table's column widths in a file, and draws stripes, NULLs and
+// numbers over the grids' own cell drawing.
 #include "controls/rdata_host.h"
 #include "controls/qvdbgrid_draw.h"
 #include "controls/qvdbgrid_types.h"
@@ -66,6 +66,12 @@ public:
     // btnUpdate only switches editing, which writes to the table the result names.
     void ShowHeldResult(std::vector<FieldDef> fields, RowStore rows);
     [[nodiscard]] bool HoldsResult() const { return m_held; }
+    // True when the result can be read again by running the frame's statement: one SELECT
+    // that only reads. Any other result (a batch, an EXEC, a later result set of a batch, the
+    // generator's trial) orders its rows in the program at a title click, switches editing
+    // without a run and is exported as shown: running its statement again would repeat what
+    // the user ran once.
+    [[nodiscard]] bool RereadsOnServer() const;
     // What follows every open and close: the commands' enabling, the transaction of
     // AutoTran, read-only binary fields, column widths and edit buttons.
     void qryDataAfterOpenClose();
@@ -74,8 +80,9 @@ public:
     void qryDataBeforeClose();
 
     // Sorting by a title: the same position again toggles DESC. The record-per-row grid's
-    // failure passes on; the record-per-column grid's is ignored. The generator's result is
-    // ordered on the client (SortsOnClient): its copy no longer exists.
+    // failure passes on; the record-per-column grid's is ignored. A result that is not
+    // RereadsOnServer's is ordered on the client: the generator's copy no longer exists, and
+    // a batch's statements must not run again.
     void grdData1TitleClick(TColumn* column);
     void grdData2TitleClick(TRow* row);
     void mnuSortClick();
@@ -189,7 +196,9 @@ private:
     void refuseEditing();
     // Editing options off (and the editor ended) or on; both grids' options move together.
     static void SetGridReadOnly(TqvDBGridV* grid, bool readOnly);
-    void readOnlyBlobs();
+    // Binary values (outside a table's own page) and the host's computed columns take no
+    // writing.
+    void readOnlyFields();
     void SetButtonStyles();
     // Text and time stamps open the frame's cell editors through the ellipsis.
     static TColumnButtonStyle EditButtonStyle(FieldType type);
@@ -198,6 +207,10 @@ private:
     void writeColumnWidths();
     bool columnWidthsHandled() const;
     void sortBy(int index, bool showFailure);
+    // The frame's statement is one SELECT that only reads (the aggregates may wrap it).
+    [[nodiscard]] bool statementReads() const;
+    // Opens the frame's statement again, its parameters kept.
+    void reopen();
     void keepParamsAcross(const std::function<void()>& prepare);
     void moveTo(const std::function<void()>& step);
     void clearVisibleSelection();

@@ -366,8 +366,9 @@ void TfraData::btnUpdateClick()
         btnUpdate->setChecked(!btnUpdate->isChecked());
         return;
     }
-    if (m_held) {
-        // Running anything again would lose the rows held: only editing is switched.
+    if (!RereadsOnServer()) {
+        // Running the statement again would repeat what the user ran once (or lose the rows
+        // held): only editing is switched, over the rows as they are.
         const bool readOnly = !btnUpdate->isChecked();
         qryData.setReadOnly(readOnly);
         applyReadOnly(readOnly);
@@ -377,8 +378,7 @@ void TfraData::btnUpdateClick()
         return;
     }
     reported([this] {
-        keepParamsAcross([this] { Prepare(); });
-        Open();
+        reopen();
         if (btnUpdate->isChecked() && (qryData.editTarget().isEmpty() || !qryData.canModify()))
             refuseEditing();
     });
@@ -429,7 +429,10 @@ void TfraData::btnDelClick()
                 qryData.deleteRecord();
             }
         }
-        // What the server holds now, under the same statement and sort.
+        // What the server holds now, under the same statement and sort; a statement that
+        // cannot run again keeps its rows without the deleted ones.
+        if (!RereadsOnServer())
+            return;
         qryData.close();
         qryData.open();
         qryDataAfterOpenClose();

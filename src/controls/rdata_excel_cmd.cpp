@@ -39,7 +39,8 @@ std::optional<TExcelTarget> askExcelTarget(TfraData& frame, const QString& sugge
         return target;
     }
     auto* dialog = new TfrmXlsSQL(&frame, frame.HostKind());
-    dialog->SetRefreshEnabled(frame.qryData.isOpen());
+    // A result whose statement cannot run again is exported as it is shown.
+    dialog->SetRefreshEnabled(frame.qryData.isOpen() && frame.RereadsOnServer());
     dialog->SetSaveFile(suggested);
     const std::unique_ptr<TfrmXlsSQL> done = execModal(dialog);
     if (!done || done->result() != QDialog::Accepted)
@@ -65,8 +66,15 @@ void TfraData::btnExcelClick()
         const std::optional<TExcelTarget> target = askExcelTarget(*this, suggested);
         if (!target)
             return;
-        if ((!qryData.isOpen() || Option.ExcelRefresh) && m_host)
-            m_host->RefreshBeforeExport();
+        // Only a SELECT that reads is run again; any other result is exported as shown, and
+        // the user is told so.
+        bool shownRows = false;
+        if (!qryData.isOpen() || Option.ExcelRefresh) {
+            if (!RereadsOnServer())
+                shownRows = qryData.isOpen();
+            else if (!m_host || !m_host->RefreshBeforeExport())
+                reopen();
+        }
         if (!qryData.isOpen()) {
             MsgBox(u"SQL が結果を返しませんでした。"_s, MB_ICONWARNING);
             return;
@@ -85,7 +93,8 @@ void TfraData::btnExcelClick()
             const auto status = qScopeGuard(restoreStatusLine);
             count = WriteExcelFile(qryData, *target, titles);
         }
-        reportDone(count, u"ファイルに出力しました。"_s);
+        reportDone(count, shownRows ? u"ファイルに出力しました。\nこの結果は読み直せないため、表示中のデータを出力しました。"_s
+                                    : u"ファイルに出力しました。"_s);
         Option.ExcelDir = QFileInfo(target->file).absolutePath() + u'/';
     } catch (const std::exception& e) {
         TqvDBGridV::showErrorBox(e);

@@ -3,6 +3,7 @@
 // frame knowing their classes: the frame's behaviour differs by the kind of host (column
 // widths, binary fields, refresh before an export, the INSERT target, the cell editor).
 #include <QString>
+#include <QStringList>
 
 enum class TDataHostKind {
     Table,              // a table window's data page: widths kept, binary values editable
@@ -30,14 +31,18 @@ public:
         Q_UNUSED(fieldIndex);
         return {};
     }
-    // Fresh data before an export, done when it returns: the SQL window runs its statement
-    // again into the frame; every other host reloads (an object list window refreshes its
-    // list and leaves the result alone, the generator re-reads nothing).
-    virtual void RefreshBeforeExport() {}
+    // Fresh data before an export of a result that can be read again, done when it returns:
+    // true when the host re-read it (a table or view window reloads its page); false leaves it
+    // to the frame, which runs its own statement again (never the host's whole text).
+    virtual bool RefreshBeforeExport() { return false; }
     // The table an INSERT script of the result writes into, schema and name apart so that each
     // is quoted on its own: a table or view window's object, the generator's schema box and
     // name box. Empty for other hosts (the target then comes from the statement).
     [[nodiscard]] virtual TInsertTarget InsertTarget() const { return {}; }
+    // The columns that the table the host writes to computes itself (a computed column, a
+    // period's start or end): they take no typing, as a SQL window's result refuses them.
+    // Hosts that name their own edit target say so; the others leave it to the dataset.
+    [[nodiscard]] virtual QStringList ComputedFields() const { return {}; }
 };
 
 [[nodiscard]] inline TDataHostKind DataHostKindOf(const IDataFrameHost* host)

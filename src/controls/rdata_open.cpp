@@ -116,7 +116,14 @@ void TfraData::openQuery()
     TqvDBGridV* hidden = FGridType ? static_cast<TqvDBGridV*>(grdData2) : grdData1;
     hidden->setDataSet(nullptr);
     const auto rebind = qScopeGuard([this, hidden] { hidden->setDataSet(&qryData); });
-    qryData.open();
+    try {
+        qryData.open();
+    } catch (...) {
+        // The count of a fetch that failed is no longer true.
+        if (status)
+            status->SetDefMessage();
+        throw;
+    }
     if (status) {
         if (qryData.fetchCancelled())
             status->SetMessage(fetchStoppedText(qryData.recordCount()));
@@ -141,9 +148,9 @@ void TfraData::qryDataAfterOpenClose()
     for (QAction* a : {btnExcel, btnInsert, btnCopy, btnFirst, btnPrev, btnNext, btnLast, mnuSort,
                        mnugroup->menuAction(), mnuCopy})
         setEnabledIfHandled(a, open);
-    // The aggregates ask the server over the frame's own statement: a result another run read
-    // has none, and asking over an empty one would only bring the server's error.
-    if (m_held)
+    // The aggregates ask the server over the frame's own statement: only one SELECT can stand
+    // in their derived table (a result another run read has no statement at all).
+    if (!statementReads())
         mnugroup->menuAction()->setEnabled(false);
     const bool editable = open && !qryData.readOnly();
     setEnabledIfHandled(btnIns, editable);
@@ -155,18 +162,20 @@ void TfraData::qryDataAfterOpenClose()
         return;
     if (Option.AutoTran && qryData.connection() && !qryData.connection()->inTransaction())
         qryData.connection()->startTransaction();
-    readOnlyBlobs();
+    readOnlyFields();
     applyColumnWidths();
     SetButtonStyles();
 }
 
-void TfraData::readOnlyBlobs()
+void TfraData::readOnlyFields()
 {
-    if (EditsBlobs(HostKind()))
-        return;
-    for (int i = 0; i < qryData.fieldCount(); ++i)
-        if (qryData.field(i).dataType() == FieldType::Blob)
-            qryData.field(i).setReadOnly(true);
+    const bool blobs = !EditsBlobs(HostKind());
+    const QStringList computed = m_host ? m_host->ComputedFields() : QStringList();
+    for (int i = 0; i < qryData.fieldCount(); ++i) {
+        Field& f = qryData.field(i);
+        if ((blobs && f.dataType() == FieldType::Blob) || computed.contains(f.fieldName(), Qt::CaseInsensitive))
+            f.setReadOnly(true);
+    }
 }
 
 void TfraData::SetButtonStyles()

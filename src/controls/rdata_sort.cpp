@@ -1,6 +1,7 @@
 #include "controls/rdata.h"
 
 #include "controls/qvdbgrid.h"
+#include "core/qvsub_parser.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -32,9 +33,25 @@ void TfraData::mnuSortClick()
         grdData2TitleClick(SelectedRow);
 }
 
+bool TfraData::statementReads() const
+{
+    return !m_held && IsSingleReadingSelect(FSQL);
+}
+
+bool TfraData::RereadsOnServer() const
+{
+    return statementReads() && !SortsOnClient(HostKind());
+}
+
+void TfraData::reopen()
+{
+    keepParamsAcross([this] { Prepare(); });
+    Open();
+}
+
 void TfraData::sortBy(int index, bool showFailure)
 {
-    // The sort runs the statement again: an edit still pending is posted first, or the sort
+    // A sort may run the statement again: an edit still pending is posted first, or the sort
     // does not happen.
     if (!PostPendingEdit())
         return;
@@ -46,12 +63,11 @@ void TfraData::sortBy(int index, bool showFailure)
         FDesc = !FDesc;
     }
     try {
-        if (SortsOnClient(HostKind()) || m_held) {
+        if (!RereadsOnServer()) {
             qryData.sortRecords(index, FDesc);
             return;
         }
-        keepParamsAcross([this] { Prepare(); });
-        Open();
+        reopen();
     } catch (const std::exception& e) {
         if (showFailure)
             TqvDBGridV::showErrorBox(e);

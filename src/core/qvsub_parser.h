@@ -73,3 +73,9 @@ void StripSQLComments(QStringList& lines, bool cutAtSemicolon);
 TqvSQLType ParseSQL(const QString& sql, TqvParseList& items, TqvParseList& tables, TqvParseList& orderBy,
                     QStringList& where, QStringList& groupBy, QStringList& having, const QString& errorMessage,
                     QString& viewName);
+
+// True when sql is one statement that only reads: a SELECT, or a WITH whose statement is a
+// SELECT, with no INTO and nothing after it but semicolons, blanks and comments. A result
+// of such a statement can be read again (sorted by the server, re-read before an export)
+// without running anything the user ran once; a batch, an EXEC or a write cannot.
+[[nodiscard]] bool IsSingleReadingSelect(const QString& sql);

@@ -47,25 +47,14 @@ QString sqlWindowKey()
 
 } // namespace
 
-// A further result of a run lives on a page of its own and is freed by the next run, so an
-// export from it must not run the window's statement again: it refreshes as the connection
-// window's results do.
+// A further result of a run lives on a page of its own and is freed by the next run.
 class TfrmSQL::ExtraResultHost final : public IDataFrameHost {
 public:
-    explicit ExtraResultHost(TfrmSQL& window) : m_window(window) {}
     [[nodiscard]] TDataHostKind DataHostKind() const override { return TDataHostKind::ObjectListResult; }
-    void RefreshBeforeExport() override
-    {
-        if (TfrmObject* owner = m_window.OwnerForm())
-            owner->ReloadRequest();
-    }
-
-private:
-    TfrmSQL& m_window;
 };
 
 TfrmSQL::TfrmSQL(TfrmObject& AOwner)
-    : TqvForm(AOwner.mainForm()), m_extraHost(std::make_unique<ExtraResultHost>(*this))
+    : TqvForm(AOwner.mainForm()), m_extraHost(std::make_unique<ExtraResultHost>())
 {
     setObjectName(u"frmSQL"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -271,8 +260,14 @@ void TfrmSQL::connectSignals()
         else
             close();
     });
-    connect(actHideResult, &QAction::triggered, this,
-            [this] { ShowResultArea(!(pagData->isVisible() || pagExplan->isVisible())); });
+    connect(actHideResult, &QAction::triggered, this, [this] {
+        const bool shown = pagData->isVisible() || pagExplan->isVisible();
+        // Closing the results leaves no edit behind for a later run to send: it is posted now
+        // (or dropped at the user's word), or the results stay.
+        if (shown && !postResultEdits())
+            return;
+        ShowResultArea(!shown);
+    });
     connect(btnExplan, &QAction::triggered, this, [this](bool down) {
         ShowResultArea(down);
         fraMemo->txtSQL->CloseCodeAssist();

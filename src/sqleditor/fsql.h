@@ -85,7 +85,6 @@ public:
     void Execute() override { actExecClick(); }
     // IDataFrameHost
     [[nodiscard]] TDataHostKind DataHostKind() const override { return TDataHostKind::SQLWindow; }
-    void RefreshBeforeExport() override { actExecExecute(); }
 
     // The window's parts.
     QToolBar* tolCmd = nullptr;

@@ -63,11 +63,12 @@ struct Host final : IDataFrameHost {
     int refreshes = 0;
     TDataHostKind DataHostKind() const override { return kind; }
     QString FieldComment(int i) const override { return i == 1 ? u"数量"_s : QString(); }
-    void RefreshBeforeExport() override
+    bool RefreshBeforeExport() override
     {
         ++refreshes;
         if (refresh)
             refresh();
+        return true;
     }
 };
 

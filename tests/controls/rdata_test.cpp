@@ -421,6 +421,7 @@ TEST_F(DataFrameTest, AFailingStatementLeavesTheFrameClosedAndTheErrorWithTheCal
     f->SetCommandHandler(f->btnExcel, [] {});
     f->SetSQL(u"select x from nowhere"_s);
     f->Prepare();
+    status.lines.clear();
     try {
         f->Open();
         FAIL() << "no error";
@@ -429,6 +430,8 @@ TEST_F(DataFrameTest, AFailingStatementLeavesTheFrameClosedAndTheErrorWithTheCal
     }
     EXPECT_FALSE(f->qryData.isOpen());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // No running count of a fetch stays behind.
+    EXPECT_EQ(status.lines.value(status.lines.size() - 1), u"default"_s);
     for (QAction* a : {f->btnExcel, f->btnFirst, f->btnPrev, f->btnNext, f->btnLast, f->mnuSort})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(f->btnUpdate->isEnabled());

@@ -293,4 +293,39 @@ TEST(ParseSQL, AnyTextEitherParsesOrRaisesTheParseError)
     }
 }
 
+struct ReadingCase {
+    const char* why;
+    QString sql;
+    bool reading;
+};
+
+TEST(IsSingleReadingSelect, OnlyOneSelectThatReads)
+{
+    const ReadingCase cases[] = {
+        {"a plain select", u"select id, v from dbo.t"_s, true},
+        {"trailing semicolons and a comment", u"select 1 as x; ; -- done\r\n"_s, true},
+        {"a subquery and a union", u"select a from t where a in (select b from u) union all select c from v"_s, true},
+        {"a common table expression", u"with c (n) as (select 1), d as (select n from c) select * from d"_s, true},
+        {"statement words in literals, names and comments", u"select 'insert; exec' as [update;], /* delete */ 1"_s, true},
+        {"nested block comments", u"select 1 /* a /* b */ exec p */ as x"_s, true},
+        {"an insert before the select", u"insert into dbo.t (v) values (N'x'); select id, v from dbo.t"_s, false},
+        {"a select before a write", u"select 1 as x; delete from t"_s, false},
+        {"two selects without a semicolon", u"select 1 as x select 2 as y"_s, false},
+        {"two selects", u"select 1 as x; select * from dbo.t"_s, false},
+        {"a procedure", u"exec dbo.usp_shop_summary"_s, false},
+        {"a procedure named like a select", u"exec dbo.usp_select_orders"_s, false},
+        {"select into", u"select * into #t from dbo.t"_s, false},
+        {"a common table expression that deletes", u"with c as (select id from t) delete from c"_s, false},
+        {"an update of a variable after it", u"select 1 as x set @n = 2"_s, false},
+        {"a leading use line", u"use Sales\r\nselect 1"_s, false},
+        {"an update", u"update t set n = n + 1"_s, false},
+        {"unbalanced parentheses", u"select (1"_s, false},
+        {"nothing", u" -- only a comment"_s, false},
+    };
+    for (const ReadingCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(IsSingleReadingSelect(c.sql), c.reading);
+    }
+}
+
 } // namespace qvsub_parser_test

@@ -1,18 +1,8 @@
 // Typing into the SQL window's result on FreeTDS against the loopback TDS test server: an
 // edited cell is written to the column it shows, never to the column its label names, and a
 // result with nothing of its own to write says so at the edit toggle.
-#include "controls/qvdbgrid.h"
-#include "controls/rdata.h"
-#include "core/qvsub.h"
-#include "core/qvsub_options.h"
-#include "shell/dsqlserver.h"
-#include "shell/fmain.h"
-#include "shell/fobject.h"
-#include "sqleditor/fsql.h"
 #include "support/describefixture.h"
-#include "support/fixturejson.h"
-#include "support/qvtest.h"
-#include "support/tdsserver/tdstestserver.h"
+#include "fsql_tds_test.h"
 #include "sqleditor_boxes_test.h"
 
 #include <QAction>
@@ -86,35 +76,10 @@ QJsonObject fixture()
     return fx;
 }
 
-class ResultEditOnFreeTds : public TempHomeTest {
+class ResultEditOnFreeTds : public SqlWindowOnFreeTds {
 protected:
-    void SetUp() override
-    {
-        QString why;
-        if (!TdsTestServer::available(&why))
-            GTEST_SKIP() << why.toStdString();
-        Option.UpdateMode = true;
-        Option.AutoTran = false;
-        server = std::make_unique<TdsTestServer>(file.path());
-        ASSERT_TRUE(server->running()) << server->error().toStdString();
-        main = std::make_unique<TfrmMain>();
-        main->show();
-        owner = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
-        ASSERT_NE(owner, nullptr);
-        window = TfrmSQL::Create(*owner);
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    }
-    void TearDown() override
-    {
-        if (owner)
-            owner->dmSQLServer()->Connection().close();   // before the server goes
-        main.reset();
-        if (server) {
-            EXPECT_TRUE(server->takeUnexpected().isEmpty());
-        }
-        Option = m_option;
-    }
+    ResultEditOnFreeTds() : SqlWindowOnFreeTds(fixture()) {}
+    void setOptions() override { Option.UpdateMode = true; }
 
     void run(const QString& sql)
     {
@@ -124,33 +89,6 @@ protected:
         ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
         ASSERT_TRUE(window->fraData->qryData.isOpen());
     }
-    TqvDBGridV* grid() const { return window->fraData->grdData1; }
-    // A click on the cell, then the keys as the user types them, to whatever has the focus.
-    void typeInto(int record, int column, const QString& text)
-    {
-        TqvDBGridV* g = grid();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(record, column)).center());
-        QTest::keyClicks(QApplication::focusWidget(), text);
-    }
-    void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
-    QStringList updates() const
-    {
-        QStringList out;
-        for (const QString& s : server->statements())
-            if (s.startsWith(u"UPDATE"_s))
-                out << s;
-        return out;
-    }
-
-    QvSubScope unit;
-    FixtureFile file{fixture()};
-    std::unique_ptr<TdsTestServer> server;
-    std::unique_ptr<TfrmMain> main;
-    TfrmObject* owner = nullptr;
-    QPointer<TfrmSQL> window;
-
-private:
-    TqvOption m_option = Option;
 };
 
 TEST_F(ResultEditOnFreeTds, AnAliasedCellIsWrittenToTheColumnItShows)

@@ -86,6 +86,14 @@ public:
         return columns;
     }
     QString DataColumnComment(int row) const override { return m_table.grdColumn->Cells(tgComment, row + 1); }
+    QStringList DataComputedColumns() const override
+    {
+        QStringList names;
+        for (const TableColumn& c : m_table.GridRows())
+            if (c.properties.computed || c.properties.generatedAlways != 0)
+                names << c.name;
+        return names;
+    }
     QStringList& DataShowFields() override { return m_table.FShowFld; }
     ScriptEnv DataScriptEnv() const override { return m_table.scriptEnv(); }
     void DataRunAction(const std::function<void()>& action) override { m_table.runAction(action); }
@@ -670,9 +678,15 @@ QString TTableDataPage::FieldComment(int fieldIndex) const
     return {};
 }
 
-void TTableDataPage::RefreshBeforeExport()
+bool TTableDataPage::RefreshBeforeExport()
 {
     m_window.Reload(fraData);
+    return true;
+}
+
+QStringList TTableDataPage::ComputedFields() const
+{
+    return m_subject.DataComputedColumns();
 }
 
 TInsertTarget TTableDataPage::InsertTarget() const

@@ -49,6 +49,8 @@ public:
     virtual void DataRunAction(const std::function<void()>& action) = 0;
     // Before the SELECT is opened.
     virtual void DataBeforeOpen() {}
+    // The columns the server computes itself, which take no writing.
+    [[nodiscard]] virtual QStringList DataComputedColumns() const { return {}; }
 };
 
 class TTableDataPage final : public QWidget, public IDataFrameHost {
@@ -119,8 +121,9 @@ public:
     // IDataFrameHost
     [[nodiscard]] TDataHostKind DataHostKind() const override;
     [[nodiscard]] QString FieldComment(int fieldIndex) const override;
-    void RefreshBeforeExport() override;
+    bool RefreshBeforeExport() override;
     [[nodiscard]] TInsertTarget InsertTarget() const override;
+    [[nodiscard]] QStringList ComputedFields() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,11 +11,13 @@
 #include "objects/common/qvpagectl.h"
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_data.h"
+#include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "shell/shell_sql.h"
 #include "support/fixturejson.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -61,9 +63,17 @@ QJsonObject rowsOf(const QString& sql, const QStringList& columns, std::initiali
     return QJsonObject{{u"sql"_s, sql}, {u"columns"_s, fixtureColumns(columns)}, {u"rows"_s, all}};
 }
 
+// The column row with the computed flag and definition that `fields` adds after the others.
+QJsonArray computedColumn(const QString& name, const QString& type, bool computed)
+{
+    QJsonArray row = column(name, type);
+    row << int(computed) << (computed ? QJsonValue(u"([id]*(2))"_s) : QJsonValue());
+    return row;
+}
+
 // dbo.T (object id 7) read with `columnSets` in turn (each but the last answers once) and
 // the temporal type given.
-QJsonArray tableT(const QList<QJsonArray>& columnSets, int temporalType = 0)
+QJsonArray tableT(const QList<QJsonArray>& columnSets, int temporalType = 0, const QStringList& fields = kColumnFields)
 {
     const QJsonArray owner{u"dbo"_s, u"T"_s};
     const QJsonValue null;
@@ -78,7 +88,7 @@ QJsonArray tableT(const QList<QJsonArray>& columnSets, int temporalType = 0)
                        u"end_time_hidden"_s},
                       {QJsonArray{temporalType, null, null, null, null, 0, null, null, 0}});
     for (int i = 0; i < columnSets.size(); ++i) {
-        const QJsonObject entry = fixtureEntryRows(u"table.qryColumn"_s, {7}, kColumnFields, columnSets[i]);
+        const QJsonObject entry = fixtureEntryRows(u"table.qryColumn"_s, {7}, fields, columnSets[i]);
         s << (i + 1 < columnSets.size() ? once(entry) : entry);
     }
     s << fixtureEntry(u"table.sp_pkeys"_s, owner,
@@ -347,6 +357,34 @@ TEST_F(TableDataPageTest, ClosingLetsTheGridsGoAndAReturnBindsThemAgain)
     page->btnExec->click();
     EXPECT_EQ(page->fraData->grdData1->dataSet(), &page->fraData->qryData);
     EXPECT_EQ(page->fraData->qryData.loadedCount(), 1);
+}
+
+// The server computes c: the page's editable result refuses typing, NULL, Delete and paste on
+// it as a SQL window's result does, with the grid's word in the status line, and writes nothing.
+TEST_F(TableDataPageTest, AComputedColumnTakesNoTyping)
+{
+    Option.UpdateMode = true;
+    const QString select = u"select top 1000 [id], [c] from [Sales].[dbo].[T]"_s;
+    const QStringList fields = kColumnFields + QStringList{u"is_computed"_s, u"computed_definition"_s};
+    TfrmObject* owner = connect(
+        joined(tableT({{computedColumn(u"id"_s, u"int"_s, false), computedColumn(u"c"_s, u"int"_s, true)}}, 0, fields),
+               {rowsOf(select, {u"id"_s, u"c"_s}, {QJsonArray{1, 2}})}));
+    TfrmTable* w = openData(owner);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->btnUpdate->isChecked());
+    ASSERT_TRUE(frame->qryData.canModify());
+    TqvDBGridV* grid = frame->grdData1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QGuiApplication::clipboard()->setText(u"5"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"2"_s);
+    EXPECT_EQ(main->MessageText(), u"列 c には書き込み出来ません。"_s);
+    EXPECT_FALSE(frame->qryData.field(0).readOnly());
+    EXPECT_TRUE(frame->qryData.field(1).readOnly());
 }
 
 } // namespace ftable_data_test

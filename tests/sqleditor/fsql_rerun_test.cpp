@@ -1,0 +1,268 @@
+// Clicks on the SQL window's results on FreeTDS against the loopback TDS test server: a title
+// click, the edit toggle, the grid switch and an export's re-read never run the user's
+// statements again unless the result's statement is one SELECT that reads; an edit typed
+// into a result is written before the results close, and never later by another run.
+#include "controls/qvdbgrid_h.h"
+#include "controls/rdata_export.h"
+#include "support/describefixture.h"
+#include "fsql_tds_test.h"
+#include "sqleditor_boxes_test.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+
+namespace fsql_rerun_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kInsertThenSelect = u"insert into dbo.t (v) values (N'x'); select id, v from dbo.t"_s;
+const QString kSummary = u"exec dbo.usp_shop_summary"_s;
+const QString kSelect = u"select id, v from dbo.t"_s;
+const QString kTwoSelects = u"select 1 as x; select id, v from dbo.t"_s;
+const QString kOther = u"select 1 as z"_s;
+
+QJsonObject col(const QString& name, const QString& type)
+{
+    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
+}
+
+// A braced list of rows: one braced array alone would be copied, not wrapped as one row.
+QJsonObject rows(const QJsonArray& columns, std::initializer_list<QJsonArray> values)
+{
+    QJsonArray all;
+    for (const QJsonArray& row : values)
+        all.append(row);
+    return QJsonObject{{u"columns"_s, columns}, {u"rows"_s, all}};
+}
+
+QJsonObject answer(const QString& sql, const QJsonObject& result)
+{
+    QJsonObject entry = result;
+    entry.insert(u"sql"_s, sql);
+    return entry;
+}
+
+QJsonObject update(const QString& value)
+{
+    return QJsonObject{{u"sql"_s, u"UPDATE [dbo].[t] SET [v] = :P1 WHERE [id] = :P2"_s},
+                       {u"params"_s, QJsonArray{value, 1}},
+                       {u"once"_s, true},
+                       {u"rowsAffected"_s, 1}};
+}
+
+// The SQL window's own fixture with dbo.t (id int identity primary key, v nvarchar(10))
+// holding (1, 'x'), and a procedure that returns two results.
+QJsonObject fixture()
+{
+    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    const QJsonArray tColumns{col(u"id"_s, u"int"_s), col(u"v"_s, u"nvarchar"_s)};
+    const QJsonObject t = rows(tColumns, {QJsonArray{1, u"x"_s}});
+    st.append(QJsonObject{{u"sql"_s, kInsertThenSelect},
+                          {u"results"_s, QJsonArray{QJsonObject{{u"rowsAffected"_s, 1}}, t}}});
+    st.append(QJsonObject{
+        {u"sql"_s, kSummary},
+        {u"results"_s,
+         QJsonArray{rows({col(u"shop"_s, u"nvarchar"_s), col(u"n"_s, u"int"_s)},
+                         {QJsonArray{u"b"_s, 2}, QJsonArray{u"c"_s, 3}, QJsonArray{u"a"_s, 1}}),
+                    rows({col(u"month"_s, u"int"_s), col(u"total"_s, u"int"_s)},
+                         {QJsonArray{5, 50}, QJsonArray{4, 40}, QJsonArray{6, 60}})}}});
+    st.append(answer(kSelect, t));
+    st.append(answer(kSelect + u"\r\n ORDER BY 2"_s, t));
+    st.append(describeResultEntry(kSelect, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true, true},
+                                   {u"v"_s, u"nvarchar(10)"_s, u"t"_s, u"v"_s}}));
+    st.append(QJsonObject{{u"sql"_s, kTwoSelects},
+                          {u"results"_s, QJsonArray{rows({col(u"x"_s, u"int"_s)}, {QJsonArray{1}}), t}}});
+    st.append(answer(kOther, rows({col(u"z"_s, u"int"_s)}, {QJsonArray{1}})));
+    st.append(update(u"2"_s));
+    st.append(update(u"3"_s));
+    fx.insert(u"statements"_s, st);
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}});
+    return fx;
+}
+
+class ResultClicksOnFreeTds : public SqlWindowOnFreeTds {
+protected:
+    ResultClicksOnFreeTds() : SqlWindowOnFreeTds(fixture()) {}
+    // Results open read-only.
+    void setOptions() override { Option.UpdateMode = false; }
+    void TearDown() override
+    {
+        SetExportPrompts({});
+        SqlWindowOnFreeTds::TearDown();
+    }
+
+    void run(const QString& sql)
+    {
+        window->fraMemo->txtSQL->setText(sql);
+        BoxAnswers answers;
+        window->actExecExecute();
+        ASSERT_TRUE(window->fraData->qryData.isOpen());
+    }
+    TfraData* page(int index) const
+    {
+        return window->pagData->widget(index)->findChild<TfraData*>();
+    }
+    // A click on a title of the frame's visible grid.
+    static void clickTitle(TfraData* frame, int section)
+    {
+        QHeaderView* titles = frame->GridType() ? frame->grdData1->horizontalHeader()
+                                                : frame->grdData2->verticalHeader();
+        const QPoint at = titles->orientation() == Qt::Horizontal
+            ? QPoint(titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2, titles->height() / 2)
+            : QPoint(titles->width() / 2, titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+    }
+    static void clickButton(QToolBar* bar, QAction* action)
+    {
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr) << action->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static QStringList column(const TfraData* frame, int col)
+    {
+        QStringList out;
+        for (int r = 0; r < frame->qryData.loadedCount(); ++r)
+            out << frame->qryData.cellText(r, col).toString();
+        return out;
+    }
+    QStringList sentSince(qsizetype from) const { return server->statements().mid(from); }
+};
+
+} // namespace
+
+// The batch's INSERT ran once: sorting, switching editing and the grid send nothing again.
+TEST_F(ResultClicksOnFreeTds, ClicksOnABatchResultRunNothingAgain)
+{
+    run(kInsertThenSelect);
+    TfraData* frame = window->fraData;
+    const qsizetype sent = server->statements().size();
+    ASSERT_FALSE(frame->btnUpdate->isChecked());
+    BoxAnswers answers;
+    clickTitle(frame, 0);
+    clickTitle(frame, 0);
+    EXPECT_EQ(frame->Sort(), u"1"_s);
+    EXPECT_TRUE(frame->Desc());
+    for (int i = 0; i < 2; ++i)
+        clickButton(frame->tolLeft, frame->btnUpdate);
+    for (int i = 0; i < 2; ++i)
+        clickButton(frame->tolLeft, frame->btnGridType);
+    // Whatever editing may ask the server about the result, the user's batch is not sent again.
+    EXPECT_EQ(sentSince(sent).filter(u"insert"_s, Qt::CaseInsensitive), QStringList());
+    EXPECT_EQ(frame->qryData.loadedCount(), 1);
+    EXPECT_EQ(column(frame, 1), QStringList{u"x"_s});
+    EXPECT_FALSE(frame->btnUpdate->isChecked());
+}
+
+// A procedure's two results are ordered in the program on each page, the second click
+// descending; a plain SELECT is still sorted by the server. Neither leaves a busy status line.
+TEST_F(ResultClicksOnFreeTds, EachPageOfAProcedureSortsItsOwnRows)
+{
+    run(kSummary);
+    ASSERT_EQ(window->pagData->count(), 2);
+    const qsizetype sent = server->statements().size();
+    BoxAnswers answers;
+    const struct {
+        int page;
+        int section;
+        QStringList ascending, descending;
+    } cases[] = {
+        {0, 1, {u"1"_s, u"2"_s, u"3"_s}, {u"3"_s, u"2"_s, u"1"_s}},
+        {1, 0, {u"4"_s, u"5"_s, u"6"_s}, {u"6"_s, u"5"_s, u"4"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        window->pagData->setCurrentIndex(c.page);
+        TfraData* frame = page(c.page);
+        clickTitle(frame, c.section);
+        EXPECT_EQ(column(frame, c.section), c.ascending);
+        clickTitle(frame, c.section);
+        EXPECT_EQ(column(frame, c.section), c.descending);
+        EXPECT_FALSE(main->MessageText().contains(u"処理中"_s)) << main->MessageText().toStdString();
+    }
+    EXPECT_EQ(sentSince(sent), QStringList());
+    EXPECT_EQ(answers.texts, QStringList());
+
+    run(kSelect);
+    const qsizetype before = server->statements().size();
+    clickTitle(window->fraData, 1);
+    EXPECT_EQ(sentSince(before), QStringList{kSelect + u"\r\n ORDER BY 2"_s});
+    EXPECT_FALSE(main->MessageText().contains(u"処理中"_s)) << main->MessageText().toStdString();
+}
+
+// 結果2 of a batch is exported as it is shown, and the user is told so; a plain SELECT's result
+// is read again by its own statement only.
+TEST_F(ResultClicksOnFreeTds, AnExportReReadsOnlyASelectThatReads)
+{
+    Option.ExcelDialog = true;
+    Option.ExcelRefresh = true;
+    Option.ExcelDir = home.path() + u"/"_s;
+    const QString saved = home.path() + u"/out.xlsx"_s;
+    SetExportPrompts({[&saved](QWidget*, const QString&) -> std::optional<QString> { return saved; }, {}});
+    run(kTwoSelects);
+    ASSERT_EQ(window->pagData->count(), 2);
+    qsizetype sent = server->statements().size();
+    {
+        BoxAnswers answers;
+        page(1)->btnExcelClick();
+        EXPECT_EQ(answers.texts,
+                  QStringList{u"ファイルに出力しました。\nこの結果は読み直せないため、表示中のデータを出力しました。"_s});
+    }
+    EXPECT_EQ(sentSince(sent), QStringList());
+    EXPECT_TRUE(QFile::exists(saved));
+
+    run(kSelect);
+    QFile::remove(saved);
+    sent = server->statements().size();
+    {
+        BoxAnswers answers;
+        window->fraData->btnExcelClick();
+        EXPECT_EQ(answers.texts, QStringList{u"ファイルに出力しました。"_s});
+    }
+    EXPECT_EQ(sentSince(sent), QStringList{kSelect});
+    EXPECT_TRUE(QFile::exists(saved));
+}
+
+// A new record opens with an empty editor; an edit typed and not yet posted is written when
+// the results close, and a later run sends no edit of its own.
+TEST_F(ResultClicksOnFreeTds, AnEditIsWrittenBeforeTheResultsCloseAndNeverLater)
+{
+    run(kSelect);
+    TfraData* frame = window->fraData;
+    clickButton(frame->tolLeft, frame->btnUpdate);
+    ASSERT_TRUE(frame->btnUpdate->isChecked());
+    typeInto(0, 1, u"2"_s);
+    clickButton(frame->tolLeft, frame->btnIns);
+    EXPECT_EQ(updates().size(), 1);
+    QTest::keyClicks(QApplication::focusWidget(), u"9"_s);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), u"9"_s);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_EQ(frame->qryData.loadedCount(), 1);
+
+    typeInto(0, 1, u"3"_s);
+    clickButton(window->tolOption, window->actHideResult);
+    EXPECT_FALSE(window->pagData->isVisible());
+    EXPECT_EQ(updates(), (QStringList{u"UPDATE [dbo].[t] SET [v] = @P1 WHERE [id] = @P2"_s,
+                                      u"UPDATE [dbo].[t] SET [v] = @P1 WHERE [id] = @P2"_s}));
+    run(kOther);
+    EXPECT_EQ(updates().size(), 2);
+}
+
+} // namespace fsql_rerun_test

@@ -1,0 +1,85 @@
+#pragma once
+// The SQL window on FreeTDS against the loopback TDS test server answering a fixture: the
+// window, its main window and the server, with the typing and the statements a test reads.
+#include "controls/qvdbgrid.h"
+#include "controls/rdata.h"
+#include "core/qvsub.h"
+#include "core/qvsub_options.h"
+#include "shell/dsqlserver.h"
+#include "shell/fmain.h"
+#include "shell/fobject.h"
+#include "sqleditor/fsql.h"
+#include "support/fixturejson.h"
+#include "support/qvtest.h"
+#include "support/tdsserver/tdstestserver.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+
+class SqlWindowOnFreeTds : public TempHomeTest {
+protected:
+    explicit SqlWindowOnFreeTds(const QJsonObject& fixture) : file(fixture) {}
+
+    void SetUp() override
+    {
+        QString why;
+        if (!TdsTestServer::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        server = std::make_unique<TdsTestServer>(file.path());
+        ASSERT_TRUE(server->running()) << server->error().toStdString();
+        main = std::make_unique<TfrmMain>();
+        main->show();
+        // Once the main window has read the options, before the window's result is made.
+        Option.AutoTran = false;
+        setOptions();
+        owner = TfrmObject::Create(*main, QString(), QStringLiteral("sa"), QStringLiteral("secret"),
+                                   server->serverName(), server->connection());
+        ASSERT_NE(owner, nullptr);
+        window = TfrmSQL::Create(*owner);
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void TearDown() override
+    {
+        if (owner)
+            owner->dmSQLServer()->Connection().close();   // before the server goes
+        main.reset();
+        if (server) {
+            EXPECT_EQ(server->takeUnexpected(), QStringList());
+        }
+        Option = m_option;
+    }
+    virtual void setOptions() {}
+
+    TqvDBGridV* grid() const { return window->fraData->grdData1; }
+    // A click on the cell, then the keys as the user types them, to whatever has the focus.
+    void typeInto(int record, int column, const QString& text)
+    {
+        TqvDBGridV* g = grid();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(record, column)).center());
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    }
+    void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+    QStringList updates() const
+    {
+        QStringList out;
+        for (const QString& s : server->statements())
+            if (s.startsWith(QStringLiteral("UPDATE")))
+                out << s;
+        return out;
+    }
+
+    QvSubScope unit;
+    FixtureFile file;
+    std::unique_ptr<TdsTestServer> server;
+    std::unique_ptr<TfrmMain> main;
+    TfrmObject* owner = nullptr;
+    QPointer<TfrmSQL> window;
+
+private:
+    TqvOption m_option = Option;
+};
