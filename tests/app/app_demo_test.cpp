@@ -8,12 +8,16 @@
 // answers every statement they send (one it does not know fails the walk with its full
 // text), every existing object's window opens, and no command shows an error.
 // Each command is listed by name on standard output.
+#include "admin/fstorage.h"
 #include "agent/fjobhistory.h"
+#include "agent/fjoblist.h"
+#include "agent/fsession.h"
 #include "app/programwalk_test.h"
 #include "controls/qvgrid.h"
 #include "controls/qvstdctl.h"
 #include "controls/qvcmdbar.h"
 #include "controls/qvimagelist.h"
+#include "controls/qvmemo.h"
 #include "controls/rdata_export.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
@@ -21,12 +25,18 @@
 #include "datatools/fdatagen.h"
 #include "datatools/xlsdef_sql.h"
 #include "objects/common/qvdefform.h"
+#include "objects/common/qvpagectl.h"
+#include "objects/common/rstorage.h"
+#include "objects/schema/fexecprc.h"
+#include "objects/tables/ftable.h"
 #include "platform/db/dbscripted.h"
 #include "security/flogin.h"
 #include "shell/fddlexec.h"
+#include "sqleditor/rmemo.h"
 #include "support/msgboxrecorder.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTabWidget>
@@ -301,6 +311,73 @@ TEST_F(DemoWalk, EveryWindowOpensOnTheDemoSession)
     run(u"job list: history"_s, [this] { TfrmJobHistory::Create(*owner, demoObject(97)->name); });
     run(u"object list: refill"_s, [this] { owner->RefillList(); });
     run(u"object tree: rebuild"_s, [this] { owner->ShowTreeTold(); });
+}
+
+// What the monitors and lists answer a newcomer's clicks: every job the job list shows opens,
+// a click on each session row shows that session's last statement, the demo procedure runs to
+// its result, and the demo's file group reads PRIMARY on a table's storage page, in its
+// script and in the file group list.
+TEST_F(DemoWalk, EveryListedJobSessionAndFileGroupAnswersAndTheProcedureRuns)
+{
+    const auto opensOne = [this](const std::function<void()>& command) {
+        const QSet<QMdiSubWindow*> before = windows();
+        command();
+        settle();
+        EXPECT_EQ((windows() - before).size(), 1) << "a window opened";
+    };
+    TfrmJobList* jobs = TfrmJobList::Create(*owner);
+    ASSERT_NE(jobs, nullptr);
+    settle();
+    ASSERT_EQ(jobs->lstJob->count(), 2) << "the demo's two jobs";
+    for (int row = 0; row < jobs->lstJob->count(); ++row) {
+        jobs->lstJob->selectOnly(row);
+        run(u"job list: open "_s + jobs->lstJob->item(row).caption, [&] { opensOne([&] { jobs->actOpen->trigger(); }); });
+    }
+
+    TfrmSession* sessions = TfrmSession::Create(*owner, QString());
+    ASSERT_NE(sessions, nullptr);
+    settle();
+    TqvListView* list = sessions->lstSession;
+    ASSERT_GT(list->count(), 1);
+    for (int row = 0; row < list->count(); ++row) {
+        const QString spid = list->text(row, 0).trimmed();
+        run(u"session list: click "_s + spid, [&] {
+            const QRect at = list->visualRect(list->model()->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+        });
+        ASSERT_EQ(sessions->lstCursor->count(), 1) << "session " << spid.toStdString() << "'s last statement";
+        EXPECT_FALSE(sessions->lstCursor->text(0, 0).isEmpty());
+    }
+
+    TfrmExecProc* proc = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"usp_MonthlyReport"_s, 51);
+    ASSERT_NE(proc, nullptr);
+    settle();
+    run(u"procedure: 実行"_s, [proc] { proc->actExec()->trigger(); });
+    EXPECT_TRUE(main->MessageText().startsWith(u"処理時間"_s)) << main->MessageText().toStdString();
+    EXPECT_TRUE(proc->txtOutput()->toPlainText().contains(u"山田商店"_s)) << "the procedure's result is shown";
+
+    auto* table = qobject_cast<TfrmTable*>(
+        owner->OpenObject(45, u"Sales"_s, u"dbo"_s, u"Customers"_s, omDefine, false, 100, QString()));
+    ASSERT_NE(table, nullptr);
+    table->pagObject->setCurrentWidget(table->tabStorage);
+    settle();
+    TqvComboBox* group = table->fraStorage->cmbFileGroup;
+    EXPECT_EQ(group->currentText(), u"PRIMARY"_s);
+    run(u"table storage: file group list"_s, [group] { QTest::keyClick(group, Qt::Key_Down, Qt::AltModifier); });
+    EXPECT_EQ(group->view()->currentIndex().data().toString(), u"PRIMARY"_s) << "the list opens on the table's group";
+    group->hidePopup();
+    table->pagObject->setCurrentWidget(table->tabSource);
+    settle();
+    const QString script = table->fraMemo->txtSQL->text();
+    EXPECT_TRUE(script.contains(u"ON [PRIMARY]"_s) && !script.contains(u"ON [1]"_s)) << script.toStdString();
+
+    run(u"main window: file group list"_s, [this] {
+        TfrmStorage* storage = TfrmStorage::Create(*owner, u"Sales"_s);
+        ASSERT_NE(storage, nullptr);
+        settle();
+        ASSERT_GT(storage->lstObject->count(), 0);
+        EXPECT_EQ(storage->lstObject->text(0, 0), u"PRIMARY"_s);
+    });
 }
 
 // What a newcomer clicks first on the demo: every kind under every database of the tree, the
