@@ -626,41 +626,80 @@ void closeStoppedLog(QStringList* lines, bool* continuable, QStringList* told, i
     });
 }
 
-// ユーザー情報 → ログイン → 新規 on the demo: the demo cannot create a login, and says so in
-// the log window as a server's refusal is told, without the password.
-TEST_F(DemoLists, ANewLoginTheDemoCannotCreateStopsTheRunWithoutItsPassword)
-{
-    const QString password = u"Zq7-秘密"_s;
-    QStringList unanswered;
-    const auto harness =
-        ScriptedBackEnd::setFailureHandler([&unanswered](const QString& text) { unanswered << text; });
-    Option.ShowDDL = false;
-    auto* w = qobject_cast<TfrmLogin*>(
-        owner->OpenObject(119, u"Sales"_s, u"dbo"_s, QString(), omDefine, false, 100, u"Orders"_s));
-    ASSERT_NE(w, nullptr);
-    w->txtName->setText(u"newbie"_s);
-    w->txtPassword1->setText(password);
-    w->txtPassword2->setText(password);
+// ユーザー情報 → ログイン → 新規 on the demo, compiled with the password given: the demo cannot
+// create a login. What the stopped run left in its log window, and the boxes shown meanwhile.
+struct StoppedLoginRun {
+    QStringList unanswered;   // the statements the demo did not know, in full
     QStringList lines;
     bool continuable = false;
     QStringList told;
-    closeStoppedLog(&lines, &continuable, &told);
+};
+
+StoppedLoginRun runNewLoginTheDemoCannotCreate(TfrmObject& owner, const QString& password)
+{
+    StoppedLoginRun run;
+    const auto harness =
+        ScriptedBackEnd::setFailureHandler([&run](const QString& text) { run.unanswered << text; });
+    Option.ShowDDL = false;
+    auto* w = qobject_cast<TfrmLogin*>(
+        owner.OpenObject(119, u"Sales"_s, u"dbo"_s, QString(), omDefine, false, 100, u"Orders"_s));
+    EXPECT_NE(w, nullptr);
+    if (!w) {
+        ScriptedBackEnd::setFailureHandler(harness);
+        return run;
+    }
+    w->txtName->setText(u"newbie"_s);
+    w->txtPassword1->setText(password);
+    w->txtPassword2->setText(password);
+    closeStoppedLog(&run.lines, &run.continuable, &run.told);
     try {
         w->actCompile->trigger();
     } catch (const std::exception& e) {
         ADD_FAILURE() << "the failure escaped the log window: " << e.what();
     }
-    settle();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     ScriptedBackEnd::setFailureHandler(harness);
-    EXPECT_EQ(unanswered.size(), 1) << "the run stops at the statement the demo does not know";
-    EXPECT_TRUE(lines.contains(u"《エラー》"_s)) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.contains(u"CREATE LOGIN [newbie] WITH"_s)) << "the failure names the statement";
-    EXPECT_TRUE(continuable) << "stopped at the error as on a server";
-    EXPECT_FALSE(lines.join(u'\n').contains(u"秘密"_s)) << lines.join(u'\n').toStdString();
-    EXPECT_EQ(told, QStringList{u"処理を中断しますか？"_s}) << "no box but the question of closing a stopped run";
+    w->SetModified(false);
+    return run;
+}
+
+// The demo cannot create a login, and says so in the log window as a server's refusal is
+// told, without the password.
+TEST_F(DemoLists, ANewLoginTheDemoCannotCreateStopsTheRunWithoutItsPassword)
+{
+    const QString password = u"Zq7-秘密"_s;
+    const StoppedLoginRun run = runNewLoginTheDemoCannotCreate(*owner, password);
+    EXPECT_EQ(run.unanswered.size(), 1) << "the run stops at the statement the demo does not know";
+    EXPECT_TRUE(run.lines.contains(u"《エラー》"_s)) << run.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(run.lines.contains(u"CREATE LOGIN [newbie] WITH"_s)) << "the failure names the statement";
+    EXPECT_TRUE(run.continuable) << "stopped at the error as on a server";
+    EXPECT_FALSE(run.lines.join(u'\n').contains(u"秘密"_s)) << run.lines.join(u'\n').toStdString();
+    EXPECT_EQ(run.told, QStringList{u"処理を中断しますか？"_s}) << "no box but the question of closing a stopped run";
     EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
     EXPECT_TRUE(main->isEnabled());
-    w->SetModified(false);
+}
+
+// Browsing another database's objects in the tree leaves the session where the user works: a
+// refusal afterwards names the user's database, not the one listed last.
+TEST_F(DemoLists, ARefusalAfterBrowsingTempdbNamesTheUsersDatabase)
+{
+    run(u"object tree: rebuild"_s, [this] { owner->ShowTreeTold(); });
+    QTreeWidgetItem* server = owner->lstTree()->topLevelItem(0);
+    ASSERT_NE(server, nullptr);
+    QTreeWidgetItem* tempdb = nullptr;
+    for (int d = 0; d < server->childCount(); ++d) {
+        if (server->child(d)->text(0) == u"tempdb"_s)
+            tempdb = server->child(d);
+    }
+    ASSERT_TRUE(tempdb && tempdb->childCount() > 0);
+    selectNode(tempdb->child(0));
+    run(u"object tree: tempdb / "_s + tempdb->child(0)->text(0), [this] { owner->RefillList(); });
+    const QString log = runNewLoginTheDemoCannotCreate(*owner, u"Zq7-x"_s).lines.join(u'\n');
+    EXPECT_TRUE(log.contains(u"（データベース Sales"_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"tempdb"_s)) << log.toStdString();
 }
 
 TEST_F(DemoWalk, EveryPictureOfTheMenusAndTheirWindowsShows)
