@@ -63,14 +63,14 @@ QJsonObject fixture(int groups)
 
     // One answer for every group's maximum, first in the list: the session double matches
     // statements by walking its entries, and that walk is no part of the window's cost.
-    QJsonObject max = fixtureEntryRows(u"storage.qryMax"_s, {}, {u""_s, u"maxsize"_s},
+    QJsonObject max = fixtureEntryRows(u"storagelist.qryMax"_s, {}, {u""_s, u"maxsize"_s},
                                        QJsonArray{QJsonArray{u"FG"_s, -1}});
     max.remove(u"params"_s);
     s.prepend(max);
     QJsonArray rows;
     for (int g = 1; g <= groups; ++g)
         rows.append(QJsonArray{g, g, 1280 * g, 640 * g, u"FG%1"_s.arg(g), g == 1 ? 1 : 0, 0, 1});
-    s << fixtureEntryRows(u"storage.qryFileGroup"_s, {},
+    s << fixtureEntryRows(u"storagelist.qryFileGroup"_s, {},
                           {u""_s, u"groupid"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s}, rows);
     return QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"13.00.4001"_s}, {u"driver"_s, u"scripted"_s}}},
                        {u"database"_s, u"master"_s},

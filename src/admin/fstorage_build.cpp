@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 CatalogQuery storageFileGroupQuery()
 {
-    return {u"storage.qryFileGroup"_s,
+    return {u"storagelist.qryFileGroup"_s,
             u"select min(b.fileid)\r\n"
             u"      ,a.groupid\r\n"
             u"      ,sum(b.size)\r\n"
@@ -25,7 +25,7 @@ CatalogQuery storageFileGroupQuery()
 CatalogQuery storageFileQuery(int version)
 {
     if (version < 9) {
-        return {u"storage.qryFile"_s,
+        return {u"storagelist.qryFile"_s,
                 u"select name\r\n"
                 u"      ,filename\r\n"
                 u"      ,filegroup_name(groupid)\r\n"
@@ -37,7 +37,7 @@ CatalogQuery storageFileQuery(int version)
                 u"from sysfiles\r\n"
                 u"order by groupid"_s};
     }
-    return {u"storage.qryFile"_s,
+    return {u"storagelist.qryFile"_s,
             u"select name\r\n"
             u"      ,physical_name\r\n"
             u"      ,filegroup_name(data_space_id)\r\n"
@@ -55,12 +55,12 @@ CatalogQuery storageFileQuery(int version)
 
 CatalogQuery storageMaxQuery()
 {
-    return {u"storage.qryMax"_s, u"select filegroup_name(groupid), maxsize from sysfiles where groupid = :ID"_s};
+    return {u"storagelist.qryMax"_s, u"select filegroup_name(groupid), maxsize from sysfiles where groupid = :ID"_s};
 }
 
 CatalogQuery storageGroupFilesQuery()
 {
-    return {u"storage.qryGroupFiles"_s, u"select name from sysfiles where groupid = filegroup_id(:GROUP)"_s};
+    return {u"storagelist.qryGroupFiles"_s, u"select name from sysfiles where groupid = filegroup_id(:GROUP)"_s};
 }
 
 namespace {

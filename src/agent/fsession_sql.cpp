@@ -53,7 +53,11 @@ QString sessionListSql(SessionView view, const std::optional<QString>& database,
 
 QString sessionInputBufferSql(const QString& caption)
 {
-    return u"dbcc inputbuffer ("_s + caption + u')';
+    // DBCC INPUTBUFFER takes its session id as a literal, never a parameter marker: only a
+    // number goes into the text, written as the list shows it.
+    bool ok = false;
+    const int spid = caption.trimmed().toInt(&ok);
+    return ok && spid > 0 ? u"dbcc inputbuffer ("_s + sessionCaption(spid) + u')' : QString();
 }
 
 QString sessionKillSql(const QString& caption)

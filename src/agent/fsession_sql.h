@@ -22,7 +22,8 @@ inline constexpr char16_t kAllDatabasesEntry[] = u"(すべて)";
 // The process list of `database` (nullopt: all databases), without the monitor's own
 // process `ownId`.
 [[nodiscard]] QString sessionListSql(SessionView view, const std::optional<QString>& database, int ownId);
-// The last statement a process sent; `caption` is the row's caption as shown.
+// The last statement a process sent; `caption` is the row's caption as shown. Empty when
+// the caption is not a process id.
 [[nodiscard]] QString sessionInputBufferSql(const QString& caption);
 // "KILL <id>"; empty when the caption is not a process id.
 [[nodiscard]] QString sessionKillSql(const QString& caption);

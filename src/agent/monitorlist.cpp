@@ -174,6 +174,9 @@ bool FillMonitorDatabaseBox(QComboBox* box, TfrmObject* owner)
 
 void AddLastStatement(const TfrmObject& owner, const QString& caption, TqvListView& pane)
 {
+    const QString sql = sessionInputBufferSql(caption);
+    if (sql.isEmpty())
+        return;
     std::optional<MonitorConnection> session;
     if (!TryRead([&] { session.emplace(OpenMonitorSession(owner)); },
                  u"プロセス %1 の最後に実行したSQLを読み込めませんでした。"_s.arg(caption.trimmed())))
@@ -181,7 +184,7 @@ void AddLastStatement(const TfrmObject& owner, const QString& caption, TqvListVi
     try {
         Query q(&session->connection());
         q.setParamCreation(false);
-        q.setSQL(sessionInputBufferSql(caption));
+        q.setSQL(sql);
         q.open();
         if (!q.eof() && q.fieldCount() > 2)
             pane.addItem(TqvListItem{sessionStatementLine(q.field(2).asString()), {}});

@@ -22,6 +22,8 @@ public:
     // Puts the session back now, with a "use" line only when it is elsewhere (or the driver
     // cannot tell); the server's error reaches the caller.
     void restore();
+    // Leaves the session where it is: the work ran only in the database it was in.
+    void dismiss() { m_done = true; }
 
     [[nodiscard]] const QString& database() const { return m_database; }
 

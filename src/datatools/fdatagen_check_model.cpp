@@ -96,11 +96,13 @@ std::optional<DataGenCheckFailure> DataGenInputCheck(const DataGenCheckInput& in
             return DataGenCheckFailure{noParent, DataGenFocus::MasterSchema};
         if (input.masterTable.trimmed().isEmpty())
             return DataGenCheckFailure{noParent, DataGenFocus::MasterTable};
-        // the lower count may exceed the upper one: the upper bounds the series
+        // The row count is greyed in this mode: the message names the range the user fills
+        // in, by its label. The lower count may exceed the upper one: the upper bounds the series.
+        const QString noRange = u"親テーブル１件あたりの子テーブルの件数を入力して下さい。"_s;
         if (input.countFrom < 1)
-            return DataGenCheckFailure{noCount, DataGenFocus::CountFrom};
+            return DataGenCheckFailure{noRange, DataGenFocus::CountFrom};
         if (input.countTo < 1)
-            return DataGenCheckFailure{noCount, DataGenFocus::CountTo};
+            return DataGenCheckFailure{noRange, DataGenFocus::CountTo};
     }
     if (input.mode == 2 && input.primary.isEmpty())
         return DataGenCheckFailure{u"主キーのないテーブルのUPDATEは行えません。"_s, DataGenFocus::None};

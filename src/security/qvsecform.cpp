@@ -210,6 +210,7 @@ void TqvSecurityForm::Compile(QObject* Sender)
         return;
     }
     // The principal is compiled: what fails from here on is named, never the compile.
+    CompileTaken();
     try {
         SaveSourceImage(SourceImage::After, db, scriptEnv(), kept, type);
         RunRead(

@@ -8,6 +8,7 @@
 #include "core/qvsub_options.h"
 #include "core/qvsub_workspace.h"
 #include "core/qvsub_app.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/ilogonstep.h"
 
@@ -178,6 +179,8 @@ void TfrmMain::FormPaint()
     // A logon road that fails unexpectedly leaves the window open without a connection.
     try {
         m_logon->Logon(*this);
+    } catch (const SilentAbort&) {
+        // Told where it happened, or the user cancelled: nothing more to say.
     } catch (const std::exception& e) {
         MsgBox(u"ログオンできませんでした。\n"_s + QString::fromUtf8(e.what()), MB_ICONERROR);
     } catch (...) {

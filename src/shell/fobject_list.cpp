@@ -6,6 +6,7 @@
 #include "core/qvsub_objtype.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub.h"
+#include "core/qvsub_sessiondb.h"
 #include "core/qvsub_where.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
@@ -362,9 +363,15 @@ void TfrmObject::FillList(bool IsGrep, QList<ObjectListReadFailure>& failures, b
     }
     const CancelScope cancel;
     bool stopped = false;
+    // Each database's statement starts with its "use": the session goes back to the database
+    // it was in, so that what the user runs next runs where the connection box says, not in
+    // the database listed last.
+    SessionDatabaseKeeper keeper(m_dm->Connection());
+    bool moved = false;
     for (const QString& database : std::as_const(databases)) {
         if (!ObjectListTakesDatabase(database, target->database, Disp, configured))
             continue;
+        moved = moved || database.compare(keeper.database(), Qt::CaseInsensitive) != 0;
         ObjectListRequest request;
         request.server = server;
         request.database = database;
@@ -388,6 +395,14 @@ void TfrmObject::FillList(bool IsGrep, QList<ObjectListReadFailure>& failures, b
             m_qryObject->close();
             failures.append({database, e.native(), e.message()});
         }
+    }
+    try {
+        if (moved)
+            keeper.restore();
+        else
+            keeper.dismiss();
+    } catch (const DbError& e) {
+        failures.append({keeper.database(), e.native(), e.message()});
     }
     m_lstObject->Sort();
 }

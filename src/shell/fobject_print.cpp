@@ -4,6 +4,7 @@
 #include "controls/qvcomctrls.h"
 #include "controls/qvstatusline.h"
 #include "core/qvsub_objtype.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbquery.h"
@@ -155,6 +156,8 @@ void InstallPrintCommand(TfrmObject& list)
         if (ObjectScriptSource() && !list.lstObject()->selectedRows().isEmpty()) {
             try {
                 TfrmPrint::ShowWindow(u"選択したオブジェクト"_s, [&list] { PrintSelectedObjects(list); });
+            } catch (const SilentAbort&) {
+                // Told where it happened, or the user cancelled: nothing more to say.
             } catch (const std::exception& e) {
                 MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
             }

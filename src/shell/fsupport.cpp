@@ -5,6 +5,7 @@
 #include "controls/qvsub_editor.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_sysinfo.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
@@ -175,6 +176,8 @@ void TfrmSupport::actPrintExecute()
             }
             TfrmPrint::EndPrint();
         });
+    } catch (const SilentAbort&) {
+        // Told where it happened, or the user cancelled: nothing more to say.
     } catch (const std::exception& e) {
         MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
     }

@@ -5,6 +5,7 @@
 #include "controls/qvstdctl.h"
 #include "controls/qvsub_editor.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
@@ -323,9 +324,16 @@ bool TqvForm::CloseQuery()
             result = false;
             break;
         case IDYES:
-            Compile(this);
-            // A compile that failed or was stopped leaves the changes unsaved.
-            if (FModified)
+            FCompileTaken = false;
+            try {
+                Compile(this);
+            } catch (const SilentAbort&) {
+                // Told where it happened: a compile refused, or a read after a compile taken.
+                result = result && FCompileTaken;
+            }
+            // A compile that failed or was stopped leaves the changes unsaved; one the server
+            // took closes the window as asked, whether or not the window could read it back.
+            if (FModified && !FCompileTaken)
                 result = false;
             break;
         default:

@@ -55,6 +55,10 @@ public:
     void SetIsNew(bool Value);
     bool Modified() const { return FModified; }
     void SetModified(bool Value) { FModified = Value; }
+    // A compile calls it once the server has taken the object, before the window reads it
+    // back: a close that asked for that compile goes ahead even when the read then fails
+    // (the read tells its own failure).
+    void CompileTaken() { FCompileTaken = true; }
     bool UseLowerName() const { return FUseLowerName; }
     // The first tab widget among the window's controls, found by FormCreate.
     QTabWidget* PageControl() const;
@@ -137,6 +141,7 @@ private:
     int FObjType = 0;
     bool FIsNew = false;
     bool FModified = false;
+    bool FCompileTaken = false;
     bool FUseLowerName = false;
     QPointer<QAction> m_taskAction;   // FTaskButton, held by the task bar
     QPointer<QTabWidget> FPageControl;

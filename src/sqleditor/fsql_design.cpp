@@ -3,6 +3,7 @@
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
 #include "core/qvsub_text.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
@@ -60,6 +61,9 @@ QStringList droppedTables(const QMimeData* data)
 
 void showError(const std::exception& e)
 {
+    // A read the builder made told its own failure and ended the step with the silent abort.
+    if (IsSilentAbort(e))
+        return;
     MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
 }
 

@@ -4,6 +4,7 @@
 #include "core/qvreg.h"
 #include "core/qvsub.h"
 #include "core/qvsub_objtype.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbquery.h"
@@ -226,6 +227,8 @@ void TfrmTableList::listShown()
 {
     try {
         ListObjects();
+    } catch (const SilentAbort&) {
+        // Told where it happened, or the user cancelled: nothing more to say.
     } catch (const std::exception& e) {
         MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
     }

@@ -5,6 +5,7 @@
 #include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
 #include "core/qvsub_format.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
 #include "sqleditor/qvsqlbld_build.h"
@@ -145,6 +146,8 @@ void TqvSQLDesigner::SQLToDesignShown()
 {
     try {
         SQLToDesign();
+    } catch (const SilentAbort&) {
+        // Told where it happened, or the user cancelled: nothing more to say.
     } catch (const std::exception& e) {
         MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
     }

@@ -7,6 +7,7 @@
 #include "core/qvsub.h"
 #include "core/qvsub_file.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/workbook/workbook.h"
@@ -79,6 +80,8 @@ void TfraExplan::btnExcelClick()
         }
         MsgBox(u"ファイルに出力しました。"_s, MB_ICONINFORMATION);
         Option.ExcelDir = QFileInfo(*file).absolutePath() + u'/';
+    } catch (const SilentAbort&) {
+        // Told where it happened, or the user cancelled: nothing more to say.
     } catch (const std::exception& e) {
         MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
     }

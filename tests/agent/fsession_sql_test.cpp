@@ -124,6 +124,8 @@ TEST(SessionRowTexts, CaptionUserProgramAndStatement)
 {
     EXPECT_EQ(sessionCaption(57), u"      57"_s);
     EXPECT_EQ(sessionInputBufferSql(sessionCaption(57)), u"dbcc inputbuffer (      57)"_s);
+    EXPECT_EQ(sessionInputBufferSql(u" 57 "_s), u"dbcc inputbuffer (      57)"_s) << "the id, as the list writes it";
+    EXPECT_EQ(sessionInputBufferSql(u"57) select 1 --"_s), QString()) << "nothing but a number goes into the text";
 
     const struct {
         QString domain, user, want;

@@ -8,12 +8,16 @@
 // answers every statement they send (one it does not know fails the walk with its full
 // text), every existing object's window opens, and no command shows an error.
 // Each command is listed by name on standard output.
+#include "admin/fstorage.h"
 #include "agent/fjobhistory.h"
+#include "agent/fjoblist.h"
+#include "agent/fsession.h"
 #include "app/programwalk_test.h"
 #include "controls/qvgrid.h"
 #include "controls/qvstdctl.h"
 #include "controls/qvcmdbar.h"
 #include "controls/qvimagelist.h"
+#include "controls/qvmemo.h"
 #include "controls/rdata_export.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
@@ -21,12 +25,18 @@
 #include "datatools/fdatagen.h"
 #include "datatools/xlsdef_sql.h"
 #include "objects/common/qvdefform.h"
+#include "objects/common/qvpagectl.h"
+#include "objects/common/rstorage.h"
+#include "objects/schema/fexecprc.h"
+#include "objects/tables/ftable.h"
 #include "platform/db/dbscripted.h"
 #include "security/flogin.h"
 #include "shell/fddlexec.h"
+#include "sqleditor/rmemo.h"
 #include "support/msgboxrecorder.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTabWidget>
@@ -303,6 +313,73 @@ TEST_F(DemoWalk, EveryWindowOpensOnTheDemoSession)
     run(u"object tree: rebuild"_s, [this] { owner->ShowTreeTold(); });
 }
 
+// What the monitors and lists answer a newcomer's clicks: every job the job list shows opens,
+// a click on each session row shows that session's last statement, the demo procedure runs to
+// its result, and the demo's file group reads PRIMARY on a table's storage page, in its
+// script and in the file group list.
+TEST_F(DemoWalk, EveryListedJobSessionAndFileGroupAnswersAndTheProcedureRuns)
+{
+    const auto opensOne = [this](const std::function<void()>& command) {
+        const QSet<QMdiSubWindow*> before = windows();
+        command();
+        settle();
+        EXPECT_EQ((windows() - before).size(), 1) << "a window opened";
+    };
+    TfrmJobList* jobs = TfrmJobList::Create(*owner);
+    ASSERT_NE(jobs, nullptr);
+    settle();
+    ASSERT_EQ(jobs->lstJob->count(), 2) << "the demo's two jobs";
+    for (int row = 0; row < jobs->lstJob->count(); ++row) {
+        jobs->lstJob->selectOnly(row);
+        run(u"job list: open "_s + jobs->lstJob->item(row).caption, [&] { opensOne([&] { jobs->actOpen->trigger(); }); });
+    }
+
+    TfrmSession* sessions = TfrmSession::Create(*owner, QString());
+    ASSERT_NE(sessions, nullptr);
+    settle();
+    TqvListView* list = sessions->lstSession;
+    ASSERT_GT(list->count(), 1);
+    for (int row = 0; row < list->count(); ++row) {
+        const QString spid = list->text(row, 0).trimmed();
+        run(u"session list: click "_s + spid, [&] {
+            const QRect at = list->visualRect(list->model()->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+        });
+        ASSERT_EQ(sessions->lstCursor->count(), 1) << "session " << spid.toStdString() << "'s last statement";
+        EXPECT_FALSE(sessions->lstCursor->text(0, 0).isEmpty());
+    }
+
+    TfrmExecProc* proc = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"usp_MonthlyReport"_s, 51);
+    ASSERT_NE(proc, nullptr);
+    settle();
+    run(u"procedure: 実行"_s, [proc] { proc->actExec()->trigger(); });
+    EXPECT_TRUE(main->MessageText().startsWith(u"処理時間"_s)) << main->MessageText().toStdString();
+    EXPECT_TRUE(proc->txtOutput()->toPlainText().contains(u"山田商店"_s)) << "the procedure's result is shown";
+
+    auto* table = qobject_cast<TfrmTable*>(
+        owner->OpenObject(45, u"Sales"_s, u"dbo"_s, u"Customers"_s, omDefine, false, 100, QString()));
+    ASSERT_NE(table, nullptr);
+    table->pagObject->setCurrentWidget(table->tabStorage);
+    settle();
+    TqvComboBox* group = table->fraStorage->cmbFileGroup;
+    EXPECT_EQ(group->currentText(), u"PRIMARY"_s);
+    run(u"table storage: file group list"_s, [group] { QTest::keyClick(group, Qt::Key_Down, Qt::AltModifier); });
+    EXPECT_EQ(group->view()->currentIndex().data().toString(), u"PRIMARY"_s) << "the list opens on the table's group";
+    group->hidePopup();
+    table->pagObject->setCurrentWidget(table->tabSource);
+    settle();
+    const QString script = table->fraMemo->txtSQL->text();
+    EXPECT_TRUE(script.contains(u"ON [PRIMARY]"_s) && !script.contains(u"ON [1]"_s)) << script.toStdString();
+
+    run(u"main window: file group list"_s, [this] {
+        TfrmStorage* storage = TfrmStorage::Create(*owner, u"Sales"_s);
+        ASSERT_NE(storage, nullptr);
+        settle();
+        ASSERT_GT(storage->lstObject->count(), 0);
+        EXPECT_EQ(storage->lstObject->text(0, 0), u"PRIMARY"_s);
+    });
+}
+
 // What a newcomer clicks first on the demo: every kind under every database of the tree, the
 // pick lists of each demo object's window, and the test-data generator on each table. Each
 // is a command of the walk: a failure box or an unknown statement fails it.
@@ -549,41 +626,80 @@ void closeStoppedLog(QStringList* lines, bool* continuable, QStringList* told, i
     });
 }
 
-// ユーザー情報 → ログイン → 新規 on the demo: the demo cannot create a login, and says so in
-// the log window as a server's refusal is told, without the password.
-TEST_F(DemoLists, ANewLoginTheDemoCannotCreateStopsTheRunWithoutItsPassword)
-{
-    const QString password = u"Zq7-秘密"_s;
-    QStringList unanswered;
-    const auto harness =
-        ScriptedBackEnd::setFailureHandler([&unanswered](const QString& text) { unanswered << text; });
-    Option.ShowDDL = false;
-    auto* w = qobject_cast<TfrmLogin*>(
-        owner->OpenObject(119, u"Sales"_s, u"dbo"_s, QString(), omDefine, false, 100, u"Orders"_s));
-    ASSERT_NE(w, nullptr);
-    w->txtName->setText(u"newbie"_s);
-    w->txtPassword1->setText(password);
-    w->txtPassword2->setText(password);
+// ユーザー情報 → ログイン → 新規 on the demo, compiled with the password given: the demo cannot
+// create a login. What the stopped run left in its log window, and the boxes shown meanwhile.
+struct StoppedLoginRun {
+    QStringList unanswered;   // the statements the demo did not know, in full
     QStringList lines;
     bool continuable = false;
     QStringList told;
-    closeStoppedLog(&lines, &continuable, &told);
+};
+
+StoppedLoginRun runNewLoginTheDemoCannotCreate(TfrmObject& owner, const QString& password)
+{
+    StoppedLoginRun run;
+    const auto harness =
+        ScriptedBackEnd::setFailureHandler([&run](const QString& text) { run.unanswered << text; });
+    Option.ShowDDL = false;
+    auto* w = qobject_cast<TfrmLogin*>(
+        owner.OpenObject(119, u"Sales"_s, u"dbo"_s, QString(), omDefine, false, 100, u"Orders"_s));
+    EXPECT_NE(w, nullptr);
+    if (!w) {
+        ScriptedBackEnd::setFailureHandler(harness);
+        return run;
+    }
+    w->txtName->setText(u"newbie"_s);
+    w->txtPassword1->setText(password);
+    w->txtPassword2->setText(password);
+    closeStoppedLog(&run.lines, &run.continuable, &run.told);
     try {
         w->actCompile->trigger();
     } catch (const std::exception& e) {
         ADD_FAILURE() << "the failure escaped the log window: " << e.what();
     }
-    settle();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     ScriptedBackEnd::setFailureHandler(harness);
-    EXPECT_EQ(unanswered.size(), 1) << "the run stops at the statement the demo does not know";
-    EXPECT_TRUE(lines.contains(u"《エラー》"_s)) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.contains(u"CREATE LOGIN [newbie] WITH"_s)) << "the failure names the statement";
-    EXPECT_TRUE(continuable) << "stopped at the error as on a server";
-    EXPECT_FALSE(lines.join(u'\n').contains(u"秘密"_s)) << lines.join(u'\n').toStdString();
-    EXPECT_EQ(told, QStringList{u"処理を中断しますか？"_s}) << "no box but the question of closing a stopped run";
+    w->SetModified(false);
+    return run;
+}
+
+// The demo cannot create a login, and says so in the log window as a server's refusal is
+// told, without the password.
+TEST_F(DemoLists, ANewLoginTheDemoCannotCreateStopsTheRunWithoutItsPassword)
+{
+    const QString password = u"Zq7-秘密"_s;
+    const StoppedLoginRun run = runNewLoginTheDemoCannotCreate(*owner, password);
+    EXPECT_EQ(run.unanswered.size(), 1) << "the run stops at the statement the demo does not know";
+    EXPECT_TRUE(run.lines.contains(u"《エラー》"_s)) << run.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(run.lines.contains(u"CREATE LOGIN [newbie] WITH"_s)) << "the failure names the statement";
+    EXPECT_TRUE(run.continuable) << "stopped at the error as on a server";
+    EXPECT_FALSE(run.lines.join(u'\n').contains(u"秘密"_s)) << run.lines.join(u'\n').toStdString();
+    EXPECT_EQ(run.told, QStringList{u"処理を中断しますか？"_s}) << "no box but the question of closing a stopped run";
     EXPECT_EQ(TfrmDDLExec::Current(), nullptr);
     EXPECT_TRUE(main->isEnabled());
-    w->SetModified(false);
+}
+
+// Browsing another database's objects in the tree leaves the session where the user works: a
+// refusal afterwards names the user's database, not the one listed last.
+TEST_F(DemoLists, ARefusalAfterBrowsingTempdbNamesTheUsersDatabase)
+{
+    run(u"object tree: rebuild"_s, [this] { owner->ShowTreeTold(); });
+    QTreeWidgetItem* server = owner->lstTree()->topLevelItem(0);
+    ASSERT_NE(server, nullptr);
+    QTreeWidgetItem* tempdb = nullptr;
+    for (int d = 0; d < server->childCount(); ++d) {
+        if (server->child(d)->text(0) == u"tempdb"_s)
+            tempdb = server->child(d);
+    }
+    ASSERT_TRUE(tempdb && tempdb->childCount() > 0);
+    selectNode(tempdb->child(0));
+    run(u"object tree: tempdb / "_s + tempdb->child(0)->text(0), [this] { owner->RefillList(); });
+    const QString log = runNewLoginTheDemoCannotCreate(*owner, u"Zq7-x"_s).lines.join(u'\n');
+    EXPECT_TRUE(log.contains(u"（データベース Sales"_s)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"tempdb"_s)) << log.toStdString();
 }
 
 TEST_F(DemoWalk, EveryPictureOfTheMenusAndTheirWindowsShows)

@@ -74,10 +74,11 @@ TEST(DataGenCheck, WindowLevelChecksComeFirstInTheirOrder)
     (void)check(parent, one, &f);
     EXPECT_EQ(f.focus, DataGenFocus::MasterTable);
     parent.masterTable = u"p"_s;
-    EXPECT_EQ(check(parent, one, &f), u"作成件数を入力して下さい。"_s);
+    // The row count is greyed in this mode: the message names the range by its label.
+    EXPECT_EQ(check(parent, one, &f), u"親テーブル１件あたりの子テーブルの件数を入力して下さい。"_s);
     EXPECT_EQ(f.focus, DataGenFocus::CountFrom);
     parent.countFrom = 5;
-    (void)check(parent, one, &f);
+    EXPECT_EQ(check(parent, one, &f), u"親テーブル１件あたりの子テーブルの件数を入力して下さい。"_s);
     EXPECT_EQ(f.focus, DataGenFocus::CountTo);
     parent.countTo = 2;
     EXPECT_EQ(check(parent, one), QString()) << "from 5 to 2 passes";

@@ -32,6 +32,8 @@ namespace {
 
 const ServerKind kV13{13, false};
 const QString kDatabases = u"select name from master.dbo.sysdatabases where has_dbaccess(name) = 1"_s;
+// A fill that listed another database than the connection's puts the session back.
+const QString kBackToSales = u"use [Sales]\r\n"_s;
 
 QJsonArray generalColumns()
 {
@@ -164,7 +166,8 @@ TEST_F(ObjectList, NodesChooseKindAndDatabasesInBothOrders)
     open();
 
     select({u"srv(13.0.4001.0)"_s});
-    EXPECT_EQ(refill(), (QStringList{kDatabases, allMaster, allSales, allStock})) << "the server: every kind of every database";
+    EXPECT_EQ(refill(), (QStringList{kDatabases, allMaster, allSales, allStock, kBackToSales}))
+        << "the server: every kind of every database";
     EXPECT_EQ(captions(), (QStringList{u"Items"_s, u"Orders"_s, u"vOrders"_s}));
     EXPECT_EQ(w->lstObject()->item(0).subItems.mid(0, 3), (QStringList{u"Stock"_s, u"dbo"_s, ObjectTypeNameOfXType(u"U"_s)}));
     EXPECT_EQ(w->FViewType, u"SOURCE"_s);
@@ -178,9 +181,10 @@ TEST_F(ObjectList, NodesChooseKindAndDatabasesInBothOrders)
     w->btnTree2()->setChecked(true);
     w->lstTree()->clear();
     select({u"srv(13.0.4001.0)"_s, u"VIEW"_s});
-    EXPECT_EQ(refill(), (QStringList{kDatabases, viewsMaster, viewsSales, viewsStock})) << "a kind: in every database";
+    EXPECT_EQ(refill(), (QStringList{kDatabases, viewsMaster, viewsSales, viewsStock, kBackToSales}))
+        << "a kind: in every database";
     select({u"srv(13.0.4001.0)"_s, u"VIEW"_s, u"Stock"_s});
-    EXPECT_EQ(refill(), (QStringList{kDatabases, viewsStock})) << "a database under a kind";
+    EXPECT_EQ(refill(), (QStringList{kDatabases, viewsStock, kBackToSales})) << "a database under a kind";
     EXPECT_TRUE(captions().isEmpty());
 
     w->Disp = 1;
@@ -294,7 +298,7 @@ TEST_F(ObjectList, EscStopsReadingEveryRemainingDatabase)
     open();
     select({u"srv(13.0.4001.0)"_s});
     QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    EXPECT_EQ(refill(), (QStringList{kDatabases, allMaster, allSales, allStock}))
+    EXPECT_EQ(refill(), (QStringList{kDatabases, allMaster, allSales, allStock, kBackToSales}))
         << "each remaining database's statement still runs";
     EXPECT_TRUE(captions().isEmpty());
 }

@@ -10,6 +10,8 @@ QString ErrorText(const std::exception& e)
 {
     if (const auto* db = dynamic_cast<const DbError*>(&e))
         return db->message();
+    if (IsSilentAbort(e))
+        return QString();
     return QString::fromUtf8(e.what());
 }
 

@@ -95,6 +95,7 @@ void TqvDefinitionForm::Compile(QObject* Sender)
         return;
     }
     // The object is compiled: what fails from here on is named, never the compile.
+    CompileTaken();
     try {
         SaveSourceImage(SourceImage::After, owner->dmSQLServer()->Connection(), FormScriptEnv(*this), id, ObjType());
         SetIsNew(false);

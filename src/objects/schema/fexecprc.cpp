@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
@@ -292,6 +293,9 @@ void TfrmExecProc::btnExecClick()
     const QList<ExecParam> params = Params();
     ExecRunResult result;
     mainForm().SetMessage(u"ストアドプログラム実行中..."_s);
+    // The line says a run is on only while it is: a run that failed, was refused or ended
+    // on anything the server did not answer clears it; one that completed shows its time.
+    auto running = qScopeGuard([this] { mainForm().SetMessage(QString()); });
     {
         const WaitCursor wait;
         try {
@@ -314,6 +318,7 @@ void TfrmExecProc::btnExecClick()
     if (result.error)
         showError(result.error->message());
     if (ExecStatus == esEndComplite) {
+        running.dismiss();
         mainForm().SetMessage(u"処理時間(HH:MM:SS.Ms)："_s + elapsedText(result.elapsedMs));
         MsgBox(u"プログラムを実行しました。"_s, MB_ICONINFORMATION);
     }

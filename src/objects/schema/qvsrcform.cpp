@@ -298,6 +298,7 @@ void TqvSourceForm::compileSource()
         return;
     }
     hideErrors();
+    CompileTaken();
     MsgBox(u"コンパイルは正常に終了しました。"_s, MB_ICONINFORMATION);
     // The object is compiled: what fails from here on is named, never the compile.
     SaveSourceImage(SourceImage::After, owner->dmSQLServer()->Connection(), scriptEnv(), id, ObjType());

@@ -1,4 +1,4 @@
--- storage.qryFileGroup
+-- storagelist.qryFileGroup
 select min(b.fileid)
       ,a.groupid
       ,sum(b.size)
@@ -12,7 +12,7 @@ left outer join sysfiles b
   on a.groupid = b.groupid
 group by a.groupid
 order by a.groupid
--- storage.qryFile
+-- storagelist.qryFile
 select name
       ,physical_name
       ,filegroup_name(data_space_id)
@@ -26,7 +26,7 @@ from master.sys.master_files
 where database_id = db_id(:DB)
   and is_name_reserved = 'False'
 order by type asc, data_space_id asc
--- storage.qryMax
+-- storagelist.qryMax
 select filegroup_name(groupid), maxsize from sysfiles where groupid = :ID
--- storage.qryGroupFiles
+-- storagelist.qryGroupFiles
 select name from sysfiles where groupid = filegroup_id(:GROUP)

@@ -1,4 +1,4 @@
--- storage.qryFileGroup
+-- storagelist.qryFileGroup
 select min(b.fileid)
       ,a.groupid
       ,sum(b.size)
@@ -12,7 +12,7 @@ left outer join sysfiles b
   on a.groupid = b.groupid
 group by a.groupid
 order by a.groupid
--- storage.qryFile
+-- storagelist.qryFile
 select name
       ,filename
       ,filegroup_name(groupid)
@@ -23,7 +23,7 @@ select name
       ,fileproperty(name, 'IsLogFile')
 from sysfiles
 order by groupid
--- storage.qryMax
+-- storagelist.qryMax
 select filegroup_name(groupid), maxsize from sysfiles where groupid = :ID
--- storage.qryGroupFiles
+-- storagelist.qryGroupFiles
 select name from sysfiles where groupid = filegroup_id(:GROUP)

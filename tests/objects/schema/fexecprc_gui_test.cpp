@@ -99,6 +99,38 @@ TEST_F(ExecProcWindow, KeysMoveBetweenValuesAndKeepWhatWasTyped)
     EXPECT_TRUE(main->MessageText().startsWith(u"処理時間(HH:MM:SS.Ms)："_s));
 }
 
+// A run that does not complete, refused by the server or by a value that does not convert,
+// says so in its box and leaves no "running" line behind on the main window's status bar.
+TEST_F(ExecProcWindow, ARunThatDoesNotCompleteLeavesNoRunningLine)
+{
+    const struct {
+        const char* why;
+        QString program;
+        QString value;   // typed into the first parameter, when given
+        QString box;
+    } cases[] = {
+        {"the server refuses the run", u"late"_s, QString(), u"late failure"_s},
+        {"the value does not convert", u"p"_s, u"x"_s, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, c.program, 51);
+        if (!c.value.isEmpty()) {
+            w->lstParam()->setCurrentItem(w->lstParam()->topLevelItem(1));
+            type(*w, c.value, Qt::Key_Tab);
+        }
+        const MsgBoxRecorder boxes;
+        w->actExec()->trigger();
+        ASSERT_EQ(boxes.boxes().size(), 1u) << boxes.texts().join(u" / "_s).toStdString();
+        EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Critical);
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(boxes.texts().first(), c.box);
+        }
+        EXPECT_FALSE(main->MessageText().contains(u"実行中"_s)) << main->MessageText().toStdString();
+        w->close();
+    }
+}
+
 TEST_F(ExecProcWindow, TheNamePanelOnlyShowsWhatRuns)
 {
     TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"p"_s, 51);

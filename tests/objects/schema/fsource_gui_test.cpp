@@ -19,8 +19,10 @@
 #include <QMdiSubWindow>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QTimer>
 
 namespace fsource_gui_test {
 
@@ -140,6 +142,44 @@ TEST_F(SourceWindow, ANewFunctionCompilesWithoutADropAndBecomesExisting)
     EXPECT_TRUE(w->pagObject->isTabVisible(w->pagObject->indexOf(w->tabGrant)));
     EXPECT_TRUE(w->pagObject->isTabVisible(w->pagObject->indexOf(w->tabCross)));
     EXPECT_EQ(editorLines(w).value(2), u"CREATE FUNCTION [dbo].[fnTotal]"_s) << "reloaded from the server";
+}
+
+// 終了 on a new function, then はい to the compile: it compiles, and the reload fails because
+// the server lacks the catalog view it reads. The box says what could not be read and the
+// server's reason; the window closes as the user asked, and no box shows an internal word.
+TEST_F(SourceWindow, AReloadThatFailsAfterTheClosingCompileIsToldAndTheWindowCloses)
+{
+    TfrmSource* w = open(QString(), 52);
+    typeInto(w, w->txtName, u"fnLost"_s);
+    ASSERT_TRUE(w->Modified());
+    const QPointer<TfrmSource> window(w);
+    QStringList told;
+    // Every box answered as the user does here: はい to the question, OK to the rest.
+    class Answers final : public QObject {
+    public:
+        explicit Answers(QStringList& told) : m_told(told) { qApp->installEventFilter(this); }
+        ~Answers() override { qApp->removeEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* box = event->type() == QEvent::Show ? qobject_cast<TqvMsgDialog*>(watched) : nullptr;
+            if (box) {
+                m_told << box->message();
+                QTimer::singleShot(0, box, [box] { (box->button(IDYES) ? box->button(IDYES) : box->button(IDOK))->click(); });
+            }
+            return false;
+        }
+
+    private:
+        QStringList& m_told;
+    } answers(told);
+    w->actExit->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(told, (QStringList{u"情報が変更されています。コンパイルしますか？"_s, u"コンパイルは正常に終了しました。"_s,
+                                 u"ファンクション dbo.fnLost の定義情報を読み込めませんでした。\n"
+                                 "Invalid object name 'sys.sql_modules'."_s}));
+    EXPECT_TRUE(window.isNull()) << "the window closed as asked";
 }
 
 // The function is compiled when its after-image fails: the box names the image, not the compile.
