@@ -5,12 +5,13 @@
 // its permission page, and looks at the database every statement of the compile and of the
 // reload after it ran in.
 #include "app/programwalk_test.h"
+#include "controls/qvgrid.h"
 #include "controls/qvmemo.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
-#include "controls/qvgrid.h"
 #include "objects/common/qvdefform.h"
 #include "objects/common/rgrant.h"
+#include "operations/operations_fakes_test.h"
 #include "sqleditor/rmemo.h"
 
 #include <QPointer>
@@ -25,34 +26,6 @@ using namespace Qt::StringLiterals;
 namespace app_owndb_test {
 
 namespace {
-
-// Answers every question Yes (the compile of a source page asks before it re-creates) and
-// every other box OK, keeping what each said.
-class YesToEverything final : public QObject {
-public:
-    YesToEverything() { qApp->installEventFilter(this); }
-    ~YesToEverything() override { qApp->removeEventFilter(this); }
-    QStringList texts;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* box = event->type() == QEvent::Show ? qobject_cast<TqvMsgDialog*>(watched) : nullptr;
-        if (!box)
-            return false;
-        texts << box->message();
-        QTimer::singleShot(0, box, [box] {
-            for (const int id : {IDYES, IDOK}) {
-                if (QAbstractButton* b = box->button(id)) {
-                    b->click();
-                    return;
-                }
-            }
-            box->reject();
-        });
-        return false;
-    }
-};
 
 struct Road {
     int code;
@@ -182,7 +155,7 @@ TEST_F(OwnDatabaseWalk, EveryCompileAndItsReloadRunInTheObjectsDatabase)
             const std::size_t from = script->calls().size();
             script->setAnswerUnknown(true);
             {
-                YesToEverything boxes;
+                AnsweringBoxes boxes;   // Yes: the compile of a source page asks before it re-creates
                 form->actCompile->trigger();
                 settle();
                 std::cout << "[own database] " << label.toStdString() << ": " << script->calls().size() - from
