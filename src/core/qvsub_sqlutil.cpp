@@ -1,5 +1,7 @@
 #include "core/qvsub_sqlutil.h"
 
+#include "core/qvsub_text.h"
+
 #include <QDateTime>
 
 #include <limits>
@@ -67,6 +69,42 @@ void RemoveRepeatedUse(QStringList& Lines)
         if (marked[i])
             Lines.removeAt(i);
     }
+}
+
+namespace {
+
+// The database a "use" line names, without its brackets or double quotes; empty for any
+// other line.
+QString usedDatabase(QStringView line)
+{
+    line = line.trimmed();
+    if (line.size() < 5 || line.left(4).compare(u"use ", Qt::CaseInsensitive) != 0)
+        return {};
+    QStringView name = line.mid(4).trimmed();
+    if (name.endsWith(u';'))
+        name = name.chopped(1).trimmed();
+    if (name.startsWith(u'[') && name.endsWith(u']') && name.size() > 2)
+        return name.mid(1, name.size() - 2).toString().replace(u"]]"_s, u"]"_s);
+    return DequoteName(name.toString());
+}
+
+} // namespace
+
+void PrependUse(QStringList& Lines, const QString& Database)
+{
+    if (Database.isEmpty())
+        return;
+    for (const QString& item : std::as_const(Lines)) {
+        // An item may hold several lines; the first that is not blank is the script's start.
+        const QString first = item.trimmed().section(u'\n', 0, 0).trimmed();
+        if (first.isEmpty())
+            continue;
+        if (usedDatabase(first) == Database)
+            return;
+        break;
+    }
+    // Use ends its line with CR LF; a script's items are lines without their ends.
+    Lines = QStringList{Use(Database).chopped(2), u"go"_s} + Lines;
 }
 
 namespace {

@@ -22,6 +22,12 @@ public:
 // in force, so that a script switches to a database once until it switches elsewhere.
 void RemoveRepeatedUse(QStringList& Lines);
 
+// Puts the use line of Database (Use) and a "go" line at the top of Lines, unless the
+// script's first statement already switches to that database, so that the script runs in
+// its object's database whatever database the shared session was left in. Nothing for an
+// empty name.
+void PrependUse(QStringList& Lines, const QString& Database);
+
 // Whether Keyword, found at the 0-based position Pos of an upper-cased copy of Source,
 // is a real keyword there: not inside a comment, string literal or quoted name, and for
 // AS and RETURNS written in capitals not part of a longer word.

@@ -233,7 +233,9 @@ void TfrmGrant::updateActions()
 void TfrmGrant::FormActivate()
 {
     TqvForm::FormActivate();
-    if (!m_busy && OwnerForm())
+    // Ticks not yet run stay: a read now would drop them unasked, and the window keeps
+    // showing the objects they are for until they run or the user chooses a principal again.
+    if (!m_busy && OwnerForm() && !m_edit.touched())
         RunUserAction([this] { refresh(); }, windowTitle());
 }
 

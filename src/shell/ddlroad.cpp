@@ -1,5 +1,6 @@
 #include "shell/ddlroad.h"
 
+#include "core/qvsub_sqlutil.h"
 #include "core/widgets/qvsub_abort.h"
 #include "shell/ddlmask_sql.h"
 #include "shell/fddlexec.h"
@@ -35,6 +36,12 @@ void SetServices(IShellServices* replacement)
 
 DdlOutcome RunDdl(TfrmObject& owner, DdlRequest request)
 {
+    // The windows of a connection share its session, and any of them (a SQL window, a click
+    // in the object tree) may have left it in another database: the script names its own,
+    // whether the preview shows it or not. An Azure SQL Database session never leaves its
+    // database (the server refuses "use" of another one).
+    if (!owner.serverKind().azure)
+        PrependUse(request.script, request.database);
     MaskedScript shown = MaskSecrets(request.script, request.secrets);
     if (!TfrmDDLPreview::ShowWindow(owner.mainForm(), shown.lines, request.database, request.schema,
                                     request.objName))

@@ -12,7 +12,10 @@ class TfrmObject;
 
 struct DdlRequest {
     QStringList script;                // lines; a "go" line ends a batch
-    QString database;                  // the object's database: the preview's "use" line
+    // The object's database: the script runs there (a "use" line on top unless its first
+    // statement is one for that database), as the preview shows. Empty only for scripts
+    // that name every object's database themselves (server-level statements, msdb's).
+    QString database;
     QString schema;                    // with objName: the preview's caption and file name
     QString objName;
     std::function<void()> beforeRun;   // saves the before-image once the script is to run

@@ -46,10 +46,8 @@ QString TfrmDDLPreview::FileNameFor(const QString& Schema, const QString& ObjNam
 
 QStringList TfrmDDLPreview::PreviewLines(const QStringList& ASQL, const QString& DataBase)
 {
-    QStringList lines;
-    if (!DataBase.isEmpty())
-        lines = splitTextLines(Use(DataBase) + u"go"_s);
-    lines += ASQL;
+    QStringList lines = ASQL;
+    PrependUse(lines, DataBase);
     RemoveRepeatedUse(lines);
     return lines;
 }

@@ -1,6 +1,12 @@
 #include "core/qvsub_sqlutil.h"
 
+#include "core/qvsub_options.h"
+
 #include "support/qvtest.h"
+
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace qvsub_sqlutil_test {
 
@@ -39,6 +45,37 @@ TEST(RemoveRepeatedUse, KeepsTheFirstUseUntilAnotherDatabase)
         QStringList lines = c.in;
         RemoveRepeatedUse(lines);
         EXPECT_EQ(lines, c.out) << c.in.join(u'|').toStdString();
+    }
+}
+
+TEST(PrependUse, PutsTheDatabasesUseOnTopUnlessTheScriptStartsThere)
+{
+    // Plain names unbracketed, as the use line writes them with the option off.
+    const bool lowerName = std::exchange(Option.UseLowerName, false);
+    const auto restore = qScopeGuard([lowerName] { Option.UseLowerName = lowerName; });
+    const struct {
+        const char* why;
+        QString database;
+        QStringList in, out;
+    } cases[] = {
+        {"no database: as given", QString(), {u"GRANT x"_s}, {u"GRANT x"_s}},
+        {"a plain script", u"Sales"_s, {u"GRANT x"_s, u"go"_s}, {u"use Sales"_s, u"go"_s, u"GRANT x"_s, u"go"_s}},
+        {"a name that needs brackets", u"a]b c"_s, {u"GRANT x"_s}, {u"use [a]]b c]"_s, u"go"_s, u"GRANT x"_s}},
+        {"its own use of the database, bracketed", u"Sales"_s, {u"use [Sales]"_s, u"go"_s, u"x"_s},
+         {u"use [Sales]"_s, u"go"_s, u"x"_s}},
+        {"its own use in a statement's first line, after blanks", u"a]b"_s,
+         {QString(), u"  USE [a]]b]\r\nDROP x"_s}, {QString(), u"  USE [a]]b]\r\nDROP x"_s}},
+        {"a use of another database", u"Sales"_s, {u"use [master]"_s, u"x"_s},
+         {u"use Sales"_s, u"go"_s, u"use [master]"_s, u"x"_s}},
+        {"a use of a database whose name only starts alike", u"Sales"_s, {u"use SalesOld"_s},
+         {u"use Sales"_s, u"go"_s, u"use SalesOld"_s}},
+        {"an empty script", u"Sales"_s, {}, {u"use Sales"_s, u"go"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QStringList lines = c.in;
+        PrependUse(lines, c.database);
+        EXPECT_EQ(lines, c.out);
     }
 }
 

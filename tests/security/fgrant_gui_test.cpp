@@ -200,6 +200,16 @@ TEST_F(GrantWindowTest, SelectTickedOnTwoTablesGoesOnlyToTheOneWithoutIt)
     choose(*w, u"app"_s);
     w->grdGrant->SetChecked(1, selectRow, true);
     EXPECT_TRUE(w->grdGrant->GetChecked(1, selectRow));
+    // The user looks at the object list and comes back: the tick not yet run stays.
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList()) {
+        if (sub->widget() == owner)
+            main->mdiArea()->setActiveSubWindow(sub);
+    }
+    ASSERT_NE(main->mdiArea()->activeSubWindow(), w->subWindow());
+    QCoreApplication::processEvents();
+    main->mdiArea()->setActiveSubWindow(w->subWindow());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->grdGrant->GetChecked(1, selectRow)) << "activated again";
     EXPECT_EQ(execute(*w), (QStringList{u"use [Sales]\r\nREVOKE SELECT ON [dbo].[t2] TO [app] CASCADE"_s,
                                         u"use [Sales]\r\nGRANT SELECT ON [dbo].[t2] TO [app]"_s}));
 }

@@ -108,8 +108,9 @@ TEST_F(DdlPreviewRules, UseLineOnTopShownOnce)
     EXPECT_EQ(TfrmDDLPreview::PreviewLines(body, u"a]b c"_s),
               (QStringList{u"use [a]]b c]"_s, u"go"_s, u"create table t (a int)"_s}));
     const QStringList ownUse{u"use Sales"_s, u"go"_s, QString(), u"create table t (a int)"_s};
-    EXPECT_EQ(TfrmDDLPreview::PreviewLines(ownUse, u"Sales"_s),
-              (QStringList{u"use Sales"_s, u"go"_s, u"create table t (a int)"_s}));
+    EXPECT_EQ(TfrmDDLPreview::PreviewLines(ownUse, u"Sales"_s), ownUse) << "the script's own use stands";
+    const QStringList bracketed{u"use [Sales]"_s, u"go"_s, u"create table t (a int)"_s};
+    EXPECT_EQ(TfrmDDLPreview::PreviewLines(bracketed, u"Sales"_s), bracketed) << "written otherwise, still shown once";
 }
 
 TEST_F(DdlPreviewTest, OffReturnsAtOnceWithTheScriptUnchanged)

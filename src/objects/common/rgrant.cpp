@@ -29,6 +29,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kCheckColumns = 3;
+const QString kLegend = u"\u3000* : 許可\u3000G : 許可/許可の付与\u3000D : 拒否"_s;
 
 } // namespace
 
@@ -96,7 +97,7 @@ void TfraGrant::createLayout()
     grdGrant->setCurrentCell(1, 1);
     grdGrant->setEnabled(false);
     paintCells(false);
-    lblComment = new QLabel(u"\u3000* : 許可\u3000G : 許可/許可の付与\u3000D : 拒否"_s, grpGrantOption);
+    lblComment = new QLabel(kLegend, grpGrantOption);
     lblComment->setObjectName(u"lblComment"_s);
     lblComment->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* grant = new QVBoxLayout(grpGrantOption);
@@ -178,7 +179,8 @@ void TfraGrant::ShowData(const QString& Database, const QString& Schema, const Q
     FDatabase = Database;
     FSchema = Schema;
     FObjName = ObjName;
-    if (m_model.kind == 0)
+    // A frame without its object looks again: the window may know it now.
+    if (m_model.kind == 0 || m_model.kind == kGrantNoObjectKind)
         setUpRights();
 
     const WaitCursor wait;
@@ -188,6 +190,11 @@ void TfraGrant::ShowData(const QString& Database, const QString& Schema, const Q
     lstGrant->clear();
     m_model.grantees.clear();
     lstGrantSelectItem();
+    if (m_model.kind == kGrantNoObjectKind) {
+        lblComment->setText(u"オブジェクトのスキーマと名前を読み取れなかったため、権限を表示・変更できません。"_s);
+        return;
+    }
+    lblComment->setText(kLegend);
 
     QStringList grantees;
     owner->GetUser(grantees, Database, true);

@@ -1,5 +1,7 @@
 #include "objects/common/rgrant_model.h"
 
+#include "core/qvsub_objtype.h"
+
 using namespace Qt::StringLiterals;
 
 QString GrantMarkText(GrantMark mark)
@@ -33,7 +35,9 @@ std::optional<GrantMark> GrantMarkOfType(int privType)
 
 int GrantKindOf(int hostType, const QString& schema, const QString& name)
 {
-    return schema.isEmpty() && name.isEmpty() ? kGrantDatabaseKind : hostType;
+    if (hostType == kObjDatabase || hostType == kObjDatabaseOther)
+        return kGrantDatabaseKind;
+    return schema.isEmpty() && name.isEmpty() ? kGrantNoObjectKind : hostType;
 }
 
 namespace {

@@ -24,8 +24,12 @@ enum class GrantMark : quint8 { None, Granted, WithGrant, Denied };
 
 // The permission kind of database permissions; other kinds are the host's type code.
 inline constexpr int kGrantDatabaseKind = 1;
-// The kind a frame takes at its first fill: the database's own permissions when schema and
-// name are both empty, else the host's type.
+// The kind of a frame that cannot tell its object: it offers no right, so it never writes a
+// statement without an object (which the server would take for the whole database).
+inline constexpr int kGrantNoObjectKind = -1;
+// The kind a frame takes at its fill: the database's own permissions in a database's
+// window; an object's host whose schema and name are both empty (its definition could not be
+// read) has no object; else the host's type.
 [[nodiscard]] int GrantKindOf(int hostType, const QString& schema, const QString& name);
 
 struct GrantRight {

@@ -565,6 +565,13 @@ std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)
         if (normalizeSql(split.rest).isEmpty())
             continue;   // a "use" line alone
         const QJsonObject* e = match(split.rest, cmd, element);
+        // An empty result of one column: a read finds no row, a statement without a
+        // result drains it.
+        static const QJsonObject unknownAnswer{
+            {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"x"_s}, {u"type"_s, u"int"_s}}}},
+            {u"rows"_s, QJsonArray()}};
+        if (!e && m_answerUnknown)
+            e = &unknownAnswer;
         if (!e)
             fail(cmd, element);
         if (const Duration own = secondsToDuration(e->value(u"delay"_s).toDouble(0)); own.count() > 0)

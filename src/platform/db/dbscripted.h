@@ -97,6 +97,11 @@ public:
     // Statements answered with the fault so far.
     [[nodiscard]] int faultedStatements() const { return m_faulted; }
 
+    // From now on a statement the fixture does not know is recorded and answered with an
+    // empty result instead of failing: for walks that look at where the statements of many
+    // windows ran, not at what each was answered.
+    void setAnswerUnknown(bool on) { m_answerUnknown = on; }
+
 private:
     const QJsonObject* match(const QString& rest, const Command& cmd, int element);
     [[noreturn]] void fail(const Command& cmd, int element);
@@ -115,6 +120,7 @@ private:
     Fault m_fault = Fault::None;
     DbError::Info m_faultError;
     int m_faulted = 0;
+    bool m_answerUnknown = false;
 };
 
 // A connection on a fixture, for tests: ScriptedSession db(path); loadX(db, ...).

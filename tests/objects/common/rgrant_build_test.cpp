@@ -109,7 +109,8 @@ TEST(GrantRights, VersionEightTablesExplainTheirRightsInTheGridOnly)
 
 TEST(GrantRights, KindFollowsTheNames)
 {
-    EXPECT_EQ(GrantKindOf(45, {}, {}), kGrantDatabaseKind);
+    EXPECT_EQ(GrantKindOf(116, {}, {}), kGrantDatabaseKind) << "a database's window";
+    EXPECT_EQ(GrantKindOf(51, {}, {}), kGrantNoObjectKind) << "a procedure whose names could not be read";
     EXPECT_EQ(GrantKindOf(45, u"dbo"_s, u"Orders"_s), 45);
     EXPECT_EQ(GrantKindOf(60, {}, u"syn"_s), 60);
 }

@@ -204,7 +204,7 @@ TEST_F(GrantFrameTest, ShowModeReloadsAnObjectHostAndRefillsTheDatabaseKind)
     EXPECT_EQ(table->frame->ShowMode(), 1);
     EXPECT_EQ(table->frame->lstGrant->count(), 4) << "every grantable principal";
 
-    auto database = host(45);
+    auto database = host(116);
     TfraGrant& f = *database->frame;
     f.ShowData(u"Sales"_s, {}, {});
     EXPECT_EQ(f.FrameObjType(), kGrantDatabaseKind);
@@ -214,6 +214,28 @@ TEST_F(GrantFrameTest, ShowModeReloadsAnObjectHostAndRefillsTheDatabaseKind)
     f.rdoShowAll->click();
     EXPECT_EQ(database->reloads, 0);
     EXPECT_EQ(f.lstGrant->count(), 4);
+}
+
+// A procedure whose definition could not be read has no schema and name in its window: the
+// frame cannot tell its object, so it offers no right and says why, never the database's.
+TEST_F(GrantFrameTest, AnObjectsFrameWithoutItsNameOffersNothingAndSaysWhy)
+{
+    auto h = host(51);
+    TfraGrant& f = *h->frame;
+    f.ShowData(u"Sales"_s, {}, {});
+    EXPECT_NE(f.FrameObjType(), kGrantDatabaseKind);
+    EXPECT_TRUE(f.model().rights.empty()) << "no database permission in a procedure's window";
+    EXPECT_EQ(f.lstGrant->count(), 0);
+    EXPECT_EQ(f.lblComment->text(),
+              u"オブジェクトのスキーマと名前を読み取れなかったため、権限を表示・変更できません。"_s);
+    f.rdoShowAll->click();
+    QStringList script;
+    f.GetSource(script);
+    EXPECT_TRUE(script.isEmpty());
+
+    f.ShowData(u"Sales"_s, u"dbo"_s, u"Orders"_s);
+    EXPECT_EQ(f.FrameObjType(), 51) << "once the window knows its object";
+    EXPECT_TRUE(f.lblComment->text().contains(u"\u3000D : 拒否"_s));
 }
 
 TEST_F(GrantFrameTest, AFailingReadLeavesAnEmptyListThatStillPaints)

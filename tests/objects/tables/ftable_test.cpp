@@ -14,6 +14,7 @@
 #include "objects/common/rgrant.h"
 #include "objects/common/rstorage.h"
 #include "objects/tables/ftable.h"
+#include "objects/tables/ftable_compile_fakes_test.h"
 #include "platform/db/dbscripted.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
@@ -420,6 +421,78 @@ TEST_F(TableWindowTest, ThePermissionPageShowsTheTablesGrantees)
     EXPECT_EQ(w->fraGrant->grdGrant->Cells(0, 1), u"ALTER"_s);
     EXPECT_FALSE(w->Modified());
     w->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"table-grant-page.png"_s));
+}
+
+// Another window (a SQL window, a click in the object tree) left the shared session in another
+// database: the comments and the permissions of Sales's table are still written in Sales.
+TEST_F(TableWindowTest, CommentsAndPermissionsAreWrittenInTheTablesDatabase)
+{
+    QJsonArray grants = readDefFormFixture(u"grant.json"_s).value(u"statements"_s).toArray();
+    grants << sqlEntry(UserListSql(kindOf(Server::V13), u"Sales"_s, true),
+                       {QJsonArray{u"alice"_s}, QJsonArray{u"bob"_s}, QJsonArray{u"Readers"_s}});
+    const QJsonValue null;
+    // dbo.Orders as a plain table of one column.
+    QJsonArray columns;
+    columns.append(QJsonArray{u"id"_s, u"int"_s, null, 10, 0, null, u"N"_s, null, null, 0, u"N"_s, 0, null, null});
+    const QJsonArray plain = tableAnswers(u"Orders"_s, 101, columns, {0, null, null, null, null, 0, null, null, 0});
+    TfrmObject* owner = connect(Server::V13, joined(plain, grants));
+    TfrmTable* w = openTable(owner, u"Orders"_s);
+    ASSERT_NE(w, nullptr);
+    w->resize(900, 600);
+    // What ran where, of the statements that hold `part`.
+    const auto ranWhere = [this](std::size_t from, const QString& part) {
+        QStringList out;
+        for (std::size_t i = from; i < script->calls().size(); ++i) {
+            if (script->calls()[i].sql.contains(part))
+                out << script->calls()[i].database;
+        }
+        return out;
+    };
+    // The server answers the statements written without a result.
+    script->setAnswerUnknown(true);
+
+    MsgBoxRecorder boxes;
+    QStringList log;
+    owner->ExecuteSQL(u"use [benchdb]"_s);
+    w->txtComment->setText(u"受注"_s);
+    w->grdColumn->SetEditText(tgComment, 1, u"番号"_s);
+    std::size_t from = script->calls().size();
+    closeDdlLogWhenEnded(&log);
+    w->actCompile->trigger();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_FALSE(log.join(u"\n"_s).contains(u"《エラー》"_s)) << log.join(u"\n"_s).toStdString();
+    EXPECT_EQ(ranWhere(from, u"extendedproperty N'MS_Description'"_s), (QStringList{u"Sales"_s, u"Sales"_s}))
+        << "the table's and the column's comment";
+
+    w->pagObject->setCurrentWidget(w->tabGrant);
+    QCoreApplication::processEvents();
+    TfraGrant& f = *w->fraGrant;
+    int alice = -1;
+    for (int i = 0; i < f.lstGrant->count(); ++i) {
+        if (f.lstGrant->item(i).caption == u"alice"_s)
+            alice = i;
+    }
+    ASSERT_GE(alice, 0);
+    f.lstGrant->setSelected(alice, true);
+    int insert = -1;
+    for (std::size_t r = 0; r < f.model().rights.size(); ++r) {
+        if (f.model().rights[r].name == u"INSERT"_s)
+            insert = int(r) + 1;
+    }
+    ASSERT_GT(insert, 0);
+    TqvStringGrid& g = *f.grdGrant;
+    const QModelIndex ix = g.model()->index(insert - g.FixedRows(), 1 - g.FixedCols());
+    g.scrollTo(ix);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(ix).center());
+    w->UpdateActions();   // the window's idle tick, which enables 作成 after a frame's change
+    ASSERT_TRUE(w->actCompile->isEnabled());
+    owner->ExecuteSQL(u"use [benchdb]"_s);
+    from = script->calls().size();
+    closeDdlLogWhenEnded(&log);
+    w->actCompile->trigger();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u" / "_s).toStdString();
+    EXPECT_EQ(ranWhere(from, u"GRANT INSERT ON [dbo].[Orders] TO [alice]"_s), QStringList{u"Sales"_s});
+    script->setAnswerUnknown(false);
 }
 
 TEST_F(TableWindowTest, TheDependencyPageShowsBothTrees)
