@@ -146,6 +146,10 @@ TqvInplaceEditor::TqvInplaceEditor(TqvStringGrid* grid, TqvGridEditStyle style, 
             QMetaObject::invokeMethod(
                 m_grid,
                 [grid = m_grid, editor = QPointer<TqvInplaceEditor>(this)] {
+                    // What was typed goes into the cell first: the dialog starts from it, and
+                    // the edit itself goes on under the dialog.
+                    if (editor && !editor->InputComplite())
+                        return;
                     emit grid->OnEditButtonClick(grid);
                     if (editor)
                         emit editor->OnEditButtonClick();
