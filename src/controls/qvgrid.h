@@ -75,6 +75,9 @@ private:
     int m_row = -1;
     QCompleter* m_completer = nullptr;
     QStringListModel* m_items = nullptr;
+    // Typing completes against the list asked for at the edit's first key: a read that fails
+    // is told once per edit, not at every key.
+    bool m_completionFilled = false;
 };
 
 // Cells are addressed as (ACol, ARow) of the whole grid, fixed rows and columns included;

@@ -182,6 +182,7 @@ void TqvInplaceEditor::setCell(int col, int row)
 {
     m_col = col;
     m_row = row;
+    m_completionFilled = false;
 }
 
 bool TqvInplaceEditor::stillEditing(int col, int row) const
@@ -231,6 +232,7 @@ void TqvInplaceEditor::dropDown()
 {
     if (!m_completer || !fillPickList())
         return;
+    m_completionFilled = true;
     m_completer->setCompletionPrefix(QString());
     // The list drops at least as wide as its longest item, however narrow the column.
     QAbstractItemView* popup = m_completer->popup();
@@ -287,8 +289,11 @@ void TqvInplaceEditor::mouseDoubleClickEvent(QMouseEvent* event)
 void TqvInplaceEditor::completeFromPickList()
 {
     const QString prefix = text().left(cursorPosition());
-    if (!fillPickList())
-        return;
+    if (!m_completionFilled) {
+        if (!fillPickList())
+            return;
+        m_completionFilled = true;
+    }
     for (const QString& item : m_items->stringList()) {
         if (item.startsWith(prefix, Qt::CaseInsensitive)) {
             setText(item);
