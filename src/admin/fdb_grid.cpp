@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
@@ -60,11 +59,18 @@ void Tfrmdb::connectGridSignals()
             [this](int col, int row, QStringList& items) { grdFileGetPickListitems(col, row, items); },
             Qt::DirectConnection);
     connect(grdFile, &TqvStringGrid::OnEditButtonClick, this, [this] { RunWindowAction([this] { grdFileEditButtonClick(); }); });
-    connect(grdFile, &TqvStringGrid::OnShowEditor, this, [](TqvStringGrid*, int col, int, TqvInplaceEditor* editor) {
-        // Sizes are typed in whole megabytes.
-        editor->setValidator(col == kFileSize ? new QRegularExpressionValidator(QRegularExpression(u"[^.]*"_s), editor)
-                                              : nullptr);
-    });
+    // A size is a whole number of megabytes. A text the file cannot take is refused with a
+    // word on every road into the cell (Tab, Return, a click elsewhere, a paste), and the cell
+    // keeps what it held: a dropped point would turn 2.5 into 25 without a word.
+    connect(
+        grdFile, &TqvStringGrid::OnBeforeSetEditText, this,
+        [this](TqvStringGrid*, int col, int row, QString& value) {
+            if (col != kFileSize || m_loading || FileSizeTextValid(value))
+                return;
+            value = grdFile->Cells(col, row);
+            MsgBox(u"初期サイズには 1 以上の整数を MB 単位で入力してください。"_s, MB_ICONWARNING);
+        },
+        Qt::DirectConnection);
     connect(grdFileGroup->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { grdFileGroupSelectCell(grdFileGroup->Col(), grdFileGroup->Row()); });
     connect(grdFileGroup, &TqvStringGrid::OnSetEditText, this,

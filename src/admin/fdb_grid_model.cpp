@@ -96,6 +96,17 @@ bool GrowthValueValid(const QString& text)
     return ok && value > 0;
 }
 
+bool FileSizeTextValid(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    bool ok = false;
+    const qint64 value = t.toLongLong(&ok);
+    // toLongLong takes a sign: a size is digits only.
+    return ok && value > 0 && t.front().isDigit();
+}
+
 GrowthPanel GrowthChosen(GrowthPanel panel, GrowthPanel::Growth growth)
 {
     panel.growth = growth;

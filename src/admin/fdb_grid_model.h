@@ -36,6 +36,9 @@ struct GrowthPanel {
 [[nodiscard]] QStringList StoreFileGrowth(QStringList row, const GrowthPanel& panel);
 // Whether an edit of the panel holds a whole number above 0 (64-bit).
 [[nodiscard]] bool GrowthValueValid(const QString& text);
+// A size typed into the file grid: empty (the compile asks for it) or a whole number of
+// megabytes above 0, which is what the server takes for a file's size.
+[[nodiscard]] bool FileSizeTextValid(const QString& text);
 // What checking the panel's edits entry by entry and choosing defaults does: the box
 // checked gives "10", "1" and "100"; unchecked empties them.
 [[nodiscard]] GrowthPanel AutoExtClicked(GrowthPanel panel, bool checked);

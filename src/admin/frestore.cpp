@@ -458,6 +458,10 @@ void TfrmRestore::grdBackupFileEditButtonClick()
                                            kRestoreFilter);
     }
     if (!chosen) {
+        // The dialog leaves the cell's edit open: what was typed is read as when it ends.
+        if (TqvInplaceEditor* editor = grdBackupFile->InplaceEditor();
+            editor && grdBackupFile->isEditorShowing() && editor->row() == row && !editor->InputComplite())
+            return;
         (void)takeTypedFile();
         return;
     }

@@ -8,6 +8,7 @@
 #include "sqleditor/rmemo.h"
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 
@@ -139,6 +140,14 @@ private:
     void focusCheck(const JobCheck& check);
 
     bool m_lookingUp = false;   // a schedule lookup is filling a row
+    // The users of the database of the step cell being edited: read (and a failure told) once
+    // per edit, not at every key that completes against them.
+    struct StepUsers {
+        int row = -1;
+        QString database;
+        QStringList names;
+    };
+    std::optional<StepUsers> m_stepUsers;
 };
 
 // Lets the object list open job windows (type 97).

@@ -8,7 +8,6 @@
 #include "agent/fsqlmemo.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
-#include "platform/db/dberror.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 
@@ -93,6 +92,7 @@ void TfrmJob::connectGrids()
             [this](int col, int row, const QString& value) { grdStepSetEditText(col, row, value); });
     connect(grdSchedule, &TqvStringGrid::OnSetEditText, this,
             [this](int col, int row, const QString& value) { grdScheduleSetEditText(col, row, value); });
+    connect(grdStep, &TqvStringGrid::OnShowEditor, this, [this] { m_stepUsers.reset(); });
     connect(grdStep, &TqvStringGrid::OnEditButtonClick, this, [this] { grdStepEditButtonClick(); });
     connect(grdSchedule, &TqvStringGrid::OnEditButtonClick, this, [this] { grdScheduleEditButtonClick(); });
     grdStep->setOnDrawCell([this](QPainter* painter, int col, int row, const QStyleOptionViewItem& option) {
@@ -153,12 +153,18 @@ void TfrmJob::grdStepGetPickListitems(int ACol, int ARow, QStringList& Items)
         const QString database = grdStep->Cells(jscDatabase, ARow);
         if (database.isEmpty())
             break;
-        try {
-            Items = loadJobStepUsers(owner->dmSQLServer()->Connection(), owner->serverKind(), database);
-        } catch (const DbError&) {
-            // A database the login cannot enter offers no users; the name can still be typed.
-            Items.clear();
+        if (!m_stepUsers || m_stepUsers->row != ARow || m_stepUsers->database != database) {
+            m_stepUsers = StepUsers{ARow, database, {}};
+            // A database the login cannot enter offers no users, and the name can still be
+            // typed: told once, and the keys typed after the box go on into the cell.
+            QStringList names;
+            (void)TryRead(
+                [&] { names = loadJobStepUsers(owner->dmSQLServer()->Connection(), owner->serverKind(), database); },
+                u"データベース %1 のユーザーの一覧を読み込めませんでした。"_s.arg(database));
+            if (m_stepUsers)
+                m_stepUsers->names = names;
         }
+        Items = m_stepUsers ? m_stepUsers->names : QStringList();
         break;
     }
     case jscSuccess:

@@ -1,5 +1,6 @@
 #include "agent/fjob_load.h"
 
+#include "core/qvsub_sessiondb.h"
 #include "core/qvsub_text.h"
 #include "platform/db/dbquery.h"
 #include "shell/shell_sql.h"
@@ -173,7 +174,12 @@ QStringList loadJobLogins(Connection& db, const ServerKind& server)
 
 QStringList loadJobStepUsers(Connection& db, const ServerKind& server, const QString& database)
 {
+    // The list is read in the step's database; the window's session goes on in its own.
+    SessionDatabaseKeeper keeper(db);
     Query q(&db);
     OpenCatalogQuery(q, jobStepUserQuery(server), {}, database);
-    return CatalogColumn(q, 0);
+    QStringList users = CatalogColumn(q, 0);
+    q.close();
+    keeper.restore();
+    return users;
 }

@@ -45,8 +45,11 @@ public:
     [[nodiscard]] int row() const { return m_row; }
     void setCell(int col, int row);
 
-    // Stores the editor's text into its cell when it differs from the cell's text.
-    void InputComplite();
+    // Stores the editor's text into its cell when it differs from the cell's text. The
+    // window's answer may show a box, reload or rebuild the grid or close its window: false
+    // when the edit did not survive it (this editor is then closed or gone, and its caller
+    // must not touch it).
+    bool InputComplite();
     void dropDown();          // asks the grid for the pick list and shows it
     [[nodiscard]] bool isDroppedDown() const;
     [[nodiscard]] QStringList pickList() const;
@@ -63,12 +66,18 @@ private:
     [[nodiscard]] bool fillPickList();
     void completeFromPickList();
 
+    // True while this editor is still the grid's open editor on the cell (col, row).
+    [[nodiscard]] bool stillEditing(int col, int row) const;
+
     TqvStringGrid* m_grid;
     TqvGridEditStyle m_style;
     int m_col = -1;
     int m_row = -1;
     QCompleter* m_completer = nullptr;
     QStringListModel* m_items = nullptr;
+    // Typing completes against the list asked for at the edit's first key: a read that fails
+    // is told once per edit, not at every key.
+    bool m_completionFilled = false;
 };
 
 // Cells are addressed as (ACol, ARow) of the whole grid, fixed rows and columns included;

@@ -104,12 +104,25 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            if (auto* editor = qobject_cast<TqvInplaceEditor*>(object)) {
-                if (m_grid->editorKeyPress(editor, static_cast<QKeyEvent*>(event)))
-                    return true;
-            }
+        auto* editor = qobject_cast<TqvInplaceEditor*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            // The key may commit the text, and the window's answer may close this editor or
+            // rebuild the grid (and so this delegate) or close the window: then the key is
+            // spent, and nothing of the three is touched again.
+            const QPointer<TqvInplaceEditor> alive(editor);
+            const QPointer<TqvGridDelegate> self(this);
+            const bool handled = m_grid->editorKeyPress(editor, static_cast<QKeyEvent*>(event));
+            if (!alive || !self)
+                return true;
+            if (handled)
+                return true;
         }
+        // A box or dialog over the window, or another program, takes the focus for a while:
+        // the edit waits for it with its text and caret, as it does in any other field, and
+        // goes on when the focus comes back. Ending it here would store a half-typed text
+        // and give the keys typed after the box to a new editor.
+        if (editor && event->type() == QEvent::FocusOut && QApplication::activeWindow() != editor->window())
+            return false;
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
@@ -133,6 +146,10 @@ TqvInplaceEditor::TqvInplaceEditor(TqvStringGrid* grid, TqvGridEditStyle style, 
             QMetaObject::invokeMethod(
                 m_grid,
                 [grid = m_grid, editor = QPointer<TqvInplaceEditor>(this)] {
+                    // What was typed goes into the cell first: the dialog starts from it, and
+                    // the edit itself goes on under the dialog.
+                    if (editor && !editor->InputComplite())
+                        return;
                     emit grid->OnEditButtonClick(grid);
                     if (editor)
                         emit editor->OnEditButtonClick();
@@ -165,17 +182,30 @@ void TqvInplaceEditor::setCell(int col, int row)
 {
     m_col = col;
     m_row = row;
+    m_completionFilled = false;
 }
 
-void TqvInplaceEditor::InputComplite()
+bool TqvInplaceEditor::stillEditing(int col, int row) const
+{
+    return m_grid->InplaceEditor() == this && !isHidden() && m_col == col && m_row == row;
+}
+
+bool TqvInplaceEditor::InputComplite()
 {
     if (m_col < 0 || text() == m_grid->Cells(m_col, m_row))
-        return;
-    m_grid->SetEditText(m_col, m_row, text());
+        return true;
+    // The editor is a child of its grid: while it lives, so does the grid.
+    const QPointer<TqvInplaceEditor> self(this);
+    const int col = m_col;
+    const int row = m_row;
+    m_grid->SetEditText(col, row, text());
+    if (!self || !stillEditing(col, row))
+        return false;
     // The window may have changed the text on its way into the cell.
-    const QString stored = m_grid->Cells(m_col, m_row);
+    const QString stored = m_grid->Cells(col, row);
     if (stored != text())
         setText(stored);
+    return true;
 }
 
 bool TqvInplaceEditor::fillPickList()
@@ -202,6 +232,7 @@ void TqvInplaceEditor::dropDown()
 {
     if (!m_completer || !fillPickList())
         return;
+    m_completionFilled = true;
     m_completer->setCompletionPrefix(QString());
     // The list drops at least as wide as its longest item, however narrow the column.
     QAbstractItemView* popup = m_completer->popup();
@@ -258,8 +289,11 @@ void TqvInplaceEditor::mouseDoubleClickEvent(QMouseEvent* event)
 void TqvInplaceEditor::completeFromPickList()
 {
     const QString prefix = text().left(cursorPosition());
-    if (!fillPickList())
-        return;
+    if (!m_completionFilled) {
+        if (!fillPickList())
+            return;
+        m_completionFilled = true;
+    }
     for (const QString& item : m_items->stringList()) {
         if (item.startsWith(prefix, Qt::CaseInsensitive)) {
             setText(item);
@@ -306,7 +340,9 @@ void TqvStringGrid::closeOpenEditor()
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-// The keys an open cell editor sees first; true when the key was dealt with here.
+// The keys an open cell editor sees first; true when the key was dealt with here. A commit
+// that ended the edit (the window's answer closed the editor, rebuilt the grid or closed the
+// window) spends the key: it neither moves nor reaches the editor.
 bool TqvStringGrid::editorKeyPress(TqvInplaceEditor* editor, QKeyEvent* event)
 {
     const bool access = m_gridMode == geAccess;
@@ -316,16 +352,14 @@ bool TqvStringGrid::editorKeyPress(TqvInplaceEditor* editor, QKeyEvent* event)
         if (!access)
             return false;
         // The editor stays up in this mode, so Escape keeps the typed text.
-        editor->InputComplite();
-        editor->selectAll();
+        if (editor->InputComplite())
+            editor->selectAll();
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Home:
     case Qt::Key_End:
-        if (access)
-            editor->InputComplite();
-        return false;
+        return access && !editor->InputComplite();
     case Qt::Key_Down:
         if (editor->isPickList() && (!access || alt)) {
             editor->dropDown();
@@ -335,13 +369,13 @@ bool TqvStringGrid::editorKeyPress(TqvInplaceEditor* editor, QKeyEvent* event)
     case Qt::Key_Up:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        if (access)
-            editor->InputComplite();
-        QTableView::keyPressEvent(event);
+        if (!access || editor->InputComplite())
+            QTableView::keyPressEvent(event);
         return true;
     case Qt::Key_Left:
     case Qt::Key_Right: {
-        editor->InputComplite();
+        if (!editor->InputComplite())
+            return true;
         const bool whole = editor->text().isEmpty()
                            || (editor->selectionStart() == 0 && editor->selectedText() == editor->text());
         if (!access || !whole)
@@ -354,8 +388,8 @@ bool TqvStringGrid::editorKeyPress(TqvInplaceEditor* editor, QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (access) {
-            editor->InputComplite();
-            gridEnter(event->modifiers() & Qt::ShiftModifier);
+            if (editor->InputComplite())
+                gridEnter(event->modifiers() & Qt::ShiftModifier);
             return true;
         }
         if (m_gridMode == geExcel && editor->editStyle() == geSimple) {

@@ -22,7 +22,10 @@
 #include <QListWidget>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -136,6 +139,18 @@ void TfrmTableList::createLayout()
     lstTable->setUniformItemSizes(true);
     lstTable->setIconSize(QSize(16, 16));
 
+    // The command buttons take the keyboard as a dialog's buttons do: Alt with a caption's
+    // underlined letter presses one (a tool bar's button shows its caption without making a
+    // shortcut of it), and Tab reaches both, first, where they stand.
+    for (QAction* a : {btnOk, btnExit}) {
+        a->setShortcut(QKeySequence::mnemonic(a->text()));
+        tolCmd->widgetForAction(a)->setFocusPolicy(Qt::TabFocus);
+    }
+    QWidget* road[] = {tolCmd->widgetForAction(btnOk), tolCmd->widgetForAction(btnExit), cmbDatabase, cmbOwner,
+                       txtFindTable, lstTable};
+    for (size_t i = 1; i < std::size(road); ++i)
+        setTabOrder(road[i - 1], road[i]);
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -159,10 +174,23 @@ void TfrmTableList::connectSignals()
 
 void TfrmTableList::keyPressEvent(QKeyEvent* event)
 {
-    // Enter in the find box lists; it must not end the dialog.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && txtFindTable->hasFocus())
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
         return;
-    QDialog::keyPressEvent(event);
+    }
+    // Enter in the find box lists; it must not end the dialog. On the list it chooses what is
+    // selected, as a double click does; on a command button it presses that button.
+    if (lstTable->hasFocus()) {
+        if (!lstTable->selectedItems().isEmpty())
+            accept();
+        return;
+    }
+    if (auto* button = qobject_cast<QToolButton*>(focusWidget()); button && tolCmd->isAncestorOf(button)) {
+        button->click();
+        return;
+    }
+    if (!txtFindTable->hasFocus())
+        QDialog::keyPressEvent(event);
 }
 
 void TfrmTableList::kindClicked(QAction* button)

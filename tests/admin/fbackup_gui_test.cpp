@@ -332,7 +332,8 @@ TEST_F(BackupWindow, ADestinationTypedAsAnotherRowsFileIsRefusedLikeAChosenOne)
         {"Down to the next row", [](TqvInplaceEditor& e) { QTest::keyClick(&e, Qt::Key_Down); }},
         {"実行 with the editor open", [w](TqvInplaceEditor&) { w->btnExec->trigger(); }},
     };
-    MsgBoxRecorder boxes;
+    // Each box is answered with Return, as a user at the keyboard does.
+    MsgBoxRecorder boxes{MsgBoxRecorder::AnswerWithReturn{}};
     for (const TqvGridEditorMode mode : {geAccess, geNormal}) {
         w->grdOutput->setGridMode(mode);
         for (const Road& road : roads) {
@@ -346,6 +347,8 @@ TEST_F(BackupWindow, ADestinationTypedAsAnotherRowsFileIsRefusedLikeAChosenOne)
             QCoreApplication::processEvents();
             EXPECT_EQ(boxes.texts(), QStringList{u"同一ファイルを指定することはできません。"_s});
             EXPECT_EQ(column(*w->grdOutput, 0), loaded);
+            if (TqvInplaceEditor* open = w->grdOutput->InplaceEditor(); open && w->grdOutput->isEditorShowing())
+                EXPECT_EQ(open->text(), w->grdOutput->Cells(open->col(), open->row())) << "the editor shows its cell";
             EXPECT_TRUE(services.requests.empty());
         }
     }

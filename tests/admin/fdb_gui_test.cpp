@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QPushButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QTest>
 #include <QRadioButton>
 #include <QDir>
 #include <QLabel>
@@ -379,6 +381,57 @@ TEST_F(DatabaseWindow, ThePanelFollowsTheRowAndABadSizeStopsTheCompile)
     w->actCompile->trigger();
     EXPECT_EQ(boxes.texts(), QStringList{u"値を入力してください。"_s}) << "the row check never ran";
     EXPECT_EQ(w->grdFile->Cells(kFileGrowth, 1), u"1280"_s);
+}
+
+// A size is a whole number of megabytes. Whatever road the text takes into the cell (Tab,
+// Return, a click on another cell, a paste), a text the file cannot take is refused with a
+// word and the cell keeps what it held; a whole number is kept as typed.
+TEST_F(DatabaseWindow, TheSizeCellTakesWholeMegabytesOnEveryRoad)
+{
+    TfrmObject* owner = connectV13();
+    QPointer<Tfrmdb> w = Tfrmdb::Create(*owner, QString(), u"sa"_s, u"Sales"_s, omDefine);
+    const QString loaded = w->grdFile->Cells(kFileSize, 1);
+    const QString refused = u"初期サイズには 1 以上の整数を MB 単位で入力してください。"_s;
+    enum class Road { Tab, Return, Click, Paste };
+    struct Case {
+        const char* why;
+        QString typed;
+        Road road;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"a decimal point is not dropped", u"2.5"_s, Road::Tab, loaded},
+        {"a click elsewhere refuses alike", u"0.5"_s, Road::Click, loaded},
+        {"letters are not kept", u"abc"_s, Road::Return, loaded},
+        {"a pasted decimal is refused alike", u"1.5"_s, Road::Paste, loaded},
+        {"a whole number is kept as typed", u"3"_s, Road::Tab, u"3"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QPointer<TqvInplaceEditor> editor = openCellEditor(*w->grdFile, kFileSize, 1);
+        ASSERT_TRUE(editor);
+        MsgBoxRecorder boxes{MsgBoxRecorder::AnswerWithReturn{}};
+        if (c.road == Road::Paste) {
+            QApplication::clipboard()->setText(c.typed);
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(editor, c.typed);
+        }
+        ASSERT_EQ(editor->text(), c.typed) << "the keys reach the cell as typed";
+        if (c.road == Road::Click) {
+            const QModelIndex name = w->grdFile->model()->index(0, kFileName);
+            QTest::mouseClick(w->grdFile->viewport(), Qt::LeftButton, {}, w->grdFile->visualRect(name).center());
+        } else {
+            QTest::keyClick(editor, c.road == Road::Return ? Qt::Key_Return : Qt::Key_Tab);
+        }
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->grdFile->Cells(kFileSize, 1), c.kept);
+        EXPECT_EQ(boxes.texts(), c.kept == loaded ? QStringList{refused} : QStringList());
+    }
+    EXPECT_TRUE(w->Modified());
+    w->SetModified(false);
+    w->close();
 }
 
 namespace {

@@ -397,7 +397,7 @@ TEST_F(RestoreWindow, ATypedPathIsReadAsAChosenOne)
         services.requests.clear();
         services.outcome = DdlOutcome::NotRun;
         TfrmRestore* w = TfrmRestore::ShowWindow(*owner, c.target);
-        MsgBoxRecorder boxes;
+        MsgBoxRecorder boxes{MsgBoxRecorder::AnswerWithReturn{}};
         type(*w, 0, c.typed);
         if (c.enter) {
             endEdit(*w);

@@ -232,8 +232,8 @@ TEST_F(JobGrids, TheCommandEditorReplacesTheCell)
 }
 
 // The database cell's "▼": a list the server refuses is told in a box, which takes the focus
-// from the cell (closing its editor) while the editor is still asking for the list; a list it
-// reads drops, a picked name fills the cell and Escape leaves it as it was.
+// from the cell while the editor is still asking for the list (the edit waits for the box and
+// goes on); a list it reads drops, a picked name fills the cell and Escape leaves it as it was.
 TEST_F(JobGrids, TheStepsDatabaseListIsToldWhenRefusedAndPickedFrom)
 {
     const QString list = u"select name from master.dbo.sysdatabases where has_dbaccess(name) = 1"_s;
@@ -261,7 +261,8 @@ TEST_F(JobGrids, TheStepsDatabaseListIsToldWhenRefusedAndPickedFrom)
     clickDropButton();
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.front().endsWith(refusal)) << told.front().toStdString();
-    EXPECT_FALSE(w->grdStep->isEditorShowing());
+    EXPECT_TRUE(w->grdStep->isEditorShowing()) << "the box does not end the edit";
+    EXPECT_EQ(w->grdStep->InplaceEditor()->text(), u"Sales"_s);
     EXPECT_EQ(w->grdStep->Cells(jscDatabase, 1), u"Sales"_s);
 
     clickDropButton();
@@ -290,6 +291,76 @@ TEST_F(JobGrids, TheStepsDatabaseListIsToldWhenRefusedAndPickedFrom)
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(w->grdStep->Cells(jscDatabase, 1), u"msdb"_s);
     EXPECT_TRUE(w->Modified());
+}
+
+// The id cell typed and left with Escape, as a keyboard user does: Escape stores the text,
+// the window looks the schedule up and tells the server's refusal, and Return on the box goes
+// back to the cell, which keeps what was typed while the edit goes on.
+TEST_F(JobGrids, AnIdTypedThenEscapedIsToldAndTheEditGoesOnAfterReturnOnTheBox)
+{
+    const QString refusal = u"The EXECUTE permission was denied on the object 'sp_help_schedule'."_s;
+    connectAnswering({QJsonObject{{u"id"_s, u"job.qrySchedule2"_s},
+                                  {u"params"_s, QJsonArray{u"x"_s}},
+                                  {u"error"_s, QJsonObject{{u"number"_s, 50000},
+                                                           {u"state"_s, u"42000"_s},
+                                                           {u"message"_s, refusal}}}}},
+                     u"job.json"_s);
+    QPointer<TfrmJob> w = TfrmJob::Create(*owner, u"Nightly"_s);
+    QPointer<TqvInplaceEditor> editor = openCellEditor(*w->grdSchedule, ScheduleRow::colId, 1);
+    ASSERT_TRUE(editor);
+    MsgBoxRecorder boxes{MsgBoxRecorder::AnswerWithReturn{}};
+    QTest::keyClick(editor, Qt::Key_X);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(boxes.texts(), QStringList{u"スケジュール x を読み込めませんでした。\n"_s + refusal});
+    EXPECT_EQ(w->grdSchedule->Cells(ScheduleRow::colId, 1), u"x"_s) << "Escape stores the text";
+    EXPECT_EQ(w->grdSchedule->Cells(ScheduleRow::colName, 1), u"daily"_s) << "nothing was looked up";
+    ASSERT_TRUE(editor) << "the box ended the edit";
+    EXPECT_TRUE(w->grdSchedule->isEditorShowing());
+    EXPECT_EQ(editor->text(), u"x"_s);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(w->grdSchedule->Col(), ScheduleRow::colName) << "the keys after the box work on";
+    w->SetModified(false);
+    w->close();
+}
+
+// A step's user typed after a database the server does not know: the users are asked for
+// once in the edit and the refusal told once, every key lands in the cell, and the session
+// stays in its own database.
+TEST_F(JobGrids, AStepUserTypedAfterAnUnknownDatabaseIsToldOnceAndKeptAsTyped)
+{
+    const QString unknown = u"Database 'nodb' does not exist. Make sure that the name is entered correctly."_s;
+    connectAnswering({QJsonObject{{u"id"_s, u"job.qryUsers"_s},
+                                  {u"database"_s, u"nodb"_s},
+                                  {u"error"_s, QJsonObject{{u"number"_s, 911},
+                                                           {u"state"_s, u"08004"_s},
+                                                           {u"message"_s, unknown}}}}},
+                     u"job.json"_s);
+    QPointer<TfrmJob> w = TfrmJob::Create(*owner, u"Nightly"_s);
+    const QString home = script->currentDatabase();
+    QPointer<TqvInplaceEditor> editor = openCellEditor(*w->grdStep, jscDatabase, 1);
+    ASSERT_TRUE(editor);
+    MsgBoxRecorder boxes{MsgBoxRecorder::AnswerWithReturn{}};
+    QTest::keyClicks(editor, u"nodb"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(w->grdStep->Cells(jscDatabase, 1), u"nodb"_s);
+    ASSERT_EQ(w->grdStep->Col(), jscUser) << "Return moves to the user";
+    editor = w->grdStep->InplaceEditor();
+    const size_t from = script->calls().size();
+    for (const QChar c : u"nouser"_s) {
+        ASSERT_TRUE(editor && w->grdStep->isEditorShowing()) << "a box ended the edit";
+        QTest::keyClick(editor.data(), c.toLatin1());
+    }
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(w->grdStep->Cells(jscUser, 1), u"nouser"_s);
+    EXPECT_EQ(boxes.texts(), QStringList{u"データベース nodb のユーザーの一覧を読み込めませんでした。\n"_s + unknown});
+    long asked = 0;
+    for (size_t i = from; i < script->calls().size(); ++i)
+        asked += script->calls()[i].queryId == u"job.qryUsers"_s;
+    EXPECT_EQ(asked, 1) << "once in the edit, not at every key";
+    EXPECT_EQ(script->currentDatabase(), home) << "the session goes on in its own database";
+    w->SetModified(false);
+    w->close();
 }
 
 TEST_F(JobGrids, ScheduleIdsComeFromTheServer)

@@ -359,10 +359,10 @@ TEST_F(StringGridTest, APickListDropsAtLeastAsWideAsItsLongestItem)
     list->hide();
 }
 
-// A pick list the window cannot read is told in a box, which takes the focus and so ends
-// the edit: the view deletes the editor while the box runs, inside whichever of the editor's
-// own handlers asked for the list. The grid runs on, with what the user had typed.
-TEST_F(StringGridTest, APickListReadThatShowsABoxEndsOnlyTheEdit)
+// A pick list the window cannot read is told in a box, which takes the focus from the editor
+// inside whichever of the editor's own handlers asked for the list. The edit waits for the box
+// with what the user had typed and goes on after it: Return then stores that text.
+TEST_F(StringGridTest, APickListReadThatShowsABoxLeavesTheEditOpen)
 {
     fill();
     grid.SetEditStyles(1, gePickList);
@@ -373,7 +373,7 @@ TEST_F(StringGridTest, APickListReadThatShowsABoxEndsOnlyTheEdit)
     struct Road {
         const char* why;
         std::function<void(TqvInplaceEditor&)> ask;
-        QString cell;   // what the cell holds after
+        QString text;   // what the editor holds after the box, and the cell after Return
     };
     const Road roads[] = {
         {"its ▼ button", [](TqvInplaceEditor& e) { clickButtonOf(&e); }, u"1-1"_s},
@@ -393,8 +393,10 @@ TEST_F(StringGridTest, APickListReadThatShowsABoxEndsOnlyTheEdit)
         road.ask(*editor);
         settleAfterClick();
         EXPECT_EQ(told, QStringList{u"一覧を取得できませんでした。"_s});
-        EXPECT_FALSE(grid.isEditorShowing());
-        EXPECT_EQ(grid.Cells(1, 1), road.cell);
+        ASSERT_TRUE(editor && grid.isEditorShowing()) << "the box ended the edit";
+        EXPECT_EQ(editor->text(), road.text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(grid.Cells(1, 1), road.text);
     }
 }
 

@@ -57,6 +57,19 @@ protected:
     LoginWindowTest() : SecurityWindowTest(u"login.json"_s) {}
     // The program's own DDL road instead of the recording services.
     void useTheRoad() { SetServices(nullptr); }
+    // The login app on a connection whose schema list of Sales gets `answer` (its columns and
+    // rows, or an error) ahead of the login fixture's own answers.
+    QPointer<TfrmLogin> loginWithSchemaList(QJsonObject answer)
+    {
+        QJsonObject f = securityFixture(u"login.json"_s);
+        QJsonArray statements = f.value(u"statements"_s).toArray();
+        answer.insert(u"sql"_s, UserListSql(owner->serverKind(), u"Sales"_s, false));
+        statements.prepend(answer);
+        f.insert(u"statements"_s, statements);
+        TfrmObject* list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                              std::make_unique<ScriptedConnection>(f, script));
+        return TfrmLogin::Create(*list, u"app"_s, omDefine);
+    }
     int rowOf(TfrmLogin& w, const QString& database)
     {
         for (int r = 1; r < w.grdUser->RowCount(); ++r) {
@@ -300,15 +313,9 @@ TEST_F(LoginWindowTest, ANameTypedInBracketsIsTheNameInsideAndOneFromTheServerIs
 // takes text follows its own row's mapping.
 TEST_F(LoginWindowTest, TheDefaultSchemaIsPickedFromTheCellsList)
 {
-    QJsonObject f = securityFixture(u"login.json"_s);
-    QJsonArray statements = f.value(u"statements"_s).toArray();
-    statements << QJsonObject{{u"sql"_s, UserListSql(owner->serverKind(), u"Sales"_s, false)},
-                              {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}}}},
-                              {u"rows"_s, QJsonArray{QJsonArray{u"dbo"_s}, QJsonArray{u"sales"_s}}}};
-    f.insert(u"statements"_s, statements);
-    TfrmObject* list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                          std::make_unique<ScriptedConnection>(f, script));
-    QPointer<TfrmLogin> w = TfrmLogin::Create(*list, u"app"_s, omDefine);
+    QPointer<TfrmLogin> w = loginWithSchemaList(
+        {{u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}}}},
+         {u"rows"_s, QJsonArray{QJsonArray{u"dbo"_s}, QJsonArray{u"sales"_s}}}});
     const int row = rowOf(*w, u"Sales"_s);
     ASSERT_GT(row, 0);
     ASSERT_EQ(w->grdUser->Cells(3, row), u"dbo"_s);
@@ -338,6 +345,32 @@ TEST_F(LoginWindowTest, TheDefaultSchemaIsPickedFromTheCellsList)
     // The row below, a database without the login's user, takes no schema.
     w->grdUser->setCurrentCell(3, row + 1);
     EXPECT_FALSE(w->grdUser->Options() & goEditing);
+}
+
+// A default schema typed while the server refuses the schema list: the list is asked for
+// once in the edit and its refusal told once, Return on the box goes back to the cell, and
+// every key typed lands in it.
+TEST_F(LoginWindowTest, ASchemaTypedOverARefusedListIsToldOnceAndKeptAsTyped)
+{
+    const QString refusal = u"The server principal \"app\" is not able to access the database \"Sales\"."_s;
+    QPointer<TfrmLogin> w = loginWithSchemaList(
+        {{u"error"_s, QJsonObject{{u"number"_s, 916}, {u"state"_s, u"42000"_s}, {u"message"_s, refusal}}}});
+    const int row = rowOf(*w, u"Sales"_s);
+    ASSERT_GT(row, 0);
+    QPointer<TqvInplaceEditor> editor = openCellEditor(*w->grdUser, 3, row);
+    ASSERT_TRUE(editor);
+    MsgBoxRecorder boxes{MsgBoxRecorder::AnswerWithReturn{}};
+    for (const QChar c : u"sales"_s) {
+        ASSERT_TRUE(w && editor && w->grdUser->isEditorShowing()) << "a box ended the edit";
+        QTest::keyClick(editor.data(), c.toLatin1());
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->grdUser->Cells(3, row), u"sales"_s);
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.texts().front().endsWith(refusal)) << boxes.texts().front().toStdString();
+    w->SetModified(false);
+    w->close();
 }
 
 TEST_F(LoginWindowTest, TheDefinitionPageIsDrawn)

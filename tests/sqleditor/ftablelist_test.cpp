@@ -8,8 +8,10 @@
 #include "shell/fobject.h"
 #include "sqleditor/ftablelist.h"
 #include "support/qvtest.h"
+#include "core/widgets/qvmsgdlg_test.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolBar>
 
 namespace ftablelist_test {
 
@@ -152,6 +155,50 @@ TEST_F(TableListTest, ChosenNamesComeBackQualified)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(tableListResult(TableListMode::Multi, c.database, c.schema, u"orders"_s), c.out);
+    }
+}
+
+// The picker from the keyboard: Tab goes round every field and both command buttons, and
+// Return on a list item or Alt+O (選択(&O)) chooses what is selected, as a double click does.
+TEST_F(TableListTest, TheKeyboardChoosesAsADoubleClickDoes)
+{
+    TfrmObject* owner = open(u"v13"_s);
+    enum class Road { Return, AltO, DoubleClick };
+    const std::pair<const char*, Road> roads[] = {
+        {"Return on the item", Road::Return}, {"Alt+O", Road::AltO}, {"a double click", Road::DoubleClick}};
+    for (const auto& [why, road] : roads) {
+        SCOPED_TRACE(why);
+        QStringList tables;
+        whenModal<TfrmTableList>([road](TfrmTableList& picker) {
+            QApplication::setActiveWindow(&picker);
+            QListWidget* list = picker.lstTable;
+            list->setFocus();
+            list->setCurrentItem(list->findItems(u"orders"_s, Qt::MatchExactly).value(0));
+            if (road == Road::Return) {
+                QWidget* ok = picker.tolCmd->widgetForAction(picker.btnOk);
+                QWidget* exit = picker.tolCmd->widgetForAction(picker.btnExit);
+                const QList<QWidget*> round{ok, exit, picker.cmbDatabase, picker.cmbOwner, picker.txtFindTable, list};
+                QList<QWidget*> tabbed;
+                for (int i = 0; i < round.size(); ++i) {
+                    QTest::keyClick(picker.focusWidget(), Qt::Key_Tab);
+                    tabbed << picker.focusWidget();
+                }
+                EXPECT_EQ(tabbed, round) << "Tab reaches 選択 and 終了";
+                QTest::keyClick(list, Qt::Key_Return);
+            } else if (road == Road::AltO) {
+                QTest::keyClick(list, Qt::Key_O, Qt::AltModifier);
+            } else {
+                const QPoint at = list->visualItemRect(list->currentItem()).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            }
+            if (picker.isVisible()) {
+                ADD_FAILURE() << "the picker is still open";
+                picker.reject();
+            }
+        });
+        TfrmTableList::ShowWindow(*owner, tables);
+        EXPECT_EQ(tables, tableListResult(TableListMode::Multi, u"Sales"_s, u"dbo"_s, u"orders"_s));
     }
 }
 

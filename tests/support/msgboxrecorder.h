@@ -3,7 +3,9 @@
 // (Esc: Cancel, No or OK), and keeps what each box said. With closeDialogs it also rejects
 // (or closes) every other modal window that opens, for tests that walk commands opening them.
 // Every box and dialog shown without a window title is noted: the user could not tell which
-// window or action it comes from.
+// window or action it comes from. With answerWithReturn a box is answered as a user at the
+// keyboard does: it takes the focus (and what losing it closed goes), then Return presses
+// its default button.
 #include "core/widgets/qvmsgdlg.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 #include <vector>
@@ -24,6 +27,8 @@ public:
     };
 
     explicit MsgBoxRecorder(bool closeDialogs = false) : m_closeDialogs(closeDialogs) { qApp->installEventFilter(this); }
+    struct AnswerWithReturn {};
+    explicit MsgBoxRecorder(AnswerWithReturn) : m_withReturn(true) { qApp->installEventFilter(this); }
     ~MsgBoxRecorder() override { qApp->removeEventFilter(this); }
 
     const std::vector<Box>& boxes() const { return m_boxes; }
@@ -54,7 +59,10 @@ protected:
             m_untitled << nameOf(dialog);
         if (auto* box = qobject_cast<TqvMsgDialog*>(watched)) {
             m_boxes.push_back({box->message(), box->icon(), box->windowTitle()});
-            dismiss(box);
+            if (m_withReturn)
+                pressReturn(box);
+            else
+                dismiss(box);
         } else if (auto* window = qobject_cast<QWidget*>(watched);
                    m_closeDialogs && window && window->isWindow() && window->isModal()) {
             m_dialogs << nameOf(window);
@@ -82,7 +90,28 @@ private:
         });
     }
 
+    // Once the box is the active modal window, as a user sees it.
+    static void pressReturn(QWidget* box, int triesLeft = 2000)
+    {
+        QTimer::singleShot(triesLeft == 2000 ? 0 : 2, box, [box, triesLeft] {
+            if (QApplication::activeModalWidget() != box && triesLeft > 0) {
+                pressReturn(box, triesLeft - 1);
+                return;
+            }
+            // On a desktop the window manager hands a new modal window the activation; a box
+            // shown while a key is being handled does not get it offscreen, so it is given here.
+            if (!box->isActiveWindow())
+                QApplication::setActiveWindow(box);
+            QWidget* focus = box->focusWidget() ? box->focusWidget() : box->nextInFocusChain();
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+            // What the lost focus closed goes now, as the box's own event loop lets it go.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+    }
+
     bool m_closeDialogs = false;
+    bool m_withReturn = false;
     std::vector<Box> m_boxes;
     QStringList m_dialogs;
     QStringList m_untitled;
