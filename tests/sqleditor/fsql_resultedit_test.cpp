@@ -1,6 +1,7 @@
 // Typing into the SQL window's result on FreeTDS against the loopback TDS test server: an
 // edited cell is written to the column it shows, never to the column its label names, and a
 // result with nothing of its own to write says so at the edit toggle.
+#include "controls/qvcomctrls.h"
 #include "controls/qvdbgrid.h"
 #include "controls/qvdbgrid_h.h"
 #include "controls/rdata.h"
@@ -9,6 +10,7 @@
 #include "platform/db/dbsqltext.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
+#include "shell/fobject_list_sql.h"
 #include "shell/fobject.h"
 #include "sqleditor/fsql.h"
 #include "support/describefixture.h"
@@ -107,10 +109,20 @@ QJsonObject fixture()
     // After another window moved the session to master: the edit names Sales, and the key
     // of Sales's table is read from Sales's catalog.
     st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X2"_s, 1}));
+    st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X3"_s, 1}));
     st.append(QJsonObject{{u"sql"_s, keyColumnsSql(u"Sales"_s, 15)},
                           {u"params"_s, QJsonArray{u"[Sales].[dbo].[t]"_s}},
                           {u"columns"_s, QJsonArray{col(u"name"_s, u"nvarchar"_s)}},
                           {u"rows"_s, QJsonArray{QJsonArray{u"id"_s}}}});
+    // The object list of master, as a click on master in the tree reads it: empty.
+    ObjectListRequest masterList;
+    masterList.server = ServerKind{15, false};
+    masterList.database = u"master"_s;
+    QJsonArray listColumns;
+    for (const QString& name : {u"type"_s, u"name"_s, u"db"_s, u"owner"_s, u"type2"_s, u"created"_s, u"comment"_s, u"extra"_s})
+        listColumns.append(col(name, u"nvarchar"_s));
+    st.append(QJsonObject{{u"sql"_s, ObjectListStatement(ObjectListBranchFor(u"%"_s, false, masterList.server), masterList)},
+                          {u"columns"_s, listColumns}, {u"rows"_s, QJsonArray{}}});
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.t2"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -270,6 +282,7 @@ TEST_F(ResultEditOnFreeTds, ColumnsOfOneLabelEachShowAndWriteTheirOwn)
 
     run(kShared);
     EXPECT_EQ(shown(true), (QStringList{u"1"_s, u"B1"_s, u"A1"_s, u"N1"_s}));
+    BoxAnswers answers;   // a refused write would be told in a box
     typeInto(0, 3, u"N9"_s);
     key(Qt::Key_Return);
     key(Qt::Key_Down);
@@ -290,32 +303,59 @@ TEST_F(ResultEditOnFreeTds, ColumnsOfOneLabelEachShowAndWriteTheirOwn)
         if (st.startsWith(u"INSERT"_s))
             inserts << st;
     EXPECT_EQ(inserts, QStringList{u"INSERT INTO [dbo].[t] ([id], [n]) VALUES (@P1, @P2)"_s});
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
 }
 
-// The windows of a connection share its session. Once a second SQL window has run in master,
-// an edit of the first window's result (read in Sales) names Sales: it is written to the
-// table that was read, not to master's table of the same name.
+// The windows of a connection share its session, and a second SQL window run in master or a
+// click on master in the object tree leaves it there. An edit of the first window's result,
+// read in Sales, names Sales: it is written to the table that was read, not to master's table
+// of the same name.
 TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
 {
+    const auto sessionDatabase = [this] { return owner->dmSQLServer()->Connection().session().currentDatabase(); };
+    const auto editInSales = [this](const QString& value) {
+        window->subWindow()->mdiArea()->setActiveSubWindow(window->subWindow());
+        window->subWindow()->showMaximized();
+        BoxAnswers answers;
+        typeInto(0, 1, value);
+        key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        EXPECT_EQ(updates().constLast(), u"UPDATE [Sales].[dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s);
+        EXPECT_EQ(window->fraData->qryData.cellText(0, 1).toString(), value);
+    };
+
     run(kAliased);
     ASSERT_EQ(window->cmbDatabase->currentText(), u"Sales"_s);
     QPointer<TfrmSQL> other = TfrmSQL::Create(*owner);
     other->cmbDatabase->setCurrentIndex(other->cmbDatabase->findText(u"master"_s));
-    ASSERT_EQ(other->cmbDatabase->currentText(), u"master"_s);
     other->fraMemo->txtSQL->setText(u"select 2 as b"_s);
     {
         BoxAnswers answers;
         other->actExecExecute();
         ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     }
-    ASSERT_EQ(owner->dmSQLServer()->Connection().session().currentDatabase(), u"master"_s);
-    window->subWindow()->showMaximized();
-    window->subWindow()->mdiArea()->setActiveSubWindow(window->subWindow());
-    typeInto(0, 1, u"X2"_s);
-    key(Qt::Key_Return);
-    key(Qt::Key_Down);
-    EXPECT_EQ(updates(), QStringList{u"UPDATE [Sales].[dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s});
-    EXPECT_EQ(window->fraData->qryData.cellText(0, 1).toString(), u"X2"_s);
+    ASSERT_EQ(sessionDatabase(), u"master"_s);
+    editInSales(u"X2"_s);
+
+    run(kAliased);
+    ASSERT_EQ(sessionDatabase(), u"Sales"_s);
+    // The object list window in front, as the user brings it there to click its tree.
+    auto* listWindow = qobject_cast<QMdiSubWindow*>(owner->parentWidget());
+    ASSERT_NE(listWindow, nullptr);
+    listWindow->mdiArea()->setActiveSubWindow(listWindow);
+    listWindow->showMaximized();
+    TqvTreeView* tree = owner->lstTree();
+    QTreeWidgetItem* master = tree->topLevelItem(0)->child(0);
+    ASSERT_EQ(master->text(0), u"master"_s);
+    {
+        BoxAnswers answers;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(master).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sessionDatabase() == u"master"_s; }));
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    editInSales(u"X3"_s);
+    EXPECT_EQ(updates().size(), 2);
 }
 
 } // namespace
