@@ -61,9 +61,14 @@ QString TqvDBGridV::ReadOnlyCellText() const
         return {};
     if (m_readOnly || !(m_options & dgEditing) || (m_options & dgRowSelect))
         return u"編集が有効になっていないため、書き込めません。"_s;
-    if (!dataSet()->canModify())
-        return u"この結果セットには書き込み出来ません。"_s;
+    if (!dataSet()->canModify()) {
+        const QString why = dataSet()->readOnlyReason(-1);
+        return why.isEmpty() ? u"この結果セットには書き込み出来ません。"_s : why;
+    }
     const Field* f = item->field();
+    if (f)
+        if (const QString why = dataSet()->readOnlyReason(f->index()); !why.isEmpty())
+            return why;
     QString name = item->Title()->Caption();
     if (name.isEmpty())
         name = f ? f->fieldName() : item->FieldName();

@@ -7,6 +7,7 @@
 #include "controls/qvdbgrid.h"
 #include "controls/qvdbgrid_edit.h"
 #include "controls/qvdbgrid_h.h"
+#include "controls/qvstatusline.h"
 #include "controls/rdata.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_text.h"
@@ -386,6 +387,10 @@ void TfraData::btnUpdateClick()
 
 void TfraData::refuseEditing()
 {
+    // The box says that it cannot be written, the status line why; it is read before the
+    // result turns read-only, which leaves nothing to explain.
+    if (IStatusLine* status = StatusLine(); status && !qryData.readOnlyReason(-1).isEmpty())
+        status->SetMessage(qryData.readOnlyReason(-1));
     // The result stays open as it is, read-only, and the grids lose their editing.
     qryData.setReadOnly(true);
     applyReadOnly(true);

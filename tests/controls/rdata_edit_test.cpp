@@ -527,7 +527,8 @@ TEST_F(FrameEditTest, KeysTypedOnACellThatTakesNoWritingAreRefusedAndTold)
         EXPECT_EQ(grid->DataLink()->ActiveRecord(), 1);
         EXPECT_EQ(grid->SelectedIndex(), 1);
         ASSERT_FALSE(status.messages.isEmpty());
-        EXPECT_EQ(status.messages.last(), u"この結果セットには書き込み出来ません。"_s);
+        // with why: the driver names two tables
+        EXPECT_EQ(status.messages.last(), u"この結果セットには書き込み出来ません。列が複数のテーブルから来ています。"_s);
     }
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
 

@@ -1,16 +1,33 @@
 // Typing into the SQL window's result on FreeTDS against the loopback TDS test server: an
 // edited cell is written to the column it shows, never to the column its label names, and a
 // result with nothing of its own to write says so at the edit toggle.
+#include "controls/qvcomctrls.h"
+#include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_h.h"
+#include "controls/rdata.h"
+#include "core/qvsub.h"
+#include "core/qvsub_options.h"
+#include "platform/db/dbsqltext.h"
+#include "shell/dsqlserver.h"
+#include "shell/fmain.h"
+#include "shell/fobject_list_sql.h"
+#include "shell/fobject.h"
+#include "sqleditor/fsql.h"
 #include "support/describefixture.h"
 #include "fsql_tds_test.h"
 #include "sqleditor_boxes_test.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -25,6 +42,9 @@ const QString kSwapped = u"select a as b, b as a from dbo.t"_s;
 const QString kExpression = u"select id, cast(id * 1.25 as decimal(10,2)) as amt from dbo.t"_s;
 const QString kJoin = u"select t.id, u.name from dbo.t join dbo.u on u.id = t.id"_s;
 const QString kComputed = u"select id, c from dbo.t2"_s;
+// Labels shared by two columns; the fourth shows n under the label of the second.
+const QString kLabels = u"select 'aa' as x, 'bb' as x, 'pp' as y, 'qq' as y"_s;
+const QString kShared = u"select id, b as a, a as b, n as a from dbo.t"_s;
 
 QJsonObject col(const QString& name, const QString& type)
 {
@@ -41,8 +61,8 @@ QJsonObject update(const QString& sql, const QJsonArray& params)
     return QJsonObject{{u"sql"_s, sql}, {u"params"_s, params}, {u"once"_s, true}, {u"rowsAffected"_s, 1}};
 }
 
-// The SQL window's own fixture, with dbo.t (id int primary key, a, b nvarchar(10)) holding
-// (1, 'A1', 'B1') and dbo.t2 (id int identity primary key, c AS id * 2) in Sales.
+// The SQL window's own fixture, with dbo.t (id int primary key, a, b, n nvarchar(10)) holding
+// (1, 'A1', 'B1', 'N1') and dbo.t2 (id int identity primary key, c AS id * 2) in Sales.
 QJsonObject fixture()
 {
     QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
@@ -71,6 +91,36 @@ QJsonObject fixture()
     st.append(describeResultEntry(kComputed, u"Sales"_s, u"dbo"_s,
                                   {{u"id"_s, u"int"_s, u"t2"_s, u"id"_s, true, true},
                                    {u"c"_s, u"int"_s, u"t2"_s, u"c"_s, false, false, true}}));
+    st.append(result(kLabels,
+                     {col(u"x"_s, u"varchar"_s), col(u"x"_s, u"varchar"_s), col(u"y"_s, u"varchar"_s),
+                      col(u"y"_s, u"varchar"_s)},
+                     {u"aa"_s, u"bb"_s, u"pp"_s, u"qq"_s}));
+    st.append(result(kShared,
+                     {col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s), col(u"b"_s, u"nvarchar"_s),
+                      col(u"a"_s, u"nvarchar"_s)},
+                     {1, u"B1"_s, u"A1"_s, u"N1"_s}));
+    st.append(describeResultEntry(kShared, u"Sales"_s, u"dbo"_s,
+                                  {id, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"b"_s},
+                                   {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"n"_s}}));
+    st.append(update(u"UPDATE [dbo].[t] SET [n] = :P1 WHERE [id] = :P2"_s, {u"N9"_s, 1}));
+    st.append(update(u"INSERT INTO [dbo].[t] ([id], [n]) VALUES (:P1, :P2)"_s, {2, u"Q"_s}));
+    // After another window moved the session to master: the edit names Sales, and the key
+    // of Sales's table is read from Sales's catalog.
+    st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X2"_s, 1}));
+    st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X3"_s, 1}));
+    st.append(QJsonObject{{u"sql"_s, keyColumnsSql(u"Sales"_s, 15)},
+                          {u"params"_s, QJsonArray{u"[Sales].[dbo].[t]"_s}},
+                          {u"columns"_s, QJsonArray{col(u"name"_s, u"nvarchar"_s)}},
+                          {u"rows"_s, QJsonArray{QJsonArray{u"id"_s}}}});
+    // The object list of master, as a click on master in the tree reads it: empty.
+    ObjectListRequest masterList;
+    masterList.server = ServerKind{15, false};
+    masterList.database = u"master"_s;
+    QJsonArray listColumns;
+    for (const QString& name : {u"type"_s, u"name"_s, u"db"_s, u"owner"_s, u"type2"_s, u"created"_s, u"comment"_s, u"extra"_s})
+        listColumns.append(col(name, u"nvarchar"_s));
+    st.append(QJsonObject{{u"sql"_s, ObjectListStatement(ObjectListBranchFor(u"%"_s, false, masterList.server), masterList)},
+                          {u"columns"_s, listColumns}, {u"rows"_s, QJsonArray{}}});
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.t2"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -126,20 +176,132 @@ TEST_F(ResultEditOnFreeTds, AnExpressionIsReadOnlyAndItsNeighbourIsNot)
 }
 
 // Neither a join nor a result whose only columns are an identity and a computed column has a
-// column to write: the edit toggle says so and goes up.
+// column to write: the edit toggle says so and goes up, and the status line tells why.
 TEST_F(ResultEditOnFreeTds, AResultWithNothingToWriteSaysSoAtTheToggle)
 {
-    for (const QString& sql : {kJoin, kComputed}) {
+    const std::pair<QString, QString> cases[] = {
+        {kJoin, u"この結果セットには書き込み出来ません。1つのテーブルを読む SELECT 文の結果ではありません"
+                u"（結合、UNION、集計、プロシージャなど）。"_s},
+        {kComputed, u"この結果セットには書き込み出来ません。テーブルの列をそのまま示す列がありません。"_s},
+    };
+    for (const auto& [sql, why] : cases) {
         SCOPED_TRACE(sql.toStdString());
         window->fraData->btnUpdate->setChecked(false);
         run(sql);
+        main->SetMessage(QString());
         BoxAnswers answers;
         window->fraData->btnUpdate->trigger();
         EXPECT_EQ(answers.texts, QStringList{u"この結果セットには書き込み出来ません。"_s});
+        EXPECT_EQ(main->MessageText(), why);
         EXPECT_FALSE(window->fraData->btnUpdate->isChecked());
         EXPECT_TRUE(window->fraData->qryData.readOnly());
     }
     EXPECT_TRUE(updates().isEmpty());
+}
+
+// Two columns of one label are two columns: each shows its own values in both grids and in a
+// copied record, and what is typed into one is written to the column it shows (the fourth
+// column's n, not b, which the second column of its label shows), by an edit and a new record.
+TEST_F(ResultEditOnFreeTds, ColumnsOfOneLabelEachShowAndWriteTheirOwn)
+{
+    run(kLabels);
+    TfraData* frame = window->fraData;
+    const auto shown = [frame](bool rows) {
+        frame->SetGridType(rows);
+        TqvDBGridV* g = rows ? frame->grdData1 : static_cast<TqvDBGridV*>(frame->grdData2);
+        QStringList out;
+        for (int c = 0; c < g->model()->columnCount() && rows; ++c)
+            out << g->model()->index(0, c).data().toString();
+        for (int c = 0; c < g->model()->rowCount() && !rows; ++c)
+            out << g->model()->index(c, 0).data().toString();
+        return out;
+    };
+    const QStringList sent{u"aa"_s, u"bb"_s, u"pp"_s, u"qq"_s};
+    EXPECT_EQ(shown(false), sent);
+    EXPECT_EQ(shown(true), sent);
+    // The record picked at its indicator and copied with the record menu.
+    QHeaderView* indicator = grid()->verticalHeader();
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {},
+                      QPoint(4, indicator->sectionViewportPosition(0) + indicator->sectionSize(0) / 2));
+    frame->mnuCopy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"aa\tbb\tpp\tqq"_s);
+
+    run(kShared);
+    EXPECT_EQ(shown(true), (QStringList{u"1"_s, u"B1"_s, u"A1"_s, u"N1"_s}));
+    BoxAnswers answers;   // a refused write would be told in a box
+    typeInto(0, 3, u"N9"_s);
+    key(Qt::Key_Return);
+    key(Qt::Key_Down);
+    EXPECT_EQ(updates(), QStringList{u"UPDATE [dbo].[t] SET [n] = @P1 WHERE [id] = @P2"_s});
+    EXPECT_EQ(frame->qryData.cellText(0, 3).toString(), u"N9"_s);
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"B1"_s);
+
+    frame->btnIns->trigger();
+    const int inserted = frame->qryData.insertPosition();
+    ASSERT_GE(inserted, 0);
+    typeInto(inserted, 0, u"2"_s);
+    key(Qt::Key_Return);
+    typeInto(inserted, 3, u"Q"_s);
+    key(Qt::Key_Return);
+    key(Qt::Key_Up);
+    QStringList inserts;
+    for (const QString& st : server->statements())
+        if (st.startsWith(u"INSERT"_s))
+            inserts << st;
+    EXPECT_EQ(inserts, QStringList{u"INSERT INTO [dbo].[t] ([id], [n]) VALUES (@P1, @P2)"_s});
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+}
+
+// The windows of a connection share its session, and a second SQL window run in master or a
+// click on master in the object tree leaves it there. An edit of the first window's result,
+// read in Sales, names Sales: it is written to the table that was read, not to master's table
+// of the same name.
+TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
+{
+    const auto sessionDatabase = [this] { return owner->dmSQLServer()->Connection().session().currentDatabase(); };
+    const auto editInSales = [this](const QString& value) {
+        window->subWindow()->mdiArea()->setActiveSubWindow(window->subWindow());
+        window->subWindow()->showMaximized();
+        BoxAnswers answers;
+        typeInto(0, 1, value);
+        key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        EXPECT_EQ(updates().constLast(), u"UPDATE [Sales].[dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s);
+        EXPECT_EQ(window->fraData->qryData.cellText(0, 1).toString(), value);
+    };
+
+    run(kAliased);
+    ASSERT_EQ(window->cmbDatabase->currentText(), u"Sales"_s);
+    QPointer<TfrmSQL> other = TfrmSQL::Create(*owner);
+    other->cmbDatabase->setCurrentIndex(other->cmbDatabase->findText(u"master"_s));
+    other->fraMemo->txtSQL->setText(u"select 2 as b"_s);
+    {
+        BoxAnswers answers;
+        other->actExecExecute();
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    ASSERT_EQ(sessionDatabase(), u"master"_s);
+    editInSales(u"X2"_s);
+
+    run(kAliased);
+    ASSERT_EQ(sessionDatabase(), u"Sales"_s);
+    // The object list window in front, as the user brings it there to click its tree.
+    auto* listWindow = qobject_cast<QMdiSubWindow*>(owner->parentWidget());
+    ASSERT_NE(listWindow, nullptr);
+    listWindow->mdiArea()->setActiveSubWindow(listWindow);
+    listWindow->showMaximized();
+    TqvTreeView* tree = owner->lstTree();
+    QTreeWidgetItem* master = tree->topLevelItem(0)->child(0);
+    ASSERT_EQ(master->text(0), u"master"_s);
+    {
+        BoxAnswers answers;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(master).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sessionDatabase() == u"master"_s; }));
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    editInSales(u"X3"_s);
+    EXPECT_EQ(updates().size(), 2);
 }
 
 } // namespace

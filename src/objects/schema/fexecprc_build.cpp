@@ -327,7 +327,7 @@ void appendResultRows(QString& out, const Query& rows)
 {
     QStringList names;
     for (int c = 0; c < rows.fieldCount(); ++c)
-        names << rows.field(c).fieldName();
+        names << rows.field(c).def().name;
     appendRows(out, names, rows.loadedCount(), [&rows](int r, int c) { return rows.cellText(r, c).toString(); });
 }
 

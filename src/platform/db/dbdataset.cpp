@@ -3,6 +3,7 @@
 #include "platform/db/dberror.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
@@ -212,11 +213,43 @@ Field& DataSet::fieldByName(const QString& name)
     throw DbError::client(u"フィールド '%1' が見つかりません。"_s.arg(name));
 }
 
+namespace {
+
+// One name per field, as the fields are found by name: the server may send one label for
+// several columns (two aliases alike, o.id and c.id of a join) or none at all.
+std::vector<QString> uniqueFieldNames(const std::vector<FieldDef>& defs)
+{
+    QSet<QString> taken;
+    for (const FieldDef& d : defs)
+        taken.insert(d.name.toLower());
+    QSet<QString> given;
+    std::vector<QString> names;
+    names.reserve(defs.size());
+    for (size_t i = 0; i < defs.size(); ++i) {
+        QString name = defs[i].name;
+        if (name.isEmpty()) {
+            name = u"COLUMN"_s + QString::number(i + 1);
+            for (int k = 1; taken.contains(name.toLower()); ++k)
+                name = u"COLUMN"_s + QString::number(i + 1) + u'_' + QString::number(k);
+        } else if (given.contains(name.toLower())) {
+            for (int k = 1; taken.contains(name.toLower()); ++k)
+                name = defs[i].name + u'_' + QString::number(k);
+        }
+        taken.insert(name.toLower());
+        given.insert(name.toLower());
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+} // namespace
+
 void DataSet::openWith(std::vector<FieldDef> defs)
 {
     m_fields.clear();
+    std::vector<QString> names = uniqueFieldNames(defs);
     for (size_t i = 0; i < defs.size(); ++i)
-        m_fields.push_back(std::make_unique<Field>(this, int(i), std::move(defs[i])));
+        m_fields.push_back(std::make_unique<Field>(this, int(i), std::move(defs[i]), std::move(names[i])));
     m_store.reset(int(m_fields.size()));
     m_order.clear();
     m_physOf.clear();

@@ -24,11 +24,15 @@ struct Bookmark {
 
 class Field {
 public:
-    Field(DataSet* owner, int index, FieldDef def) : m_owner(owner), m_index(index), m_def(std::move(def)) {}
+    Field(DataSet* owner, int index, FieldDef def, QString name)
+        : m_owner(owner), m_index(index), m_def(std::move(def)), m_name(std::move(name)) {}
 
     const FieldDef& def() const { return m_def; }
     int index() const { return m_index; }
-    QString fieldName() const { return m_def.name; }
+    // The name that finds this field in its dataset: the result column's own name, made
+    // unique (a second "x" is "x_1", an unnamed column "COLUMN3" by its position), so that
+    // two columns of one label are two fields. def().name keeps what the server sent.
+    QString fieldName() const { return m_name; }
     FieldType dataType() const { return m_def.type; }
 
     // How grids and exports present the field. Each starts from the definition and can be
@@ -71,6 +75,7 @@ private:
     DataSet* m_owner;
     int m_index;
     FieldDef m_def;
+    QString m_name;
     bool m_readOnly = false;
     QString m_displayLabel;
     int m_displayWidth = -1;
@@ -166,6 +171,9 @@ public:
     bool controlsDisabled() const { return m_disabled > 0; }
 
     bool canModify() const;
+    // Why the result (field -1) or one of its fields cannot be written, as a sentence for
+    // the user; empty when it can be, or when there is nothing more to say than that.
+    virtual QString readOnlyReason(int field) const { return QString(); }
     // Moving on while editing posts the edit when a field was assigned, else cancels it;
     // every navigation does this first.
     void checkBrowseMode();

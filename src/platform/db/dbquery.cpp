@@ -282,6 +282,7 @@ void Query::openReading(int firstRows)
             finishResults();
             throw DbError::client(u"SQL が結果セットを返しませんでした。"_s);
         }
+        noteResultDatabase();
         openWith(m_cursor->fields());
         if (m_fetchMode == FetchMode::RowByRow) {
             m_conn->setStreamingQuery(this);
@@ -347,6 +348,7 @@ bool Query::openOrExecute()
             finishResults();
             return false;
         }
+        noteResultDatabase();
         openWith(m_cursor->fields());
         fetchAllRows();
         resetPosition();
@@ -367,12 +369,14 @@ void Query::openWithRows(std::vector<FieldDef> fields, RowStore rows)
     close();
     if (rows.columns() != int(fields.size()))
         throw DbError::client(u"結果セットの列数が行の列数と一致しません。"_s);
+    noteResultDatabase();
     openWith(std::move(fields));
     // Rows another run read are a later result of its batch: the batch's text describes its
     // first result, whose columns may stand in another order or come from another table, so
     // it may not say where these columns come from. Only the driver's own description of
     // this result can; without it no column is written.
     m_sqlTable = QString();
+    m_laterResult = true;
     store() = std::move(rows);
     addStoredRows(0);
     resetPosition();
@@ -423,6 +427,8 @@ void Query::close()
         m_conn->setStreamingQuery(nullptr);
     clearAhead();
     m_sourcesResolved = false;
+    m_laterResult = false;
+    m_refusal = Refusal::None;
     m_sourceTable.clear();
     m_sourceColumns.clear();
     if (active())

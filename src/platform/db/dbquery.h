@@ -54,11 +54,16 @@ public:
     void setUpdateTableName(const QString& table) { m_updateTable = table; }
     // The table edits would go to; empty when the result cannot be updated.
     QString editTarget() const;
+    // The database the result was read in: the session's when its columns came. The windows
+    // of a connection share its session and move it to other databases, so the edits of a
+    // result name this database whenever the session is elsewhere. Empty when not known.
+    QString resultDatabase() const { return m_resultDatabase; }
     // The column of the edit target that result column `col` writes (unbracketed); empty when
     // it has none of its own: an expression, an aggregate, a computed column, a column of a
     // second table, or one whose origin cannot be told. Such a column is read-only once an
     // editable result is open, and its label never names the column written.
     QString sourceColumn(int col) const;
+    QString readOnlyReason(int field) const override;
 
     // Called after each block of a fetch-all with the records so far; false stops the fetch
     // (the rows fetched stay, the rest is dropped) so that Esc can end a long read.
@@ -136,6 +141,11 @@ private:
     void dropCursor();
     void onMessage(const DbMessage& m);
     void rebuildParams();
+    // editTarget() as the edits name it: in the result's database when the session has
+    // moved to another since the result was read.
+    QString writeTarget() const;
+    bool sessionMoved() const;
+    void noteResultDatabase();
     QStringList keyColumns(const QString& target);
     QStringList catalogKeyColumns(const QString& catalog, const QString& target);
     // The WHERE condition naming the row `before`; its values are appended to `values`.
@@ -168,6 +178,7 @@ private:
     FetchMode m_fetchMode = FetchMode::All;
     FormatOptions m_format;
     QString m_updateTable;
+    QString m_resultDatabase;
     Params m_params;
     std::vector<int> m_markerParam;
     QString m_driverText;
@@ -192,6 +203,12 @@ private:
     // The table a plain single-table SELECT in m_sql names, parsed once per text: a grid asks
     // for every cell it paints whether the result can be edited.
     mutable std::optional<QString> m_sqlTable;
+    // Why an editable result has nothing to write to, once its sources were looked for.
+    enum class Refusal { None, NotOneTable, SeveralTables, LaterResult, NoColumn };
+    Refusal m_refusal = Refusal::None;
+    bool m_laterResult = false;            // rows another run read (openWithRows)
+    std::vector<char> m_computed;          // per result column: a computed column
+    std::vector<int> m_sameAs;             // per result column: an earlier one showing its column
     bool m_sourcesResolved = false;
     QString m_sourceTable;                 // bracketed; empty: no column can be written
     std::vector<QString> m_sourceColumns;  // per result column; empty: read-only

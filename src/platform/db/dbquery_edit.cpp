@@ -103,6 +103,30 @@ QString Query::editTarget() const
     return UpdateTableName.trimmed();
 }
 
+void Query::noteResultDatabase()
+{
+    m_resultDatabase = transactSql() ? m_conn->session(this).currentDatabase() : QString();
+}
+
+bool Query::sessionMoved() const
+{
+    return !m_resultDatabase.isEmpty() && transactSql()
+        && m_conn->session(this).currentDatabase().compare(m_resultDatabase, Qt::CaseInsensitive) != 0;
+}
+
+QString Query::writeTarget() const
+{
+    const QString target = editTarget();
+    if (target.isEmpty() || !sessionMoved())
+        return target;
+    const QStringList parts = splitMultipartName(target);
+    // A name with its database (or server) stays; a temporary table lives in tempdb whatever
+    // the session's database.
+    if (parts.size() >= 3 || parts.constLast().startsWith(u'#'))
+        return target;
+    return bracketIdent(m_resultDatabase) + (parts.size() == 1 ? u".."_s : u"."_s) + target;
+}
+
 QString Query::sourceColumn(int col) const
 {
     const FieldDef& d = field(col).def();
@@ -124,8 +148,10 @@ bool Query::driverSources()
     const std::optional<BaseTable> t = driverBaseTable(*this);
     if (!t)
         return false;
-    if (t->table.isEmpty())
-        return true;   // a join: no single table to write to
+    if (t->table.isEmpty()) {
+        m_refusal = Refusal::SeveralTables;   // a join: no single table to write to
+        return true;
+    }
     m_sourceTable = tableSql(*t);
     for (int i = 0; i < fieldCount(); ++i) {
         const FieldDef& d = field(i).def();
@@ -143,7 +169,8 @@ bool Query::describedSources()
     if (!transactSql() || m_direct || serverMajorVersion(m_conn->serverVersion()) < 11 || !m_params.isEmpty())
         return false;
     Query d(m_conn);
-    d.setSQL(describeFirstResultSql());
+    // The statement's names mean what they meant where it ran.
+    d.setSQL(describeFirstResultSql(sessionMoved() ? m_resultDatabase : QString()));
     d.paramByName(u"TSQL"_s).setAsWideString(splitUseLines(m_sql).rest.trimmed());
     try {
         d.open();
@@ -164,12 +191,16 @@ bool Query::describedSources()
         return false;
     std::optional<BaseTable> found;
     bool several = false;
+    bool anySource = false;
     for (int r = 0; r < d.recordCount(); ++r) {
         d.setRecNo(r + 1);
+        anySource = anySource || (!table->isNull() && !column->isNull());
         // Browse information adds the key columns a result lacks, as hidden rows.
         if (hidden && hidden->asBoolean())
             continue;
         const int col = ordinal->asInteger() - 1;
+        if (col >= 0 && col < fieldCount() && computed && computed->asBoolean())
+            m_computed[size_t(col)] = 1;
         if (col < 0 || col >= fieldCount() || table->isNull() || column->isNull()
             || (server && !server->isNull()) || (computed && computed->asBoolean()))
             continue;
@@ -183,9 +214,15 @@ bool Query::describedSources()
             found = t;
         m_sourceColumns[size_t(col)] = column->asString();
     }
+    // A description without the origin of any column (some servers and proxies give no browse
+    // information) says nothing against the statement's own column list.
+    if (!anySource)
+        return false;
     if (!found || several) {
         // A view over several tables: no single table to write to.
         m_sourceColumns.assign(size_t(fieldCount()), QString());
+        if (several)
+            m_refusal = Refusal::SeveralTables;
         return true;
     }
     // The statement's own table keeps the name it was given there; a view's base table (or
@@ -202,7 +239,7 @@ bool Query::describedSources()
         m_sourceTable = *m_sqlTable;
         return true;
     }
-    if (t.catalog.compare(m_conn->session(this).currentDatabase(), Qt::CaseInsensitive) == 0)
+    if (t.catalog.compare(m_resultDatabase, Qt::CaseInsensitive) == 0)
         t.catalog.clear();
     m_sourceTable = tableSql(t);
     return true;
@@ -225,7 +262,7 @@ void Query::parsedSources(const QString& table)
         if (it.kind == SelectItem::Star) {
             // A star's columns are the table's own, under their own names.
             for (int k = 0; k < spare / stars; ++k, ++col)
-                m_sourceColumns[size_t(col)] = field(col).fieldName();
+                m_sourceColumns[size_t(col)] = field(col).def().name;
         } else {
             if (it.kind == SelectItem::Column)
                 m_sourceColumns[size_t(col)] = it.column;
@@ -237,26 +274,37 @@ void Query::parsedSources(const QString& table)
 void Query::resolveSources()
 {
     m_sourcesResolved = true;
+    m_refusal = Refusal::None;
     m_sourceTable.clear();
     m_sourceColumns.assign(size_t(fieldCount()), QString());
+    m_computed.assign(size_t(fieldCount()), 0);
+    m_sameAs.assign(size_t(fieldCount()), -1);
     if (!m_conn || fieldCount() == 0 || !m_updateTable.trimmed().isEmpty())
         return;
     if (!driverSources()) {
         if (!m_sqlTable)
             m_sqlTable = singleTableOf(m_sql);
         // Joins, unions and grouping are not written to; their table stays unknown.
-        if (m_sqlTable->isEmpty())
+        if (m_sqlTable->isEmpty()) {
+            m_refusal = m_laterResult ? Refusal::LaterResult : Refusal::NotOneTable;
             return;
+        }
         if (!describedSources())
             parsedSources(*m_sqlTable);
     }
-    // One result column per table column: a second one showing it is not written.
+    // One result column per table column: a second one showing it is not written, whatever
+    // its label (so that which of the two a value goes through never decides what is kept).
     for (size_t i = 0; i < m_sourceColumns.size(); ++i)
         for (size_t j = 0; j < i && !m_sourceColumns[i].isEmpty(); ++j)
-            if (m_sourceColumns[j].compare(m_sourceColumns[i], Qt::CaseInsensitive) == 0)
+            if (m_sourceColumns[j].compare(m_sourceColumns[i], Qt::CaseInsensitive) == 0) {
                 m_sourceColumns[i].clear();
-    if (std::ranges::all_of(m_sourceColumns, [](const QString& c) { return c.isEmpty(); }))
+                m_sameAs[i] = int(j);
+            }
+    if (std::ranges::all_of(m_sourceColumns, [](const QString& c) { return c.isEmpty(); })) {
+        if (!m_sourceTable.isEmpty() && m_refusal == Refusal::None)
+            m_refusal = Refusal::NoColumn;
         m_sourceTable.clear();
+    }
     if (m_sourceTable.isEmpty())
         return;
     // What cannot be written cannot be typed into: the dataset refuses the value itself.
@@ -284,6 +332,47 @@ bool Query::writable(int col) const
     if (f.readOnly() || d.autoIncrement || tn == u"timestamp"_s || tn == u"rowversion"_s)
         return false;
     return !sourceColumn(col).isEmpty();
+}
+
+QString Query::readOnlyReason(int col) const
+{
+    if (col < 0) {
+        if (m_readOnly || !active() || modifiable())
+            return QString();
+        const QString refused = u"この結果セットには書き込み出来ません。"_s;
+        switch (m_refusal) {
+        case Refusal::SeveralTables:
+            return refused + u"列が複数のテーブルから来ています。"_s;
+        case Refusal::LaterResult:
+            return refused + u"バッチの2つ目以降の結果セットは、列の元のテーブルが分かりません。"_s;
+        case Refusal::NotOneTable:
+            return refused + u"1つのテーブルを読む SELECT 文の結果ではありません（結合、UNION、集計、プロシージャなど）。"_s;
+        case Refusal::NoColumn:
+        case Refusal::None:
+            break;
+        }
+        if (m_refusal == Refusal::NoColumn || !editTarget().isEmpty())
+            return refused + u"テーブルの列をそのまま示す列がありません。"_s;
+        return refused + u"列の元のテーブルが分かりません。"_s;
+    }
+    if (col >= fieldCount() || m_readOnly || writable(col))
+        return QString();
+    const FieldDef& d = field(col).def();
+    const QString refused = u"列 %1 には書き込み出来ません。"_s.arg(field(col).displayLabel());
+    const QString tn = d.typeName.toLower();
+    if (d.autoIncrement)
+        return refused + u"IDENTITY 列です。"_s;
+    if (tn == u"timestamp"_s || tn == u"rowversion"_s)
+        return refused + u"rowversion 列です。"_s;
+    if (!m_sourcesResolved || size_t(col) >= m_sameAs.size())
+        return QString();
+    if (m_computed[size_t(col)])
+        return refused + u"計算列です。"_s;
+    if (const int same = m_sameAs[size_t(col)]; same >= 0)
+        return refused + u"%1 列目と同じ列 %2 を示しています。"_s.arg(same + 1).arg(m_sourceColumns[size_t(same)]);
+    if (!m_sourceTable.isEmpty() && sourceColumn(col).isEmpty())
+        return refused + u"式、集計、または元の列が分からない列です。"_s;
+    return QString();
 }
 
 QStringList Query::keyColumns(const QString& target)
@@ -534,7 +623,7 @@ QString Query::rowCondition(const QString& target, const RowValues& before, std:
 
 void Query::applyUpdate(const RowValues& before, const RowValues& after)
 {
-    const QString target = editTarget();
+    const QString target = writeTarget();
     std::vector<QVariant> values;
     QStringList sets;
     for (int c = 0; c < fieldCount(); ++c) {
@@ -554,7 +643,7 @@ void Query::applyUpdate(const RowValues& before, const RowValues& after)
 
 void Query::applyInsert(RowValues& row)
 {
-    const QString target = editTarget();
+    const QString target = writeTarget();
     std::vector<QVariant> values;
     QStringList cols, marks;
     std::vector<int> generatedCols;
@@ -598,7 +687,7 @@ void Query::applyInsert(RowValues& row)
 
 void Query::applyDelete(const RowValues& before)
 {
-    const QString target = editTarget();
+    const QString target = writeTarget();
     std::vector<QVariant> values;
     const QString sql = u"DELETE FROM "_s + target + u" WHERE "_s + rowCondition(target, before, values);
     runEdit(sql, values);

@@ -485,9 +485,12 @@ QString keyColumnsSql(const QString& database, int majorVersion)
     return majorVersion >= 9 ? keyColumnsSqlV9(database) : keyColumnsSqlV8(database);
 }
 
-QString describeFirstResultSql()
+QString describeFirstResultSql(const QString& database)
 {
-    return u"EXEC sp_describe_first_result_set @tsql = :TSQL, @params = NULL, @browse_information_mode = 1"_s;
+    // A system procedure called through a database runs in that database.
+    const QString proc = database.isEmpty() ? u"sp_describe_first_result_set"_s
+                                            : bracketIdent(database) + u".sys.sp_describe_first_result_set"_s;
+    return u"EXEC "_s + proc + u" @tsql = :TSQL, @params = NULL, @browse_information_mode = 1"_s;
 }
 
 int serverMajorVersion(const QString& versionText)

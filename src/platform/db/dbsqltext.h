@@ -50,8 +50,9 @@ QString keyColumnsSqlV9(const QString& database);
 QString keyColumnsSqlV8(const QString& database);
 QString keyColumnsSql(const QString& database, int majorVersion);
 // The server's description of a statement's first result, whose text is bound to :TSQL, with
-// the table and column each result column comes from (SQL Server 2012 and later).
-QString describeFirstResultSql();
+// the table and column each result column comes from (SQL Server 2012 and later); run in
+// `database` when one is given, else in the session's own.
+QString describeFirstResultSql(const QString& database = QString());
 // The major version of a server's version text ("13.00.4001" gives 13); 0 when none.
 int serverMajorVersion(const QString& versionText);
 

@@ -263,6 +263,10 @@ std::vector<SourceCase> sourceCases()
          {1, u"A1"_s, u"1.25"_s},
          {id, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}, {u"amt"_s, u"decimal(10,2)"_s, QString(), QString()}},
          u"amt"_s, QString(), {}},
+        {"a description that names no source for any column reads the statement's column list",
+         u"select id, b from dbo.t"_s, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"B1"_s},
+         {{u"id"_s, u"int"_s, QString(), QString()}, {u"b"_s, u"nvarchar(10)"_s, QString(), QString()}},
+         u"b"_s, u"UPDATE [dbo].[t] SET [b] = :P1 WHERE [id] = :P2"_s, {u"X1"_s, 1}},
     };
 }
 
@@ -370,7 +374,8 @@ TEST(TdsSourceEdits, EachColumnWritesTheColumnItShowsThroughFreeTds)
             if (s.startsWith(u"UPDATE"_s))
                 updates << s;
         EXPECT_EQ(updates, (QStringList{u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s,
-                                        u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [a] = @P2 AND [b] = @P3"_s}));
+                                        u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [a] = @P2 AND [b] = @P3"_s,
+                                        u"UPDATE [dbo].[t] SET [b] = @P1 WHERE [id] = @P2"_s}));
         EXPECT_TRUE(server.takeUnexpected().isEmpty());
         db->close();
     }
