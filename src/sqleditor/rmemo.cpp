@@ -1,5 +1,6 @@
 #include "sqleditor/rmemo.h"
 
+#include "controls/qvcmdbar.h"
 #include "controls/qvmemo.h"
 #include "controls/qvsub_editor.h"
 #include "core/qvreg.h"
@@ -23,7 +24,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QToolBar>
+#include <QToolButton>
 #include <QToolBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -32,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kHeaderHeight = 30;
+constexpr int kHeaderImageSize = 20;
 constexpr int kSaveImage = 18;
 constexpr int kEditorOptionImage = 148;
 constexpr TColor kStripHoverColor = 16766920;   // $FFD7C8
@@ -128,29 +129,37 @@ void TfraMemo::createActions()
     actHidePalette->setObjectName(u"actHidePalette"_s);
 }
 
-void TfraMemo::addMainAction(QToolBar* bar, const QString& name)
+void TfraMemo::addHeaderButton(QAction* action)
+{
+    QToolButton* button = tlbHeader->addAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(QSize(kHeaderImageSize, kHeaderImageSize));
+}
+
+void TfraMemo::addMainAction(const QString& name)
 {
     TfrmMain* main = mainWindow();
     if (QAction* action = main ? main->Action(name) : nullptr)
-        bar->addAction(action);
+        addHeaderButton(action);
 }
 
 QWidget* TfraMemo::createHeader()
 {
     auto* pnlHeader = new QWidget(this);
     pnlHeader->setObjectName(u"pnlHeader"_s);
-    pnlHeader->setFixedHeight(kHeaderHeight);
-    tlbHeader = new QToolBar(pnlHeader);
+    // Its buttons take a second row where the frame is narrower than all of them: the
+    // frame opens in windows narrower than the bar, and a command put away is lost.
+    tlbHeader = new TqvCommandBar(pnlHeader);
     tlbHeader->setObjectName(u"tlbHeader"_s);
-    tlbHeader->setIconSize(QSize(20, 20));
-    tlbHeader->addAction(actSaveNewFile);
+    addHeaderButton(actSaveNewFile);
     for (const QStringList& group : kHeaderGroups) {
         tlbHeader->addSeparator();
         for (const QString& name : group)
-            addMainAction(tlbHeader, name);
+            addMainAction(name);
     }
     tlbHeader->addSeparator();
-    tlbHeader->addAction(actOpenEditOption);
+    addHeaderButton(actOpenEditOption);
+    tlbHeader->setWrapable(true);
     auto* layout = new QHBoxLayout(pnlHeader);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tlbHeader);

@@ -25,7 +25,7 @@ class QToolButton;
 class QTreeWidgetItem;
 class QPushButton;
 class QSpinBox;
-class QToolBar;
+class TqvCommandBar;
 class QToolBox;
 class TfrmMain;
 class TfrmObject;
@@ -159,7 +159,8 @@ private:
     void connectSignals();
     [[nodiscard]] TqvForm* hostForm() const;
     [[nodiscard]] TfrmMain* mainWindow() const;
-    void addMainAction(QToolBar* bar, const QString& name);
+    void addHeaderButton(QAction* action);
+    void addMainAction(const QString& name);
     void setPaletteWidth(int width);
     void resetPanels();
     void spnFontSizeChange(int size);
@@ -203,7 +204,7 @@ private:
 
     QAction* actSaveNewFile = nullptr;
     QAction* actOpenEditOption = nullptr;
-    QToolBar* tlbHeader = nullptr;
+    TqvCommandBar* tlbHeader = nullptr;
     QLabel* pnlPaletteOpen = nullptr;
     QWidget* splPalette = nullptr;
     QWidget* pnlToolPalette = nullptr;

@@ -1,4 +1,5 @@
 // The editor frame in its host: binding, palette, header, save as, insertion and drops.
+#include "controls/qvcmdbar.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
@@ -15,7 +16,8 @@
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
-#include <QToolBar>
+#include <QLayout>
+#include <QToolButton>
 #include <QWheelEvent>
 
 namespace rmemo_test {
@@ -164,8 +166,11 @@ TEST_F(TfraMemoTest, PaletteReopensAtItsWidthOrAtThreeHundredWhenThatNoLongerFit
 TEST_F(TfraMemoTest, HeaderCarriesTheMainCommandsAndTheEditorOptionsFollowTheirCommand)
 {
     QStringList names;
-    for (QAction* action : child<QToolBar>(u"tlbHeader"_s)->actions())
-        names.append(action->isSeparator() ? u"|"_s : action->objectName());
+    const QLayout* header = child<TqvCommandBar>(u"tlbHeader"_s)->layout();
+    for (int i = 0; i < header->count(); ++i) {
+        const auto* button = qobject_cast<const QToolButton*>(header->itemAt(i)->widget());
+        names.append(button ? button->defaultAction()->objectName() : u"|"_s);
+    }
     EXPECT_EQ(names.join(u' '),
               u"actSaveNewFile | actEditUndo actEditRedo | actEditFind actEditFindNext actEditFindPrev "
               "actEditReplace actEditFindClear actEditJump | actEditUpperCase actEditLowerCase actEditHanToZen "

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 class MsgBoxRecorder final : public QObject {
@@ -34,6 +35,8 @@ public:
             out << b.text;
         return out;
     }
+    // Called with each other dialog as it shows in its own event loop, before it is closed.
+    void judgeDialogs(std::function<void(QWidget&)> judge) { m_judgeDialog = std::move(judge); }
     // Object names (or class names) of the other dialogs it closed.
     const QStringList& dialogs() const { return m_dialogs; }
     // Object names (or class names) of the boxes and dialogs shown with an empty title.
@@ -58,6 +61,9 @@ protected:
         } else if (auto* window = qobject_cast<QWidget*>(watched);
                    m_closeDialogs && window && window->isWindow() && window->isModal()) {
             m_dialogs << nameOf(window);
+            if (m_judgeDialog) {
+                QTimer::singleShot(0, window, [window, judge = m_judgeDialog] { judge(*window); });
+            }
             dismiss(window);
         }
         return false;
@@ -83,6 +89,7 @@ private:
     }
 
     bool m_closeDialogs = false;
+    std::function<void(QWidget&)> m_judgeDialog;
     std::vector<Box> m_boxes;
     QStringList m_dialogs;
     QStringList m_untitled;
