@@ -156,8 +156,9 @@ void TfraData::qryDataAfterOpenClose()
     if (Option.AutoTran && qryData.connection() && !qryData.connection()->inTransaction())
         qryData.connection()->startTransaction();
     readOnlyBlobs();
-    applyColumnWidths();
+    // The styles first: a column with a cell button is made wider for it.
     SetButtonStyles();
+    applyColumnWidths();
 }
 
 void TfraData::readOnlyBlobs()
