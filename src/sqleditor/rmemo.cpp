@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolBox>
 #include <QVBoxLayout>
@@ -34,6 +35,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kHeaderImageSize = 20;
+// The code a source window shows at least beside the palette: a line of the usual length.
+constexpr int kCodeColumns = 80;
 constexpr int kSaveImage = 18;
 constexpr int kEditorOptionImage = 148;
 constexpr TColor kStripHoverColor = 16766920;   // $FFD7C8
@@ -272,10 +275,7 @@ void TfraMemo::ShowData()
                 L_nSchemaDisp = Registry->GetInteger(u"SchemaDisp"_s, 1);
             Registry->CloseKey();
         }
-        if (EditorOption.ShowToolPalette)
-            ShowPalette();
-        else
-            HidePalette();
+        fitPalette();
     }
     ShowObjTree();
 }
@@ -303,6 +303,27 @@ void TfraMemo::setPaletteWidth(int width)
     pnlToolPalette->setFixedWidth(m_paletteWidth);
     m_paletteShown = true;
     pnlToolPalette->show();
+}
+
+void TfraMemo::fitPalette()
+{
+    const int beside = width() - kPaletteDataWidth - kPaletteSplitterWidth;
+    m_fitPaletteOnShow = !isVisible();
+    if (EditorOption.ShowToolPalette && (m_fitPaletteOnShow || beside >= txtSQL->WidthForColumns(kCodeColumns)))
+        ShowPalette();
+    else
+        HidePalette();
+}
+
+void TfraMemo::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Once the window that shows the frame has taken its opening size.
+    if (m_fitPaletteOnShow)
+        QTimer::singleShot(0, this, [this] {
+            if (m_fitPaletteOnShow && isVisible())
+                fitPalette();
+        });
 }
 
 void TfraMemo::ShowPalette()

@@ -148,6 +148,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -162,6 +163,9 @@ private:
     void addHeaderButton(QAction* action);
     void addMainAction(const QString& name);
     void setPaletteWidth(int width);
+    // Shows the palette as the option says where the code keeps its columns beside it, else
+    // leaves it behind its strip; a frame not shown yet decides once it shows at its size.
+    void fitPalette();
     void resetPanels();
     void spnFontSizeChange(int size);
     void stepFontSize(int delta);
@@ -221,6 +225,7 @@ private:
     QCheckBox* chkHdSpaceOn = nullptr;
     int m_paletteWidth = kPaletteDataWidth;   // while shown
     bool m_paletteShown = true;
+    bool m_fitPaletteOnShow = false;
     int m_splitPressX = 0;       // where a drag of the splitter started
     int m_splitPressWidth = 0;
 };

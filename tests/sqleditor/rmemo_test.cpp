@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace rmemo_test {
 
 using namespace Qt::StringLiterals;
@@ -161,6 +163,25 @@ TEST_F(TfraMemoTest, PaletteReopensAtItsWidthOrAtThreeHundredWhenThatNoLongerFit
     QApplication::sendEvent(strip, &click);
     EXPECT_TRUE(frame->PaletteShown());
     EXPECT_EQ(frame->PaletteWidth(), 300);
+}
+
+// A source window at its opening size shows a line of code whole: the palette the option
+// shows opens beside the code only where the code keeps its 80 columns, else it waits behind
+// its strip. The frame's window may take its size after ShowData.
+TEST_F(TfraMemoTest, ThePaletteOpensOnlyWhereTheCodeKeepsItsColumns)
+{
+    EditorOption.ShowToolPalette = true;
+    for (const auto& [width, shown] : {std::pair{790, false}, std::pair{1500, true}}) {
+        SCOPED_TRACE(width);
+        host->hide();
+        frame->ShowData();
+        host->resize(width, 480);
+        host->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->PaletteShown(), shown);
+        EXPECT_EQ(child<QLabel>(u"pnlPaletteOpen"_s)->isVisible(), !shown) << "the strip opens it";
+        EXPECT_GE(frame->txtSQL->width(), frame->txtSQL->WidthForColumns(80));
+    }
 }
 
 TEST_F(TfraMemoTest, HeaderCarriesTheMainCommandsAndTheEditorOptionsFollowTheirCommand)
