@@ -16,12 +16,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The frame's side bar: its buttons stand without gaps, and the bar asks its window for room
-// for all of them, so that none is put away behind the bar's extension button.
+// The frame's side bar: its buttons stand without gaps, and where the host wants it whole it
+// asks its window for room for all of them, so that none is put away behind the bar's
+// extension button.
 class SideBar final : public QToolBar {
 public:
     explicit SideBar(QWidget* parent) : QToolBar(parent) { tighten(); }
-    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+    [[nodiscard]] QSize minimumSizeHint() const override { return whole ? sizeHint() : QToolBar::minimumSizeHint(); }
+    bool whole = false;
 
 protected:
     void changeEvent(QEvent* event) override
@@ -76,6 +78,12 @@ QAction* TfraData::addButton(const QString& name, int image, const QString& hint
     a->setToolTip(hint);
     tolLeft->addAction(a);
     return a;
+}
+
+void TfraData::SetSideBarWhole(bool on)
+{
+    static_cast<SideBar*>(tolLeft)->whole = on;
+    tolLeft->updateGeometry();
 }
 
 void TfraData::createActions()
