@@ -89,8 +89,8 @@ private:
     }
 
     bool m_closeDialogs = false;
-    std::function<void(QWidget&)> m_judgeDialog;
     std::vector<Box> m_boxes;
     QStringList m_dialogs;
     QStringList m_untitled;
+    std::function<void(QWidget&)> m_judgeDialog;
 };
