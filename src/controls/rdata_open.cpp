@@ -153,11 +153,11 @@ void TfraData::qryDataAfterOpenClose()
     setEnabledIfHandled(mnuPaste, btnDel->isEnabled());
     if (!open)
         return;
+    // The styles before the widths: a column with a cell button is made wider for it.
+    SetButtonStyles();
     if (Option.AutoTran && qryData.connection() && !qryData.connection()->inTransaction())
         qryData.connection()->startTransaction();
     readOnlyBlobs();
-    // The styles first: a column with a cell button is made wider for it.
-    SetButtonStyles();
     applyColumnWidths();
 }
 
