@@ -206,11 +206,15 @@ void TfrmRestore::connectSignals()
                     grdDatabaseFileSelectCell(current.column(), current.row() + 1);
             });
     // Leaving the grid for another control of this window: a dialog or message box that opens
-    // over it is no exit, or a failing read would open its box again under the first.
+    // over it is no exit, or a failing read would open its box again under the first. The
+    // exit runs once the focus has moved: the focus leaves the grid also while the page
+    // control hides its page, and going back to the first page from inside that switch
+    // would leave the tab bar marking one page over the other.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inGrid = [this](QWidget* w) { return w && (w == grdBackupFile || grdBackupFile->isAncestorOf(w)); };
         if (inGrid(old) && now && isAncestorOf(now) && !inGrid(now))
-            RunUserAction([this] { grdBackupFileExit(); }, windowTitle());
+            QMetaObject::invokeMethod(
+                this, [this] { RunUserAction([this] { grdBackupFileExit(); }, windowTitle()); }, Qt::QueuedConnection);
     });
 }
 

@@ -442,6 +442,9 @@ int TColumn::DefaultWidth() const
         return g->DefaultColWidth();
     // Qt's metrics carry no overhang: the width of "0" already is the advance.
     int w = f->displayWidth() * QFontMetrics(Font()).horizontalAdvance(u'0') + 4;
+    // The cell editor's button stands beside the value, not over its end.
+    if (ButtonStyle() == TColumnButtonStyle::cbsEllipsis)
+        w += kEditButtonWidth;
     if (g->ShowTitles())
         w = std::max(w, QFontMetrics(Title()->Font()).horizontalAdvance(Title()->Caption()) + 4);
     return w;

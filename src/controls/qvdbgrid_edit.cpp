@@ -366,7 +366,7 @@ void TDBGridInplaceEdit::placeButton()
 {
     // Whether the button is wanted, not whether it shows now: the grid lays its editor out
     // while the editor is hidden, where no child counts as visible.
-    const int w = !m_button->isHidden() ? std::min(height() + 2, 18) : 0;
+    const int w = !m_button->isHidden() ? std::min(height() + 2, kEditButtonWidth) : 0;
     m_button->setGeometry(width() - w, 0, w, height());
     setTextMargins(0, 0, w, 0);
 }

@@ -84,4 +84,6 @@ private:
 };
 
 enum class TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+// The widest the cell editor's "…" button gets; a column with the button makes room for it.
+inline constexpr int kEditButtonWidth = 18;
 enum class TDBGridColumnsState { csDefault, csCustomized };

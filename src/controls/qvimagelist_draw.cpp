@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -467,6 +468,33 @@ Drawing stretchedLetter(const QColor& fill, qreal widthScale)
 
 // Objects of the server and of a database, by object type code, with the server itself
 // and a column.
+// A tree of two levels: the upper node's picture at the top left, a branch down to the
+// lower node's picture at the bottom right, each at half size (the tree-order buttons).
+Drawing treeOf(void (*upper)(QPainter&), void (*lower)(QPainter&))
+{
+    return [upper, lower](QPainter& p) {
+        p.setPen(QPen(kGrey, 1));
+        p.drawPolyline(QPolygonF({{4, 8}, {4, 12}, {8, 12}}));
+        for (const auto& [draw, at] : {std::pair{upper, QPointF(0, 0)}, std::pair{lower, QPointF(7.5, 7.5)}}) {
+            p.save();
+            p.translate(at);
+            p.scale(0.53, 0.53);
+            draw(p);
+            p.restore();
+        }
+    };
+}
+
+void databaseNode(QPainter& p)
+{
+    cylinder(p, kBlue);
+}
+
+void kindNode(QPainter& p)
+{
+    grid(p, kOrange);
+}
+
 Drawing objectPicture(int index)
 {
     switch (index) {
@@ -932,6 +960,24 @@ Drawing toolPicture(int index)
         return [](QPainter& p) {
             padlock(p, kRed);
             cross(p, Qt::white, QRectF(6, 8.8, 4, 4), 1.5);
+        };
+    case 121: return treeOf(databaseNode, kindNode);
+    case 122: return treeOf(kindNode, databaseNode);
+    case 123:
+        // The server's objects listed when the server itself is chosen.
+        return [](QPainter& p) {
+            p.setPen(outline(kGrey));
+            p.setBrush(kGrey);
+            p.drawRoundedRect(QRectF(1.5, 1.5, 5, 13), 1, 1);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kGreen.lighter(140));
+            p.drawEllipse(QPointF(4, 12), 0.9, 0.9);
+            p.setPen(outline(kBlue));
+            p.setBrush(kPaper);
+            p.drawRect(QRectF(8.5, 2.5, 6, 11));
+            p.setPen(QPen(kBlue, 1));
+            for (int i = 0; i < 4; ++i)
+                p.drawLine(QPointF(10, 4.5 + i * 2.5), QPointF(13, 4.5 + i * 2.5));
         };
     case 124:
         return [](QPainter& p) {

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -199,6 +200,16 @@ void TqvMemo::announceEdits()
         m_announcedLines = count;
         emit linesChanged();
     }
+}
+
+int TqvMemo::WidthForColumns(int columns) const
+{
+    auto* self = const_cast<TqvMemo*>(this);   // the width queries change nothing
+    int margins = 0;
+    for (int m = 0; m < int(self->SendScintilla(SCI_GETMARGINS)); ++m)
+        margins += int(self->SendScintilla(SCI_GETMARGINWIDTHN, m));
+    const int column = std::max(1, int(self->SendScintilla(SCI_TEXTWIDTH, STYLE_DEFAULT, "0")));
+    return margins + columns * column + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
 }
 
 void TqvMemo::updateLineNumberWidth()

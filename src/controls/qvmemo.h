@@ -49,6 +49,8 @@ public:
     void SetDefaultCaretFreeCaret(bool freeCaret) override { FDefaultCaretFreeCaret = freeCaret; }
     void SetCodeAssist(bool callOfDot, bool delayShow, int delayTime) override;
     void SetKeyDownAltKey(bool down) override { FKeyDownAltKey = down; }
+    // The editor's width that shows this many columns of text beside its margins.
+    [[nodiscard]] int WidthForColumns(int columns) const;
 
     // MemoSelection
     // Both read the component's selection as it stands now. The component's own answers

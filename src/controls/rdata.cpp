@@ -8,10 +8,41 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMenu>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The frame's side bar: its buttons stand without gaps, and where the host wants it whole it
+// asks its window for room for all of them, so that none is put away behind the bar's
+// extension button.
+class SideBar final : public QToolBar {
+public:
+    explicit SideBar(QWidget* parent) : QToolBar(parent) { tighten(); }
+    [[nodiscard]] QSize minimumSizeHint() const override { return whole ? sizeHint() : QToolBar::minimumSizeHint(); }
+    bool whole = false;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QToolBar::changeEvent(event);
+        if (event->type() == QEvent::StyleChange)
+            tighten();
+    }
+
+private:
+    // The style's gaps come back with every change of style.
+    void tighten()
+    {
+        layout()->setSpacing(0);
+        layout()->setContentsMargins(0, 0, 0, 0);
+    }
+};
+
+} // namespace
 
 TfraData::TfraData(QWidget* parent, IDataFrameHost* host)
     : QWidget(parent), m_host(host)
@@ -49,9 +80,15 @@ QAction* TfraData::addButton(const QString& name, int image, const QString& hint
     return a;
 }
 
+void TfraData::SetSideBarWhole(bool on)
+{
+    static_cast<SideBar*>(tolLeft)->whole = on;
+    tolLeft->updateGeometry();
+}
+
 void TfraData::createActions()
 {
-    tolLeft = new QToolBar(this);
+    tolLeft = new SideBar(this);
     tolLeft->setObjectName(u"tolLeft"_s);
     tolLeft->setOrientation(Qt::Vertical);
     tolLeft->setIconSize(QSize(16, 16));

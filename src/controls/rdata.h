@@ -50,6 +50,10 @@ public:
     // True while the record-per-row grid is the one shown.
     [[nodiscard]] bool GridType() const { return FGridType; }
     void SetGridType(bool rows);
+    // On: the side bar keeps room for every button, making the frame at least that high
+    // (for a host whose window sizes it; a host that splits its height with other panes
+    // leaves it off).
+    void SetSideBarWhole(bool on);
     // Select-list position of the sort as decimal text ("" for none), and its direction.
     [[nodiscard]] QString Sort() const { return FSort; }
     [[nodiscard]] bool Desc() const { return FDesc; }

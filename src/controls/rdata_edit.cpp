@@ -507,7 +507,8 @@ void TfraData::showDateEditor(TqvDBGridV* grid, const Field& field)
                                    : grdData2->GetColWidth(grdData2->SelectedIndex());
     const QRect r = grid->GetCellRect(grid->SelectedCell().x(), grid->SelectedCell().y());
     dtpInputDate->OnChange = nullptr;
-    dtpInputDate->setGeometry(r.left() + tolLeft->x() + tolLeft->width() + 1, r.top() + 1, w + 1, r.height() + 2);
+    // Over the cell itself: a taller or shifted editor would cover the rows beside it.
+    dtpInputDate->setGeometry(QRect(grid->mapTo(this, r.topLeft()), QSize(w, r.height())));
     dtpInputDate->show();
     dtpInputDate->raise();
     const QString t = dateEditorText(field).trimmed();

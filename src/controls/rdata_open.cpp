@@ -160,11 +160,12 @@ void TfraData::qryDataAfterOpenClose()
     setEnabledIfHandled(mnuPaste, btnDel->isEnabled());
     if (!open)
         return;
+    // The styles before the widths: a column with a cell button is made wider for it.
+    SetButtonStyles();
     if (Option.AutoTran && qryData.connection() && !qryData.connection()->inTransaction())
         qryData.connection()->startTransaction();
     readOnlyFields();
     applyColumnWidths();
-    SetButtonStyles();
 }
 
 void TfraData::readOnlyFields()

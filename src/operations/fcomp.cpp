@@ -45,6 +45,8 @@ namespace {
 
 constexpr int kCompareHelpContext = 50600;
 constexpr int kCompareImage = 135;
+constexpr int kExecImage = 28;
+constexpr int kExitImage = 42;
 constexpr int kParentSubItem = 5;
 
 const QString kCompareSizeKey = QStringLiteral("GUI\\COMP");
@@ -115,11 +117,11 @@ TfrmComp* TfrmComp::ShowWindow(TfrmObject& AOwner)
 
 void TfrmComp::createActions()
 {
-    actExec = new QAction(u"実行(&E)"_s, this);
+    actExec = new QAction(ObjectImages().icon(kExecImage), u"実行(&E)"_s, this);
     actExec->setObjectName(u"actExec"_s);
     actExec->setToolTip(u"オブジェクト比較を実行します。"_s);
     actExec->setStatusTip(u"オブジェクト比較を実行します。"_s);
-    actExit = new QAction(u"終了(&X)"_s, this);
+    actExit = new QAction(ObjectImages().icon(kExitImage), u"終了(&X)"_s, this);
     actExit->setObjectName(u"actExit"_s);
     actExit->setToolTip(u"画面を閉じます。"_s);
     actExit->setStatusTip(u"画面を閉じます。"_s);

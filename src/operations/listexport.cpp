@@ -2,6 +2,7 @@
 
 #include "controls/qvcmdbar.h"
 #include "controls/qvcomctrls.h"
+#include "controls/qvimagelist.h"
 
 #include <QAction>
 #include <QMenu>
@@ -10,16 +11,23 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+constexpr int kOutputImage = 36;
+constexpr int kExcelImage = 44;
+constexpr int kCopyImage = 21;
+} // namespace
+
 TListExport::TListExport(QWidget* window, TqvListView& list, int columns, const QString& baseName)
     : QObject(window), m_window(window), m_list(list), m_columns(columns), m_baseName(baseName)
 {
     popOutput = new QMenu(window);
     popOutput->setObjectName(u"popOutput"_s);
-    actExcel = popOutput->addAction(u"Excel出力"_s);
+    // The pictures the other windows' output commands show.
+    actExcel = popOutput->addAction(ObjectImages().icon(kExcelImage), u"Excel出力"_s);
     actExcel->setObjectName(u"actExcel"_s);
-    actCopy = popOutput->addAction(u"クリップボード出力"_s);
+    actCopy = popOutput->addAction(ObjectImages().icon(kCopyImage), u"クリップボード出力"_s);
     actCopy->setObjectName(u"actCopy"_s);
-    actOutput = new QAction(u"出力(&P)"_s, window);
+    actOutput = new QAction(ObjectImages().icon(kOutputImage), u"出力(&P)"_s, window);
     actOutput->setObjectName(u"actOutput"_s);
     connect(actExcel, &QAction::triggered, this, [this] { actExcelExecute(); });
     connect(actCopy, &QAction::triggered, this, [this] { actCopyExecute(); });

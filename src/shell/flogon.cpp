@@ -161,7 +161,8 @@ void TfrmLogon::createLayout()
     top->addWidget(tolList);
     top->addWidget(lstUserID, 1);
     top->addLayout(buttons);
-    resize(420, 460);
+    // Wide enough for every button of the list's bar.
+    resize(sizeHint().expandedTo(QSize(420, 460)));
 }
 
 void TfrmLogon::connectSignals()

@@ -1,6 +1,5 @@
 #include "shell/fmain_actions.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -172,16 +171,34 @@ QString LongHint(const QString& hint)
     return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
+QString CaptionWithoutMnemonic(const QString& caption)
+{
+    const auto at = [&caption](qsizetype k) { return k < caption.size() ? caption.at(k) : QChar(); };
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        if (c == u'(' && at(i + 1) == u'&' && !at(i + 2).isNull() && at(i + 2) != u'&' && at(i + 3) == u')') {
+            i += 3;
+        } else if (c == u'&') {
+            if (at(i + 1) == u'&') {
+                out += c;
+                ++i;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString CommandTitle(const QString& caption)
 {
     QString title = caption.trimmed();
     for (const QString& tail : {u"..."_s, u"…"_s})
         if (title.endsWith(tail))
             title.chop(tail.size());
-    static const QRegularExpression accelerator(u"\\(&.\\)"_s);
-    title.remove(accelerator);
-    title.remove(u'&');
-    return title.trimmed();
+    return CaptionWithoutMnemonic(title).trimmed();
 }
 
 QString CommandFailureText(const QString& caption)

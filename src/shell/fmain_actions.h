@@ -35,6 +35,10 @@ inline constexpr char16_t kObjectListCategory[] = u"オブジェクトリスト"
 [[nodiscard]] QString ShortHint(const QString& hint);
 [[nodiscard]] QString LongHint(const QString& hint);
 
+// A caption as a list shows it: without its mnemonic ("(&C)" and a lone "&" go, "&&" stands
+// for "&"). "コミット(&C)" gives "コミット", "検索&&置換(&R)" gives "検索&置換".
+[[nodiscard]] QString CaptionWithoutMnemonic(const QString& caption);
+
 // A command's caption as a message names it: without its accelerator ("(&S)", "&") and
 // without a trailing ellipsis. "SQLウィンドウ(&S)..." gives "SQLウィンドウ".
 [[nodiscard]] QString CommandTitle(const QString& caption);

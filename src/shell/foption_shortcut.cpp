@@ -4,6 +4,7 @@
 #include "controls/qvkeycode.h"
 #include "core/qvsub_shortcut.h"
 #include "core/widgets/qvsub_msg.h"
+#include "shell/fmain_actions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,7 +106,7 @@ void TfraShortCut::ShowShortCuts(const QList<TShortCutGroup>& groups, const Acti
             QAction* action = lookup ? lookup(name) : nullptr;
             if (!action)
                 continue;
-            TqvTreeNode* row = m_tree->addNode(groupRow, action->text());
+            TqvTreeNode* row = m_tree->addNode(groupRow, CaptionWithoutMnemonic(action->text()));
             row->Data = name;
             row->setSubItem(0, action->shortcut().toString(QKeySequence::PortableText));
             m_actions[name] = action;

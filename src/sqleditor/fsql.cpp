@@ -232,7 +232,9 @@ void TfrmSQL::createLayout()
     column->setSpacing(0);
     column->addWidget(tolCmd);
     column->addWidget(splResult, 1);
-    resize(720, 540);
+    // Tall enough that the query builder, opened over the editor beside the result pages,
+    // shows a table box's columns and several rows of its grid.
+    resize(720, 680);
 }
 
 void TfrmSQL::createMenu()

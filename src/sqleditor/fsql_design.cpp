@@ -241,8 +241,13 @@ void TfraSQLBuild::ConnectionChanged(TfrmObject* owner)
 void TfraSQLBuild::ShowDesignPane(bool Visible)
 {
     m_window.pnlBuild->setVisible(Visible);
+    m_window.pnlBuild->setMinimumHeight(0);
     if (!Visible)
         return;
+    // The palette's panels want more height than the editor keeps under the builder, and
+    // would take it from the builder; its strip brings it back.
+    if (m_window.fraMemo->PaletteShown())
+        m_window.fraMemo->actHidePalette->trigger();
     // Beside open result pages the editor's column takes four fifths of the height: the
     // editor keeps its least height and the builder needs room for its diagram and several
     // rows of its grid.
@@ -256,9 +261,19 @@ void TfraSQLBuild::ShowDesignPane(bool Visible)
         rows[0] = total - std::accumulate(rows.begin() + 1, rows.end(), 0);
         m_window.splResult->setSizes(rows);
     }
-    // The pane's height is known only once the column around it is laid out again.
-    if (QLayout* column = m_window.pnlSQL->layout())
+    // The pane's height is known only once the column around it is laid out again. A short
+    // column would be shared about evenly with the editor (a layout short of room shrinks its
+    // tallest item first): the pane keeps three quarters of it, the editor its least height.
+    if (QLayout* column = m_window.pnlSQL->layout()) {
         column->activate();
+        const int whole = m_window.pnlSQL->height();
+        const int room = whole - m_window.splParam->minimumSizeHint().height() - column->spacing();
+        const int share = std::min(whole * 3 / 4, room);
+        if (m_window.pnlBuild->height() < share) {
+            m_window.pnlBuild->setMinimumHeight(std::max(share, m_window.pnlBuild->minimumSizeHint().height()));
+            column->activate();
+        }
+    }
     const int height = m_window.pnlBuild->height();
     splBuild->setSizes({height / 2, height - height / 2});
     SQLDesign->SQLToDesignShown();

@@ -1,5 +1,6 @@
 #include "sqleditor/rmemo.h"
 
+#include "controls/qvcmdbar.h"
 #include "controls/qvmemo.h"
 #include "controls/qvsub_editor.h"
 #include "core/qvreg.h"
@@ -23,7 +24,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QToolBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QToolBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -32,7 +34,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kHeaderHeight = 30;
+constexpr int kHeaderImageSize = 20;
+// The code a source window shows at least beside the palette: a line of the usual length.
+constexpr int kCodeColumns = 80;
 constexpr int kSaveImage = 18;
 constexpr int kEditorOptionImage = 148;
 constexpr TColor kStripHoverColor = 16766920;   // $FFD7C8
@@ -128,29 +132,37 @@ void TfraMemo::createActions()
     actHidePalette->setObjectName(u"actHidePalette"_s);
 }
 
-void TfraMemo::addMainAction(QToolBar* bar, const QString& name)
+void TfraMemo::addHeaderButton(QAction* action)
+{
+    QToolButton* button = tlbHeader->addAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIconSize(QSize(kHeaderImageSize, kHeaderImageSize));
+}
+
+void TfraMemo::addMainAction(const QString& name)
 {
     TfrmMain* main = mainWindow();
     if (QAction* action = main ? main->Action(name) : nullptr)
-        bar->addAction(action);
+        addHeaderButton(action);
 }
 
 QWidget* TfraMemo::createHeader()
 {
     auto* pnlHeader = new QWidget(this);
     pnlHeader->setObjectName(u"pnlHeader"_s);
-    pnlHeader->setFixedHeight(kHeaderHeight);
-    tlbHeader = new QToolBar(pnlHeader);
+    // Its buttons take a second row where the frame is narrower than all of them: the
+    // frame opens in windows narrower than the bar, and a command put away is lost.
+    tlbHeader = new TqvCommandBar(pnlHeader);
     tlbHeader->setObjectName(u"tlbHeader"_s);
-    tlbHeader->setIconSize(QSize(20, 20));
-    tlbHeader->addAction(actSaveNewFile);
+    addHeaderButton(actSaveNewFile);
     for (const QStringList& group : kHeaderGroups) {
         tlbHeader->addSeparator();
         for (const QString& name : group)
-            addMainAction(tlbHeader, name);
+            addMainAction(name);
     }
     tlbHeader->addSeparator();
-    tlbHeader->addAction(actOpenEditOption);
+    addHeaderButton(actOpenEditOption);
+    tlbHeader->setWrapable(true);
     auto* layout = new QHBoxLayout(pnlHeader);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tlbHeader);
@@ -263,10 +275,7 @@ void TfraMemo::ShowData()
                 L_nSchemaDisp = Registry->GetInteger(u"SchemaDisp"_s, 1);
             Registry->CloseKey();
         }
-        if (EditorOption.ShowToolPalette)
-            ShowPalette();
-        else
-            HidePalette();
+        fitPalette();
     }
     ShowObjTree();
 }
@@ -294,6 +303,27 @@ void TfraMemo::setPaletteWidth(int width)
     pnlToolPalette->setFixedWidth(m_paletteWidth);
     m_paletteShown = true;
     pnlToolPalette->show();
+}
+
+void TfraMemo::fitPalette()
+{
+    const int beside = width() - kPaletteDataWidth - kPaletteSplitterWidth;
+    m_fitPaletteOnShow = !isVisible();
+    if (EditorOption.ShowToolPalette && (m_fitPaletteOnShow || beside >= txtSQL->WidthForColumns(kCodeColumns)))
+        ShowPalette();
+    else
+        HidePalette();
+}
+
+void TfraMemo::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Once the window that shows the frame has taken its opening size.
+    if (m_fitPaletteOnShow)
+        QTimer::singleShot(0, this, [this] {
+            if (m_fitPaletteOnShow && isVisible())
+                fitPalette();
+        });
 }
 
 void TfraMemo::ShowPalette()

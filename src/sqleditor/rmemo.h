@@ -25,7 +25,7 @@ class QToolButton;
 class QTreeWidgetItem;
 class QPushButton;
 class QSpinBox;
-class QToolBar;
+class TqvCommandBar;
 class QToolBox;
 class TfrmMain;
 class TfrmObject;
@@ -148,6 +148,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -159,8 +160,12 @@ private:
     void connectSignals();
     [[nodiscard]] TqvForm* hostForm() const;
     [[nodiscard]] TfrmMain* mainWindow() const;
-    void addMainAction(QToolBar* bar, const QString& name);
+    void addHeaderButton(QAction* action);
+    void addMainAction(const QString& name);
     void setPaletteWidth(int width);
+    // Shows the palette as the option says where the code keeps its columns beside it, else
+    // leaves it behind its strip; a frame not shown yet decides once it shows at its size.
+    void fitPalette();
     void resetPanels();
     void spnFontSizeChange(int size);
     void stepFontSize(int delta);
@@ -203,7 +208,7 @@ private:
 
     QAction* actSaveNewFile = nullptr;
     QAction* actOpenEditOption = nullptr;
-    QToolBar* tlbHeader = nullptr;
+    TqvCommandBar* tlbHeader = nullptr;
     QLabel* pnlPaletteOpen = nullptr;
     QWidget* splPalette = nullptr;
     QWidget* pnlToolPalette = nullptr;
@@ -220,6 +225,7 @@ private:
     QCheckBox* chkHdSpaceOn = nullptr;
     int m_paletteWidth = kPaletteDataWidth;   // while shown
     bool m_paletteShown = true;
+    bool m_fitPaletteOnShow = false;
     int m_splitPressX = 0;       // where a drag of the splitter started
     int m_splitPressWidth = 0;
 };

@@ -32,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -453,6 +454,18 @@ TEST_F(RestoreWindow, TheOptionsPageWithoutAFileGoesBack)
     TfrmRestore* w = TfrmRestore::ShowWindow(*owner, u"Sales"_s);
     w->pagRestore->setCurrentWidget(w->tabOption);
     EXPECT_EQ(w->pagRestore->currentWidget(), w->tabSelect);
+    // Clicked on the tab as a user clicks it, the focus in the file list: each click goes
+    // back, and the tab bar marks the page shown.
+    w->grdBackupFile->setFocus();
+    QTabBar* bar = w->pagRestore->tabBar();
+    for (int click = 0; click < 4; ++click) {
+        SCOPED_TRACE(click);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pagRestore->indexOf(w->tabOption)).center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->pagRestore->currentWidget(), w->tabSelect);
+        EXPECT_EQ(bar->currentIndex(), w->pagRestore->indexOf(w->pagRestore->currentWidget()))
+            << "the tab bar marks the page shown";
+    }
 }
 
 TEST_F(RestoreWindow, OnFreeTdsEverySetButTheLastIsRestoredWithoutRecovery)

@@ -134,6 +134,8 @@ protected:
     {
         SCOPED_TRACE(name.toStdString());
         MsgBoxRecorder boxes(true);
+        if (judgeDialog)
+            boxes.judgeDialogs(judgeDialog);
         caughtByNet.clear();
         const QSet<QMdiSubWindow*> before = windows();
         command();
@@ -154,6 +156,8 @@ protected:
                         continue;
                     tabs->setCurrentIndex(page);
                     settle();
+                    if (judgePage)
+                        judgePage(*sub->widget());
                 }
             }
         }
@@ -206,8 +210,12 @@ protected:
         ADD_FAILURE() << "the start list shows no table";
     }
 
-    // Called for each window a command opened, as it opened, before its pages are looked at.
+    // Called for each window a command opened, as it opened, before its pages are looked at;
+    // then with the window at each page looked at; and with each modal dialog a command
+    // opened, in its own event loop, before it is closed.
     std::function<void(QMdiSubWindow&)> judgeOpened;
+    std::function<void(QWidget&)> judgePage;
+    std::function<void(QWidget&)> judgeDialog;
 
 private:
     std::pair<QByteArray, QByteArray> m_saved;
@@ -259,8 +267,6 @@ void expectOpenedWhole(QMdiSubWindow& sub)
             if (action->isVisible() && !action->isSeparator())
                 expectInside(bar->widgetForAction(action), bar->objectName() + u": "_s + action->text());
         }
-        const auto* more = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
-        EXPECT_FALSE(more && more->isVisible()) << bar->objectName().toStdString() << " puts commands away";
         EXPECT_GE(form->width(), bar->sizeHint().width()) << bar->objectName().toStdString();
     }
     for (const TqvCommandBar* bar : form->findChildren<TqvCommandBar*>()) {
@@ -285,6 +291,52 @@ void expectOpenedWhole(QMdiSubWindow& sub)
         EXPECT_GE(list->viewport()->width(), setColumnsWidth(*header))
             << list->objectName().toStdString() << " shows its columns at their set widths";
         return;
+    }
+}
+
+// A picture that is there but shows nothing of its own: the neutral square of an index
+// without a picture.
+bool showsNeutralPicture(const QIcon& icon, const TfrmMain& main)
+{
+    const auto image = [](const QIcon& i) {
+        return i.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QImage shown = image(icon);
+    return shown == image(ObjectImages().icon(kUnusedImage)) || shown == image(main.imgButton().icon(kUnusedImage));
+}
+
+// Every button of the window's shown tool bars, as the window stands: on its bar, not put
+// away behind the bar's extension button, and showing a picture of its own.
+void expectToolButtonsWhole(const QWidget& window, const TfrmMain& main)
+{
+    SCOPED_TRACE(window.windowTitle().toStdString() + " at " + std::to_string(window.width()) + "x"
+                 + std::to_string(window.height()));
+    const auto expectWhole = [&main](const QToolButton* button, const QString& what) {
+        EXPECT_TRUE(button->isVisible()) << what.toStdString() << " is shown on its bar";
+        EXPECT_FALSE(button->icon().isNull()) << what.toStdString() << " has a picture";
+        if (!button->icon().isNull())
+            EXPECT_FALSE(showsNeutralPicture(button->icon(), main)) << what.toStdString() << " shows a blank picture";
+    };
+    for (const QToolBar* bar : window.findChildren<QToolBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        const auto* more = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+        EXPECT_FALSE(more && more->isVisible())
+            << bar->objectName().toStdString() << " puts commands away: " << bar->width() << "x" << bar->height()
+            << " where it needs " << bar->sizeHint().width() << "x" << bar->sizeHint().height();
+        for (QAction* action : bar->actions()) {
+            const auto* button = qobject_cast<const QToolButton*>(bar->widgetForAction(action));
+            if (button && action->isVisible() && !action->isSeparator())
+                expectWhole(button, bar->objectName() + u": "_s + (button->text().isEmpty() ? button->toolTip() : button->text()));
+        }
+    }
+    for (const TqvCommandBar* bar : window.findChildren<TqvCommandBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (const QToolButton* button : bar->buttons()) {
+            if (button->defaultAction() && button->defaultAction()->isVisible())
+                expectWhole(button, bar->objectName() + u": "_s + button->text());
+        }
     }
 }
 
@@ -535,17 +587,6 @@ TEST_F(DemoLists, EveryPickListOfADemoObjectsWindowDropsDown)
     }
 }
 
-// A picture that is there but shows nothing of its own: the neutral square of an index
-// without a picture.
-bool showsNeutralPicture(const QIcon& icon, const TfrmMain& main)
-{
-    const auto image = [](const QIcon& i) {
-        return i.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    };
-    const QImage shown = image(icon);
-    return shown == image(ObjectImages().icon(kUnusedImage)) || shown == image(main.imgButton().icon(kUnusedImage));
-}
-
 // Every command of a window's menus and tool bars that carries a picture shows one, and a
 // switch on a tool bar shows its picture and caption as the buttons beside it do.
 void expectPicturesShow(const QWidget& window, const TfrmMain& main)
@@ -723,7 +764,16 @@ TEST_F(DemoWalk, EveryWindowOfTheMenusOpensWhole)
     main->resize(1600, 1000);
     settle();
     ASSERT_EQ(main->size(), QSize(1600, 1000));
-    judgeOpened = [](QMdiSubWindow& sub) { expectOpenedWhole(sub); };
+    // The object list window the walk starts from, the windows and dialogs the commands
+    // open, and each page of a window as the user looks through them (a table's data page
+    // has a tool bar of its own).
+    expectToolButtonsWhole(*owner, *main);
+    judgeOpened = [this](QMdiSubWindow& sub) {
+        expectOpenedWhole(sub);
+        expectToolButtonsWhole(*sub.widget(), *main);
+    };
+    judgePage = [this](QWidget& window) { expectToolButtonsWhole(window, *main); };
+    judgeDialog = judgePage;
     walkMainCommands();
     walkObjectOpeners(
         [](int code) {

@@ -686,6 +686,28 @@ TEST_F(DateEditorTest, TheEditorShowsTheWholeValueInANarrowColumn)
     EXPECT_GE(text->width() - 4, text->fontMetrics().horizontalAdvance(text->text())) << text->text().toStdString();
 }
 
+// A date cell's editor shows the whole value beside its button; the date editor its button
+// opens lies over that cell, and its calendar drops below it, over no row above.
+TEST_F(DateEditorTest, TheEditorsStayOnTheirCellAndShowTheWholeValue)
+{
+    auto f = frameOn(u"2024-04-03 12:34:56"_s);
+    f->resize(400, 300);
+    TDBGridInplaceEdit* cell = openCellEditor(*f->grdData1, 0, 0);
+    ASSERT_NE(cell, nullptr);
+    const int room = cell->width() - cell->textMargins().left() - cell->textMargins().right() - 4;
+    EXPECT_GE(room, cell->fontMetrics().horizontalAdvance(cell->text())) << cell->text().toStdString();
+    const QRect visual = f->grdData1->visualRect(f->grdData1->model()->index(0, 0));
+    const QRect at(f->grdData1->viewport()->mapTo(f.get(), visual.topLeft()), visual.size());
+    clickCellButton(*f->grdData1);
+    ASSERT_TRUE(f->dtpInputDate->Dropped());
+    const QRect picker = f->dtpInputDate->geometry();
+    EXPECT_EQ(picker.left(), at.left());
+    EXPECT_EQ(picker.top(), at.top()) << "the editor covers its own cell, not the row above";
+    EXPECT_LE(picker.bottom(), at.bottom() + 1) << "nor the row below, but for the line between them";
+    const QWidget* calendar = f->dtpInputDate->calendarWidget()->window();
+    EXPECT_GE(calendar->geometry().top(), f->mapToGlobal(at.bottomLeft()).y()) << "the calendar drops below the cell";
+}
+
 // The calendar the editor drops names months and days in Japanese, as the program speaks.
 TEST_F(DateEditorTest, TheCalendarSpeaksJapanese)
 {

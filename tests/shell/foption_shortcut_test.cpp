@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <utility>
+
 namespace foption_shortcut_test {
 
 using namespace Qt::StringLiterals;
@@ -62,8 +64,10 @@ class ShortCutPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char16_t* name : {u"actCopy", u"actPaste", u"actRun"}) {
-            auto* a = new QAction(QString::fromUtf16(name).mid(3), &owner);
+        // Captions as the menus carry them, with their mnemonics.
+        for (const auto& [name, caption] : {std::pair{u"actCopy", u"コミット(&C)"}, std::pair{u"actPaste", u"検索&&置換(&R)"},
+                                            std::pair{u"actRun", u"&Run"}}) {
+            auto* a = new QAction(QString::fromUtf16(caption), &owner);
             a->setObjectName(QString::fromUtf16(name));
         }
         action(u"actCopy"_s)->setShortcut(QKeySequence(u"Ctrl+C"_s));
@@ -93,6 +97,9 @@ TEST_F(ShortCutPage, GroupsRowsAndTheirTexts)
     ASSERT_EQ(tree.topLevelItemCount(), 2);
     EXPECT_EQ(tree.topLevelItem(0)->text(0), u"編集"_s);
     EXPECT_EQ(tree.topLevelItem(0)->childCount(), 2) << "an action the window lacks gets no row";
+    const QStringList rows{tree.topLevelItem(0)->child(0)->text(0), tree.topLevelItem(0)->child(1)->text(0),
+                           tree.topLevelItem(1)->child(0)->text(0)};
+    EXPECT_EQ(rows, (QStringList{u"コミット"_s, u"検索&置換"_s, u"Run"_s})) << "commands are named without mnemonics";
     EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
     EXPECT_EQ(tree.currentItem(), tree.topLevelItem(0));
     EXPECT_EQ(tree.headerItem()->text(0), u"機能"_s);

@@ -57,6 +57,8 @@ protected:
     {
         Option.UseLowerName = true;
         main = std::make_unique<TfrmMain>();
+        // The size the issue was seen at: the SQL window opens at its own size inside it.
+        main->resize(1600, 1000);
         main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
         auto connection = std::make_unique<ScriptedSession>(fixture(), u"fsql-build"_s);
@@ -137,26 +139,36 @@ TEST_F(BuildPaneTest, PickedTablesBecomeBoxesAndTheEditorShowsTheStatement)
     EXPECT_FALSE(text().contains(u"[orders]"_s, Qt::CaseInsensitive));
 }
 
-// In a maximized window the builder shows a diagram with room for its tables and several
-// rows of its grid, also beside open result pages, and its divider moves where it is dragged.
+// In the window's own size and maximized, the builder shows a diagram with room for a whole
+// table box and several rows of its grid, also beside open result pages, and its divider
+// moves where it is dragged.
 TEST_F(BuildPaneTest, TheBuilderOpensAtUsefulProportionsAndItsDividerDrags)
 {
-    main->resize(1600, 1000);
     const struct {
         const char* why;
+        bool maximized;
         bool results;
-    } cases[] = {{"alone", false}, {"beside the result pages", true}};
+    } cases[] = {{"its own size, beside the result pages", false, true},
+                 {"maximized, alone", true, false},
+                 {"maximized, beside the result pages", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         if (window->btnShowDesign->isChecked())
             window->btnShowDesign->trigger();
-        window->subWindow()->showMaximized();
+        if (c.maximized)
+            window->subWindow()->showMaximized();
         if (c.results != window->pagData->isVisible())
             window->actHideResult->trigger();
         QCoreApplication::processEvents();
         showPane();
         QCoreApplication::processEvents();
-        EXPECT_GE(designer()->height(), 4 * grid()->rowHeight(0)) << "the diagram has room for a table";
+        if (designer()->Tables().isEmpty())
+            window->actInsTable->trigger();
+        ASSERT_FALSE(designer()->Tables().isEmpty());
+        const TqvSQLBuildTable* box = designer()->Tables()[0];
+        const int lines = box->ItemList()->mapTo(designer()->viewport(), QPoint()).y()
+                          + 3 * TListBoxEx::rowHeight(box->ItemList()->font());
+        EXPECT_GE(designer()->viewport()->height(), lines) << "a table box shows several column lines";
         EXPECT_GE(grid()->viewport()->height(), 3 * grid()->rowHeight(0)) << "the grid shows several rows";
         const QList<int> before = pane->splBuild->sizes();
         QSplitterHandle* handle = pane->splBuild->handle(1);

@@ -1,4 +1,5 @@
 // The editor frame in its host: binding, palette, header, save as, insertion and drops.
+#include "controls/qvcmdbar.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
@@ -15,8 +16,11 @@
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
-#include <QToolBar>
+#include <QLayout>
+#include <QToolButton>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace rmemo_test {
 
@@ -161,11 +165,33 @@ TEST_F(TfraMemoTest, PaletteReopensAtItsWidthOrAtThreeHundredWhenThatNoLongerFit
     EXPECT_EQ(frame->PaletteWidth(), 300);
 }
 
+// A source window at its opening size shows a line of code whole: the palette the option
+// shows opens beside the code only where the code keeps its 80 columns, else it waits behind
+// its strip. The frame's window may take its size after ShowData.
+TEST_F(TfraMemoTest, ThePaletteOpensOnlyWhereTheCodeKeepsItsColumns)
+{
+    EditorOption.ShowToolPalette = true;
+    for (const auto& [width, shown] : {std::pair{790, false}, std::pair{1500, true}}) {
+        SCOPED_TRACE(width);
+        host->hide();
+        frame->ShowData();
+        host->resize(width, 480);
+        host->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->PaletteShown(), shown);
+        EXPECT_EQ(child<QLabel>(u"pnlPaletteOpen"_s)->isVisible(), !shown) << "the strip opens it";
+        EXPECT_GE(frame->txtSQL->width(), frame->txtSQL->WidthForColumns(80));
+    }
+}
+
 TEST_F(TfraMemoTest, HeaderCarriesTheMainCommandsAndTheEditorOptionsFollowTheirCommand)
 {
     QStringList names;
-    for (QAction* action : child<QToolBar>(u"tlbHeader"_s)->actions())
-        names.append(action->isSeparator() ? u"|"_s : action->objectName());
+    const QLayout* header = child<TqvCommandBar>(u"tlbHeader"_s)->layout();
+    for (int i = 0; i < header->count(); ++i) {
+        const auto* button = qobject_cast<const QToolButton*>(header->itemAt(i)->widget());
+        names.append(button ? button->defaultAction()->objectName() : u"|"_s);
+    }
     EXPECT_EQ(names.join(u' '),
               u"actSaveNewFile | actEditUndo actEditRedo | actEditFind actEditFindNext actEditFindPrev "
               "actEditReplace actEditFindClear actEditJump | actEditUpperCase actEditLowerCase actEditHanToZen "

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 class MsgBoxRecorder final : public QObject {
@@ -39,6 +40,8 @@ public:
             out << b.text;
         return out;
     }
+    // Called with each other dialog as it shows in its own event loop, before it is closed.
+    void judgeDialogs(std::function<void(QWidget&)> judge) { m_judgeDialog = std::move(judge); }
     // Object names (or class names) of the other dialogs it closed.
     const QStringList& dialogs() const { return m_dialogs; }
     // Object names (or class names) of the boxes and dialogs shown with an empty title.
@@ -66,6 +69,9 @@ protected:
         } else if (auto* window = qobject_cast<QWidget*>(watched);
                    m_closeDialogs && window && window->isWindow() && window->isModal()) {
             m_dialogs << nameOf(window);
+            if (m_judgeDialog) {
+                QTimer::singleShot(0, window, [window, judge = m_judgeDialog] { judge(*window); });
+            }
             dismiss(window);
         }
         return false;
@@ -115,4 +121,5 @@ private:
     std::vector<Box> m_boxes;
     QStringList m_dialogs;
     QStringList m_untitled;
+    std::function<void(QWidget&)> m_judgeDialog;
 };

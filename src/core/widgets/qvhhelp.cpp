@@ -3,10 +3,14 @@
 #include "core/qvsub.h"
 #include "core/widgets/qvsub_msg.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWhatsThis>
@@ -23,8 +27,30 @@ QPointer<THTMLHelp>& applicationHelp()
     return help;
 }
 
+constexpr QSize kHelpWindowSize(720, 560);
+
+// Where the help window opens: centred in the free area of the screen the user works on,
+// below the menu bar of the window the user works in, so that it hides none of its menus.
+QRect helpWindowPlace(QSize size)
+{
+    const QWidget* active = QApplication::activeWindow();
+    const QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect(QPoint(), size);
+    QRect free = screen->availableGeometry();
+    if (const auto* main = qobject_cast<const QMainWindow*>(active); main && main->menuWidget()) {
+        const QWidget* bar = main->menuWidget();
+        const int below = bar->mapToGlobal(QPoint(0, bar->height())).y();
+        if (below > free.top() && below < free.bottom())
+            free.setTop(below);
+    }
+    QRect place(QPoint(), size.boundedTo(free.size()));
+    place.moveCenter(free.center());
+    return place;
+}
+
 // The program's own help window: topics show without a desktop browser, and links between
-// topics stay inside it.
+// topics stay inside it. Esc and Ctrl+W close it, as they close the program's other windows.
 class HelpWindowOpener : public IHelpOpener {
 public:
     ~HelpWindowOpener() override { delete m_window.data(); }
@@ -37,7 +63,11 @@ public:
             m_window->setObjectName(u"frmHelp"_s);
             m_window->setWindowTitle(u"Quarvel ヘルプ"_s);
             m_window->setOpenExternalLinks(true);
-            m_window->resize(720, 560);
+            for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+                QObject::connect(new QShortcut(keys, m_window), &QShortcut::activated, m_window, &QWidget::close);
+            const QRect place = helpWindowPlace(kHelpWindowSize);
+            m_window->resize(place.size());
+            m_window->move(place.topLeft());
         }
         m_window->setSource(QUrl::fromLocalFile(file));
         m_window->show();

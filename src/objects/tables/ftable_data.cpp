@@ -301,6 +301,7 @@ void TTableDataPage::createLayout()
 
     fraData = new TfraData(this, this);
     fraData->setObjectName(u"fraData"_s);
+    fraData->SetSideBarWhole(true);
     splWhere = new QSplitter(Qt::Vertical, this);
     splWhere->setObjectName(u"splWhere"_s);
     splWhere->setChildrenCollapsible(false);

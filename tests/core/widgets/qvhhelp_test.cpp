@@ -8,9 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -121,6 +126,40 @@ TEST_F(Help, MissingFolderOrTopicShowsAnErrorBox)
     ApplicationHelpCommand(HELP_CONTEXTPOPUP, 123);   // a popup that finds nothing stays silent
     EXPECT_TRUE(opened->topics.isEmpty());
     EXPECT_TRUE(opened->popups.isEmpty());
+}
+
+// The program's own help window, opened from a main window at the top of the screen: it
+// opens inside the screen's free area below the main window's menu bar, and Esc or Ctrl+W
+// closes it.
+TEST(HelpWindow, OpensBelowTheMenuBarAndClosesWithEscOrCtrlW)
+{
+    QTemporaryDir dir;
+    writeHelpFolder(dir.path() + u"/help"_s);
+    THTMLHelp help;
+    help.SetHelpFolder(dir.path() + u"/help"_s);
+    QMainWindow main;
+    main.menuBar()->addMenu(u"ファイル(&F)"_s);
+    const QRect free = main.screen()->availableGeometry();
+    main.setGeometry(free);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const int menuBottom = main.menuBar()->mapToGlobal(QPoint(0, main.menuBar()->height())).y();
+    for (const QKeyCombination keys : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        SCOPED_TRACE(QKeySequence(keys).toString().toStdString());
+        QApplication::setActiveWindow(&main);
+        ASSERT_TRUE(ApplicationHelpContext(100));
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"frmHelp"_s)
+                window = w;
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_TRUE(free.contains(window->frameGeometry())) << "inside the screen's free area";
+        EXPECT_GE(window->frameGeometry().top(), menuBottom) << "below the main window's menu bar";
+        QTest::keyClick(window, keys.key(), keys.keyboardModifiers());
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 TEST(HelpRouting, GoesToTheLiveHelpOnly)
