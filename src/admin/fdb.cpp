@@ -402,8 +402,10 @@ QWidget* Tfrmdb::createOptionsPage()
 
 void Tfrmdb::connectChange(QObject* control)
 {
+    // A text that changed, typed or taken from the list: the list opened and closed, or its
+    // entry taken again, is no edit.
     if (auto* combo = qobject_cast<QComboBox*>(control))
-        connect(combo, &QComboBox::activated, this, [this] { OnChange(); });
+        connect(combo, &QComboBox::currentTextChanged, this, [this] { OnChange(); });
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
         connect(button, &QAbstractButton::clicked, this, [this] { OnChange(); });
 }
@@ -440,8 +442,12 @@ void Tfrmdb::connectSignals()
             Qt::DirectConnection);
     connect(grdSetting->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { grdSettingSelectCell(grdSetting->Col(), grdSetting->Row()); });
-    connect(grdSetting, &QAbstractItemView::pressed, this, [this] { OnChange(); });
-    connect(grdSetting, &TqvStringGrid::OnSetEditText, this, [this] { OnChange(); });
+    // Only a value that differs from the loaded one marks: a click, or a cell's list opened
+    // and left, changes nothing.
+    connect(grdSetting, &TqvStringGrid::OnSetEditText, this, [this](int col, int row) {
+        if (grdSetting->GetIsChangedCell(col, row))
+            OnChange();
+    });
     connectGridSignals();
     auto* idle = new QTimer(this);
     idle->setInterval(250);

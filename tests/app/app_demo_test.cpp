@@ -9,6 +9,7 @@
 // text), every existing object's window opens, and no command shows an error.
 // Each command is listed by name on standard output.
 #include "admin/fstorage.h"
+#include "agent/agentform.h"
 #include "agent/fjobhistory.h"
 #include "agent/fjoblist.h"
 #include "agent/fsession.h"
@@ -37,6 +38,8 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTabWidget>
@@ -391,18 +394,86 @@ protected:
         DemoWalk::TearDown();
     }
 
-    // Drops a combo box's list with Alt+Down and closes it again.
-    static void dropDown(QComboBox* box)
+    // What a look at a list must leave as it was: the window's changed mark and, in a
+    // definition window, the commands that follow it (作成 on, 出力 off once changed).
+    struct EditState {
+        bool modified = false;
+        QStringList enabled;
+        bool operator==(const EditState&) const = default;
+        friend void PrintTo(const EditState& s, std::ostream* os)
+        {
+            *os << (s.modified ? "changed" : "unchanged") << ", enabled: " << s.enabled.join(u' ').toStdString();
+        }
+    };
+    static EditState editState(QWidget* window)
     {
+        auto* form = qobject_cast<TqvForm*>(window);
+        if (!form)
+            return {};
+        EditState state{form->Modified(), {}};
+        if (auto* definition = qobject_cast<TqvDefinitionForm*>(form))
+            definition->UpdateActions();
+        else if (auto* agent = qobject_cast<TAgentForm*>(form))
+            agent->UpdateActions();
+        else
+            return state;
+        for (const QAction* action : form->findChildren<QAction*>()) {
+            static const QStringList kFollowing{u"actCompile"_s, u"actOutput"_s, u"actPrint"_s, u"actSave"_s};
+            if (action->isEnabled() && kFollowing.contains(action->objectName()))
+                state.enabled << action->objectName();
+        }
+        return state;
+    }
+
+    // Drops a combo box's list and leaves it twice as a user who only looks: opened with a
+    // click on its arrow and left with Esc, then opened with Alt+Down and the entry it shows
+    // taken again with Return. Neither changes the box or marks the window changed.
+    static void dropDown(QComboBox* box, QWidget* window)
+    {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QString text = box->currentText();
+        const EditState before = editState(window);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::mousePress(box, Qt::LeftButton, {}, arrow.center());
+        settle();
+        if (!box->view()->isVisible()) {
+            EXPECT_EQ(box->count(), 0) << "a click on the arrow drops a list that has entries";
+            return;
+        }
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(box->currentText(), text);
+        EXPECT_EQ(editState(window), before) << "opened and left with Esc";
+
         QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
         settle();
+        const QModelIndex shown = box->view()->currentIndex();
+        if (!shown.isValid() || shown.data().toString() == text) {
+            QTest::keyClick(box->view(), Qt::Key_Return);
+            settle();
+            EXPECT_EQ(box->currentText(), text);
+            EXPECT_EQ(editState(window), before) << "the entry it had taken again with Return";
+        }
         box->hidePopup();
+        // Leaving the box is no edit either.
+        box->clearFocus();
+        settle();
+        EXPECT_EQ(editState(window), before) << "left";
+        // The next box starts from a window as loaded, so each fault is told where it happens.
+        if (auto* form = qobject_cast<TqvForm*>(window))
+            form->SetModified(before.modified);
     }
 
     // Opens a grid's pick list cell with a double click and drops its list with Alt+Down,
     // on the first row whose cell takes an editor; a column whose cells take none is left.
-    static void dropDown(TqvStringGrid* grid, int col)
+    static void dropDown(TqvStringGrid* grid, int col, QWidget* window)
     {
+        SCOPED_TRACE(grid->objectName().toStdString() + " column " + std::to_string(col));
+        const EditState before = editState(window);
         const int last = std::min(grid->RowCount(), grid->FixedRows() + 3);
         for (int row = grid->FixedRows(); row < last; ++row) {
             grid->setFocus();
@@ -422,6 +493,9 @@ protected:
             if (grid->InplaceEditor())
                 QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
             settle();
+            EXPECT_EQ(editState(window), before) << "a cell's list opened and left with Esc";
+            if (auto* form = qobject_cast<TqvForm*>(window))
+                form->SetModified(before.modified);
             return;
         }
     }
@@ -442,7 +516,7 @@ protected:
             for (QComboBox* box : visible()) {
                 if (!done.contains(box)) {
                     done.insert(box);
-                    dropDown(box);
+                    dropDown(box, window);
                 }
             }
             for (TqvStringGrid* grid : window->findChildren<TqvStringGrid*>()) {
@@ -451,7 +525,7 @@ protected:
                 done.insert(grid);
                 for (int col = grid->FixedCols(); col < grid->ColCount(); ++col)
                     if (grid->GetEditStyles(col) == gePickList || grid->GetEditStyles(col) == geDropList)
-                        dropDown(grid, col);
+                        dropDown(grid, col, window);
             }
         };
         dropVisible();
