@@ -431,13 +431,16 @@ protected:
     static void dropDown(QComboBox* box, QWidget* window)
     {
         SCOPED_TRACE(box->objectName().toStdString());
+        // The click that enters the box leaves another, which may write a new object's
+        // template: the look starts once the box has the focus.
+        box->setFocus(Qt::MouseFocusReason);
+        settle();
         const QString text = box->currentText();
         const EditState before = editState(window);
         QStyleOptionComboBox option;
         option.initFrom(box);
         option.editable = box->isEditable();
         const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
-        box->setFocus(Qt::MouseFocusReason);
         QTest::mousePress(box, Qt::LeftButton, {}, arrow.center());
         settle();
         if (!box->view()->isVisible()) {
@@ -459,12 +462,15 @@ protected:
             EXPECT_EQ(editState(window), before) << "the entry it had taken again with Return";
         }
         box->hidePopup();
-        // Leaving the box is no edit either.
+        // Leaving the box is no edit either, but for a new object's box that writes its
+        // template.
         box->clearFocus();
         settle();
-        EXPECT_EQ(editState(window), before) << "left";
+        auto* form = qobject_cast<TqvForm*>(window);
+        if (!form || !form->IsNew())
+            EXPECT_EQ(editState(window), before) << "left";
         // The next box starts from a window as loaded, so each fault is told where it happens.
-        if (auto* form = qobject_cast<TqvForm*>(window))
+        if (form)
             form->SetModified(before.modified);
     }
 
@@ -595,16 +601,23 @@ TEST_F(DemoLists, EveryKindUnderEveryDatabaseIsListed)
 
 TEST_F(DemoLists, EveryPickListOfADemoObjectsWindowDropsDown)
 {
+    // The definition windows whose identity boxes open only for a new object are walked new
+    // as well. (The new user's and job's login lists and the new synonym's object list ask
+    // what the demo does not answer yet.)
+    const QList<int> alsoNew{45, 46, 47, 58, 66, 69, 119, 120};
     for (const DemoObject& o : demoObjects()) {
         for (const int code : o.codes) {
-            QWidget* opened = nullptr;
-            const QSet<QMdiSubWindow*> before = windows();
-            opened = owner->OpenObject(code, u"Sales"_s, o.schema, o.name, omDefine, false, 100, o.table);
-            settle();
-            if (!opened)
-                continue;
-            run(u"pick lists of "_s + ObjectKindCaption(code) + u' ' + o.name, [opened] { dropEveryList(opened); });
-            closeWindowsOtherThan(before);
+            for (const QString& name : alsoNew.contains(code) ? QStringList{o.name, QString()} : QStringList{o.name}) {
+                QWidget* opened = nullptr;
+                const QSet<QMdiSubWindow*> before = windows();
+                opened = owner->OpenObject(code, u"Sales"_s, o.schema, name, omDefine, false, 100, o.table);
+                settle();
+                if (!opened)
+                    continue;
+                run(u"pick lists of "_s + ObjectKindCaption(code) + u' ' + (name.isEmpty() ? u"new"_s : name),
+                    [opened] { dropEveryList(opened); });
+                closeWindowsOtherThan(before);
+            }
         }
     }
 }
