@@ -442,12 +442,8 @@ void Tfrmdb::connectSignals()
             Qt::DirectConnection);
     connect(grdSetting->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { grdSettingSelectCell(grdSetting->Col(), grdSetting->Row()); });
-    // Only a value that differs from the loaded one marks: a click, or a cell's list opened
-    // and left, changes nothing.
-    connect(grdSetting, &TqvStringGrid::OnSetEditText, this, [this](int col, int row) {
-        if (grdSetting->GetIsChangedCell(col, row))
-            OnChange();
-    });
+    connect(grdSetting, &QAbstractItemView::pressed, this, [this] { OnChange(); });
+    connect(grdSetting, &TqvStringGrid::OnSetEditText, this, [this] { OnChange(); });
     connectGridSignals();
     auto* idle = new QTimer(this);
     idle->setInterval(250);
