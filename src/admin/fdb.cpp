@@ -402,8 +402,10 @@ QWidget* Tfrmdb::createOptionsPage()
 
 void Tfrmdb::connectChange(QObject* control)
 {
+    // A text that changed, typed or taken from the list: the list opened and closed, or its
+    // entry taken again, is no edit.
     if (auto* combo = qobject_cast<QComboBox*>(control))
-        connect(combo, &QComboBox::activated, this, [this] { OnChange(); });
+        connect(combo, &QComboBox::currentTextChanged, this, [this] { OnChange(); });
     else if (auto* button = qobject_cast<QAbstractButton*>(control))
         connect(button, &QAbstractButton::clicked, this, [this] { OnChange(); });
 }

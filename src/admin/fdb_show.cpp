@@ -391,7 +391,9 @@ void Tfrmdb::azureTierChanged(bool sizeChosen)
     const AzureTier tier = coupleAzureTier({cmbSize->currentIndex(), cmbEdition->currentIndex()}, sizeChosen);
     cmbSize->setCurrentIndex(tier.size);
     cmbEdition->setCurrentIndex(tier.edition);
-    OnChange();
+    // The tier shown taken again is no edit.
+    if (cmbSize->IsChanged() || cmbEdition->IsChanged())
+        OnChange();
 }
 
 void Tfrmdb::ChkAccessClick()

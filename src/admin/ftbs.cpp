@@ -261,10 +261,7 @@ void TfrmTBS::cmbDatabaseDropDown()
 {
     QStringList names;
     OwnerForm()->GetDatabase(names);
-    const QString current = cmbDatabase->currentText();
-    cmbDatabase->clear();
-    cmbDatabase->addItems(names);
-    cmbDatabase->setEditText(current);
+    refillDropDown(cmbDatabase, names);
     txtName->clear();
 }
 

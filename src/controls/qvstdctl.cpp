@@ -139,6 +139,13 @@ bool entersControl(const QFocusEvent* e)
     return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;
 }
 
+// The same moves seen from the control the focus goes away from: a drop-down list or another
+// window comes back to it.
+bool leavesControl(const QFocusEvent* e)
+{
+    return entersControl(e);
+}
+
 TqvNav returnNav(const QWidget* w, const TqvTrackOptions& opt, const QKeyEvent* e)
 {
     if (opt.WantReturns() && isPlainEnter(e) && !dialogTakesEnter(w))
@@ -299,6 +306,13 @@ bool TqvComboBox::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return TqvTracked::eventFilter(watched, event);
+}
+
+void TqvComboBox::focusOutEvent(QFocusEvent* e)
+{
+    TqvTracked::focusOutEvent(e);
+    if (qvstdctl_detail::leavesControl(e))
+        emit OnExit();
 }
 
 TqvNav TqvComboBox::navigation(const QKeyEvent* e)

@@ -40,6 +40,7 @@ enum class TqvNav { None, Next, Prev };
 namespace qvstdctl_detail {
 bool isWantedTab(const QEvent* e, const TqvTrackOptions& opt);
 bool entersControl(const QFocusEvent* e);
+bool leavesControl(const QFocusEvent* e);
 TqvNav returnNav(const QWidget* w, const TqvTrackOptions& opt, const QKeyEvent* e);
 }   // namespace qvstdctl_detail
 
@@ -162,9 +163,16 @@ public:
     // of the list): Return then keeps the text, as Esc does.
     void showPopup() override;
 
+signals:
+    // The user left the box for another control. Its own list dropping down, a message box
+    // or another window taking the focus is no leaving: the line editor's editingFinished
+    // fires for those too, so a handler meant for leaving ran when the user only looked.
+    void OnExit();
+
 protected:
     TqvNav navigation(const QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void setupEditor();

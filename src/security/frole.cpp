@@ -87,8 +87,7 @@ TfrmRole::TfrmRole(TfrmObject& owner, const DefinitionKind& definition, const Se
     cmbDatabase->setEnabled(!serverRole && !server().azure);
     cmbSchema->setEnabled(!serverRole);
     connect(cmbDatabase, &QComboBox::activated, this, [this] { databaseChosen(); });
-    if (QLineEdit* edit = cmbDatabase->lineEdit())
-        connect(edit, &QLineEdit::editingFinished, this, [this] { databaseChosen(); });
+    connect(cmbDatabase, &TqvComboBox::OnExit, this, [this] { databaseChosen(); });
 }
 
 void TfrmRole::createDefinePage()

@@ -41,8 +41,7 @@ TfrmUser::TfrmUser(TfrmObject& owner, const DefinitionKind& definition, const Se
     createDefinePage();
     cmbDatabase->setEnabled(!server().azure);
     connect(cmbDatabase, &QComboBox::activated, this, [this] { databaseChosen(); });
-    if (QLineEdit* edit = cmbDatabase->lineEdit())
-        connect(edit, &QLineEdit::editingFinished, this, [this] { databaseChosen(); });
+    connect(cmbDatabase, &TqvComboBox::OnExit, this, [this] { databaseChosen(); });
 }
 
 void TfrmUser::createDefinePage()

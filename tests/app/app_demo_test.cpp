@@ -9,6 +9,7 @@
 // text), every existing object's window opens, and no command shows an error.
 // Each command is listed by name on standard output.
 #include "admin/fstorage.h"
+#include "agent/agentform.h"
 #include "agent/fjobhistory.h"
 #include "agent/fjoblist.h"
 #include "agent/fsession.h"
@@ -37,6 +38,8 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTabWidget>
@@ -443,18 +446,92 @@ protected:
         DemoWalk::TearDown();
     }
 
-    // Drops a combo box's list with Alt+Down and closes it again.
-    static void dropDown(QComboBox* box)
+    // What a look at a list must leave as it was: the window's changed mark and, in a
+    // definition window, the commands that follow it (作成 on, 出力 off once changed).
+    struct EditState {
+        bool modified = false;
+        QStringList enabled;
+        bool operator==(const EditState&) const = default;
+        friend void PrintTo(const EditState& s, std::ostream* os)
+        {
+            *os << (s.modified ? "changed" : "unchanged") << ", enabled: " << s.enabled.join(u' ').toStdString();
+        }
+    };
+    static EditState editState(QWidget* window)
     {
+        auto* form = qobject_cast<TqvForm*>(window);
+        if (!form)
+            return {};
+        EditState state{form->Modified(), {}};
+        if (auto* definition = qobject_cast<TqvDefinitionForm*>(form))
+            definition->UpdateActions();
+        else if (auto* agent = qobject_cast<TAgentForm*>(form))
+            agent->UpdateActions();
+        else
+            return state;
+        for (const QAction* action : form->findChildren<QAction*>()) {
+            static const QStringList kFollowing{u"actCompile"_s, u"actOutput"_s, u"actPrint"_s, u"actSave"_s};
+            if (action->isEnabled() && kFollowing.contains(action->objectName()))
+                state.enabled << action->objectName();
+        }
+        return state;
+    }
+
+    // Drops a combo box's list and leaves it twice as a user who only looks: opened with a
+    // click on its arrow and left with Esc, then opened with Alt+Down and the entry it shows
+    // taken again with Return. Neither changes the box or marks the window changed.
+    static void dropDown(QComboBox* box, QWidget* window)
+    {
+        SCOPED_TRACE(box->objectName().toStdString());
+        // The click that enters the box leaves another, which may write a new object's
+        // template: the look starts once the box has the focus.
+        box->setFocus(Qt::MouseFocusReason);
+        settle();
+        const QString text = box->currentText();
+        const EditState before = editState(window);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+        QTest::mousePress(box, Qt::LeftButton, {}, arrow.center());
+        settle();
+        if (!box->view()->isVisible()) {
+            EXPECT_EQ(box->count(), 0) << "a click on the arrow drops a list that has entries";
+            return;
+        }
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(box->currentText(), text);
+        EXPECT_EQ(editState(window), before) << "opened and left with Esc";
+
         QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
         settle();
+        const QModelIndex shown = box->view()->currentIndex();
+        if (!shown.isValid() || shown.data().toString() == text) {
+            QTest::keyClick(box->view(), Qt::Key_Return);
+            settle();
+            EXPECT_EQ(box->currentText(), text);
+            EXPECT_EQ(editState(window), before) << "the entry it had taken again with Return";
+        }
         box->hidePopup();
+        // Leaving the box is no edit either, but for a new object's box that writes its
+        // template.
+        box->clearFocus();
+        settle();
+        auto* form = qobject_cast<TqvForm*>(window);
+        if (!form || !form->IsNew())
+            EXPECT_EQ(editState(window), before) << "left";
+        // The next box starts from a window as loaded, so each fault is told where it happens.
+        if (form)
+            form->SetModified(before.modified);
     }
 
     // Opens a grid's pick list cell with a double click and drops its list with Alt+Down,
     // on the first row whose cell takes an editor; a column whose cells take none is left.
-    static void dropDown(TqvStringGrid* grid, int col)
+    static void dropDown(TqvStringGrid* grid, int col, QWidget* window)
     {
+        SCOPED_TRACE(grid->objectName().toStdString() + " column " + std::to_string(col));
+        const EditState before = editState(window);
         const int last = std::min(grid->RowCount(), grid->FixedRows() + 3);
         for (int row = grid->FixedRows(); row < last; ++row) {
             grid->setFocus();
@@ -474,6 +551,12 @@ protected:
             if (grid->InplaceEditor())
                 QTest::keyClick(grid->InplaceEditor(), Qt::Key_Escape);
             settle();
+            // The database window's option grid marks the window at any click in it, as it
+            // always has.
+            if (grid->objectName() != u"grdSetting"_s)
+                EXPECT_EQ(editState(window), before) << "a cell's list opened and left with Esc";
+            if (auto* form = qobject_cast<TqvForm*>(window))
+                form->SetModified(before.modified);
             return;
         }
     }
@@ -494,7 +577,7 @@ protected:
             for (QComboBox* box : visible()) {
                 if (!done.contains(box)) {
                     done.insert(box);
-                    dropDown(box);
+                    dropDown(box, window);
                 }
             }
             for (TqvStringGrid* grid : window->findChildren<TqvStringGrid*>()) {
@@ -503,7 +586,7 @@ protected:
                 done.insert(grid);
                 for (int col = grid->FixedCols(); col < grid->ColCount(); ++col)
                     if (grid->GetEditStyles(col) == gePickList || grid->GetEditStyles(col) == geDropList)
-                        dropDown(grid, col);
+                        dropDown(grid, col, window);
             }
         };
         dropVisible();
@@ -573,16 +656,23 @@ TEST_F(DemoLists, EveryKindUnderEveryDatabaseIsListed)
 
 TEST_F(DemoLists, EveryPickListOfADemoObjectsWindowDropsDown)
 {
+    // The definition windows whose identity boxes open only for a new object are walked new
+    // as well. (The new user's and job's login lists and the new synonym's object list ask
+    // what the demo does not answer yet.)
+    const QList<int> alsoNew{45, 46, 47, 58, 66, 69, 119, 120};
     for (const DemoObject& o : demoObjects()) {
         for (const int code : o.codes) {
-            QWidget* opened = nullptr;
-            const QSet<QMdiSubWindow*> before = windows();
-            opened = owner->OpenObject(code, u"Sales"_s, o.schema, o.name, omDefine, false, 100, o.table);
-            settle();
-            if (!opened)
-                continue;
-            run(u"pick lists of "_s + ObjectKindCaption(code) + u' ' + o.name, [opened] { dropEveryList(opened); });
-            closeWindowsOtherThan(before);
+            for (const QString& name : alsoNew.contains(code) ? QStringList{o.name, QString()} : QStringList{o.name}) {
+                QWidget* opened = nullptr;
+                const QSet<QMdiSubWindow*> before = windows();
+                opened = owner->OpenObject(code, u"Sales"_s, o.schema, name, omDefine, false, 100, o.table);
+                settle();
+                if (!opened)
+                    continue;
+                run(u"pick lists of "_s + ObjectKindCaption(code) + u' ' + (name.isEmpty() ? u"new"_s : name),
+                    [opened] { dropEveryList(opened); });
+                closeWindowsOtherThan(before);
+            }
         }
     }
 }

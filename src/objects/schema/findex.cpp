@@ -219,10 +219,8 @@ void TfrmIndex::connectBoxes()
     connect(txtFillFactorPercent, &QLineEdit::textChanged, this, [this] { OnChange(); });
     connect(cmbTableOwner, &QComboBox::activated, this, [this] { runAction([this] { cmbTableOwnerExit(); }); });
     connect(cmbTableName, &QComboBox::activated, this, [this] { runAction([this] { cmbTableNameExit(); }); });
-    connect(cmbTableOwner->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { runAction([this] { cmbTableOwnerExit(); }); });
-    connect(cmbTableName->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { runAction([this] { cmbTableNameExit(); }); });
+    connect(cmbTableOwner, &TqvComboBox::OnExit, this, [this] { runAction([this] { cmbTableOwnerExit(); }); });
+    connect(cmbTableName, &TqvComboBox::OnExit, this, [this] { runAction([this] { cmbTableNameExit(); }); });
 
     connect(chkCluster, &QAbstractButton::toggled, this, [this] { chkClusterClick(); });
     connect(chkUnique, &QAbstractButton::toggled, this, [this] {
@@ -401,12 +399,14 @@ void TfrmIndex::ShowTableColumn()
 
 // ---- table boxes -----------------------------------------------------------------------------
 
+// Leaving a table box or taking an entry from its list marks nothing by itself: a text that
+// changed has marked the window already, and one the user only looked at must not offer a
+// compile that drops and creates the index unchanged.
 void TfrmIndex::cmbTableOwnerExit()
 {
     const QString owner = cmbTableOwner->currentText();
     if (owner != m_tabColOwner && !owner.isEmpty() && cmbTableName->currentText().isEmpty())
         ShowTableColumn();
-    OnChange();
 }
 
 void TfrmIndex::cmbTableNameExit()
@@ -414,7 +414,6 @@ void TfrmIndex::cmbTableNameExit()
     const QString table = cmbTableName->currentText();
     if (table != m_tabColTable && !cmbTableOwner->currentText().isEmpty() && !table.isEmpty())
         ShowTableColumn();
-    OnChange();
 }
 
 void TfrmIndex::fillTableOwnerList()

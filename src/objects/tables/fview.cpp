@@ -168,7 +168,7 @@ void TfrmView::connectBoxes()
 {
     for (TqvComboBox* box : {cmbDatabase, cmbSchema}) {
         box->setAutoSave(true);
-        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] { txtNameExit(box); });
+        connect(box, &TqvComboBox::OnExit, this, [this, box] { txtNameExit(box); });
     }
     txtName->setAutoSave(true);
     connect(txtName, &QLineEdit::editingFinished, this, [this] { txtNameExit(txtName); });

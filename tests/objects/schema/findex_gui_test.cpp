@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -305,6 +306,34 @@ TEST_F(IndexWindow, SaveProposesSchemaTableAndNameAlsoWhenOpenedWithoutTheTable)
     w->actSave->trigger();
     TqvDefinitionForm::SetSaveFileChooser({});
     EXPECT_EQ(proposed, dir.path() + u"/dbo.Orders.IX_Recent.sql"_s);
+}
+
+// A table taken from the list is a change: the window is marked, its columns are read and
+// 作成 replaces 出力. The entry it showed, taken again, is none.
+TEST_F(IndexWindow, AnotherTableTakenFromTheListMarksTheWindowAndReadsItsColumns)
+{
+    TfrmIndex* w = open(u"IX_Recent"_s, u"Orders"_s);
+    ASSERT_NE(w, nullptr);
+    TqvComboBox* box = w->cmbTableName;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(box->view()->isVisible());
+    ASSERT_EQ(box->view()->currentIndex().data().toString(), u"Orders"_s) << "the list opens at the table shown";
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    w->UpdateActions();
+    EXPECT_FALSE(w->Modified()) << "the table it had";
+    EXPECT_TRUE(w->actOutput->isEnabled());
+
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(box->view(), Qt::Key_Up);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    w->UpdateActions();
+    EXPECT_EQ(box->currentText(), u"Archive"_s);
+    EXPECT_TRUE(w->Modified());
+    EXPECT_TRUE(w->actCompile->isEnabled());
+    EXPECT_FALSE(w->actOutput->isEnabled());
+    EXPECT_EQ(texts(w->lstTabCol), (QStringList{u"id"_s, u"total"_s, u"state"_s}));
+    EXPECT_EQ(w->lstIdxCol->count(), 0) << "the old table's keys are gone";
 }
 
 } // namespace findex_gui_test
