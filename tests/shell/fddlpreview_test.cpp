@@ -143,7 +143,7 @@ TEST_F(DdlPreviewTest, StartRunsThePreviewedLinesAndCancelKeepsTheScript)
     EXPECT_FALSE(TfrmDDLPreview::ShowWindow(*main, script, u"Sales"_s, u"dbo"_s, u"t"_s));
     EXPECT_EQ(script, original);
     EXPECT_EQ(caption, u"dbo.t のコンパイル"_s);
-    EXPECT_EQ(shown, (QStringList{u"use Sales"_s, u"go"_s, u"alter table t add b int"_s}));
+    EXPECT_EQ(shown, original) << "the script's own use stands as written";
     EXPECT_TRUE(readOnly);
 
     whenModal<TfrmDDLPreview>([](TfrmDDLPreview& dialog) {
