@@ -45,6 +45,9 @@ bool TfraData::RereadsOnServer() const
 
 void TfraData::reopen()
 {
+    // The windows of a connection share its session: the statement reads where it was run
+    // first, whichever database another window has moved the session to since.
+    qryData.useResultDatabase();
     keepParamsAcross([this] { Prepare(); });
     Open();
 }

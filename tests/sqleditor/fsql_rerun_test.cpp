@@ -117,16 +117,6 @@ protected:
     {
         return window->pagData->widget(index)->findChild<TfraData*>();
     }
-    // A click on a title of the frame's visible grid.
-    static void clickTitle(TfraData* frame, int section)
-    {
-        QHeaderView* titles = frame->GridType() ? frame->grdData1->horizontalHeader()
-                                                : frame->grdData2->verticalHeader();
-        const QPoint at = titles->orientation() == Qt::Horizontal
-            ? QPoint(titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2, titles->height() / 2)
-            : QPoint(titles->width() / 2, titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2);
-        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
-    }
     static void clickButton(QToolBar* bar, QAction* action)
     {
         QWidget* button = bar->widgetForAction(action);

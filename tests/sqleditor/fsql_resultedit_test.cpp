@@ -107,7 +107,10 @@ QJsonObject fixture()
     // After another window moved the session to master: the edit names Sales, and the key
     // of Sales's table is read from Sales's catalog.
     st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X2"_s, 1}));
-    st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X3"_s, 1}));
+    st.append(update(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X3"_s, 1}));
+    st.append(result(kAliased + u"\r\n ORDER BY 1"_s, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"X2"_s}));
+    st.append(describeResultEntry(kAliased + u"\r\n ORDER BY 1"_s, u"Sales"_s, u"dbo"_s,
+                                  {id, {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     st.append(QJsonObject{{u"sql"_s, keyColumnsSql(u"Sales"_s, 15)},
                           {u"params"_s, QJsonArray{u"[Sales].[dbo].[t]"_s}},
                           {u"columns"_s, QJsonArray{col(u"name"_s, u"nvarchar"_s)}},
@@ -252,14 +255,15 @@ TEST_F(ResultEditOnFreeTds, ColumnsOfOneLabelEachShowAndWriteTheirOwn)
     EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
 }
 
-// The windows of a connection share its session, and a second SQL window run in master or a
-// click on master in the object tree leaves it there. An edit of the first window's result,
-// read in Sales, names Sales: it is written to the table that was read, not to master's table
-// of the same name.
+// The windows of a connection share its session, and a second SQL window run in master leaves
+// it there. An edit of the first window's result, read in Sales, names Sales: it is written to
+// the table that was read, not to master's table of the same name; a title click reads the
+// result again in Sales. A click on master in the object tree lists master and puts the
+// session back, so the edit after it runs where it was read without naming it.
 TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
 {
     const auto sessionDatabase = [this] { return owner->dmSQLServer()->Connection().session().currentDatabase(); };
-    const auto editInSales = [this](const QString& value) {
+    const auto editInSales = [this](const QString& value, const QString& sent) {
         window->subWindow()->mdiArea()->setActiveSubWindow(window->subWindow());
         window->subWindow()->showMaximized();
         BoxAnswers answers;
@@ -267,7 +271,7 @@ TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
         key(Qt::Key_Return);
         key(Qt::Key_Down);
         EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
-        EXPECT_EQ(updates().constLast(), u"UPDATE [Sales].[dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s);
+        EXPECT_EQ(updates().constLast(), sent);
         EXPECT_EQ(window->fraData->qryData.cellText(0, 1).toString(), value);
     };
 
@@ -282,7 +286,15 @@ TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
         ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     }
     ASSERT_EQ(sessionDatabase(), u"master"_s);
-    editInSales(u"X2"_s);
+    editInSales(u"X2"_s, u"UPDATE [Sales].[dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s);
+    // A title click reads the result again where it was read, not in master.
+    const qsizetype sentBefore = server->statements().size();
+    clickTitle(window->fraData, 0);
+    const QStringList sorted = server->statements().mid(sentBefore);
+    ASSERT_FALSE(sorted.isEmpty());
+    EXPECT_EQ(sorted.constFirst(), u"use [Sales]"_s);
+    EXPECT_TRUE(sorted.contains(kAliased + u"\r\n ORDER BY 1"_s)) << sorted.join(u'\n').toStdString();
+    EXPECT_EQ(sessionDatabase(), u"Sales"_s);
 
     run(kAliased);
     ASSERT_EQ(sessionDatabase(), u"Sales"_s);
@@ -296,11 +308,18 @@ TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
     ASSERT_EQ(master->text(0), u"master"_s);
     {
         BoxAnswers answers;
+        const qsizetype sentBefore = server->statements().size();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(master).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sessionDatabase() == u"master"_s; }));
+        // The list reads master's objects there, and puts the session back where it was.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QStringList sent = server->statements().mid(sentBefore);
+            return !sent.isEmpty() && sent.join(u'\n').contains(u"use [master]"_s)
+                && sent.constLast().trimmed() == u"use [Sales]"_s;
+        })) << server->statements().mid(sentBefore).join(u'\n').toStdString();
         EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     }
-    editInSales(u"X3"_s);
+    ASSERT_EQ(sessionDatabase(), u"Sales"_s);
+    editInSales(u"X3"_s, u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s);
     EXPECT_EQ(updates().size(), 2);
 }
 

@@ -2,6 +2,7 @@
 // The SQL window on FreeTDS against the loopback TDS test server answering a fixture: the
 // window, its main window and the server, with the typing and the statements a test reads.
 #include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_h.h"
 #include "controls/rdata.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
@@ -14,6 +15,7 @@
 #include "support/tdsserver/tdstestserver.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTest>
@@ -22,6 +24,16 @@
 
 class SqlWindowOnFreeTds : public TempHomeTest {
 protected:
+    // A click on a title of the frame's visible grid.
+    static void clickTitle(TfraData* frame, int section)
+    {
+        QHeaderView* titles = frame->GridType() ? frame->grdData1->horizontalHeader()
+                                                : frame->grdData2->verticalHeader();
+        const QPoint at = titles->orientation() == Qt::Horizontal
+            ? QPoint(titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2, titles->height() / 2)
+            : QPoint(titles->width() / 2, titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+    }
     explicit SqlWindowOnFreeTds(const QJsonObject& fixture) : file(fixture) {}
 
     void SetUp() override

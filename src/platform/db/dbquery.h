@@ -58,6 +58,9 @@ public:
     // of a connection share its session and move it to other databases, so the edits of a
     // result name this database whenever the session is elsewhere. Empty when not known.
     QString resultDatabase() const { return m_resultDatabase; }
+    // Before the statement runs again: moves the session back to the result's database when
+    // another window has moved it, so that the statement's names mean what they meant.
+    void useResultDatabase();
     // The column of the edit target that result column `col` writes (unbracketed); empty when
     // it has none of its own: an expression, an aggregate, a computed column, a column of a
     // second table, or one whose origin cannot be told. Such a column is read-only once an
