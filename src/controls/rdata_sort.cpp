@@ -2,6 +2,7 @@
 
 #include "controls/qvdbgrid.h"
 #include "core/qvsub_parser.h"
+#include "core/qvsub_text.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -47,7 +48,11 @@ void TfraData::reopen()
 {
     // The windows of a connection share its session: the statement reads where it was run
     // first, whichever database another window has moved the session to since.
-    qryData.useResultDatabase();
+    if (qryData.sessionMoved()) {
+        Query use(qryData.connection());
+        use.setSQL(Use(qryData.resultDatabase(), true));
+        use.execSQL();
+    }
     keepParamsAcross([this] { Prepare(); });
     Open();
 }

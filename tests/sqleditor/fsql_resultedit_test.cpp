@@ -292,7 +292,7 @@ TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
     clickTitle(window->fraData, 0);
     const QStringList sorted = server->statements().mid(sentBefore);
     ASSERT_FALSE(sorted.isEmpty());
-    EXPECT_EQ(sorted.constFirst(), u"use [Sales]"_s);
+    EXPECT_EQ(sorted.constFirst().trimmed(), u"use [Sales]"_s);
     EXPECT_TRUE(sorted.contains(kAliased + u"\r\n ORDER BY 1"_s)) << sorted.join(u'\n').toStdString();
     EXPECT_EQ(sessionDatabase(), u"Sales"_s);
 

@@ -58,9 +58,8 @@ public:
     // of a connection share its session and move it to other databases, so the edits of a
     // result name this database whenever the session is elsewhere. Empty when not known.
     QString resultDatabase() const { return m_resultDatabase; }
-    // Before the statement runs again: moves the session back to the result's database when
-    // another window has moved it, so that the statement's names mean what they meant.
-    void useResultDatabase();
+    // Another window has moved the shared session away from resultDatabase() since.
+    bool sessionMoved() const;
     // The column of the edit target that result column `col` writes (unbracketed); empty when
     // it has none of its own: an expression, an aggregate, a computed column, a column of a
     // second table, or one whose origin cannot be told. Such a column is read-only once an
@@ -147,7 +146,6 @@ private:
     // editTarget() as the edits name it: in the result's database when the session has
     // moved to another since the result was read.
     QString writeTarget() const;
-    bool sessionMoved() const;
     void noteResultDatabase();
     QStringList keyColumns(const QString& target);
     QStringList catalogKeyColumns(const QString& catalog, const QString& target);

@@ -114,15 +114,6 @@ bool Query::sessionMoved() const
         && m_conn->session(this).currentDatabase().compare(m_resultDatabase, Qt::CaseInsensitive) != 0;
 }
 
-void Query::useResultDatabase()
-{
-    if (!sessionMoved())
-        return;
-    Query u(m_conn);
-    u.setSQL(u"use "_s + bracketIdent(m_resultDatabase));
-    u.execSQL();
-}
-
 QString Query::writeTarget() const
 {
     const QString target = editTarget();
