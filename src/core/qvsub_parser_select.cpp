@@ -1,6 +1,8 @@
 // Whether a statement text is a single SELECT that only reads.
 #include "core/qvsub_parser.h"
 
+#include "core/qvsub_format_lex.h"
+
 #include <vector>
 
 namespace {
@@ -10,84 +12,25 @@ struct Word {
     int depth = 0;   // parentheses around it
 };
 
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$';
-}
-
-// Skips a quoted text that starts at i (its opening character) and ends with `close`, a
-// doubled closing character staying inside. Returns the position after it.
-qsizetype skipQuoted(QStringView s, qsizetype i, QChar close)
-{
-    for (++i; i < s.size(); ++i) {
-        if (s[i] != close)
-            continue;
-        if (i + 1 < s.size() && s[i + 1] == close)
-            ++i;
-        else
-            return i + 1;
-    }
-    return i;
-}
-
-// T-SQL block comments nest.
-qsizetype skipBlockComment(QStringView s, qsizetype i)
-{
-    int level = 0;
-    while (i < s.size()) {
-        if (s.sliced(i).startsWith(u"/*")) {
-            ++level;
-            i += 2;
-        } else if (s.sliced(i).startsWith(u"*/")) {
-            i += 2;
-            if (--level == 0)
-                return i;
-        } else {
-            ++i;
-        }
-    }
-    return i;
-}
-
-// The words of the text outside literals, quoted names and comments, with ";" as a word of
-// its own; a quoted name or a literal leaves no word. False for unbalanced parentheses.
-bool wordsOf(QStringView s, std::vector<Word>& words)
+// The words of the text outside literals, quoted names and comments (the formatter's tokens),
+// with ";" as a word of its own; a bracketed name is a word no keyword equals. False for
+// unbalanced parentheses.
+bool wordsOf(const QString& s, std::vector<Word>& words)
 {
     int depth = 0;
-    qsizetype i = 0;
-    while (i < s.size()) {
-        const QChar c = s[i];
-        if (c == u'\'')
-            i = skipQuoted(s, i, u'\'');
-        else if (c == u'"')
-            i = skipQuoted(s, i, u'"');
-        else if (c == u'[')
-            i = skipQuoted(s, i, u']');
-        else if (s.sliced(i).startsWith(u"--")) {
-            while (i < s.size() && s[i] != u'\n')
-                ++i;
-        } else if (s.sliced(i).startsWith(u"/*"))
-            i = skipBlockComment(s, i);
-        else if (c == u'(') {
+    for (const qvformat::Token& t : qvformat::lexSql(s, false)) {
+        const QStringView text = QStringView(s).sliced(t.start, t.len);
+        if (t.kind == qvformat::Tok::Word) {
+            words.push_back({text.toString().toUpper(), depth});
+        } else if (t.kind != qvformat::Tok::Punct) {
+            continue;
+        } else if (text == u"(") {
             ++depth;
-            ++i;
-        } else if (c == u')') {
+        } else if (text == u")") {
             if (--depth < 0)
                 return false;
-            ++i;
-        } else if (c == u';') {
+        } else if (text == u";") {
             words.push_back({QStringLiteral(";"), depth});
-            ++i;
-        } else if (isWordChar(c)) {
-            const qsizetype from = i;
-            while (i < s.size() && isWordChar(s[i]))
-                ++i;
-            // N'...' is a literal, not the word N.
-            if (i - from == 1 && (c == u'N' || c == u'n') && i < s.size() && s[i] == u'\'')
-                continue;
-            words.push_back({s.sliced(from, i - from).toString().toUpper(), depth});
-        } else {
-            ++i;
         }
     }
     return depth == 0;

@@ -99,7 +99,7 @@ void PrependUse(QStringList& Lines, const QString& Database)
         const QString first = item.trimmed().section(u'\n', 0, 0).trimmed();
         if (first.isEmpty())
             continue;
-        if (usedDatabase(first) == Database)
+        if (usedDatabase(first).compare(Database, Qt::CaseInsensitive) == 0)
             return;
         break;
     }
