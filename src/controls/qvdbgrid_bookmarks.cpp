@@ -1,6 +1,7 @@
 #include "controls/qvdbgrid_bookmarks.h"
 
 #include "controls/qvdbgrid_link.h"
+#include "platform/db/dberror.h"
 
 #include <QScopeGuard>
 
@@ -121,6 +122,10 @@ void TBookmarkList::Delete()
     DataSet* ds = dataSet();
     if (!ds || m_list.empty())
         return;
+    // All or none: a record that may not be deleted stops the walk before its first delete.
+    for (const Bookmark& b : m_list)
+        if (const QString why = ds->recordRefusal(b); !why.isEmpty())
+            throw DbError::client(why);
     ds->disableControls();
     const auto enable = qScopeGuard([ds] { ds->enableControls(); });
     while (!m_list.empty()) {

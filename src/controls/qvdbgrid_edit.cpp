@@ -45,7 +45,7 @@ TDBGridItem* TqvDBGridV::currentItem() const
 
 bool TqvDBGridV::canModifyCell() const
 {
-    if (m_readOnly || !m_link->Active() || !dataSet()->canModify())
+    if (m_readOnly || !m_link->Active() || !dataSet()->canModify() || !dataSet()->recordRefusal().isEmpty())
         return false;
     const TDBGridItem* item = currentItem();
     if (!item || item->ReadOnly())
@@ -65,6 +65,8 @@ QString TqvDBGridV::ReadOnlyCellText() const
         const QString why = dataSet()->readOnlyReason(-1);
         return why.isEmpty() ? u"この結果セットには書き込み出来ません。"_s : why;
     }
+    if (QString why = dataSet()->recordRefusal(); !why.isEmpty())
+        return why;
     const Field* f = item->field();
     if (f)
         if (const QString why = dataSet()->readOnlyReason(f->index()); !why.isEmpty())

@@ -4,6 +4,7 @@
 
 #include "controls/qvdbgrid_edit.h"
 #include "core/widgets/qvsub_msg.h"
+#include "platform/db/dberror.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -273,6 +274,10 @@ bool TqvDBGridV::KeyDownCtrl(int key)
     case Qt::Key_Left: GoToColumn(m_indicatorOffset, +1); return true;
     case Qt::Key_Right: GoToColumn(rawItemCount() - 1, -1); return true;
     case Qt::Key_Delete:
+        // A record that may not be deleted says why before the question.
+        if (!m_readOnly && !ds->isEmpty() && ds->canModify() && m_bookmarks.Count() == 0)
+            if (const QString why = ds->recordRefusal(); !why.isEmpty())
+                throw DbError::client(why);
         if (!m_readOnly && !ds->isEmpty() && ds->canModify() && ConfirmDelete()) {
             if (m_bookmarks.Count() > 0)
                 m_bookmarks.Delete();

@@ -171,7 +171,7 @@ void TfraData::connectSignals()
     grdData1->setDataSet(&qryData);
     bindGrid2();
     // After the grids' own listeners: the columns exist when the frame hears of an open.
-    m_listener = qryData.addListener([this](DataSet::Event e, int) { onDataSetEvent(e); });
+    m_listener = qryData.addListener([this](DataSet::Event e, int row) { onDataSetEvent(e, row); });
     grdData1->OnTitleClick = [this](TColumn* column) { grdData1TitleClick(column); };
     grdData1->OnDrawColumnCell = [this](TqvDBGridV* sender, QPainter* canvas, const QRect& rect, int dataCol,
                                         TColumn* column, TGridDrawState state) {

@@ -192,7 +192,7 @@ private:
     void connectSignals();
     QAction* addButton(const QString& name, int image, const QString& hint);
     void watchGrid(QWidget* grid);
-    void onDataSetEvent(DataSet::Event e);
+    void onDataSetEvent(DataSet::Event e, int row);
     void setEnabledIfHandled(QAction* item, bool on);
     void openQuery();
     void applyReadOnly(bool readOnly);

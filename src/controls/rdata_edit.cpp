@@ -413,9 +413,20 @@ void TfraData::btnDelClick()
 {
     if (qryData.isEmpty() || !qryData.isOpen())
         return;
+    TqvDBGridV* grid = visibleDataGrid();
+    // A record that may not be deleted says why before the question, and none is deleted.
+    QString refused = qryData.recordRefusal();
+    if (const TBookmarkList& selected = grid->SelectedRows(); selected.Count() > 0) {
+        refused.clear();
+        for (int i = 0; i < selected.Count() && refused.isEmpty(); ++i)
+            refused = qryData.recordRefusal(selected.Items(i));
+    }
+    if (!refused.isEmpty()) {
+        TqvDBGridV::showErrorBox(DbError::client(refused));
+        return;
+    }
     if (MsgBox(u"レコードを削除しますか？"_s, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
-    TqvDBGridV* grid = visibleDataGrid();
     reported([this, grid] {
         TBookmarkList& selected = grid->SelectedRows();
         if (selected.Count() == 0) {

@@ -132,8 +132,16 @@ void TfraData::openQuery()
     }
 }
 
-void TfraData::onDataSetEvent(DataSet::Event e)
+void TfraData::onDataSetEvent(DataSet::Event e, int row)
 {
+    // A write whose row could not be read back is told at once: the record shows what was
+    // typed, and the user should know before trying to change it again.
+    if (e == DataSet::Event::RecordChanged || e == DataSet::Event::RecordInserted) {
+        if (const QString why = qryData.recordRefusal(row); !why.isEmpty())
+            if (IStatusLine* status = StatusLine())
+                status->SetMessage(why);
+        return;
+    }
     if (e == DataSet::Event::BeforeClose)
         qryDataBeforeClose();
     else if (e == DataSet::Event::Closed) {

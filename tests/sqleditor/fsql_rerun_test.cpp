@@ -61,6 +61,16 @@ QJsonObject update(const QString& value)
                        {u"rowsAffected"_s, 1}};
 }
 
+// The row the update of `value` reads back.
+QJsonObject updated(const QString& value)
+{
+    QJsonObject entry = rows({col(u"id"_s, u"int"_s), col(u"v"_s, u"nvarchar"_s)}, {QJsonArray{1, value}});
+    entry.insert(u"sql"_s, u"SELECT [id], [v] FROM [dbo].[t] WHERE [id] = :P1"_s);
+    entry.insert(u"params"_s, QJsonArray{1});
+    entry.insert(u"once"_s, true);
+    return entry;
+}
+
 // The SQL window's own fixture with dbo.t (id int identity primary key, v nvarchar(10))
 // holding (1, 'x'), and a procedure that returns two results.
 QJsonObject fixture()
@@ -88,8 +98,10 @@ QJsonObject fixture()
     st.append(QJsonObject{{u"sql"_s, kTwoSelects},
                           {u"results"_s, QJsonArray{rows({col(u"x"_s, u"int"_s)}, {QJsonArray{1}}), t}}});
     st.append(answer(kOther, rows({col(u"z"_s, u"int"_s)}, {QJsonArray{1}})));
-    st.append(update(u"2"_s));
-    st.append(update(u"3"_s));
+    for (const QString& value : {u"2"_s, u"3"_s}) {
+        st.append(update(value));
+        st.append(updated(value));
+    }
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}});
     return fx;

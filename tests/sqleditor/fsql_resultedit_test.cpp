@@ -61,6 +61,16 @@ QJsonObject update(const QString& sql, const QJsonArray& params)
     return QJsonObject{{u"sql"_s, sql}, {u"params"_s, params}, {u"once"_s, true}, {u"rowsAffected"_s, 1}};
 }
 
+// The row a write reads back (or its OUTPUT), once: nvarchar columns after an int id.
+QJsonObject readBack(const QString& sql, const QJsonArray& params, const QStringList& names, const QJsonArray& row)
+{
+    QJsonArray columns;
+    for (const QString& n : names)
+        columns.append(col(n, n == u"id"_s ? u"int"_s : u"nvarchar"_s));
+    return QJsonObject{{u"sql"_s, sql}, {u"params"_s, params}, {u"once"_s, true}, {u"columns"_s, columns},
+                       {u"rows"_s, QJsonArray{row}}};
+}
+
 // The SQL window's own fixture, with dbo.t (id int primary key, a, b, n nvarchar(10)) holding
 // (1, 'A1', 'B1', 'N1') and dbo.t2 (id int identity primary key, c AS id * 2) in Sales.
 QJsonObject fixture()
@@ -73,12 +83,15 @@ QJsonObject fixture()
     const DescribedColumn hiddenId{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true, false, false, true};
     st.append(result(kAliased, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"A1"_s}));
     st.append(describeResultEntry(kAliased, u"Sales"_s, u"dbo"_s, {id, {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
+    const QString readIdA = u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s;
     st.append(update(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X1"_s, 1}));
+    st.append(readBack(readIdA, {1}, {u"id"_s, u"a"_s}, {1, u"X1"_s}));
     st.append(result(kSwapped, {col(u"b"_s, u"nvarchar"_s), col(u"a"_s, u"nvarchar"_s)}, {u"A1"_s, u"B1"_s}));
     st.append(describeResultEntry(kSwapped, u"Sales"_s, u"dbo"_s,
                                   {{u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"b"_s},
                                    hiddenId}));
-    st.append(update(u"UPDATE [dbo].[t] SET [b] = :P1 WHERE [a] = :P2 AND [b] = :P3"_s, {u"Y1"_s, u"A1"_s, u"B1"_s}));
+    st.append(readBack(u"UPDATE [dbo].[t] SET [b] = :P1 OUTPUT inserted.[a], inserted.[b] WHERE [a] = :P2 AND [b] = :P3"_s,
+                       {u"Y1"_s, u"A1"_s, u"B1"_s}, {u"a"_s, u"b"_s}, {u"A1"_s, u"Y1"_s}));
     st.append(result(kExpression,
                      {col(u"id"_s, u"int"_s),
                       QJsonObject{{u"name"_s, u"amt"_s}, {u"type"_s, u"decimal"_s}, {u"precision"_s, 10}, {u"scale"_s, 2}}},
@@ -102,12 +115,16 @@ QJsonObject fixture()
     st.append(describeResultEntry(kShared, u"Sales"_s, u"dbo"_s,
                                   {id, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"b"_s},
                                    {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"n"_s}}));
+    const QString readShared = u"SELECT [id], [b], [a], [n] FROM [dbo].[t] WHERE [id] = :P1"_s;
     st.append(update(u"UPDATE [dbo].[t] SET [n] = :P1 WHERE [id] = :P2"_s, {u"N9"_s, 1}));
+    st.append(readBack(readShared, {1}, {u"id"_s, u"b"_s, u"a"_s, u"n"_s}, {1, u"B1"_s, u"A1"_s, u"N9"_s}));
     st.append(update(u"INSERT INTO [dbo].[t] ([id], [n]) VALUES (:P1, :P2)"_s, {2, u"Q"_s}));
+    st.append(readBack(readShared, {2}, {u"id"_s, u"b"_s, u"a"_s, u"n"_s}, {2, QJsonValue(), QJsonValue(), u"Q"_s}));
     // After another window moved the session to master: the edit names Sales, and the key
     // of Sales's table is read from Sales's catalog.
     st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X2"_s, 1}));
-    st.append(update(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X3"_s, 1}));
+    st.append(readBack(u"SELECT [id], [a] FROM [Sales].[dbo].[t] WHERE [id] = :P1"_s, {1}, {u"id"_s, u"a"_s}, {1, u"X2"_s}));
+
     st.append(result(kAliased + u"\r\n ORDER BY 1"_s, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"X2"_s}));
     st.append(describeResultEntry(kAliased + u"\r\n ORDER BY 1"_s, u"Sales"_s, u"dbo"_s,
                                   {id, {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
@@ -159,7 +176,8 @@ TEST_F(ResultEditOnFreeTds, AnAliasedCellIsWrittenToTheColumnItShows)
     key(Qt::Key_Return);
     key(Qt::Key_Down);
     EXPECT_EQ(updates().size(), 2);
-    EXPECT_EQ(updates().value(1), u"UPDATE [dbo].[t] SET [b] = @P1 WHERE [a] = @P2 AND [b] = @P3"_s);
+    EXPECT_EQ(updates().value(1),
+              u"UPDATE [dbo].[t] SET [b] = @P1 OUTPUT inserted.[a], inserted.[b] WHERE [a] = @P2 AND [b] = @P3"_s);
 }
 
 // The expression's cell is read-only in the grid and in the dataset alike, while the plain
@@ -319,7 +337,7 @@ TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
         EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     }
     ASSERT_EQ(sessionDatabase(), u"Sales"_s);
-    editInSales(u"X3"_s, u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s);
+    editInSales(u"X1"_s, u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s);
     EXPECT_EQ(updates().size(), 2);
 }
 

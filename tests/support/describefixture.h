@@ -18,6 +18,7 @@ struct DescribedColumn {
     bool identity = false;
     bool computed = false;
     bool hidden = false;   // added by the server to name the row, not in the result
+    bool refused = false;  // a sourced column the server says it cannot update
 };
 
 inline QJsonArray describeResultColumns()
@@ -87,7 +88,7 @@ inline QJsonArray describeResultRow(const DescribedColumn& c, int ordinal, const
     return QJsonArray{c.hidden, ordinal, c.name, !c.key, typeId, c.type, length, precision, scale, collation,
                       typeId, null, null, null, null, null, null, null, null, false, false, false,
                       null, orNull(database), orNull(schema), orNull(c.table), orNull(c.column),
-                      c.identity, sourced ? QJsonValue(c.key) : null, sourced && !c.computed && !c.identity,
+                      c.identity, sourced ? QJsonValue(c.key) : null, sourced && !c.computed && !c.identity && !c.refused,
                       c.computed, false, null, null, null,
                       typeId, length, collationId, sortId};
 }

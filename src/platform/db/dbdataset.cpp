@@ -253,6 +253,7 @@ void DataSet::openWith(std::vector<FieldDef> defs)
     m_store.reset(int(m_fields.size()));
     m_order.clear();
     m_physOf.clear();
+    m_unread.clear();
     m_posDirty = true;
     m_recBase = 0;
     m_state = State::Browse;
@@ -268,6 +269,7 @@ void DataSet::closeData()
     m_store.reset(0);
     m_order.clear();
     m_physOf.clear();
+    m_unread.clear();
     m_posOf.clear();
     m_posDirty = true;
     m_recBase = 0;
@@ -295,6 +297,7 @@ void DataSet::dropFetchedRows()
     m_store.reset(int(m_fields.size()));
     m_order.clear();
     m_physOf.clear();
+    m_unread.clear();
     m_posDirty = true;
     m_cur = 0;
     notify(Event::Changed);
@@ -318,6 +321,7 @@ RowStore DataSet::takeRows()
     m_store.reset(int(m_fields.size()));
     m_order.clear();
     m_physOf.clear();
+    m_unread.clear();
     m_posDirty = true;
     resetPosition();
     notify(Event::Changed);
@@ -610,6 +614,8 @@ void DataSet::edit()
         throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
     if (m_order.empty())
         throw DbError::client(u"編集するレコードがありません。"_s);
+    if (const QString why = recordRefusal(); !why.isEmpty())
+        throw DbError::client(why);
     m_buf = currentValues();
     m_state = State::Edit;
     notify(Event::StateChanged, m_cur);
@@ -667,6 +673,8 @@ void DataSet::post()
             applyUpdate(before, m_buf);   // throws: the edit stays open for another try
         storeRow(m_buf);
         m_physOf[m_order[size_t(m_cur)]] = quint32(m_store.rowCount() - 1);
+        if (changed)
+            noteUnread(m_order[size_t(m_cur)]);
         m_state = State::Browse;
         notify(Event::RecordChanged, m_cur);
     } else if (m_state == State::Insert) {
@@ -674,6 +682,7 @@ void DataSet::post()
         storeRow(m_buf);
         m_physOf.push_back(quint32(m_store.rowCount() - 1));
         m_order.insert(m_order.begin() + m_insertPos, quint32(m_physOf.size() - 1));
+        noteUnread(quint32(m_physOf.size() - 1));
         m_posDirty = true;
         m_cur = m_insertPos;
         m_state = State::Browse;
@@ -683,6 +692,36 @@ void DataSet::post()
     }
     m_bof = m_eof = false;
     m_buf = RowValues{};
+}
+
+void DataSet::noteUnread(quint32 id)
+{
+    if (m_buf.unread.isEmpty())
+        m_unread.erase(id);
+    else
+        m_unread[id] = m_buf.unread;
+}
+
+QString DataSet::recordRefusal() const
+{
+    // The record being inserted is none of those held: m_cur is its neighbour.
+    return m_order.empty() || m_state == State::Insert ? QString() : recordRefusal(m_cur);
+}
+
+QString DataSet::recordRefusal(int row) const
+{
+    if (m_unread.empty() || row < 0 || row >= int(m_order.size()))
+        return QString();
+    const auto it = m_unread.find(m_order[size_t(row)]);
+    return it == m_unread.end() ? QString() : it->second;
+}
+
+QString DataSet::recordRefusal(const Bookmark& b) const
+{
+    if (m_unread.empty() || b.isNull())
+        return QString();
+    const auto it = m_unread.find(b.id);
+    return it == m_unread.end() ? QString() : it->second;
 }
 
 bool DataSet::modified() const
@@ -714,6 +753,8 @@ void DataSet::deleteRecord()
         throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
     if (m_order.empty())
         throw DbError::client(u"削除するレコードがありません。"_s);
+    if (const QString why = recordRefusal(); !why.isEmpty())
+        throw DbError::client(why);
     applyDelete(currentValues());
     m_order.erase(m_order.begin() + m_cur);
     m_posDirty = true;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class DataSet;
@@ -187,18 +188,30 @@ public:
     int insertPosition() const { return m_state == State::Insert ? m_insertPos : -1; }
     // A field of the record being edited or inserted was assigned since the edit began.
     bool modified() const;
+    // Why the current record (or the one at a 0-based position) is neither edited nor deleted:
+    // a write whose row could not be read back from the server afterwards left values that
+    // may differ from the server's, and a statement built from them could name another row.
+    // Empty for every record read from the server; the marks go when the result is read again.
+    QString recordRefusal() const;
+    QString recordRefusal(int row) const;
+    QString recordRefusal(const Bookmark& b) const;
 
 protected:
     struct RowValues {
         std::vector<QString> text;
         std::vector<char> null;
         std::vector<char> assigned;   // set by the edit: the columns an UPDATE or INSERT writes
+        // Set by a write that could not read its row back: why the record is not what the
+        // server holds (recordRefusal). Empty once the row was read back.
+        QString unread;
     };
 
     // Hooks a query overrides to apply an edit on the server before it is kept here. An
-    // insert may fill in values the server generated (an identity) before the row is kept.
+    // update or insert replaces the values with the row the server stored (an identity, a
+    // default, a computed value, a trigger's change) before the row is kept, or says in
+    // `unread` why it could not.
     virtual bool modifiable() const { return true; }
-    virtual void applyUpdate(const RowValues& before, const RowValues& after) {}
+    virtual void applyUpdate(const RowValues& before, RowValues& after) {}
     virtual void applyInsert(RowValues& row) {}
     virtual void applyDelete(const RowValues& before) {}
     // Row-by-row reading: appends further rows to the store and returns true, or false at
@@ -221,6 +234,7 @@ private:
     void writeBuffer(int col, const QString& text, bool isNull);
     int positionOf(quint32 id) const;
     void storeRow(const RowValues& v);
+    void noteUnread(quint32 id);   // the posted buffer's `unread` becomes the record's mark
     void notify(Event e, int row = -1);
     void notifyAll(Event e, int row);
     void updateRecord();
@@ -239,6 +253,7 @@ private:
     State m_state = State::Inactive;
     RowValues m_buf;
     int m_insertPos = 0;
+    std::unordered_map<quint32, QString> m_unread;   // record id -> recordRefusal
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_nextListener = 1;
     int m_disabled = 0;

@@ -427,6 +427,7 @@ void Query::close()
         m_conn->setStreamingQuery(nullptr);
     clearAhead();
     m_sourcesResolved = false;
+    m_outputRefused = 0;
     m_laterResult = false;
     m_refusal = Refusal::None;
     m_sourceTable.clear();

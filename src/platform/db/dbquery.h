@@ -6,6 +6,7 @@
 #include "platform/db/dbsession.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -121,7 +122,7 @@ public:
 
 protected:
     bool modifiable() const override;
-    void applyUpdate(const RowValues& before, const RowValues& after) override;
+    void applyUpdate(const RowValues& before, RowValues& after) override;
     void applyInsert(RowValues& row) override;
     void applyDelete(const RowValues& before) override;
     bool fetchMore() override;
@@ -149,16 +150,39 @@ private:
     void noteResultDatabase();
     QStringList keyColumns(const QString& target);
     QStringList catalogKeyColumns(const QString& catalog, const QString& target);
-    // The WHERE condition naming the row `before`; its values are appended to `values`.
-    QString rowCondition(const QString& target, const RowValues& before, std::vector<QVariant>& values);
-    // Runs one generated statement in a transaction of its own when none is open; a
-    // statement that changes other than one row is rolled back. With `readBack`, the first
-    // value of the first result (of the statement's own batch, or of readBack run after it
-    // in the same transaction) is returned.
-    enum class ReadBack { None, InBatch, After };
-    std::optional<QString> runEdit(const QString& sql, const std::vector<QVariant>& values,
-                                   ReadBack readBack = ReadBack::None, const QString& after = QString());
     QVariant bindValue(int col, const RowValues& row) const;
+    // The write road (dbquery_write.cpp). Runs the body in a transaction of its own, or under
+    // a savepoint of the user's open one, and undoes it when the body throws.
+    void inEditTransaction(const std::function<void()>& body);
+    // Runs one generated statement on `q` with this result's formats; `reads`: its first
+    // result set stays open in `q`.
+    void runWrite(Query& q, const QString& sql, const std::vector<QVariant>& values, bool reads) const;
+    // The table columns a write reads back, each once, and for each result column the one it
+    // shows (-1: none, an expression; with `forOutput`, also a text, ntext or image column,
+    // which OUTPUT cannot name).
+    struct ReadBack {
+        QStringList names;
+        std::vector<int> of;
+    };
+    ReadBack readBackColumns(bool forOutput) const;
+    static QString readBackList(const ReadBack& rb, const QString& prefix = QString());
+    // The first row of `r` into the result columns that show its columns.
+    void takeReadRow(const Query& r, const ReadBack& rb, RowValues& row) const;
+    // Reads the row the key values name into `row`; false when not exactly one row comes.
+    bool readBackByKey(const QString& target, const std::vector<int>& keyCols,
+                       const std::vector<QVariant>& keyValues, RowValues& row);
+    // An INSERT (`where` empty) or UPDATE of a table whose key the result lacks: the row comes
+    // back through OUTPUT where the server allows it; else the reason it could not (unread).
+    QString writeWithoutKey(const QString& head, const QString& tail, const std::vector<int>& where,
+                            const std::vector<QVariant>& old, const std::vector<QVariant>& values, RowValues& row);
+    // Inserts and tells the key values of the new row; else the reason they cannot be known.
+    QString insertWithKey(const QString& head, const QString& tail, const std::vector<QVariant>& values,
+                          const std::vector<int>& keyCols, const RowValues& row, std::vector<QVariant>& keyValues);
+    // The table column result column `col` shows, also where it is not written (a computed
+    // column, an identity, a second showing of one column); empty for an expression.
+    QString readColumn(int col) const;
+    // An identity as the driver or the server's description of the statement tells it.
+    bool identityColumn(int col) const;
     // Finds the table and column behind each result column of an editable result: from the
     // driver's descriptors when it names a base table, else (a single-table SELECT) from the
     // server's description of the statement, else from the statement's own column list.
@@ -209,6 +233,12 @@ private:
     Refusal m_refusal = Refusal::None;
     bool m_laterResult = false;            // rows another run read (openWithRows)
     std::vector<char> m_computed;          // per result column: a computed column
+    std::vector<char> m_identity;          // per result column: an identity (the description)
+    std::vector<char> m_notUpdateable;     // per result column: the description says not updateable
+    std::vector<QString> m_readColumns;    // per result column: the table column it shows
+    // The write target refused OUTPUT without INTO for an insert (bit 1) or an update (bit 2):
+    // a trigger for that action; later writes of it go without.
+    int m_outputRefused = 0;
     std::vector<int> m_sameAs;             // per result column: an earlier one showing its column
     bool m_sourcesResolved = false;
     QString m_sourceTable;                 // bracketed; empty: no column can be written

@@ -136,6 +136,18 @@ QString Query::sourceColumn(int col) const
     return columnName(d);
 }
 
+QString Query::readColumn(int col) const
+{
+    if (m_updateTable.trimmed().isEmpty() && m_sourcesResolved && !m_sourceTable.isEmpty())
+        return m_readColumns.at(size_t(col));
+    return columnName(field(col).def());
+}
+
+bool Query::identityColumn(int col) const
+{
+    return field(col).def().autoIncrement || (size_t(col) < m_identity.size() && m_identity[size_t(col)]);
+}
+
 void Query::setReadOnly(bool on)
 {
     m_readOnly = on;
@@ -187,8 +199,11 @@ bool Query::describedSources()
     const Field* table = d.findField(u"source_table"_s);
     const Field* column = d.findField(u"source_column"_s);
     const Field* computed = d.findField(u"is_computed_column"_s);
+    const Field* identity = d.findField(u"is_identity_column"_s);
+    const Field* updateable = d.findField(u"is_updateable"_s);
     if (!ordinal || !table || !column)
         return false;
+    const auto isTrue = [](const Field* f) { return f && !f->isNull() && f->asBoolean(); };
     std::optional<BaseTable> found;
     bool several = false;
     bool anySource = false;
@@ -199,10 +214,17 @@ bool Query::describedSources()
         if (hidden && hidden->asBoolean())
             continue;
         const int col = ordinal->asInteger() - 1;
-        if (col >= 0 && col < fieldCount() && computed && computed->asBoolean())
-            m_computed[size_t(col)] = 1;
-        if (col < 0 || col >= fieldCount() || table->isNull() || column->isNull()
-            || (server && !server->isNull()) || (computed && computed->asBoolean()))
+        if (col < 0 || col >= fieldCount())
+            continue;
+        const bool sourced = !table->isNull() && !column->isNull() && (!server || server->isNull());
+        // The server knows what FreeTDS does not always say: an identity, a computed column,
+        // and a column it would refuse to update are read, never written.
+        m_computed[size_t(col)] = isTrue(computed);
+        m_identity[size_t(col)] = isTrue(identity);
+        m_notUpdateable[size_t(col)] = sourced && updateable && !updateable->isNull() && !updateable->asBoolean();
+        if (sourced)
+            m_readColumns[size_t(col)] = column->asString();
+        if (!sourced || isTrue(computed))
             continue;
         const BaseTable t{database ? database->asString() : QString(), schema ? schema->asString() : QString(),
                           table->asString()};
@@ -221,6 +243,7 @@ bool Query::describedSources()
     if (!found || several) {
         // A view over several tables: no single table to write to.
         m_sourceColumns.assign(size_t(fieldCount()), QString());
+        m_readColumns.assign(size_t(fieldCount()), QString());
         if (several)
             m_refusal = Refusal::SeveralTables;
         return true;
@@ -277,7 +300,10 @@ void Query::resolveSources()
     m_refusal = Refusal::None;
     m_sourceTable.clear();
     m_sourceColumns.assign(size_t(fieldCount()), QString());
+    m_readColumns.assign(size_t(fieldCount()), QString());
     m_computed.assign(size_t(fieldCount()), 0);
+    m_identity.assign(size_t(fieldCount()), 0);
+    m_notUpdateable.assign(size_t(fieldCount()), 0);
     m_sameAs.assign(size_t(fieldCount()), -1);
     if (!m_conn || fieldCount() == 0 || !m_updateTable.trimmed().isEmpty())
         return;
@@ -292,6 +318,10 @@ void Query::resolveSources()
         if (!describedSources())
             parsedSources(*m_sqlTable);
     }
+    // What a write reads back: every column shown, a second showing of one included.
+    for (size_t i = 0; i < m_sourceColumns.size(); ++i)
+        if (m_readColumns[i].isEmpty())
+            m_readColumns[i] = m_sourceColumns[i];
     // One result column per table column: a second one showing it is not written, whatever
     // its label (so that which of the two a value goes through never decides what is kept).
     for (size_t i = 0; i < m_sourceColumns.size(); ++i)
@@ -329,7 +359,9 @@ bool Query::writable(int col) const
     const Field& f = field(col);
     const FieldDef& d = f.def();
     const QString tn = d.typeName.toLower();
-    if (f.readOnly() || d.autoIncrement || tn == u"timestamp"_s || tn == u"rowversion"_s)
+    if (f.readOnly() || identityColumn(col) || tn == u"timestamp"_s || tn == u"rowversion"_s)
+        return false;
+    if (size_t(col) < m_notUpdateable.size() && m_notUpdateable[size_t(col)])
         return false;
     return !sourceColumn(col).isEmpty();
 }
@@ -360,7 +392,7 @@ QString Query::readOnlyReason(int col) const
     const FieldDef& d = field(col).def();
     const QString refused = u"列 %1 には書き込み出来ません。"_s.arg(field(col).displayLabel());
     const QString tn = d.typeName.toLower();
-    if (d.autoIncrement)
+    if (identityColumn(col))
         return refused + u"IDENTITY 列です。"_s;
     if (tn == u"timestamp"_s || tn == u"rowversion"_s)
         return refused + u"rowversion 列です。"_s;
@@ -368,6 +400,8 @@ QString Query::readOnlyReason(int col) const
         return QString();
     if (m_computed[size_t(col)])
         return refused + u"計算列です。"_s;
+    if (m_notUpdateable[size_t(col)])
+        return refused + u"サーバーがこの列を更新できない列としています。"_s;
     if (const int same = m_sameAs[size_t(col)]; same >= 0)
         return refused + u"%1 列目と同じ列 %2 を示しています。"_s.arg(same + 1).arg(m_sourceColumns[size_t(same)]);
     if (!m_sourceTable.isEmpty() && sourceColumn(col).isEmpty())
@@ -457,11 +491,6 @@ QVariant typedDateValue(FieldType t, const QString& text)
     return QDateTime(d, tm, Qt::UTC);
 }
 
-bool isSqlite(const QString& driverName)
-{
-    return driverName.contains(u"sqlite"_s, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 bool Query::transactSql() const
@@ -502,193 +531,4 @@ bool KeyCastsToColumnType(const QString& typeName)
 QVariant Query::bindValue(int col, const RowValues& row) const
 {
     return KeyBindValue(field(col).dataType(), row.text[size_t(col)], row.null[size_t(col)] != 0, transactSql());
-}
-
-std::optional<QString> Query::runEdit(const QString& sql, const std::vector<QVariant>& values, ReadBack readBack,
-                                      const QString& after)
-{
-    Query q(m_conn);
-    q.setSQL(sql);
-    for (size_t i = 0; i < values.size(); ++i)
-        q.params()[int(i)].setValue(values[i]);
-    const auto firstValue = [](Query& r) -> std::optional<QString> {
-        if (!r.isOpen() || r.fieldCount() == 0 || r.recordCount() == 0 || r.cellIsNull(0, 0))
-            return std::nullopt;
-        return r.cellText(0, 0).toString();
-    };
-    // Our own transaction when none is open, so that a statement that would change the
-    // wrong number of rows changes none.
-    const bool ownTransaction = !m_conn->inTransaction();
-    if (ownTransaction)
-        m_conn->startTransaction();
-    try {
-        std::optional<QString> generated;
-        if (readBack == ReadBack::InBatch) {
-            q.openOrExecute();
-            generated = firstValue(q);
-        } else {
-            q.execSQL();
-        }
-        const qint64 n = q.rowsAffected();
-        if (n >= 0 && n != 1)
-            throw DbError::client(n == 0 ? u"対象のレコードが見つかりません。他のユーザーが変更した可能性があります。"_s
-                                         : u"%1 件のレコードが対象になったため更新を取り消しました。"_s.arg(n));
-        if (readBack == ReadBack::After) {
-            Query r(m_conn);
-            r.setParamCreation(false);
-            r.setSQL(after);
-            r.openOrExecute();
-            generated = firstValue(r);
-        }
-        if (ownTransaction)
-            m_conn->commit();
-        return generated;
-    } catch (...) {
-        if (ownTransaction && m_conn->inTransaction()) {
-            try {
-                m_conn->rollback();
-            } catch (const DbError&) {
-                // the first error is the one the user must see
-            }
-        }
-        throw;
-    }
-}
-
-namespace {
-
-// datetime and smalldatetime keep their own steps (1/300 s, minutes); a typed parameter
-// arrives as datetime2, to which SQL Server widens such a column exactly before comparing,
-// so that 05.123 (stored as 05.1233333) would never equal it. The parameter is cast down.
-bool castsToColumnType(const FieldDef& d)
-{
-    return KeyCastsToColumnType(d.typeName);
-}
-
-// "[a] = :P1 AND [b] IS NULL ..." over the given columns, values appended to `values`.
-QString whereClause(const Query& q, const std::vector<int>& cols, const std::vector<QVariant>& old,
-                    std::vector<QVariant>& values)
-{
-    QStringList terms;
-    for (int c : cols) {
-        const FieldDef& d = q.field(c).def();
-        const QString name = bracketIdent(q.sourceColumn(c));
-        const QVariant& v = old[size_t(c)];
-        if (v.isNull()) {
-            terms << name + u" IS NULL"_s;
-            continue;
-        }
-        values.push_back(v);
-        const QString marker = u":P"_s + QString::number(values.size());
-        if (v.metaType().id() == QMetaType::QDateTime && castsToColumnType(d))
-            terms << name + u" = CAST("_s + marker + u" AS "_s + d.typeName.toLower() + u')';
-        else
-            terms << name + u" = "_s + marker;
-    }
-    return terms.join(u" AND "_s);
-}
-
-} // namespace
-
-// Columns that identify a row: the table's key, or every comparable column when it has none.
-static std::vector<int> identifyingColumns(const Query& q, const QStringList& keys)
-{
-    std::vector<int> cols;
-    for (int i = 0; i < q.fieldCount(); ++i) {
-        const FieldDef& d = q.field(i).def();
-        // A column without one of the table's own (an expression) cannot name the row.
-        const QString source = q.sourceColumn(i);
-        if (source.isEmpty())
-            continue;
-        if (!keys.isEmpty()) {
-            if (keys.contains(source, Qt::CaseInsensitive))
-                cols.push_back(i);
-        } else if (!isLargeType(d.type) && d.type != FieldType::Float && d.type != FieldType::Single) {
-            cols.push_back(i);
-        }
-    }
-    return cols;
-}
-
-QString Query::rowCondition(const QString& target, const RowValues& before, std::vector<QVariant>& values)
-{
-    std::vector<QVariant> old;
-    for (int c = 0; c < fieldCount(); ++c)
-        old.push_back(bindValue(c, before));
-    const std::vector<int> where = identifyingColumns(*this, keyColumns(target));
-    if (where.empty())
-        throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
-    return whereClause(*this, where, old, values);
-}
-
-void Query::applyUpdate(const RowValues& before, const RowValues& after)
-{
-    const QString target = writeTarget();
-    std::vector<QVariant> values;
-    QStringList sets;
-    for (int c = 0; c < fieldCount(); ++c) {
-        if (!after.assigned[size_t(c)] || !writable(c))
-            continue;
-        if (after.null[size_t(c)] == before.null[size_t(c)] && after.text[size_t(c)] == before.text[size_t(c)])
-            continue;
-        values.push_back(bindValue(c, after));
-        sets << bracketIdent(sourceColumn(c)) + u" = :P"_s + QString::number(values.size());
-    }
-    if (sets.isEmpty())
-        return;
-    const QString sql = u"UPDATE "_s + target + u" SET "_s + sets.join(u", "_s) + u" WHERE "_s
-        + rowCondition(target, before, values);
-    runEdit(sql, values);
-}
-
-void Query::applyInsert(RowValues& row)
-{
-    const QString target = writeTarget();
-    std::vector<QVariant> values;
-    QStringList cols, marks;
-    std::vector<int> generatedCols;
-    for (int c = 0; c < fieldCount(); ++c) {
-        if (field(c).def().autoIncrement)
-            generatedCols.push_back(c);
-        if (!row.assigned[size_t(c)] || !writable(c))
-            continue;
-        values.push_back(bindValue(c, row));
-        cols << bracketIdent(sourceColumn(c));
-        marks << u":P"_s + QString::number(values.size());
-    }
-    QString sql = cols.isEmpty()
-        ? u"INSERT INTO "_s + target + u" DEFAULT VALUES"_s
-        : u"INSERT INTO "_s + target + u" ("_s + cols.join(u", "_s) + u") VALUES ("_s + marks.join(u", "_s) + u')';
-    if (generatedCols.empty()) {
-        runEdit(sql, values);
-        return;
-    }
-    // The new record keeps the value the server generated, so that its next edit or delete
-    // finds it. SCOPE_IDENTITY in the INSERT's own batch: an identity made by a trigger
-    // does not replace it. SQLite's rowid is the session's last one; other drivers have no
-    // common way and leave the field as it was.
-    std::optional<QString> generated;
-    if (transactSql()) {
-        sql += u";\nSELECT SCOPE_IDENTITY()"_s;
-        generated = runEdit(sql, values, ReadBack::InBatch);
-    } else if (isSqlite(m_conn->driverName())) {
-        generated = runEdit(sql, values, ReadBack::After, u"SELECT last_insert_rowid()"_s);
-    } else {
-        runEdit(sql, values);
-    }
-    if (!generated)
-        return;
-    // SCOPE_IDENTITY is numeric(38, 0): its text is the integer as an int column shows it.
-    for (int c : generatedCols) {
-        row.text[size_t(c)] = *generated;
-        row.null[size_t(c)] = 0;
-    }
-}
-
-void Query::applyDelete(const RowValues& before)
-{
-    const QString target = writeTarget();
-    std::vector<QVariant> values;
-    const QString sql = u"DELETE FROM "_s + target + u" WHERE "_s + rowCondition(target, before, values);
-    runEdit(sql, values);
 }

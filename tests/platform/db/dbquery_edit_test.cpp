@@ -235,11 +235,24 @@ struct SourceCase {
     QString edited;                          // the column typed into (by label); empty: none can be
     QString update;                          // the statement sent; empty: the field refuses the value
     QJsonArray params;
+    QJsonObject readBack;                    // the server's answer to the row read after it
 };
 
 QJsonObject col(const QString& name, const QString& type)
 {
     return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
+}
+
+// An entry answering `sql` once with one row of nvarchar columns but the first, an int when
+// `intFirst`.
+QJsonObject rowAnswer(const QString& sql, const QJsonArray& params, const QStringList& names, const QJsonArray& row,
+                      bool intFirst)
+{
+    QJsonArray columns;
+    for (const QString& n : names)
+        columns.append(col(n, columns.isEmpty() && intFirst ? u"int"_s : u"nvarchar"_s));
+    return QJsonObject{{u"sql"_s, sql}, {u"params"_s, params}, {u"once"_s, true}, {u"columns"_s, columns},
+                       {u"rows"_s, QJsonArray{row}}};
 }
 
 std::vector<SourceCase> sourceCases()
@@ -250,12 +263,15 @@ std::vector<SourceCase> sourceCases()
         {"an alias naming another column writes the column it shows",
          u"select id, a as b from dbo.t"_s, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"A1"_s},
          {id, {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}},
-         u"b"_s, u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X1"_s, 1}},
+         u"b"_s, u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X1"_s, 1},
+         rowAnswer(u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s, {1}, {u"id"_s, u"a"_s}, {1, u"X1"_s}, true)},
+        // Without its key the row is read as the statement wrote it.
         {"swapped aliases write where the user typed",
          u"select a as b, b as a from dbo.t"_s, {col(u"b"_s, u"nvarchar"_s), col(u"a"_s, u"nvarchar"_s)},
          {u"A1"_s, u"B1"_s},
          {{u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"b"_s}, hiddenId},
-         u"b"_s, u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [a] = :P2 AND [b] = :P3"_s, {u"X1"_s, u"A1"_s, u"B1"_s}},
+         u"b"_s, u"UPDATE [dbo].[t] SET [a] = :P1 OUTPUT inserted.[a], inserted.[b] WHERE [a] = :P2 AND [b] = :P3"_s,
+         {u"X1"_s, u"A1"_s, u"B1"_s}, {}},
         {"an expression is read-only, the plain column beside it is written",
          u"select id, a, cast(id * 1.25 as decimal(10,2)) as amt from dbo.t"_s,
          {col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s),
@@ -266,7 +282,8 @@ std::vector<SourceCase> sourceCases()
         {"a description that names no source for any column reads the statement's column list",
          u"select id, b from dbo.t"_s, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"B1"_s},
          {{u"id"_s, u"int"_s, QString(), QString()}, {u"b"_s, u"nvarchar(10)"_s, QString(), QString()}},
-         u"b"_s, u"UPDATE [dbo].[t] SET [b] = :P1 WHERE [id] = :P2"_s, {u"X1"_s, 1}},
+         u"b"_s, u"UPDATE [dbo].[t] SET [b] = :P1 WHERE [id] = :P2"_s, {u"X1"_s, 1},
+         rowAnswer(u"SELECT [id], [b] FROM [dbo].[t] WHERE [id] = :P1"_s, {1}, {u"id"_s, u"b"_s}, {1, u"X1"_s}, true)},
     };
 }
 
@@ -282,9 +299,13 @@ QJsonObject sourceFixture(const QString& version)
         statements.append(QJsonObject{{u"sql"_s, c.sql}, {u"columns"_s, columns}, {u"rows"_s, QJsonArray{c.row}}});
         if (describes)
             statements.append(describeResultEntry(c.sql, u"DB1"_s, u"dbo"_s, c.described));
-        if (!c.update.isEmpty())
+        if (c.update.contains(u" OUTPUT "_s))
+            statements.append(rowAnswer(c.update, c.params, {u"a"_s, u"b"_s}, {u"X1"_s, u"B1"_s}, false));
+        else if (!c.update.isEmpty())
             statements.append(QJsonObject{{u"sql"_s, c.update}, {u"params"_s, c.params}, {u"once"_s, true},
                                           {u"rowsAffected"_s, 1}});
+        if (!c.readBack.isEmpty())
+            statements.append(c.readBack);
     }
     // A join is not written to, and not described either.
     statements.append(QJsonObject{
@@ -374,7 +395,8 @@ TEST(TdsSourceEdits, EachColumnWritesTheColumnItShowsThroughFreeTds)
             if (s.startsWith(u"UPDATE"_s))
                 updates << s;
         EXPECT_EQ(updates, (QStringList{u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s,
-                                        u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [a] = @P2 AND [b] = @P3"_s,
+                                        u"UPDATE [dbo].[t] SET [a] = @P1 OUTPUT inserted.[a], inserted.[b] "
+                                        u"WHERE [a] = @P2 AND [b] = @P3"_s,
                                         u"UPDATE [dbo].[t] SET [b] = @P1 WHERE [id] = @P2"_s}));
         EXPECT_TRUE(server.takeUnexpected().isEmpty());
         db->close();
@@ -407,7 +429,8 @@ TEST(TdsRefusedEdits, ATriggersRefusalLeavesNoSecondErrorAndTheNextEditWorks)
             QJsonObject{{u"sql"_s, update}, {u"params"_s, QJsonArray{u"X1"_s, 1}},
                         {u"results"_s, QJsonArray{QJsonObject{{u"error"_s, refusal}}, QJsonObject{{u"error"_s, aborted}}}}},
             QJsonObject{{u"sql"_s, update}, {u"params"_s, QJsonArray{u"X2"_s, 1}}, {u"once"_s, true},
-                        {u"rowsAffected"_s, 1}}}}});
+                        {u"rowsAffected"_s, 1}},
+            rowAnswer(u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s, {1}, {u"id"_s, u"a"_s}, {1, u"X2"_s}, true)}}});
     TdsTestServer server(file.path());
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     auto db = server.connection();
@@ -444,6 +467,196 @@ TEST(TdsRefusedEdits, ATriggersRefusalLeavesNoSecondErrorAndTheNextEditWorks)
     EXPECT_FALSE(after.contains(u"none to commit"_s)) << after.join(u", "_s).toStdString();
     EXPECT_FALSE(db->inTransaction());
     db->close();
+}
+
+
+// ---- the row a write reads back --------------------------------------------------------
+// dbo.u (id uniqueidentifier primary key default newid(), a nvarchar(10)) holding one row;
+// dbo.m (id int primary key, d decimal(10,4), c AS d * 2) holding (1, 1.0000, 2.0000);
+// dbo.w (id int identity primary key, a, c AS ..., v) whose result FreeTDS does not flag.
+
+const QString kGuid = u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s;
+
+QJsonObject oneRow(const QString& sql, const QJsonArray& params, const QJsonArray& columns, const QJsonArray& row)
+{
+    return QJsonObject{{u"sql"_s, sql}, {u"params"_s, params}, {u"once"_s, true}, {u"columns"_s, columns},
+                       {u"rows"_s, QJsonArray{row}}};
+}
+
+QJsonObject readBackFixture(const QString& version)
+{
+    const QJsonArray ua{col(u"id"_s, u"uniqueidentifier"_s), col(u"a"_s, u"nvarchar"_s)};
+    const QJsonObject dec{{u"name"_s, u"d"_s}, {u"type"_s, u"decimal"_s}, {u"precision"_s, 10}, {u"scale"_s, 4}};
+    const QJsonObject cdec{{u"name"_s, u"c"_s}, {u"type"_s, u"decimal"_s}, {u"precision"_s, 11}, {u"scale"_s, 4}};
+    const QJsonArray mcols{col(u"id"_s, u"int"_s), dec, cdec};
+    QJsonArray st{
+        QJsonObject{{u"sql"_s, u"select id, a from dbo.u"_s}, {u"columns"_s, ua},
+                    {u"rows"_s, QJsonArray{QJsonArray{u"0E984725-C51C-4BF4-9960-E1C80E27ABA0"_s, u"old"_s}}}},
+        describeResultEntry(u"select id, a from dbo.u"_s, u"DB1"_s, u"dbo"_s,
+                            {{u"id"_s, u"int"_s, u"u"_s, u"id"_s, true}, {u"a"_s, u"nvarchar(10)"_s, u"u"_s, u"a"_s}}),
+        // The key a default made comes back through OUTPUT INTO, which a trigger allows.
+        QJsonObject{{u"sql"_s, u"DECLARE @k TABLE ([id] uniqueidentifier);\nINSERT INTO [dbo].[u] ([a]) OUTPUT inserted.[id] "
+                               u"INTO @k VALUES (:P1);\nSELECT [id] FROM @k"_s},
+                    {u"params"_s, QJsonArray{u"x"_s}}, {u"once"_s, true},
+                    {u"results"_s, QJsonArray{QJsonObject{{u"rowsAffected"_s, 1}},
+                                              QJsonObject{{u"columns"_s, QJsonArray{col(u"id"_s, u"uniqueidentifier"_s)}},
+                                                          {u"rows"_s, QJsonArray{QJsonArray{kGuid}}}}}}},
+        oneRow(u"SELECT [id], [a] FROM [dbo].[u] WHERE [id] = :P1"_s, {kGuid}, ua, {kGuid, u"x"_s}),
+        QJsonObject{{u"sql"_s, u"DELETE FROM [dbo].[u] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{kGuid}},
+                    {u"once"_s, true}, {u"rowsAffected"_s, 1}},
+
+        QJsonObject{{u"sql"_s, u"select id, d, c from dbo.m"_s}, {u"columns"_s, mcols},
+                    {u"rows"_s, QJsonArray{QJsonArray{1, u"1.0000"_s, u"2.0000"_s}}}},
+        describeResultEntry(u"select id, d, c from dbo.m"_s, u"DB1"_s, u"dbo"_s,
+                            {{u"id"_s, u"int"_s, u"m"_s, u"id"_s, true}, {u"d"_s, u"decimal(10,4)"_s, u"m"_s, u"d"_s},
+                             {u"c"_s, u"decimal(11,4)"_s, u"m"_s, u"c"_s, false, false, true}}),
+        QJsonObject{{u"sql"_s, u"UPDATE [dbo].[m] SET [d] = :P1 WHERE [id] = :P2"_s},
+                    {u"params"_s, QJsonArray{u"2.12345"_s, 1}}, {u"once"_s, true}, {u"rowsAffected"_s, 1}},
+        // The server rounds to the column's scale and computes c from what it stored.
+        oneRow(u"SELECT [id], [d], [c] FROM [dbo].[m] WHERE [id] = :P1"_s, {1}, mcols, {1, u"2.1235"_s, u"4.2470"_s}),
+
+        QJsonObject{{u"sql"_s, u"select id, a, c, v from dbo.w"_s},
+                    {u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s), col(u"c"_s, u"int"_s),
+                                              col(u"v"_s, u"nvarchar"_s)}},
+                    {u"rows"_s, QJsonArray{QJsonArray{1, u"A"_s, 2, u"V"_s}}}},
+        describeResultEntry(u"select id, a, c, v from dbo.w"_s, u"DB1"_s, u"dbo"_s,
+                            {{u"id"_s, u"int"_s, u"w"_s, u"id"_s, true, true}, {u"a"_s, u"nvarchar(10)"_s, u"w"_s, u"a"_s},
+                             {u"c"_s, u"int"_s, u"w"_s, u"c"_s, false, false, true},
+                             {u"v"_s, u"nvarchar(10)"_s, u"w"_s, u"v"_s, false, false, false, false, true}}),
+    };
+    return QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, version}, {u"driver"_s, u"scripted"_s}}},
+                       {u"database"_s, u"DB1"_s},
+                       {u"primaryKeys"_s, QJsonObject{{u"dbo.u"_s, QJsonArray{u"id"_s}}, {u"dbo.m"_s, QJsonArray{u"id"_s}},
+                                                      {u"dbo.w"_s, QJsonArray{u"id"_s}}}},
+                       {u"statements"_s, st}};
+}
+
+// A key made by the server's default is read through the insert itself; the new record holds
+// it, and its delete names the row by it.
+void insertReadsADefaultKey(Connection& db)
+{
+    Query q(&db);
+    openEditable(q, u"select id, a from dbo.u"_s);
+    q.append();
+    q.fieldByName(u"a"_s).setAsString(u"x"_s);
+    q.post();
+    EXPECT_EQ(q.fieldByName(u"id"_s).asString(), kGuid);
+    EXPECT_TRUE(q.recordRefusal().isEmpty());
+    q.deleteRecord();
+    EXPECT_EQ(q.recordCount(), 1);
+}
+
+TEST_F(ScriptedEdits, TheRowAWriteStoredIsWhatTheRecordHolds)
+{
+    const FixtureFile file(readBackFixture(u"13.00.4001"_s));
+    ScriptedSession db(file.path());
+    insertReadsADefaultKey(db);
+
+    Query m(&db);
+    openEditable(m, u"select id, d, c from dbo.m"_s);
+    m.edit();
+    m.fieldByName(u"d"_s).setAsString(u"2.12345"_s);
+    m.post();
+    EXPECT_EQ(m.fieldByName(u"d"_s).asString(), u"2.1235"_s);
+    EXPECT_EQ(m.fieldByName(u"c"_s).asString(), u"4.2470"_s);
+    EXPECT_TRUE(db.script().unusedOnceEntries().isEmpty()) << db.script().unusedOnceEntries().join(u'\n').toStdString();
+}
+
+TEST(TdsReadBack, ADefaultKeyComesBackThroughFreeTds)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const FixtureFile file(readBackFixture(u"13.00.4001"_s));
+    TdsTestServer server(file.path());
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    auto db = server.connection();
+    insertReadsADefaultKey(*db);
+    EXPECT_TRUE(server.takeUnexpected().isEmpty());
+    db->close();
+}
+
+// What the server's description says cannot be written is read-only as the result opens,
+// with the reason, though the driver flags none of it.
+TEST_F(ScriptedEdits, TheDescriptionsIdentityComputedAndRefusedColumnsAreReadOnly)
+{
+    const FixtureFile file(readBackFixture(u"13.00.4001"_s));
+    ScriptedSession db(file.path());
+    Query q(&db);
+    openEditable(q, u"select id, a, c, v from dbo.w"_s);
+    const struct {
+        const char* field;
+        QString reason;   // empty: writable
+    } cases[] = {
+        {"id", u"列 id には書き込み出来ません。IDENTITY 列です。"_s},
+        {"a", QString()},
+        {"c", u"列 c には書き込み出来ません。計算列です。"_s},
+        {"v", u"列 v には書き込み出来ません。サーバーがこの列を更新できない列としています。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const Field& f = q.fieldByName(QString::fromLatin1(c.field));
+        EXPECT_EQ(f.readOnly(), !c.reason.isEmpty());
+        EXPECT_EQ(q.readOnlyReason(f.index()), c.reason);
+    }
+}
+
+// A server without OUTPUT cannot give back the row of a table without a key: the record is
+// kept as typed, marked, and neither edited nor deleted again until the result is read anew.
+TEST_F(ScriptedEdits, AKeylessRowThatCannotBeReadBackIsRefusedUntilReadAgain)
+{
+    const QString sql = u"select a, n from dbo.h"_s;
+    const FixtureFile file(QJsonObject{
+        {u"server"_s, QJsonObject{{u"version"_s, u"08.00.2039"_s}, {u"driver"_s, u"scripted"_s}}},
+        {u"database"_s, u"DB1"_s},
+        {u"statements"_s, QJsonArray{
+            QJsonObject{{u"sql"_s, sql}, {u"columns"_s, QJsonArray{col(u"a"_s, u"nvarchar"_s), col(u"n"_s, u"int"_s)}},
+                        {u"rows"_s, QJsonArray{QJsonArray{u"z"_s, 1}}}},
+            QJsonObject{{u"sql"_s, u"UPDATE [dbo].[h] SET [a] = :P1 WHERE [a] = :P2 AND [n] = :P3"_s},
+                        {u"params"_s, QJsonArray{u"y"_s, u"z"_s, 1}}, {u"once"_s, true}, {u"rowsAffected"_s, 1}}}}});
+    ScriptedSession db(file.path());
+    Query q(&db);
+    openEditable(q, sql);
+    q.edit();
+    q.fieldByName(u"a"_s).setAsString(u"y"_s);
+    q.post();
+    const QString why = q.recordRefusal();
+    EXPECT_TRUE(why.contains(u"読み直せていません"_s)) << why.toStdString();
+    for (const auto& write : {std::function<void()>([&q] { q.edit(); }), std::function<void()>([&q] { q.deleteRecord(); })}) {
+        try {
+            write();
+            ADD_FAILURE() << "a write of the unread row was taken";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message(), why);
+        }
+    }
+    q.close();
+    q.open();
+    EXPECT_TRUE(q.recordRefusal().isEmpty());
+    EXPECT_EQ(db.calls().size(), 3u);   // the select twice and the one update
+}
+
+// Inside the user's transaction a statement that changed other than one row goes back to the
+// savepoint set before it: the user's earlier work stays, the transaction stays open.
+TEST_F(ScriptedEdits, AWrongCountInTheUsersTransactionIsUndoneToItsSavepoint)
+{
+    ScriptedSession db(fixture(u"scripted-basic.json"_s));
+    Query q(&db);
+    q.setReadOnly(false);
+    q.setSQL(u"select id, customer from dbo.Orders"_s);
+    q.open();
+    db.startTransaction();
+    q.first();
+    try {
+        q.deleteRecord();
+        ADD_FAILURE() << "a delete that found no row was taken";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(u"対象のレコードが見つかりません。"_s)) << e.message().toStdString();
+    }
+    EXPECT_TRUE(db.inTransaction());
+    const QStringList events = db.script().events();
+    EXPECT_EQ(events.mid(events.size() - 3), (QStringList{u"begin"_s, u"savepoint 1"_s, u"rollback to 1"_s}));
+    db.rollback();
 }
 
 } // namespace

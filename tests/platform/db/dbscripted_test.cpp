@@ -303,6 +303,8 @@ TEST_F(Scripted, EditsQuoteEveryNameAndBindEveryValue)
     q.fieldByName(u"id"_s).setValue(3);
     q.fieldByName(u"cu]st"_s).setAsString(u"]]"_s);
     q.post();
+    // The new row shows what the server stored, its default included.
+    EXPECT_EQ(q.fieldByName(u"note"_s).asString(), u"default note"_s);
     q.setRecNo(2);
     EXPECT_EQ(q.fieldByName(u"id"_s).asInteger(), 2);
     q.deleteRecord();

@@ -1,0 +1,458 @@
+// Edits of a query's result written to the server through generated statements, and the row
+// each insert and update wrote read back: what a record holds after a write is what the
+// server stored (an identity, a default, a computed value, a trigger's change), or the record
+// says why it is not, and is neither edited nor deleted until the result is read again. The
+// next statement is built from the values held, so a stale record could name another row.
+#include "platform/db/dbquery.h"
+#include "platform/db/dbkeybind.h"
+
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbsqltext.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isSqlite(const QString& driverName)
+{
+    return driverName.contains(u"sqlite"_s, Qt::CaseInsensitive);
+}
+
+// SQL Server refuses OUTPUT without INTO on a target with an enabled trigger for the
+// statement's action (334), and on a column that needs data access to compute (4186). Nothing
+// was written then.
+bool outputRefused(const DbError& e)
+{
+    return e.native() == 334 || e.native() == 4186;
+}
+
+// text, ntext and image columns cannot be named in an OUTPUT clause.
+bool outputTakes(const FieldDef& d)
+{
+    const QString tn = d.typeName.section(u' ', 0, 0).toLower();
+    return tn != u"text"_s && tn != u"ntext"_s && tn != u"image"_s;
+}
+
+// The declaration of a table variable's column that holds a value of this field exactly;
+// empty for a type it cannot name (a CLR type).
+QString declaredType(const FieldDef& d)
+{
+    const QString tn = d.typeName.section(u' ', 0, 0).toLower();   // "int identity" is an int
+    static const QStringList plain{u"int"_s, u"bigint"_s, u"smallint"_s, u"tinyint"_s, u"bit"_s,
+                                   u"uniqueidentifier"_s, u"date"_s, u"datetime"_s, u"smalldatetime"_s,
+                                   u"money"_s, u"smallmoney"_s, u"real"_s, u"float"_s, u"sql_variant"_s};
+    if (plain.contains(tn))
+        return tn;
+    if (tn == u"char"_s || tn == u"varchar"_s || tn == u"nchar"_s || tn == u"nvarchar"_s || tn == u"binary"_s
+        || tn == u"varbinary"_s) {
+        // A key is at most 900 bytes: a column without a length here is no key.
+        const int limit = tn.startsWith(u'n') ? 4000 : 8000;
+        return d.size > 0 && d.size <= limit ? tn + u'(' + QString::number(d.size) + u')' : QString();
+    }
+    if (tn == u"decimal"_s || tn == u"numeric"_s)
+        return d.precision > 0 ? u"%1(%2, %3)"_s.arg(tn).arg(d.precision).arg(d.scale) : QString();
+    if (tn == u"datetime2"_s || tn == u"time"_s || tn == u"datetimeoffset"_s)
+        return tn + u'(' + QString::number(std::clamp(d.scale, 0, 7)) + u')';
+    return QString();
+}
+
+QString unreadText(const QString& cause)
+{
+    return u"この行は、サーバーが保存した値を読み直せていません（%1）。結果を読み直すまで、この行は変更も削除もできません。"_s
+        .arg(cause);
+}
+
+// datetime and smalldatetime keep their own steps (1/300 s, minutes); a typed parameter
+// arrives as datetime2, to which SQL Server widens such a column exactly before comparing,
+// so that 05.123 (stored as 05.1233333) would never equal it. The parameter is cast down.
+bool castsToColumnType(const FieldDef& d)
+{
+    return KeyCastsToColumnType(d.typeName);
+}
+
+// "[a] = :P1 AND [b] IS NULL ..." over the given columns, values appended to `values`.
+QString whereClause(const Query& q, const std::vector<int>& cols, const std::vector<QVariant>& old,
+                    std::vector<QVariant>& values)
+{
+    QStringList terms;
+    for (int c : cols) {
+        const FieldDef& d = q.field(c).def();
+        const QString name = bracketIdent(q.sourceColumn(c));
+        const QVariant& v = old[size_t(c)];
+        if (v.isNull()) {
+            terms << name + u" IS NULL"_s;
+            continue;
+        }
+        values.push_back(v);
+        const QString marker = u":P"_s + QString::number(values.size());
+        if (v.metaType().id() == QMetaType::QDateTime && castsToColumnType(d))
+            terms << name + u" = CAST("_s + marker + u" AS "_s + d.typeName.toLower() + u')';
+        else
+            terms << name + u" = "_s + marker;
+    }
+    return terms.join(u" AND "_s);
+}
+
+// Columns that identify a row: the table's key, or every comparable column when it has none.
+std::vector<int> identifyingColumns(const Query& q, const QStringList& keys)
+{
+    std::vector<int> cols;
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const FieldDef& d = q.field(i).def();
+        // A column without one of the table's own (an expression) cannot name the row.
+        const QString source = q.sourceColumn(i);
+        if (source.isEmpty())
+            continue;
+        if (!keys.isEmpty()) {
+            if (keys.contains(source, Qt::CaseInsensitive))
+                cols.push_back(i);
+        } else if (!isLargeType(d.type) && d.type != FieldType::Float && d.type != FieldType::Single) {
+            cols.push_back(i);
+        }
+    }
+    return cols;
+}
+
+QString countRefusal(qint64 n)
+{
+    return n == 0 ? u"対象のレコードが見つかりません。結果を読んだ後に行が変更または削除された可能性があります。"
+                    u"結果を読み直してください。"_s
+                  : u"%1 件のレコードが対象になったため更新を取り消しました。"_s.arg(n);
+}
+
+} // namespace
+
+Query::ReadBack Query::readBackColumns(bool forOutput) const
+{
+    ReadBack rb;
+    rb.of.assign(size_t(fieldCount()), -1);
+    for (int c = 0; c < fieldCount(); ++c) {
+        const QString name = readColumn(c);
+        if (name.isEmpty() || (forOutput && !outputTakes(field(c).def())))
+            continue;
+        qsizetype k = -1;
+        for (qsizetype i = 0; i < rb.names.size() && k < 0; ++i)
+            if (rb.names[i].compare(name, Qt::CaseInsensitive) == 0)
+                k = i;
+        if (k < 0) {
+            k = rb.names.size();
+            rb.names << name;
+        }
+        rb.of[size_t(c)] = int(k);
+    }
+    return rb;
+}
+
+QString Query::readBackList(const ReadBack& rb, const QString& prefix)
+{
+    QStringList out;
+    for (const QString& n : rb.names)
+        out << prefix + bracketIdent(n);
+    return out.join(u", "_s);
+}
+
+void Query::takeReadRow(const Query& r, const ReadBack& rb, RowValues& row) const
+{
+    for (int c = 0; c < fieldCount(); ++c) {
+        const int k = rb.of[size_t(c)];
+        if (k < 0 || k >= r.fieldCount())
+            continue;
+        row.null[size_t(c)] = r.cellIsNull(0, k);
+        row.text[size_t(c)] = row.null[size_t(c)] ? QString() : r.cellText(0, k).toString();
+    }
+    row.unread.clear();
+}
+
+void Query::runWrite(Query& q, const QString& sql, const std::vector<QVariant>& values, bool reads) const
+{
+    // The row read back must come as this result's rows came: the same trimming and types.
+    q.formatOptions() = m_format;
+    q.setSQL(sql);
+    for (size_t i = 0; i < values.size(); ++i)
+        q.params()[int(i)].setValue(values[i]);
+    if (reads)
+        q.openOrExecute();
+    else
+        q.execSQL();
+}
+
+void Query::inEditTransaction(const std::function<void()>& body)
+{
+    // A transaction of our own, or a savepoint in the user's open one: a statement that would
+    // change other than one row changes none, and the user's earlier work stays.
+    const bool nested = m_conn->inTransaction();
+    m_conn->startTransaction();
+    try {
+        body();
+        m_conn->commit();
+    } catch (const DbError& e) {
+        QString ended;
+        try {
+            if (m_conn->inTransaction())
+                m_conn->rollback();
+        } catch (const DbError& r) {
+            // Our own transaction: the first failure is the one to see. The user's: the
+            // savepoint was gone (a trigger ended the transaction), the whole transaction went,
+            // and the user must hear that beside the first failure.
+            if (nested)
+                ended = r.message();
+        }
+        if (!ended.isEmpty()) {
+            DbError::Info info = e.info();
+            info.message = e.message() + u"\n\n"_s + ended;
+            throw DbError(info);
+        }
+        throw;
+    } catch (...) {
+        try {
+            if (m_conn->inTransaction())
+                m_conn->rollback();
+        } catch (const DbError&) {
+            // the failure that is no DbError (a scripted session's mismatch) is the one to see
+        }
+        throw;
+    }
+}
+
+bool Query::readBackByKey(const QString& target, const std::vector<int>& keyCols, const std::vector<QVariant>& keyValues,
+                          RowValues& row)
+{
+    const ReadBack rb = readBackColumns(false);
+    std::vector<QVariant> values;
+    std::vector<QVariant> byCol(static_cast<size_t>(fieldCount()));
+    for (size_t i = 0; i < keyCols.size(); ++i)
+        byCol[size_t(keyCols[i])] = keyValues[i];
+    const QString sql = u"SELECT "_s + readBackList(rb) + u" FROM "_s + target + u" WHERE "_s
+        + whereClause(*this, keyCols, byCol, values);
+    Query r(m_conn);
+    runWrite(r, sql, values, true);
+    if (!r.isOpen() || r.recordCount() != 1)
+        return false;
+    takeReadRow(r, rb, row);
+    return true;
+}
+
+void Query::applyUpdate(const RowValues& before, RowValues& after)
+{
+    const QString target = writeTarget();
+    std::vector<QVariant> values;
+    QStringList sets;
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (!after.assigned[size_t(c)] || !writable(c))
+            continue;
+        if (after.null[size_t(c)] == before.null[size_t(c)] && after.text[size_t(c)] == before.text[size_t(c)])
+            continue;
+        values.push_back(bindValue(c, after));
+        sets << bracketIdent(sourceColumn(c)) + u" = :P"_s + QString::number(values.size());
+    }
+    if (sets.isEmpty())
+        return;
+    const QStringList keys = keyColumns(target);
+    std::vector<QVariant> old;
+    for (int c = 0; c < fieldCount(); ++c)
+        old.push_back(bindValue(c, before));
+    const std::vector<int> where = identifyingColumns(*this, keys);
+    if (where.empty())
+        throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
+    const QString head = u"UPDATE "_s + target + u" SET "_s + sets.join(u", "_s);
+    RowValues kept = after;   // the edit stays as typed when the write fails
+    inEditTransaction([&] {
+        if (!keys.isEmpty()) {
+            // The key names the row before and after: it is read again by the key it has now.
+            std::vector<QVariant> plainValues = values;
+            Query q(m_conn);
+            runWrite(q, head + u" WHERE "_s + whereClause(*this, where, old, plainValues), plainValues, false);
+            if (const qint64 n = q.rowsAffected(); n >= 0 && n != 1)
+                throw DbError::client(countRefusal(n));
+            std::vector<QVariant> newKey;
+            for (int c : where)
+                newKey.push_back(after.assigned[size_t(c)] ? bindValue(c, after) : old[size_t(c)]);
+            if (!readBackByKey(target, where, newKey, kept))
+                kept.unread = unreadText(u"書き込んだ行をキーで見つけられませんでした。トリガーがキーを変えた可能性があります"_s);
+            return;
+        }
+        kept.unread = writeWithoutKey(head, QString(), where, old, values, kept);
+    });
+    after = std::move(kept);
+}
+
+QString Query::writeWithoutKey(const QString& head, const QString& tail, const std::vector<int>& where,
+                               const std::vector<QVariant>& old, const std::vector<QVariant>& values, RowValues& row)
+{
+    // Without a key the row is found again only by its values, which another row may hold and
+    // a trigger may change after the write: the row is read as the statement wrote it
+    // (OUTPUT), which SQL Server allows where no trigger follows the write.
+    const bool insert = where.empty();
+    const auto statement = [&](const QString& output, std::vector<QVariant>& vals) {
+        QString sql = head + output;
+        if (!insert)
+            sql += u" WHERE "_s + whereClause(*this, where, old, vals);
+        return sql + tail;
+    };
+    const int action = insert ? 1 : 2;
+    const bool canOutput = transactSql() && serverMajorVersion(m_conn->serverVersion()) >= 9;
+    if (canOutput && !(m_outputRefused & action)) {
+        const ReadBack rb = readBackColumns(true);
+        std::vector<QVariant> vals = values;
+        Query q(m_conn);
+        bool refused = false;
+        try {
+            runWrite(q, statement(u" OUTPUT "_s + readBackList(rb, u"inserted."_s), vals), vals, true);
+        } catch (const DbError& e) {
+            if (!outputRefused(e))
+                throw;
+            // Nothing was written: the statement is written again without OUTPUT below.
+            refused = true;
+            m_outputRefused |= action;
+        }
+        if (!refused) {
+            const qint64 n = q.isOpen() ? q.recordCount() : 0;
+            if (n != 1)
+                throw DbError::client(countRefusal(n));
+            takeReadRow(q, rb, row);
+            return QString();
+        }
+    }
+    std::vector<QVariant> vals = values;
+    Query q(m_conn);
+    runWrite(q, statement(QString(), vals), vals, false);
+    if (const qint64 n = q.rowsAffected(); n >= 0 && n != 1)
+        throw DbError::client(countRefusal(n));
+    if (m_outputRefused & action)
+        return unreadText(u"主キーのないテーブルで、トリガーが書き込んだ行を変えることがあります"_s);
+    if (transactSql())
+        return unreadText(u"主キーのないテーブルの書き込んだ行を、このバージョンのサーバーでは読み取れません"_s);
+    return unreadText(u"主キーのないテーブルの書き込んだ行を特定できません"_s);
+}
+
+void Query::applyInsert(RowValues& row)
+{
+    const QString target = writeTarget();
+    std::vector<QVariant> values;
+    QStringList cols, marks;
+    for (int c = 0; c < fieldCount(); ++c) {
+        if (!row.assigned[size_t(c)] || !writable(c))
+            continue;
+        values.push_back(bindValue(c, row));
+        cols << bracketIdent(sourceColumn(c));
+        marks << u":P"_s + QString::number(values.size());
+    }
+    const QString head = u"INSERT INTO "_s + target + (cols.isEmpty() ? QString() : u" ("_s + cols.join(u", "_s) + u')');
+    const QString tail = cols.isEmpty() ? u" DEFAULT VALUES"_s : u" VALUES ("_s + marks.join(u", "_s) + u')';
+    const QStringList keys = keyColumns(target);
+    RowValues kept = row;   // the record stays as typed when the write fails
+    inEditTransaction([&] {
+        if (keys.isEmpty()) {
+            kept.unread = writeWithoutKey(head, tail, {}, {}, values, kept);
+            return;
+        }
+        const std::vector<int> keyCols = identifyingColumns(*this, keys);
+        std::vector<QVariant> keyValues;
+        const QString why = insertWithKey(head, tail, values, keyCols, row, keyValues);
+        if (!why.isEmpty()) {
+            kept.unread = unreadText(why);
+            return;
+        }
+        if (!readBackByKey(target, keyCols, keyValues, kept))
+            kept.unread = unreadText(u"書き込んだ行をキーで見つけられませんでした。トリガーがキーを変えた可能性があります"_s);
+    });
+    row = std::move(kept);
+}
+
+QString Query::insertWithKey(const QString& head, const QString& tail, const std::vector<QVariant>& values,
+                             const std::vector<int>& keyCols, const RowValues& row, std::vector<QVariant>& keyValues)
+{
+    // The key after the insert: what was typed, the identity the insert made, or a value a
+    // default made, which only the statement's OUTPUT tells.
+    int identity = -1;
+    std::vector<int> generated;
+    for (int c : keyCols) {
+        if (identityColumn(c))
+            identity = c;
+        else if (!row.assigned[size_t(c)] || !writable(c))
+            generated.push_back(c);
+    }
+    const bool tsql = transactSql();
+    QStringList declared;
+    for (int c : keyCols)
+        declared << bracketIdent(sourceColumn(c)) + u' ' + declaredType(field(c).def());
+    const bool declarable = std::ranges::none_of(keyCols, [this](int c) { return declaredType(field(c).def()).isEmpty(); });
+    if (!generated.empty() && !(tsql && serverMajorVersion(m_conn->serverVersion()) >= 9 && declarable)) {
+        std::vector<QVariant> vals = values;
+        Query q(m_conn);
+        runWrite(q, head + tail, vals, false);
+        if (const qint64 n = q.rowsAffected(); n >= 0 && n != 1)
+            throw DbError::client(countRefusal(n));
+        return u"キーの値をサーバーが既定値で作り、このサーバーでは読み取れません"_s;
+    }
+    Query q(m_conn);
+    QStringList keyNames;
+    for (int c : keyCols)
+        keyNames << bracketIdent(sourceColumn(c));
+    std::optional<QString> identityText;
+    if (!generated.empty()) {
+        // OUTPUT INTO a table variable is allowed whatever triggers the table has; the key
+        // names the row also after a trigger changed its other values.
+        QStringList output;
+        for (const QString& k : keyNames)
+            output << u"inserted."_s + k;
+        const QString sql = u"DECLARE @k TABLE ("_s + declared.join(u", "_s) + u");\n"_s + head + u" OUTPUT "_s
+            + output.join(u", "_s) + u" INTO @k"_s + tail + u";\nSELECT "_s + keyNames.join(u", "_s) + u" FROM @k"_s;
+        runWrite(q, sql, values, true);
+        if (!q.isOpen() || q.recordCount() != 1)
+            throw DbError::client(countRefusal(q.isOpen() ? q.recordCount() : 0));
+        for (size_t i = 0; i < keyCols.size(); ++i)
+            keyValues.push_back(KeyBindValue(field(keyCols[i]).dataType(), q.cellText(0, int(i)).toString(),
+                                             q.cellIsNull(0, int(i)), tsql));
+        return QString();
+    }
+    if (identity >= 0 && tsql) {
+        // SCOPE_IDENTITY in the INSERT's own batch: an identity a trigger makes elsewhere does
+        // not replace it.
+        runWrite(q, head + tail + u";\nSELECT SCOPE_IDENTITY()"_s, values, true);
+        if (q.isOpen() && q.recordCount() > 0 && !q.cellIsNull(0, 0))
+            identityText = q.cellText(0, 0).toString();
+    } else {
+        runWrite(q, head + tail, values, false);
+    }
+    if (const qint64 n = q.rowsAffected(); n >= 0 && n != 1)
+        throw DbError::client(countRefusal(n));
+    if (identity >= 0 && !tsql && isSqlite(m_conn->driverName())) {
+        // SQLite's rowid is the session's last one.
+        Query r(m_conn);
+        r.setParamCreation(false);
+        r.setSQL(u"SELECT last_insert_rowid()"_s);
+        r.openOrExecute();
+        if (r.isOpen() && r.recordCount() > 0 && !r.cellIsNull(0, 0))
+            identityText = r.cellText(0, 0).toString();
+    }
+    if (identity >= 0 && !identityText)
+        return u"サーバーが作った IDENTITY 値を読み取れません"_s;
+    for (int c : keyCols) {
+        // SCOPE_IDENTITY is numeric(38, 0): its text is the integer as an int column shows it.
+        if (c == identity)
+            keyValues.push_back(KeyBindValue(field(c).dataType(), *identityText, false, tsql));
+        else
+            keyValues.push_back(bindValue(c, row));
+    }
+    return QString();
+}
+
+void Query::applyDelete(const RowValues& before)
+{
+    const QString target = writeTarget();
+    std::vector<QVariant> old;
+    for (int c = 0; c < fieldCount(); ++c)
+        old.push_back(bindValue(c, before));
+    const std::vector<int> where = identifyingColumns(*this, keyColumns(target));
+    if (where.empty())
+        throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
+    std::vector<QVariant> values;
+    const QString sql = u"DELETE FROM "_s + target + u" WHERE "_s + whereClause(*this, where, old, values);
+    inEditTransaction([&] {
+        Query q(m_conn);
+        runWrite(q, sql, values, false);
+        if (const qint64 n = q.rowsAffected(); n >= 0 && n != 1)
+            throw DbError::client(countRefusal(n));
+    });
+}

@@ -1,0 +1,240 @@
+// A row of the SQL window's result after an insert or an update is the row the server stored,
+// read back on FreeTDS from the loopback TDS test server, which answers as SQL Server does
+// (a default, an identity, a trigger's change): the next edit or delete of it names that row
+// and no other, or is refused with the reason while the row could not be read back.
+#include "controls/qvdbgrid.h"
+#include "controls/rdata.h"
+#include "support/describefixture.h"
+#include "fsql_tds_test.h"
+#include "sqleditor_boxes_test.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace fsql_readback_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// dbo.h (a nvarchar(10), n int default 5), no key, holding (z, NULL) and (y, 1).
+const QString kKeyless = u"select * from dbo.h"_s;
+// dbo.g (a nvarchar(10), changed int), no key, with an AFTER UPDATE trigger that sets
+// changed = changed + 1; holding (r1, 1).
+const QString kTriggered = u"select * from dbo.g"_s;
+// dbo.k (id int identity primary key, a nvarchar(10), n int default 5) holding (1, a1, NULL).
+const QString kIdentity = u"select * from dbo.k"_s;
+
+QJsonObject col(const QString& name, const QString& type)
+{
+    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
+}
+
+// An entry sent once with these values, answered with one `row` of `columns`, or a count.
+QJsonObject once(const QString& sql, const QJsonArray& params, const QJsonArray& columns = {},
+                 const QJsonArray& row = {})
+{
+    QJsonObject o{{u"sql"_s, sql}, {u"params"_s, params}, {u"once"_s, true}};
+    if (columns.isEmpty()) {
+        o.insert(u"rowsAffected"_s, 1);
+    } else {
+        o.insert(u"columns"_s, columns);
+        o.insert(u"rows"_s, QJsonArray{row});
+    }
+    return o;
+}
+
+QJsonObject fixture()
+{
+    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    const QJsonArray an{col(u"a"_s, u"nvarchar"_s), col(u"n"_s, u"int"_s)};
+    st.append(QJsonObject{{u"sql"_s, kKeyless}, {u"columns"_s, an},
+                          {u"rows"_s, QJsonArray{QJsonArray{u"z"_s, QJsonValue()}, QJsonArray{u"y"_s, 1}}}});
+    st.append(describeResultEntry(kKeyless, u"Sales"_s, u"dbo"_s,
+                                  {{u"a"_s, u"nvarchar(10)"_s, u"h"_s, u"a"_s}, {u"n"_s, u"int"_s, u"h"_s, u"n"_s}}));
+    // The server fills n with its default and says so in the OUTPUT row.
+    st.append(once(u"INSERT INTO [dbo].[h] ([a]) OUTPUT inserted.[a], inserted.[n] VALUES (:P1)"_s, {u"z"_s}, an,
+                   QJsonArray{u"z"_s, 5}));
+    st.append(once(u"DELETE FROM [dbo].[h] WHERE [a] = :P1 AND [n] = :P2"_s, {u"z"_s, 5}));
+
+    const QJsonArray ac{col(u"a"_s, u"nvarchar"_s), col(u"changed"_s, u"int"_s)};
+    st.append(QJsonObject{{u"sql"_s, kTriggered}, {u"columns"_s, ac}, {u"rows"_s, QJsonArray{QJsonArray{u"r1"_s, 1}}}});
+    st.append(describeResultEntry(kTriggered, u"Sales"_s, u"dbo"_s,
+                                  {{u"a"_s, u"nvarchar(10)"_s, u"g"_s, u"a"_s},
+                                   {u"changed"_s, u"int"_s, u"g"_s, u"changed"_s}}));
+    // SQL Server refuses OUTPUT without INTO on a table with an enabled trigger for the action.
+    st.append(QJsonObject{
+        {u"sql"_s, u"UPDATE [dbo].[g] SET [a] = :P1 OUTPUT inserted.[a], inserted.[changed] WHERE [a] = :P2 AND [changed] = :P3"_s},
+        {u"params"_s, QJsonArray{u"r3"_s, u"r1"_s, 1}}, {u"once"_s, true},
+        {u"error"_s, QJsonObject{{u"number"_s, 334}, {u"state"_s, u"42000"_s},
+                                  {u"message"_s, u"The target table 'dbo.g' of the DML statement cannot have any enabled "
+                                                 u"triggers if the statement contains an OUTPUT clause without INTO clause."_s}}}});
+    st.append(once(u"UPDATE [dbo].[g] SET [a] = :P1 WHERE [a] = :P2 AND [changed] = :P3"_s, {u"r3"_s, u"r1"_s, 1}));
+    // No insert trigger: the new row comes back as stored.
+    st.append(once(u"INSERT INTO [dbo].[g] ([a], [changed]) OUTPUT inserted.[a], inserted.[changed] VALUES (:P1, :P2)"_s,
+                   {u"r3"_s, 1}, ac, QJsonArray{u"r3"_s, 1}));
+
+    const QJsonArray ian{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}, {u"identity"_s, true}},
+                         col(u"a"_s, u"nvarchar"_s), col(u"n"_s, u"int"_s)};
+    st.append(QJsonObject{{u"sql"_s, kIdentity}, {u"columns"_s, ian},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a1"_s, QJsonValue()}}}});
+    st.append(describeResultEntry(kIdentity, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"k"_s, u"id"_s, true, true},
+                                   {u"a"_s, u"nvarchar(10)"_s, u"k"_s, u"a"_s},
+                                   {u"n"_s, u"int"_s, u"k"_s, u"n"_s}}));
+    st.append(QJsonObject{{u"sql"_s, u"INSERT INTO [dbo].[k] ([a]) VALUES (:P1);\nSELECT SCOPE_IDENTITY()"_s},
+                          {u"params"_s, QJsonArray{u"b"_s}}, {u"once"_s, true},
+                          {u"results"_s, QJsonArray{QJsonObject{{u"rowsAffected"_s, 1}},
+                                                    QJsonObject{{u"columns"_s, QJsonArray{QJsonObject{
+                                                                    {u"name"_s, u""_s}, {u"type"_s, u"numeric"_s},
+                                                                    {u"precision"_s, 38}, {u"scale"_s, 0}}}},
+                                                                {u"rows"_s, QJsonArray{QJsonArray{2}}}}}}});
+    const QString readK = u"SELECT [id], [a], [n] FROM [dbo].[k] WHERE [id] = :P1"_s;
+    st.append(once(readK, {2}, ian, QJsonArray{2, u"b"_s, 5}));
+    st.append(once(u"UPDATE [dbo].[k] SET [a] = :P1 WHERE [id] = :P2"_s, {u"c"_s, 2}));
+    st.append(once(readK, {2}, ian, QJsonArray{2, u"c"_s, 5}));
+    st.append(once(u"DELETE FROM [dbo].[k] WHERE [id] = :P1"_s, {2}));
+    fx.insert(u"statements"_s, st);
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.k"_s, QJsonArray{u"id"_s}}});
+    return fx;
+}
+
+class ReadBackOnFreeTds : public SqlWindowOnFreeTds {
+protected:
+    ReadBackOnFreeTds() : SqlWindowOnFreeTds(fixture()) {}
+    void setOptions() override { Option.UpdateMode = true; }
+
+    void run(const QString& sql)
+    {
+        window->fraMemo->txtSQL->setText(sql);
+        BoxAnswers answers;
+        window->actExecExecute();
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        ASSERT_TRUE(window->fraData->qryData.isOpen());
+    }
+    Query& q() const { return window->fraData->qryData; }
+    QStringList row(int record) const
+    {
+        QStringList out;
+        for (int c = 0; c < q().fieldCount(); ++c)
+            out << (q().cellIsNull(record, c) ? u"NULL"_s : q().cellText(record, c).toString());
+        return out;
+    }
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int r = 0; r < q().recordCount(); ++r)
+            out << row(r).join(u',');
+        return out;
+    }
+    // Statements sent since `from` that write (INSERT, UPDATE, DELETE).
+    QStringList writesSince(qsizetype from) const
+    {
+        QStringList out;
+        for (const QString& s : server->statements().mid(from))
+            if (s.startsWith(u"INSERT"_s) || s.startsWith(u"UPDATE"_s) || s.startsWith(u"DELETE"_s))
+                out << s;
+        return out;
+    }
+    // A new record by the Insert key on the first record, the texts typed into its cells from
+    // the first, and the record left.
+    void insertTyping(const QStringList& texts)
+    {
+        typeInto(0, 0, QString());
+        key(Qt::Key_Escape);
+        key(Qt::Key_Insert);
+        ASSERT_EQ(q().insertPosition(), 0);
+        for (int c = 0; c < texts.size(); ++c) {
+            if (texts[c].isEmpty())
+                continue;
+            typeInto(0, c, texts[c]);
+            key(Qt::Key_Return);
+        }
+        key(Qt::Key_Down);
+    }
+    void deleteRecord(int record)
+    {
+        typeInto(record, 0, QString());
+        key(Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+    }
+};
+
+// Without a key the new row is read as the server wrote it, its default included: deleting it
+// deletes that row, not the untouched (z, NULL) that the row as typed would have named.
+TEST_F(ReadBackOnFreeTds, AKeylessInsertShowsTheStoredRowAndItsDeleteTakesOnlyThatRow)
+{
+    run(kKeyless);
+    BoxAnswers answers{{IDOK}};
+    insertTyping({u"z"_s});
+    EXPECT_EQ(rows(), (QStringList{u"z,5"_s, u"z,NULL"_s, u"y,1"_s}));
+    EXPECT_EQ(grid()->model()->index(0, 1).data().toString(), u"5"_s);
+    const qsizetype sent = server->statements().size();
+    deleteRecord(0);
+    EXPECT_EQ(writesSince(sent), QStringList{u"DELETE FROM [dbo].[h] WHERE [a] = @P1 AND [n] = @P2"_s});
+    EXPECT_EQ(rows(), (QStringList{u"z,NULL"_s, u"y,1"_s}));
+    EXPECT_EQ(answers.texts, QStringList{u"レコードを削除しますか？"_s});
+}
+
+// A trigger changes the row after an update that has no key to find it again by: the row is
+// not written again from the values typed, and the user hears why, while a row that came back
+// as stored stays editable; the row inserted with the same values is never touched.
+TEST_F(ReadBackOnFreeTds, ARowATriggerMayHaveChangedIsRefusedWithTheReason)
+{
+    run(kTriggered);
+    BoxAnswers answers;
+    typeInto(0, 0, u"r3"_s);
+    key(Qt::Key_Down);
+    ASSERT_EQ(q().recordCount(), 1);
+    EXPECT_EQ(writesSince(0).constLast(), u"UPDATE [dbo].[g] SET [a] = @P1 WHERE [a] = @P2 AND [changed] = @P3"_s);
+    const QString why = q().recordRefusal(0);
+    EXPECT_TRUE(why.contains(u"トリガー"_s)) << why.toStdString();
+    EXPECT_EQ(main->MessageText(), why);   // told as the edit is written, not only at the next try
+
+    insertTyping({u"r3"_s, u"1"_s});
+    ASSERT_EQ(q().recordCount(), 2);
+    EXPECT_TRUE(q().recordRefusal(0).isEmpty());
+    const qsizetype sent = server->statements().size();
+    main->SetMessage(QString());
+    typeInto(1, 0, u"orig"_s);
+    key(Qt::Key_Down);
+    EXPECT_TRUE(writesSince(sent).isEmpty()) << writesSince(sent).join(u'\n').toStdString();
+    EXPECT_EQ(main->MessageText(), why);
+    EXPECT_EQ(rows(), (QStringList{u"r3,1"_s, u"r3,1"_s}));
+
+    // Its delete says the same and deletes nothing.
+    deleteRecord(1);
+    EXPECT_TRUE(writesSince(sent).isEmpty()) << writesSince(sent).join(u'\n').toStdString();
+    ASSERT_FALSE(answers.texts.isEmpty());
+    EXPECT_TRUE(answers.texts.constLast().contains(why)) << answers.texts.constLast().toStdString();
+    EXPECT_EQ(q().recordCount(), 2);
+}
+
+// A new row of a table with an identity key shows the identity and the default the server
+// gave it; its edit and its delete name it by that key.
+TEST_F(ReadBackOnFreeTds, AnIdentityRowIsFoundByTheKeyTheServerGaveIt)
+{
+    run(kIdentity);
+    BoxAnswers answers{{IDOK}};
+    insertTyping({QString(), u"b"_s});
+    EXPECT_EQ(row(0), (QStringList{u"2"_s, u"b"_s, u"5"_s}));
+    typeInto(0, 1, u"c"_s);
+    key(Qt::Key_Down);
+    EXPECT_EQ(row(0), (QStringList{u"2"_s, u"c"_s, u"5"_s}));
+    deleteRecord(0);
+    EXPECT_EQ(writesSince(0), (QStringList{u"INSERT INTO [dbo].[k] ([a]) VALUES (@P1);\nSELECT SCOPE_IDENTITY()"_s,
+                                           u"UPDATE [dbo].[k] SET [a] = @P1 WHERE [id] = @P2"_s,
+                                           u"DELETE FROM [dbo].[k] WHERE [id] = @P1"_s}));
+    EXPECT_EQ(rows(), QStringList{u"1,a1,NULL"_s});
+    EXPECT_EQ(answers.texts, QStringList{u"レコードを削除しますか？"_s});
+}
+
+} // namespace
+
+} // namespace fsql_readback_test
