@@ -692,3 +692,11 @@ void Query::applyDelete(const RowValues& before)
     const QString sql = u"DELETE FROM "_s + target + u" WHERE "_s + rowCondition(target, before, values);
     runEdit(sql, values);
 }
+
+QString Query::sourceTable()
+{
+    // The same condition as switching editing on: describing runs a statement of its own.
+    if (!m_sourcesResolved && active() && m_fetchMode == FetchMode::All && !m_cursor)
+        resolveSources();
+    return m_sourcesResolved ? m_sourceTable : QString();
+}
