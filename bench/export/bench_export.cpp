@@ -47,12 +47,14 @@ void BM_InsertScript(benchmark::State& state)
     const QString path = g->dir.filePath(u"insert.sql"_s);
     Figures fig;
     fig.datasetBytes = double(open.frame.qryData.rows().memoryBytes());
+    const QString table = u"[dbo].[big]"_s;
+    const QList<TInsertColumn> columns = InsertColumns(open.frame.qryData, table);
     for (auto _ : state) {
         state.PauseTiming();
         const double base = resetPeak();
         state.ResumeTiming();
         const TExportCount count =
-            WriteInsertScript(open.frame.qryData, u"[dbo].[big]"_s, path, TextCodec::of(TextEncoding::Utf8));
+            WriteInsertScript(open.frame.qryData, table, columns, path, TextCodec::of(TextEncoding::Utf8));
         fig.peakGrowth = std::max(fig.peakGrowth, statusBytes("VmHWM:") - base);
         if (count.done != records)
             state.SkipWithError("the script missed records");

@@ -97,7 +97,9 @@ void BM_ExportInsertScript(benchmark::State& state)
 {
     const QString path = g->dir.filePath(u"export.sql"_s);
     measure(state, Query::FetchMode::All, "export", [&](Query& q) {
-        return qint64(WriteInsertScript(q, u"[dbo].[big]"_s, path, TextCodec::of(TextEncoding::Utf8)).done);
+        const QString table = u"[dbo].[big]"_s;
+        return qint64(
+            WriteInsertScript(q, table, InsertColumns(q, table), path, TextCodec::of(TextEncoding::Utf8)).done);
     });
 }
 

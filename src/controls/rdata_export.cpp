@@ -4,11 +4,12 @@
 #include "controls/qvdbgrid.h"
 #include "controls/qvstatusline.h"
 #include "controls/rdata_export_loop.h"
+#include "core/qvsub_codeassist_sql.h"
 #include "core/qvsub_parser.h"
 #include "core/qvsub_sqlvalue.h"
 #include "core/qvsub_text.h"
 #include "core/widgets/qvsub_cancel.h"
-#include "platform/db/dbdataset.h"
+#include "platform/db/dbquery.h"
 #include "platform/text/textcodec.h"
 
 #include <QSaveFile>
@@ -81,6 +82,23 @@ QStringView clipboardText(FieldType type, QStringView stored, QString& scratch)
     return scratch;
 }
 
+// Two names of one table: part by part from the end, quotes and brackets aside, letter case
+// ignored; a schema or database only one of them names is not held against it.
+bool sameTableName(const QString& a, const QString& b)
+{
+    QStringList x = splitDottedName(a.trimmed());
+    QStringList y = splitDottedName(b.trimmed());
+    if (x.isEmpty() || y.isEmpty())
+        return false;
+    for (bool table = true; !x.isEmpty() && !y.isEmpty(); table = false) {
+        const QString p = normalizeCodeAssistPart(x.takeLast());
+        const QString q = normalizeCodeAssistPart(y.takeLast());
+        if (p.compare(q, Qt::CaseInsensitive) != 0 && (table || (!p.isEmpty() && !q.isEmpty())))
+            return false;
+    }
+    return true;
+}
+
 TExportPrompts& prompts()
 {
     static TExportPrompts p;
@@ -137,21 +155,30 @@ std::optional<QString> InsertTargetOfSQL(const QString& sql)
     return name;
 }
 
-QList<int> InsertColumns(const DataSet& ds)
+QList<TInsertColumn> InsertColumns(Query& q, const QString& table)
 {
-    QList<int> out;
-    for (int i : visibleFields(ds))
-        if (!IsRowVersionColumn(ds.field(i).def()))
-            out << i;
+    const QString source = q.sourceTable();
+    const bool own = !source.isEmpty() && sameTableName(source, table);
+    QList<TInsertColumn> out;
+    for (int i : visibleFields(q)) {
+        const Field& f = q.field(i);
+        if (IsRowVersionColumn(f.def()))
+            continue;
+        const QString column = own ? q.sourceColumn(i) : QString();
+        out.append({i, column.isEmpty() ? f.displayLabel() : column});
+    }
     return out;
 }
 
-TExportCount WriteInsertScript(const DataSet& ds, const QString& table, const QString& path, const TextCodec& codec)
+TExportCount WriteInsertScript(const DataSet& ds, const QString& table, const QList<TInsertColumn>& columns,
+                               const QString& path, const TextCodec& codec)
 {
-    const QList<int> cols = InsertColumns(ds);
+    QList<int> cols;
     QStringList names;
-    for (int i : cols)
-        names << BracketName(ds.field(i).displayLabel(), true);
+    for (const TInsertColumn& c : columns) {
+        cols << c.field;
+        names << BracketName(c.name, true);
+    }
     const QString head = u"INSERT INTO "_s + table + u" ("_s + names.join(u", "_s) + u") VALUES ("_s;
     std::vector<FieldType> types;
     for (int i : cols)

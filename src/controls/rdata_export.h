@@ -11,6 +11,7 @@
 #include <optional>
 
 class DataSet;
+class Query;
 class QWidget;
 class TextCodec;
 
@@ -34,16 +35,27 @@ struct TExportCount {
 // statement, a parse error, another kind of statement).
 [[nodiscard]] std::optional<QString> InsertTargetOfSQL(const QString& sql);
 
-// The fields an INSERT script writes: the visible ones in field order, without rowversion
-// columns, which the server fills itself.
-[[nodiscard]] QList<int> InsertColumns(const DataSet& ds);
+// A field an INSERT script writes and the column (unbracketed) it goes to.
+struct TInsertColumn {
+    int field = -1;
+    QString name;
+};
+
+// The columns an INSERT script into table writes: the visible fields in field order, without
+// rowversion columns, which the server fills itself. Into the result's own table (all of its
+// columns that show a table's column come from that one table) each goes to the column it
+// shows, which its label need not name ("a as k", two columns under one label); a column that
+// shows none (an expression), and every column of a script into another table or of a result
+// without a single table, goes by its label. May ask the server to describe the statement.
+[[nodiscard]] QList<TInsertColumn> InsertColumns(Query& q, const QString& table);
 
 // Every record of ds as "INSERT INTO table (columns) VALUES (literals)" and "go", CR LF after
 // each line, in the codec with its BOM. The text is streamed into a temporary file beside
 // path that replaces path at the end, also when Esc stopped the loop (keeping the records so
 // far); a failure throws TextFileError and leaves path as it was. Progress goes to the status
 // line; Esc is polled once per record.
-TExportCount WriteInsertScript(const DataSet& ds, const QString& table, const QString& path, const TextCodec& codec);
+TExportCount WriteInsertScript(const DataSet& ds, const QString& table, const QList<TInsertColumn>& columns,
+                               const QString& path, const TextCodec& codec);
 
 // The clipboard text of every record: values of the visible fields joined by separator,
 // CR LF after every line, header texts (when given) as the first line. Values are quoted as

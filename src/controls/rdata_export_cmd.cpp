@@ -105,7 +105,7 @@ void TfraData::btnInsertClick()
             const CancelScope busy;
             const ControlsOff off(qryData);
             const auto status = qScopeGuard(restoreStatusLine);
-            count = WriteInsertScript(qryData, *table, *path, OptionEncoding());
+            count = WriteInsertScript(qryData, *table, InsertColumns(qryData, *table), *path, OptionEncoding());
         }
         reportDone(count, u"ファイルに出力しました。"_s);
     } catch (const std::exception& e) {

@@ -19,6 +19,7 @@
 #include "controls/qvcmdbar.h"
 #include "controls/qvimagelist.h"
 #include "controls/qvmemo.h"
+#include "controls/rdata.h"
 #include "controls/rdata_export.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
@@ -33,10 +34,13 @@
 #include "platform/db/dbscripted.h"
 #include "security/flogin.h"
 #include "shell/fddlexec.h"
+#include "sqleditor/fsql.h"
 #include "sqleditor/rmemo.h"
 #include "support/msgboxrecorder.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -54,6 +58,7 @@
 
 #include <iostream>
 #include <optional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -370,9 +375,10 @@ TEST_F(DemoWalk, EveryWindowOpensOnTheDemoSession)
 
 // What the monitors and lists answer a newcomer's clicks: every job the job list shows opens,
 // a click on each session row shows that session's last statement, the demo procedure runs to
-// its result, and the demo's file group reads PRIMARY on a table's storage page, in its
-// script and in the file group list.
-TEST_F(DemoWalk, EveryListedJobSessionAndFileGroupAnswersAndTheProcedureRuns)
+// its result, a table's and a view's data SELECT copied from its data page runs in a SQL
+// window, and the demo's file group reads PRIMARY on a table's storage page, in its script and
+// in the file group list.
+TEST_F(DemoWalk, EveryListedJobSessionAndFileGroupAnswersAndTheProcedureAndADataSelectRun)
 {
     const auto opensOne = [this](const std::function<void()>& command) {
         const QSet<QMdiSubWindow*> before = windows();
@@ -410,6 +416,37 @@ TEST_F(DemoWalk, EveryListedJobSessionAndFileGroupAnswersAndTheProcedureRuns)
     run(u"procedure: 実行"_s, [proc] { proc->actExec()->trigger(); });
     EXPECT_TRUE(main->MessageText().startsWith(u"処理時間"_s)) << main->MessageText().toStdString();
     EXPECT_TRUE(proc->txtOutput()->toPlainText().contains(u"山田商店"_s)) << "the procedure's result is shown";
+
+    // A table's and the view's data as the user opens them, the data page's SELECT copied and
+    // pasted into a SQL window: there the result can be edited (editing starts on), so the
+    // server is asked where each column comes from. The demo answers as SQL Server does, the
+    // view's columns coming from two tables.
+    const QSet<QMdiSubWindow*> kept = windows();
+    const std::tuple<int, QString, bool> dataOf[] = {{45, u"Customers"_s, true}, {47, u"vCustomerOrders"_s, false}};
+    for (const auto& [code, name, editable] : dataOf) {
+        auto* data = qobject_cast<TqvDefinitionForm*>(
+            owner->OpenObject(code, u"Sales"_s, u"dbo"_s, name, omData, false, 0, QString()));
+        ASSERT_NE(data, nullptr);
+        settle();
+        auto* copySelect = data->findChild<QToolButton*>(u"btnExecSQL"_s);
+        ASSERT_NE(copySelect, nullptr);
+        run(name + u" data: SELECT文をクリップボードに出力"_s,
+            [copySelect] { QTest::mouseClick(copySelect, Qt::LeftButton); });
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(u"select top 1000 "_s));
+        run(u"SQL window: "_s + name + u"'s data SELECT pasted and run"_s, [&] {
+            TfrmSQL* sql = TfrmSQL::Create(*owner);
+            settle();
+            // Pasted as the user does; the editor tells its change from the event loop.
+            QTest::keyClick(sql->fraMemo->txtSQL, Qt::Key_V, Qt::ControlModifier);
+            settle();
+            sql->actExec->trigger();
+            ASSERT_FALSE(sql->fraDatas().isEmpty());
+            const Query& rows = sql->fraDatas().constFirst()->qryData;
+            EXPECT_GT(rows.recordCount(), 0);
+            EXPECT_EQ(rows.canModify(), editable) << rows.readOnlyReason(-1).toStdString();
+        });
+        closeWindowsOtherThan(kept);
+    }
 
     auto* table = qobject_cast<TfrmTable*>(
         owner->OpenObject(45, u"Sales"_s, u"dbo"_s, u"Customers"_s, omDefine, false, 100, QString()));

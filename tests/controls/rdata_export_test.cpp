@@ -8,6 +8,7 @@
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "platform/db/dbscripted.h"
+#include "support/describefixture.h"
 #include "support/qvtest.h"
 
 #include <QApplication>
@@ -98,15 +99,21 @@ protected:
         Option = m_saved;
     }
 
-    // A frame on a session answering sql with the columns and rows.
-    TfraData& open(const QJsonArray& columns, const QJsonArray& rows, const QString& sql = kSelect)
+    // A frame on a session answering sql with the columns and rows, and the further entries;
+    // a server of the version when one is given.
+    TfraData& open(const QJsonArray& columns, const QJsonArray& rows, const QString& sql = kSelect,
+                   const QJsonArray& more = {}, const QString& version = {})
     {
         const QString path = home.path() + u"/fixture.json"_s;
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonObject{{u"statements"_s, QJsonArray{QJsonObject{
-                                                {u"sql"_s, sql}, {u"columns"_s, columns}, {u"rows"_s, rows}}}}})
-                    .toJson());
+        QJsonArray statements{QJsonObject{{u"sql"_s, sql}, {u"columns"_s, columns}, {u"rows"_s, rows}}};
+        for (const QJsonValue& entry : more)
+            statements.append(entry);
+        QJsonObject fixture{{u"statements"_s, statements}};
+        if (!version.isEmpty())
+            fixture.insert(u"server"_s, QJsonObject{{u"version"_s, version}});
+        f.write(QJsonDocument(fixture).toJson());
         f.close();
         m_frame.reset();
         m_db = std::make_unique<ScriptedSession>(path);
@@ -248,6 +255,56 @@ TEST_F(ResultExportTest, TargetByHost)
         f.btnInsertClick();
         EXPECT_EQ(tableAsked, c.asked);
         EXPECT_TRUE(script().startsWith("\xEF\xBB\xBF" + c.head.toUtf8())) << script().toStdString();
+    }
+}
+
+// A script into the result's own table names each column by the table's column it shows: the
+// labels ("a as k", two columns under one label) name no column of that table. A column without
+// one (an expression) keeps its label, and so does every column of a script into another table
+// or of a result without a single table. The clipboard's header shows the labels, as the grid.
+TEST_F(ResultExportTest, ScriptIntoTheResultsOwnTableNamesItsColumns)
+{
+    const QString sql = u"select id, a as k, b as k, a + 1 as e from dbo.t"_s;
+    const QString join = u"select t.id, t.a as k, u.b as k, t.a + 1 as e from dbo.t join dbo.u on u.id = t.id"_s;
+    const QJsonArray columns{column(u"id"_s, u"int"_s), column(u"k"_s, u"int"_s), column(u"k"_s, u"int"_s),
+                             column(u"e"_s, u"int"_s)};
+    // SQL Server's description of the statement: where each column comes from.
+    const QJsonArray described{describeResultEntry(sql, u"db"_s, u"dbo"_s,
+                                                   {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true},
+                                                    {u"k"_s, u"int"_s, u"t"_s, u"a"_s},
+                                                    {u"k"_s, u"int"_s, u"t"_s, u"b"_s},
+                                                    {u"e"_s, u"int"_s}})};
+    const QString v13 = u"13.00.4001"_s;
+    const QString v10 = u"10.50.1600"_s;   // no description: the statement's own column list
+    struct Case {
+        const char* why;
+        QString version;
+        TDataHostKind kind;
+        TInsertTarget target;
+        QString sql;
+        QString head;
+    };
+    Option.UpdateMode = false;   // the result as read: nothing has looked for its sources yet
+    const Case cases[] = {
+        {"described by the server", v13, TDataHostKind::SQLWindow, {}, sql, u"INSERT INTO dbo.t ([id], [a], [b], [e])"_s},
+        {"read from the column list", v10, TDataHostKind::SQLWindow, {}, sql, u"INSERT INTO dbo.t ([id], [a], [b], [e])"_s},
+        {"into another table", v13, TDataHostKind::DataGenerator, {u"dbo"_s, u"t2"_s}, sql,
+         u"INSERT INTO [dbo].[t2] ([id], [k], [k], [e])"_s},
+        {"a join, its table typed", v13, TDataHostKind::SQLWindow, {}, join, u"INSERT INTO dbo.t ([id], [k], [k], [e])"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        host.kind = c.kind;
+        host.target = c.target;
+        typedTable = u"dbo.t"_s;
+        TfraData& f = open(columns, QJsonArray{QJsonArray{1, 2, 3, 3}}, c.sql, described, c.version);
+        ASSERT_TRUE(f.qryData.readOnly()) << "a result read only: its sources are found for the script";
+        answerBox();
+        f.btnInsertClick();
+        EXPECT_EQ(script(), "\xEF\xBB\xBF" + (c.head + u" VALUES (1, 2, 3, 3)\r\ngo\r\n"_s).toUtf8());
+        answerBox();
+        f.btnCopyClick();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), u"id\tk\tk\te\r\n1\t2\t3\t3\r\n"_s);
     }
 }
 

@@ -66,6 +66,11 @@ public:
     // second table, or one whose origin cannot be told. Such a column is read-only once an
     // editable result is open, and its label never names the column written.
     QString sourceColumn(int col) const;
+    // The table (bracketed) that every column with a sourceColumn() comes from, looked for now
+    // when editing has not looked yet, so that a read-only result tells it too: this may ask
+    // the server to describe the statement. Empty when the result names its own edit target,
+    // has no single table, or is not open with all its rows.
+    QString sourceTable();
     QString readOnlyReason(int field) const override;
 
     // Called after each block of a fetch-all with the records so far; false stops the fetch

@@ -532,3 +532,11 @@ QVariant Query::bindValue(int col, const RowValues& row) const
 {
     return KeyBindValue(field(col).dataType(), row.text[size_t(col)], row.null[size_t(col)] != 0, transactSql());
 }
+
+QString Query::sourceTable()
+{
+    // The same condition as switching editing on: describing runs a statement of its own.
+    if (!m_sourcesResolved && active() && m_fetchMode == FetchMode::All && !m_cursor)
+        resolveSources();
+    return m_sourcesResolved ? m_sourceTable : QString();
+}
