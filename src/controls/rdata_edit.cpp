@@ -379,7 +379,7 @@ void TfraData::btnUpdateClick()
         return;
     }
     reported([this] {
-        reopen();
+        rereadKeepingRows(FSort, FDesc, !btnUpdate->isChecked());
         if (btnUpdate->isChecked() && (qryData.editTarget().isEmpty() || !qryData.canModify()))
             refuseEditing();
     });
@@ -440,6 +440,7 @@ void TfraData::btnDelClick()
             return;
         qryData.close();
         qryData.open();
+        sortInProgram();
         qryDataAfterOpenClose();
     });
 }
