@@ -1,9 +1,9 @@
 #pragma once
 // The data frame: one result set of a host window's query, shown in one of two grids on the
 // same dataset, with a tool bar and two menus for its commands. It opens the host's SELECT,
-// sorts it on the server by a title click (any other result, and one whose source is gone,
-// on the client), keeps a table's column widths in a file, and draws stripes, NULLs and
-// numbers over the grids' own cell drawing.
+// sorts it on the server by a title click (any other result, one whose source is gone and a
+// statement that cannot take an ORDER BY at its end, in the program), keeps a table's column
+// widths in a file, and draws stripes, NULLs and numbers over the grids' own cell drawing.
 #include "controls/rdata_host.h"
 #include "controls/qvdbgrid_draw.h"
 #include "controls/qvdbgrid_types.h"
@@ -62,8 +62,9 @@ public:
     // read-only state of btnUpdate; both grids' editing options follow.
     void Prepare();
     // Prepares and opens the query with the wait cursor, every record fetched; blocks of
-    // rows show as they arrive and Esc ends the fetch keeping what came. A failure reaches
-    // the caller after the cursor and the frame's state are restored.
+    // rows show as they arrive and Esc ends the fetch keeping what came. A sort made in the
+    // program is made again over the rows read. A failure reaches the caller after the cursor
+    // and the frame's state are restored.
     void Open();
     // Shows a result that another statement's run read (a later result set of a batch). It
     // has no statement of its own to run again: a title click orders the rows held, and
@@ -83,10 +84,10 @@ public:
     // without closing the query).
     void qryDataBeforeClose();
 
-    // Sorting by a title: the same position again toggles DESC. The record-per-row grid's
-    // failure passes on; the record-per-column grid's is ignored. A result that is not
-    // RereadsOnServer's is ordered on the client: the generator's copy no longer exists, and
-    // a batch's statements must not run again.
+    // Sorting by a title: the same position again toggles DESC. A result that is not
+    // RereadsOnServer's is ordered in the program: the generator's copy no longer exists, and
+    // a batch's statements must not run again; so is one whose statement cannot take an ORDER
+    // BY at its end (CanAppendOrderBy). A failed re-read keeps the rows shown and is told.
     void grdData1TitleClick(TColumn* column);
     void grdData2TitleClick(TRow* row);
     void mnuSortClick();
@@ -210,11 +211,20 @@ private:
     void readColumnWidths(const IniFile& ini, int cap);
     void writeColumnWidths();
     bool columnWidthsHandled() const;
-    void sortBy(int index, bool showFailure);
+    void sortBy(int index);
     // The frame's statement is one SELECT that only reads (the aggregates may wrap it).
     [[nodiscard]] bool statementReads() const;
+    // A title sort reads the statement again with an ORDER BY appended; else the rows held
+    // are ordered in the program.
+    [[nodiscard]] bool sortsOnServer() const;
+    // Orders the rows held by the sort in effect when the server does not make it.
+    void sortInProgram();
     // Opens the frame's statement again, its parameters kept.
     void reopen();
+    // reopen() over an open result. When the run fails, the rows, columns and current record
+    // shown before stay as the query's own result, under the sort and the editing they were
+    // shown with (sort, desc, editing), and the failure passes on for the caller to tell.
+    void rereadKeepingRows(const QString& sort, bool desc, bool editing);
     void keepParamsAcross(const std::function<void()>& prepare);
     void moveTo(const std::function<void()>& step);
     void clearVisibleSelection();

@@ -379,7 +379,7 @@ void TfraData::btnUpdateClick()
         return;
     }
     reported([this] {
-        reopen();
+        rereadKeepingRows(FSort, FDesc, !btnUpdate->isChecked());
         if (btnUpdate->isChecked() && (qryData.editTarget().isEmpty() || !qryData.canModify()))
             refuseEditing();
     });
@@ -451,6 +451,7 @@ void TfraData::btnDelClick()
             return;
         qryData.close();
         qryData.open();
+        sortInProgram();
         qryDataAfterOpenClose();
     });
 }

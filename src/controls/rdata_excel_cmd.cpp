@@ -72,8 +72,12 @@ void TfraData::btnExcelClick()
         if (!qryData.isOpen() || Option.ExcelRefresh) {
             if (!RereadsOnServer())
                 shownRows = qryData.isOpen();
-            else if (!m_host || !m_host->RefreshBeforeExport())
-                reopen();
+            else if (!m_host || !m_host->RefreshBeforeExport()) {
+                // Closing the result would drop an edit still typed into it.
+                if (!PostPendingEdit())
+                    return;
+                rereadKeepingRows(FSort, FDesc, btnUpdate->isChecked());
+            }
         }
         if (!qryData.isOpen()) {
             MsgBox(u"SQL が結果を返しませんでした。"_s, MB_ICONWARNING);

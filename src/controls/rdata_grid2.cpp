@@ -93,5 +93,5 @@ void TfraData::grdData2TitleClick(TRow* row)
 {
     FTitleClicked = true;
     if (row)
-        sortBy(grdData2->Rows().indexOf(row), false);
+        sortBy(grdData2->Rows().indexOf(row));
 }

@@ -76,6 +76,8 @@ void TfraData::Open()
 {
     try {
         openQuery();
+        // Rows read anew under a sort the server cannot make come in the server's order.
+        sortInProgram();
     } catch (...) {
         qryDataAfterOpenClose();
         throw;

@@ -23,7 +23,7 @@ void TfraData::grdData1TitleClick(TColumn* column)
     FTitleClicked = true;
     if (!qryData.isOpen() || !column)
         return;
-    sortBy(grdData1->Columns().indexOf(column), true);
+    sortBy(grdData1->Columns().indexOf(column));
 }
 
 void TfraData::mnuSortClick()
@@ -44,6 +44,17 @@ bool TfraData::RereadsOnServer() const
     return statementReads() && !SortsOnClient(HostKind());
 }
 
+bool TfraData::sortsOnServer() const
+{
+    return RereadsOnServer() && CanAppendOrderBy(FSQL);
+}
+
+void TfraData::sortInProgram()
+{
+    if (!FSort.isEmpty() && !sortsOnServer() && qryData.isOpen())
+        qryData.sortRecords(FSort.toInt() - 1, FDesc);
+}
+
 void TfraData::reopen()
 {
     // The windows of a connection share its session: the statement reads where it was run
@@ -57,12 +68,49 @@ void TfraData::reopen()
     Open();
 }
 
-void TfraData::sortBy(int index, bool showFailure)
+void TfraData::rereadKeepingRows(const QString& sort, bool desc, bool editing)
+{
+    if (!qryData.isOpen()) {
+        reopen();
+        return;
+    }
+    const int record = qryData.recNo();
+    std::vector<FieldDef> fields;
+    fields.reserve(size_t(qryData.fieldCount()));
+    for (int i = 0; i < qryData.fieldCount(); ++i)
+        fields.push_back(qryData.field(i).def());
+    RowStore rows = qryData.takeRows();
+    try {
+        reopen();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        FSort = sort;
+        FDesc = desc;
+        btnUpdate->setChecked(editing);
+        try {
+            keepParamsAcross([this] { Prepare(); });
+            qryData.openWithOwnRows(std::move(fields), std::move(rows));
+            if (record > 0)
+                qryData.setRecNo(record);
+        } catch (const std::exception&) {
+            // Putting back rows that were fetched already sends nothing but an editable
+            // result's description; should even that fail, the grid stays as empty as after
+            // any failed open, and the user reads the failure of the re-read, which is the
+            // one to tell.
+        }
+        qryDataAfterOpenClose();
+        std::rethrow_exception(failure);
+    }
+}
+
+void TfraData::sortBy(int index)
 {
     // A sort may run the statement again: an edit still pending is posted first, or the sort
     // does not happen.
     if (!PostPendingEdit())
         return;
+    const QString sort = FSort;
+    const bool desc = FDesc;
     const QString n = QString::number(index + 1);
     if (FSort != n) {
         FSort = n;
@@ -71,14 +119,14 @@ void TfraData::sortBy(int index, bool showFailure)
         FDesc = !FDesc;
     }
     try {
-        if (!RereadsOnServer()) {
-            qryData.sortRecords(index, FDesc);
-            return;
-        }
-        reopen();
+        // A statement that cannot take an ORDER BY at its end (one of its own, an OPTION, a
+        // FOR XML) is sorted here, as a result that is not read again is.
+        if (!sortsOnServer())
+            sortInProgram();
+        else
+            rereadKeepingRows(sort, desc, btnUpdate->isChecked());
     } catch (const std::exception& e) {
-        if (showFailure)
-            TqvDBGridV::showErrorBox(e);
+        TqvDBGridV::showErrorBox(e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "controls/rdata_sql.h"
 
 #include "core/qvsub_file.h"
+#include "core/qvsub_parser.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +19,7 @@ qsizetype rightTrimmedLength(const QString& s)
 
 QString SortedSQL(const QString& sql, const QString& sort, bool desc)
 {
-    if (sort.isEmpty() || sql.toUpper().contains(u"ORDER BY"_s))
+    if (sort.isEmpty() || !CanAppendOrderBy(sql))
         return sql;
     QString text = sql;
     for (qsizetype n = rightTrimmedLength(text); n > 0 && text.at(n - 1) == u';'; n = rightTrimmedLength(text))

@@ -4,9 +4,10 @@
 #include <QString>
 
 // sql sorted by the select-list position `sort` (decimal text; "" for no sort). A statement
-// holding "ORDER BY" anywhere (in any case, also in a comment or a subquery) stays as it is;
-// otherwise its trailing semicolons and the blanks around them go, and the clause follows on
-// a line of its own (a trailing line comment must not swallow it).
+// that cannot take the clause at its end (CanAppendOrderBy: its own ORDER BY, OPTION, FOR XML
+// and the like) stays as it is, and the frame orders its rows itself; otherwise its trailing
+// semicolons and the blanks around them go, and the clause follows on a line of its own (a
+// trailing line comment must not swallow it).
 [[nodiscard]] QString SortedSQL(const QString& sql, const QString& sort, bool desc);
 
 // folder + ValidFileName(dbName + "." + tableName) + ".ini", cut to a file name's length.

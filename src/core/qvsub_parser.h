@@ -79,3 +79,14 @@ TqvSQLType ParseSQL(const QString& sql, TqvParseList& items, TqvParseList& table
 // of such a statement can be read again (sorted by the server, re-read before an export)
 // without running anything the user ran once; a batch, an EXEC or a write cannot.
 [[nodiscard]] bool IsSingleReadingSelect(const QString& sql);
+
+// True when " ORDER BY n" may follow sql (its trailing semicolons taken off) and the server
+// takes the clause: nothing at the top level of the statement stands where the clause would
+// have to come first. That is its own ORDER BY, an OPTION, a FOR clause (XML, JSON, BROWSE;
+// FOR SYSTEM_TIME belongs to a table and does not count), COMPUTE, a statement after a
+// semicolon, or a NEXT VALUE FOR anywhere (a sequence refuses an ORDER BY in its query).
+// Words in literals, quoted names and comments are none of these, and an ORDER BY in
+// parentheses (a subquery, OVER (...), a derived table's TOP) leaves the statement free. A
+// set operator's ORDER BY n sorts the combined result, so a UNION, EXCEPT or INTERSECT takes
+// it too. False for unbalanced parentheses.
+[[nodiscard]] bool CanAppendOrderBy(const QString& sql);

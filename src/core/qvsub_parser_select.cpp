@@ -1,4 +1,5 @@
-// Whether a statement text is a single SELECT that only reads.
+// Whether a statement text is a single SELECT that only reads, and whether an ORDER BY may be
+// appended to it.
 #include "core/qvsub_parser.h"
 
 #include "core/qvsub_format_lex.h"
@@ -36,6 +37,17 @@ bool wordsOf(const QString& s, std::vector<Word>& words)
     return depth == 0;
 }
 
+// wordsOf for one statement: the semicolons that end it are left out, so a ";" among the
+// words starts another statement.
+bool statementWordsOf(const QString& s, std::vector<Word>& words)
+{
+    if (!wordsOf(s, words))
+        return false;
+    while (!words.empty() && words.back().upper == u";")
+        words.pop_back();
+    return true;
+}
+
 bool isOneOf(const QString& word, std::initializer_list<const char16_t*> list)
 {
     for (const char16_t* w : list)
@@ -60,11 +72,8 @@ bool startsAnotherStatement(const QString& w)
 bool IsSingleReadingSelect(const QString& sql)
 {
     std::vector<Word> words;
-    if (!wordsOf(sql, words))
+    if (!statementWordsOf(sql, words))
         return false;
-    // Trailing semicolons end the statement; one anywhere else starts another.
-    while (!words.empty() && words.back().upper == u";")
-        words.pop_back();
     if (words.empty() || (words.front().upper != u"SELECT" && words.front().upper != u"WITH"))
         return false;
     bool statementSeen = words.front().upper == u"SELECT";
@@ -85,4 +94,26 @@ bool IsSingleReadingSelect(const QString& sql)
         statementSeen = true;
     }
     return statementSeen;
+}
+
+bool CanAppendOrderBy(const QString& sql)
+{
+    std::vector<Word> words;
+    if (!statementWordsOf(sql, words))
+        return false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const QString& w = words[i].upper;
+        const QString& next = i + 1 < words.size() ? words[i + 1].upper : QString();
+        // A sequence's next value may not stand in a query that is ordered, at any depth.
+        if (w == u"FOR" && i >= 2 && words[i - 1].upper == u"VALUE" && words[i - 2].upper == u"NEXT")
+            return false;
+        if (words[i].depth > 0)
+            continue;
+        if (w == u";" || w == u"OPTION" || w == u"COMPUTE" || (w == u"ORDER" && next == u"BY"))
+            return false;
+        // FOR XML, FOR JSON and FOR BROWSE end the query; FOR SYSTEM_TIME follows a table name.
+        if (w == u"FOR" && next != u"SYSTEM_TIME")
+            return false;
+    }
+    return true;
 }

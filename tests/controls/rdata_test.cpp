@@ -11,6 +11,7 @@
 #include "core/qvsub_options.h"
 #include "platform/db/dbscripted.h"
 #include "platform/db/sqliteodbc.h"
+#include "support/msgboxrecorder.h"
 #include "support/qvtest.h"
 
 #include <QApplication>
@@ -92,7 +93,7 @@ struct SortCase {
     QString out;
 };
 
-TEST(SortedSQL, ClauseOnItsOwnLineUnlessTheTextSortsAlready)
+TEST(SortedSQL, ClauseOnItsOwnLineUnlessTheStatementRefusesIt)
 {
     const SortCase cases[] = {
         {"no sort keeps the text", u"select a from t;"_s, QString(), false, u"select a from t;"_s},
@@ -103,10 +104,15 @@ TEST(SortedSQL, ClauseOnItsOwnLineUnlessTheTextSortsAlready)
         {"a final line end is the clause's line", u"select a from t\r\n"_s, u"1"_s, false,
          u"select a from t\r\n ORDER BY 1"_s},
         {"blanks without a semicolon stay", u"select a from t  "_s, u"1"_s, false, u"select a from t  \r\n ORDER BY 1"_s},
-        {"order by in any case", u"select a from t order by a"_s, u"1"_s, false, u"select a from t order by a"_s},
-        {"order by in a comment", u"select a from t /* Order By */"_s, u"2"_s, true, u"select a from t /* Order By */"_s},
+        {"its own order by in any case", u"select a from t Order By a;"_s, u"1"_s, false, u"select a from t Order By a;"_s},
+        {"an option clause", u"select a from t option (maxdop 1)"_s, u"1"_s, false, u"select a from t option (maxdop 1)"_s},
+        {"for xml", u"select a from t for xml auto"_s, u"1"_s, false, u"select a from t for xml auto"_s},
+        {"order by in a comment", u"select a from t /* Order By */"_s, u"2"_s, true,
+         u"select a from t /* Order By */\r\n ORDER BY 2 DESC"_s},
+        {"order by in a literal", u"select a from t where b = 'order by'"_s, u"1"_s, false,
+         u"select a from t where b = 'order by'\r\n ORDER BY 1"_s},
         {"order by in a subquery", u"select * from (select top 5 a from t ORDER by a) x"_s, u"1"_s, false,
-         u"select * from (select top 5 a from t ORDER by a) x"_s},
+         u"select * from (select top 5 a from t ORDER by a) x\r\n ORDER BY 1"_s},
     };
     for (const SortCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -142,16 +148,16 @@ TEST_F(DataFrameTest, TitleClicksSortAscendingThenDescendingThenAscending)
     EXPECT_TRUE(f->Sort().isEmpty());
 }
 
-TEST_F(DataFrameTest, AStatementThatSortsIsRunAgainUnchanged)
+TEST_F(DataFrameTest, OrderByInACommentLeavesTheSortToTheServer)
 {
     const QString sql = u"select a, b from t -- order by nothing\r\n"_s;
-    ScriptedSession& db = session({answer(sql, kAB, kABRows)});
+    ScriptedSession& db = session({answer(sql, kAB, kABRows), answer(sql + u" ORDER BY 1"_s, kAB, kABRows)});
     auto f = frame(db);
     f->SetSQL(sql);
     f->Prepare();
     f->Open();
     f->grdData1TitleClick(f->grdData1->Columns()[0]);
-    EXPECT_EQ(sent(db), (QStringList{sql, sql}));
+    EXPECT_EQ(sent(db), (QStringList{sql, sql + u" ORDER BY 1"_s}));
 }
 
 TEST_F(DataFrameTest, ParametersSurviveATitleClick)
@@ -570,10 +576,15 @@ TEST_F(DataFrameTest, GridTypeShowsOneGridAndTheOtherSortsByItsRowTitles)
     f->SelectedRow = f->grdData2->Rows()[1];
     f->mnuSortClick();
     EXPECT_EQ(f->qryData.sql(), u"select a, b from t\r\n ORDER BY 2"_s);
-    // The record-per-column grid's sort fails silently.
+    // The record-per-column grid's failed sort is told as the other grid's is, its rows kept.
     f->SetSQL(u"select a, b from missing"_s);
-    f->grdData2TitleClick(f->grdData2->Rows()[0]);
-    EXPECT_FALSE(f->qryData.isOpen());
+    {
+        const MsgBoxRecorder boxes;
+        f->grdData2TitleClick(f->grdData2->Rows()[0]);
+        EXPECT_EQ(boxes.texts(), QStringList{u"Invalid object"_s});
+    }
+    EXPECT_TRUE(f->qryData.isOpen());
+    EXPECT_EQ(f->grdData2->model()->columnCount(), 2) << "both records still shown";
     f->SetGridType(true);
     EXPECT_TRUE(f->grdData1->isVisible());
 }

@@ -293,15 +293,16 @@ TEST(ParseSQL, AnyTextEitherParsesOrRaisesTheParseError)
     }
 }
 
-struct ReadingCase {
+// A statement and whether it has the quality a test asks about.
+struct StatementCase {
     const char* why;
     QString sql;
-    bool reading;
+    bool holds;
 };
 
 TEST(IsSingleReadingSelect, OnlyOneSelectThatReads)
 {
-    const ReadingCase cases[] = {
+    const StatementCase cases[] = {
         {"a plain select", u"select id, v from dbo.t"_s, true},
         {"trailing semicolons and a comment", u"select 1 as x; ; -- done\r\n"_s, true},
         {"a subquery and a union", u"select a from t where a in (select b from u) union all select c from v"_s, true},
@@ -322,9 +323,44 @@ TEST(IsSingleReadingSelect, OnlyOneSelectThatReads)
         {"unbalanced parentheses", u"select (1"_s, false},
         {"nothing", u" -- only a comment"_s, false},
     };
-    for (const ReadingCase& c : cases) {
+    for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(IsSingleReadingSelect(c.sql), c.reading);
+        EXPECT_EQ(IsSingleReadingSelect(c.sql), c.holds);
+    }
+}
+
+TEST(CanAppendOrderBy, OnlyWhereNothingAtTheTopLevelMustFollowIt)
+{
+    const StatementCase cases[] = {
+        {"a plain select", u"select id, v from dbo.t"_s, true},
+        {"trailing semicolons", u"select id from dbo.t;; "_s, true},
+        {"order by in a literal", u"select * from dbo.t where note = 'order by id'"_s, true},
+        {"order by in a line comment", u"select * from dbo.t -- order by id\r\n"_s, true},
+        {"order by in a block comment", u"select * from dbo.t /* ORDER BY id */"_s, true},
+        {"order by as a quoted name", u"select 1 as [order by], 2 as \"ORDER BY\""_s, true},
+        {"order by in a subquery", u"select * from (select top 5 id from dbo.t order by id) x"_s, true},
+        {"order by in over()", u"select id, row_number() over (order by v) as n from dbo.t"_s, true},
+        {"order by in a common table expression", u"with c as (select top 3 id from dbo.t order by id) select * from c"_s, true},
+        {"for xml in a subquery", u"select stuff((select ',' + v from dbo.t for xml path('')), 1, 1, '') as s"_s, true},
+        {"for system_time is a table clause", u"select * from dbo.t for system_time as of '2024-01-01'"_s, true},
+        {"a union", u"select a from t union all select b from u"_s, true},
+        {"except and intersect", u"select a from t except select b from u intersect select c from v"_s, true},
+        {"a table hint", u"select * from dbo.t with (nolock) where id > 1"_s, true},
+        {"top-level order by", u"select * from dbo.t order by id"_s, false},
+        {"top-level order by in upper case after a union", u"select a from t union select b from u ORDER BY 1"_s, false},
+        {"order by with offset", u"select * from dbo.t order by id offset 5 rows"_s, false},
+        {"option", u"select * from dbo.t option (maxdop 1)"_s, false},
+        {"for xml path", u"select id from dbo.t for xml path('r'), root('t')"_s, false},
+        {"for json", u"select id from dbo.t for json auto"_s, false},
+        {"for browse", u"select id from dbo.t for browse"_s, false},
+        {"compute", u"select id from dbo.t compute count(id)"_s, false},
+        {"next value for in the select list", u"select next value for dbo.seq as n"_s, false},
+        {"a second statement", u"select 1 as x; select 2 as y"_s, false},
+        {"unbalanced parentheses", u"select (1"_s, false},
+    };
+    for (const StatementCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(CanAppendOrderBy(c.sql), c.holds);
     }
 }
 

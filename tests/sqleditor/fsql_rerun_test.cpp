@@ -1,7 +1,8 @@
 // Clicks on the SQL window's results on FreeTDS against the loopback TDS test server: a title
 // click, the edit toggle, the grid switch and an export's re-read never run the user's
-// statements again unless the result's statement is one SELECT that reads; an edit typed
-// into a result is written before the results close, and never later by another run.
+// statements again unless the result's statement is one SELECT that reads, a title click
+// sorts every result, and a re-read that fails keeps the rows; an edit typed into a result
+// is written before the results close, and never later by another run.
 #include "controls/qvdbgrid_h.h"
 #include "controls/rdata_export.h"
 #include "support/describefixture.h"
@@ -31,6 +32,14 @@ const QString kSummary = u"exec dbo.usp_shop_summary"_s;
 const QString kSelect = u"select id, v from dbo.t"_s;
 const QString kTwoSelects = u"select 1 as x; select id, v from dbo.t"_s;
 const QString kOther = u"select 1 as z"_s;
+// Statements after which the server refuses an appended ORDER BY.
+const QString kOrdered = u"select id, v from dbo.t order by id"_s;
+const QString kOption = u"select id, v from dbo.t option (maxdop 1)"_s;
+// Read; the table is gone by the time each is read again: sorted, or as written.
+const QString kDropped = u"select id, v from dbo.t where id > 0"_s;
+const QString kDroppedToggled = u"select id, v from dbo.t where id >= 1"_s;
+const QString kDroppedExported = u"select id, v from dbo.t where id <> 0"_s;
+const QString kGone = u"Invalid object name 'dbo.t'."_s;
 
 QJsonObject col(const QString& name, const QString& type)
 {
@@ -102,6 +111,25 @@ QJsonObject fixture()
         st.append(update(value));
         st.append(updated(value));
     }
+    const QJsonObject three =
+        rows(tColumns, {QJsonArray{1, u"b"_s}, QJsonArray{2, u"c"_s}, QJsonArray{3, u"a"_s}});
+    for (const QString& sql : {kOrdered, kOption, kDropped}) {
+        if (sql != kDropped)
+            st.append(answer(sql, three));
+        st.append(describeResultEntry(sql, u"Sales"_s, u"dbo"_s,
+                                      {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true, true},
+                                       {u"v"_s, u"nvarchar(10)"_s, u"t"_s, u"v"_s}}));
+    }
+    const QJsonObject gone{{u"error"_s, QJsonObject{{u"number"_s, 208}, {u"state"_s, u"42S02"_s},
+                                                    {u"message"_s, kGone}, {u"line"_s, 1}}}};
+    st.append(answer(kDropped, three));
+    st.append(answer(kDropped + u"\r\n ORDER BY 1"_s, gone));
+    for (const QString& sql : {kDroppedToggled, kDroppedExported}) {
+        QJsonObject readOnce = answer(sql, three);
+        readOnce.insert(u"once"_s, true);
+        st.append(readOnce);
+        st.append(answer(sql, gone));
+    }
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -143,6 +171,26 @@ protected:
         return out;
     }
     QStringList sentSince(qsizetype from) const { return server->statements().mid(from); }
+    // An export reads its result again first, into the file returned, asked no questions.
+    QString exportReReading()
+    {
+        Option.ExcelDialog = true;
+        Option.ExcelRefresh = true;
+        Option.ExcelDir = home.path() + u"/"_s;
+        const QString saved = home.path() + u"/out.xlsx"_s;
+        SetExportPrompts({[saved](QWidget*, const QString&) -> std::optional<QString> { return saved; }, {}});
+        return saved;
+    }
+    // A field's values as the frame's visible grid shows them, record by record.
+    static QStringList shown(const TfraData* frame, int field)
+    {
+        const QAbstractItemModel* m = frame->GridType() ? frame->grdData1->model() : frame->grdData2->model();
+        QStringList out;
+        const int records = frame->GridType() ? m->rowCount() : m->columnCount();
+        for (int r = 0; r < records; ++r)
+            out << (frame->GridType() ? m->index(r, field) : m->index(field, r)).data().toString();
+        return out;
+    }
 };
 
 } // namespace
@@ -210,11 +258,7 @@ TEST_F(ResultClicksOnFreeTds, EachPageOfAProcedureSortsItsOwnRows)
 // is read again by its own statement only.
 TEST_F(ResultClicksOnFreeTds, AnExportReReadsOnlyASelectThatReads)
 {
-    Option.ExcelDialog = true;
-    Option.ExcelRefresh = true;
-    Option.ExcelDir = home.path() + u"/"_s;
-    const QString saved = home.path() + u"/out.xlsx"_s;
-    SetExportPrompts({[&saved](QWidget*, const QString&) -> std::optional<QString> { return saved; }, {}});
+    const QString saved = exportReReading();
     run(kTwoSelects);
     ASSERT_EQ(window->pagData->count(), 2);
     qsizetype sent = server->statements().size();
@@ -265,6 +309,92 @@ TEST_F(ResultClicksOnFreeTds, AnEditIsWrittenBeforeTheResultsCloseAndNeverLater)
                                       u"UPDATE [dbo].[t] SET [v] = @P1 WHERE [id] = @P2"_s}));
     run(kOther);
     EXPECT_EQ(updates().size(), 2);
+}
+
+// The server refuses an ORDER BY after the statement's own and after OPTION: a title click
+// orders the rows in the program, the second click descending, and sends nothing. The edit
+// toggle reads the statement again, and the rows come back in the user's order.
+TEST_F(ResultClicksOnFreeTds, AStatementThatCannotTakeAnOrderByIsSortedInTheProgram)
+{
+    for (const QString& sql : {kOrdered, kOption}) {
+        SCOPED_TRACE(sql.toStdString());
+        run(sql);
+        TfraData* frame = window->fraData;
+        const qsizetype sent = server->statements().size();
+        BoxAnswers answers;
+        clickTitle(frame, 1);
+        EXPECT_EQ(shown(frame, 1), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
+        EXPECT_EQ(shown(frame, 0), (QStringList{u"3"_s, u"1"_s, u"2"_s}));
+        clickTitle(frame, 1);
+        EXPECT_EQ(shown(frame, 1), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+        EXPECT_EQ(sentSince(sent), QStringList());
+
+        const bool editing = frame->btnUpdate->isChecked();
+        clickButton(frame->tolLeft, frame->btnUpdate);
+        EXPECT_NE(frame->btnUpdate->isChecked(), editing);
+        EXPECT_EQ(sentSince(sent).value(0), sql) << "read again as written";
+        EXPECT_EQ(shown(frame, 1), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+        EXPECT_EQ(frame->Sort(), u"2"_s);
+        EXPECT_TRUE(frame->Desc());
+        EXPECT_EQ(answers.texts, QStringList());
+    }
+}
+
+// A re-read that fails (a title click on either grid, the edit toggle, an export's re-read)
+// leaves the rows, the columns and the current record shown and the sort and toggle as they
+// were, and the box gives the server's text. Rows kept while editing is on stay writable.
+TEST_F(ResultClicksOnFreeTds, AReReadThatFailsKeepsTheRowsAndTellsWhy)
+{
+    const QString saved = exportReReading();
+    const struct {
+        const char* why;
+        bool rowGrid;
+        bool editing;
+        QAction* TfraData::*button;   // nullptr: the first title
+        QString sql;
+        QStringList sent;
+    } cases[] = {
+        {"a title of the record-per-row grid", true, false, nullptr, kDropped, {kDropped + u"\r\n ORDER BY 1"_s}},
+        {"a title of the record-per-column grid", false, false, nullptr, kDropped, {kDropped + u"\r\n ORDER BY 1"_s}},
+        {"the edit toggle", true, false, &TfraData::btnUpdate, kDroppedToggled, {kDroppedToggled}},
+        {"an export's re-read", true, false, &TfraData::btnExcel, kDroppedExported, {kDroppedExported}},
+        // Last: the window's next result would open writable too.
+        {"a title while editing is on", true, true, nullptr, kDropped,
+         {kDropped + u"\r\n ORDER BY 1"_s, describeResultSql().replace(u":TSQL"_s, u"@P1"_s)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        run(c.sql);
+        TfraData* frame = window->fraData;
+        if (!frame->GridType())
+            clickButton(frame->tolLeft, frame->btnGridType);
+        if (c.editing)
+            clickButton(frame->tolLeft, frame->btnUpdate);
+        ASSERT_EQ(frame->btnUpdate->isChecked(), c.editing);
+        const QModelIndex second = grid()->model()->index(1, 0);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(second).center());
+        ASSERT_EQ(frame->qryData.recNo(), 2);
+        if (!c.rowGrid)
+            clickButton(frame->tolLeft, frame->btnGridType);
+        ASSERT_EQ(frame->GridType(), c.rowGrid);
+        const qsizetype sent = server->statements().size();
+        BoxAnswers answers;
+        if (c.button)
+            clickButton(frame->tolLeft, frame->*c.button);
+        else
+            clickTitle(frame, 0);
+        EXPECT_EQ(answers.texts, QStringList{kGone});
+        EXPECT_EQ(sentSince(sent), c.sent);
+        EXPECT_TRUE(frame->qryData.isOpen());
+        EXPECT_EQ(shown(frame, 0), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        EXPECT_EQ(shown(frame, 1), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
+        EXPECT_EQ(frame->qryData.recNo(), 2);
+        EXPECT_EQ(frame->Sort(), QString());
+        EXPECT_EQ(frame->btnUpdate->isChecked(), c.editing);
+        EXPECT_EQ(frame->qryData.canModify(), c.editing);
+        EXPECT_TRUE(frame->btnExcel->isEnabled()) << "the commands over the rows stay";
+    }
+    EXPECT_FALSE(QFile::exists(saved));
 }
 
 } // namespace fsql_rerun_test

@@ -382,6 +382,19 @@ void Query::openWithRows(std::vector<FieldDef> fields, RowStore rows)
     resetPosition();
 }
 
+void Query::openWithOwnRows(std::vector<FieldDef> fields, RowStore rows)
+{
+    // The run that failed may have moved the session on; the rows are still those read where
+    // the result was read.
+    const QString database = m_resultDatabase;
+    openWithRows(std::move(fields), std::move(rows));
+    m_resultDatabase = database;
+    m_laterResult = false;
+    m_sqlTable.reset();
+    if (!m_readOnly && m_fetchMode == FetchMode::All)
+        resolveSources();
+}
+
 void Query::execute(int count, int offset)
 {
     if (count < 1)

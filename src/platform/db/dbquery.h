@@ -113,6 +113,11 @@ public:
     // Opens a result that another query's run read (a later result set of its batch) as this
     // query's dataset, its rows as they came. Nothing is sent to the server.
     void openWithRows(std::vector<FieldDef> fields, RowStore rows);
+    // Opens rows that this query's own statement read before (kept across a run of it that
+    // failed) as its dataset again, read in the database they were read in. Unlike
+    // openWithRows they are its statement's result: an editable query finds their columns'
+    // sources as open does, which may ask the server for the statement's description.
+    void openWithOwnRows(std::vector<FieldDef> fields, RowStore rows);
     // Array DML: the statement once for parameter sets offset .. offset + count - 1.
     void execute(int count, int offset = 0);
     const std::vector<ParamRowStatus>& rowStatus() const { return m_rowStatus; }
