@@ -79,6 +79,7 @@ void TfraData::rereadKeepingRows(const QString& sort, bool desc, bool editing)
     fields.reserve(size_t(qryData.fieldCount()));
     for (int i = 0; i < qryData.fieldCount(); ++i)
         fields.push_back(qryData.field(i).def());
+    const std::vector<QString> marks = qryData.recordRefusals();
     RowStore rows = qryData.takeRows();
     try {
         reopen();
@@ -90,6 +91,7 @@ void TfraData::rereadKeepingRows(const QString& sort, bool desc, bool editing)
         try {
             keepParamsAcross([this] { Prepare(); });
             qryData.openWithOwnRows(std::move(fields), std::move(rows));
+            qryData.setRecordRefusals(marks);
             if (record > 0)
                 qryData.setRecNo(record);
         } catch (const std::exception&) {

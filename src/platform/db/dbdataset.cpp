@@ -724,6 +724,25 @@ QString DataSet::recordRefusal(const Bookmark& b) const
     return it == m_unread.end() ? QString() : it->second;
 }
 
+std::vector<QString> DataSet::recordRefusals() const
+{
+    std::vector<QString> out;
+    if (m_unread.empty())
+        return out;
+    out.resize(m_order.size());
+    for (size_t pos = 0; pos < m_order.size(); ++pos)
+        if (const auto it = m_unread.find(m_order[pos]); it != m_unread.end())
+            out[pos] = it->second;
+    return out;
+}
+
+void DataSet::setRecordRefusals(const std::vector<QString>& byPosition)
+{
+    for (size_t pos = 0; pos < byPosition.size() && pos < m_order.size(); ++pos)
+        if (!byPosition[pos].isEmpty())
+            m_unread[m_order[pos]] = byPosition[pos];
+}
+
 bool DataSet::modified() const
 {
     if (m_state != State::Edit && m_state != State::Insert)

@@ -195,6 +195,10 @@ public:
     QString recordRefusal() const;
     QString recordRefusal(int row) const;
     QString recordRefusal(const Bookmark& b) const;
+    // The marks by position (empty when there are none), for a holder that takes the rows out
+    // and puts the same rows back (a re-read that failed): they stay until a real read.
+    std::vector<QString> recordRefusals() const;
+    void setRecordRefusals(const std::vector<QString>& byPosition);
 
 protected:
     struct RowValues {

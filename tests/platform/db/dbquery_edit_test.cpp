@@ -630,6 +630,13 @@ TEST_F(ScriptedEdits, AKeylessRowThatCannotBeReadBackIsRefusedUntilReadAgain)
             EXPECT_EQ(e.message(), why);
         }
     }
+    // Rows put back after a re-read that failed are no read: the mark stays with its row.
+    std::vector<FieldDef> fields{q.field(0).def(), q.field(1).def()};
+    const std::vector<QString> marks = q.recordRefusals();
+    RowStore rows = q.takeRows();
+    q.openWithOwnRows(std::move(fields), std::move(rows));
+    q.setRecordRefusals(marks);
+    EXPECT_EQ(q.recordRefusal(), why);
     q.close();
     q.open();
     EXPECT_TRUE(q.recordRefusal().isEmpty());
