@@ -149,6 +149,9 @@ public:
     // Why the current cell takes no writing, for the user: the grid is not editing, the
     // result cannot be written, or the column cannot be ("" when the cell can be written).
     [[nodiscard]] QString ReadOnlyCellText() const;
+    // What ReadOnlyCellText says while the grid is not editing because its holder found the
+    // result cannot be written ("" for the plain word that editing is off).
+    void SetReadOnlyReason(const QString& why) { m_readOnlyReason = why; }
     // A write the current cell does not take (a typed key, a paste, NULL, a delete) is
     // refused: the bell and ReadOnlyCellText on the status line, once for the cell however
     // many keys follow; nothing is changed and nothing moves.
@@ -364,6 +367,7 @@ private:
     int m_rowHeight = 0;
     QPoint m_selectedCell{-1, -1};
     QPoint m_refusedCell{-1, -1};     // (data column, record) last told it takes no writing
+    QString m_readOnlyReason;
     bool m_handingKey = false;        // a typed key is on its way from the grid to its editor
     QString m_editText;
     Bookmark m_selectionAnchor;

@@ -60,7 +60,7 @@ QString TqvDBGridV::ReadOnlyCellText() const
     if (!m_link->Active() || !item || (CanEditShow() && canModifyCell()))
         return {};
     if (m_readOnly || !(m_options & dgEditing) || (m_options & dgRowSelect))
-        return u"編集が有効になっていないため、書き込めません。"_s;
+        return m_readOnlyReason.isEmpty() ? u"編集が有効になっていないため、書き込めません。"_s : m_readOnlyReason;
     if (!dataSet()->canModify()) {
         const QString why = dataSet()->readOnlyReason(-1);
         return why.isEmpty() ? u"この結果セットには書き込み出来ません。"_s : why;
@@ -68,13 +68,17 @@ QString TqvDBGridV::ReadOnlyCellText() const
     if (QString why = dataSet()->recordRefusal(); !why.isEmpty())
         return why;
     const Field* f = item->field();
-    if (f)
-        if (const QString why = dataSet()->readOnlyReason(f->index()); !why.isEmpty())
-            return why;
     QString name = item->Title()->Caption();
     if (name.isEmpty())
         name = f ? f->fieldName() : item->FieldName();
-    return u"列 %1 には書き込み出来ません。"_s.arg(name);
+    const QString refused = u"列 %1 には書き込み出来ません。"_s.arg(name);
+    if (f)
+        if (const QString why = dataSet()->readOnlyReason(f->index()); !why.isEmpty())
+            return why;
+    // The editor holds text: a binary value has none that the grid could write back.
+    if (f && binaryField(f))
+        return refused + u"バイナリの値はグリッドでは入力できません。"_s;
+    return refused;
 }
 
 void TqvDBGridV::RefuseWrite()

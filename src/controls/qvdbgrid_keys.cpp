@@ -383,6 +383,14 @@ void TqvDBGridV::keyPressEvent(QKeyEvent* event)
     }
     if (clipboardKey(event, this))
         return;
+    // Delete on a cell shown without its editor (editing is off) would clear it: refused and
+    // told, as a typed character is.
+    if (event->key() == Qt::Key_Delete && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && !(CanEditShow() && canModifyCell())) {
+        event->accept();
+        RefuseWrite();
+        return;
+    }
     const QString text = event->text();
     if (!text.isEmpty() && text.front().isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         // A character typed on the grid goes into the cell when the cell takes writing;

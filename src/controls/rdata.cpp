@@ -230,6 +230,7 @@ void TfraData::setEnabledIfHandled(QAction* item, bool on)
 
 void TfraData::SetSQL(const QString& sql)
 {
+    restoreRefusedToggle();
     FSQL = sql;
     m_held = false;
     FSort.clear();

@@ -78,8 +78,11 @@ public:
     // the user ran once.
     [[nodiscard]] bool RereadsOnServer() const;
     // What follows every open and close: the commands' enabling, the transaction of
-    // AutoTran, read-only binary fields, column widths and edit buttons.
+    // AutoTran, read-only binary fields, column widths and edit buttons. A result opened for
+    // editing that cannot be written is made read-only (refuseUnwritable).
     void qryDataAfterOpenClose();
+    // Why the open result was made read-only although editing was asked for; "" otherwise.
+    [[nodiscard]] QString ReadOnlyNotice() const { return m_readOnlyNotice; }
     // Writes a table's or view's column widths to its file (also called by hosts that close
     // without closing the query).
     void qryDataBeforeClose();
@@ -197,8 +200,12 @@ private:
     void setEnabledIfHandled(QAction* item, bool on);
     void openQuery();
     void applyReadOnly(bool readOnly);
-    // Editing asked for a result that cannot be written: read-only again, and the user told.
-    void refuseEditing();
+    // An open result that editing was asked for and that cannot be written becomes
+    // read-only with the toggle up, and the status line says why (no box: the toggle's own
+    // click adds one).
+    void refuseUnwritable();
+    // The toggle back down where the frame, not the user, put it up for the result before.
+    void restoreRefusedToggle();
     // Editing options off (and the editor ended) or on; both grids' options move together.
     static void SetGridReadOnly(TqvDBGridV* grid, bool readOnly);
     // Binary values (outside a table's own page) and the host's computed columns take no
@@ -265,6 +272,12 @@ private:
     bool FGridType = false;
     bool FTitleClicked = false;
     bool m_held = false;   // ShowHeldResult's result: no statement of its own
+    QString m_readOnlyNotice;
+    // The frame put the toggle up because the result could not be written: the next statement
+    // starts with it down again, as the user left it. A change of the toggle by anyone else
+    // clears it.
+    bool m_toggleRefused = false;
+    bool m_refusingToggle = false;
     // The widths of this result were read (or capped) at its open: only then are they the
     // user's and worth writing back, never those of a result whose fetch failed half-way.
     bool m_widthsApplied = false;

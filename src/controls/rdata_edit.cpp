@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
@@ -71,14 +72,17 @@ QString dateEditorText(const Field& field)
 }
 
 // Runs a command's body; a failure is shown, a silent abort ends it quietly.
-void reported(const std::function<void()>& body)
+// True when the body ran to its end.
+bool reported(const std::function<void()>& body)
 {
     try {
         body();
+        return true;
     } catch (const SilentAbort&) {
     } catch (const std::exception& e) {
         TqvDBGridV::showErrorBox(e);
     }
+    return false;
 }
 
 // The parts of a double click or a key that reach the frame from its grids' titles and from
@@ -300,6 +304,10 @@ void TfraData::createEditCommands()
     dtpInputDate->OnCloseUp = [this] { dtpInputDateCloseUp(); };
 
     connect(btnUpdate, &QAction::triggered, this, &TfraData::btnUpdateClick);
+    connect(btnUpdate, &QAction::toggled, this, [this] {
+        if (!m_refusingToggle)
+            m_toggleRefused = false;
+    });
     SetCommandHandler(btnIns, [this] { btnInsClick(); });
     SetCommandHandler(mnuIns, [this] { btnInsClick(); });
     SetCommandHandler(btnDel, [this] { btnDelClick(); });
@@ -362,41 +370,52 @@ void TfraData::btnUpdateClick()
 {
     if (!qryData.isOpen())
         return;
+    const bool editing = btnUpdate->isChecked();
     if (!PostPendingEdit()) {
         // The toggle stays as the result is.
-        btnUpdate->setChecked(!btnUpdate->isChecked());
+        btnUpdate->setChecked(!editing);
         return;
     }
     if (!RereadsOnServer()) {
         // Running the statement again would repeat what the user ran once (or lose the rows
         // held): only editing is switched, over the rows as they are.
-        const bool readOnly = !btnUpdate->isChecked();
-        qryData.setReadOnly(readOnly);
-        applyReadOnly(readOnly);
+        qryData.setReadOnly(!editing);
+        applyReadOnly(!editing);
         qryDataAfterOpenClose();
-        if (!readOnly && (qryData.editTarget().isEmpty() || !qryData.canModify()))
-            refuseEditing();
+    } else if (!reported([this, editing] { rereadKeepingRows(FSort, FDesc, !editing); })) {
+        // The re-read failed and was told; the rows and the toggle stay as they were.
         return;
     }
-    reported([this] {
-        rereadKeepingRows(FSort, FDesc, !btnUpdate->isChecked());
-        if (btnUpdate->isChecked() && (qryData.editTarget().isEmpty() || !qryData.canModify()))
-            refuseEditing();
-    });
+    // The state refresh put the toggle up again for a result that cannot be written; the
+    // click that asked for editing hears so now, not at the next one.
+    if (editing && qryData.isOpen() && !btnUpdate->isChecked())
+        MsgBox(u"この結果セットには書き込み出来ません。"_s, MB_ICONWARNING);
 }
 
-void TfraData::refuseEditing()
+void TfraData::refuseUnwritable()
 {
-    // The box says that it cannot be written, the status line why; it is read before the
-    // result turns read-only, which leaves nothing to explain.
-    if (IStatusLine* status = StatusLine(); status && !qryData.readOnlyReason(-1).isEmpty())
-        status->SetMessage(qryData.readOnlyReason(-1));
-    // The result stays open as it is, read-only, and the grids lose their editing.
+    // Asked before the result turns read-only, which leaves nothing to explain.
+    m_readOnlyNotice = qryData.readOnlyReason(-1);
+    if (m_readOnlyNotice.isEmpty())
+        m_readOnlyNotice = u"この結果セットには書き込み出来ません。"_s;
     qryData.setReadOnly(true);
     applyReadOnly(true);
-    btnUpdate->setChecked(false);
-    qryDataAfterOpenClose();
-    MsgBox(u"この結果セットには書き込み出来ません。"_s, MB_ICONWARNING);
+    for (TqvDBGridV* grid : {static_cast<TqvDBGridV*>(grdData1), static_cast<TqvDBGridV*>(grdData2)})
+        grid->SetReadOnlyReason(m_readOnlyNotice);
+    if (btnUpdate->isChecked()) {
+        const QScopedValueRollback refusing(m_refusingToggle, true);
+        btnUpdate->setChecked(false);
+        m_toggleRefused = true;
+    }
+    // A host that hides the toggle offers no editing, and has nothing to explain.
+    if (IStatusLine* status = StatusLine(); status && btnUpdate->isVisible())
+        status->SetMessage(m_readOnlyNotice);
+}
+
+void TfraData::restoreRefusedToggle()
+{
+    if (m_toggleRefused)
+        btnUpdate->setChecked(true);
 }
 
 void TfraData::btnInsClick()
@@ -458,16 +477,17 @@ void TfraData::btnDelClick()
 
 void TfraData::grdData1KeyDown(TqvDBGridV* sender, int& key, Qt::KeyboardModifiers shift)
 {
-    if (!btnUpdate->isChecked() || key != Qt::Key_0 || !(shift & Qt::ControlModifier))
+    if (key != Qt::Key_0 || !(shift & Qt::ControlModifier))
         return;
     Q_UNUSED(sender);
     TqvDBGridV* grid = visibleDataGrid();
     Field* f = grid->SelectedField();
-    if (!f)
+    if (!f || !qryData.isOpen())
         return;
     key = 0;
-    // A cell that takes no writing is told so, as a typed key is; the record stays as it was.
-    if (!grid->canModifyCell()) {
+    // A cell that takes no writing (editing off included) is told so, as a typed key is; the
+    // record stays as it was.
+    if (!btnUpdate->isChecked() || !grid->canModifyCell()) {
         grid->RefuseWrite();
         return;
     }

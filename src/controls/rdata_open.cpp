@@ -44,11 +44,14 @@ void TfraData::ShowHeldResult(std::vector<FieldDef> fields, RowStore rows)
     FSort.clear();
     FDesc = false;
     m_held = true;
+    restoreRefusedToggle();
     const bool readOnly = !btnUpdate->isChecked();
     qryData.setReadOnly(readOnly);
     applyReadOnly(readOnly);
     try {
         qryData.openWithRows(std::move(fields), std::move(rows));
+        // Once open, the result is asked where its columns come from, as a fetched one is.
+        qryData.setReadOnly(readOnly);
     } catch (...) {
         qryDataAfterOpenClose();
         throw;
@@ -155,6 +158,16 @@ void TfraData::onDataSetEvent(DataSet::Event e, int row)
 void TfraData::qryDataAfterOpenClose()
 {
     const bool open = qryData.isOpen();
+    // The fields the frame keeps from typing count before the result is judged writable.
+    if (open)
+        readOnlyFields();
+    if (open && !qryData.readOnly() && !qryData.canModify()) {
+        refuseUnwritable();
+    } else if (!open || !qryData.readOnly()) {
+        m_readOnlyNotice.clear();
+        grdData1->SetReadOnlyReason(QString());
+        grdData2->SetReadOnlyReason(QString());
+    }
     for (QAction* a : {btnExcel, btnInsert, btnCopy, btnFirst, btnPrev, btnNext, btnLast, mnuSort,
                        mnugroup->menuAction(), mnuCopy})
         setEnabledIfHandled(a, open);
@@ -174,7 +187,6 @@ void TfraData::qryDataAfterOpenClose()
     SetButtonStyles();
     if (Option.AutoTran && qryData.connection() && !qryData.connection()->inTransaction())
         qryData.connection()->startTransaction();
-    readOnlyFields();
     applyColumnWidths();
 }
 

@@ -144,7 +144,9 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
         placeLaterResults(later);
         if (isQuery)
             run.totalMs += timer.elapsed();
-        mainForm().SetMessage(ElapsedTimeText(run.totalMs));
+        // A result that opened read-only for want of anything to write says why after the time.
+        const QString notice = frame->ReadOnlyNotice();
+        mainForm().SetMessage(ElapsedTimeText(run.totalMs) + (notice.isEmpty() ? QString() : u"　"_s + notice));
         collectMessages(query);
         reportRowCounts(run, later);
         if (!placed && !run.noMoreDialogs) {

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace rdata_edit_test {
@@ -124,11 +125,13 @@ protected:
 
     ScriptedSession& session(const QJsonArray& statements) { return m_scripts.add(statements); }
 
-    // A frame over sql on db, open, with the edit toggle down when `editing`.
+    // A frame over sql on db, open, with the edit toggle down when `editing`; the host says
+    // its table computes `computed`.
     std::unique_ptr<TfraData> open(Connection& db, const QString& sql, bool editing,
-                                   TDataHostKind kind = TDataHostKind::Other)
+                                   TDataHostKind kind = TDataHostKind::Other, const QStringList& computed = {})
     {
         m_hosts.push_back(std::make_unique<TestDataHost>(kind));
+        m_hosts.back()->computed = computed;
         auto f = std::make_unique<TfraData>(nullptr, m_hosts.back().get());
         f->qryData.setConnection(&db);
         f->btnUpdate->setChecked(editing);
@@ -495,8 +498,9 @@ QString editorText(TfraData& f)
 
 } // namespace
 
-// A result that cannot be written, with the edit toggle down as the option starts it: a letter
-// or a digit typed on a cell is refused and told, in both grids, and nothing moves.
+// A result that cannot be written, opened for editing as the option starts it, opens
+// read-only: a letter or a digit typed on a cell is refused and told why, in both grids, and
+// nothing moves.
 TEST_F(FrameEditTest, KeysTypedOnACellThatTakesNoWritingAreRefusedAndTold)
 {
     REQUIRE_SQLITE();
@@ -504,8 +508,8 @@ TEST_F(FrameEditTest, KeysTypedOnACellThatTakesNoWritingAreRefusedAndTold)
     run(*db, {u"create table o (id integer primary key, k_id integer)"_s, u"insert into o values (1, 1)"_s,
               u"insert into o values (2, 2)"_s});
     auto f = open(*db, u"select o.id, k.s from o join k on k.id = o.k_id order by o.id"_s, true);
-    ASSERT_TRUE(f->btnUpdate->isChecked());
-    ASSERT_FALSE(f->qryData.canModify());
+    ASSERT_FALSE(f->btnUpdate->isChecked());
+    ASSERT_TRUE(f->qryData.readOnly());
     showActive(*f);
     StatusRecorder status;
     Boxes boxes;
@@ -516,19 +520,23 @@ TEST_F(FrameEditTest, KeysTypedOnACellThatTakesNoWritingAreRefusedAndTold)
         clickCell(*f, 1, 1);
         ASSERT_EQ(grid->DataLink()->ActiveRecord(), 1);
         ASSERT_EQ(grid->SelectedIndex(), 1);
-        status.messages.clear();
-        for (const int key : {int(Qt::Key_X), int(Qt::Key_7), int(Qt::Key_Delete)}) {
-            type(key);
-            QTest::keyClick(grid, Qt::Key(key));
+        const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+            {Qt::Key_X, {}}, {Qt::Key_7, {}}, {Qt::Key_Delete, {}}, {Qt::Key_0, Qt::ControlModifier}};
+        for (const auto& [key, mods] : keys) {
+            SCOPED_TRACE(key);
+            for (QWidget* to : {QApplication::focusWidget(), static_cast<QWidget*>(grid)}) {
+                status.messages.clear();
+                QTest::keyClick(to, Qt::Key(key), mods);
+                // with why: the driver names two tables
+                EXPECT_EQ(status.messages,
+                          QStringList{u"この結果セットには書き込み出来ません。列が複数のテーブルから来ています。"_s});
+            }
         }
         EXPECT_EQ(f->qryData.state(), DataSet::State::Browse);
         EXPECT_EQ(f->qryData.field(1).asString(), u"b"_s);
-        EXPECT_EQ(editorText(*f), u"b"_s);
+        EXPECT_FALSE(grid->InplaceEditor() && grid->InplaceEditor()->isVisible());
         EXPECT_EQ(grid->DataLink()->ActiveRecord(), 1);
         EXPECT_EQ(grid->SelectedIndex(), 1);
-        ASSERT_FALSE(status.messages.isEmpty());
-        // with why: the driver names two tables
-        EXPECT_EQ(status.messages.last(), u"この結果セットには書き込み出来ません。列が複数のテーブルから来ています。"_s);
     }
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
 
@@ -549,6 +557,37 @@ TEST_F(FrameEditTest, KeysTypedOnACellThatTakesNoWritingAreRefusedAndTold)
     EXPECT_EQ(g->qryData.field(1).asString(), u"a"_s);
     EXPECT_EQ(status.messages, QStringList{u"列 s には書き込み出来ません。"_s});
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
+}
+
+// A table's data page whose every column the table computes opens read-only although the
+// option asks for editing: the toggle up, no insert or delete, and the status line says why
+// without a box. A click on the toggle says so at once in a box, and the next click is its own.
+TEST_F(FrameEditTest, ATableResultWithEveryColumnComputedOpensReadOnlyAndSaysWhy)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(2);
+    StatusRecorder status;
+    Boxes boxes;
+    const QString why = u"この結果セットには書き込み出来ません。テーブルの列をそのまま示す列がありません。"_s;
+    auto f = open(*db, u"select id, s from k"_s, true, TDataHostKind::Table, {u"id"_s, u"s"_s});
+    EXPECT_FALSE(f->btnUpdate->isChecked());
+    EXPECT_TRUE(f->qryData.readOnly());
+    for (QAction* a : {f->btnIns, f->btnDel, f->mnuIns, f->mnuDel})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(status.messages, QStringList{why});
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
+
+    showActive(*f);
+    status.messages.clear();
+    QTest::mouseClick(f->tolLeft->widgetForAction(f->btnUpdate), Qt::LeftButton);
+    EXPECT_EQ(boxes.texts, QStringList{u"この結果セットには書き込み出来ません。"_s});
+    EXPECT_EQ(status.messages, QStringList{why});
+    EXPECT_FALSE(f->btnUpdate->isChecked());
+    EXPECT_FALSE(f->btnIns->isEnabled());
+    QTest::mouseClick(f->tolLeft->widgetForAction(f->btnGridType), Qt::LeftButton);
+    EXPECT_FALSE(f->GridType());
+    EXPECT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"a"_s, u"b"_s}));
 }
 
 // The table window's data page: click a text cell, F2, then End, Home, Left and Right move

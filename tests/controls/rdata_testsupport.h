@@ -18,7 +18,9 @@
 struct TestDataHost final : IDataFrameHost {
     explicit TestDataHost(TDataHostKind k) : kind(k) {}
     TDataHostKind DataHostKind() const override { return kind; }
+    QStringList ComputedFields() const override { return computed; }
     TDataHostKind kind;
+    QStringList computed;   // what a table host says its table computes
 };
 
 inline QJsonObject column(const QString& name, const QString& type)

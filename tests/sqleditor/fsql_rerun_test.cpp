@@ -107,7 +107,7 @@ QJsonObject fixture()
     st.append(QJsonObject{{u"sql"_s, kTwoSelects},
                           {u"results"_s, QJsonArray{rows({col(u"x"_s, u"int"_s)}, {QJsonArray{1}}), t}}});
     st.append(answer(kOther, rows({col(u"z"_s, u"int"_s)}, {QJsonArray{1}})));
-    for (const QString& value : {u"2"_s, u"3"_s}) {
+    for (const QString& value : {u"2"_s, u"3"_s, u"4"_s}) {
         st.append(update(value));
         st.append(updated(value));
     }
@@ -395,6 +395,51 @@ TEST_F(ResultClicksOnFreeTds, AReReadThatFailsKeepsTheRowsAndTellsWhy)
         EXPECT_TRUE(frame->btnExcel->isEnabled()) << "the commands over the rows stay";
     }
     EXPECT_FALSE(QFile::exists(saved));
+}
+
+// A one-record result: Tab past the last cell posts the edit and appends a blank record, which
+// Esc takes back. The next edit of the first record is posted when it is left, by Tab or Down,
+// once each, with nothing else sent, and the indicator marks the record being edited only
+// while it is.
+TEST_F(ResultClicksOnFreeTds, AnEditAfterABlankRecordWasTakenBackIsPostedOnLeavingItsRecord)
+{
+    run(kSelect);
+    TfraData* frame = window->fraData;
+    clickButton(frame->tolLeft, frame->btnUpdate);
+    ASSERT_TRUE(frame->btnUpdate->isChecked());
+    Query& q = frame->qryData;
+    BoxAnswers answers;
+    typeInto(0, 1, u"2"_s);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(updates().size(), 1);
+    ASSERT_EQ(q.insertPosition(), 1);
+    const struct {
+        const char* how;
+        Qt::Key leave;
+        QString value;
+    } cases[] = {{"tab", Qt::Key_Tab, u"3"_s}, {"down", Qt::Key_Down, u"4"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        key(Qt::Key_Escape);
+        EXPECT_EQ(q.state(), DataSet::State::Browse);
+        EXPECT_EQ(grid()->model()->rowCount(), 1);
+        EXPECT_EQ(grid()->IndicatorIndex(0), 0);
+        typeInto(0, 1, c.value);
+        EXPECT_EQ(grid()->IndicatorIndex(0), 1);
+        const qsizetype sent = server->statements().size();
+        key(c.leave);
+        EXPECT_EQ(sentSince(sent), (QStringList{u"UPDATE [dbo].[t] SET [v] = @P1 WHERE [id] = @P2"_s,
+                                                u"SELECT [id], [v] FROM [dbo].[t] WHERE [id] = @P1"_s}));
+        EXPECT_EQ(q.cellText(0, 1).toString(), c.value);
+        // The record left shows no edit mark; the blank record after it is the one inserted.
+        EXPECT_EQ(grid()->IndicatorIndex(0), -1);
+        EXPECT_EQ(q.insertPosition(), 1);
+        EXPECT_EQ(grid()->IndicatorIndex(1), 2);
+    }
+    key(Qt::Key_Escape);
+    EXPECT_EQ(q.loadedCount(), 1);
+    EXPECT_EQ(updates().size(), 3);
+    EXPECT_EQ(answers.texts, QStringList());
 }
 
 } // namespace fsql_rerun_test

@@ -3,6 +3,7 @@
 // result with nothing of its own to write says so at the edit toggle.
 #include "controls/qvcomctrls.h"
 #include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_edit.h"
 #include "controls/qvdbgrid_h.h"
 #include "controls/rdata.h"
 #include "core/qvsub.h"
@@ -30,6 +31,10 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolBar>
+
+#include <functional>
+#include <utility>
 
 namespace fsql_resultedit_test {
 
@@ -45,6 +50,9 @@ const QString kComputed = u"select id, c from dbo.t2"_s;
 // Labels shared by two columns; the fourth shows n under the label of the second.
 const QString kLabels = u"select 'aa' as x, 'bb' as x, 'pp' as y, 'qq' as y"_s;
 const QString kShared = u"select id, b as a, a as b, n as a from dbo.t"_s;
+const QString kBinary = u"select id, bin, big from dbo.t3"_s;
+// A batch: its first result is the join's, its second (held on a page of its own) dbo.t's.
+const QString kBatch = u"select t.id, u.name from dbo.t join dbo.u on u.id = t.id; select id, a as b from dbo.t"_s;
 
 QJsonObject col(const QString& name, const QString& type)
 {
@@ -98,6 +106,21 @@ QJsonObject fixture()
                      {1, u"1.25"_s}));
     st.append(describeResultEntry(kExpression, u"Sales"_s, u"dbo"_s, {id, {u"amt"_s, u"decimal(10,2)"_s, QString(), QString()}}));
     st.append(result(kJoin, {col(u"id"_s, u"int"_s), col(u"name"_s, u"nvarchar"_s)}, {1, u"N"_s}));
+    st.append(result(kBinary,
+                     {col(u"id"_s, u"int"_s), QJsonObject{{u"name"_s, u"bin"_s}, {u"type"_s, u"varbinary"_s}, {u"size"_s, 16}},
+                      QJsonObject{{u"name"_s, u"big"_s}, {u"type"_s, u"varbinary"_s}, {u"size"_s, u"max"_s}}},
+                     {1, u"0x0102"_s, u"0x0304"_s}));
+    st.append(describeResultEntry(kBinary, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"t3"_s, u"id"_s, true},
+                                   {u"bin"_s, u"varbinary(16)"_s, u"t3"_s, u"bin"_s},
+                                   {u"big"_s, u"varbinary(max)"_s, u"t3"_s, u"big"_s}}));
+    st.append(QJsonObject{
+        {u"sql"_s, kBatch},
+        {u"results"_s,
+         QJsonArray{QJsonObject{{u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"name"_s, u"nvarchar"_s)}},
+                                {u"rows"_s, QJsonArray{QJsonArray{1, u"N"_s}}}},
+                    QJsonObject{{u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}},
+                                {u"rows"_s, QJsonArray{QJsonArray{1, u"A1"_s}}}}}}});
     st.append(result(kComputed,
                      {QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}, {u"identity"_s, true}}, col(u"c"_s, u"int"_s)},
                      {1, 2}));
@@ -196,6 +219,75 @@ TEST_F(ResultEditOnFreeTds, AnExpressionIsReadOnlyAndItsNeighbourIsNot)
     EXPECT_TRUE(updates().isEmpty());
 }
 
+// A result with nothing of its own to write opens read-only, whatever the option: the edit
+// toggle up, no record to insert or delete, no editor on a typed key, and the status line
+// telling why without a box. A click on the toggle says so at once, in a box and on the
+// status line, and the toggle goes up again; the click after it works as any click. The
+// window's next statement starts with the toggle down again, as the option has it.
+TEST_F(ResultEditOnFreeTds, AResultWithNothingToWriteOpensReadOnlyAndTheToggleSaysWhyAtOnce)
+{
+    const QString joined = u"この結果セットには書き込み出来ません。1つのテーブルを読む SELECT 文の結果ではありません"
+                           u"（結合、UNION、集計、プロシージャなど）。"_s;
+    const struct {
+        const char* why;
+        QString sql;
+        int page;
+        QString reason;
+    } cases[] = {
+        {"a join", kJoin, 0, joined},
+        {"an identity and a computed column", kComputed, 0,
+         u"この結果セットには書き込み出来ません。テーブルの列をそのまま示す列がありません。"_s},
+        {"a batch's first result", kBatch, 0, joined},
+        {"a batch's later result", kBatch, 1,
+         u"この結果セットには書き込み出来ません。バッチの2つ目以降の結果セットは、列の元のテーブルが分かりません。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        // The window manager gives the main window back its focus once a box has closed.
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        run(c.sql);
+        auto* frame = window->pagData->widget(c.page)->findChild<TfraData*>();
+        ASSERT_NE(frame, nullptr);
+        window->pagData->setCurrentIndex(c.page);
+        EXPECT_FALSE(frame->btnUpdate->isChecked());
+        EXPECT_TRUE(frame->qryData.readOnly());
+        for (QAction* a : {frame->btnIns, frame->btnDel, frame->mnuIns, frame->mnuDel})
+            EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        if (c.page == 0)
+            EXPECT_TRUE(main->MessageText().endsWith(c.reason)) << main->MessageText().toStdString();
+
+        BoxAnswers answers;
+        TqvDBGridV* g = frame->grdData1;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), u"Z"_s);
+        EXPECT_FALSE(g->InplaceEditor() && g->InplaceEditor()->isVisible());
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+
+        main->SetMessage(QString());
+        QTest::mouseClick(frame->tolLeft->widgetForAction(frame->btnUpdate), Qt::LeftButton);
+        EXPECT_EQ(answers.texts, QStringList{u"この結果セットには書き込み出来ません。"_s});
+        EXPECT_EQ(main->MessageText(), c.reason);
+        EXPECT_FALSE(frame->btnUpdate->isChecked());
+        EXPECT_TRUE(frame->qryData.readOnly());
+        EXPECT_FALSE(frame->btnIns->isEnabled());
+        // The next click is the grid switch's own, and no box comes after it.
+        const bool rows = frame->GridType();
+        QTest::mouseClick(frame->tolLeft->widgetForAction(frame->btnGridType), Qt::LeftButton);
+        EXPECT_NE(frame->GridType(), rows);
+        QTest::mouseClick(frame->tolLeft->widgetForAction(frame->btnGridType), Qt::LeftButton);
+        EXPECT_EQ(frame->GridType(), rows);
+        EXPECT_EQ(answers.texts.size(), 1);
+    }
+    // The window's next statement can be written: its result opens with the toggle down.
+    run(kAliased);
+    EXPECT_TRUE(window->fraData->btnUpdate->isChecked());
+    EXPECT_FALSE(window->fraData->qryData.readOnly());
+    EXPECT_TRUE(window->fraData->btnIns->isEnabled());
+    EXPECT_TRUE(updates().isEmpty());
+}
+
 // Neither a join nor a result whose only columns are an identity and a computed column has a
 // column to write: the edit toggle says so and goes up, and the status line tells why.
 TEST_F(ResultEditOnFreeTds, AResultWithNothingToWriteSaysSoAtTheToggle)
@@ -217,6 +309,82 @@ TEST_F(ResultEditOnFreeTds, AResultWithNothingToWriteSaysSoAtTheToggle)
         EXPECT_FALSE(window->fraData->btnUpdate->isChecked());
         EXPECT_TRUE(window->fraData->qryData.readOnly());
     }
+    EXPECT_TRUE(updates().isEmpty());
+}
+
+// A binary value cannot be typed as text: its cell takes no key, Delete, paste or Ctrl+0, in
+// either grid, reached by a click or by Tab, on a stored record or a new one; each is told on
+// the status line with the column's name, without a box, and the result's other columns stay
+// writable.
+TEST_F(ResultEditOnFreeTds, ABinaryCellRefusesWritingAndSaysWhy)
+{
+    run(kBinary);
+    TfraData* frame = window->fraData;
+    ASSERT_TRUE(frame->btnUpdate->isChecked());
+    ASSERT_FALSE(frame->qryData.readOnly());
+    EXPECT_TRUE(frame->btnIns->isEnabled());
+    BoxAnswers answers;
+    QApplication::clipboard()->setText(u"0x0C0D"_s);
+    enum class Reach { Click, Tab, NewRecord };
+    const struct {
+        const char* how;
+        bool rows;
+        Reach reach;
+        int dataCol;
+        QString stored;
+    } cases[] = {
+        {"varbinary, click, rows", true, Reach::Click, 1, u"0x0102"_s},
+        {"varbinary, tab, rows", true, Reach::Tab, 1, u"0x0102"_s},
+        {"varbinary, click, columns", false, Reach::Click, 1, u"0x0102"_s},
+        {"varbinary, tab, columns", false, Reach::Tab, 1, u"0x0102"_s},
+        {"varbinary(max), click, rows", true, Reach::Click, 2, u"0x0304"_s},
+        {"varbinary(max), click, columns", false, Reach::Click, 2, u"0x0304"_s},
+        {"varbinary, new record", true, Reach::NewRecord, 1, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        frame->SetGridType(c.rows);
+        TqvDBGridV* g = c.rows ? frame->grdData1 : static_cast<TqvDBGridV*>(frame->grdData2);
+        Query& q = frame->qryData;
+        const auto cell = [&](int record, int dataCol) {
+            return g->visualRect(c.rows ? g->model()->index(record, dataCol) : g->model()->index(dataCol, record)).center();
+        };
+        int record = 0;
+        if (c.reach == Reach::NewRecord) {
+            QTest::mouseClick(frame->tolLeft->widgetForAction(frame->btnIns), Qt::LeftButton);
+            record = q.insertPosition();
+            ASSERT_GE(record, 0);
+        }
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell(record, c.reach == Reach::Tab ? c.dataCol - 1 : c.dataCol));
+        if (c.reach == Reach::Tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(g->SelectedIndex(), c.dataCol);
+        const DataSet::State state = q.state();
+        const QString why = u"列 %1 には書き込み出来ません。バイナリの値はグリッドでは入力できません。"_s.arg(
+            q.field(c.dataCol).fieldName());
+        const std::pair<const char*, std::function<void()>> writes[] = {
+            {"typed", [] { QTest::keyClicks(QApplication::focusWidget(), u"0x0A0B"_s); }},
+            {"delete", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete); }},
+            {"paste", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier); }},
+            {"null", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier); }},
+        };
+        for (const auto& [how, write] : writes) {
+            SCOPED_TRACE(how);
+            main->SetMessage(QString());
+            write();
+            EXPECT_EQ(main->MessageText(), why);
+            EXPECT_EQ(q.state(), state);
+            EXPECT_EQ(q.field(c.dataCol).asString(), c.stored);
+            EXPECT_FALSE(q.modified());
+            ASSERT_NE(g->InplaceEditor(), nullptr);
+            EXPECT_EQ(g->InplaceEditor()->text(), c.stored);
+        }
+        if (c.reach == Reach::NewRecord)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_EQ(q.state(), DataSet::State::Browse);
+    }
+    EXPECT_EQ(frame->qryData.loadedCount(), 1);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     EXPECT_TRUE(updates().isEmpty());
 }
 

@@ -674,7 +674,9 @@ TEST(SqlWindowOnFreeTds, KeysTypedOnAReadOnlyResultCellAreRefusedAndTold)
             ASSERT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
         }
         ASSERT_TRUE(frame->qryData.isOpen());
-        ASSERT_TRUE(frame->btnUpdate->isChecked());
+        // Nothing of the result can be written: it opens read-only although the option asks
+        // for editing.
+        ASSERT_FALSE(frame->btnUpdate->isChecked());
         QApplication::setActiveWindow(&main);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
         for (const bool rows : {true, false}) {

@@ -413,6 +413,10 @@ void DataSet::prior()
 
 int DataSet::moveBy(int distance)
 {
+    // The edit is posted even where there is nowhere to move: at the end, after an appended
+    // record was cancelled, the record is left all the same.
+    if (distance != 0)
+        checkBrowseMode();
     int moved = 0;
     while (distance > 0 && !m_eof) {
         const int at = recNo();
