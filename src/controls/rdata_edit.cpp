@@ -468,10 +468,8 @@ void TfraData::btnDelClick()
         // cannot run again keeps its rows without the deleted ones.
         if (!RereadsOnServer())
             return;
-        qryData.close();
-        qryData.open();
-        sortInProgram();
-        qryDataAfterOpenClose();
+        // Read where the result was read, under its sort; a re-read that fails keeps the rows.
+        rereadKeepingRows(FSort, FDesc, btnUpdate->isChecked());
     });
 }
 

@@ -291,8 +291,8 @@ QString Query::writeWithoutKey(const QString& head, const QString& tail, const s
     };
     const int action = insert ? 1 : 2;
     const bool canOutput = transactSql() && serverMajorVersion(m_conn->serverVersion()) >= 9;
-    if (canOutput && !(m_outputRefused & action)) {
-        const ReadBack rb = readBackColumns(true);
+    const ReadBack rb = readBackColumns(true);
+    if (canOutput && !(m_outputRefused & action) && !rb.names.isEmpty()) {
         std::vector<QVariant> vals = values;
         Query q(m_conn);
         bool refused = false;
