@@ -118,9 +118,11 @@ protected:
         Option.ShowWhereGrid = true;
         Option.WhereAutoQuote = true;
     }
-    TfrmObject* connect(const QJsonArray& extra, bool azure = false)
+    TfrmObject* connect(const QJsonArray& extra, bool azure = false, const QJsonObject& primaryKeys = {})
     {
         QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
+        if (!primaryKeys.isEmpty())
+            fixture.insert(u"primaryKeys"_s, primaryKeys);
         ForcedDBVersion = azure ? 12 : 0;
         const ServerKind kind{azure ? 12 : 13, azure, azure ? 12 : 13};
         QJsonArray statements = extra;
@@ -385,6 +387,38 @@ TEST_F(TableDataPageTest, AComputedColumnTakesNoTyping)
     EXPECT_EQ(main->MessageText(), u"列 c には書き込み出来ません。"_s);
     EXPECT_FALSE(frame->qryData.field(0).readOnly());
     EXPECT_TRUE(frame->qryData.field(1).readOnly());
+}
+
+
+// An edit on the page shows the row the server stored, the computed column as the server
+// computed it from the new value, read again by the table's key.
+TEST_F(TableDataPageTest, AnEditShowsTheRowTheServerStored)
+{
+    Option.UpdateMode = true;
+    const QString select = u"select top 1000 [id], [n], [c] from [Sales].[dbo].[T]"_s;
+    const QStringList fields = kColumnFields + QStringList{u"is_computed"_s, u"computed_definition"_s};
+    QJsonObject update{{u"sql"_s, u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 WHERE [id] = :P2"_s},
+                       {u"params"_s, QJsonArray{3, 1}}, {u"rowsAffected"_s, 1}};
+    QJsonObject readBack = rowsOf(u"SELECT [id], [n], [c] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s,
+                                  {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 3, 6}});
+    readBack.insert(u"params"_s, QJsonArray{1});
+    TfrmObject* owner = connect(
+        joined(tableT({{computedColumn(u"id"_s, u"int"_s, false), computedColumn(u"n"_s, u"int"_s, false),
+                        computedColumn(u"c"_s, u"int"_s, true)}},
+                      0, fields),
+               {rowsOf(select, {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 1, 2}}), once(update), once(readBack)}),
+        false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    TfrmTable* w = openData(owner);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    TqvDBGridV* grid = frame->grdData1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QTest::keyClicks(QApplication::focusWidget(), u"3"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"3"_s);
+    EXPECT_EQ(frame->qryData.cellText(0, 2).toString(), u"6"_s);
+    EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
 }
 
 } // namespace ftable_data_test
