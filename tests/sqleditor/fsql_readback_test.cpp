@@ -110,14 +110,7 @@ protected:
     ReadBackOnFreeTds() : SqlWindowOnFreeTds(fixture()) {}
     void setOptions() override { Option.UpdateMode = true; }
 
-    void run(const QString& sql)
-    {
-        window->fraMemo->txtSQL->setText(sql);
-        BoxAnswers answers;
-        window->actExecExecute();
-        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
-        ASSERT_TRUE(window->fraData->qryData.isOpen());
-    }
+    void run(const QString& sql) { runOpening(sql); }
     Query& q() const { return window->fraData->qryData; }
     QStringList row(int record) const
     {

@@ -13,6 +13,7 @@
 #include "support/fixturejson.h"
 #include "support/qvtest.h"
 #include "support/tdsserver/tdstestserver.h"
+#include "sqleditor_boxes_test.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -68,6 +69,15 @@ protected:
     virtual void setOptions() {}
 
     TqvDBGridV* grid() const { return window->fraData->grdData1; }
+    // Runs the statement in the window: its result opens, and no box tells of a failure.
+    void runOpening(const QString& sql)
+    {
+        window->fraMemo->txtSQL->setText(sql);
+        BoxAnswers answers;
+        window->actExecExecute();
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        ASSERT_TRUE(window->fraData->qryData.isOpen());
+    }
     // A click on the cell, then the keys as the user types them, to whatever has the focus.
     void typeInto(int record, int column, const QString& text)
     {

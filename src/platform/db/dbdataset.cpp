@@ -714,17 +714,17 @@ QString DataSet::recordRefusal() const
 
 QString DataSet::recordRefusal(int row) const
 {
-    if (m_unread.empty() || row < 0 || row >= int(m_order.size()))
-        return QString();
-    const auto it = m_unread.find(m_order[size_t(row)]);
-    return it == m_unread.end() ? QString() : it->second;
+    return row < 0 || row >= int(m_order.size()) ? QString() : unreadOf(m_order[size_t(row)]);
 }
 
 QString DataSet::recordRefusal(const Bookmark& b) const
 {
-    if (m_unread.empty() || b.isNull())
-        return QString();
-    const auto it = m_unread.find(b.id);
+    return b.isNull() ? QString() : unreadOf(b.id);
+}
+
+QString DataSet::unreadOf(quint32 id) const
+{
+    const auto it = m_unread.find(id);
     return it == m_unread.end() ? QString() : it->second;
 }
 
@@ -735,8 +735,7 @@ std::vector<QString> DataSet::recordRefusals() const
         return out;
     out.resize(m_order.size());
     for (size_t pos = 0; pos < m_order.size(); ++pos)
-        if (const auto it = m_unread.find(m_order[pos]); it != m_unread.end())
-            out[pos] = it->second;
+        out[pos] = unreadOf(m_order[pos]);
     return out;
 }
 

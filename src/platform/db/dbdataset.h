@@ -239,6 +239,7 @@ private:
     int positionOf(quint32 id) const;
     void storeRow(const RowValues& v);
     void noteUnread(quint32 id);   // the posted buffer's `unread` becomes the record's mark
+    QString unreadOf(quint32 id) const;
     void notify(Event e, int row = -1);
     void notifyAll(Event e, int row);
     void updateRecord();
