@@ -140,8 +140,9 @@ void Connection::connectNow()
         m_session = makeSession(m_params);
     m_session->setMessageCallback(m_onMessage);
     m_session->connect(m_params, m_loginTimeout);
-    m_inTransaction = false;
+    m_ownBase = false;
     m_depth = 0;
+    m_server = ServerTransaction{};
     if (m_postConnect) {
         try {
             m_postConnect(*this);
@@ -174,9 +175,7 @@ void Connection::close()
     if (!connected())
         return;
     const BusyScope busy;
-    if (m_inTransaction) {
-        m_inTransaction = false;
-        m_depth = 0;
+    if (m_depth > 0 && m_ownBase) {
         try {
             m_session->rollback();
             m_session->setAutoCommit(true);
@@ -184,6 +183,9 @@ void Connection::close()
             // the session goes away below; the server rolls back what is left
         }
     }
+    m_depth = 0;
+    m_ownBase = false;
+    m_server = ServerTransaction{};
     m_session->disconnect();
 }
 
@@ -195,80 +197,237 @@ DbSession& Connection::session(const Query* caller)
     return *m_session;
 }
 
+namespace {
+// Said wherever the server has ended a transaction the program held: what the user must
+// know is that work this session had not committed is gone, whoever ended it.
+const QString kEndedText = u"このセッションのトランザクションはサーバー側で終了しています。"
+                           "コミットされていなかった作業はロールバックされました。"_s;
+
+bool endedOrDoomed(const ServerTransaction& st)
+{
+    return st.known() && (st.count == 0 || st.state == -1);
+}
+}
+
+ServerTransaction Connection::askServer(DbSession& s)
+{
+    m_server = s.serverTransaction();
+    return m_server;
+}
+
+ServerTransaction Connection::serverTransaction()
+{
+    DbSession& s = session();
+    const BusyScope busy;
+    return askServer(s);
+}
+
+void Connection::serverEnded(DbSession& s, const QString& why, bool reported)
+{
+    const bool own = m_ownBase && m_depth > 0;
+    const bool doomed = m_server.count > 0;
+    m_depth = 0;
+    m_ownBase = false;
+    try {
+        if (own) {
+            // The driver still counts its transaction open; its rollback request (after an
+            // empty BEGIN where the server holds none) makes both agree again.
+            s.rollback();
+            s.setAutoCommit(true);
+        } else if (doomed) {
+            s.rollbackServerTransaction();
+        }
+    } catch (const DbError&) {
+        // The session cannot even roll back: its next statement fails with the server's own
+        // text, and the caller reports the end it found.
+    }
+    if (m_server.known())
+        m_server = ServerTransaction{0, 0};
+    if (m_onEnded)
+        m_onEnded(*this, why, reported);
+}
+
 void Connection::startTransaction()
 {
     DbSession& s = session();
     const BusyScope busy;
-    if (m_inTransaction) {
+    ServerTransaction st = askServer(s);
+    if (m_depth > 0 && endedOrDoomed(st)) {
+        // What the program held went earlier (a trigger's ROLLBACK, the user's COMMIT in a
+        // SQL window): the hook tells it and may start the next transaction (AutoTran).
+        serverEnded(s, QString(), false);
+        st = m_server;
+    }
+    if (m_depth > 0) {
         s.savepoint(m_depth);
         ++m_depth;
         return;
     }
+    if (st.count > 0) {
+        if (st.state == -1)
+            throw DbError::client(u"開いているトランザクションはコミットできない状態です。"
+                                  "ロールバックしてから、もう一度実行してください。"_s);
+        // The user's own transaction: a savepoint inside it, never a driver request that
+        // would nest under it and end it with ours.
+        s.savepoint(0);
+        m_ownBase = false;
+        m_depth = 1;
+        return;
+    }
     s.setAutoCommit(false);
-    m_inTransaction = true;
+    m_ownBase = true;
     m_depth = 1;
+    if (m_server.known())
+        m_server = ServerTransaction{1, 1};
 }
 
 void Connection::commit()
 {
-    if (!m_inTransaction)
+    if (m_depth == 0)
         return;
     DbSession& s = session();
     const BusyScope busy;
-    if (m_depth > 1) {
+    if (m_depth > 1 || !m_ownBase) {
         --m_depth;
         s.releaseSavepoint(m_depth);
+        if (m_depth == 0)
+            m_ownBase = false;
         return;
     }
+    const ServerTransaction st = askServer(s);
+    if (endedOrDoomed(st)) {
+        serverEnded(s, QString(), true);
+        throw DbError::client(u"コミットできませんでした。"_s + kEndedText);
+    }
+    // Levels the user began inside the program's transaction end with it; a commit request
+    // alone would end one of them and leave the rest to the rollback that autocommit sends.
+    if (st.count > 1)
+        s.commitLevelsAbove(1);
     s.commit();
-    m_inTransaction = false;
     m_depth = 0;
+    m_ownBase = false;
+    if (m_server.known())
+        m_server = ServerTransaction{0, 0};
     s.setAutoCommit(true);
 }
 
 void Connection::rollback()
 {
-    if (!m_inTransaction)
+    if (m_depth == 0)
         return;
     DbSession& s = session();
     const BusyScope busy;
-    if (m_depth > 1) {
+    const ServerTransaction st = askServer(s);
+    if (endedOrDoomed(st)) {
+        // Work outside this unit went too when the unit was a savepoint: the caller must say so.
+        const bool lost = m_depth > 1 || !m_ownBase;
+        serverEnded(s, QString(), lost);
+        if (lost)
+            throw DbError::client(kEndedText);
+        return;
+    }
+    if (m_depth > 1 || !m_ownBase) {
         --m_depth;
         try {
             s.rollbackToSavepoint(m_depth);
-            return;
         } catch (const DbError& e) {
-            // A failure that dooms the transaction leaves no savepoint to return to: the
-            // whole transaction ends, and the caller must hear that its outer work went too.
-            m_inTransaction = false;
-            m_depth = 0;
-            try {
-                s.rollback();
-                s.setAutoCommit(true);
-            } catch (const DbError&) {
-                // the session reports the first failure below
-            }
+            // No savepoint to return to: the whole transaction ends, and the caller must hear
+            // that the outer work went too.
+            m_depth = 1;
+            askServer(s);
+            serverEnded(s, e.message(), true);
             DbError::Info info = e.info();
-            info.message = u"トランザクション全体をロールバックしました。\n"_s + e.message();
+            info.message = kEndedText + u"\n"_s + e.message();
             throw DbError(info);
         }
+        if (m_depth == 0)
+            m_ownBase = false;
+        return;
     }
-    m_inTransaction = false;
     m_depth = 0;
+    m_ownBase = false;
+    if (m_server.known())
+        m_server = ServerTransaction{0, 0};
     s.rollback();
     s.setAutoCommit(true);
 }
 
 void Connection::rollbackAll()
 {
-    if (!m_inTransaction)
+    if (!connected())
         return;
     DbSession& s = session();
     const BusyScope busy;
-    m_inTransaction = false;
+    const ServerTransaction st = askServer(s);
+    if (m_depth == 0 && st.count <= 0)
+        return;
+    const bool own = m_ownBase && m_depth > 0;
     m_depth = 0;
-    s.rollback();
-    s.setAutoCommit(true);
+    m_ownBase = false;
+    if (m_server.known())
+        m_server = ServerTransaction{0, 0};
+    if (own) {
+        s.rollback();
+        s.setAutoCommit(true);
+    } else {
+        s.rollbackServerTransaction();
+    }
+}
+
+void Connection::commitAll()
+{
+    if (!connected())
+        return;
+    DbSession& s = session();
+    const BusyScope busy;
+    const ServerTransaction st = askServer(s);
+    if (m_depth == 0 && st.count <= 0)
+        return;
+    if (m_depth > 0 && endedOrDoomed(st)) {
+        serverEnded(s, QString(), true);
+        throw DbError::client(u"コミットできませんでした。"_s + kEndedText);
+    }
+    if (st.state == -1) {
+        // Only a rollback can end a doomed transaction.
+        rollbackAll();
+        throw DbError::client(u"トランザクションはコミットできない状態だったため、ロールバックしました。"
+                              "コミットされていなかった作業は失われました。"_s);
+    }
+    const bool own = m_ownBase && m_depth > 0;
+    if (own) {
+        if (st.count > 1)
+            s.commitLevelsAbove(1);
+        s.commit();
+    } else {
+        s.commitLevelsAbove(0);
+    }
+    m_depth = 0;
+    m_ownBase = false;
+    if (m_server.known())
+        m_server = ServerTransaction{0, 0};
+    if (own)
+        s.setAutoCommit(true);
+}
+
+bool Connection::syncTransaction(const QString& why)
+{
+    if (!connected())
+        return false;
+    DbSession& s = session();
+    const BusyScope busy;
+    ServerTransaction st;
+    try {
+        st = askServer(s);
+    } catch (const DbError&) {
+        // A session that cannot be asked keeps the state it had; its next statement tells
+        // the server's reason.
+        return false;
+    }
+    if (m_depth > 0 && endedOrDoomed(st)) {
+        serverEnded(s, why, false);
+        return true;
+    }
+    return false;
 }
 
 QString Connection::driverName() const

@@ -45,16 +45,46 @@ public:
     void close();         // rolls back an open transaction first
     bool connected() const;
 
-    // Transactions nest: an inner start sets a savepoint, its rollback returns to it and
-    // its commit keeps the work for the outer transaction to end.
+    // Units of work. The first start opens a transaction of the program's own (automatic
+    // commit off) when the server holds none, or a savepoint when it holds one the program
+    // did not open (the user's BEGIN TRAN): no request of the driver then touches the user's
+    // transaction. Inner starts set savepoints; their rollback returns to them and their
+    // commit keeps the work for the outer level to end. Every outermost step asks the server
+    // first (@@TRANCOUNT, XACT_STATE()), so that a transaction the server has ended or doomed
+    // is told, never committed or rolled back as if it stood: the program's state follows
+    // the server's, the ended hook hears it, and the step throws DbError saying what went.
     void startTransaction();
     void commit();
     void rollback();
-    // Ends the whole transaction whatever its depth, without returning to savepoints: what a
-    // doomed transaction, or one the server has already ended, leaves to do.
+    // Ends whatever the server holds, the user's levels included (rollback of a doomed
+    // transaction, the rollback command).
     void rollbackAll();
-    bool inTransaction() const { return m_inTransaction; }
+    // Commits whatever the server holds, the user's levels included (the commit command, a
+    // commit the user agreed to).
+    void commitAll();
+    // The program holds a unit of work (its own transaction or a savepoint in the user's).
+    bool inTransaction() const { return m_depth > 0; }
     int transactionDepth() const { return m_depth; }
+    // The outermost level is the program's own transaction, not a savepoint in the user's.
+    bool ownsTransaction() const { return m_depth > 0 && m_ownBase; }
+    // A transaction is open as the server last said, or the program holds one.
+    bool transactionOpen() const { return m_depth > 0 || m_server.count > 0; }
+    // What the server said when last asked.
+    ServerTransaction lastServerTransaction() const { return m_server; }
+    // Asks the server now; a back end that cannot tell answers count -1.
+    ServerTransaction serverTransaction();
+    // Brings the program's state in line with the server's after statements the program
+    // did not write (a SQL window's batch, with `why` the failure it ended with, if any) or
+    // that failed: returns true when the server had
+    // ended (or doomed and the program has now rolled back) a transaction the program held;
+    // the ended hook has then been told. A session that cannot be asked changes nothing.
+    bool syncTransaction(const QString& why = QString());
+
+    // Told, after the program's state is in line, that the server ended a transaction this
+    // session held: `why` is the server's text where known; `reported` says the step that
+    // found it throws a DbError saying so (the hook then need not tell it again).
+    using TransactionEndedHook = std::function<void(Connection&, const QString& why, bool reported)>;
+    void setTransactionEndedHook(TransactionEndedHook hook) { m_onEnded = std::move(hook); }
 
     QString driverName() const;      // empty when not connected
     QString serverVersion() const;   // the server's version text; empty when not connected
@@ -94,8 +124,15 @@ private:
     ConnectionParams m_params;
     std::unique_ptr<DbSession> m_session;
     bool m_ownBackEnd = false;
-    bool m_inTransaction = false;
+    // The server ended what the program held: drop its levels, put the driver back in
+    // automatic commit and tell the hook.
+    void serverEnded(DbSession& s, const QString& why, bool reported);
+    ServerTransaction askServer(DbSession& s);
+
+    bool m_ownBase = false;
     int m_depth = 0;
+    ServerTransaction m_server;
+    TransactionEndedHook m_onEnded;
     int m_loginTimeout = 15;
     Query* m_streaming = nullptr;
     std::vector<Query*> m_queries;

@@ -329,6 +329,43 @@ int OdbcSession::serverTranCount()
     return ind == SQL_NULL_DATA ? 0 : int(count);
 }
 
+ServerTransaction OdbcSession::serverTransaction()
+{
+    if (!m_transactSql)
+        return {};
+    // XACT_STATE() came with SQL Server 2005; before it a transaction could not be doomed.
+    const bool hasState = m_serverVersion.section(u'.', 0, 0).toInt() >= 9;
+    OdbcHandle stmt(SQL_HANDLE_STMT, m_dbc.get());
+    const QString sql = hasState ? u"SELECT @@TRANCOUNT, XACT_STATE()"_s : u"SELECT @@TRANCOUNT"_s;
+    odbcCheck(SQLExecDirectW(stmt.get(), const_cast<SQLWCHAR*>(wideText(sql)), SQL_NTS), stmt, m_onMessage);
+    SQLINTEGER count = 0;
+    SQLSMALLINT state = 0;
+    SQLLEN ind = 0;
+    SQLLEN stateInd = 0;
+    if (SQL_SUCCEEDED(SQLFetch(stmt.get()))) {
+        SQLGetData(stmt.get(), 1, SQL_C_SLONG, &count, sizeof(count), &ind);
+        if (hasState)
+            SQLGetData(stmt.get(), 2, SQL_C_SSHORT, &state, sizeof(state), &stateInd);
+    }
+    SQLCloseCursor(stmt.get());
+    ServerTransaction out;
+    out.count = ind == SQL_NULL_DATA ? 0 : int(count);
+    out.state = hasState && stateInd != SQL_NULL_DATA ? int(state) : (out.count > 0 ? 1 : 0);
+    return out;
+}
+
+void OdbcSession::commitLevelsAbove(int keep)
+{
+    if (m_transactSql)
+        runPlain(u"WHILE @@TRANCOUNT > %1 COMMIT TRANSACTION"_s.arg(keep));
+}
+
+void OdbcSession::rollbackServerTransaction()
+{
+    if (m_transactSql)
+        runPlain(u"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"_s);
+}
+
 void OdbcSession::runPlain(const QString& sql)
 {
     Command cmd;

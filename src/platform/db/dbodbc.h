@@ -55,6 +55,9 @@ public:
     void releaseSavepoint(int level) override;
     // SQL Server's @@TRANCOUNT: what is open on the server, whatever the driver believes.
     int serverTranCount();
+    ServerTransaction serverTransaction() override;
+    void commitLevelsAbove(int keep) override;
+    void rollbackServerTransaction() override;
     QString driverName() const override { return m_driverName; }
     QString serverVersion() const override { return m_serverVersion; }
     QStringList primaryKey(const QString& catalog, const QString& schema, const QString& table) override;

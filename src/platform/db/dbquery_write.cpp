@@ -180,8 +180,8 @@ void Query::inEditTransaction(const std::function<void()>& body)
 {
     // A transaction of our own, or a savepoint in the user's open one: a statement that would
     // change other than one row changes none, and the user's earlier work stays.
-    const bool nested = m_conn->inTransaction();
     m_conn->startTransaction();
+    const bool nested = m_conn->transactionDepth() > 1 || !m_conn->ownsTransaction();
     try {
         body();
         m_conn->commit();

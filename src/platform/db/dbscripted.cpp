@@ -390,12 +390,19 @@ void ScriptedBackEnd::disconnect()
     if (m_connected)
         m_events << u"disconnect"_s;
     m_connected = false;
+    m_tranCount = 0;   // the server rolls back what a session leaves open
+    m_manualCommit = false;
 }
 
 void ScriptedBackEnd::setAutoCommit(bool on)
 {
-    if (!on)
+    if (!on) {
         m_events << u"begin"_s;
+        ++m_tranCount;
+    } else if (m_manualCommit) {
+        m_tranCount = 0;
+    }
+    m_manualCommit = !on;
 }
 
 void ScriptedBackEnd::commit()
@@ -403,6 +410,7 @@ void ScriptedBackEnd::commit()
     if (m_fault == Fault::Dropped)
         answerFault();
     m_events << u"commit"_s;
+    m_tranCount = std::max(m_tranCount - 1, 0) + (m_manualCommit ? 1 : 0);
 }
 
 void ScriptedBackEnd::rollback()
@@ -410,6 +418,30 @@ void ScriptedBackEnd::rollback()
     if (m_fault == Fault::Dropped)
         answerFault();
     m_events << u"rollback"_s;
+    m_tranCount = m_manualCommit ? 1 : 0;
+}
+
+ServerTransaction ScriptedBackEnd::serverTransaction()
+{
+    if (m_fault == Fault::Dropped)
+        answerFault();
+    return ServerTransaction{m_tranCount, m_tranCount > 0 ? 1 : 0};
+}
+
+void ScriptedBackEnd::commitLevelsAbove(int keep)
+{
+    if (m_tranCount > keep) {
+        m_events << u"commit levels above %1"_s.arg(keep);
+        m_tranCount = keep;
+    }
+}
+
+void ScriptedBackEnd::rollbackServerTransaction()
+{
+    if (m_tranCount > 0) {
+        m_events << u"rollback server transaction"_s;
+        m_tranCount = 0;
+    }
 }
 
 void ScriptedBackEnd::setFault(Fault fault, const DbError::Info& error)
@@ -579,8 +611,12 @@ std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)
         for (const QJsonValue& m : e->value(u"messages"_s).toArray())
             if (cmd.onMessage)
                 cmd.onMessage(DbMessage{0, u"01000"_s, m.toString(), 0});
+        if (e->contains(u"trancount"_s))
+            m_tranCount = e->value(u"trancount"_s).toInt();
         if (e->contains(u"error"_s)) {
             const QJsonObject err = e->value(u"error"_s).toObject();
+            if (err.value(u"endsTransaction"_s).toBool())
+                m_tranCount = 0;
             if (cmd.rowStatus && cmd.arraySize > 1)
                 (*cmd.rowStatus)[size_t(s)] = ParamRowStatus::Error;
             throw scriptedError(err);

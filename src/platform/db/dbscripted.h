@@ -65,6 +65,14 @@ public:
     void savepoint(int level) override;
     void rollbackToSavepoint(int level) override;
     void releaseSavepoint(int level) override;
+    // The server's count as SQL Server keeps it under the driver's requests: a begin nests,
+    // a commit request ends one level (and begins the next in manual commit), a rollback
+    // request ends every level. An entry's "trancount" sets it after the entry ran (a batch
+    // of the user's BEGIN TRAN or COMMIT); an error marked "endsTransaction" ends it.
+    ServerTransaction serverTransaction() override;
+    void commitLevelsAbove(int keep) override;
+    void rollbackServerTransaction() override;
+    int tranCount() const { return m_tranCount; }
     QString driverName() const override;
     QString serverVersion() const override;
     QStringList primaryKey(const QString& catalog, const QString& schema, const QString& table) override;
@@ -121,6 +129,8 @@ private:
     DbError::Info m_faultError;
     int m_faulted = 0;
     bool m_answerUnknown = false;
+    int m_tranCount = 0;
+    bool m_manualCommit = false;
 };
 
 // A connection on a fixture, for tests: ScriptedSession db(path); loadX(db, ...).

@@ -25,6 +25,14 @@ private:
     std::vector<std::pair<QString, QString>> m_items;
 };
 
+// What the server holds: @@TRANCOUNT and XACT_STATE() (1 committable, -1 doomed, 0 none).
+// A count of -1 says the back end cannot tell (a driver that speaks no T-SQL).
+struct ServerTransaction {
+    int count = -1;
+    int state = 0;
+    bool known() const { return count >= 0; }
+};
+
 enum class ParamRowStatus { Success, SuccessWithInfo, Error, Unused };
 
 // One statement as a back end receives it.
@@ -75,6 +83,13 @@ public:
     virtual void savepoint(int level) = 0;
     virtual void rollbackToSavepoint(int level) = 0;
     virtual void releaseSavepoint(int level) = 0;
+    // Asks the server what it holds now, whoever opened it (the user's own BEGIN TRAN too).
+    virtual ServerTransaction serverTransaction() { return {}; }
+    // COMMIT TRANSACTION until the server holds `keep` levels: ends levels that no request of
+    // the driver opened (BEGIN TRAN typed by the user) without touching the driver's own.
+    virtual void commitLevelsAbove(int keep) { (void)keep; }
+    // ROLLBACK TRANSACTION of everything the server holds, where the driver opened none.
+    virtual void rollbackServerTransaction() {}
     virtual QString driverName() const = 0;
     virtual QString serverVersion() const = 0;
     // Key columns of a table; empty when it has none or the back end cannot tell.

@@ -534,6 +534,94 @@ TEST_F(FreeTdsServer, TransactionsCommitRollBackAndNest)
     EXPECT_TRUE(server->takeUnexpected().isEmpty());
 }
 
+// A unit of work follows what the server holds, whoever opened it: inside the user's own
+// BEGIN TRAN it is a savepoint that never ends the user's transaction; a transaction the
+// server ended is told and the next unit starts afresh.
+TEST_F(FreeTdsServer, UnitsOfWorkFollowTheServersTransaction)
+{
+    auto run = [this](const QString& sql) {
+        Query q(db.get());
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        q.execSQL();
+    };
+    auto insert = [this] {
+        Query q(db.get());
+        q.setSQL(u"insert into dbo.Log (msg) values (:MSG)"_s);
+        q.paramByName(u"MSG"_s).setAsWideString(u"x"_s);
+        q.execSQL();
+    };
+    struct Ended { QString why; bool reported; };
+    std::vector<Ended> ended;
+    db->setTransactionEndedHook([&](Connection&, const QString& why, bool reported) {
+        ended.push_back({why, reported});
+    });
+    const auto count = [this] { return db->serverTransaction().count; };
+
+    // The user's BEGIN TRAN: a committed and a rolled-back unit leave it open, at one level.
+    run(u"BEGIN TRANSACTION"_s);
+    db->startTransaction();
+    EXPECT_FALSE(db->ownsTransaction());
+    insert();
+    db->commit();
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(), 1);
+    EXPECT_TRUE(db->transactionOpen());
+    db->startTransaction();
+    insert();
+    db->rollback();
+    EXPECT_EQ(count(), 1);
+    // The commit command ends the user's transaction with its work.
+    db->commitAll();
+    EXPECT_EQ(count(), 0);
+    EXPECT_FALSE(db->transactionOpen());
+    EXPECT_EQ(server->transactionEvents(),
+              (QStringList{u"begin"_s, u"save qv_sp0"_s, u"save qv_sp0"_s, u"rollback to qv_sp0"_s, u"commit"_s}));
+
+    // The program's transaction with the user's BEGIN TRAN inside: its commit commits both
+    // levels before the driver's requests, so nothing is rolled back.
+    db->startTransaction();
+    EXPECT_TRUE(db->ownsTransaction());
+    run(u"BEGIN TRANSACTION"_s);
+    insert();
+    db->commit();
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(server->transactionEvents().mid(5),
+              (QStringList{u"begin"_s, u"commit level"_s, u"commit"_s, u"begin"_s, u"rollback"_s}));
+
+    // A trigger's ROLLBACK inside a savepoint ends the outer work too: the rollback says so.
+    db->startTransaction();
+    insert();
+    db->startTransaction();
+    EXPECT_THROW(run(u"insert into dbo.Audited (msg) values (N'x')"_s), DbError);
+    try {
+        db->rollback();
+        ADD_FAILURE() << "a rollback past the server's end reported nothing";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(u"サーバー側で終了"_s)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(db->inTransaction());
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_TRUE(ended[0].reported);
+    EXPECT_EQ(count(), 0);
+    // The next unit is a transaction of its own again, no SAVE outside a transaction (628).
+    db->startTransaction();
+    EXPECT_TRUE(db->ownsTransaction());
+    insert();
+    db->commit();
+
+    // Statements the program did not write end its transaction: the sync tells the hook.
+    db->startTransaction();
+    EXPECT_THROW(run(u"insert into dbo.Audited (msg) values (N'x')"_s), DbError);
+    EXPECT_TRUE(db->syncTransaction(u"trigger"_s));
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_FALSE(ended[1].reported);
+    EXPECT_EQ(ended[1].why, u"trigger"_s);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
+}
+
 TEST_F(FreeTdsServer, ParameterArraysRunEverySet)
 {
     Query q(db.get());

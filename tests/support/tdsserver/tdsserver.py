@@ -49,8 +49,13 @@ Fixture additions to the scripted session's format (see dbscripted.h):
   "error" objects may add "class" (16), "procedure" and a numeric "tdsState" (1), and
   "endsTransaction": true for an error that rolled the transaction back (a trigger's ROLLBACK,
   error 3609), which the answer then tells as SQL Server does.
+  entry "trancount": N sets @@TRANCOUNT as the entry is answered (a batch holding the user's
+  BEGIN TRAN, COMMIT or ROLLBACK, which nothing here executes).
 A commit or rollback request while no transaction is open fails with error 3902 or 3903, as
-on SQL Server.
+on SQL Server. A begin request or BEGIN TRAN nests @@TRANCOUNT; a commit request or COMMIT ends
+one level (a commit request that begins again then nests a new one); a rollback request without
+a name, ROLLBACK and switching autocommit on end every level; SAVE TRANSACTION outside a
+transaction fails with error 628. "SELECT @@TRANCOUNT, XACT_STATE()" is answered from that count.
   column "size": "max" (or -1) sends varchar/nvarchar/varbinary as max types; "collation":
   "Japanese_CI_AS" sends char/varchar in code page 932.
 """
@@ -1129,8 +1134,13 @@ class Session:
             self.fx.record({"kind": "tran", "event": "begin"})
 
     def end(self, commit):
+        """Ends every level (a rollback); a commit ends one, as COMMIT does in nested levels."""
         if self.trancount == 0:
             return False
+        if commit and self.trancount > 1:
+            self.trancount -= 1
+            self.fx.record({"kind": "tran", "event": "commit level"})
+            return True
         self.trancount = 0
         self.emit(envchange(9 if commit else 10, b"\x00", b_varbyte(struct.pack("<Q", self.tran_id))))
         self.fx.record({"kind": "tran", "event": "commit" if commit else "rollback"})
@@ -1159,6 +1169,7 @@ class Session:
                 self.fx.record({"kind": "tran", "event": "none to " + ("commit" if req == 7 else "roll back")})
                 return
             else:
+                # A commit request ends one level, as COMMIT does; a rollback request every level.
                 self.end(req == 7)
                 if again:
                     self.begin()
@@ -1171,6 +1182,7 @@ class Session:
         self.emit_done(TOK_DONE, 0)
 
     TRAN_RE = re.compile(r"^(?:if @@trancount ([=>]) 0 )?(begin|commit|rollback|save)(?: (?:tran|transaction|work)\b)?(?: (\w+))?$")
+    WHILE_COMMIT_RE = re.compile(r"^while @@trancount > (\d+) commit(?: tran| transaction)?$")
 
     DEFAULTS = {"select @@spid": ("spid", "smallint"), "select @@trancount": ("", "int"),
                 "select @@servername": ("", "nvarchar"), "select db_name()": ("", "nvarchar"),
@@ -1181,7 +1193,8 @@ class Session:
         s = normalize(stmt).rstrip(";").strip().lower()
         is_set = s.startswith("set ") and not re.search(r"\b(select|insert|update|delete|exec|execute)\b", s)
         known = (not s or is_set or s == "if @@trancount = 0 select top 0 1 as x from sysobjects"
-                 or self.TRAN_RE.match(s) or s in self.DEFAULTS)
+                 or self.TRAN_RE.match(s) or self.WHILE_COMMIT_RE.match(s) or s in self.DEFAULTS
+                 or s == "select @@trancount, xact_state()")
         if not run or not known:
             return bool(known)
         if not s:
@@ -1202,6 +1215,19 @@ class Session:
             else:
                 self.emit_done(done_token, DONE_MORE)
             return True
+        m = self.WHILE_COMMIT_RE.match(s)
+        if m:
+            while self.trancount > int(m.group(1)):
+                self.end(True)
+            self.emit_done(done_token, DONE_MORE)
+            return True
+        if s == "select @@trancount, xact_state()":
+            cols = [Column({"name": "", "type": "int"}), Column({"name": "", "type": "smallint"})]
+            self.emit(bytes([TOK_COLMETADATA]) + struct.pack("<H", 2) + b"".join(c.metadata() for c in cols))
+            self.emit(bytes([TOK_ROW]) + cols[0].encode(self.trancount)
+                      + cols[1].encode(1 if self.trancount else 0))
+            self.emit_done(done_token, DONE_MORE | DONE_COUNT, 1, 0xC1)
+            return True
         m = self.TRAN_RE.match(s)
         if m:
             cond, verb, name = m.groups()
@@ -1209,6 +1235,10 @@ class Session:
                 pass
             elif verb == "begin":
                 self.begin()
+            elif verb == "save" and self.trancount == 0:
+                self.error({"number": 628, "message": "Cannot issue SAVE TRANSACTION when there is no active transaction."},
+                           done_token)
+                return True
             elif verb == "save":
                 self.fx.record({"kind": "tran", "event": "save " + (name or "")})
             elif verb == "rollback" and name and name not in ("tran", "transaction", "work"):
@@ -1288,6 +1318,16 @@ class Session:
         e = ent["e"]
         if self.implicit and self.trancount == 0:
             self.begin()
+        if "trancount" in e:
+            # the batch's own BEGIN TRAN, COMMIT or ROLLBACK, which the fixture cannot run
+            target = int(e["trancount"])
+            while self.trancount < target:
+                self.begin()
+            if target < self.trancount:
+                if target == 0:
+                    self.end(False)
+                else:
+                    self.trancount = target
         if e.get("delay"):
             end = time.monotonic() + float(e["delay"])
             while True:
