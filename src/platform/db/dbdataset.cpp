@@ -481,6 +481,15 @@ void DataSet::gotoBookmark(const Bookmark& b)
     moved();
 }
 
+bool DataSet::returnTo(const Bookmark& b) noexcept
+{
+    if (m_state != State::Browse || !bookmarkValid(b))
+        return false;
+    m_cur = positionOf(b.id);
+    m_bof = m_eof = false;
+    return true;
+}
+
 int DataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const
 {
     const int pa = a.isNull() ? -1 : positionOf(a.id);

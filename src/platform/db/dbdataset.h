@@ -146,6 +146,10 @@ public:
     // The record at a 0-based position as cellText counts them, without moving; null outside.
     Bookmark bookmarkAt(int row) const;
     void gotoBookmark(const Bookmark& b);   // throws DbError when the record is gone
+    // Makes b current again after a walk over the records, for a scope guard's restore: it
+    // posts nothing and tells no listener (the walk runs with controls disabled, and enabling
+    // them tells everything). False, moving nowhere, when an edit is open or b is gone.
+    bool returnTo(const Bookmark& b) noexcept;
     bool bookmarkValid(const Bookmark& b) const;
     int compareBookmarks(const Bookmark& a, const Bookmark& b) const;   // -1, 0, 1 by position
 
