@@ -704,10 +704,10 @@ TEST_F(FrameEditTest, ACopyWhosePendingEditTheSessionCannotAnswerTellsItOnce)
 
 class DateEditorTest : public FrameEditTest {
 protected:
-    std::unique_ptr<TfraData> frameOn(const QString& value)
+    std::unique_ptr<TfraData> frameOn(const QString& value, const QString& type = u"datetime"_s)
     {
         const QJsonValue v = value.isEmpty() ? QJsonValue() : QJsonValue(value);
-        ScriptedSession& db = session({answer(u"select at from t"_s, QJsonArray{column(u"at"_s, u"datetime"_s)},
+        ScriptedSession& db = session({answer(u"select at from t"_s, QJsonArray{column(u"at"_s, type)},
                                               QJsonArray{QJsonArray{v}})});
         auto f = open(db, u"select at from t"_s, true);
         f->resize(400, 300);
@@ -742,6 +742,15 @@ TEST_F(DateEditorTest, AFractionIsLeftOutOfThePickerAndKeptInThePickedValue)
     pick(*f, QDate(2025, 1, 2));
     EXPECT_EQ(stored(*f), QDateTime(QDate(2025, 1, 2), QTime(6, 7, 8, 123)));
     EXPECT_FALSE(f->dtpInputDate->isVisible());
+}
+
+// A datetime2 keeps its fraction to 100 ns through a pick, as the cell's editor shows it.
+TEST_F(DateEditorTest, AFractionOf100NsIsKeptInThePickedValue)
+{
+    auto f = frameOn(u"2024-03-05 06:07:08.1234567"_s, u"datetime2"_s);
+    clickDateButton(*f);
+    pick(*f, QDate(2025, 1, 2));
+    EXPECT_EQ(f->qryData.field(0).editText(), u"2025/01/02 06:07:08.1234567"_s);
 }
 
 // However narrow the column, the editor shows the whole date and time.

@@ -37,6 +37,11 @@ QString Field::asString() const
     return showsDisplayText(m_def.type) ? displayText(m_def.type, storedText()) : storedText();
 }
 
+QString Field::editText() const
+{
+    return isDateTimeType(m_def.type) ? ::editText(m_def.type, storedText()) : asString();
+}
+
 QString Field::storedText() const
 {
     const DataSet& ds = *m_owner;
@@ -126,7 +131,8 @@ void Field::setAsString(const QString& text)
         m_owner->writeBuffer(m_index, QString(), true);
         return;
     }
-    const QString stored = isDateTimeType(type) ? storedDateTimeText(type, in) : storedNumberText(type, in);
+    const QString stored = isDateTimeType(type) ? storedDateTimeText(type, in, typedFractionDigits(m_def))
+                                                : storedNumberText(type, in);
     if (stored.isEmpty()) {
         if (isDateTimeType(type))
             throw DbError::client(u"'%1' は正しい日付または時刻ではありません。"_s.arg(text));

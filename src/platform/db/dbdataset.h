@@ -52,6 +52,9 @@ public:
     bool isNull() const;
     // "" for NULL; dates and times in the application's formats (dbtypes.h)
     QString asString() const;
+    // What a cell's editor offers (editText): asString, with a date's or time's fraction of a
+    // second as stored.
+    QString editText() const;
     QVariant value() const;     // typed; invalid for NULL
     int asInteger() const { return value().toInt(); }
     qint64 asLargeInt() const { return value().toLongLong(); }
