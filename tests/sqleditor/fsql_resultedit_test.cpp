@@ -556,6 +556,21 @@ TEST_F(ResultEditOnFreeTds, ACopyWhosePendingEditTheServerRefusesTellsItOnceAndK
     EXPECT_EQ(q.state(), DataSet::State::Edit);
     EXPECT_TRUE(q.field(0).isNull());
     EXPECT_EQ(QApplication::clipboard()->text(), u"before"_s);
+
+    // A paste of records posts the edit before anything else: the refusal is told once more,
+    // no record is inserted, and no transaction is left open for the paste's records.
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    grid()->setFocus();
+    QApplication::clipboard()->setText(u"r3\t3\r\nr4\t4\r\n"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(answers.texts.size(), 4) << answers.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(answers.texts[3].contains(u"Cannot insert the value NULL"_s)) << answers.texts[3].toStdString();
+    EXPECT_EQ(updates().size(), 2);
+    EXPECT_FALSE(server->statements().join(u'\n').contains(u"INSERT"_s));
+    EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
+    EXPECT_EQ(q.state(), DataSet::State::Edit);
+    EXPECT_EQ(q.recordCount(), 2);
 }
 
 } // namespace
