@@ -3,6 +3,7 @@
 // (a default, an identity, a trigger's change): the next edit or delete of it names that row
 // and no other, or is refused with the reason while the row could not be read back.
 #include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_edit.h"
 #include "controls/rdata.h"
 #include "support/describefixture.h"
 #include "fsql_tds_test.h"
@@ -27,6 +28,45 @@ const QString kKeyless = u"select * from dbo.h"_s;
 const QString kTriggered = u"select * from dbo.g"_s;
 // dbo.k (id int identity primary key, a nvarchar(10), n int default 5) holding (1, a1, NULL).
 const QString kIdentity = u"select * from dbo.k"_s;
+// dbo.d (id int primary key, dt datetime2(7), tm time(7), dto datetimeoffset(7),
+// amt decimal(38,10)) holding one row of zeros.
+const QString kPrecise = u"select * from dbo.d"_s;
+
+// A value typed into a column of dbo.d, as the server receives it and stores it.
+struct TypedValue {
+    const char* why;
+    int column;
+    QString typed;
+    QString sent;
+    QString stored;   // as the server sends it back
+    QString edited;   // what the cell's editor offers afterwards
+};
+
+const TypedValue kTypedValues[] = {
+    {"datetime2(7)", 1, u"2023-05-06 10:11:12.1234567"_s, u"2023-05-06 10:11:12.1234567"_s,
+     u"2023-05-06 10:11:12.1234567"_s, u"2023/05/06 10:11:12.1234567"_s},
+    {"datetime2(7) in the shown format", 1, u"2023/05/07 10:11:12.7654321"_s, u"2023-05-07 10:11:12.7654321"_s,
+     u"2023-05-07 10:11:12.7654321"_s, u"2023/05/07 10:11:12.7654321"_s},
+    {"time(7)", 2, u"10:11:12.1234567"_s, u"10:11:12.1234567"_s, u"10:11:12.1234567"_s, u"10:11:12.1234567"_s},
+    {"datetimeoffset(7) without its offset", 3, u"2023-05-06 10:11:12.1234567"_s, u"2023-05-06 10:11:12.1234567"_s,
+     u"2023-05-06 10:11:12.1234567 +00:00"_s, u"2023-05-06 10:11:12.1234567 +00:00"_s},
+    {"decimal(38,10)", 4, u"1234567890123456789012345678.0123456789"_s, u"1234567890123456789012345678.0123456789"_s,
+     u"1234567890123456789012345678.0123456789"_s, u"1234567890123456789012345678.0123456789"_s},
+};
+
+QJsonArray preciseColumns()
+{
+    return QJsonArray{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                      QJsonObject{{u"name"_s, u"dt"_s}, {u"type"_s, u"datetime2"_s}},
+                      QJsonObject{{u"name"_s, u"tm"_s}, {u"type"_s, u"time"_s}},
+                      QJsonObject{{u"name"_s, u"dto"_s}, {u"type"_s, u"datetimeoffset"_s}},
+                      QJsonObject{{u"name"_s, u"amt"_s}, {u"type"_s, u"decimal"_s}, {u"precision"_s, 38}, {u"scale"_s, 10}}};
+}
+
+QJsonArray preciseRow()
+{
+    return QJsonArray{1, u"2000-01-01 00:00:00"_s, u"00:00:00"_s, u"2000-01-01 00:00:00 +00:00"_s, u"0"_s};
+}
 
 QJsonObject col(const QString& name, const QString& type)
 {
@@ -100,8 +140,25 @@ QJsonObject fixture()
     st.append(once(u"UPDATE [dbo].[k] SET [a] = :P1 WHERE [id] = :P2"_s, {u"c"_s, 2}));
     st.append(once(readK, {2}, ian, QJsonArray{2, u"c"_s, 5}));
     st.append(once(u"DELETE FROM [dbo].[k] WHERE [id] = :P1"_s, {2}));
+
+    st.append(QJsonObject{{u"sql"_s, kPrecise}, {u"columns"_s, preciseColumns()}, {u"rows"_s, QJsonArray{preciseRow()}}});
+    st.append(describeResultEntry(kPrecise, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"d"_s, u"id"_s, true},
+                                   {u"dt"_s, u"datetime2(7)"_s, u"d"_s, u"dt"_s},
+                                   {u"tm"_s, u"time(7)"_s, u"d"_s, u"tm"_s},
+                                   {u"dto"_s, u"datetimeoffset(7)"_s, u"d"_s, u"dto"_s},
+                                   {u"amt"_s, u"decimal(38,10)"_s, u"d"_s, u"amt"_s}}));
+    const QStringList preciseNames{u"id"_s, u"dt"_s, u"tm"_s, u"dto"_s, u"amt"_s};
+    for (const TypedValue& c : kTypedValues) {
+        // Only the value as typed is answered: one cut to milliseconds fails the test.
+        st.append(once(u"UPDATE [dbo].[d] SET [%1] = :P1 WHERE [id] = :P2"_s.arg(preciseNames[c.column]), {c.sent, 1}));
+        QJsonArray stored = preciseRow();
+        stored[c.column] = c.stored;
+        st.append(once(u"SELECT [id], [dt], [tm], [dto], [amt] FROM [dbo].[d] WHERE [id] = :P1"_s, {1},
+                       preciseColumns(), stored));
+    }
     fx.insert(u"statements"_s, st);
-    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.k"_s, QJsonArray{u"id"_s}}});
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.k"_s, QJsonArray{u"id"_s}}, {u"dbo.d"_s, QJsonArray{u"id"_s}}});
     return fx;
 }
 
@@ -226,6 +283,29 @@ TEST_F(ReadBackOnFreeTds, AnIdentityRowIsFoundByTheKeyTheServerGaveIt)
                                            u"DELETE FROM [dbo].[k] WHERE [id] = @P1"_s}));
     EXPECT_EQ(rows(), QStringList{u"1,a1,NULL"_s});
     EXPECT_EQ(answers.texts, QStringList{u"レコードを削除しますか？"_s});
+}
+
+// A date, time or exact number typed into the result reaches the server with every digit its
+// column holds (datetime2, time and datetimeoffset to 100 ns, decimal to its scale); the cell
+// then holds the value the server stored, and its editor shows all of it.
+TEST_F(ReadBackOnFreeTds, AValueTypedReachesTheServerWithItsColumnsPrecision)
+{
+    run(kPrecise);
+    BoxAnswers answers;
+    for (const TypedValue& c : kTypedValues) {
+        SCOPED_TRACE(c.why);
+        typeInto(0, c.column, c.typed);
+        key(Qt::Key_Return);
+        key(Qt::Key_Up);   // the record is left, though there is none above it
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        answers.texts.clear();
+        ASSERT_EQ(q().state(), DataSet::State::Browse);
+        EXPECT_EQ(q().cellText(0, c.column).toString(), c.stored);
+        typeInto(0, c.column, QString());
+        ASSERT_NE(grid()->InplaceEditor(), nullptr);
+        EXPECT_EQ(grid()->InplaceEditor()->text(), c.edited);
+        key(Qt::Key_Escape);
+    }
 }
 
 } // namespace

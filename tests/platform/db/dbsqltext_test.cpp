@@ -331,6 +331,56 @@ TEST(ValueTexts, DatesShowInTheApplicationsFormats)
     EXPECT_EQ(dateFormat(), u"yyyy/MM/dd"_s);
 }
 
+// A fraction of a second typed into a column that holds 100 ns keeps its digits, in either
+// form a date is typed in; other columns keep milliseconds, as they hold no more. The editor
+// shows the fraction the server stored.
+TEST(ValueTexts, TypedFractionsKeepTheDigitsTheirColumnHolds)
+{
+    const struct {
+        const char* why;
+        FieldType type;
+        int digits;
+        QString typed;
+        QString stored;
+    } typed[] = {
+        {"datetime2, stored form", FieldType::TimeStamp, 7, u"2023-05-06 10:11:12.1234567"_s, u"2023-05-06 10:11:12.1234567"_s},
+        {"datetime2, shown form", FieldType::TimeStamp, 7, u"2023/05/06 10:11:12.12345"_s, u"2023-05-06 10:11:12.12345"_s},
+        {"datetime2, more than 7 digits", FieldType::TimeStamp, 7, u"2023-05-06 10:11:12.123456789"_s,
+         u"2023-05-06 10:11:12.1234567"_s},
+        {"datetime2, one digit", FieldType::TimeStamp, 7, u"2023-05-06 10:11:12.5"_s, u"2023-05-06 10:11:12.500"_s},
+        {"time(7)", FieldType::Time, 7, u"10:11:12.1234567"_s, u"10:11:12.1234567"_s},
+        {"datetime keeps milliseconds", FieldType::TimeStamp, 3, u"2023-05-06 10:11:12.1234567"_s,
+         u"2023-05-06 10:11:12.123"_s},
+        {"no fraction", FieldType::TimeStamp, 7, u"2023/05/06 10:11:12"_s, u"2023-05-06 10:11:12.000"_s},
+        {"no date", FieldType::TimeStamp, 7, u"2023/13/06 10:11:12.1234567"_s, QString()},
+    };
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(storedDateTimeText(c.type, c.typed, c.digits), c.stored);
+    }
+    const struct {
+        const char* why;
+        FieldType type;
+        QString stored;
+        QString edited;
+    } edits[] = {
+        {"100 ns", FieldType::TimeStamp, u"2023-05-06 10:11:12.1234567"_s, u"2023/05/06 10:11:12.1234567"_s},
+        {"trailing zeros go", FieldType::TimeStamp, u"2023-05-06 10:11:12.1200000"_s, u"2023/05/06 10:11:12.120"_s},
+        {"no fraction", FieldType::TimeStamp, u"2023-05-06 10:11:12.0000000"_s, u"2023/05/06 10:11:12"_s},
+        {"midnight with a fraction", FieldType::TimeStamp, u"2023-05-06 00:00:00.0000001"_s,
+         u"2023/05/06 00:00:00.0000001"_s},
+        {"time", FieldType::Time, u"10:11:12.1234567"_s, u"10:11:12.1234567"_s},
+        {"an offset shows as stored", FieldType::TimeStamp, u"2023-05-06 10:11:12.1234567 +09:00"_s,
+         u"2023-05-06 10:11:12.1234567 +09:00"_s},
+    };
+    for (const auto& c : edits) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(editText(c.type, c.stored), c.edited);
+    }
+    EXPECT_EQ(typedFractionDigits(FieldDef{.type = FieldType::TimeStamp, .typeName = u"datetime2"_s, .scale = 7}), 7);
+    EXPECT_EQ(typedFractionDigits(FieldDef{.type = FieldType::TimeStamp, .typeName = u"datetime"_s, .scale = 3}), 3);
+}
+
 // The default formats are written without Qt's formatter; they must read the same as its output.
 TEST(ValueTexts, DefaultDateFormatsReadAsQtWritesThem)
 {
