@@ -738,6 +738,15 @@ QJsonObject countFixture(bool statementCounts)
     }
     // The insert trigger is known before the write: the row goes without OUTPUT.
     st.append(countedWriteEntry(u"INSERT INTO [dbo].[d] ([a], [n]) VALUES (:P1, :P2)"_s, {u"z"_s, 3}));
+    // dbo.e is dbo.d without triggers as the catalog tells, yet its insert brings a result
+    // besides its OUTPUT (a trigger made since): the row OUTPUT saw is not taken as stored.
+    st.append(QJsonObject{{u"sql"_s, u"select a, n from dbo.e"_s}, {u"columns"_s, an}, {u"rows"_s, QJsonArray{}}});
+    st.append(triggersEntry(u"[dbo].[e]"_s));
+    st.append(QJsonObject{{u"sql"_s, u"INSERT INTO [dbo].[e] ([a], [n]) OUTPUT inserted.[a], inserted.[n] VALUES (:P1, :P2)"_s},
+                          {u"params"_s, QJsonArray{u"z"_s, 3}}, {u"once"_s, true},
+                          {u"triggerResults"_s, QJsonArray{QJsonObject{{u"columns"_s, QJsonArray{col(u"seen"_s, u"int"_s)}},
+                                                                       {u"rows"_s, QJsonArray{QJsonArray{1}}}}}},
+                          {u"columns"_s, an}, {u"rows"_s, QJsonArray{QJsonArray{u"z"_s, 3}}}});
     return QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"10.50.1600"_s}, {u"driver"_s, u"scripted"_s}}},
                        {u"database"_s, u"DB1"_s},
                        {u"primaryKeys"_s, QJsonObject{{u"dbo.n"_s, QJsonArray{u"id"_s}}}},
@@ -745,7 +754,8 @@ QJsonObject countFixture(bool statementCounts)
 }
 
 // Each write of a wrong count is refused with the reason and undone; the record stays as it
-// was; the keyless insert under a trigger is written without OUTPUT and marked at once.
+// was; the keyless insert under a trigger is written without OUTPUT and marked at once, and
+// one whose batch brings a result besides its OUTPUT is marked as well.
 void refuseEachWrongCount(Connection& db)
 {
     for (const CountCase& c : countCases()) {
@@ -770,13 +780,16 @@ void refuseEachWrongCount(Connection& db)
         EXPECT_EQ(q.cellText(0, 0).toString(), c.sql.contains(u"dbo.n"_s) ? u"1"_s : u"x"_s);
         EXPECT_EQ(q.cellText(0, 1).toString(), c.sql.contains(u"dbo.n"_s) ? u"A1"_s : u"1"_s);
     }
-    Query q(&db);
-    openEditable(q, u"select a, n from dbo.d"_s);
-    q.append();
-    q.fieldByName(u"a"_s).setAsString(u"z"_s);
-    q.fieldByName(u"n"_s).setAsString(u"3"_s);
-    q.post();
-    EXPECT_TRUE(q.recordRefusal().contains(u"トリガー"_s)) << q.recordRefusal().toStdString();
+    for (const QString& sql : {u"select a, n from dbo.d"_s, u"select a, n from dbo.e"_s}) {
+        SCOPED_TRACE(sql.toStdString());
+        Query q(&db);
+        openEditable(q, sql);
+        q.append();
+        q.fieldByName(u"a"_s).setAsString(u"z"_s);
+        q.fieldByName(u"n"_s).setAsString(u"3"_s);
+        q.post();
+        EXPECT_TRUE(q.recordRefusal().contains(u"トリガー"_s)) << q.recordRefusal().toStdString();
+    }
 }
 
 TEST_F(ScriptedEdits, AWriteIsJudgedByTheCountItsBatchSelectsUnderNocount)
