@@ -15,6 +15,7 @@
 #include "shell/fobject.h"
 #include "sqleditor/fsql.h"
 #include "support/describefixture.h"
+#include "support/writefixture.h"
 #include "fsql_tds_test.h"
 #include "sqleditor_boxes_test.h"
 
@@ -69,7 +70,7 @@ QJsonObject result(const QString& sql, const QJsonArray& columns, const QJsonArr
 
 QJsonObject update(const QString& sql, const QJsonArray& params)
 {
-    return QJsonObject{{u"sql"_s, sql}, {u"params"_s, params}, {u"once"_s, true}, {u"rowsAffected"_s, 1}};
+    return countedWriteEntry(sql, params);
 }
 
 // The row a write reads back (or its OUTPUT), once: nvarchar columns after an int id.
@@ -95,12 +96,13 @@ QJsonObject fixture()
     st.append(result(kAliased, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"A1"_s}));
     st.append(describeResultEntry(kAliased, u"Sales"_s, u"dbo"_s, {id, {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     const QString readIdA = u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s;
-    st.append(update(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X1"_s, 1}));
+    st.append(update(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s, {u"X1"_s, 1, u"A1"_s}));
     st.append(readBack(readIdA, {1}, {u"id"_s, u"a"_s}, {1, u"X1"_s}));
     st.append(result(kSwapped, {col(u"b"_s, u"nvarchar"_s), col(u"a"_s, u"nvarchar"_s)}, {u"A1"_s, u"B1"_s}));
     st.append(describeResultEntry(kSwapped, u"Sales"_s, u"dbo"_s,
                                   {{u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"b"_s},
                                    hiddenId}));
+    st.append(triggersEntry(u"[dbo].[t]"_s));
     st.append(readBack(u"UPDATE [dbo].[t] SET [b] = :P1 OUTPUT inserted.[a], inserted.[b] WHERE [a] = :P2 AND [b] = :P3"_s,
                        {u"Y1"_s, u"A1"_s, u"B1"_s}, {u"a"_s, u"b"_s}, {u"A1"_s, u"Y1"_s}));
     st.append(result(kExpression,
@@ -142,13 +144,13 @@ QJsonObject fixture()
                                   {id, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"b"_s},
                                    {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"n"_s}}));
     const QString readShared = u"SELECT [id], [b], [a], [n] FROM [dbo].[t] WHERE [id] = :P1"_s;
-    st.append(update(u"UPDATE [dbo].[t] SET [n] = :P1 WHERE [id] = :P2"_s, {u"N9"_s, 1}));
+    st.append(update(u"UPDATE [dbo].[t] SET [n] = :P1 WHERE [id] = :P2 AND [n] = :P3"_s, {u"N9"_s, 1, u"N1"_s}));
     st.append(readBack(readShared, {1}, {u"id"_s, u"b"_s, u"a"_s, u"n"_s}, {1, u"B1"_s, u"A1"_s, u"N9"_s}));
     st.append(update(u"INSERT INTO [dbo].[t] ([id], [n]) VALUES (:P1, :P2)"_s, {2, u"Q"_s}));
     st.append(readBack(readShared, {2}, {u"id"_s, u"b"_s, u"a"_s, u"n"_s}, {2, QJsonValue(), QJsonValue(), u"Q"_s}));
     // After another window moved the session to master: the edit names Sales, and the key
     // of Sales's table is read from Sales's catalog.
-    st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X2"_s, 1}));
+    st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s, {u"X2"_s, 1, u"A1"_s}));
     st.append(readBack(u"SELECT [id], [a] FROM [Sales].[dbo].[t] WHERE [id] = :P1"_s, {1}, {u"id"_s, u"a"_s}, {1, u"X2"_s}));
 
     st.append(result(kAliased + u"\r\n ORDER BY 1"_s, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"X2"_s}));
@@ -202,7 +204,7 @@ TEST_F(ResultEditOnFreeTds, AnAliasedCellIsWrittenToTheColumnItShows)
     typeInto(0, 1, u"X1"_s);
     key(Qt::Key_Return);
     key(Qt::Key_Down);
-    EXPECT_EQ(updates(), QStringList{u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s});
+    EXPECT_EQ(updates(), QStringList{countedSql(u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2 AND [a] = @P3"_s)});
     EXPECT_EQ(window->fraData->qryData.cellText(0, 1).toString(), u"X1"_s);
 
     // Swapped aliases: the cell under "a" shows b, and b is what changes.
@@ -433,7 +435,7 @@ TEST_F(ResultEditOnFreeTds, ColumnsOfOneLabelEachShowAndWriteTheirOwn)
     typeInto(0, 3, u"N9"_s);
     key(Qt::Key_Return);
     key(Qt::Key_Down);
-    EXPECT_EQ(updates(), QStringList{u"UPDATE [dbo].[t] SET [n] = @P1 WHERE [id] = @P2"_s});
+    EXPECT_EQ(updates(), QStringList{countedSql(u"UPDATE [dbo].[t] SET [n] = @P1 WHERE [id] = @P2 AND [n] = @P3"_s)});
     EXPECT_EQ(frame->qryData.cellText(0, 3).toString(), u"N9"_s);
     EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"B1"_s);
 
@@ -449,7 +451,7 @@ TEST_F(ResultEditOnFreeTds, ColumnsOfOneLabelEachShowAndWriteTheirOwn)
     for (const QString& st : server->statements())
         if (st.startsWith(u"INSERT"_s))
             inserts << st;
-    EXPECT_EQ(inserts, QStringList{u"INSERT INTO [dbo].[t] ([id], [n]) VALUES (@P1, @P2)"_s});
+    EXPECT_EQ(inserts, QStringList{countedSql(u"INSERT INTO [dbo].[t] ([id], [n]) VALUES (@P1, @P2)"_s)});
     EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
 }
 
@@ -484,7 +486,7 @@ TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
         ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     }
     ASSERT_EQ(sessionDatabase(), u"master"_s);
-    editInSales(u"X2"_s, u"UPDATE [Sales].[dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s);
+    editInSales(u"X2"_s, countedSql(u"UPDATE [Sales].[dbo].[t] SET [a] = @P1 WHERE [id] = @P2 AND [a] = @P3"_s));
     // A title click reads the result again where it was read, not in master.
     const qsizetype sentBefore = server->statements().size();
     clickTitle(window->fraData, 0);
@@ -517,7 +519,7 @@ TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
         EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     }
     ASSERT_EQ(sessionDatabase(), u"Sales"_s);
-    editInSales(u"X1"_s, u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s);
+    editInSales(u"X1"_s, countedSql(u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2 AND [a] = @P3"_s));
     EXPECT_EQ(updates().size(), 2);
 }
 

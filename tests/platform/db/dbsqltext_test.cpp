@@ -181,6 +181,22 @@ TEST(KeyColumnsSql, ReadsTheOtherDatabasesCatalogByVersion)
     EXPECT_EQ(serverMajorVersion(QString()), 0);
 }
 
+TEST(EnabledTriggersSql, CountsInsertAndUpdateTriggersByVersion)
+{
+    EXPECT_EQ(enabledTriggersSqlV9(u"D]B"_s),
+              u"SELECT COUNT(CASE WHEN e.type_desc = 'INSERT' THEN 1 END) AS inserts,\n"
+              u"COUNT(CASE WHEN e.type_desc = 'UPDATE' THEN 1 END) AS updates\n"
+              u"FROM [D]]B].sys.triggers AS t\n"
+              u"JOIN [D]]B].sys.trigger_events AS e ON e.object_id = t.object_id\n"
+              u"WHERE t.parent_id = OBJECT_ID(:TABLE) AND t.is_disabled = 0"_s);
+    EXPECT_TRUE(enabledTriggersSqlV9(QString()).contains(u"\nFROM sys.triggers AS t\nJOIN sys.trigger_events AS e"_s));
+    EXPECT_EQ(enabledTriggersSqlV8(),
+              u"SELECT COUNT(CASE WHEN OBJECTPROPERTY(id, 'ExecIsInsertTrigger') = 1 THEN 1 END) AS inserts,\n"
+              u"COUNT(CASE WHEN OBJECTPROPERTY(id, 'ExecIsUpdateTrigger') = 1 THEN 1 END) AS updates\n"
+              u"FROM sysobjects\n"
+              u"WHERE type = 'TR' AND parent_obj = OBJECT_ID(:TABLE) AND OBJECTPROPERTY(id, 'ExecIsTriggerDisabled') = 0"_s);
+}
+
 TEST(UseLines, SplitFromTheStatement)
 {
     const UseSplit a = splitUseLines(u"use [My]]Db]\r\nselect 1"_s);
