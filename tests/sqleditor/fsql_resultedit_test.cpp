@@ -176,12 +176,12 @@ QJsonObject fixture()
     const auto refused = [](int number, const QString& message) {
         return QJsonObject{{u"number"_s, number}, {u"state"_s, u"23000"_s}, {u"message"_s, message}};
     };
-    st.append(QJsonObject{{u"sql"_s, u"DELETE FROM [dbo].[x] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{1}},
+    st.append(QJsonObject{{u"sql"_s, countedSql(u"DELETE FROM [dbo].[x] WHERE [id] = :P1"_s)}, {u"params"_s, QJsonArray{1}},
                           {u"error"_s, refused(547, u"The DELETE statement conflicted with the REFERENCE constraint "
                                                   u"\"fk_y_x\". The conflict occurred in database \"Sales\", table "
                                                   u"\"dbo.y\", column 'x'."_s)}});
-    st.append(QJsonObject{{u"sql"_s, u"UPDATE [dbo].[x] SET [a] = :P1 WHERE [id] = :P2"_s},
-                          {u"params"_s, QJsonArray{QJsonValue(), 1}},
+    st.append(QJsonObject{{u"sql"_s, countedSql(u"UPDATE [dbo].[x] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s)},
+                          {u"params"_s, QJsonArray{QJsonValue(), 1, u"r1"_s}},
                           {u"error"_s, refused(515, u"Cannot insert the value NULL into column 'a', table "
                                                   u"'Sales.dbo.x'; column does not allow nulls. UPDATE fails."_s)}});
     fx.insert(u"statements"_s, st);
