@@ -354,6 +354,10 @@ private:
     bool m_inColExit = false;
     bool m_selecting = false;
     bool m_editorShowing = false;
+    // A title click sorts; it picks no cell to edit. The editor that dgAlwaysShowEditor keeps
+    // open stays closed until the user presses a cell or a key, so that a stray key after the
+    // sort does not replace a value it never chose.
+    bool m_editorHeld = false;
     bool m_titleFontSet = false;
     QFont m_titleFont;
     int m_indicatorOffset = 1;

@@ -1,8 +1,9 @@
 #pragma once
 // The data frame: one result set of a host window's query, shown in one of two grids on the
 // same dataset, with a tool bar and two menus for its commands. It opens the host's SELECT,
-// sorts it on the server by a title click (any other result, one whose source is gone and a
-// statement that cannot take an ORDER BY at its end, in the program), keeps a table's column
+// sorts it on the server by a title click (any other result, one whose source is gone, a
+// statement that cannot take an ORDER BY at its end or whose TOP would pick other rows, and a
+// column the server cannot compare, in the program, in the order the server would give), keeps a table's column
 // widths in a file, and draws stripes, NULLs and numbers over the grids' own cell drawing.
 #include "controls/rdata_host.h"
 #include "controls/qvdbgrid_draw.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class IniFile;
 class QAction;
@@ -272,6 +274,10 @@ private:
     bool FGridType = false;
     bool FTitleClicked = false;
     bool m_held = false;   // ShowHeldResult's result: no statement of its own
+    // Per column of the last result opened: the server can order by it. Kept while the query
+    // is closed, so that the statement prepared again for the same result asks no ORDER BY of
+    // a column the server refuses to compare.
+    std::vector<bool> m_serverSorts;
     QString m_readOnlyNotice;
     // The frame put the toggle up because the result could not be written: the next statement
     // starts with it down again, as the user left it. A change of the toggle by anyone else
