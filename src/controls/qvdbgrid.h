@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class Connection;
 class QHeaderView;
 class TDBGridDelegate;
 class TDBGridHeader;
@@ -181,6 +182,8 @@ public:
     // The paste of records and the delete of the selected records, for the grid and its
     // editor.
     void pasteRecords(const QString& text);
+    // The status line says how many pasted records wait in the open transaction.
+    static void tellPastedRecords(const Connection* connection, int posted);
     void deleteSelectedRecords();
     // The clipboard text of the selected records (or the current value without any).
     [[nodiscard]] QString selectionText();

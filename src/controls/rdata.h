@@ -79,6 +79,14 @@ public:
     // without a run and is exported as shown: running its statement again would repeat what
     // the user ran once.
     [[nodiscard]] bool RereadsOnServer() const;
+    // Reads the result again after the server ended the transaction its rows were read or
+    // written in, so that it shows no row the server no longer holds: an edit not yet posted
+    // goes (the server's rows replace it), and a failed re-read keeps the rows shown and
+    // reaches the caller. False for a result that cannot be read again (RereadsOnServer).
+    bool ReadAgain();
+    // The frames whose result is bound to the connection, oldest first: the windows of a
+    // connection that must show what the server holds after it ended a transaction.
+    [[nodiscard]] static std::vector<TfraData*> FramesOn(const Connection* connection);
     // What follows every open and close: the commands' enabling, the transaction of
     // AutoTran, read-only binary fields, column widths and edit buttons. A result opened for
     // editing that cannot be written is made read-only (refuseUnwritable).

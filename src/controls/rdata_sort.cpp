@@ -111,6 +111,16 @@ void TfraData::rereadKeepingRows(const QString& sort, bool desc, bool editing)
     }
 }
 
+bool TfraData::ReadAgain()
+{
+    if (!qryData.isOpen() || !RereadsOnServer())
+        return false;
+    if (qryData.state() == DataSet::State::Edit || qryData.state() == DataSet::State::Insert)
+        qryData.cancel();
+    rereadKeepingRows(FSort, FDesc, btnUpdate->isChecked());
+    return true;
+}
+
 void TfraData::sortBy(int index)
 {
     // A sort may run the statement again: an edit still pending is posted first, or the sort
