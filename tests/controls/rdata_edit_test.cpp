@@ -694,7 +694,9 @@ TEST_F(FrameEditTest, ACopyWhosePendingEditTheSessionCannotAnswerTellsItOnce)
     type(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u" | "_s).toStdString();
     ASSERT_EQ(unanswered.size(), 1) << unanswered.join(u'\n').toStdString();
-    EXPECT_TRUE(unanswered[0].contains(u"UPDATE"_s)) << unanswered[0].toStdString();
+    // The post's first statement: a table without a key is asked for its triggers first.
+    EXPECT_TRUE(unanswered[0].contains(u"ExecIsUpdateTrigger"_s) || unanswered[0].contains(u"UPDATE"_s))
+        << unanswered[0].toStdString();
     EXPECT_EQ(f->qryData.state(), DataSet::State::Edit);
     EXPECT_TRUE(f->qryData.field(0).isNull());
     EXPECT_EQ(QApplication::clipboard()->text(), u"before"_s);
