@@ -1,6 +1,8 @@
 #include "shell/dsqlserver.h"
 
+#include "core/widgets/qvsub_msg.h"
 #include "shell/shell_sql.h"
+#include "shell/transaction_sql.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -20,6 +22,10 @@ void InstallSqlWaitCursor()
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         else
             QGuiApplication::restoreOverrideCursor();
+    });
+    // No is the default: committing work the user began in a SQL window is never a reflex.
+    (void)setCommitQuestion([](const QString& text) {
+        return MsgBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
     });
 }
 
