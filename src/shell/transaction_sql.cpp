@@ -24,13 +24,6 @@ QString commitQuestionText(int userLevels, bool withProgramWork)
                   "よろしいですか？\n(「いいえ」の場合は、何も実行せずに処理を中止します。)"_s;
 }
 
-[[noreturn]] void commitRefused(const DbError& e)
-{
-    DbError::Info info = e.info();
-    info.message = u"開いているトランザクションをコミットできなかったため、処理を中止しました。\n"_s + e.message();
-    throw DbError(info);
-}
-
 } // namespace
 
 int userTransactionLevels(Connection& connection)
@@ -52,17 +45,9 @@ bool commitOpenTransaction(Connection& connection)
     if (!connection.connected())
         return true;
     const ServerTransaction st = connection.serverTransaction();
-    if (!st.known()) {
-        // A back end that cannot tell: only what the program itself began is known to be open.
-        if (!connection.inTransaction())
-            return true;
-        try {
-            connection.commitAll();
-        } catch (const DbError& e) {
-            commitRefused(e);
-        }
+    // A back end that cannot tell (count -1): only what the program itself began is known.
+    if (!st.known() && !connection.inTransaction())
         return true;
-    }
     if (st.count == 0) {
         // What the program held went on the server already: the ended hook tells it.
         connection.syncTransaction();
@@ -81,7 +66,9 @@ bool commitOpenTransaction(Connection& connection)
     try {
         connection.commitAll();
     } catch (const DbError& e) {
-        commitRefused(e);
+        DbError::Info info = e.info();
+        info.message = u"開いているトランザクションをコミットできなかったため、処理を中止しました。\n"_s + e.message();
+        throw DbError(info);
     }
     return true;
 }
