@@ -94,8 +94,9 @@ Connection::~Connection()
 {
     try {
         close();
-    } catch (const DbError&) {
-        // a session that is already broken has nothing left to release
+    } catch (const std::exception&) {
+        // A session already broken (or a scripted one out of answers) has nothing left to
+        // release, and a destructor has nobody to tell: the server rolls back what it held.
     }
     // Fetched results stay readable; the queries simply have no connection any more.
     for (Query* q : std::vector<Query*>(m_queries))

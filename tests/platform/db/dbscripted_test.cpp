@@ -561,8 +561,9 @@ TEST(ScriptedFault, EveryStatementFailsUntilTheFaultIsClearedAndADropEndsTheSess
     EXPECT_EQ(dropped->sqlState(), u"08S01"_s);
     EXPECT_FALSE(dropped->fromServer());
     EXPECT_TRUE(run(u"select 1"_s)) << "every later statement on the dead session fails too";
-    db.startTransaction();
-    EXPECT_THROW(db.commit(), DbError);
+    // A unit of work asks the server first: on a dead session it cannot even begin.
+    EXPECT_THROW(db.startTransaction(), DbError);
+    EXPECT_FALSE(db.inTransaction());
 
     db.script().setFault(ScriptedBackEnd::Fault::None);
     EXPECT_FALSE(run(u"select 1"_s));

@@ -181,13 +181,20 @@ QJsonObject TdsTestServer::lastLogin() const
     return logins.empty() ? QJsonObject() : logins.back();
 }
 
+bool TdsTestServer::isTransactionProbe(const QString& sql)
+{
+    return sql == u"SELECT @@TRANCOUNT, XACT_STATE()"_s || sql == u"SELECT @@TRANCOUNT"_s;
+}
+
 QStringList TdsTestServer::statements() const
 {
     QStringList out;
     for (const QJsonObject& o : requests()) {
         const QString kind = o.value(u"kind"_s).toString();
         const QJsonValue sql = o.value(u"sql"_s);
-        if ((kind == u"batch"_s || kind == u"rpc"_s) && sql.isString())
+        // The layer asks the server's transaction state around every unit of work; tests of
+        // what a window sends read that through transactionEvents() and the recorded counts.
+        if ((kind == u"batch"_s || kind == u"rpc"_s) && sql.isString() && !isTransactionProbe(sql.toString()))
             out << sql.toString();
     }
     return out;

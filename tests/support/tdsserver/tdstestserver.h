@@ -48,8 +48,10 @@ public:
     // Every request the server recorded so far, in order (see tdsserver.py for the fields).
     std::vector<QJsonObject> requests(const QString& kind = QString()) const;
     QJsonObject lastLogin() const;
-    // Statement texts as the server received them: batches and RPC statements, in order.
+    // Statement texts as the server received them: batches and RPC statements, in order,
+    // without the layer's questions for the server's transaction state (isTransactionProbe).
     QStringList statements() const;
+    static bool isTransactionProbe(const QString& sql);
     // begin, commit, rollback, save NAME, rollback to NAME, implicit on/off
     QStringList transactionEvents() const;
     // The unexpected statements so far; taken ones are no longer reported as failures.
