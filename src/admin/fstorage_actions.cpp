@@ -28,7 +28,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 
 #include <exception>
 

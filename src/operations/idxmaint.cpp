@@ -16,8 +16,6 @@
 #include "shell/fobject.h"
 #include "shell/transaction_sql.h"
 
-#include <exception>
-
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -19,8 +19,6 @@
 #include "shell/shell_sql.h"
 #include "shell/transaction_sql.h"
 
-#include <exception>
-
 using namespace Qt::StringLiterals;
 
 QString ConstraintTableOf(TfrmObject& list, const TqvListItem& item, bool kindList)
