@@ -167,6 +167,8 @@ void TBookmarkList::SelectAll()
 {
     DataSet* ds = dataSet();
     currentBookmark();   // the message while closed
+    // The walk posts an edit still open: a refusal leaves the selection as it was.
+    ds->checkBrowseMode();
     ds->disableControls();
     const auto enable = qScopeGuard([ds] { ds->enableControls(); });
     // Every record ends up selected, and a walk meets them in bookmark order: the list is

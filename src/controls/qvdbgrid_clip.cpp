@@ -123,13 +123,16 @@ QString TqvDBGridV::selectionText()
         return f ? f->asString() : QString();
     }
     DataSet* ds = dataSet();
+    // The walk leaves the current record, which posts an edit still open on it: that happens
+    // here, before anything needs restoring, so that a refusal is told once with the edit
+    // kept. The restore below only moves back, which cannot fail; were it to post, a refusal
+    // while this one unwinds would end the program.
+    ds->checkBrowseMode();
     const WaitCursor wait;
     ds->disableControls();
     const Bookmark current = ds->bookmark();
-    const bool inserting = ds->state() == DataSet::State::Insert;
-    const auto restore = qScopeGuard([ds, current, inserting] {
-        if (!inserting && !current.isNull() && ds->bookmarkValid(current))
-            ds->gotoBookmark(current);
+    const auto restore = qScopeGuard([ds, current] {
+        ds->returnTo(current);
         ds->enableControls();
     });
     // What is copied is what shows selected: the showing columns inside the range.
@@ -187,6 +190,9 @@ void TqvDBGridV::pasteRecords(const QString& text)
     if (!ds || !ds->canModify())
         return;
     const std::vector<QStringList> lines = SplitGridText(text);
+    // An edit still open is posted before the records' transaction begins: a refusal is
+    // told with the edit kept, and leaves no transaction behind that the paste started.
+    ds->checkBrowseMode();
     const WaitCursor wait;
     ds->disableControls();
     const auto enable = qScopeGuard([ds] { ds->enableControls(); });

@@ -129,7 +129,7 @@ QString TqvDBGridV::GetEditTextOf(const Field* f) const
         return {};
     if (f->dataType() == FieldType::Blob)
         return f->asString().left(2 + 2 * kBlobEditBytes);   // "0x" and two digits a byte
-    return f->asString();
+    return f->editText();
 }
 
 QString TqvDBGridV::GetEditText(int dataCol)

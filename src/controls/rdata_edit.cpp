@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -205,7 +206,12 @@ QString DateEditorValue(const Field& field, const QDateTime& picked)
     QString fraction;
     const QVariant v = field.isNull() ? QVariant() : field.value();
     if (v.metaType().id() == QMetaType::QDateTime && v.toDateTime().isValid()) {
-        if (const int ms = v.toDateTime().time().msec(); ms > 0)
+        // The fraction as stored, to 100 ns where the column holds them; the value's own
+        // milliseconds where the editor's format shows none.
+        static const QRegularExpression seconds(u"\\d:\\d\\d(\\.\\d+)$"_s);
+        if (const QRegularExpressionMatch m = seconds.match(field.editText()); m.hasMatch())
+            fraction = m.captured(1);
+        else if (const int ms = v.toDateTime().time().msec(); ms > 0)
             fraction = u'.' + QString::number(ms).rightJustified(3, u'0');
     } else if (!field.isNull()) {
         // A value the field cannot type shows as the server wrote it: the fraction and a

@@ -668,14 +668,46 @@ TEST_F(FrameEditTest, APasteOfAnEmptyClipboardChangesNothingAndAReadOnlyCellRefu
     EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"a"_s, u"b"_s}));
 }
 
+// On the scripted session (the demo) an edit it has no answer for fails as a refused one does.
+// Ctrl+C over a selected record posts the pending edit first: the failure is told once, the
+// edit is not sent a second time, and the program goes on with the edit still open.
+TEST_F(FrameEditTest, ACopyWhosePendingEditTheSessionCannotAnswerTellsItOnce)
+{
+    const QString sql = u"select a, id from x"_s;
+    ScriptedSession& db = session({answer(sql, QJsonArray{column(u"a"_s, u"nvarchar"_s), column(u"id"_s, u"int"_s)},
+                                          QJsonArray{QJsonArray{u"r1"_s, 1}, QJsonArray{u"r2"_s, 2}})});
+    QStringList unanswered;
+    const auto harness = ScriptedBackEnd::setFailureHandler([&unanswered](const QString& text) { unanswered << text; });
+    const auto restore = qScopeGuard([&harness] { ScriptedBackEnd::setFailureHandler(harness); });
+    auto f = open(db, sql, true);
+    ASSERT_TRUE(f->btnUpdate->isChecked());
+    showActive(*f);
+    QHeaderView* indicator = f->grdData1->verticalHeader();
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {},
+                      QPoint(4, indicator->sectionViewportPosition(0) + indicator->sectionSize(0) / 2));
+    ASSERT_EQ(f->grdData1->SelectedRows().Count(), 1);
+    QApplication::clipboard()->setText(u"before"_s);
+    Boxes boxes;
+    type(Qt::Key_0, Qt::ControlModifier);
+    ASSERT_EQ(f->qryData.state(), DataSet::State::Edit);
+    type(Qt::Key_Tab);
+    type(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u" | "_s).toStdString();
+    ASSERT_EQ(unanswered.size(), 1) << unanswered.join(u'\n').toStdString();
+    EXPECT_TRUE(unanswered[0].contains(u"UPDATE"_s)) << unanswered[0].toStdString();
+    EXPECT_EQ(f->qryData.state(), DataSet::State::Edit);
+    EXPECT_TRUE(f->qryData.field(0).isNull());
+    EXPECT_EQ(QApplication::clipboard()->text(), u"before"_s);
+}
+
 // ---- the date editor ------------------------------------------------------------------------
 
 class DateEditorTest : public FrameEditTest {
 protected:
-    std::unique_ptr<TfraData> frameOn(const QString& value)
+    std::unique_ptr<TfraData> frameOn(const QString& value, const QString& type = u"datetime"_s)
     {
         const QJsonValue v = value.isEmpty() ? QJsonValue() : QJsonValue(value);
-        ScriptedSession& db = session({answer(u"select at from t"_s, QJsonArray{column(u"at"_s, u"datetime"_s)},
+        ScriptedSession& db = session({answer(u"select at from t"_s, QJsonArray{column(u"at"_s, type)},
                                               QJsonArray{QJsonArray{v}})});
         auto f = open(db, u"select at from t"_s, true);
         f->resize(400, 300);
@@ -710,6 +742,15 @@ TEST_F(DateEditorTest, AFractionIsLeftOutOfThePickerAndKeptInThePickedValue)
     pick(*f, QDate(2025, 1, 2));
     EXPECT_EQ(stored(*f), QDateTime(QDate(2025, 1, 2), QTime(6, 7, 8, 123)));
     EXPECT_FALSE(f->dtpInputDate->isVisible());
+}
+
+// A datetime2 keeps its fraction to 100 ns through a pick, as the cell's editor shows it.
+TEST_F(DateEditorTest, AFractionOf100NsIsKeptInThePickedValue)
+{
+    auto f = frameOn(u"2024-03-05 06:07:08.1234567"_s, u"datetime2"_s);
+    clickDateButton(*f);
+    pick(*f, QDate(2025, 1, 2));
+    EXPECT_EQ(f->qryData.field(0).editText(), u"2025/01/02 06:07:08.1234567"_s);
 }
 
 // However narrow the column, the editor shows the whole date and time.

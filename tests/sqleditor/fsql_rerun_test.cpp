@@ -6,6 +6,7 @@
 #include "controls/qvdbgrid_h.h"
 #include "controls/rdata_export.h"
 #include "support/describefixture.h"
+#include "support/writefixture.h"
 #include "fsql_tds_test.h"
 #include "sqleditor_boxes_test.h"
 
@@ -62,12 +63,10 @@ QJsonObject answer(const QString& sql, const QJsonObject& result)
     return entry;
 }
 
-QJsonObject update(const QString& value)
+// The update of v from `old` to `value`.
+QJsonObject update(const QString& value, const QString& old)
 {
-    return QJsonObject{{u"sql"_s, u"UPDATE [dbo].[t] SET [v] = :P1 WHERE [id] = :P2"_s},
-                       {u"params"_s, QJsonArray{value, 1}},
-                       {u"once"_s, true},
-                       {u"rowsAffected"_s, 1}};
+    return countedWriteEntry(u"UPDATE [dbo].[t] SET [v] = :P1 WHERE [id] = :P2 AND [v] = :P3"_s, {value, 1, old});
 }
 
 // The row the update of `value` reads back.
@@ -107,8 +106,9 @@ QJsonObject fixture()
     st.append(QJsonObject{{u"sql"_s, kTwoSelects},
                           {u"results"_s, QJsonArray{rows({col(u"x"_s, u"int"_s)}, {QJsonArray{1}}), t}}});
     st.append(answer(kOther, rows({col(u"z"_s, u"int"_s)}, {QJsonArray{1}})));
-    for (const QString& value : {u"2"_s, u"3"_s, u"4"_s}) {
-        st.append(update(value));
+    // Each value is typed over the one before it, the first over x.
+    for (const auto& [value, old] : {std::pair{u"2"_s, u"x"_s}, std::pair{u"3"_s, u"2"_s}, std::pair{u"4"_s, u"3"_s}}) {
+        st.append(update(value, old));
         st.append(updated(value));
     }
     const QJsonObject three =
@@ -305,8 +305,8 @@ TEST_F(ResultClicksOnFreeTds, AnEditIsWrittenBeforeTheResultsCloseAndNeverLater)
     typeInto(0, 1, u"3"_s);
     clickButton(window->tolOption, window->actHideResult);
     EXPECT_FALSE(window->pagData->isVisible());
-    EXPECT_EQ(updates(), (QStringList{u"UPDATE [dbo].[t] SET [v] = @P1 WHERE [id] = @P2"_s,
-                                      u"UPDATE [dbo].[t] SET [v] = @P1 WHERE [id] = @P2"_s}));
+    EXPECT_EQ(updates(), (QStringList{countedSql(u"UPDATE [dbo].[t] SET [v] = @P1 WHERE [id] = @P2 AND [v] = @P3"_s),
+                                      countedSql(u"UPDATE [dbo].[t] SET [v] = @P1 WHERE [id] = @P2 AND [v] = @P3"_s)}));
     run(kOther);
     EXPECT_EQ(updates().size(), 2);
 }
@@ -428,7 +428,7 @@ TEST_F(ResultClicksOnFreeTds, AnEditAfterABlankRecordWasTakenBackIsPostedOnLeavi
         EXPECT_EQ(grid()->IndicatorIndex(0), 1);
         const qsizetype sent = server->statements().size();
         key(c.leave);
-        EXPECT_EQ(sentSince(sent), (QStringList{u"UPDATE [dbo].[t] SET [v] = @P1 WHERE [id] = @P2"_s,
+        EXPECT_EQ(sentSince(sent), (QStringList{countedSql(u"UPDATE [dbo].[t] SET [v] = @P1 WHERE [id] = @P2 AND [v] = @P3"_s),
                                                 u"SELECT [id], [v] FROM [dbo].[t] WHERE [id] = @P1"_s}));
         EXPECT_EQ(q.cellText(0, 1).toString(), c.value);
         // The record left shows no edit mark; the blank record after it is the one inserted.

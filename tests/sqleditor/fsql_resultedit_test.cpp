@@ -15,6 +15,7 @@
 #include "shell/fobject.h"
 #include "sqleditor/fsql.h"
 #include "support/describefixture.h"
+#include "support/writefixture.h"
 #include "fsql_tds_test.h"
 #include "sqleditor_boxes_test.h"
 
@@ -51,6 +52,9 @@ const QString kComputed = u"select id, c from dbo.t2"_s;
 const QString kLabels = u"select 'aa' as x, 'bb' as x, 'pp' as y, 'qq' as y"_s;
 const QString kShared = u"select id, b as a, a as b, n as a from dbo.t"_s;
 const QString kBinary = u"select id, bin, big from dbo.t3"_s;
+// dbo.x (a nvarchar(10) not null, id int primary key) holding (r1, 1) and (r2, 2); a foreign
+// key of another table holds row 1.
+const QString kHeld = u"select * from dbo.x"_s;
 // A batch: its first result is the join's, its second (held on a page of its own) dbo.t's.
 const QString kBatch = u"select t.id, u.name from dbo.t join dbo.u on u.id = t.id; select id, a as b from dbo.t"_s;
 
@@ -66,7 +70,7 @@ QJsonObject result(const QString& sql, const QJsonArray& columns, const QJsonArr
 
 QJsonObject update(const QString& sql, const QJsonArray& params)
 {
-    return QJsonObject{{u"sql"_s, sql}, {u"params"_s, params}, {u"once"_s, true}, {u"rowsAffected"_s, 1}};
+    return countedWriteEntry(sql, params);
 }
 
 // The row a write reads back (or its OUTPUT), once: nvarchar columns after an int id.
@@ -92,12 +96,13 @@ QJsonObject fixture()
     st.append(result(kAliased, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"A1"_s}));
     st.append(describeResultEntry(kAliased, u"Sales"_s, u"dbo"_s, {id, {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     const QString readIdA = u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s;
-    st.append(update(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X1"_s, 1}));
+    st.append(update(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s, {u"X1"_s, 1, u"A1"_s}));
     st.append(readBack(readIdA, {1}, {u"id"_s, u"a"_s}, {1, u"X1"_s}));
     st.append(result(kSwapped, {col(u"b"_s, u"nvarchar"_s), col(u"a"_s, u"nvarchar"_s)}, {u"A1"_s, u"B1"_s}));
     st.append(describeResultEntry(kSwapped, u"Sales"_s, u"dbo"_s,
                                   {{u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"b"_s},
                                    hiddenId}));
+    st.append(triggersEntry(u"[dbo].[t]"_s));
     st.append(readBack(u"UPDATE [dbo].[t] SET [b] = :P1 OUTPUT inserted.[a], inserted.[b] WHERE [a] = :P2 AND [b] = :P3"_s,
                        {u"Y1"_s, u"A1"_s, u"B1"_s}, {u"a"_s, u"b"_s}, {u"A1"_s, u"Y1"_s}));
     st.append(result(kExpression,
@@ -139,13 +144,13 @@ QJsonObject fixture()
                                   {id, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"b"_s},
                                    {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"n"_s}}));
     const QString readShared = u"SELECT [id], [b], [a], [n] FROM [dbo].[t] WHERE [id] = :P1"_s;
-    st.append(update(u"UPDATE [dbo].[t] SET [n] = :P1 WHERE [id] = :P2"_s, {u"N9"_s, 1}));
+    st.append(update(u"UPDATE [dbo].[t] SET [n] = :P1 WHERE [id] = :P2 AND [n] = :P3"_s, {u"N9"_s, 1, u"N1"_s}));
     st.append(readBack(readShared, {1}, {u"id"_s, u"b"_s, u"a"_s, u"n"_s}, {1, u"B1"_s, u"A1"_s, u"N9"_s}));
     st.append(update(u"INSERT INTO [dbo].[t] ([id], [n]) VALUES (:P1, :P2)"_s, {2, u"Q"_s}));
     st.append(readBack(readShared, {2}, {u"id"_s, u"b"_s, u"a"_s, u"n"_s}, {2, QJsonValue(), QJsonValue(), u"Q"_s}));
     // After another window moved the session to master: the edit names Sales, and the key
     // of Sales's table is read from Sales's catalog.
-    st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X2"_s, 1}));
+    st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s, {u"X2"_s, 1, u"A1"_s}));
     st.append(readBack(u"SELECT [id], [a] FROM [Sales].[dbo].[t] WHERE [id] = :P1"_s, {1}, {u"id"_s, u"a"_s}, {1, u"X2"_s}));
 
     st.append(result(kAliased + u"\r\n ORDER BY 1"_s, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"X2"_s}));
@@ -164,8 +169,24 @@ QJsonObject fixture()
         listColumns.append(col(name, u"nvarchar"_s));
     st.append(QJsonObject{{u"sql"_s, ObjectListStatement(ObjectListBranchFor(u"%"_s, false, masterList.server), masterList)},
                           {u"columns"_s, listColumns}, {u"rows"_s, QJsonArray{}}});
+    st.append(QJsonObject{{u"sql"_s, kHeld}, {u"columns"_s, QJsonArray{col(u"a"_s, u"nvarchar"_s), col(u"id"_s, u"int"_s)}},
+                          {u"rows"_s, QJsonArray{QJsonArray{u"r1"_s, 1}, QJsonArray{u"r2"_s, 2}}}});
+    st.append(describeResultEntry(kHeld, u"Sales"_s, u"dbo"_s,
+                                  {{u"a"_s, u"nvarchar(10)"_s, u"x"_s, u"a"_s}, {u"id"_s, u"int"_s, u"x"_s, u"id"_s, true}}));
+    const auto refused = [](int number, const QString& message) {
+        return QJsonObject{{u"number"_s, number}, {u"state"_s, u"23000"_s}, {u"message"_s, message}};
+    };
+    st.append(QJsonObject{{u"sql"_s, u"DELETE FROM [dbo].[x] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{1}},
+                          {u"error"_s, refused(547, u"The DELETE statement conflicted with the REFERENCE constraint "
+                                                  u"\"fk_y_x\". The conflict occurred in database \"Sales\", table "
+                                                  u"\"dbo.y\", column 'x'."_s)}});
+    st.append(QJsonObject{{u"sql"_s, u"UPDATE [dbo].[x] SET [a] = :P1 WHERE [id] = :P2"_s},
+                          {u"params"_s, QJsonArray{QJsonValue(), 1}},
+                          {u"error"_s, refused(515, u"Cannot insert the value NULL into column 'a', table "
+                                                  u"'Sales.dbo.x'; column does not allow nulls. UPDATE fails."_s)}});
     fx.insert(u"statements"_s, st);
-    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.t2"_s, QJsonArray{u"id"_s}}});
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.t2"_s, QJsonArray{u"id"_s}},
+                                            {u"dbo.x"_s, QJsonArray{u"id"_s}}});
     return fx;
 }
 
@@ -183,7 +204,7 @@ TEST_F(ResultEditOnFreeTds, AnAliasedCellIsWrittenToTheColumnItShows)
     typeInto(0, 1, u"X1"_s);
     key(Qt::Key_Return);
     key(Qt::Key_Down);
-    EXPECT_EQ(updates(), QStringList{u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s});
+    EXPECT_EQ(updates(), QStringList{countedSql(u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2 AND [a] = @P3"_s)});
     EXPECT_EQ(window->fraData->qryData.cellText(0, 1).toString(), u"X1"_s);
 
     // Swapped aliases: the cell under "a" shows b, and b is what changes.
@@ -414,7 +435,7 @@ TEST_F(ResultEditOnFreeTds, ColumnsOfOneLabelEachShowAndWriteTheirOwn)
     typeInto(0, 3, u"N9"_s);
     key(Qt::Key_Return);
     key(Qt::Key_Down);
-    EXPECT_EQ(updates(), QStringList{u"UPDATE [dbo].[t] SET [n] = @P1 WHERE [id] = @P2"_s});
+    EXPECT_EQ(updates(), QStringList{countedSql(u"UPDATE [dbo].[t] SET [n] = @P1 WHERE [id] = @P2 AND [n] = @P3"_s)});
     EXPECT_EQ(frame->qryData.cellText(0, 3).toString(), u"N9"_s);
     EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"B1"_s);
 
@@ -430,7 +451,7 @@ TEST_F(ResultEditOnFreeTds, ColumnsOfOneLabelEachShowAndWriteTheirOwn)
     for (const QString& st : server->statements())
         if (st.startsWith(u"INSERT"_s))
             inserts << st;
-    EXPECT_EQ(inserts, QStringList{u"INSERT INTO [dbo].[t] ([id], [n]) VALUES (@P1, @P2)"_s});
+    EXPECT_EQ(inserts, QStringList{countedSql(u"INSERT INTO [dbo].[t] ([id], [n]) VALUES (@P1, @P2)"_s)});
     EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
 }
 
@@ -465,7 +486,7 @@ TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
         ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     }
     ASSERT_EQ(sessionDatabase(), u"master"_s);
-    editInSales(u"X2"_s, u"UPDATE [Sales].[dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s);
+    editInSales(u"X2"_s, countedSql(u"UPDATE [Sales].[dbo].[t] SET [a] = @P1 WHERE [id] = @P2 AND [a] = @P3"_s));
     // A title click reads the result again where it was read, not in master.
     const qsizetype sentBefore = server->statements().size();
     clickTitle(window->fraData, 0);
@@ -498,8 +519,60 @@ TEST_F(ResultEditOnFreeTds, AnEditNamesTheDatabaseItsResultWasReadIn)
         EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     }
     ASSERT_EQ(sessionDatabase(), u"Sales"_s);
-    editInSales(u"X1"_s, u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s);
+    editInSales(u"X1"_s, countedSql(u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2 AND [a] = @P3"_s));
     EXPECT_EQ(updates().size(), 2);
+}
+
+// Ctrl+C over a selected record gathers it, which posts the edit pending on the current one.
+// When the server refuses that edit (a NULL in a column that takes none, after a delete it
+// refused too), the refusal is told once and the program goes on: nothing is written a second
+// time, the clipboard keeps what it held, and the edit stays for the user to mend or take back.
+TEST_F(ResultEditOnFreeTds, ACopyWhosePendingEditTheServerRefusesTellsItOnceAndKeepsTheEdit)
+{
+    run(kHeld);
+    Query& q = window->fraData->qryData;
+    BoxAnswers answers{{IDOK}};
+    QHeaderView* indicator = grid()->verticalHeader();
+    QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {},
+                      QPoint(4, indicator->sectionViewportPosition(0) + indicator->sectionSize(0) / 2));
+    ASSERT_EQ(grid()->SelectedRows().Count(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(answers.texts[1].contains(u"REFERENCE"_s)) << answers.texts[1].toStdString();
+    ASSERT_EQ(q.recordCount(), 2);
+    ASSERT_EQ(grid()->SelectedRows().Count(), 1);
+
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QApplication::clipboard()->setText(u"before"_s);
+    grid()->setFocus();
+    ASSERT_EQ(grid()->SelectedIndex(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
+    ASSERT_EQ(q.state(), DataSet::State::Edit);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(grid()->SelectedIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(answers.texts.size(), 3) << answers.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(answers.texts[2].contains(u"Cannot insert the value NULL"_s)) << answers.texts[2].toStdString();
+    EXPECT_EQ(updates().size(), 1);
+    EXPECT_EQ(q.state(), DataSet::State::Edit);
+    EXPECT_TRUE(q.field(0).isNull());
+    EXPECT_EQ(QApplication::clipboard()->text(), u"before"_s);
+
+    // A paste of records posts the edit before anything else: the refusal is told once more,
+    // no record is inserted, and no transaction is left open for the paste's records.
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    grid()->setFocus();
+    QApplication::clipboard()->setText(u"r3\t3\r\nr4\t4\r\n"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(answers.texts.size(), 4) << answers.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(answers.texts[3].contains(u"Cannot insert the value NULL"_s)) << answers.texts[3].toStdString();
+    EXPECT_EQ(updates().size(), 2);
+    EXPECT_FALSE(server->statements().join(u'\n').contains(u"INSERT"_s));
+    EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
+    EXPECT_EQ(q.state(), DataSet::State::Edit);
+    EXPECT_EQ(q.recordCount(), 2);
 }
 
 } // namespace

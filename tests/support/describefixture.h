@@ -11,7 +11,8 @@
 
 struct DescribedColumn {
     QString name;       // the result column's label
-    QString type;       // "int", "nvarchar(10)", "decimal(10,2)", "datetime" or "date"
+    QString type;       // "int", "nvarchar(10)", "decimal(10,2)", "datetime", "date", "datetime2(7)",
+                        // "time(7)" or "datetimeoffset(7)"
     QString table;      // source_table; empty for a column without a source (an expression)
     QString column;     // source_column
     bool key = false;   // part of the table's primary key
@@ -76,6 +77,12 @@ inline QJsonArray describeResultRow(const DescribedColumn& c, int ordinal, const
         typeId = 61, length = 8, precision = 23, scale = 3;
     } else if (c.type == QStringLiteral("date")) {
         typeId = 40, length = 3, precision = 10, scale = 0;
+    } else if (c.type == QStringLiteral("datetime2(7)")) {
+        typeId = 42, length = 8, precision = 27, scale = 7;
+    } else if (c.type == QStringLiteral("time(7)")) {
+        typeId = 41, length = 5, precision = 16, scale = 7;
+    } else if (c.type == QStringLiteral("datetimeoffset(7)")) {
+        typeId = 43, length = 10, precision = 34, scale = 7;
     } else if (c.type.startsWith(QStringLiteral("decimal("))) {
         const QStringList ps = c.type.mid(8).chopped(1).split(QLatin1Char(','));
         typeId = 106;

@@ -37,6 +37,11 @@ QString Field::asString() const
     return showsDisplayText(m_def.type) ? displayText(m_def.type, storedText()) : storedText();
 }
 
+QString Field::editText() const
+{
+    return isDateTimeType(m_def.type) ? ::editText(m_def.type, storedText()) : asString();
+}
+
 QString Field::storedText() const
 {
     const DataSet& ds = *m_owner;
@@ -126,7 +131,8 @@ void Field::setAsString(const QString& text)
         m_owner->writeBuffer(m_index, QString(), true);
         return;
     }
-    const QString stored = isDateTimeType(type) ? storedDateTimeText(type, in) : storedNumberText(type, in);
+    const QString stored = isDateTimeType(type) ? storedDateTimeText(type, in, typedFractionDigits(m_def))
+                                                : storedNumberText(type, in);
     if (stored.isEmpty()) {
         if (isDateTimeType(type))
             throw DbError::client(u"'%1' は正しい日付または時刻ではありません。"_s.arg(text));
@@ -479,6 +485,15 @@ void DataSet::gotoBookmark(const Bookmark& b)
     m_cur = pos;
     m_bof = m_eof = false;
     moved();
+}
+
+bool DataSet::returnTo(const Bookmark& b) noexcept
+{
+    if (m_state != State::Browse || !bookmarkValid(b))
+        return false;
+    m_cur = positionOf(b.id);
+    m_bof = m_eof = false;
+    return true;
 }
 
 int DataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const

@@ -52,6 +52,9 @@ public:
     bool isNull() const;
     // "" for NULL; dates and times in the application's formats (dbtypes.h)
     QString asString() const;
+    // What a cell's editor offers (editText): asString, with a date's or time's fraction of a
+    // second as stored.
+    QString editText() const;
     QVariant value() const;     // typed; invalid for NULL
     int asInteger() const { return value().toInt(); }
     qint64 asLargeInt() const { return value().toLongLong(); }
@@ -146,6 +149,10 @@ public:
     // The record at a 0-based position as cellText counts them, without moving; null outside.
     Bookmark bookmarkAt(int row) const;
     void gotoBookmark(const Bookmark& b);   // throws DbError when the record is gone
+    // Makes b current again after a walk over the records, for a scope guard's restore: it
+    // posts nothing and tells no listener (the walk runs with controls disabled, and enabling
+    // them tells everything). False, moving nowhere, when an edit is open or b is gone.
+    bool returnTo(const Bookmark& b) noexcept;
     bool bookmarkValid(const Bookmark& b) const;
     int compareBookmarks(const Bookmark& a, const Bookmark& b) const;   // -1, 0, 1 by position
 

@@ -441,6 +441,7 @@ void Query::close()
     clearAhead();
     m_sourcesResolved = false;
     m_outputRefused = 0;
+    m_triggersAsked = false;
     m_laterResult = false;
     m_refusal = Refusal::None;
     m_sourceTable.clear();

@@ -17,6 +17,12 @@ class Connection;
 // neither the driver nor the statement tells (a bracketed, possibly multi-part name).
 inline QString UpdateTableName;
 
+// A result set of a batch as it came: its columns and its rows.
+struct BatchResultSet {
+    std::vector<FieldDef> fields;
+    RowStore rows;
+};
+
 class Query : public DataSet {
 public:
     enum class FetchMode { All, RowByRow };
@@ -167,6 +173,13 @@ private:
     // Runs one generated statement on `q` with this result's formats; `reads`: its first
     // result set stays open in `q`.
     void runWrite(Query& q, const QString& sql, const std::vector<QVariant>& values, bool reads) const;
+    // Runs a generated batch and hands back every result set it sent, in order: a trigger's
+    // results come before those of the batch's own statements after the write.
+    std::vector<BatchResultSet> runBatch(const QString& sql, const std::vector<QVariant>& values) const;
+    // Runs a generated write and refuses it (throws) unless it touched exactly one row, told
+    // by a count the batch selects itself on SQL Server, so that a session under NOCOUNT,
+    // which sends no counts, checks as well; the other results of the batch are a trigger's.
+    void runCountedWrite(const QString& sql, const std::vector<QVariant>& values) const;
     // The table columns a write reads back, each once, and for each result column the one it
     // shows (-1: none, an expression; with `forOutput`, also a text, ntext or image column,
     // which OUTPUT cannot name).
@@ -176,14 +189,17 @@ private:
     };
     ReadBack readBackColumns(bool forOutput) const;
     static QString readBackList(const ReadBack& rb, const QString& prefix = QString());
-    // The first row of `r` into the result columns that show its columns.
-    void takeReadRow(const Query& r, const ReadBack& rb, RowValues& row) const;
+    // The first row of `rows` into the result columns that show its columns.
+    void takeReadRow(const RowStore& rows, const ReadBack& rb, RowValues& row) const;
+    // The actions, insert (1) and update (2), for which the write target has an enabled
+    // trigger, as the catalog tells.
+    int triggeredActions(const QString& target);
     // Reads the row the key values name into `row`; false when not exactly one row comes.
     bool readBackByKey(const QString& target, const std::vector<int>& keyCols,
                        const std::vector<QVariant>& keyValues, RowValues& row);
     // An INSERT (`where` empty) or UPDATE of a table whose key the result lacks: the row comes
     // back through OUTPUT where the server allows it; else the reason it could not (unread).
-    QString writeWithoutKey(const QString& head, const QString& tail, const std::vector<int>& where,
+    QString writeWithoutKey(const QString& target, const QString& head, const QString& tail, const std::vector<int>& where,
                             const std::vector<QVariant>& old, const std::vector<QVariant>& values, RowValues& row);
     // Inserts and tells the key values of the new row; else the reason they cannot be known.
     QString insertWithKey(const QString& head, const QString& tail, const std::vector<QVariant>& values,
@@ -249,6 +265,7 @@ private:
     // The write target refused OUTPUT without INTO for an insert (bit 1) or an update (bit 2):
     // a trigger for that action; later writes of it go without.
     int m_outputRefused = 0;
+    bool m_triggersAsked = false;          // the catalog told the target's triggers
     std::vector<int> m_sameAs;             // per result column: an earlier one showing its column
     bool m_sourcesResolved = false;
     QString m_sourceTable;                 // bracketed; empty: no column can be written

@@ -460,6 +460,31 @@ QStringList Query::catalogKeyColumns(const QString& catalog, const QString& targ
     return keys;
 }
 
+int Query::triggeredActions(const QString& target)
+{
+    const QStringList parts = splitMultipartName(target);
+    // A temporary table has no triggers, and a table of a linked server no catalog here.
+    if (parts.size() > 3 || parts.constLast().startsWith(u'#'))
+        return 0;
+    const QString catalog = parts.size() == 3 ? parts.first() : QString();
+    const bool elsewhere = !catalog.isEmpty()
+        && catalog.compare(m_conn->session(this).currentDatabase(), Qt::CaseInsensitive) != 0;
+    const int version = serverMajorVersion(m_conn->serverVersion());
+    // Such a server writes without OUTPUT anyway: what it would say changes only the reason.
+    if (version < 9 && elsewhere)
+        return 0;
+    QStringList quoted;
+    for (const QString& part : parts)
+        quoted << (part.isEmpty() ? QString() : bracketIdent(part));
+    Query q(m_conn);
+    q.setSQL(version >= 9 ? enabledTriggersSqlV9(elsewhere ? catalog : QString()) : enabledTriggersSqlV8());
+    q.paramByName(u"TABLE"_s).setAsWideString(quoted.join(u'.'));
+    q.open();
+    if (q.recordCount() < 1 || q.fieldCount() < 2)
+        return 0;
+    return (q.cellText(0, 0).toInt() > 0 ? 1 : 0) | (q.cellText(0, 1).toInt() > 0 ? 2 : 0);
+}
+
 namespace {
 
 // A stored date or date-time as a typed value, so that the server never reads it through

@@ -93,6 +93,16 @@ QString whereClause(const Query& q, const std::vector<int>& cols, const std::vec
     return terms.join(u" AND "_s);
 }
 
+// A column whose stored value an equality finds again: no approximate number, and none of the
+// large, xml or spatial kinds, which SQL Server cannot compare.
+bool comparable(const FieldDef& d)
+{
+    if (isLargeType(d.type) || d.type == FieldType::Float || d.type == FieldType::Single)
+        return false;
+    const QString tn = d.typeName.section(u' ', 0, 0).toLower();
+    return tn != u"xml"_s && tn != u"geography"_s && tn != u"geometry"_s;
+}
+
 // Columns that identify a row: the table's key, or every comparable column when it has none.
 std::vector<int> identifyingColumns(const Query& q, const QStringList& keys)
 {
@@ -106,7 +116,7 @@ std::vector<int> identifyingColumns(const Query& q, const QStringList& keys)
         if (!keys.isEmpty()) {
             if (keys.contains(source, Qt::CaseInsensitive))
                 cols.push_back(i);
-        } else if (!isLargeType(d.type) && d.type != FieldType::Float && d.type != FieldType::Single) {
+        } else if (comparable(d)) {
             cols.push_back(i);
         }
     }
@@ -118,6 +128,56 @@ QString countRefusal(qint64 n)
     return n == 0 ? u"対象のレコードが見つかりません。結果を読んだ後に行が変更または削除された可能性があります。"
                     u"結果を読み直してください。"_s
                   : u"%1 件のレコードが対象になったため更新を取り消しました。"_s.arg(n);
+}
+
+// The statement followed by the count of the rows it touched, selected in its own batch:
+// @@ROWCOUNT is the statement's whatever the session's NOCOUNT, which may hold back every
+// count the server would send, and whatever a trigger did after it.
+QString counted(const QString& statement)
+{
+    return statement + u";\nSELECT @@ROWCOUNT AS [written]"_s;
+}
+
+// The batch's own result: the last that has the columns it selected. A trigger's results
+// come before it and are never read as the write's.
+const BatchResultSet* ownResult(const std::vector<BatchResultSet>& results, const QStringList& names)
+{
+    for (auto it = results.rbegin(); it != results.rend(); ++it) {
+        bool same = it->fields.size() == size_t(names.size());
+        for (size_t i = 0; same && i < it->fields.size(); ++i)
+            same = it->fields[i].name.compare(names[qsizetype(i)], Qt::CaseInsensitive) == 0;
+        if (same)
+            return &*it;
+    }
+    return nullptr;
+}
+
+// Without its own result nothing tells what a batch wrote, and the write is undone.
+[[noreturn]] void countUnknown()
+{
+    throw DbError::client(u"書き込んだ行の件数をサーバーから読み取れなかったため、更新を取り消しました。"_s);
+}
+
+// The count a counted batch selected in its first column.
+qint64 writtenCount(const BatchResultSet* own)
+{
+    if (!own || own->rows.rowCount() != 1 || own->rows.isNull(0, 0))
+        countUnknown();
+    return own->rows.text(0, 0).toLongLong();
+}
+
+// The rows of a batch's own result that lists what it wrote (OUTPUT, a table of keys).
+qint64 listedCount(const BatchResultSet* own)
+{
+    if (!own)
+        countUnknown();
+    return own->rows.rowCount();
+}
+
+void requireOneRow(qint64 n)
+{
+    if (n != 1)
+        throw DbError::client(countRefusal(n));
 }
 
 } // namespace
@@ -151,14 +211,14 @@ QString Query::readBackList(const ReadBack& rb, const QString& prefix)
     return out.join(u", "_s);
 }
 
-void Query::takeReadRow(const Query& r, const ReadBack& rb, RowValues& row) const
+void Query::takeReadRow(const RowStore& rows, const ReadBack& rb, RowValues& row) const
 {
     for (int c = 0; c < fieldCount(); ++c) {
         const int k = rb.of[size_t(c)];
-        if (k < 0 || k >= r.fieldCount())
+        if (k < 0 || k >= rows.columns())
             continue;
-        row.null[size_t(c)] = r.cellIsNull(0, k);
-        row.text[size_t(c)] = row.null[size_t(c)] ? QString() : r.cellText(0, k).toString();
+        row.null[size_t(c)] = rows.isNull(0, k);
+        row.text[size_t(c)] = row.null[size_t(c)] ? QString() : rows.text(0, k).toString();
     }
     row.unread.clear();
 }
@@ -174,6 +234,30 @@ void Query::runWrite(Query& q, const QString& sql, const std::vector<QVariant>& 
         q.openOrExecute();
     else
         q.execSQL();
+}
+
+std::vector<BatchResultSet> Query::runBatch(const QString& sql, const std::vector<QVariant>& values) const
+{
+    std::vector<BatchResultSet> results;
+    Query q(m_conn);
+    q.setResultHandler([&results](const std::vector<FieldDef>& fields, RowStore&& rows, const DbError*) {
+        results.push_back(BatchResultSet{fields, std::move(rows)});
+    });
+    runWrite(q, sql, values, false);
+    return results;
+}
+
+void Query::runCountedWrite(const QString& sql, const std::vector<QVariant>& values) const
+{
+    if (!transactSql()) {
+        // Other servers know no NOCOUNT: the count the driver reports is the statement's.
+        Query q(m_conn);
+        runWrite(q, sql, values, false);
+        if (const qint64 n = q.rowsAffected(); n >= 0)
+            requireOneRow(n);
+        return;
+    }
+    requireOneRow(writtenCount(ownResult(runBatch(counted(sql), values), {u"written"_s})));
 }
 
 void Query::inEditTransaction(const std::function<void()>& body)
@@ -228,7 +312,7 @@ bool Query::readBackByKey(const QString& target, const std::vector<int>& keyCols
     runWrite(r, sql, values, true);
     if (!r.isOpen() || r.recordCount() != 1)
         return false;
-    takeReadRow(r, rb, row);
+    takeReadRow(r.takeRows(), rb, row);
     return true;
 }
 
@@ -237,11 +321,13 @@ void Query::applyUpdate(const RowValues& before, RowValues& after)
     const QString target = writeTarget();
     std::vector<QVariant> values;
     QStringList sets;
+    std::vector<int> changed;
     for (int c = 0; c < fieldCount(); ++c) {
         if (!after.assigned[size_t(c)] || !writable(c))
             continue;
         if (after.null[size_t(c)] == before.null[size_t(c)] && after.text[size_t(c)] == before.text[size_t(c)])
             continue;
+        changed.push_back(c);
         values.push_back(bindValue(c, after));
         sets << bracketIdent(sourceColumn(c)) + u" = :P"_s + QString::number(values.size());
     }
@@ -258,12 +344,15 @@ void Query::applyUpdate(const RowValues& before, RowValues& after)
     RowValues kept = after;   // the edit stays as typed when the write fails
     inEditTransaction([&] {
         if (!keys.isEmpty()) {
-            // The key names the row before and after: it is read again by the key it has now.
+            // The key names the row; the old values of what changes find it only as it was read,
+            // so that a change another session made since is refused, not overwritten.
+            std::vector<int> found = where;
+            for (int c : changed)
+                if (comparable(field(c).def()) && std::ranges::find(found, c) == found.end())
+                    found.push_back(c);
             std::vector<QVariant> plainValues = values;
-            Query q(m_conn);
-            runWrite(q, head + u" WHERE "_s + whereClause(*this, where, old, plainValues), plainValues, false);
-            if (const qint64 n = q.rowsAffected(); n >= 0 && n != 1)
-                throw DbError::client(countRefusal(n));
+            runCountedWrite(head + u" WHERE "_s + whereClause(*this, found, old, plainValues), plainValues);
+            // The row is read again by the key it has now.
             std::vector<QVariant> newKey;
             for (int c : where)
                 newKey.push_back(after.assigned[size_t(c)] ? bindValue(c, after) : old[size_t(c)]);
@@ -271,12 +360,12 @@ void Query::applyUpdate(const RowValues& before, RowValues& after)
                 kept.unread = unreadText(u"書き込んだ行をキーで見つけられませんでした。トリガーがキーを変えた可能性があります"_s);
             return;
         }
-        kept.unread = writeWithoutKey(head, QString(), where, old, values, kept);
+        kept.unread = writeWithoutKey(target, head, QString(), where, old, values, kept);
     });
     after = std::move(kept);
 }
 
-QString Query::writeWithoutKey(const QString& head, const QString& tail, const std::vector<int>& where,
+QString Query::writeWithoutKey(const QString& target, const QString& head, const QString& tail, const std::vector<int>& where,
                                const std::vector<QVariant>& old, const std::vector<QVariant>& values, RowValues& row)
 {
     // Without a key the row is found again only by its values, which another row may hold and
@@ -291,13 +380,19 @@ QString Query::writeWithoutKey(const QString& head, const QString& tail, const s
     };
     const int action = insert ? 1 : 2;
     const bool canOutput = transactSql() && serverMajorVersion(m_conn->serverVersion()) >= 9;
+    if (transactSql() && !m_triggersAsked) {
+        // A trigger may change the row after OUTPUT saw it. SQL Server refuses OUTPUT beside
+        // one, but not every server that speaks its protocol does: the catalog tells ahead.
+        m_outputRefused |= triggeredActions(target);
+        m_triggersAsked = true;
+    }
     const ReadBack rb = readBackColumns(true);
     if (canOutput && !(m_outputRefused & action) && !rb.names.isEmpty()) {
         std::vector<QVariant> vals = values;
-        Query q(m_conn);
+        std::vector<BatchResultSet> results;
         bool refused = false;
         try {
-            runWrite(q, statement(u" OUTPUT "_s + readBackList(rb, u"inserted."_s), vals), vals, true);
+            results = runBatch(statement(u" OUTPUT "_s + readBackList(rb, u"inserted."_s), vals), vals);
         } catch (const DbError& e) {
             if (!outputRefused(e))
                 throw;
@@ -306,18 +401,19 @@ QString Query::writeWithoutKey(const QString& head, const QString& tail, const s
             m_outputRefused |= action;
         }
         if (!refused) {
-            const qint64 n = q.isOpen() ? q.recordCount() : 0;
-            if (n != 1)
-                throw DbError::client(countRefusal(n));
-            takeReadRow(q, rb, row);
+            // The rows of the OUTPUT are the count, whatever NOCOUNT holds back.
+            const BatchResultSet* own = ownResult(results, rb.names);
+            requireOneRow(listedCount(own));
+            // Results nobody asked for come from a trigger, which may have changed the row
+            // after OUTPUT saw it.
+            if (results.size() > 1)
+                return unreadText(u"書き込みと一緒にトリガーなどが結果を返しました"_s);
+            takeReadRow(own->rows, rb, row);
             return QString();
         }
     }
     std::vector<QVariant> vals = values;
-    Query q(m_conn);
-    runWrite(q, statement(QString(), vals), vals, false);
-    if (const qint64 n = q.rowsAffected(); n >= 0 && n != 1)
-        throw DbError::client(countRefusal(n));
+    runCountedWrite(statement(QString(), vals), vals);
     if (m_outputRefused & action)
         return unreadText(u"主キーのないテーブルで、トリガーが書き込んだ行を変えることがあります"_s);
     if (transactSql())
@@ -343,7 +439,7 @@ void Query::applyInsert(RowValues& row)
     RowValues kept = row;   // the record stays as typed when the write fails
     inEditTransaction([&] {
         if (keys.isEmpty()) {
-            kept.unread = writeWithoutKey(head, tail, {}, {}, values, kept);
+            kept.unread = writeWithoutKey(target, head, tail, {}, {}, values, kept);
             return;
         }
         const std::vector<int> keyCols = identifyingColumns(*this, keys);
@@ -378,17 +474,14 @@ QString Query::insertWithKey(const QString& head, const QString& tail, const std
         declared << bracketIdent(sourceColumn(c)) + u' ' + declaredType(field(c).def());
     const bool declarable = std::ranges::none_of(keyCols, [this](int c) { return declaredType(field(c).def()).isEmpty(); });
     if (!generated.empty() && !(tsql && serverMajorVersion(m_conn->serverVersion()) >= 9 && declarable)) {
-        std::vector<QVariant> vals = values;
-        Query q(m_conn);
-        runWrite(q, head + tail, vals, false);
-        if (const qint64 n = q.rowsAffected(); n >= 0 && n != 1)
-            throw DbError::client(countRefusal(n));
+        runCountedWrite(head + tail, values);
         return u"キーの値をサーバーが既定値で作り、このサーバーでは読み取れません"_s;
     }
-    Query q(m_conn);
-    QStringList keyNames;
-    for (int c : keyCols)
+    QStringList keyNames, keyColumnNames;
+    for (int c : keyCols) {
         keyNames << bracketIdent(sourceColumn(c));
+        keyColumnNames << sourceColumn(c);
+    }
     std::optional<QString> identityText;
     if (!generated.empty()) {
         // OUTPUT INTO a table variable is allowed whatever triggers the table has; the key
@@ -398,25 +491,28 @@ QString Query::insertWithKey(const QString& head, const QString& tail, const std
             output << u"inserted."_s + k;
         const QString sql = u"DECLARE @k TABLE ("_s + declared.join(u", "_s) + u");\n"_s + head + u" OUTPUT "_s
             + output.join(u", "_s) + u" INTO @k"_s + tail + u";\nSELECT "_s + keyNames.join(u", "_s) + u" FROM @k"_s;
-        runWrite(q, sql, values, true);
-        if (!q.isOpen() || q.recordCount() != 1)
-            throw DbError::client(countRefusal(q.isOpen() ? q.recordCount() : 0));
+        // The rows of @k are the count, and its SELECT ends the batch, after whatever a
+        // trigger returned.
+        const std::vector<BatchResultSet> results = runBatch(sql, values);
+        const BatchResultSet* own = ownResult(results, keyColumnNames);
+        requireOneRow(listedCount(own));
         for (size_t i = 0; i < keyCols.size(); ++i)
-            keyValues.push_back(KeyBindValue(field(keyCols[i]).dataType(), q.cellText(0, int(i)).toString(),
-                                             q.cellIsNull(0, int(i)), tsql));
+            keyValues.push_back(KeyBindValue(field(keyCols[i]).dataType(), own->rows.text(0, int(i)).toString(),
+                                             own->rows.isNull(0, int(i)), tsql));
         return QString();
     }
     if (identity >= 0 && tsql) {
         // SCOPE_IDENTITY in the INSERT's own batch: an identity a trigger makes elsewhere does
-        // not replace it.
-        runWrite(q, head + tail + u";\nSELECT SCOPE_IDENTITY()"_s, values, true);
-        if (q.isOpen() && q.recordCount() > 0 && !q.cellIsNull(0, 0))
-            identityText = q.cellText(0, 0).toString();
+        // not replace it, and a result the trigger returns comes before this one.
+        const std::vector<BatchResultSet> results
+            = runBatch(head + tail + u";\nSELECT @@ROWCOUNT AS [written], SCOPE_IDENTITY() AS [scope_identity]"_s, values);
+        const BatchResultSet* own = ownResult(results, {u"written"_s, u"scope_identity"_s});
+        requireOneRow(writtenCount(own));
+        if (!own->rows.isNull(0, 1))
+            identityText = own->rows.text(0, 1).toString();
     } else {
-        runWrite(q, head + tail, values, false);
+        runCountedWrite(head + tail, values);
     }
-    if (const qint64 n = q.rowsAffected(); n >= 0 && n != 1)
-        throw DbError::client(countRefusal(n));
     if (identity >= 0 && !tsql && isSqlite(m_conn->driverName())) {
         // SQLite's rowid is the session's last one.
         Query r(m_conn);
@@ -449,10 +545,5 @@ void Query::applyDelete(const RowValues& before)
         throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
     std::vector<QVariant> values;
     const QString sql = u"DELETE FROM "_s + target + u" WHERE "_s + whereClause(*this, where, old, values);
-    inEditTransaction([&] {
-        Query q(m_conn);
-        runWrite(q, sql, values, false);
-        if (const qint64 n = q.rowsAffected(); n >= 0 && n != 1)
-            throw DbError::client(countRefusal(n));
-    });
+    inEditTransaction([&] { runCountedWrite(sql, values); });
 }

@@ -627,6 +627,9 @@ std::unique_ptr<DbCursor> ScriptedBackEnd::execute(const Command& cmd)
             arrayCount += e->value(u"rowsAffected"_s).toInteger(1);
             continue;
         }
+        // A trigger's results come out of the statement that fired it, before the batch's own.
+        for (const QJsonValue& r : e->value(u"triggerResults"_s).toArray())
+            results.push_back(r.toObject());
         if (e->contains(u"results"_s)) {
             std::vector<QJsonObject> answer;
             for (const QJsonValue& r : e->value(u"results"_s).toArray())

@@ -16,6 +16,9 @@
 //         "error": {"number": 208, "state": "42S02", "message": "...", "line": 1},
 //         "results": [ {"columns": [...], "rows": [...]}, {"rowsAffected": 2}, {"error": {...}} ],
 //                                                       (a result's own "messages" arrive as it is reached)
+//         "triggerResults": [ {"columns": [...], "rows": [...]} ],
+//                                                       (what a trigger the statement fires returns,
+//                                                        sent before the entry's own results)
 //         "outputs": {"RET": 0},
 //         "delay": 0.5 } ] }                             (seconds before this entry answers,
 //                                                        as on the TDS test server)

@@ -485,6 +485,24 @@ QString keyColumnsSql(const QString& database, int majorVersion)
     return majorVersion >= 9 ? keyColumnsSqlV9(database) : keyColumnsSqlV8(database);
 }
 
+QString enabledTriggersSqlV9(const QString& database)
+{
+    const QString in = database.isEmpty() ? QString() : bracketIdent(database) + u'.';
+    return u"SELECT COUNT(CASE WHEN e.type_desc = 'INSERT' THEN 1 END) AS inserts,\n"
+           u"COUNT(CASE WHEN e.type_desc = 'UPDATE' THEN 1 END) AS updates\n"
+           u"FROM %1sys.triggers AS t\n"
+           u"JOIN %1sys.trigger_events AS e ON e.object_id = t.object_id\n"
+           u"WHERE t.parent_id = OBJECT_ID(:TABLE) AND t.is_disabled = 0"_s.arg(in);
+}
+
+QString enabledTriggersSqlV8()
+{
+    return u"SELECT COUNT(CASE WHEN OBJECTPROPERTY(id, 'ExecIsInsertTrigger') = 1 THEN 1 END) AS inserts,\n"
+           u"COUNT(CASE WHEN OBJECTPROPERTY(id, 'ExecIsUpdateTrigger') = 1 THEN 1 END) AS updates\n"
+           u"FROM sysobjects\n"
+           u"WHERE type = 'TR' AND parent_obj = OBJECT_ID(:TABLE) AND OBJECTPROPERTY(id, 'ExecIsTriggerDisabled') = 0"_s;
+}
+
 QString describeFirstResultSql(const QString& database)
 {
     // A system procedure called through a database runs in that database.

@@ -49,6 +49,12 @@ QString bracketIdent(const QString& name);
 QString keyColumnsSqlV9(const QString& database);
 QString keyColumnsSqlV8(const QString& database);
 QString keyColumnsSql(const QString& database, int majorVersion);
+// How many enabled triggers of the table bound to :TABLE fire on an insert and on an update:
+// one row of two counts, "inserts" and "updates". Version 9 on reads sys.triggers of
+// `database` (the session's own when empty); older servers read sysobjects of the session's
+// own database, since OBJECTPROPERTY answers for that database only.
+QString enabledTriggersSqlV9(const QString& database);
+QString enabledTriggersSqlV8();
 // The server's description of a statement's first result, whose text is bound to :TSQL, with
 // the table and column each result column comes from (SQL Server 2012 and later); run in
 // `database` when one is given, else in the session's own.

@@ -2,9 +2,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <QUuid>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <utility>
@@ -586,8 +588,24 @@ QString displayText(FieldType t, QString&& stored)
     return std::move(stored);
 }
 
-QString storedDateTimeText(FieldType t, const QString& input)
+QString storedDateTimeText(FieldType t, const QString& input, int fractionDigits)
 {
+    if (fractionDigits > 3 && t != FieldType::Date) {
+        // Qt reads milliseconds at most: the seconds are read without their fraction, which
+        // is put back digit for digit.
+        static const QRegularExpression fraction(u"^(.*\\d:\\d{2})\\.(\\d+)$"_s);
+        const QRegularExpressionMatch m = fraction.match(input.trimmed());
+        if (m.hasMatch()) {
+            const QString whole = storedDateTimeText(t, m.captured(1));
+            if (whole.isEmpty())
+                return QString();
+            QString digits = m.captured(2).left(std::min(fractionDigits, 7));
+            while (digits.size() < 3)
+                digits += u'0';
+            return whole.chopped(3) + digits;   // whole ends in ".000"
+        }
+    }
+
     const QString in = input.trimmed();
     const QString date = formats().date;
     const QStringList times = {formats().time, u"HH:mm:ss.zzz"_s, u"HH:mm:ss"_s, u"H:mm:ss"_s, u"HH:mm"_s};
@@ -621,6 +639,45 @@ QString storedDateTimeText(FieldType t, const QString& input)
             dt = QDateTime(d, QTime(0, 0));
     }
     return dt.isValid() ? dt.toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s) : QString();
+}
+
+int typedFractionDigits(const FieldDef& d)
+{
+    const QString tn = d.typeName.section(u' ', 0, 0).toLower();
+    if (tn == u"datetime2"_s || tn == u"time"_s || tn == u"datetimeoffset"_s || d.scale > 3)
+        return 7;
+    return 3;
+}
+
+QString editText(FieldType t, const QString& stored)
+{
+    if ((t != FieldType::Time && t != FieldType::DateTime && t != FieldType::TimeStamp) || hasOffset(stored)
+        || !formats().time.endsWith(u"ss"_s))
+        return displayText(t, stored);
+    const qsizetype dot = stored.indexOf(u'.', std::max<qsizetype>(0, stored.lastIndexOf(u':')));
+    if (dot < 0)
+        return displayText(t, stored);
+    QString digits = stored.mid(dot + 1);
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    if (digits.isEmpty() || !std::ranges::all_of(digits, [](QChar c) { return c.isDigit(); }))
+        return displayText(t, stored);
+    while (digits.size() < 3)
+        digits += u'0';
+    QString shown;
+    if (t == FieldType::Time) {
+        const QTime tm = parseTime(stored);
+        if (!tm.isValid())
+            return displayText(t, stored);
+        shown = timeText(tm);
+    } else {
+        const std::optional<DateAndTime> at = stored.size() >= 10 ? storedDateTime(stored) : std::nullopt;
+        if (!at)
+            return displayText(t, stored);
+        // With its time even at midnight: the fraction belongs to the seconds.
+        shown = dateTimeText(at->date, at->time);
+    }
+    return shown + u'.' + digits;
 }
 
 QVariant typedValue(FieldType t, const QString& text, bool isNull)

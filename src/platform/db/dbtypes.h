@@ -124,8 +124,17 @@ std::optional<QString> changedDisplayText(FieldType t, QStringView stored);
 // The types whose shown text differs from the stored one (displayText).
 bool showsDisplayText(FieldType t);
 // Typed-in text of a date or time field (display format or yyyy-MM-dd hh:mm:ss) as stored
-// text; empty when it is no date or time.
-QString storedDateTimeText(FieldType t, const QString& input);
+// text; empty when it is no date or time. A fraction of a second keeps up to fractionDigits
+// digits (at most 7) where that is more than milliseconds, else milliseconds.
+QString storedDateTimeText(FieldType t, const QString& input, int fractionDigits = 3);
+// The fraction digits a typed-in value of this column keeps: 7 for datetime2, time and
+// datetimeoffset (100 ns, whatever their scale: the server rounds to it), 3 for the rest,
+// whose steps are coarser and which refuse a text with more digits.
+int typedFractionDigits(const FieldDef& d);
+// The text a cell's editor offers: displayText, and for a date or time with a fraction of
+// a second the fraction as stored (trailing zeros dropped, at least three digits), so that
+// the value the server holds is seen and can be typed back as it is.
+QString editText(FieldType t, const QString& stored);
 bool isDateTimeType(FieldType t);
 
 // A stored text read back as the QVariant of the field's type (null for NULL).

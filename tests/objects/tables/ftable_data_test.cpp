@@ -15,6 +15,7 @@
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "shell/shell_sql.h"
+#include "support/writefixture.h"
 #include "support/fixturejson.h"
 
 #include <QApplication>
@@ -397,8 +398,7 @@ TEST_F(TableDataPageTest, AnEditShowsTheRowTheServerStored)
     Option.UpdateMode = true;
     const QString select = u"select top 1000 [id], [n], [c] from [Sales].[dbo].[T]"_s;
     const QStringList fields = kColumnFields + QStringList{u"is_computed"_s, u"computed_definition"_s};
-    QJsonObject update{{u"sql"_s, u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 WHERE [id] = :P2"_s},
-                       {u"params"_s, QJsonArray{3, 1}}, {u"rowsAffected"_s, 1}};
+    const QJsonObject update = countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 WHERE [id] = :P2 AND [n] = :P3"_s, {3, 1, 1});
     QJsonObject readBack = rowsOf(u"SELECT [id], [n], [c] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s,
                                   {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 3, 6}});
     readBack.insert(u"params"_s, QJsonArray{1});

@@ -5,6 +5,7 @@
 #include "support/fixturejson.h"
 #include "support/qvtest.h"
 #include "support/tdsserver/tdstestserver.h"
+#include "support/writefixture.h"
 
 #include "platform/db/dbquery.h"
 #include "platform/db/dbscripted.h"
@@ -57,6 +58,7 @@ void openEditable(Query& q, const QString& sql)
     ASSERT_TRUE(q.canModify()) << sql.toStdString();
 }
 
+// dbo.Orders has an insert trigger that returns a result, which comes before the insert's own.
 void insertReadsTheIdentityBack(Connection& db)
 {
     Query q(&db);
@@ -124,8 +126,9 @@ TEST_F(ScriptedEdits, InsertSendsTheIdentityReadBackAndTheNewRecordCanBeEdited)
     ScriptedSession db(editV13());
     insertReadsTheIdentityBack(db);
     const std::vector<QVariant> where = boundTo(db, u"UPDATE [dbo].[Orders]"_s);
-    ASSERT_EQ(where.size(), 2u);
+    ASSERT_EQ(where.size(), 3u);
     EXPECT_EQ(where[1].toLongLong(), 43);
+    EXPECT_EQ(where[2].toString(), u"N"_s);
 }
 
 TEST_F(ScriptedEdits, DateKeyAndDateValueAreBoundAsDatesNotText)
@@ -133,11 +136,12 @@ TEST_F(ScriptedEdits, DateKeyAndDateValueAreBoundAsDatesNotText)
     ScriptedSession db(editV13());
     datesAreBoundTyped(db);
     const std::vector<QVariant> bound = boundTo(db, u"UPDATE [dbo].[Events]"_s);
-    ASSERT_EQ(bound.size(), 2u);
+    ASSERT_EQ(bound.size(), 3u);   // the new day, the key, the old day
     EXPECT_EQ(bound[0].metaType().id(), QMetaType::QDate);
     EXPECT_EQ(bound[0].toDate(), QDate(2024, 3, 4));
     EXPECT_EQ(bound[1].metaType().id(), QMetaType::QDateTime);
     EXPECT_EQ(bound[1].toDateTime(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 123), Qt::UTC));
+    EXPECT_EQ(bound[2].metaType().id(), QMetaType::QDate);
 }
 
 // Bound dates match a fixture's text by what they say, as on the TDS test server.
@@ -158,8 +162,8 @@ TEST_F(ScriptedEdits, TableOfAnotherDatabaseGetsItsKeyFromThatCatalog)
         SCOPED_TRACE(path.toStdString());
         ScriptedSession db(path);
         renameTheRecord(db, u"DB2.dbo.T"_s, u"b"_s);
-            // The UPDATE names the row by its key alone.
-        EXPECT_EQ(boundTo(db, u"UPDATE [DB2]"_s).size(), 2u);
+        // The UPDATE names the row by its key and the name it had.
+        EXPECT_EQ(boundTo(db, u"UPDATE [DB2]"_s).size(), 3u);
     }
     ScriptedSession db(editV13());
     renameTheRecord(db, u"DB1.dbo.T"_s, u"c"_s);
@@ -202,16 +206,18 @@ TEST_F(TdsEdits, InsertReadsTheIdentityBackInItsOwnBatch)
 {
     insertReadsTheIdentityBack(*db);
     EXPECT_EQ(rpcOf(u"INSERT"_s).value(u"sql"_s).toString(),
-              u"INSERT INTO [dbo].[Orders] ([cust]) VALUES (@P1);\nSELECT SCOPE_IDENTITY()"_s);
+              u"INSERT INTO [dbo].[Orders] ([cust]) VALUES (@P1);\n"
+              u"SELECT @@ROWCOUNT AS [written], SCOPE_IDENTITY() AS [scope_identity]"_s);
 }
 
 TEST_F(TdsEdits, DatesTravelAsDateAndDateTimeParameters)
 {
     datesAreBoundTyped(*db);
     const QJsonArray params = rpcOf(u"UPDATE [dbo].[Events]"_s).value(u"params"_s).toArray();
-    ASSERT_EQ(params.size(), 4);   // statement, declarations, the two values
+    ASSERT_EQ(params.size(), 5);   // statement, declarations, the three values
     EXPECT_EQ(params[2].toObject().value(u"type"_s).toString(), u"date"_s);
     EXPECT_EQ(params[3].toObject().value(u"type"_s).toString(), u"datetime2"_s);
+    EXPECT_EQ(params[4].toObject().value(u"type"_s).toString(), u"date"_s);
     EXPECT_EQ(params[3].toObject().value(u"value"_s).toString(), u"2024-01-02 03:04:05.1230000"_s);
 }
 
@@ -263,7 +269,7 @@ std::vector<SourceCase> sourceCases()
         {"an alias naming another column writes the column it shows",
          u"select id, a as b from dbo.t"_s, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"A1"_s},
          {id, {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}},
-         u"b"_s, u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s, {u"X1"_s, 1},
+         u"b"_s, u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s, {u"X1"_s, 1, u"A1"_s},
          rowAnswer(u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s, {1}, {u"id"_s, u"a"_s}, {1, u"X1"_s}, true)},
         // Without its key the row is read as the statement wrote it.
         {"swapped aliases write where the user typed",
@@ -282,7 +288,7 @@ std::vector<SourceCase> sourceCases()
         {"a description that names no source for any column reads the statement's column list",
          u"select id, b from dbo.t"_s, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"B1"_s},
          {{u"id"_s, u"int"_s, QString(), QString()}, {u"b"_s, u"nvarchar(10)"_s, QString(), QString()}},
-         u"b"_s, u"UPDATE [dbo].[t] SET [b] = :P1 WHERE [id] = :P2"_s, {u"X1"_s, 1},
+         u"b"_s, u"UPDATE [dbo].[t] SET [b] = :P1 WHERE [id] = :P2 AND [b] = :P3"_s, {u"X1"_s, 1, u"B1"_s},
          rowAnswer(u"SELECT [id], [b] FROM [dbo].[t] WHERE [id] = :P1"_s, {1}, {u"id"_s, u"b"_s}, {1, u"X1"_s}, true)},
     };
 }
@@ -302,11 +308,12 @@ QJsonObject sourceFixture(const QString& version)
         if (c.update.contains(u" OUTPUT "_s))
             statements.append(rowAnswer(c.update, c.params, {u"a"_s, u"b"_s}, {u"X1"_s, u"B1"_s}, false));
         else if (!c.update.isEmpty())
-            statements.append(QJsonObject{{u"sql"_s, c.update}, {u"params"_s, c.params}, {u"once"_s, true},
-                                          {u"rowsAffected"_s, 1}});
+            statements.append(countedWriteEntry(c.update, c.params));
         if (!c.readBack.isEmpty())
             statements.append(c.readBack);
     }
+    // A write without the key looks for the table's triggers first.
+    statements.append(triggersEntry(u"[dbo].[t]"_s));
     // A join is not written to, and not described either.
     statements.append(QJsonObject{
         {u"sql"_s, u"select t.id, u.name from dbo.t join dbo.u on u.id = t.id"_s},
@@ -394,10 +401,10 @@ TEST(TdsSourceEdits, EachColumnWritesTheColumnItShowsThroughFreeTds)
         for (const QString& s : server.statements())
             if (s.startsWith(u"UPDATE"_s))
                 updates << s;
-        EXPECT_EQ(updates, (QStringList{u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2"_s,
+        EXPECT_EQ(updates, (QStringList{countedSql(u"UPDATE [dbo].[t] SET [a] = @P1 WHERE [id] = @P2 AND [a] = @P3"_s),
                                         u"UPDATE [dbo].[t] SET [a] = @P1 OUTPUT inserted.[a], inserted.[b] "
                                         u"WHERE [a] = @P2 AND [b] = @P3"_s,
-                                        u"UPDATE [dbo].[t] SET [b] = @P1 WHERE [id] = @P2"_s}));
+                                        countedSql(u"UPDATE [dbo].[t] SET [b] = @P1 WHERE [id] = @P2 AND [b] = @P3"_s)}));
         EXPECT_TRUE(server.takeUnexpected().isEmpty());
         db->close();
     }
@@ -413,7 +420,7 @@ TEST(TdsRefusedEdits, ATriggersRefusalLeavesNoSecondErrorAndTheNextEditWorks)
     if (!TdsTestServer::available(&why))
         GTEST_SKIP() << why.toStdString();
     const QString sql = u"select id, a from dbo.t"_s;
-    const QString update = u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s;
+    const QString update = countedSql(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s);
     const QJsonObject refusal{{u"number"_s, 50000}, {u"message"_s, u"a may not become X1"_s},
                               {u"procedure"_s, u"t_guard"_s}, {u"endsTransaction"_s, true}};
     const QJsonObject aborted{{u"number"_s, 3609}, {u"message"_s, u"The transaction ended in the trigger. The batch has been aborted."_s}};
@@ -426,10 +433,9 @@ TEST(TdsRefusedEdits, ATriggersRefusalLeavesNoSecondErrorAndTheNextEditWorks)
                         {u"rows"_s, QJsonArray{QJsonArray{1, u"A1"_s}}}},
             describeResultEntry(sql, u"DB1"_s, u"dbo"_s,
                                 {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true}, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}),
-            QJsonObject{{u"sql"_s, update}, {u"params"_s, QJsonArray{u"X1"_s, 1}},
+            QJsonObject{{u"sql"_s, update}, {u"params"_s, QJsonArray{u"X1"_s, 1, u"A1"_s}},
                         {u"results"_s, QJsonArray{QJsonObject{{u"error"_s, refusal}}, QJsonObject{{u"error"_s, aborted}}}}},
-            QJsonObject{{u"sql"_s, update}, {u"params"_s, QJsonArray{u"X2"_s, 1}}, {u"once"_s, true},
-                        {u"rowsAffected"_s, 1}},
+            countedWriteEntry(update.left(update.indexOf(u';')), {u"X2"_s, 1, u"A1"_s}),
             rowAnswer(u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s, {1}, {u"id"_s, u"a"_s}, {1, u"X2"_s}, true)}}});
     TdsTestServer server(file.path());
     ASSERT_TRUE(server.running()) << server.error().toStdString();
@@ -502,16 +508,14 @@ QJsonObject readBackFixture(const QString& version)
                                               QJsonObject{{u"columns"_s, QJsonArray{col(u"id"_s, u"uniqueidentifier"_s)}},
                                                           {u"rows"_s, QJsonArray{QJsonArray{kGuid}}}}}}},
         oneRow(u"SELECT [id], [a] FROM [dbo].[u] WHERE [id] = :P1"_s, {kGuid}, ua, {kGuid, u"x"_s}),
-        QJsonObject{{u"sql"_s, u"DELETE FROM [dbo].[u] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{kGuid}},
-                    {u"once"_s, true}, {u"rowsAffected"_s, 1}},
+        countedWriteEntry(u"DELETE FROM [dbo].[u] WHERE [id] = :P1"_s, {kGuid}),
 
         QJsonObject{{u"sql"_s, u"select id, d, c from dbo.m"_s}, {u"columns"_s, mcols},
                     {u"rows"_s, QJsonArray{QJsonArray{1, u"1.0000"_s, u"2.0000"_s}}}},
         describeResultEntry(u"select id, d, c from dbo.m"_s, u"DB1"_s, u"dbo"_s,
                             {{u"id"_s, u"int"_s, u"m"_s, u"id"_s, true}, {u"d"_s, u"decimal(10,4)"_s, u"m"_s, u"d"_s},
                              {u"c"_s, u"decimal(11,4)"_s, u"m"_s, u"c"_s, false, false, true}}),
-        QJsonObject{{u"sql"_s, u"UPDATE [dbo].[m] SET [d] = :P1 WHERE [id] = :P2"_s},
-                    {u"params"_s, QJsonArray{u"2.12345"_s, 1}}, {u"once"_s, true}, {u"rowsAffected"_s, 1}},
+        countedWriteEntry(u"UPDATE [dbo].[m] SET [d] = :P1 WHERE [id] = :P2 AND [d] = :P3"_s, {u"2.12345"_s, 1, u"1.0000"_s}),
         // The server rounds to the column's scale and computes c from what it stored.
         oneRow(u"SELECT [id], [d], [c] FROM [dbo].[m] WHERE [id] = :P1"_s, {1}, mcols, {1, u"2.1235"_s, u"4.2470"_s}),
 
@@ -612,8 +616,8 @@ TEST_F(ScriptedEdits, AKeylessRowThatCannotBeReadBackIsRefusedUntilReadAgain)
         {u"statements"_s, QJsonArray{
             QJsonObject{{u"sql"_s, sql}, {u"columns"_s, QJsonArray{col(u"a"_s, u"nvarchar"_s), col(u"n"_s, u"int"_s)}},
                         {u"rows"_s, QJsonArray{QJsonArray{u"z"_s, 1}}}},
-            QJsonObject{{u"sql"_s, u"UPDATE [dbo].[h] SET [a] = :P1 WHERE [a] = :P2 AND [n] = :P3"_s},
-                        {u"params"_s, QJsonArray{u"y"_s, u"z"_s, 1}}, {u"once"_s, true}, {u"rowsAffected"_s, 1}}}}});
+            triggersEntry(u"[dbo].[h]"_s, 0, 0, true),
+            countedWriteEntry(u"UPDATE [dbo].[h] SET [a] = :P1 WHERE [a] = :P2 AND [n] = :P3"_s, {u"y"_s, u"z"_s, 1})}}});
     ScriptedSession db(file.path());
     Query q(&db);
     openEditable(q, sql);
@@ -640,7 +644,7 @@ TEST_F(ScriptedEdits, AKeylessRowThatCannotBeReadBackIsRefusedUntilReadAgain)
     q.close();
     q.open();
     EXPECT_TRUE(q.recordRefusal().isEmpty());
-    EXPECT_EQ(db.calls().size(), 3u);   // the select twice and the one update
+    EXPECT_EQ(db.calls().size(), 4u);   // the select twice, the catalog's triggers and the one update
 }
 
 // Inside the user's transaction a statement that changed other than one row goes back to the
@@ -664,6 +668,152 @@ TEST_F(ScriptedEdits, AWrongCountInTheUsersTransactionIsUndoneToItsSavepoint)
     const QStringList events = db.script().events();
     EXPECT_EQ(events.mid(events.size() - 3), (QStringList{u"begin"_s, u"savepoint 1"_s, u"rollback to 1"_s}));
     db.rollback();
+}
+
+// ---- counts whatever the session's NOCOUNT ------------------------------------------------
+// dbo.n (id int primary key, a nvarchar(10)) holding (1, 'A1'); dbo.d (a nvarchar(10), n int),
+// no key, holding (x, 1) twice, with an AFTER INSERT and an AFTER UPDATE trigger. The session
+// is under NOCOUNT: the server sends no count of its own, and every write is judged by the
+// count its own batch selects.
+
+struct CountCase {
+    const char* why;
+    QString sql;                             // the result written to
+    std::function<void(Query&)> write;       // what the user does to its first record
+    QString statement;                       // the write sent
+    QJsonArray params;
+    int rows;                                // the rows it touched
+};
+
+std::vector<CountCase> countCases()
+{
+    const auto setA = [](const QString& a) {
+        return [a](Query& q) {
+            q.edit();
+            q.fieldByName(u"a"_s).setAsString(a);
+            q.post();
+        };
+    };
+    return {
+        {"an update of a row another session changed since it was read", u"select id, a from dbo.n"_s, setA(u"mine"_s),
+         u"UPDATE [dbo].[n] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s, {u"mine"_s, 1, u"A1"_s}, 0},
+        {"a delete of a row another session deleted", u"select id, a from dbo.n"_s, [](Query& q) { q.deleteRecord(); },
+         u"DELETE FROM [dbo].[n] WHERE [id] = :P1"_s, {1}, 0},
+        {"an insert a trigger took back", u"select id, a from dbo.n"_s,
+         [](Query& q) {
+             q.append();
+             q.fieldByName(u"id"_s).setAsString(u"2"_s);
+             q.fieldByName(u"a"_s).setAsString(u"B"_s);
+             q.post();
+         },
+         u"INSERT INTO [dbo].[n] ([id], [a]) VALUES (:P1, :P2)"_s, {2, u"B"_s}, 0},
+        {"a delete of one of two identical rows", u"select a, n from dbo.d"_s, [](Query& q) { q.deleteRecord(); },
+         u"DELETE FROM [dbo].[d] WHERE [a] = :P1 AND [n] = :P2"_s, {u"x"_s, 1}, 2},
+        {"an update of one of two identical rows under a trigger", u"select a, n from dbo.d"_s, setA(u"y"_s),
+         u"UPDATE [dbo].[d] SET [a] = :P1 WHERE [a] = :P2 AND [n] = :P3"_s, {u"y"_s, u"x"_s, 1}, 2},
+    };
+}
+
+// `statementCounts`: the server would send the statements' own counts (the TDS test server
+// holds them back under NOCOUNT); else they are missing, as NOCOUNT leaves them.
+QJsonObject countFixture(bool statementCounts)
+{
+    const QJsonArray ia{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)};
+    const QJsonArray an{col(u"a"_s, u"nvarchar"_s), col(u"n"_s, u"int"_s)};
+    QJsonArray st{
+        QJsonObject{{u"sql"_s, u"select id, a from dbo.n"_s}, {u"columns"_s, ia}, {u"rows"_s, QJsonArray{QJsonArray{1, u"A1"_s}}}},
+        QJsonObject{{u"sql"_s, u"select a, n from dbo.d"_s}, {u"columns"_s, an},
+                    {u"rows"_s, QJsonArray{QJsonArray{u"x"_s, 1}, QJsonArray{u"x"_s, 1}}}},
+        triggersEntry(u"[dbo].[d]"_s, 1, 1),
+    };
+    for (const CountCase& c : countCases()) {
+        QJsonObject e = countedWriteEntry(c.statement, c.params, c.rows);
+        if (!statementCounts) {
+            QJsonArray results = e.value(u"results"_s).toArray();
+            results[0] = QJsonObject{{u"rowsAffected"_s, -1}};
+            e.insert(u"results"_s, results);
+        }
+        e.remove(u"once"_s);
+        st.append(e);
+    }
+    // The insert trigger is known before the write: the row goes without OUTPUT.
+    st.append(countedWriteEntry(u"INSERT INTO [dbo].[d] ([a], [n]) VALUES (:P1, :P2)"_s, {u"z"_s, 3}));
+    // dbo.e is dbo.d without triggers as the catalog tells, yet its insert brings a result
+    // besides its OUTPUT (a trigger made since): the row OUTPUT saw is not taken as stored.
+    st.append(QJsonObject{{u"sql"_s, u"select a, n from dbo.e"_s}, {u"columns"_s, an}, {u"rows"_s, QJsonArray{}}});
+    st.append(triggersEntry(u"[dbo].[e]"_s));
+    st.append(QJsonObject{{u"sql"_s, u"INSERT INTO [dbo].[e] ([a], [n]) OUTPUT inserted.[a], inserted.[n] VALUES (:P1, :P2)"_s},
+                          {u"params"_s, QJsonArray{u"z"_s, 3}}, {u"once"_s, true},
+                          {u"triggerResults"_s, QJsonArray{QJsonObject{{u"columns"_s, QJsonArray{col(u"seen"_s, u"int"_s)}},
+                                                                       {u"rows"_s, QJsonArray{QJsonArray{1}}}}}},
+                          {u"columns"_s, an}, {u"rows"_s, QJsonArray{QJsonArray{u"z"_s, 3}}}});
+    return QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"10.50.1600"_s}, {u"driver"_s, u"scripted"_s}}},
+                       {u"database"_s, u"DB1"_s},
+                       {u"primaryKeys"_s, QJsonObject{{u"dbo.n"_s, QJsonArray{u"id"_s}}}},
+                       {u"statements"_s, st}};
+}
+
+// Each write of a wrong count is refused with the reason and undone; the record stays as it
+// was; the keyless insert under a trigger is written without OUTPUT and marked at once, and
+// one whose batch brings a result besides its OUTPUT is marked as well.
+void refuseEachWrongCount(Connection& db)
+{
+    for (const CountCase& c : countCases()) {
+        SCOPED_TRACE(c.why);
+        Query q(&db);
+        openEditable(q, c.sql);
+        const int records = q.recordCount();
+        try {
+            c.write(q);
+            ADD_FAILURE() << "the write was taken";
+        } catch (const DbError& e) {
+            if (c.rows == 0) {
+                EXPECT_TRUE(e.message().startsWith(u"対象のレコードが見つかりません。"_s)) << e.message().toStdString();
+                EXPECT_TRUE(e.message().endsWith(u"結果を読み直してください。"_s)) << e.message().toStdString();
+            } else {
+                EXPECT_EQ(e.message(), u"2 件のレコードが対象になったため更新を取り消しました。"_s);
+            }
+        }
+        EXPECT_FALSE(db.inTransaction());
+        q.cancel();
+        EXPECT_EQ(q.recordCount(), records);
+        EXPECT_EQ(q.cellText(0, 0).toString(), c.sql.contains(u"dbo.n"_s) ? u"1"_s : u"x"_s);
+        EXPECT_EQ(q.cellText(0, 1).toString(), c.sql.contains(u"dbo.n"_s) ? u"A1"_s : u"1"_s);
+    }
+    for (const QString& sql : {u"select a, n from dbo.d"_s, u"select a, n from dbo.e"_s}) {
+        SCOPED_TRACE(sql.toStdString());
+        Query q(&db);
+        openEditable(q, sql);
+        q.append();
+        q.fieldByName(u"a"_s).setAsString(u"z"_s);
+        q.fieldByName(u"n"_s).setAsString(u"3"_s);
+        q.post();
+        EXPECT_TRUE(q.recordRefusal().contains(u"トリガー"_s)) << q.recordRefusal().toStdString();
+    }
+}
+
+TEST_F(ScriptedEdits, AWriteIsJudgedByTheCountItsBatchSelectsUnderNocount)
+{
+    const FixtureFile file(countFixture(false));
+    ScriptedSession db(file.path());
+    refuseEachWrongCount(db);
+}
+
+TEST(TdsCounts, AWriteIsJudgedByTheCountItsBatchSelectsUnderNocount)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const FixtureFile file(countFixture(true));
+    TdsTestServer server(file.path());
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    auto db = server.connection();
+    Query nocount(db.get());
+    nocount.setSQL(u"SET NOCOUNT ON"_s);
+    nocount.execSQL();
+    refuseEachWrongCount(*db);
+    EXPECT_TRUE(server.takeUnexpected().isEmpty());
+    db->close();
 }
 
 } // namespace

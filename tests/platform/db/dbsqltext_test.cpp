@@ -181,6 +181,22 @@ TEST(KeyColumnsSql, ReadsTheOtherDatabasesCatalogByVersion)
     EXPECT_EQ(serverMajorVersion(QString()), 0);
 }
 
+TEST(EnabledTriggersSql, CountsInsertAndUpdateTriggersByVersion)
+{
+    EXPECT_EQ(enabledTriggersSqlV9(u"D]B"_s),
+              u"SELECT COUNT(CASE WHEN e.type_desc = 'INSERT' THEN 1 END) AS inserts,\n"
+              u"COUNT(CASE WHEN e.type_desc = 'UPDATE' THEN 1 END) AS updates\n"
+              u"FROM [D]]B].sys.triggers AS t\n"
+              u"JOIN [D]]B].sys.trigger_events AS e ON e.object_id = t.object_id\n"
+              u"WHERE t.parent_id = OBJECT_ID(:TABLE) AND t.is_disabled = 0"_s);
+    EXPECT_TRUE(enabledTriggersSqlV9(QString()).contains(u"\nFROM sys.triggers AS t\nJOIN sys.trigger_events AS e"_s));
+    EXPECT_EQ(enabledTriggersSqlV8(),
+              u"SELECT COUNT(CASE WHEN OBJECTPROPERTY(id, 'ExecIsInsertTrigger') = 1 THEN 1 END) AS inserts,\n"
+              u"COUNT(CASE WHEN OBJECTPROPERTY(id, 'ExecIsUpdateTrigger') = 1 THEN 1 END) AS updates\n"
+              u"FROM sysobjects\n"
+              u"WHERE type = 'TR' AND parent_obj = OBJECT_ID(:TABLE) AND OBJECTPROPERTY(id, 'ExecIsTriggerDisabled') = 0"_s);
+}
+
 TEST(UseLines, SplitFromTheStatement)
 {
     const UseSplit a = splitUseLines(u"use [My]]Db]\r\nselect 1"_s);
@@ -329,6 +345,56 @@ TEST(ValueTexts, DatesShowInTheApplicationsFormats)
     EXPECT_TRUE(storedDateTimeText(FieldType::Date, u"yesterday"_s).isEmpty());
     setDateTimeFormats(QString(), QString());
     EXPECT_EQ(dateFormat(), u"yyyy/MM/dd"_s);
+}
+
+// A fraction of a second typed into a column that holds 100 ns keeps its digits, in either
+// form a date is typed in; other columns keep milliseconds, as they hold no more. The editor
+// shows the fraction the server stored.
+TEST(ValueTexts, TypedFractionsKeepTheDigitsTheirColumnHolds)
+{
+    const struct {
+        const char* why;
+        FieldType type;
+        int digits;
+        QString typed;
+        QString stored;
+    } typed[] = {
+        {"datetime2, stored form", FieldType::TimeStamp, 7, u"2023-05-06 10:11:12.1234567"_s, u"2023-05-06 10:11:12.1234567"_s},
+        {"datetime2, shown form", FieldType::TimeStamp, 7, u"2023/05/06 10:11:12.12345"_s, u"2023-05-06 10:11:12.12345"_s},
+        {"datetime2, more than 7 digits", FieldType::TimeStamp, 7, u"2023-05-06 10:11:12.123456789"_s,
+         u"2023-05-06 10:11:12.1234567"_s},
+        {"datetime2, one digit", FieldType::TimeStamp, 7, u"2023-05-06 10:11:12.5"_s, u"2023-05-06 10:11:12.500"_s},
+        {"time(7)", FieldType::Time, 7, u"10:11:12.1234567"_s, u"10:11:12.1234567"_s},
+        {"datetime keeps milliseconds", FieldType::TimeStamp, 3, u"2023-05-06 10:11:12.1234567"_s,
+         u"2023-05-06 10:11:12.123"_s},
+        {"no fraction", FieldType::TimeStamp, 7, u"2023/05/06 10:11:12"_s, u"2023-05-06 10:11:12.000"_s},
+        {"no date", FieldType::TimeStamp, 7, u"2023/13/06 10:11:12.1234567"_s, QString()},
+    };
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(storedDateTimeText(c.type, c.typed, c.digits), c.stored);
+    }
+    const struct {
+        const char* why;
+        FieldType type;
+        QString stored;
+        QString edited;
+    } edits[] = {
+        {"100 ns", FieldType::TimeStamp, u"2023-05-06 10:11:12.1234567"_s, u"2023/05/06 10:11:12.1234567"_s},
+        {"trailing zeros go", FieldType::TimeStamp, u"2023-05-06 10:11:12.1200000"_s, u"2023/05/06 10:11:12.120"_s},
+        {"no fraction", FieldType::TimeStamp, u"2023-05-06 10:11:12.0000000"_s, u"2023/05/06 10:11:12"_s},
+        {"midnight with a fraction", FieldType::TimeStamp, u"2023-05-06 00:00:00.0000001"_s,
+         u"2023/05/06 00:00:00.0000001"_s},
+        {"time", FieldType::Time, u"10:11:12.1234567"_s, u"10:11:12.1234567"_s},
+        {"an offset shows as stored", FieldType::TimeStamp, u"2023-05-06 10:11:12.1234567 +09:00"_s,
+         u"2023-05-06 10:11:12.1234567 +09:00"_s},
+    };
+    for (const auto& c : edits) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(editText(c.type, c.stored), c.edited);
+    }
+    EXPECT_EQ(typedFractionDigits(FieldDef{.type = FieldType::TimeStamp, .typeName = u"datetime2"_s, .scale = 7}), 7);
+    EXPECT_EQ(typedFractionDigits(FieldDef{.type = FieldType::TimeStamp, .typeName = u"datetime"_s, .scale = 3}), 3);
 }
 
 // The default formats are written without Qt's formatter; they must read the same as its output.

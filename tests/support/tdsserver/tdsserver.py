@@ -42,6 +42,8 @@ Fixture additions to the scripted session's format (see dbscripted.h):
   entry "generate": {"rows": N, "values": ["{i}", "name {i}", null, ...]}: N rows made from
       the entry's columns ({i} counts from 1; a missing template: a value by type; a template
       {"value": t, "nullEvery": k} makes every k-th row's value NULL), once, then replayed
+  entry "triggerResults": [{"columns", "rows"}, ...]: what a trigger of the statement returns,
+      sent from inside it (DONEINPROC) before the entry's own results
   "messages" items may be objects {"message", "number", "class", "state", "line", "procedure"};
   a "results" item with only "messages" sends those messages at that point of the batch;
   a "results" item with "columns" and "error" sends the error after its rows, as SQL Server
@@ -928,6 +930,7 @@ class Session:
         self.database = fixture.doc.get("database", "master")
         self.trancount = 0
         self.implicit = False
+        self.nocount = False     # SET NOCOUNT ON: no statement's DONE carries its count
         self.tran_id = 0
         self.pending = []        # packets read while a response was going out
         self.out = bytearray()
@@ -1204,6 +1207,9 @@ class Session:
             if m:
                 self.implicit = m.group(1) == "on"
                 self.fx.record({"kind": "tran", "event": "implicit " + m.group(1)})
+            m = re.search(r"\bnocount (on|off)\b", s)
+            if m:
+                self.nocount = m.group(1) == "on"
             self.emit_done(done_token, DONE_MORE)
             return True
         if s == "if @@trancount = 0 select top 0 1 as x from sysobjects":
@@ -1277,6 +1283,8 @@ class Session:
 
     def emit_done(self, token, status, count=0, curcmd=0):
         self.emit(b"")
+        if self.nocount:
+            status &= ~DONE_COUNT
         self.held = done(token, status & ~DONE_MORE, count, curcmd)
 
     def finish(self, token):
@@ -1340,6 +1348,9 @@ class Session:
         if "error" in e:
             self.error(e["error"], inner_done)
             return
+        # A trigger the statement fires answers from inside it, before the batch's own results.
+        for res in e.get("triggerResults", []):
+            self.result_set(res, TOK_DONEINPROC)
         results = e["results"] if "results" in e else [e]
         for res in results:
             if "error" in res and "columns" not in res:
@@ -1444,7 +1455,10 @@ class Session:
             if self.output_not_declared(params[1]["value"] if len(params) > 1 else "", args):
                 ret_values, values = [], {}
             else:
+                # A SET inside the statement lasts until it returns, as in a procedure.
+                nocount = self.nocount
                 self.answer(rest, [a["value"] for a in args], TOK_DONEINPROC, outputs)
+                self.nocount = nocount
                 ret_values = [(i + 2, a) for i, a in enumerate(args) if a["output"]]
                 values = {i + 2: outputs.get(i) for i in range(len(args))}
         elif lname in ("sp_prepare", "sp_prepexec"):
