@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class Connection;
 class QHeaderView;
 class TDBGridDelegate;
 class TDBGridHeader;
@@ -181,6 +182,8 @@ public:
     // The paste of records and the delete of the selected records, for the grid and its
     // editor.
     void pasteRecords(const QString& text);
+    // The status line says how many pasted records wait in the open transaction.
+    static void tellPastedRecords(const Connection* connection, int posted);
     void deleteSelectedRecords();
     // The clipboard text of the selected records (or the current value without any).
     [[nodiscard]] QString selectionText();
@@ -354,6 +357,10 @@ private:
     bool m_inColExit = false;
     bool m_selecting = false;
     bool m_editorShowing = false;
+    // A title click sorts; it picks no cell to edit. The editor that dgAlwaysShowEditor keeps
+    // open stays closed until the user presses a cell or a key, so that a stray key after the
+    // sort does not replace a value it never chose.
+    bool m_editorHeld = false;
     bool m_titleFontSet = false;
     QFont m_titleFont;
     int m_indicatorOffset = 1;

@@ -3,6 +3,7 @@
 #include "controls/qvdbgrid.h"
 
 #include "controls/qvdbgrid_edit.h"
+#include "controls/qvstatusline.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbquery.h"
@@ -197,22 +198,52 @@ void TqvDBGridV::pasteRecords(const QString& text)
     ds->disableControls();
     const auto enable = qScopeGuard([ds] { ds->enableControls(); });
     // The records stay in a transaction the user ends with commit or rollback.
-    if (auto* q = dynamic_cast<Query*>(ds); q && q->connection() && !q->connection()->inTransaction())
-        q->connection()->startTransaction();
-    ds->insert();
-    for (const QStringList& values : lines) {
-        const int n = std::min(int(values.size()), ds->fieldCount());
-        for (int f = 0; f < n; ++f)
-            ds->field(f).setAsString(values[f]);
-        // Each record goes after the one before it, so the lines keep their order.
-        ds->post();
-        if (ds->recNo() >= ds->recordCount()) {
-            ds->append();
-        } else {
-            ds->next();
-            ds->insert();
+    auto* q = dynamic_cast<Query*>(ds);
+    Connection* connection = q ? q->connection() : nullptr;
+    const bool opened = connection && !connection->inTransaction();
+    if (opened)
+        connection->startTransaction();
+    int posted = 0;
+    try {
+        ds->insert();
+        for (const QStringList& values : lines) {
+            const int n = std::min(int(values.size()), ds->fieldCount());
+            for (int f = 0; f < n; ++f)
+                ds->field(f).setAsString(values[f]);
+            // Each record goes after the one before it, so the lines keep their order.
+            ds->post();
+            ++posted;
+            if (ds->recNo() >= ds->recordCount()) {
+                ds->append();
+            } else {
+                ds->next();
+                ds->insert();
+            }
         }
+    } catch (const std::exception&) {
+        if (opened && posted == 0 && connection->inTransaction()) {
+            // Nothing was written: the transaction the paste opened holds nothing to commit,
+            // and left open it would keep every later edit of the connection uncommitted.
+            try {
+                connection->rollback();
+            } catch (const DbError&) {
+                // The paste's own failure is the one to tell; a session that cannot even
+                // roll back an empty transaction fails its next statement with the reason.
+            }
+        }
+        tellPastedRecords(connection, posted);
+        throw;
     }
+    tellPastedRecords(connection, posted);
+}
+
+void TqvDBGridV::tellPastedRecords(const Connection* connection, int posted)
+{
+    IStatusLine* line = StatusLine();
+    if (!line || !connection || posted == 0 || !connection->inTransaction())
+        return;
+    line->SetMessage(u"貼り付けた %1 件のレコードはコミットを待っています (コミットまたはロールバックで確定・取消します)。"_s
+                         .arg(posted));
 }
 
 void TqvDBGridV::paste()

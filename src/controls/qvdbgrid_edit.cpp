@@ -261,7 +261,7 @@ void TqvDBGridV::InvalidateEditor()
 
 void TqvDBGridV::updateEditorVisibility()
 {
-    if (!CanEditShow())
+    if (!CanEditShow() || m_editorHeld)
         HideEditor();
     else if (m_options & dgAlwaysShowEditor)
         ShowEditor();

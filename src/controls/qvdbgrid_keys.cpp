@@ -24,6 +24,20 @@ Qt::KeyboardModifiers heldModifiers()
     return QGuiApplication::queryKeyboardModifiers();
 }
 
+// A key that changes the current cell's value: a character, Delete, Backspace, a paste or
+// Ctrl+0 (NULL).
+bool writesCell(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (event->matches(QKeySequence::Paste) || (mods == Qt::ControlModifier && event->key() == Qt::Key_0))
+        return true;
+    if (mods)
+        return false;
+    const QString text = event->text();
+    return event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace
+        || (!text.isEmpty() && text.front().isPrint());
+}
+
 }   // namespace
 
 // ---- columns ----------------------------------------------------------------------------
@@ -369,6 +383,13 @@ void TqvDBGridV::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (m_editorHeld && writesCell(event)) {
+        // After a sort the current cell is where the sort left it, not one the user chose: a
+        // key that would write there waits for a cell to be picked (a click, a move, F2).
+        event->accept();
+        return;
+    }
+    m_editorHeld = false;
     int key = event->key();
     try {
         if (KeyDown(key, event->modifiers())) {
@@ -455,6 +476,7 @@ void TqvDBGridV::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
     m_selectedCell = rawCell(rawCol, record);
     if ((rawCol < 0 && record < 0) || !m_link->Active())
         return;
+    m_editorHeld = false;
     m_pressedCell = true;
     try {
         LockUpdates();
@@ -591,8 +613,12 @@ void TqvDBGridV::titlePressed(int dataCol)
 
 void TqvDBGridV::titleClicked(int dataCol)
 {
-    if (TDBGridItem* item = itemAt(dataCol))
-        TitleClicked(item);
+    TDBGridItem* item = itemAt(dataCol);
+    if (!item)
+        return;
+    m_editorHeld = true;
+    HideEditor();
+    TitleClicked(item);
 }
 
 void TqvDBGridV::selectAll()

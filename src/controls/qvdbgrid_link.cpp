@@ -295,6 +295,13 @@ void TGridDataLink::EditingChanged(int row)
         row = currentPosition();
         m_current = -1;
     }
+    if (st == DataSet::State::Browse && m_modified) {
+        // The edit was dropped under the editor (a delete of its record, a command that
+        // cancels): its text is nothing to store any more, and the cell shows the stored value.
+        m_modified = false;
+        if (m_grid)
+            m_grid->RefreshRecord(nullptr);
+    }
     if (st == DataSet::State::Edit) {
         m_editRow = row;
     } else if (m_editRow >= 0) {

@@ -42,7 +42,23 @@ private:
     }
 };
 
+// Every frame alive, for FramesOn.
+std::vector<TfraData*>& liveFrames()
+{
+    static std::vector<TfraData*> frames;
+    return frames;
+}
+
 } // namespace
+
+std::vector<TfraData*> TfraData::FramesOn(const Connection* connection)
+{
+    std::vector<TfraData*> out;
+    for (TfraData* frame : liveFrames())
+        if (connection && frame->qryData.connection() == connection)
+            out.push_back(frame);
+    return out;
+}
 
 TfraData::TfraData(QWidget* parent, IDataFrameHost* host)
     : QWidget(parent), m_host(host)
@@ -62,10 +78,12 @@ TfraData::TfraData(QWidget* parent, IDataFrameHost* host)
     btnUpdate->setChecked(Option.UpdateMode);
     btnGridTypeClick();
     qryDataAfterOpenClose();
+    liveFrames().push_back(this);
 }
 
 TfraData::~TfraData()
 {
+    std::erase(liveFrames(), this);
     qryData.removeListener(m_listener);
     grdData1->setDataSet(nullptr);
     unbindGrid2();

@@ -1,8 +1,9 @@
 #pragma once
 // The data frame: one result set of a host window's query, shown in one of two grids on the
 // same dataset, with a tool bar and two menus for its commands. It opens the host's SELECT,
-// sorts it on the server by a title click (any other result, one whose source is gone and a
-// statement that cannot take an ORDER BY at its end, in the program), keeps a table's column
+// sorts it on the server by a title click (any other result, one whose source is gone, a
+// statement that cannot take an ORDER BY at its end or whose TOP would pick other rows, and a
+// column the server cannot compare, in the program, in the order the server would give), keeps a table's column
 // widths in a file, and draws stripes, NULLs and numbers over the grids' own cell drawing.
 #include "controls/rdata_host.h"
 #include "controls/qvdbgrid_draw.h"
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class IniFile;
 class QAction;
@@ -77,6 +79,14 @@ public:
     // without a run and is exported as shown: running its statement again would repeat what
     // the user ran once.
     [[nodiscard]] bool RereadsOnServer() const;
+    // Reads the result again after the server ended the transaction its rows were read or
+    // written in, so that it shows no row the server no longer holds: an edit not yet posted
+    // goes (the server's rows replace it), and a failed re-read keeps the rows shown and
+    // reaches the caller. False for a result that cannot be read again (RereadsOnServer).
+    bool ReadAgain();
+    // The frames whose result is bound to the connection, oldest first: the windows of a
+    // connection that must show what the server holds after it ended a transaction.
+    [[nodiscard]] static std::vector<TfraData*> FramesOn(const Connection* connection);
     // What follows every open and close: the commands' enabling, the transaction of
     // AutoTran, read-only binary fields, column widths and edit buttons. A result opened for
     // editing that cannot be written is made read-only (refuseUnwritable).
@@ -272,6 +282,10 @@ private:
     bool FGridType = false;
     bool FTitleClicked = false;
     bool m_held = false;   // ShowHeldResult's result: no statement of its own
+    // Per column of the last result opened: the server can order by it. Kept while the query
+    // is closed, so that the statement prepared again for the same result asks no ORDER BY of
+    // a column the server refuses to compare.
+    std::vector<bool> m_serverSorts;
     QString m_readOnlyNotice;
     // The frame put the toggle up because the result could not be written: the next statement
     // starts with it down again, as the user left it. A change of the toggle by anyone else

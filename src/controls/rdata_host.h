@@ -39,8 +39,9 @@ public:
     // is quoted on its own: a table or view window's object, the generator's schema box and
     // name box. Empty for other hosts (the target then comes from the statement).
     [[nodiscard]] virtual TInsertTarget InsertTarget() const { return {}; }
-    // The columns that the table the host writes to computes itself (a computed column, a
-    // period's start or end): they take no typing, as a SQL window's result refuses them.
+    // The columns that the table the host writes to fills itself (a computed column, a
+    // period's start or end, an identity): they take no typing, as a SQL window's result
+    // refuses them.
     // Hosts that name their own edit target say so; the others leave it to the dataset.
     [[nodiscard]] virtual QStringList ComputedFields() const { return {}; }
 };

@@ -6,6 +6,7 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "platform/db/dbconnection.h"
+#include "platform/db/dbsortorder.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
@@ -31,7 +32,7 @@ void TfraData::Prepare()
 {
     const WaitCursor wait;
     qryData.close();
-    qryData.setSQL(SortedSQL(FSQL, FSort, FDesc));
+    qryData.setSQL(sortsOnServer() ? SortedSQL(FSQL, FSort, FDesc) : FSQL);
     const bool readOnly = !btnUpdate->isChecked();
     qryData.setReadOnly(readOnly);
     applyReadOnly(readOnly);
@@ -183,6 +184,9 @@ void TfraData::qryDataAfterOpenClose()
     setEnabledIfHandled(mnuPaste, btnDel->isEnabled());
     if (!open)
         return;
+    m_serverSorts.clear();
+    for (int i = 0; i < qryData.fieldCount(); ++i)
+        m_serverSorts.push_back(ServerSortsColumn(qryData.field(i).def()));
     // The styles before the widths: a column with a cell button is made wider for it.
     SetButtonStyles();
     // transactionOpen(): the user's own BEGIN TRAN is the transaction AutoTran asks for; a

@@ -3,6 +3,7 @@
 #include "controls/qvdbgrid.h"
 #include "core/qvsub_parser.h"
 #include "core/qvsub_text.h"
+#include "platform/db/dbsortorder.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -46,7 +47,12 @@ bool TfraData::RereadsOnServer() const
 
 bool TfraData::sortsOnServer() const
 {
-    return RereadsOnServer() && CanAppendOrderBy(FSQL);
+    if (!RereadsOnServer() || !CanAppendOrderBy(FSQL))
+        return false;
+    // The server refuses to compare some types (text, xml, the spatial ones): their order is
+    // the program's, over the rows shown.
+    const qsizetype field = FSort.toInt() - 1;
+    return field < 0 || field >= qsizetype(m_serverSorts.size()) || m_serverSorts[size_t(field)];
 }
 
 void TfraData::sortInProgram()
@@ -105,6 +111,16 @@ void TfraData::rereadKeepingRows(const QString& sort, bool desc, bool editing)
     }
 }
 
+bool TfraData::ReadAgain()
+{
+    if (!qryData.isOpen() || !RereadsOnServer())
+        return false;
+    if (qryData.state() == DataSet::State::Edit || qryData.state() == DataSet::State::Insert)
+        qryData.cancel();
+    rereadKeepingRows(FSort, FDesc, btnUpdate->isChecked());
+    return true;
+}
+
 void TfraData::sortBy(int index)
 {
     // A sort may run the statement again: an edit still pending is posted first, or the sort
@@ -122,7 +138,8 @@ void TfraData::sortBy(int index)
     }
     try {
         // A statement that cannot take an ORDER BY at its end (one of its own, an OPTION, a
-        // FOR XML) is sorted here, as a result that is not read again is.
+        // FOR XML), one whose TOP would pick other rows under it, and a column the server
+        // cannot compare are sorted here, as a result that is not read again is.
         if (!sortsOnServer())
             sortInProgram();
         else

@@ -5,25 +5,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-qsizetype rightTrimmedLength(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return n;
-}
-
-} // namespace
-
 QString SortedSQL(const QString& sql, const QString& sort, bool desc)
 {
     if (sort.isEmpty() || !CanAppendOrderBy(sql))
         return sql;
-    QString text = sql;
-    for (qsizetype n = rightTrimmedLength(text); n > 0 && text.at(n - 1) == u';'; n = rightTrimmedLength(text))
-        text.truncate(n - 1);
+    QString text = sql.left(OrderByInsertPoint(sql));
     if (!text.endsWith(u'\n'))
         text += u"\r\n"_s;
     text += u" ORDER BY "_s + sort;

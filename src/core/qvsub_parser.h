@@ -75,18 +75,26 @@ TqvSQLType ParseSQL(const QString& sql, TqvParseList& items, TqvParseList& table
                     QString& viewName);
 
 // True when sql is one statement that only reads: a SELECT, or a WITH whose statement is a
-// SELECT, with no INTO and nothing after it but semicolons, blanks and comments. A result
-// of such a statement can be read again (sorted by the server, re-read before an export)
-// without running anything the user ran once; a batch, an EXEC or a write cannot.
+// SELECT, with no INTO and nothing after it but semicolons, blanks and comments, taking no
+// sequence's NEXT VALUE FOR and handing no text to another server (OPENQUERY, OPENROWSET,
+// OPENDATASOURCE). A result of such a statement can be read again (sorted by the server,
+// re-read before an export) without running anything the user ran once; a batch, an EXEC,
+// a write or a sequence's next value cannot.
 [[nodiscard]] bool IsSingleReadingSelect(const QString& sql);
 
-// True when " ORDER BY n" may follow sql (its trailing semicolons taken off) and the server
-// takes the clause: nothing at the top level of the statement stands where the clause would
-// have to come first. That is its own ORDER BY, an OPTION, a FOR clause (XML, JSON, BROWSE;
-// FOR SYSTEM_TIME belongs to a table and does not count), COMPUTE, a statement after a
-// semicolon, or a NEXT VALUE FOR anywhere (a sequence refuses an ORDER BY in its query).
+// True when " ORDER BY n" may follow sql (its trailing semicolons taken off), the server
+// takes the clause and returns the same rows: nothing at the top level of the statement
+// stands where the clause would have to come first, and no TOP of its own picks its rows
+// before the clause would order them. That is its own ORDER BY, an OPTION, a FOR clause
+// (XML, JSON, BROWSE; FOR SYSTEM_TIME belongs to a table and does not count), COMPUTE, a
+// statement after a semicolon, a TOP, or a NEXT VALUE FOR anywhere (a sequence refuses an
+// ORDER BY in its query).
 // Words in literals, quoted names and comments are none of these, and an ORDER BY in
 // parentheses (a subquery, OVER (...), a derived table's TOP) leaves the statement free. A
 // set operator's ORDER BY n sorts the combined result, so a UNION, EXCEPT or INTERSECT takes
 // it too. False for unbalanced parentheses.
 [[nodiscard]] bool CanAppendOrderBy(const QString& sql);
+// Where a clause appended to sql goes: after its last token when semicolons end it (they go,
+// and so do the comments and blank lines after them, which would keep the clause out of the
+// statement); sql.size() when none does.
+[[nodiscard]] qsizetype OrderByInsertPoint(const QString& sql);

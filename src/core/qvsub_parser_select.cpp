@@ -67,6 +67,16 @@ bool startsAnotherStatement(const QString& w)
                        u"READTEXT", u"WRITETEXT", u"UPDATETEXT", u"SEND", u"RECEIVE", u"GO"});
 }
 
+// A sequence's next value is taken by every run of the query that names it; the OPEN...
+// functions hand their text to another server or provider, which may write.
+bool changesWhenRead(const std::vector<Word>& words, size_t i)
+{
+    const QString& w = words[i].upper;
+    if (w == u"FOR")
+        return i >= 2 && words[i - 1].upper == u"VALUE" && words[i - 2].upper == u"NEXT";
+    return isOneOf(w, {u"OPENQUERY", u"OPENROWSET", u"OPENDATASOURCE"});
+}
+
 } // namespace
 
 bool IsSingleReadingSelect(const QString& sql)
@@ -79,7 +89,7 @@ bool IsSingleReadingSelect(const QString& sql)
     bool statementSeen = words.front().upper == u"SELECT";
     for (size_t i = 1; i < words.size(); ++i) {
         const Word& w = words[i];
-        if (w.upper == u";" || w.upper == u"INTO")
+        if (w.upper == u";" || w.upper == u"INTO" || changesWhenRead(words, i))
             return false;
         if (w.depth > 0)
             continue;
@@ -109,11 +119,31 @@ bool CanAppendOrderBy(const QString& sql)
             return false;
         if (words[i].depth > 0)
             continue;
-        if (w == u";" || w == u"OPTION" || w == u"COMPUTE" || (w == u"ORDER" && next == u"BY"))
+        // The statement's own TOP picks its rows before an appended clause would order them:
+        // with the clause the server returns other rows than those shown.
+        if (w == u";" || w == u"OPTION" || w == u"COMPUTE" || w == u"TOP" || (w == u"ORDER" && next == u"BY"))
             return false;
         // FOR XML, FOR JSON and FOR BROWSE end the query; FOR SYSTEM_TIME follows a table name.
         if (w == u"FOR" && next != u"SYSTEM_TIME")
             return false;
     }
     return true;
+}
+
+qsizetype OrderByInsertPoint(const QString& sql)
+{
+    const std::vector<qvformat::Token> tokens = qvformat::lexSql(sql, false);
+    qsizetype end = sql.size();
+    bool semicolon = false;
+    for (auto t = tokens.rbegin(); t != tokens.rend(); ++t) {
+        if (t->kind == qvformat::Tok::LineComment || t->kind == qvformat::Tok::BlockComment)
+            continue;
+        if (t->kind == qvformat::Tok::Punct && QStringView(sql).sliced(t->start, t->len) == u";") {
+            semicolon = true;
+            continue;
+        }
+        end = t->start + t->len;
+        break;
+    }
+    return semicolon ? end : sql.size();
 }

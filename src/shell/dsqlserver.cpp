@@ -1,11 +1,18 @@
 #include "shell/dsqlserver.h"
 
+#include "controls/rdata.h"
+#include "core/qvsub_options.h"
 #include "core/widgets/qvsub_msg.h"
+#include "shell/fmain.h"
 #include "shell/shell_sql.h"
 #include "shell/transaction_sql.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
+#include <QPointer>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +59,74 @@ TdmSQLServer::TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connect
 {
     InstallSqlWaitCursor();
     m_connection->setPostConnectHook(RunSessionSetup);
+    m_connection->setTransactionEndedHook(
+        [this](::Connection&, const QString& why, bool reported) { transactionEnded(why, reported); });
+}
+
+void TdmSQLServer::transactionEnded(const QString& why, bool reported)
+{
+    if (Option.AutoTran && !m_connection->inTransaction()) {
+        try {
+            m_connection->startTransaction();
+        } catch (const DbError&) {
+            // The next statement runs in automatic commit, and the main window's commit and
+            // rollback start one again; the end itself is what the user hears about.
+        }
+    }
+    // Without a failure the end may be the user's own COMMIT in a SQL window: it is noted
+    // on the status line, not told as lost work.
+    if (!reported) {
+        m_endUntold = true;
+        m_endWhy = why;
+    }
+    m_endPending = true;
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TdmSQLServer::catchUpAfterEnd,
+                Qt::UniqueConnection);
+}
+
+void TdmSQLServer::catchUpAfterEnd()
+{
+    if (!m_endPending || QApplication::activeModalWidget() || QApplication::activePopupWidget()
+        || BusyScope::active())
+        return;
+    m_endPending = false;
+    const bool tell = std::exchange(m_endUntold, false);
+    const QString why = std::exchange(m_endWhy, QString());
+    ReadGridsAgain();
+    auto* main = qobject_cast<TfrmMain*>(parent());
+    if (main)
+        main->UpdateTransactionActions();
+    if (tell && why.isEmpty() && main) {
+        const QString ended = u"このセッションのトランザクションは終了しています。"_s;
+        const QString shown = main->MessageText();
+        main->SetMessage(shown.isEmpty() ? ended : shown + u"　"_s + ended);
+    } else if (tell) {
+        MsgBox(u"このセッションのトランザクションはサーバー側で終了しています。"
+               "コミットされていなかった作業はロールバックされました。\n"_s + why,
+               MB_ICONWARNING);
+    }
+}
+
+void TdmSQLServer::ReadGridsAgain(const QWidget* skip)
+{
+    QStringList failures;
+    std::vector<QPointer<TfraData>> frames;
+    for (TfraData* frame : TfraData::FramesOn(m_connection.get()))
+        frames.emplace_back(frame);
+    for (const QPointer<TfraData>& frame : frames) {
+        try {
+            if (frame && !(skip && skip->isAncestorOf(frame)))
+                frame->ReadAgain();
+        } catch (const std::exception& e) {
+            const auto* db = dynamic_cast<const DbError*>(&e);
+            failures << (db ? db->message() : QString::fromUtf8(e.what()));
+        }
+    }
+    if (!failures.isEmpty())
+        MsgBox(u"トランザクションの終了後に結果を読み直せませんでした。"
+               "表示中の行にはサーバーにないものが含まれている可能性があります。\n"_s + failures.join(u'\n'),
+               MB_ICONWARNING);
 }
 
 TdmSQLServer::~TdmSQLServer()

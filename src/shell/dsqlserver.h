@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 #include <memory>
 #include <optional>
 
@@ -37,12 +39,29 @@ public:
     [[nodiscard]] QString Server() const;
     [[nodiscard]] QString DataBase() const;
 
+    // Every data grid of the connection reads its rows again where its result can be read
+    // again (those inside `skip` excepted: that window reloads itself), so that none shows
+    // a row the server no longer holds; the re-reads that failed keep their rows and are told.
+    void ReadGridsAgain(const QWidget* skip = nullptr);
+
 private:
+    // Told by the connection that the server ended the transaction it held: AutoTran's next
+    // starts at once; the rest waits for the event loop (see catchUpAfterEnd).
+    void transactionEnded(const QString& why, bool reported);
+    // Once the program waits for input with no box, menu or statement under way: every data
+    // frame of the connection reads its rows again (a re-read in the middle of the grid write
+    // that found the end would pull its rows from under it), the main window's commit and
+    // rollback look again, and an end no failing step reported is told.
+    void catchUpAfterEnd();
+
     // The first column of the first row as text ("" for no row or NULL); throws.
     QString firstValue(const QString& sql);
 
     std::unique_ptr<::Connection> m_connection;
     std::unique_ptr<Query> m_qryGeneral;
+    bool m_endPending = false;
+    bool m_endUntold = false;
+    QString m_endWhy;
 };
 
 // Shows the wait cursor while the data layer waits on a server, and asks in a message box

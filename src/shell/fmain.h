@@ -29,6 +29,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class QUrl;
+class TdmSQLServer;
 class THTMLHelp;
 class TqvPrintdata;
 class TWorkSpaceList;
@@ -296,6 +297,7 @@ private:
     void refreshEditActionsForKey(const QEvent* event);
     void jumpToDefinition();
     void endTransaction(bool commit);
+    void readGridsAfterRollback(TdmSQLServer& dm);
     void logOff();
     void startLogonTool(const QString& toolName, const QString& program);
     void startTool(const QString& program, const QStringList& arguments);

@@ -410,7 +410,8 @@ void TfrmMain::refreshEditActionsForKey(const QEvent* event)
 void TfrmMain::UpdateTransactionActions()
 {
     const auto* form = qobject_cast<TfrmObject*>(CurrentForm());
-    const bool open = form && form->dmSQLServer() && form->dmSQLServer()->Connection().inTransaction();
+    // The server's word counts too: a BEGIN TRAN typed in a SQL window is ended here.
+    const bool open = form && form->dmSQLServer() && form->dmSQLServer()->Connection().transactionOpen();
     const bool enabled = (Option.AutoTran && m_cmbDBName->count() >= 1) || open;
     Action(u"actDBCommit"_s)->setEnabled(enabled);
     Action(u"actDBRollback"_s)->setEnabled(enabled);
@@ -423,12 +424,22 @@ void TfrmMain::endTransaction(bool commit)
         return;
     ::Connection& connection = form->dmSQLServer()->Connection();
     const QString label = form->GetConnectInfo(QString(), QString(), true);
+    bool ended = false;
+    QString status;
     try {
-        if (commit)
-            connection.commit();
-        else
-            connection.rollback();
-        SetMessage(TransactionEndedText(label, commit));
+        // Whatever the server holds ends, the user's own BEGIN TRAN included; the status line
+        // says only what happened there.
+        const ServerTransaction held = connection.serverTransaction();
+        if (!connection.inTransaction() && held.count <= 0) {
+            status = NoTransactionText(label, commit);
+        } else {
+            ended = true;
+            if (commit)
+                connection.commitAll();
+            else
+                connection.rollbackAll();
+            status = TransactionEndedText(label, commit);
+        }
     } catch (const DbError& e) {
         MsgBox(u"現行データベース [ %1 ] のトランザクションを %2 できませんでした。\n%3"_s.arg(
                    label, commit ? u"COMMIT"_s : u"ROLLBACK"_s, e.message()),
@@ -444,19 +455,31 @@ void TfrmMain::endTransaction(bool commit)
         }
     }
     UpdateTransactionActions();
-    if (commit)
-        return;
-    // Rows a table or view window shows on its data page may be gone now.
+    if (!commit && ended)
+        readGridsAfterRollback(*form->dmSQLServer());
+    // Said last: the grids read again write their own texts on the status line.
+    if (!status.isEmpty())
+        SetMessage(status);
+}
+
+void TfrmMain::readGridsAfterRollback(TdmSQLServer& dm)
+{
+    // Rows a table or view window shows on its data page may be gone now: that window reloads
+    // itself, and every other grid of the connection reads its rows again.
     QMdiSubWindow* sub = m_mdi->currentSubWindow();
     auto* window = sub ? qobject_cast<TqvForm*>(sub->widget()) : nullptr;
-    if (!window || (window->ObjType() != 45 && window->ObjType() != 47))
-        return;
-    for (QTabWidget* pages : window->findChildren<QTabWidget*>()) {
-        if (pages->currentIndex() == 2) {
-            window->ReloadRequest();
-            return;
+    QWidget* reloaded = nullptr;
+    if (window && (window->ObjType() == 45 || window->ObjType() == 47)) {
+        for (QTabWidget* pages : window->findChildren<QTabWidget*>()) {
+            if (pages->currentIndex() == 2) {
+                reloaded = window;
+                break;
+            }
         }
     }
+    dm.ReadGridsAgain(reloaded);
+    if (reloaded)
+        window->ReloadRequest();
 }
 
 void TfrmMain::logOff()

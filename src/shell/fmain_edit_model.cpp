@@ -105,6 +105,12 @@ QString TransactionEndedText(const QString& label, bool committed)
            + u" しました。"_s;
 }
 
+QString NoTransactionText(const QString& label, bool commit)
+{
+    return u"現行データベース [ "_s + label + u" ] には "_s + (commit ? u"COMMIT"_s : u"ROLLBACK"_s)
+           + u" するトランザクションがありません。"_s;
+}
+
 MacroActionState MacroActionsFor(const EditFocus& focus, TqvMacroStatus status, int keyCount)
 {
     MacroActionState state;

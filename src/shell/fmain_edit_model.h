@@ -66,6 +66,8 @@ struct FieldTarget {
 
 // The status text after the user ended the transaction of the connection labelled label.
 [[nodiscard]] QString TransactionEndedText(const QString& label, bool committed);
+// The status text when the server held no transaction to end.
+[[nodiscard]] QString NoTransactionText(const QString& label, bool commit);
 
 // The four key-macro commands for the focused control and the shared macro; the record
 // command's caption, hint and picture follow the recording.

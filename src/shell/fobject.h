@@ -292,7 +292,12 @@ private:
     void Abandon();
     void FormActivate();
     void FormClose();
-    void CommitOnClose();
+    // A transaction begun by the user's own BEGIN TRAN is never ended without asking: commit,
+    // roll back, or keep the window (false).
+    bool settleUserTransaction();
+    // Commits what is open as the window closes; returns the status text saying what it
+    // committed ("" for nothing).
+    QString CommitOnClose();
     void WriteCloseSettings();
     void CloseOwnedWindows();
     // The first column of the first row of sql; nullopt for no row or a server error.

@@ -8,6 +8,7 @@
 #include "platform/db/dbconnection.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
+#include "shell/fmain_edit_model.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -40,6 +41,50 @@ bool TfrmObject::CloseQuery()
         if (form && !form->CloseQuery())
             return false;
     }
+    return settleUserTransaction();
+}
+
+bool TfrmObject::settleUserTransaction()
+{
+    ::Connection& connection = m_dm->Connection();
+    if (!connection.connected())
+        return true;
+    ServerTransaction held;
+    try {
+        held = connection.serverTransaction();
+    } catch (const DbError&) {
+        // A session that cannot be asked holds nothing the close could keep.
+        return true;
+    }
+    // Levels beyond the one the program opened for itself (AutoTran's, a paste's) are the
+    // user's: the close commits the program's own as always, but never decides for the user.
+    const int own = connection.ownsTransaction() ? 1 : 0;
+    if (held.count <= own)
+        return true;
+    const QString label = GetConnectInfo(QString(), QString(), true);
+    const int answer = MsgBox(u"%1 には、SQL で開始したトランザクションが開いています (@@TRANCOUNT = %2)。\n"
+                              "コミットしますか？\n\n"
+                              "はい: コミットして閉じる　いいえ: ロールバックして閉じる　キャンセル: 閉じない"_s
+                                  .arg(label, QString::number(held.count)),
+                              MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+    if (answer != IDYES && answer != IDNO)
+        return false;
+    const bool commit = answer == IDYES;
+    try {
+        if (commit)
+            connection.commitAll();
+        else
+            connection.rollbackAll();
+    } catch (const DbError& e) {
+        // The window stays, and so does whatever the server still holds, for the user to
+        // decide again.
+        MsgBox(u"%1 のトランザクションを %2 できませんでした。\n%3"_s.arg(label, commit ? u"COMMIT"_s : u"ROLLBACK"_s,
+                                                                      e.message()),
+               MB_ICONERROR);
+        m_main.UpdateTransactionActions();
+        return false;
+    }
+    m_main.SetMessage(TransactionEndedText(label, commit));
     return true;
 }
 
@@ -70,7 +115,7 @@ void TfrmObject::FormClose()
     ShowWorkSpace(true);
     SaveLayout();
     WriteCloseSettings();
-    CommitOnClose();
+    const QString committed = CommitOnClose();
     CopyObjects.clear();
     if (m_inConnectionBox) {
         m_inConnectionBox = false;
@@ -80,18 +125,28 @@ void TfrmObject::FormClose()
     delete m_taskAction;
     CloseOwnedWindows();
     m_dm->Connection().close();
+    if (!committed.isEmpty())
+        m_main.SetMessage(committed);
 }
 
-void TfrmObject::CommitOnClose()
+QString TfrmObject::CommitOnClose()
 {
-    // The window closes whatever the server says; the user must hear that work was not kept.
+    ::Connection& connection = m_dm->Connection();
+    if (!connection.connected())
+        return QString();
+    const QString label = GetConnectInfo(QString(), QString(), true);
+    // The window closes whatever the server says; the user must hear that work was not kept,
+    // and what was kept.
     try {
-        m_dm->Connection().commit();
+        const ServerTransaction held = connection.serverTransaction();
+        if (!connection.inTransaction() && held.count <= 0)
+            return QString();
+        connection.commitAll();
+        return TransactionEndedText(label, true);
     } catch (const DbError& e) {
-        MsgBox(u"%1 のトランザクションをコミットできませんでした。\n%2"_s.arg(GetConnectInfo(QString(), QString(), true),
-                                                                            e.message()),
-               MB_ICONWARNING);
+        MsgBox(u"%1 のトランザクションをコミットできませんでした。\n%2"_s.arg(label, e.message()), MB_ICONWARNING);
     }
+    return QString();
 }
 
 void TfrmObject::WriteCloseSettings()

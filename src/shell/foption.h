@@ -103,6 +103,8 @@ private:
     void StoreOptions();
     void StoreFolders();
     void ApplyToObjectLists(int treeSortBefore);
+    // Switched on, the option opens a transaction on every connection that has none.
+    void StartAutoTranEverywhere();
     // The OK checks; false when one stopped OK (its page and field are shown).
     bool CheckInput();
 

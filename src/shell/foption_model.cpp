@@ -94,13 +94,22 @@ QString FileDialogFilter(const QString& pairs)
     return filters.join(u";;"_s);
 }
 
-void ApplyAutoTranChange(Connection& connection, bool before, bool after)
+bool ApplyAutoTranChange(Connection& connection, bool before, bool after)
 {
     if (before == after)
-        return;
-    // A nested start left savepoints: the transaction ends only with its outermost commit.
-    while (connection.inTransaction())
-        connection.commit();
+        return false;
+    bool committed = false;
+    if (connection.ownsTransaction()) {
+        // The program's transaction ends with the levels the user began inside it.
+        connection.commitAll();
+        committed = true;
+    } else {
+        // Savepoints in the user's own transaction are released; that transaction stays the
+        // user's to end.
+        while (connection.inTransaction())
+            connection.commit();
+    }
     if (after)
         connection.startTransaction();
+    return committed;
 }

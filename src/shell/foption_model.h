@@ -55,6 +55,7 @@ struct TOptionCheckStop {
 
 // What switching the auto-transaction option does to the current connection: nothing while
 // it is unchanged (an open transaction stays open, so its work can still be rolled back);
-// turned on, an open transaction is committed and a new one starts; turned off, an open
-// transaction is committed. A failing commit reaches the caller.
-void ApplyAutoTranChange(Connection& connection, bool before, bool after);
+// turned on, the program's open transaction is committed and a new one starts; turned off,
+// the program's open transaction is committed. A BEGIN TRAN of the user's stays open for the
+// user to end. True when a transaction was committed; a failing commit reaches the caller.
+bool ApplyAutoTranChange(Connection& connection, bool before, bool after);

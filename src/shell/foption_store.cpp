@@ -12,7 +12,9 @@
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
+#include "shell/fmain_edit_model.h"
 #include "shell/foption_model.h"
+#include "shell/transaction_sql.h"
 
 #include <QFileDialog>
 #include <QMdiArea>
@@ -186,11 +188,14 @@ void TfrmOption::StoreOptions()
 
     if (TfrmObject* owner = OwnerForm()) {
         try {
-            ApplyAutoTranChange(owner->dmSQLServer()->Connection(), autoTranBefore, Option.AutoTran);
+            if (ApplyAutoTranChange(owner->dmSQLServer()->Connection(), autoTranBefore, Option.AutoTran))
+                mainForm().SetMessage(TransactionEndedText(owner->GetConnectInfo(QString(), QString(), true), true));
         } catch (const DbError& e) {
             MsgBox(u"トランザクションをコミットできませんでした。\n%1"_s.arg(e.message()), MB_ICONERROR);
         }
     }
+    if (Option.AutoTran && !autoTranBefore)
+        StartAutoTranEverywhere();
 
     m_fraShortCut->StoreShortCuts();
     mainForm().SetShortCut();
@@ -206,6 +211,18 @@ void TfrmOption::StoreFolders()
         field->setText(folder);
         Option.*member = folder;
     }
+}
+
+void TfrmOption::StartAutoTranEverywhere()
+{
+    // The option governs every connection: none may go on committing each statement.
+    for (QMdiSubWindow* sub : mainForm().mdiArea()->subWindowList()) {
+        auto* list = qobject_cast<TfrmObject*>(sub->widget());
+        if (!list || !list->dmSQLServer() || !list->dmSQLServer()->Connection().connected())
+            continue;
+        restartAutoTransaction(list->dmSQLServer()->Connection());
+    }
+    mainForm().UpdateTransactionActions();
 }
 
 void TfrmOption::ApplyToObjectLists(int treeSortBefore)

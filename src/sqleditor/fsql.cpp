@@ -17,6 +17,7 @@
 #include "sqleditor/fsql_design.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -380,6 +381,33 @@ bool TfrmSQL::FormCloseQuery()
     fraData->grdData2->setDataSet(nullptr);
     mainForm().SetMessage(QString());
     return true;
+}
+
+void TfrmSQL::closeEvent(QCloseEvent* event)
+{
+    TqvForm::closeEvent(event);
+    if (!event->isAccepted() || m_closeTold || mainForm().ShuttingDown())
+        return;
+    m_closeTold = true;
+    TfrmObject* owner = OwnerForm();
+    if (!owner || !owner->dmSQLServer() || !owner->dmSQLServer()->Connection().connected())
+        return;
+    ::Connection& connection = owner->dmSQLServer()->Connection();
+    ServerTransaction held;
+    try {
+        held = connection.serverTransaction();
+    } catch (const DbError&) {
+        // A session that cannot be asked is told by its next statement; the close goes on.
+        return;
+    }
+    mainForm().UpdateTransactionActions();
+    // AutoTran's own level is the program's to end; only levels beyond it are the user's.
+    if (held.count <= (connection.ownsTransaction() ? 1 : 0))
+        return;
+    MsgBox(u"%1 には、SQL で開始したトランザクションが開いたままです (@@TRANCOUNT = %2)。\n"
+           "コミットまたはロールバックするまで、変更した行のロックは保持されます。"_s
+               .arg(owner->GetConnectInfo(QString(), QString(), true), QString::number(held.count)),
+           MB_ICONWARNING);
 }
 
 bool TfrmSQL::FormKeyDown(QKeyEvent* event)

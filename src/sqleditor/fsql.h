@@ -158,6 +158,9 @@ signals:
 
 protected:
     bool FormCloseQuery() override;
+    // A window closed on its own while the user's BEGIN TRAN is open says so: the
+    // transaction and its locks stay with the connection, not with this window.
+    void closeEvent(QCloseEvent* event) override;
     bool FormKeyDown(QKeyEvent* event) override;
     void FormActivate() override;
     void showEvent(QShowEvent* event) override;
@@ -186,6 +189,8 @@ private:
     // True when the run must stop.
     bool ExecuteBatch(RunState& run, const QString& text);
     bool batchFailed(RunState& run, const QString& message);
+    // After every batch: the connection's transaction state follows the server's.
+    void syncTransaction(const QString& failure);
     TfraData* frameForBatch();
     TfraData* newResultFrame();
     [[nodiscard]] IDataFrameHost* extraResultHost() const;
@@ -237,6 +242,7 @@ private:
     QStringList m_messages;
     std::unique_ptr<ExtraResultHost> m_extraHost;
     bool m_shown = false;
+    bool m_closeTold = false;
     // The editor was changed before files replaced its text: the loaded text counts as
     // changed for the history, as the editor's own flag no longer says so.
     bool m_historyPending = false;

@@ -11,6 +11,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
+#include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "sqleditor/fsql_model.h"
@@ -156,6 +157,7 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
             MsgDlgCheck(CompletionText(query.rowsAffected()), MB_ICONINFORMATION | MB_OK, checks);
         }
     } catch (const SilentAbort&) {
+        syncTransaction(QString());
         return true;
     } catch (const std::exception& e) {
         // The result sets that came before the failure keep their pages; the one whose rows
@@ -171,9 +173,28 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
         }
         reportRowCounts(run, later);
         const auto* db = dynamic_cast<const DbError*>(&e);
-        return batchFailed(run, db ? db->message() : QString::fromUtf8(e.what()));
+        const QString message = db ? db->message() : QString::fromUtf8(e.what());
+        syncTransaction(message);
+        return batchFailed(run, message);
     }
+    syncTransaction(QString());
     return false;
+}
+
+void TfrmSQL::syncTransaction(const QString& failure)
+{
+    TfrmObject* owner = OwnerForm();
+    if (!owner || !owner->dmSQLServer())
+        return;
+    // A batch may hold BEGIN TRAN, COMMIT or ROLLBACK, or fail in a trigger that rolled back:
+    // the connection learns what the server holds now, and the commands show it.
+    try {
+        owner->dmSQLServer()->Connection().syncTransaction(failure);
+    } catch (const DbError&) {
+        // A session that cannot even be asked keeps its state; the batch's own outcome is
+        // what the user hears, and the next statement tells the server's reason.
+    }
+    mainForm().UpdateTransactionActions();
 }
 
 bool TfrmSQL::hasResultSet(const std::vector<LaterResult>& later)

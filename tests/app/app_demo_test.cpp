@@ -14,6 +14,7 @@
 #include "agent/fjoblist.h"
 #include "agent/fsession.h"
 #include "app/programwalk_test.h"
+#include "controls/qvdbgrid.h"
 #include "controls/qvgrid.h"
 #include "controls/qvstdctl.h"
 #include "controls/qvcmdbar.h"
@@ -421,13 +422,36 @@ TEST_F(DemoWalk, EveryListedJobSessionAndFileGroupAnswersAndTheProcedureAndAData
     // pasted into a SQL window: there the result can be edited (editing starts on), so the
     // server is asked where each column comes from. The demo answers as SQL Server does, the
     // view's columns coming from two tables.
+    // Each data page's statement takes a TOP: a click on a title orders the rows shown, the
+    // first column's values following them, and asks the demo nothing it cannot answer.
     const QSet<QMdiSubWindow*> kept = windows();
-    const std::tuple<int, QString, bool> dataOf[] = {{45, u"Customers"_s, true}, {47, u"vCustomerOrders"_s, false}};
-    for (const auto& [code, name, editable] : dataOf) {
+    const struct {
+        int code;
+        QString name;
+        bool editable;
+        int sortColumn;
+        QStringList firstColumn;
+    } dataOf[] = {
+        {45, u"Customers"_s, true, 2, {u"3"_s, u"2"_s, u"1"_s, u"4"_s}},
+        {47, u"vCustomerOrders"_s, false, 4, {u"3"_s, u"1"_s, u"1"_s, u"2"_s}},
+    };
+    for (const auto& [code, name, editable, sortColumn, firstColumn] : dataOf) {
         auto* data = qobject_cast<TqvDefinitionForm*>(
             owner->OpenObject(code, u"Sales"_s, u"dbo"_s, name, omData, false, 0, QString()));
         ASSERT_NE(data, nullptr);
         settle();
+        auto* frame = data->findChild<TfraData*>();
+        ASSERT_NE(frame, nullptr);
+        run(name + u" data: title click"_s, [frame, sortColumn] {
+            QHeaderView* titles = frame->grdData1->horizontalHeader();
+            QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                              QPoint(titles->sectionViewportPosition(sortColumn) + titles->sectionSize(sortColumn) / 2,
+                                     titles->height() / 2));
+        });
+        QStringList ordered;
+        for (int r = 0; r < frame->qryData.loadedCount(); ++r)
+            ordered << frame->qryData.cellText(r, 0).toString();
+        EXPECT_EQ(ordered, firstColumn);
         auto* copySelect = data->findChild<QToolButton*>(u"btnExecSQL"_s);
         ASSERT_NE(copySelect, nullptr);
         run(name + u" data: SELECT文をクリップボードに出力"_s,

@@ -700,6 +700,37 @@ TEST_F(FrameEditTest, ACopyWhosePendingEditTheSessionCannotAnswerTellsItOnce)
     EXPECT_EQ(QApplication::clipboard()->text(), u"before"_s);
 }
 
+// Pasted records wait in a transaction the user ends, and the status line says so; a paste
+// whose first field is refused wrote nothing and leaves no transaction open behind it.
+TEST_F(FrameEditTest, PastedRecordsWaitForTheCommitAndAPasteThatWroteNothingLeavesNoTransaction)
+{
+    REQUIRE_SQLITE();
+    auto db = sqlite(2);
+    auto f = open(*db, u"select id, s from k"_s, true);
+    showActive(*f);
+    StatusRecorder status;
+    Boxes boxes;
+    f->qryData.field(0).setReadOnly(true);
+    clickCell(*f, 0, 1);
+    QApplication::clipboard()->setText(u"7\tg\r\n"_s);
+    type(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(boxes.texts, QStringList{u"フィールド 'id' は変更できません。"_s});
+    EXPECT_FALSE(db->inTransaction()) << "nothing was written, nothing waits";
+    EXPECT_TRUE(status.messages.filter(u"コミット"_s).isEmpty()) << status.messages.join(u" | "_s).toStdString();
+
+    showActive(*f);
+    f->qryData.field(0).setReadOnly(false);
+    clickCell(*f, 0, 1);
+    QApplication::clipboard()->setText(u"7\tg\r\n8\th\r\n"_s);
+    type(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(db->inTransaction());
+    ASSERT_FALSE(status.messages.isEmpty());
+    EXPECT_EQ(status.messages.constLast(),
+              u"貼り付けた 2 件のレコードはコミットを待っています (コミットまたはロールバックで確定・取消します)。"_s);
+    db->rollback();
+    EXPECT_EQ(column0(*db, u"select s from k order by id"_s), (QStringList{u"a"_s, u"b"_s}));
+}
+
 // ---- the date editor ------------------------------------------------------------------------
 
 class DateEditorTest : public FrameEditTest {

@@ -113,6 +113,15 @@ TEST(SortedSQL, ClauseOnItsOwnLineUnlessTheStatementRefusesIt)
          u"select a from t where b = 'order by'\r\n ORDER BY 1"_s},
         {"order by in a subquery", u"select * from (select top 5 a from t ORDER by a) x"_s, u"1"_s, false,
          u"select * from (select top 5 a from t ORDER by a) x\r\n ORDER BY 1"_s},
+        {"a comment line after the semicolon goes with it", u"select v, id from dbo.p;\n-- the list"_s, u"1"_s, false,
+         u"select v, id from dbo.p\r\n ORDER BY 1"_s},
+        {"a block comment and blank lines after the semicolon", u"select v from p; /* note */\r\n\r\n"_s, u"1"_s, true,
+         u"select v from p\r\n ORDER BY 1 DESC"_s},
+        {"a comment before the semicolon goes too", u"select v from p -- all\r\n;"_s, u"1"_s, false,
+         u"select v from p\r\n ORDER BY 1"_s},
+        {"a semicolon in a comment is no end", u"select v from p /* ; */"_s, u"1"_s, false,
+         u"select v from p /* ; */\r\n ORDER BY 1"_s},
+        {"its own top", u"select top 3 v, id from dbo.p"_s, u"1"_s, false, u"select top 3 v, id from dbo.p"_s},
     };
     for (const SortCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -215,6 +224,28 @@ TEST_F(DataFrameTest, TheGeneratorsResultIsOrderedOnTheClientWithoutAskingTheSer
     EXPECT_EQ(db.calls().size(), 1u) << "nothing sent again";
     EXPECT_EQ(f->grdData1->model()->data(f->grdData1->model()->index(3, 1)).toString(), u"C"_s)
         << "the grid shows the new order";
+}
+
+// The server cannot compare a text column: a click on its title orders the rows held, case
+// ignored, and sends nothing; the int column beside it is sorted by the server as before.
+TEST_F(DataFrameTest, ATextColumnIsOrderedInTheProgram)
+{
+    const QString sql = u"select id, note from dbo.n"_s;
+    const QJsonArray columns{column(u"id"_s, u"int"_s), column(u"note"_s, u"text"_s)};
+    const QJsonArray rows{QJsonArray{1, u"b"_s}, QJsonArray{2, u"C"_s}, QJsonArray{3, u"a"_s}};
+    ScriptedSession& db = session({answer(sql, columns, rows), answer(sql + u"\r\n ORDER BY 1"_s, columns, rows)});
+    auto f = frame(db);
+    f->SetSQL(sql);
+    f->Prepare();
+    f->Open();
+    f->grdData1TitleClick(f->grdData1->Columns()[1]);
+    QStringList notes;
+    for (int r = 0; r < f->qryData.loadedCount(); ++r)
+        notes << f->qryData.cellText(r, 1).toString();
+    EXPECT_EQ(notes, (QStringList{u"a"_s, u"b"_s, u"C"_s}));
+    EXPECT_EQ(sent(db), QStringList{sql});
+    f->grdData1TitleClick(f->grdData1->Columns()[0]);
+    EXPECT_EQ(sent(db), (QStringList{sql, sql + u"\r\n ORDER BY 1"_s}));
 }
 
 // ---- cell drawing ----------------------------------------------------------------------

@@ -322,6 +322,10 @@ TEST(IsSingleReadingSelect, OnlyOneSelectThatReads)
         {"an update", u"update t set n = n + 1"_s, false},
         {"unbalanced parentheses", u"select (1"_s, false},
         {"nothing", u" -- only a comment"_s, false},
+        {"a sequence's next value", u"SELECT NEXT VALUE FOR s"_s, false},
+        {"a sequence's next value in a subquery", u"select v, (select next value for dbo.s) as n from dbo.t"_s, false},
+        {"a query handed to a linked server", u"select * from openquery(L, 'exec p')"_s, false},
+        {"next value as names", u"select [next], value, [for] from dbo.t"_s, true},
     };
     for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -341,6 +345,7 @@ TEST(CanAppendOrderBy, OnlyWhereNothingAtTheTopLevelMustFollowIt)
         {"order by in a subquery", u"select * from (select top 5 id from dbo.t order by id) x"_s, true},
         {"order by in over()", u"select id, row_number() over (order by v) as n from dbo.t"_s, true},
         {"order by in a common table expression", u"with c as (select top 3 id from dbo.t order by id) select * from c"_s, true},
+        {"top in a subquery", u"select * from dbo.t where id in (select top 2 id from dbo.u order by id)"_s, true},
         {"for xml in a subquery", u"select stuff((select ',' + v from dbo.t for xml path('')), 1, 1, '') as s"_s, true},
         {"for system_time is a table clause", u"select * from dbo.t for system_time as of '2024-01-01'"_s, true},
         {"a union", u"select a from t union all select b from u"_s, true},
@@ -355,6 +360,9 @@ TEST(CanAppendOrderBy, OnlyWhereNothingAtTheTopLevelMustFollowIt)
         {"for browse", u"select id from dbo.t for browse"_s, false},
         {"compute", u"select id from dbo.t compute count(id)"_s, false},
         {"next value for in the select list", u"select next value for dbo.seq as n"_s, false},
+        {"its own top picks the rows", u"select top 3 v, id from dbo.p"_s, false},
+        {"top with percent after distinct", u"SELECT DISTINCT TOP (10) PERCENT v FROM dbo.p"_s, false},
+        {"a union's branch takes top", u"select a from t union all select top 1 b from u"_s, false},
         {"a second statement", u"select 1 as x; select 2 as y"_s, false},
         {"unbalanced parentheses", u"select (1"_s, false},
     };

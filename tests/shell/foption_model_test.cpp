@@ -138,13 +138,14 @@ TEST(OptionAutoTran, ActsOnlyWhenTheOptionChanged)
         bool after;
         QStringList steps;
         bool openAfter;
+        bool committed;   // the caller says so
     } cases[] = {
-        {"unchanged on: the open work stays open", true, true, true, {}, true},
-        {"unchanged off", false, false, false, {}, false},
-        {"switched off: the open transaction is committed", true, true, false, {u"commit"_s}, false},
-        {"switched off without one", false, true, false, {}, false},
-        {"switched on: one starts", false, false, true, {u"begin"_s}, true},
-        {"switched on over an open one: commit, then start", true, false, true, {u"commit"_s, u"begin"_s}, true},
+        {"unchanged on: the open work stays open", true, true, true, {}, true, false},
+        {"unchanged off", false, false, false, {}, false, false},
+        {"switched off: the open transaction is committed", true, true, false, {u"commit"_s}, false, true},
+        {"switched off without one", false, true, false, {}, false, false},
+        {"switched on: one starts", false, false, true, {u"begin"_s}, true, false},
+        {"switched on over an open one: commit, then start", true, false, true, {u"commit"_s, u"begin"_s}, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -154,7 +155,7 @@ TEST(OptionAutoTran, ActsOnlyWhenTheOptionChanged)
         if (c.openBefore)
             db.startTransaction();
         trace->steps.clear();
-        ApplyAutoTranChange(db, c.before, c.after);
+        EXPECT_EQ(ApplyAutoTranChange(db, c.before, c.after), c.committed);
         EXPECT_EQ(trace->steps, c.steps);
         EXPECT_EQ(db.inTransaction(), c.openAfter);
     }

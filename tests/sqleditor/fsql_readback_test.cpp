@@ -67,7 +67,8 @@ QJsonArray preciseColumns()
 
 QJsonArray preciseRow()
 {
-    return QJsonArray{1, u"2000-01-01 00:00:00"_s, u"00:00:00"_s, u"2000-01-01 00:00:00 +00:00"_s, u"0"_s};
+    return QJsonArray{1, u"2000-01-01 00:00:00.0000000"_s, u"00:00:00.0000000"_s, u"2000-01-01 00:00:00.0000000 +00:00"_s,
+                      u"0.0000000000"_s};
 }
 // dbo.w (a nvarchar(10), n int), no key, holding (x, 1) twice.
 const QString kTwins = u"select * from dbo.w"_s;

@@ -41,6 +41,14 @@ const QString kDropped = u"select id, v from dbo.t where id > 0"_s;
 const QString kDroppedToggled = u"select id, v from dbo.t where id >= 1"_s;
 const QString kDroppedExported = u"select id, v from dbo.t where id <> 0"_s;
 const QString kGone = u"Invalid object name 'dbo.t'."_s;
+// The server would pick other rows under an appended ORDER BY, or refuse one after the
+// comment that follows the semicolon.
+const QString kTop = u"select top 3 v, id from dbo.p"_s;
+const QString kEndComment = u"select v, id from dbo.p;\n-- the list"_s;
+const QString kEndBlock = u"select v, id from dbo.p; /* note */\r\n"_s;
+const QString kPSorted = u"select v, id from dbo.p\r\n ORDER BY 1"_s;
+// Takes the sequence's next value at every run.
+const QString kNextValue = u"SELECT NEXT VALUE FOR s"_s;
 
 QJsonObject col(const QString& name, const QString& type)
 {
@@ -77,6 +85,14 @@ QJsonObject updated(const QString& value)
     entry.insert(u"params"_s, QJsonArray{1});
     entry.insert(u"once"_s, true);
     return entry;
+}
+
+// Rows as a TOP fetched them and the order SQL Server's ORDER BY gives them, per column.
+QJsonObject serverOrder()
+{
+    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/serverorder.json"_s);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(f.readAll()).object();
 }
 
 // The SQL window's own fixture with dbo.t (id int identity primary key, v nvarchar(10))
@@ -130,6 +146,20 @@ QJsonObject fixture()
         st.append(readOnce);
         st.append(answer(sql, gone));
     }
+    const QJsonArray pColumns{col(u"v"_s, u"nvarchar"_s), col(u"id"_s, u"int"_s)};
+    st.append(answer(kTop, rows(pColumns, {QJsonArray{u"grape"_s, 3}, QJsonArray{u"cherry"_s, 2},
+                                           QJsonArray{u"apple"_s, 1}})));
+    const QJsonObject p = rows(pColumns, {QJsonArray{u"cherry"_s, 2}, QJsonArray{u"grape"_s, 3}});
+    st.append(answer(kEndComment, p));
+    st.append(answer(kEndBlock, p));
+    st.append(answer(kPSorted, rows(pColumns, {QJsonArray{u"cherry"_s, 2}, QJsonArray{u"grape"_s, 3}})));
+    QJsonObject next = answer(kNextValue, rows({col(u"n"_s, u"bigint"_s)}, {QJsonArray{41}}));
+    next.insert(u"once"_s, true);
+    st.append(next);
+    const QJsonObject order = serverOrder();
+    st.append(answer(order.value(u"fetched"_s).toObject().value(u"sql"_s).toString(),
+                     QJsonObject{{u"columns"_s, order.value(u"columns"_s)},
+                                 {u"rows"_s, order.value(u"fetched"_s).toObject().value(u"rows"_s)}}));
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -338,6 +368,90 @@ TEST_F(ResultClicksOnFreeTds, AStatementThatCannotTakeAnOrderByIsSortedInTheProg
         EXPECT_TRUE(frame->Desc());
         EXPECT_EQ(answers.texts, QStringList());
     }
+}
+
+// A title click on a TOP's result orders the rows shown, in either direction, and asks the
+// server for nothing: under an appended ORDER BY its TOP would pick other rows.
+TEST_F(ResultClicksOnFreeTds, ATopsTitleClickSortsTheRowsShown)
+{
+    run(kTop);
+    TfraData* frame = window->fraData;
+    const qsizetype sent = server->statements().size();
+    BoxAnswers answers;
+    clickTitle(frame, 0);
+    EXPECT_EQ(shown(frame, 0), (QStringList{u"apple"_s, u"cherry"_s, u"grape"_s}));
+    EXPECT_EQ(shown(frame, 1), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    clickTitle(frame, 1);
+    clickTitle(frame, 1);
+    EXPECT_EQ(shown(frame, 0), (QStringList{u"grape"_s, u"cherry"_s, u"apple"_s}));
+    EXPECT_EQ(sentSince(sent), QStringList());
+    EXPECT_EQ(answers.texts, QStringList());
+}
+
+// The clause goes where the statement ends: the semicolon and what follows it (a comment, a
+// blank line) are left out.
+TEST_F(ResultClicksOnFreeTds, TheClauseEndsTheStatement)
+{
+    for (const QString& sql : {kEndComment, kEndBlock}) {
+        SCOPED_TRACE(sql.toStdString());
+        run(sql);
+        const qsizetype sent = server->statements().size();
+        BoxAnswers answers;
+        clickTitle(window->fraData, 0);
+        EXPECT_EQ(sentSince(sent), QStringList{kPSorted});
+        EXPECT_EQ(shown(window->fraData, 0), (QStringList{u"cherry"_s, u"grape"_s}));
+        EXPECT_EQ(answers.texts, QStringList());
+    }
+}
+
+// Where the program sorts, each column comes in the order SQL Server's ORDER BY gives the same
+// rows (the fixture's): Japanese text by reading with case and width ignored, datetimeoffset
+// by its instant, decimal(38) exactly with NULL first, uniqueidentifier in the server's byte
+// order; descending is that order turned round.
+TEST_F(ResultClicksOnFreeTds, TheProgramsOrderIsTheServers)
+{
+    const QJsonObject order = serverOrder();
+    run(order.value(u"fetched"_s).toObject().value(u"sql"_s).toString());
+    TfraData* frame = window->fraData;
+    const QJsonArray columns = order.value(u"columns"_s).toArray();
+    const QJsonObject expected = order.value(u"serverOrder"_s).toObject();
+    BoxAnswers answers;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString name = columns[c].toObject().value(u"name"_s).toString();
+        SCOPED_TRACE(name.toStdString());
+        // The driver may write a uniqueidentifier in either case.
+        QStringList want;
+        for (const QJsonValue& v : expected.value(name).toArray())
+            want << (v.isNull() ? u"(NULL)"_s : v.toString().toUpper());
+        const auto values = [&] {
+            QStringList out;
+            for (int r = 0; r < frame->qryData.loadedCount(); ++r)
+                out << (frame->qryData.cellIsNull(r, c) ? u"(NULL)"_s : frame->qryData.cellText(r, c).toString().toUpper());
+            return out;
+        };
+        clickTitle(frame, c);
+        EXPECT_EQ(values(), want);
+        clickTitle(frame, c);
+        std::reverse(want.begin(), want.end());
+        EXPECT_EQ(values(), want);
+    }
+    EXPECT_EQ(answers.texts, QStringList());
+}
+
+// A sequence's next value is taken at every run: a title click orders the row held and the
+// edit toggle switches without a run, so the statement goes to the server once.
+TEST_F(ResultClicksOnFreeTds, ASequencesNextValueIsNotTakenAgainByAClick)
+{
+    run(kNextValue);
+    TfraData* frame = window->fraData;
+    const qsizetype sent = server->statements().size();
+    BoxAnswers answers;
+    clickTitle(frame, 0);
+    clickButton(frame->tolLeft, frame->btnUpdate);
+    clickButton(frame->tolLeft, frame->btnUpdate);
+    EXPECT_EQ(sentSince(sent).filter(u"NEXT VALUE"_s, Qt::CaseInsensitive), QStringList());
+    EXPECT_EQ(column(frame, 0), QStringList{u"41"_s});
+    EXPECT_TRUE(frame->qryData.isOpen());
 }
 
 // A re-read that fails (a title click on either grid, the edit toggle, an export's re-read)

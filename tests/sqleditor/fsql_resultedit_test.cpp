@@ -56,6 +56,15 @@ const QString kBinary = u"select id, bin, big from dbo.t3"_s;
 // key of another table holds row 1.
 const QString kHeld = u"select * from dbo.x"_s;
 // A batch: its first result is the join's, its second (held on a page of its own) dbo.t's.
+// One text the server composed of dbo.t's rows.
+const QString kForXml = u"select id, a from dbo.t for xml path('r')"_s;
+// dbo.t4 (id int identity primary key, n nvarchar(10), c AS id * 2), described without the
+// origin of any column, as some servers answer.
+const QString kUnsourced = u"select id, n, c from dbo.t4"_s;
+// Sorted in the program: its TOP would pick other rows under an ORDER BY.
+const QString kTopTwo = u"select top 2 id, a from dbo.t"_s;
+// Three rows of dbo.t, the first two of which are deleted.
+const QString kThree = u"select id, a from dbo.t where id < 4"_s;
 const QString kBatch = u"select t.id, u.name from dbo.t join dbo.u on u.id = t.id; select id, a as b from dbo.t"_s;
 
 QJsonObject col(const QString& name, const QString& type)
@@ -176,16 +185,35 @@ QJsonObject fixture()
     const auto refused = [](int number, const QString& message) {
         return QJsonObject{{u"number"_s, number}, {u"state"_s, u"23000"_s}, {u"message"_s, message}};
     };
-    st.append(QJsonObject{{u"sql"_s, u"DELETE FROM [dbo].[x] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{1}},
+    st.append(QJsonObject{{u"sql"_s, countedSql(u"DELETE FROM [dbo].[x] WHERE [id] = :P1"_s)}, {u"params"_s, QJsonArray{1}},
                           {u"error"_s, refused(547, u"The DELETE statement conflicted with the REFERENCE constraint "
                                                   u"\"fk_y_x\". The conflict occurred in database \"Sales\", table "
                                                   u"\"dbo.y\", column 'x'."_s)}});
-    st.append(QJsonObject{{u"sql"_s, u"UPDATE [dbo].[x] SET [a] = :P1 WHERE [id] = :P2"_s},
-                          {u"params"_s, QJsonArray{QJsonValue(), 1}},
+    st.append(QJsonObject{{u"sql"_s, countedSql(u"UPDATE [dbo].[x] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s)},
+                          {u"params"_s, QJsonArray{QJsonValue(), 1, u"r1"_s}},
                           {u"error"_s, refused(515, u"Cannot insert the value NULL into column 'a', table "
                                                   u"'Sales.dbo.x'; column does not allow nulls. UPDATE fails."_s)}});
+    st.append(result(kForXml, {col(u"XML_F52E2B61-18A1-11d1-B105-00805F49916B"_s, u"ntext"_s)},
+                     {u"<r><id>1</id><a>A1</a></r>"_s}));
+    st.append(result(kUnsourced, {col(u"id"_s, u"int"_s), col(u"n"_s, u"nvarchar"_s), col(u"c"_s, u"int"_s)},
+                     {1, u"N1"_s, 2}));
+    st.append(describeResultEntry(kUnsourced, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, QString(), QString(), false, true},
+                                   {u"n"_s, u"nvarchar(10)"_s, QString(), QString()},
+                                   {u"c"_s, u"int"_s, QString(), QString(), false, false, true}}));
+    st.append(QJsonObject{{u"sql"_s, kTopTwo},
+                          {u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)}},
+                          {u"rows"_s, QJsonArray{QJsonArray{2, u"A2"_s}, QJsonArray{1, u"X2"_s}}}});
+    st.append(describeResultEntry(kTopTwo, u"Sales"_s, u"dbo"_s, {id, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
+    st.append(QJsonObject{{u"sql"_s, kThree},
+                          {u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)}},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"A1"_s}, QJsonArray{2, u"A2"_s}, QJsonArray{3, u"A3"_s}}}});
+    st.append(describeResultEntry(kThree, u"Sales"_s, u"dbo"_s, {id, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
+    st.append(update(u"DELETE FROM [dbo].[t] WHERE [id] = :P1"_s, {1}));
+    st.append(update(u"DELETE FROM [dbo].[t] WHERE [id] = :P1"_s, {2}));
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.t2"_s, QJsonArray{u"id"_s}},
+                                            {u"dbo.t4"_s, QJsonArray{u"id"_s}},
                                             {u"dbo.x"_s, QJsonArray{u"id"_s}}});
     return fx;
 }
@@ -299,6 +327,141 @@ TEST_F(ResultEditOnFreeTds, AResultWithNothingToWriteOpensReadOnlyAndTheToggleSa
     EXPECT_TRUE(window->fraData->btnUpdate->isChecked());
     EXPECT_FALSE(window->fraData->qryData.readOnly());
     EXPECT_TRUE(window->fraData->btnIns->isEnabled());
+    EXPECT_TRUE(updates().isEmpty());
+}
+
+// A title click sorts and picks no cell, whether the server sorts or the program: the editor
+// that was open closes and stays closed, a stray key writes nothing, and a click on a cell
+// opens its editor again.
+TEST_F(ResultEditOnFreeTds, ATitleClickOpensNoEditor)
+{
+    for (const QString& sql : {kAliased, kTopTwo}) {
+        SCOPED_TRACE(sql.toStdString());
+        run(sql);
+        TfraData* frame = window->fraData;
+        typeInto(0, 1, QString());
+        ASSERT_TRUE(grid()->InplaceEditor() && grid()->InplaceEditor()->isVisible());
+        BoxAnswers answers;
+        clickTitle(frame, 0);
+        ASSERT_EQ(frame->Sort(), u"1"_s);
+        EXPECT_FALSE(grid()->InplaceEditor()->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), u"Q"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        EXPECT_FALSE(grid()->InplaceEditor()->isVisible());
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+        EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"X2"_s);
+        typeInto(0, 1, QString());
+        EXPECT_TRUE(grid()->InplaceEditor()->isVisible());
+        EXPECT_EQ(answers.texts, QStringList());
+    }
+    EXPECT_TRUE(updates().isEmpty());
+}
+
+// A record deleted while its cell was being typed into (Ctrl+Delete in the editor, the delete
+// button) takes the typing with it: the keys and clicks after the delete act on the record now
+// current, and no box tells the dataset's state.
+TEST_F(ResultEditOnFreeTds, AfterADeleteKeysAndClicksTellNoDatasetState)
+{
+    run(kThree);
+    TfraData* frame = window->fraData;
+    Query& q = frame->qryData;
+    const struct {
+        const char* how;
+        std::function<void()> remove;
+        QString next;
+    } cases[] = {
+        {"ctrl+delete", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier); },
+         u"A2"_s},
+        {"the delete button",
+         [frame] { QTest::mouseClick(frame->tolLeft->widgetForAction(frame->btnDel), Qt::LeftButton); }, u"A3"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        typeInto(0, 1, u"Z"_s);
+        ASSERT_EQ(q.state(), DataSet::State::Edit);
+        BoxAnswers answers({IDOK});
+        c.remove();
+        EXPECT_EQ(answers.texts, QStringList{u"レコードを削除しますか？"_s});
+        EXPECT_EQ(q.cellText(0, 1).toString(), c.next);
+        answers.texts.clear();
+        // The window manager gives the main window back its focus once a box has closed.
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        grid()->setFocus();
+        for (const Qt::Key k : {Qt::Key_F2, Qt::Key_Return, Qt::Key_Tab}) {
+            // A box would have taken the focus away.
+            QApplication::setActiveWindow(main.get());
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : grid(), k);
+        }
+        QApplication::setActiveWindow(main.get());
+        typeInto(0, 0, QString());
+        typeInto(0, 1, QString());
+        EXPECT_EQ(answers.texts, QStringList());
+        EXPECT_EQ(q.state(), DataSet::State::Browse);
+        EXPECT_EQ(grid()->InplaceEditor()->text(), c.next);
+    }
+    EXPECT_EQ(q.loadedCount(), 1);
+    EXPECT_TRUE(updates().isEmpty());
+}
+
+// FOR XML gives one text the server composed: the result opens read-only with the reason, and
+// a key typed on its cell opens no editor and says why.
+TEST_F(ResultEditOnFreeTds, ForXmlOpensReadOnlyWithTheReason)
+{
+    const QString why = u"この結果セットには書き込み出来ません。FOR XML または FOR JSON が組み立てた1つの文字列で、"
+                        u"テーブルの列の値ではありません。"_s;
+    run(kForXml);
+    TfraData* frame = window->fraData;
+    EXPECT_FALSE(frame->btnUpdate->isChecked());
+    EXPECT_TRUE(frame->qryData.readOnly());
+    EXPECT_FALSE(frame->btnIns->isEnabled());
+    EXPECT_TRUE(main->MessageText().endsWith(why)) << main->MessageText().toStdString();
+    BoxAnswers answers;
+    main->SetMessage(QString());
+    typeInto(0, 0, u"Z"_s);
+    EXPECT_FALSE(grid()->InplaceEditor() && grid()->InplaceEditor()->isVisible());
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(main->MessageText(), why);
+    key(Qt::Key_Down);
+    EXPECT_EQ(answers.texts, QStringList());
+    EXPECT_TRUE(updates().isEmpty());
+}
+
+// A description that names no column's origin still says which column is an identity and
+// which is computed: neither takes a typed key, Delete, paste or Ctrl+0, each told with its
+// reason, while the plain column beside them stays writable.
+TEST_F(ResultEditOnFreeTds, WhatTheDescriptionCallsIdentityOrComputedIsReadOnlyWithoutSources)
+{
+    run(kUnsourced);
+    TfraData* frame = window->fraData;
+    Query& q = frame->qryData;
+    ASSERT_TRUE(frame->btnUpdate->isChecked());
+    EXPECT_TRUE(q.canModify());
+    EXPECT_FALSE(q.field(1).readOnly());
+    BoxAnswers answers;
+    QApplication::clipboard()->setText(u"9"_s);
+    const std::pair<int, QString> columns[] = {{0, u"列 id には書き込み出来ません。IDENTITY 列です。"_s},
+                                               {2, u"列 c には書き込み出来ません。計算列です。"_s}};
+    for (const auto& [dataCol, why] : columns) {
+        SCOPED_TRACE(dataCol);
+        const std::pair<const char*, std::function<void()>> writes[] = {
+            {"typed", [] { QTest::keyClicks(QApplication::focusWidget(), u"7"_s); }},
+            {"delete", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete); }},
+            {"paste", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier); }},
+            {"null", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier); }},
+        };
+        for (const auto& [how, write] : writes) {
+            SCOPED_TRACE(how);
+            typeInto(0, dataCol, QString());
+            main->SetMessage(QString());
+            write();
+            EXPECT_EQ(main->MessageText(), why);
+            EXPECT_EQ(q.state(), DataSet::State::Browse);
+            EXPECT_EQ(q.cellText(0, dataCol).toString(), dataCol == 0 ? u"1"_s : u"2"_s);
+        }
+    }
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     EXPECT_TRUE(updates().isEmpty());
 }
 

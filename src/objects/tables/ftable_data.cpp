@@ -15,6 +15,7 @@
 #include "core/widgets/qvsub_msg.h"
 #include "objects/common/qvpagectl.h"
 #include "objects/tables/ftable.h"
+#include "objects/tables/ftable_build_names.h"
 #include "objects/tables/ftable_dataselect_load.h"
 #include "platform/db/dbsqltext.h"
 #include "shell/dsqlserver.h"
@@ -89,8 +90,9 @@ public:
     QStringList DataComputedColumns() const override
     {
         QStringList names;
+        // An identity is the server's to number: the driver does not always say which it is.
         for (const TableColumn& c : m_table.GridRows())
-            if (c.properties.computed || c.properties.generatedAlways != 0)
+            if (c.properties.computed || c.properties.generatedAlways != 0 || isIdentityClause(c.defaultValue))
                 names << c.name;
         return names;
     }

@@ -1,6 +1,7 @@
 #include "platform/db/dbdataset.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/dbsortorder.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -505,43 +506,13 @@ int DataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const
 
 // ---- client-side order ----------------------------------------------------------------
 
-namespace {
-
-bool isIntegerType(FieldType t)
-{
-    return t == FieldType::Byte || t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::LargeInt;
-}
-
-// <0, 0, >0 for two stored texts of a field of type t, as the server orders them.
-int compareStored(FieldType t, QStringView a, QStringView b)
-{
-    if (isIntegerType(t)) {
-        const qint64 x = a.toLongLong();
-        const qint64 y = b.toLongLong();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (isNumericType(t)) {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    // dates and times are stored year first, so their texts order as their values
-    if (isStringType(t)) {
-        if (const int c = a.compare(b, Qt::CaseInsensitive))
-            return c;
-    }
-    return a.compare(b);
-}
-
-} // namespace
-
 void DataSet::sortRecords(int field, bool descending)
 {
     checkBrowseMode();
     checkBrowse();
     if (field < 0 || field >= fieldCount() || m_order.size() < 2)
         return;
-    const FieldType type = m_fields[size_t(field)]->dataType();
+    const ServerOrder order(m_fields[size_t(field)]->def());
     const quint32 current = m_order[size_t(m_cur)];
     const auto ascending = [&](quint32 a, quint32 b) {
         const int pa = int(m_physOf[a]);
@@ -550,7 +521,7 @@ void DataSet::sortRecords(int field, bool descending)
         const bool nb = m_store.isNull(pb, field);
         if (na || nb)
             return na && !nb;
-        return compareStored(type, m_store.text(pa, field), m_store.text(pb, field)) < 0;
+        return order.compare(m_store.text(pa, field), m_store.text(pb, field)) < 0;
     };
     if (descending)
         std::stable_sort(m_order.begin(), m_order.end(), [&](quint32 a, quint32 b) { return ascending(b, a); });

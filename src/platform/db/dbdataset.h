@@ -156,9 +156,9 @@ public:
     bool bookmarkValid(const Bookmark& b) const;
     int compareBookmarks(const Bookmark& a, const Bookmark& b) const;   // -1, 0, 1 by position
 
-    // Orders the records held by one field's values without asking the server: numbers by
-    // value, texts ignoring case, NULL first ascending and last descending, equal values in
-    // their present order. The current record stays current. Browse state only.
+    // Orders the records held by one field's values without asking the server, as its ORDER BY
+    // would (ServerOrder): NULL first ascending and last descending, equal values in their
+    // present order. The current record stays current. Browse state only.
     void sortRecords(int field, bool descending);
 
     // Direct reads for grids: row is the 0-based position, no current-record move. Inline:

@@ -255,7 +255,7 @@ private:
     // for every cell it paints whether the result can be edited.
     mutable std::optional<QString> m_sqlTable;
     // Why an editable result has nothing to write to, once its sources were looked for.
-    enum class Refusal { None, NotOneTable, SeveralTables, LaterResult, NoColumn };
+    enum class Refusal { None, NotOneTable, SeveralTables, LaterResult, NoColumn, ComposedText };
     Refusal m_refusal = Refusal::None;
     bool m_laterResult = false;            // rows another run read (openWithRows)
     std::vector<char> m_computed;          // per result column: a computed column

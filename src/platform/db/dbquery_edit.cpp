@@ -207,6 +207,8 @@ bool Query::describedSources()
     std::optional<BaseTable> found;
     bool several = false;
     bool anySource = false;
+    std::vector<char> refused(size_t(fieldCount()), 0);
+    bool anyUpdateable = false;
     for (int r = 0; r < d.recordCount(); ++r) {
         d.setRecNo(r + 1);
         anySource = anySource || (!table->isNull() && !column->isNull());
@@ -221,7 +223,9 @@ bool Query::describedSources()
         // and a column it would refuse to update are read, never written.
         m_computed[size_t(col)] = isTrue(computed);
         m_identity[size_t(col)] = isTrue(identity);
-        m_notUpdateable[size_t(col)] = sourced && updateable && !updateable->isNull() && !updateable->asBoolean();
+        refused[size_t(col)] = updateable && !updateable->isNull() && !updateable->asBoolean();
+        anyUpdateable = anyUpdateable || isTrue(updateable);
+        m_notUpdateable[size_t(col)] = sourced && refused[size_t(col)];
         if (sourced)
             m_readColumns[size_t(col)] = column->asString();
         if (!sourced || isTrue(computed))
@@ -237,9 +241,15 @@ bool Query::describedSources()
         m_sourceColumns[size_t(col)] = column->asString();
     }
     // A description without the origin of any column (some servers and proxies give no browse
-    // information) says nothing against the statement's own column list.
-    if (!anySource)
+    // information) leaves the columns to the statement's own list; what it does say of a
+    // column still keeps that column from being written: an identity, a computed column, and
+    // one it calls not updateable where it calls another one updateable (a description that
+    // calls none so has not judged them).
+    if (!anySource) {
+        if (anyUpdateable)
+            m_notUpdateable = std::move(refused);
         return false;
+    }
     if (!found || several) {
         // A view over several tables: no single table to write to.
         m_sourceColumns.assign(size_t(fieldCount()), QString());
@@ -312,7 +322,9 @@ void Query::resolveSources()
             m_sqlTable = singleTableOf(m_sql);
         // Joins, unions and grouping are not written to; their table stays unknown.
         if (m_sqlTable->isEmpty()) {
-            m_refusal = m_laterResult ? Refusal::LaterResult : Refusal::NotOneTable;
+            m_refusal = m_laterResult ? Refusal::LaterResult
+                : composesText(m_sql) ? Refusal::ComposedText
+                                      : Refusal::NotOneTable;
             return;
         }
         if (!describedSources())
@@ -363,6 +375,8 @@ bool Query::writable(int col) const
         return false;
     if (size_t(col) < m_notUpdateable.size() && m_notUpdateable[size_t(col)])
         return false;
+    if (size_t(col) < m_computed.size() && m_computed[size_t(col)])
+        return false;
     return !sourceColumn(col).isEmpty();
 }
 
@@ -379,6 +393,8 @@ QString Query::readOnlyReason(int col) const
             return refused + u"バッチの2つ目以降の結果セットは、列の元のテーブルが分かりません。"_s;
         case Refusal::NotOneTable:
             return refused + u"1つのテーブルを読む SELECT 文の結果ではありません（結合、UNION、集計、プロシージャなど）。"_s;
+        case Refusal::ComposedText:
+            return refused + u"FOR XML または FOR JSON が組み立てた1つの文字列で、テーブルの列の値ではありません。"_s;
         case Refusal::NoColumn:
         case Refusal::None:
             break;

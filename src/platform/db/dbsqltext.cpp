@@ -259,6 +259,15 @@ bool isWord(const Token& t, const char16_t* w)
 
 } // namespace
 
+bool composesText(const QString& sql)
+{
+    const std::vector<Token> t = tokens(splitUseLines(sql).rest);
+    for (size_t i = 0; i + 1 < t.size(); ++i)
+        if (t[i].depth == 0 && isWord(t[i], u"for") && (isWord(t[i + 1], u"xml") || isWord(t[i + 1], u"json")))
+            return true;
+    return false;
+}
+
 QString singleTableOf(const QString& sql)
 {
     const std::vector<Token> t = tokens(splitUseLines(sql).rest);
@@ -272,6 +281,8 @@ QString singleTableOf(const QString& sql)
             if (isWord(k, w))
                 return QString();
     }
+    if (composesText(sql))
+        return QString();
     size_t i = 0;
     while (i < t.size() && !(t[i].depth == 0 && isWord(t[i], u"from")))
         ++i;

@@ -26,8 +26,12 @@ StatementKind statementKind(const QString& sql);
 bool isProcedureCall(const QString& sql);
 
 // The table of a plain single-table SELECT ("[dbo].[T]", each part bracketed), leading "use"
-// lines allowed; empty for joins, several tables, unions, grouping or a table function.
+// lines allowed; empty for joins, several tables, unions, grouping, a table function or a
+// FOR XML or FOR JSON, whose result is one composed text.
 QString singleTableOf(const QString& sql);
+// The statement ends in FOR XML or FOR JSON: its rows are one text the server composed, of
+// which no cell is a column's value.
+bool composesText(const QString& sql);
 
 // One item of a SELECT's column list: a column of the FROM table (its name there, whatever
 // the item's label), a star, or anything else (an expression, a literal, a variable).

@@ -362,32 +362,40 @@ TEST_F(TableDataPageTest, ClosingLetsTheGridsGoAndAReturnBindsThemAgain)
     EXPECT_EQ(page->fraData->qryData.loadedCount(), 1);
 }
 
-// The server computes c: the page's editable result refuses typing, NULL, Delete and paste on
-// it as a SQL window's result does, with the grid's word in the status line, and writes nothing.
-TEST_F(TableDataPageTest, AComputedColumnTakesNoTyping)
+// The server computes c and numbers id: the page's editable result refuses typing, NULL,
+// Delete and paste on them as a SQL window's result does (also where the driver does not say
+// which column is the identity), with the grid's word in the status line, and writes nothing;
+// n beside them stays writable.
+TEST_F(TableDataPageTest, AComputedColumnAndAnIdentityTakeNoTyping)
 {
     Option.UpdateMode = true;
-    const QString select = u"select top 1000 [id], [c] from [Sales].[dbo].[T]"_s;
+    const QString select = u"select top 1000 [id], [n], [c] from [Sales].[dbo].[T]"_s;
     const QStringList fields = kColumnFields + QStringList{u"is_computed"_s, u"computed_definition"_s};
-    TfrmObject* owner = connect(
-        joined(tableT({{computedColumn(u"id"_s, u"int"_s, false), computedColumn(u"c"_s, u"int"_s, true)}}, 0, fields),
-               {rowsOf(select, {u"id"_s, u"c"_s}, {QJsonArray{1, 2}})}));
+    QJsonArray id = computedColumn(u"id"_s, u"int"_s, false);
+    id[9] = 1;
+    TfrmObject* owner = connect(joined(
+        tableT({{id, computedColumn(u"n"_s, u"int"_s, false), computedColumn(u"c"_s, u"int"_s, true)}}, 0, fields),
+        {rowsOf(select, {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 3, 2}})}));
     TfrmTable* w = openData(owner);
     TfraData* frame = w->DataPage->fraData;
     ASSERT_TRUE(frame->btnUpdate->isChecked());
     ASSERT_TRUE(frame->qryData.canModify());
     TqvDBGridV* grid = frame->grdData1;
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
-    QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-    QGuiApplication::clipboard()->setText(u"5"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
-    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"2"_s);
-    EXPECT_EQ(main->MessageText(), u"列 c には書き込み出来ません。"_s);
-    EXPECT_FALSE(frame->qryData.field(0).readOnly());
-    EXPECT_TRUE(frame->qryData.field(1).readOnly());
+    for (const int col : {0, 2}) {
+        SCOPED_TRACE(col);
+        const QString stored = frame->qryData.cellText(0, col).toString();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, col)).center());
+        QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QGuiApplication::clipboard()->setText(u"5"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+        EXPECT_EQ(frame->qryData.cellText(0, col).toString(), stored);
+        EXPECT_EQ(main->MessageText(), u"列 %1 には書き込み出来ません。"_s.arg(frame->qryData.field(col).fieldName()));
+        EXPECT_TRUE(frame->qryData.field(col).readOnly());
+    }
+    EXPECT_FALSE(frame->qryData.field(1).readOnly());
 }
 
 

@@ -115,6 +115,10 @@ TEST(SingleTable, NamedOnlyForPlainSelects)
         {"derived table", u"select * from (select 1 a) x"_s, QString()},
         {"not a select", u"exec sp_who"_s, QString()},
         {"table variable", u"select * from @t"_s, QString()},
+        {"for xml", u"select id, v from dbo.t for xml path('r')"_s, QString()},
+        {"for json after a where", u"select id from dbo.t where id > 1 FOR JSON AUTO"_s, QString()},
+        {"for xml in a subquery leaves the table", u"select (select 1 for xml path) as x, a from T"_s, u"[T]"_s},
+        {"for system_time", u"select a from T for system_time all"_s, u"[T]"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -1,0 +1,262 @@
+// The transaction on the SQL window's connection is the server's, on FreeTDS against the
+// loopback TDS test server: the user's own BEGIN TRAN outlives the grid's writes and ends only
+// when the user ends it, a transaction the server rolled back is told and every grid shows the
+// server's rows again, and closing never ends open work without a word.
+#include "controls/qvdbgrid.h"
+#include "controls/rdata.h"
+#include "shell/fmain_edit_model.h"
+#include "support/describefixture.h"
+#include "fsql_tds_test.h"
+#include "sqleditor_boxes_test.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMdiSubWindow>
+#include <QTest>
+
+namespace fsql_transaction_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// dbo.t (id int primary key, a nvarchar(10)) holding (1, a) and (3, c); the server rolls back,
+// so every read answers these rows. Its update trigger refuses a = 'z' and rolls back; a check
+// constraint refuses a = 'x'.
+const QString kSelect = u"select * from dbo.t"_s;
+const QString kUserInsert = u"begin tran\ninsert into dbo.t values (2, N'b')"_s;
+const QString kUpdate = u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s;
+const QString kReadBack = u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s;
+const QString kTriggerText = u"The transaction ended in the trigger. The batch has been aborted."_s;
+
+QJsonObject col(const QString& name, const QString& type)
+{
+    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
+}
+
+QJsonObject fixture()
+{
+    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    const QJsonArray cols{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)};
+    st.append(QJsonObject{{u"sql"_s, kSelect}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{3, u"c"_s}}}});
+    st.append(describeResultEntry(kSelect, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true},
+                                   {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
+    // The user's batch holds its own BEGIN TRAN, which the server keeps open.
+    st.append(QJsonObject{{u"sql"_s, kUserInsert}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 1}});
+    for (const QString& a : {u"b"_s, u"d"_s, u"e"_s})
+        st.append(QJsonObject{{u"sql"_s, kUpdate}, {u"params"_s, QJsonArray{a, 1}}, {u"rowsAffected"_s, 1}});
+    st.append(QJsonObject{{u"sql"_s, kUpdate}, {u"params"_s, QJsonArray{u"d"_s, 3}}, {u"rowsAffected"_s, 1}});
+    for (const QString& a : {u"b"_s, u"d"_s, u"e"_s})
+        st.append(QJsonObject{{u"sql"_s, kReadBack}, {u"params"_s, QJsonArray{1}}, {u"once"_s, true},
+                              {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{1, a}}}});
+    st.append(QJsonObject{{u"sql"_s, kReadBack}, {u"params"_s, QJsonArray{3}}, {u"once"_s, true},
+                          {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{3, u"d"_s}}}});
+    st.append(QJsonObject{
+        {u"sql"_s, kUpdate}, {u"params"_s, QJsonArray{u"x"_s, 1}},
+        {u"error"_s, QJsonObject{{u"number"_s, 547}, {u"state"_s, u"23000"_s},
+                                  {u"message"_s, u"The UPDATE statement conflicted with the CHECK constraint \"CK_t_a\". "
+                                                 u"The conflict occurred in database \"Sales\", table \"dbo.t\", column 'a'."_s}}}});
+    st.append(QJsonObject{{u"sql"_s, kUpdate}, {u"params"_s, QJsonArray{u"z"_s, 3}},
+                          {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
+                                                    {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
+    fx.insert(u"statements"_s, st);
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}});
+    return fx;
+}
+
+class TransactionOnFreeTds : public SqlWindowOnFreeTds {
+protected:
+    TransactionOnFreeTds() : SqlWindowOnFreeTds(fixture()) {}
+    void setOptions() override { Option.UpdateMode = true; }
+
+    Query& q() const { return window->fraData->qryData; }
+    ::Connection& connection() const { return owner->dmSQLServer()->Connection(); }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < q().recordCount(); ++r)
+            out << q().cellText(r, c).toString();
+        return out;
+    }
+    // Runs a batch that returns no result; the completion box is answered.
+    void runBatch(const QString& sql)
+    {
+        window->fraMemo->txtSQL->setText(sql);
+        {
+            BoxAnswers answers;
+            window->actExecExecute();
+        }
+        // Offscreen, the window the box was over gets the keyboard back only when told.
+        QApplication::setActiveWindow(main.get());
+    }
+    void edit(int record, const QString& text)
+    {
+        typeInto(record, 1, text);
+        key(Qt::Key_Down);
+    }
+    // Esc on the grid after a refused write: the record's edit is dropped.
+    void dropRefusedEdit()
+    {
+        QApplication::setActiveWindow(main.get());
+        grid()->setFocus();
+        key(Qt::Key_Escape);
+        ASSERT_EQ(q().state(), DataSet::State::Browse);
+    }
+    // The program waits for input once, as its main loop does between the user's actions.
+    static void waitForInput()
+    {
+        QEventLoop loop;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         [&loop] { loop.quit(); });
+        loop.exec();
+    }
+    bool enabled(const QString& action) const { return main->Action(action)->isEnabled(); }
+    // @@TRANCOUNT as the server had it when each request with this text arrived.
+    QList<int> trancountAt(const QString& sqlStart) const
+    {
+        QList<int> out;
+        for (const QJsonObject& r : server->requests())
+            if (r.value(u"sql"_s).toString().startsWith(sqlStart))
+                out << r.value(u"trancount"_s).toInt();
+        return out;
+    }
+    QString label() const { return owner->GetConnectInfo(QString(), QString(), true); }
+    QMdiSubWindow* ownerFrame() const { return qobject_cast<QMdiSubWindow*>(owner->parentWidget()); }
+};
+
+class AutoTranOnFreeTds : public TransactionOnFreeTds {
+protected:
+    void setOptions() override
+    {
+        Option.UpdateMode = true;
+        Option.AutoTran = true;
+    }
+};
+
+// The user's BEGIN TRAN stays the user's through a refused and an accepted grid edit: each
+// write is a savepoint inside it, @@TRANCOUNT stays 1, nothing rolls the user's insert back,
+// the commands show the open transaction, and the user's COMMIT ends it.
+TEST_F(TransactionOnFreeTds, TheUsersOwnTransactionOutlivesTheGridsWritesUntilTheUserCommits)
+{
+    runBatch(kUserInsert);
+    EXPECT_TRUE(connection().transactionOpen());
+    EXPECT_TRUE(enabled(u"actDBCommit"_s)) << "the open transaction can be ended from the main window";
+    EXPECT_TRUE(enabled(u"actDBRollback"_s));
+    runOpening(kSelect);
+    {
+        BoxAnswers answers;
+        edit(0, u"x"_s);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(u"CK_t_a"_s)) << answers.texts[0].toStdString();
+        dropRefusedEdit();
+    }
+    {
+        BoxAnswers answers;
+        edit(1, u"d"_s);
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"d"_s}));
+    EXPECT_EQ(trancountAt(u"UPDATE"_s), (QList<int>{1, 1}));
+    EXPECT_EQ(trancountAt(u"SELECT [id], [a]"_s), (QList<int>{1}));
+    runBatch(u"commit"_s);
+    EXPECT_EQ(server->transactionEvents(),
+              (QStringList{u"begin"_s, u"save qv_sp0"_s, u"rollback to qv_sp0"_s, u"save qv_sp0"_s, u"commit"_s}));
+    EXPECT_FALSE(connection().transactionOpen()) << "the user's COMMIT is seen";
+    EXPECT_FALSE(enabled(u"actDBCommit"_s));
+}
+
+// A trigger's ROLLBACK under AutoTran ends the whole transaction, the accepted edit with it:
+// the user hears that uncommitted work is gone, the grid shows the server's rows again, a new
+// transaction is open and the next edit goes through.
+TEST_F(AutoTranOnFreeTds, ATriggersRollbackIsToldTheGridReadAgainAndTheNextEditWorks)
+{
+    runOpening(kSelect);
+    edit(0, u"b"_s);
+    ASSERT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
+    {
+        BoxAnswers answers;
+        edit(1, u"z"_s);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(kTriggerText)) << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"サーバー側で終了"_s)) << answers.texts[0].toStdString();
+        dropRefusedEdit();
+        waitForInput();
+    }
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s})) << "the server rolled the accepted edit back";
+    EXPECT_TRUE(connection().ownsTransaction()) << "AutoTran opens the next transaction";
+    {
+        BoxAnswers answers;
+        edit(1, u"d"_s);
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"d"_s}));
+    EXPECT_EQ(trancountAt(u"UPDATE"_s).constLast(), 1);
+}
+
+// The rollback command ends what the server holds and every grid of the connection shows the
+// server's value again; closing the connection window commits AutoTran's transaction and says so.
+TEST_F(AutoTranOnFreeTds, ARollbackShowsTheServersValueAndAClosedWindowSaysWhatItCommitted)
+{
+    runOpening(kSelect);
+    edit(0, u"b"_s);
+    ASSERT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
+    main->Action(u"actDBRollback"_s)->trigger();
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s}));
+    EXPECT_EQ(main->MessageText(), TransactionEndedText(label(), false));
+    EXPECT_TRUE(connection().ownsTransaction());
+    const QString committed = TransactionEndedText(label(), true);
+    const qsizetype before = server->transactionEvents().size();
+    ownerFrame()->close();
+    owner = nullptr;
+    EXPECT_EQ(main->MessageText(), committed);
+    const QStringList closing = server->transactionEvents().mid(before);
+    ASSERT_FALSE(closing.isEmpty());
+    EXPECT_EQ(closing.first(), u"commit"_s);
+}
+
+// Closing the SQL window leaves the user's open transaction with the connection and says so;
+// closing the connection window asks: Cancel keeps it open, Yes commits it, never a silent
+// rollback.
+TEST_F(TransactionOnFreeTds, ClosingWithTheUsersOpenTransactionSaysSoAndAsks)
+{
+    runBatch(kUserInsert);
+    {
+        BoxAnswers answers;
+        window->subWindow()->close();
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(u"@@TRANCOUNT = 1"_s)) << answers.texts[0].toStdString();
+    }
+    EXPECT_TRUE(enabled(u"actDBCommit"_s));
+    QPointer<QMdiSubWindow> frame = ownerFrame();
+    ASSERT_TRUE(frame);
+    {
+        BoxAnswers answers{{IDCANCEL}};
+        frame->close();
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(u"コミットしますか"_s)) << answers.texts[0].toStdString();
+    }
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isVisible()) << "Cancel keeps the connection";
+    EXPECT_EQ(connection().serverTransaction().count, 1);
+    {
+        BoxAnswers answers{{IDYES}};
+        frame->close();
+        EXPECT_EQ(answers.texts.size(), 1);
+    }
+    owner = nullptr;
+    EXPECT_EQ(server->transactionEvents(), (QStringList{u"begin"_s, u"commit"_s}));
+}
+
+} // namespace
+
+} // namespace fsql_transaction_test
