@@ -212,18 +212,17 @@ void TfrmAttach::actExecExecute()
         return;
     }
     Connection& connection = owner->dmSQLServer()->Connection();
-    commitOpenTransaction(connection);
     std::exception_ptr failure;
     try {
-        owner->ExecuteSQL(attachStatement(txtdatabase->text(), Files()));
+        // Told once the session is back in its transaction.
+        if (!runOutsideTransaction(connection, [&] { owner->ExecuteSQL(attachStatement(txtdatabase->text(), Files())); }))
+            return;
         MsgBox(u"アタッチを実行しました。"_s, MB_OK);
         owner->ShowTree();
         AttachOption.Path = attachFolderOf(txtMdfFile->text());
     } catch (...) {
-        // Told once the session is back in its transaction.
         failure = std::current_exception();
     }
-    restartAutoTransaction(connection);
     if (IStatusLine* status = StatusLine())
         status->SetDefMessage();
     if (failure)

@@ -424,8 +424,11 @@ void TfrmBackup::Compile()
         throw SilentAbort();
     Connection* conn = &owner->dmSQLServer()->Connection();
     DdlRequest request{backupStatement(f), QString(), QString(), f.database, {}, false, {}};
-    // A backup does not run inside the user's open work (BACKUP refuses a transaction).
-    request.beforeRun = [conn] { commitOpenTransaction(*conn); };
+    // A backup does not run inside open work (BACKUP refuses a transaction).
+    request.beforeRun = [conn] {
+        if (!commitOpenTransaction(*conn))
+            throw SilentAbort();
+    };
     (void)services().runDdl(*owner, std::move(request));
 }
 

@@ -84,8 +84,9 @@ void Tfrmdb::Compile(QObject* Sender)
     request.beforeRun = [existing, schema, name, connection, env] {
         if (existing)
             CurrentSourceHistory().SaveBeforeSource(*connection, env, QString(), schema, name, 116);
-        // The database statements run outside the user's open work.
-        commitOpenTransaction(*connection);
+        // The database statements run outside any open work.
+        if (!commitOpenTransaction(*connection))
+            throw SilentAbort();
     };
     DdlOutcome outcome = DdlOutcome::Stopped;
     try {

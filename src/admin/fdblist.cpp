@@ -335,22 +335,16 @@ void TfrmDbList::closeEvent(QCloseEvent* event)
 
 void TfrmDbList::walkCommitted(const std::function<void(int row)>& step)
 {
-    Connection& conn = owner().dmSQLServer()->Connection();
-    commitOpenTransaction(conn);
-    std::exception_ptr failure;
-    try {
+    const bool ran = runOutsideTransaction(owner().dmSQLServer()->Connection(), [&] {
         TqvListSelection selection(*lstDataBase);
         ListLoopScope scope(*lstDataBase);
         walkSelection(selection, ListLoopScope::cancelFn(), scope.progressFn(), [&](int row) {
             step(row);
             return StepResult::Done;
         });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    restartAutoTransaction(conn);
-    if (failure)
-        std::rethrow_exception(failure);
+    });
+    if (!ran)
+        throw SilentAbort();
 }
 
 void TfrmDbList::actNewExecute()
@@ -482,10 +476,8 @@ void TfrmDbList::actDeleteExecute()
             throw SilentAbort();
         }
     }
-    Connection& conn = form.dmSQLServer()->Connection();
-    commitOpenTransaction(conn);
     BatchResult result;
-    try {
+    const bool ran = runOutsideTransaction(form.dmSQLServer()->Connection(), [&] {
         TqvListSelection selection(*lstDataBase);
         ListLoopScope scope(*lstDataBase);
         result = runBatch(selection, AdminBatchRules(true), ListLoopScope::cancelFn(), scope.progressFn(),
@@ -497,11 +489,9 @@ void TfrmDbList::actDeleteExecute()
                               form.ExecuteSQL(dbDropStatement(name, azure));
                               return StepResult::Remove;
                           });
-    } catch (...) {
-        restartAutoTransaction(conn);
-        throw;
-    }
-    restartAutoTransaction(conn);
+    });
+    if (!ran)
+        throw SilentAbort();
     if (!ReportBatchResult(result))
         return;
     MsgBox(u"データベースが削除されました。"_s, MB_ICONINFORMATION);

@@ -612,31 +612,29 @@ void TfrmRestore::btnExecClick()
     if (!owner)
         throw SilentAbort();
     Connection& conn = owner->dmSQLServer()->Connection();
-    // RESTORE refuses to run inside a transaction: the user's open work is committed first.
-    commitOpenTransaction(conn);
-    struct Restart {
-        Connection& conn;
-        ~Restart() { restartAutoTransaction(conn); }
-    } restart{conn};
-    // The run goes to master first (a database being restored must have no session in it);
-    // afterwards the session goes back, declared after `restart` so that it is back before a
-    // new transaction starts.
-    SessionDatabaseKeeper keeper(conn);
-    DdlRequest request{restoreStatements(f), QString(), QString(), f.target, {}, false, {}};
-    request.beforeRun = [&conn] {
-        if (conn.inTransaction())
-            conn.commit();
-    };
-    // A stopped run leaves the way back to the keeper's destructor: the log already shows why
-    // it stopped, and the database may be left restoring, which no session can enter.
-    if (services().runDdl(*owner, std::move(request)) == DdlOutcome::Stopped)
-        return;
-    // The database is restored: a session that cannot go back is told as that, and the tree
-    // still shows what the restore made.
-    (void)RunUserAction([&keeper] { keeper.restore(); },
-                        u"現行データベースを %1 に戻せませんでした。"_s.arg(keeper.database()));
-    owner->ShowTreeTold();
-    mainForm().SetDefMessage();
+    // RESTORE refuses to run inside a transaction: open work is committed first, and the next
+    // transaction starts once the session is back in its database.
+    const bool ran = runOutsideTransaction(conn, [&] {
+        // The run goes to master first (a database being restored must have no session in it).
+        SessionDatabaseKeeper keeper(conn);
+        DdlRequest request{restoreStatements(f), QString(), QString(), f.target, {}, false, {}};
+        request.beforeRun = [&conn] {
+            if (!commitOpenTransaction(conn))
+                throw SilentAbort();
+        };
+        // A stopped run leaves the way back to the keeper's destructor: the log already shows
+        // why it stopped, and the database may be left restoring, which no session can enter.
+        if (services().runDdl(*owner, std::move(request)) == DdlOutcome::Stopped)
+            return;
+        // The database is restored: a session that cannot go back is told as that, and the
+        // tree still shows what the restore made.
+        (void)RunUserAction([&keeper] { keeper.restore(); },
+                            u"現行データベースを %1 に戻せませんでした。"_s.arg(keeper.database()));
+        owner->ShowTreeTold();
+        mainForm().SetDefMessage();
+    });
+    if (!ran)
+        throw SilentAbort();
 }
 
 void InstallRestoreWindow(TfrmMain& main)

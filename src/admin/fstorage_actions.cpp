@@ -28,7 +28,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 
 #include <exception>
 
@@ -89,16 +88,15 @@ void TfrmStorage::actOpenExecute()
 
 namespace {
 
-// One administration statement outside the DDL road: the user's open work committed first,
-// the next transaction started after it whatever the outcome, then its error if any.
+// One administration statement outside the DDL road: open work committed first, the next
+// transaction started after it whatever the outcome, then its error if any. Open work the
+// user keeps stops the whole command.
 void runCommitted(TfrmObject& owner, const QString& sql)
 {
     // Its "use" line is the chosen database's, not the session's.
     const WindowDatabaseKeeper keep(&owner);
-    Connection& connection = owner.dmSQLServer()->Connection();
-    commitOpenTransaction(connection);
-    const auto restart = qScopeGuard([&connection] { restartAutoTransaction(connection); });
-    owner.ExecuteSQL(sql);
+    if (!runOutsideTransaction(owner.dmSQLServer()->Connection(), [&] { owner.ExecuteSQL(sql); }))
+        throw SilentAbort();
 }
 
 } // namespace
@@ -241,24 +239,25 @@ void TfrmStorage::actDeleteExecute()
         result = runBatch(selection, AdminBatchRules(Option.DelErr), ListLoopScope::cancelFn(), scope.progressFn(),
                           [&](int row) {
                               const StorageRow r = rowOf(row);
-                              commitOpenTransaction(connection);
-                              const auto restart =
-                                  qScopeGuard([&connection] { restartAutoTransaction(connection); });
-                              if (!groups) {
-                                  owner->ExecuteSQL(storageRemoveFileSql(database, r.name, env));
-                                  return StepResult::Remove;
-                              }
-                              if (withFiles) {
-                                  QStringList files;
-                                  {
-                                      Query q(&connection);
-                                      OpenCatalogQuery(q, storageGroupFilesQuery(), {r.name}, database);
-                                      files = CatalogColumn(q);
+                              const bool ran = runOutsideTransaction(connection, [&] {
+                                  if (!groups) {
+                                      owner->ExecuteSQL(storageRemoveFileSql(database, r.name, env));
+                                      return;
                                   }
-                                  for (const QString& file : std::as_const(files))
-                                      owner->ExecuteSQL(storageRemoveFileSql(database, file, env));
-                              }
-                              owner->ExecuteSQL(storageRemoveFileGroupSql(database, r.name, env));
+                                  if (withFiles) {
+                                      QStringList files;
+                                      {
+                                          Query q(&connection);
+                                          OpenCatalogQuery(q, storageGroupFilesQuery(), {r.name}, database);
+                                          files = CatalogColumn(q);
+                                      }
+                                      for (const QString& file : std::as_const(files))
+                                          owner->ExecuteSQL(storageRemoveFileSql(database, file, env));
+                                  }
+                                  owner->ExecuteSQL(storageRemoveFileGroupSql(database, r.name, env));
+                              });
+                              if (!ran)
+                                  throw SilentAbort();
                               return StepResult::Remove;
                           });
     }

@@ -148,8 +148,9 @@ void TfrmTBS::Compile(QObject* Sender)
     request.beforeRun = [=] {
         if (existing)
             CurrentSourceHistory().SaveBeforeSource(*connection, env, database, QString(), name, type);
-        // ALTER DATABASE runs outside the user's open work.
-        commitOpenTransaction(*connection);
+        // ALTER DATABASE runs outside any open work.
+        if (!commitOpenTransaction(*connection))
+            throw SilentAbort();
     };
     if (services().runDdl(*owner, std::move(request)) != DdlOutcome::Done)
         return;
@@ -183,14 +184,13 @@ void TfrmTBS::actDeleteExecute()
     std::exception_ptr failure;
     {
         const WaitCursor wait;
-        commitOpenTransaction(connection);
         try {
-            owner->ExecuteSQL(script, false);
-        } catch (...) {
             // Shown once the session is back in its transaction; the batches before it stay done.
+            if (!runOutsideTransaction(connection, [&] { owner->ExecuteSQL(script, false); }))
+                return;
+        } catch (...) {
             failure = std::current_exception();
         }
-        restartAutoTransaction(connection);
     }
     if (failure)
         std::rethrow_exception(failure);

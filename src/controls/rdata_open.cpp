@@ -189,7 +189,9 @@ void TfraData::qryDataAfterOpenClose()
         m_serverSorts.push_back(ServerSortsColumn(qryData.field(i).def()));
     // The styles before the widths: a column with a cell button is made wider for it.
     SetButtonStyles();
-    if (Option.AutoTran && qryData.connection() && !qryData.connection()->inTransaction())
+    // transactionOpen(): the user's own BEGIN TRAN is the transaction AutoTran asks for; a
+    // savepoint of ours in it would make the user's COMMIT look like the server ending ours.
+    if (Option.AutoTran && qryData.connection() && !qryData.connection()->transactionOpen())
         qryData.connection()->startTransaction();
     applyColumnWidths();
 }

@@ -85,29 +85,28 @@ void TfrmDataGenerate::btnExecClick()
                MB_YESNO | MB_ICONQUESTION)
         != IDYES)
         return;
-    SaveSettings();
-    pagGenerate->setCurrentWidget(tabLog);
-    txtLog->show();
-    fraData->hide();
+    // The run commits batch by batch: nothing else may be open in the session meanwhile.
+    // With AutoTran the next transaction starts after the run, however it ended.
     Connection& db = FOwner.dmSQLServer()->Connection();
-    commitOpenTransaction(db);
-    if (!db.inTransaction()) {
+    (void)runOutsideTransaction(db, [&] {
+        SaveSettings();
+        pagGenerate->setCurrentWidget(tabLog);
+        txtLog->show();
+        fraData->hide();
         try {
             db.startTransaction();
         } catch (const DbError&) {
             // the run then writes in automatic commit; Esc can no longer undo its batches
         }
-    }
-    if (m_runner) {
-        m_runner(*this, rdoMaster->isChecked() ? 1 : update ? 2 : 0);
-        return;
-    }
-    if (rdoMaster->isChecked())
-        ExecMaster();
-    else if (update)
-        ExecUpdate();
-    else
-        ExecNormal();
+        if (m_runner)
+            m_runner(*this, rdoMaster->isChecked() ? 1 : update ? 2 : 0);
+        else if (rdoMaster->isChecked())
+            ExecMaster();
+        else if (update)
+            ExecUpdate();
+        else
+            ExecNormal();
+    });
 }
 
 void TfrmDataGenerate::btnExitClick()

@@ -97,9 +97,9 @@ private:
 
 // What every run does first and last: the log, the status line, the link queries given back
 // and the transaction ended on every end. A run that ends normally has committed; one that
-// stopped early (a key query the server refused) or failed leaves the transaction the run
-// command opened, which is rolled back here, so the session holds no open transaction nor
-// the locks of rows no batch committed.
+// stopped early (a key query the server refused) or failed leaves the run's unit open, which
+// is rolled back here (its own level only: what the batches committed stays), so the
+// session holds no open transaction nor the locks of rows no batch committed.
 class TfrmDataGenerate::RunScope {
 public:
     RunScope(TfrmDataGenerate& w, Connection& db) : m_w(w), m_db(db)
@@ -113,7 +113,7 @@ public:
         m_w.CloseLinkQueries();
         try {
             if (m_db.inTransaction())
-                m_db.rollbackAll();
+                m_db.rollback();
         } catch (const DbError&) {
             // A session the server dropped has no transaction left to end; the failure that
             // stopped the run is what the user is told.

@@ -106,10 +106,15 @@ void TfrmDataGenerate::createAzureCopy(Connection& db, const QString& copy, bool
     }
 }
 
-void TfrmDataGenerate::endTrial(Connection& db, const QString& useLine, const QString& copy)
+void TfrmDataGenerate::endTrial(Connection& db, const QString& useLine, const QString& copy, bool insideUsers)
 {
-    commitOpenTransaction(db);
-    if (!db.inTransaction()) {
+    if (!insideUsers) {
+        try {
+            // Nothing the user began is open here, so nothing is asked.
+            (void)commitOpenTransaction(db);
+        } catch (const DbError& e) {
+            ShowErrorBox(e, u"開いているトランザクションをコミットできませんでした。"_s);
+        }
         try {
             db.startTransaction();
         } catch (const DbError&) {
@@ -128,6 +133,18 @@ void TfrmDataGenerate::endTrial(Connection& db, const QString& useLine, const QS
         } catch (const DbError& e) {
             ShowErrorBox(e, u"テストのトランザクションを確定できませんでした。"_s);
         }
+    }
+    if (!insideUsers)
+        restartAutoTransaction(db);
+}
+
+void TfrmDataGenerate::undoTrial(Connection& db)
+{
+    try {
+        db.rollback();
+    } catch (const DbError& e) {
+        // The server ended the user's transaction with the trial: that is what must be told.
+        ShowErrorBox(e, u"テストを取り消せませんでした。"_s);
     }
 }
 
@@ -261,6 +278,11 @@ void TfrmDataGenerate::btnTestClick()
     QString copy = DataGenCopyName(txtName->text(), now);
     for (int counter = 2; copyTaken(db, useLine, schema, copy); ++counter)
         copy = DataGenCopyName(txtName->text(), now, counter);
+    // Inside a transaction the user began, the trial is a unit of its own (a savepoint):
+    // nothing of the user's is committed, and a failed trial is undone alone.
+    const bool insideUsers = userTransactionLevels(db) > 0;
+    if (insideUsers)
+        db.startTransaction();
     // a copy that cannot be made ends the trial with the server's error: nothing to drop
     bool created = false;
     try {
@@ -286,11 +308,13 @@ void TfrmDataGenerate::btnTestClick()
         fraData->Open();
     } catch (...) {
         FOwner.mainForm().SetDefMessage();
-        if (created)
-            endTrial(db, useLine, copy);
+        if (insideUsers)
+            undoTrial(db);
+        else if (created)
+            endTrial(db, useLine, copy, false);
         throw;
     }
     FOwner.mainForm().SetDefMessage();
-    endTrial(db, useLine, copy);
+    endTrial(db, useLine, copy, insideUsers);
     pagGenerate->setCurrentWidget(tabLog);
 }

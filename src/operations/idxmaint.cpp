@@ -3,6 +3,7 @@
 #include "controls/qvcomctrls.h"
 #include "controls/selectionloop.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_msg.h"
 #include "operations/batchfailures.h"
 #include "operations/failurelist_model.h"
@@ -14,8 +15,6 @@
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/transaction_sql.h"
-
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -209,17 +208,9 @@ void IndexMaintenanceRun::defragment(const IndexTarget& target)
         return;
     }
     // DBCC INDEXDEFRAG refuses to run inside a user transaction.
-    Connection& connection = m_list.dmSQLServer()->Connection();
-    commitOpenTransaction(connection);
-    std::exception_ptr failure;
-    try {
-        m_list.ExecuteSQL(IndexDefragStatement(target));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    restartAutoTransaction(connection);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (!runOutsideTransaction(m_list.dmSQLServer()->Connection(),
+                               [&] { m_list.ExecuteSQL(IndexDefragStatement(target)); }))
+        throw SilentAbort();
 }
 
 void IndexMaintenanceRun::finish(const BatchResult& result)
@@ -237,7 +228,10 @@ void IndexMaintenanceRun::finish(const BatchResult& result)
     request.objName = IndexMaintenancePreviewName();
     if (m_commitFirst) {
         Connection& connection = m_list.dmSQLServer()->Connection();
-        request.beforeRun = [&connection] { commitOpenTransaction(connection); };
+        request.beforeRun = [&connection] {
+            if (!commitOpenTransaction(connection))
+                throw SilentAbort();
+        };
     }
     // A cancelled preview ran nothing and a stopped run was told in the log window; a failure
     // of the preview or the log window itself reaches the command's error box.

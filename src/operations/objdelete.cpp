@@ -17,8 +17,7 @@
 #include "shell/fobject_open_model.h"
 #include "shell/objactions_model.h"
 #include "shell/shell_sql.h"
-
-#include <exception>
+#include "shell/transaction_sql.h"
 
 using namespace Qt::StringLiterals;
 
@@ -84,33 +83,14 @@ void DetachExecute(TfrmObject& list, const QString& database)
         checks.append({u"フルテキストインデックスも削除する"_s, std::ref(fullText)});
     if (MsgDlgCheck(u"データベースをデタッチしますか？"_s, 4, checks) != IDYES)
         return;
-    Connection& connection = list.dmSQLServer()->Connection();
-    if (connection.inTransaction()) {
-        try {
-            connection.commit();
-        } catch (const DbError&) {
-            // The detach itself tells whether the session can go on; a refused commit leaves
-            // the transaction to it.
-        }
-    }
-    std::exception_ptr failure;
-    try {
-        list.ExecuteSQL(detachStatement(BracketRawName(database), list.DBVer(), statistics, fullText));
-        MsgBox(u"デタッチを実行しました。"_s, MB_OK);
-        list.ShowTree();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (Option.AutoTran && !connection.inTransaction()) {
-        try {
-            connection.startTransaction();
-        } catch (const DbError&) {
-            // The next statement of the session shows the server's state; the detach's own
-            // outcome is what the user asked about.
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    // A detach cannot run inside a transaction: open work is committed first (the user's
+    // only when the user agrees), and AutoTran's next transaction follows.
+    if (!runOutsideTransaction(list.dmSQLServer()->Connection(), [&] {
+            list.ExecuteSQL(detachStatement(BracketRawName(database), list.DBVer(), statistics, fullText));
+        }))
+        return;
+    MsgBox(u"デタッチを実行しました。"_s, MB_OK);
+    list.ShowTree();
 }
 
 void AddWorkSpaceExecute(TfrmObject& list)

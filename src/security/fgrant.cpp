@@ -424,10 +424,11 @@ void TfrmGrant::Compile(QObject* Sender)
             const bool ran = RunUserAction(
                 [&] {
                     for (const QString& statement : perObject[i]) {
-                        // Outside the user's open work: each change stands on its own.
-                        commitOpenTransaction(connection);
-                        const auto restart = qScopeGuard([&connection] { restartAutoTransaction(connection); });
-                        owner->ExecuteSQL(ServerDatabaseUse(object.database) + statement);
+                        // Outside any open work: each change stands on its own.
+                        if (!runOutsideTransaction(connection, [&] {
+                                owner->ExecuteSQL(ServerDatabaseUse(object.database) + statement);
+                            }))
+                            throw SilentAbort();
                     }
                 },
                 u"%1 に対する %2 の権限を変更できませんでした。"_s.arg(object.shown(), principal));

@@ -531,15 +531,8 @@ void TfrmUserList::actDeleteExecute()
                                   return StepResult::Done;   // nothing drops it: it stays listed
                               if (!outsideTransaction) {
                                   owner->ExecuteSQL(*sql);
-                              } else {
-                                  commitOpenTransaction(connection);
-                                  try {
-                                      owner->ExecuteSQL(*sql);
-                                  } catch (...) {
-                                      restartAutoTransaction(connection);
-                                      throw;
-                                  }
-                                  restartAutoTransaction(connection);
+                              } else if (!runOutsideTransaction(connection, [&] { owner->ExecuteSQL(*sql); })) {
+                                  throw SilentAbort();
                               }
                               ++dropped;
                               return StepResult::Remove;

@@ -190,8 +190,8 @@ void TqvSecurityForm::Compile(QObject* Sender)
     request.beforeRun = [this, existing = !IsNew(), commit = CommitsBeforeRun(), kept, type, &db, env] {
         if (existing)
             SaveSourceImage(SourceImage::Before, db, env, kept, type);
-        if (commit)
-            commitOpenTransaction(db);
+        if (commit && !commitOpenTransaction(db))
+            throw SilentAbort();
     };
     // Named before the run: afterwards the window no longer says new.
     const QString notCompiled = CompileFailureText();
@@ -244,25 +244,8 @@ void TqvSecurityForm::fillDropDownFrom(TqvComboBox* box, const QString& sql)
 
 void TqvSecurityForm::ExecuteOutsideTransaction(TfrmObject& owner, const QString& statement)
 {
-    Connection& db = owner.dmSQLServer()->Connection();
-    commitOpenTransaction(db);
-    const auto restart = [&db] {
-        if (Option.AutoTran && !db.inTransaction()) {
-            try {
-                db.startTransaction();
-            } catch (const DbError&) {
-                // The next statement runs in automatic commit; the main window's commands
-                // start a transaction again.
-            }
-        }
-    };
-    try {
-        owner.ExecuteSQL(statement);
-    } catch (...) {
-        restart();
-        throw;
-    }
-    restart();
+    if (!runOutsideTransaction(owner.dmSQLServer()->Connection(), [&] { owner.ExecuteSQL(statement); }))
+        throw SilentAbort();
 }
 
 void TqvSecurityForm::ReloadKnownObject()

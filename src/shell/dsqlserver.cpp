@@ -5,6 +5,7 @@
 #include "core/widgets/qvsub_msg.h"
 #include "shell/fmain.h"
 #include "shell/shell_sql.h"
+#include "shell/transaction_sql.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -28,6 +29,10 @@ void InstallSqlWaitCursor()
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         else
             QGuiApplication::restoreOverrideCursor();
+    });
+    // No is the default: committing work the user began in a SQL window is never a reflex.
+    (void)setCommitQuestion([](const QString& text) {
+        return MsgBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
     });
 }
 

@@ -64,8 +64,9 @@ private:
     QString m_endWhy;
 };
 
-// Shows the wait cursor while the data layer waits on a server. Installed once for the
-// program by the first connection module.
+// Shows the wait cursor while the data layer waits on a server, and asks in a message box
+// before a command commits work the user began. Installed once for the program by the first
+// connection module.
 void InstallSqlWaitCursor();
 
 // Runs sql on query (closing whatever it held) and returns the first column of the first

@@ -16,12 +16,14 @@
 #include "shell/fobject.h"
 #include "shell/formbounds.h"
 #include "shell/shell_sql.h"
+#include "shell/transaction_sql.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -232,8 +234,7 @@ void TfrmDDLExec::undoRun()
     if (m_runTransaction) {
         m_runTransaction = false;
         try {
-            wholeTransaction = RollbackFailedRun(FOwner.dmSQLServer()->Connection(),
-                                                 ServerKind{FOwner.DBVer(), FOwner.IsAzure()});
+            wholeTransaction = RollbackFailedRun(FOwner.dmSQLServer()->Connection());
         } catch (const DbError& e) {
             appendLines(e.message().split(u'\n'));
         }
@@ -346,29 +347,28 @@ void TfrmDDLExec::ShowWindow(TfrmObject& AOwner, const QStringList& ASQL, bool A
         stopped = true;
     }
     ::Connection& connection = AOwner.dmSQLServer()->Connection();
+    // A window that closed itself after the run goes with the next event loop (a question).
+    const QPointer<TfrmDDLExec> shown(log);
     bool committed = true;
     if (!stopped) {
         try {
-            // The run's own transaction first (a savepoint is only forgotten), then the
-            // connection's.
+            // The run's own unit first (a savepoint is only forgotten), then AutoTran's
+            // transaction; levels the user began inside that one are committed only when the
+            // user agrees, and a transaction the user began alone is theirs to end.
             if (AllOrNothing)
                 connection.commit();
-            if (connection.inTransaction())
-                connection.commit();
+            if (connection.ownsTransaction())
+                (void)commitOpenTransaction(connection);
+            if (connection.serverTransaction().count > 0 && shown)
+                shown->appendLine(u"開いているトランザクションの中で実行したため、変更はまだコミットされていません。"_s,
+                                  false);
         } catch (const DbError& e) {
             // The caller must not treat the change as made: no after-image, no reload.
             committed = false;
             MsgBox(u"スクリプトの実行結果をコミットできませんでした。\n%1"_s.arg(e.message()), MB_ICONERROR);
         }
     }
-    if (Option.AutoTran && !connection.inTransaction()) {
-        try {
-            connection.startTransaction();
-        } catch (const DbError&) {
-            // The next statement runs in automatic commit; the options dialog or the
-            // main window's commands start a transaction again.
-        }
-    }
+    restartAutoTransaction(connection);
     if (stopped || !committed)
         throw SilentAbort();
 }

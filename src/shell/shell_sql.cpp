@@ -72,46 +72,21 @@ QString SessionSetupSql()
     return u"SET ANSI_NULLS, ANSI_PADDING, ANSI_WARNINGS, ARITHABORT, CONCAT_NULL_YIELDS_NULL, QUOTED_IDENTIFIER ON"_s;
 }
 
-QString TransactionStateSql(const ServerKind& server)
+bool RollbackFailedRun(Connection& connection)
 {
-    return VerStr(server, 9, u"SELECT @@TRANCOUNT, XACT_STATE()"_s, u"SELECT @@TRANCOUNT, 1"_s);
-}
-
-bool RollbackFailedRun(Connection& connection, const ServerKind& server)
-{
-    if (connection.transactionDepth() <= 1) {
+    // A savepoint as the run's unit means work from before the run shares the transaction:
+    // AutoTran's, or the user's own BEGIN TRAN.
+    const bool outerWork = connection.transactionDepth() > 1 || !connection.ownsTransaction();
+    try {
         connection.rollback();
-        return false;
-    }
-    int count = 1;
-    int state = 1;
-    try {
-        Query q(&connection);
-        q.setParamCreation(false);
-        q.setSQL(TransactionStateSql(server));
-        q.open();
-        count = q.field(0).asString().toInt();
-        state = q.field(1).asString().toInt();
-        q.close();
     } catch (const DbError&) {
-        // Unknown: the return to the savepoint below fails when nothing is left to return to.
+        // The connection found the server's transaction ended or doomed and has let it go,
+        // the work from before the run with it: that is what the caller tells.
+        if (!outerWork)
+            throw;
+        return true;
     }
-    if (count > 0 && state != -1) {
-        try {
-            connection.rollback();
-            return false;
-        } catch (const DbError&) {
-            // The layer has ended the whole transaction: no savepoint was left to return to.
-            return true;
-        }
-    }
-    try {
-        connection.rollbackAll();
-    } catch (const DbError&) {
-        // The connection holds no transaction any more; a session too broken to roll back
-        // ends the server's with it, and the caller reports the run as undone.
-    }
-    return true;
+    return false;
 }
 
 void RunSessionSetup(Connection& connection)

@@ -38,20 +38,15 @@ struct ServerKind {
 // them FreeTDS sessions may run with QUOTED_IDENTIFIER and the ANSI options off, and the
 // server stores those settings with each view, procedure and trigger created there.
 [[nodiscard]] QString SessionSetupSql();
-// The open transaction's nesting count and XACT_STATE() (1 committable, -1 doomed: only a
-// full rollback is left, 0 none). Servers before 9 know no doomed state and answer 1.
-// Neither column reads a table, so the query opens no implicit transaction itself.
-[[nodiscard]] QString TransactionStateSql(const ServerKind& server);
 
-// Ends the transaction of an all-or-nothing run that failed: the run's own, or the savepoint
-// it set inside a transaction that was open already. The failure may have ended the server's
-// transaction (XACT_ABORT, a deadlock, an error that aborts the batch) or doomed it, and a
-// return to a savepoint cannot tell: inside an open transaction the server is asked first
-// (TransactionStateSql), and when it holds none, or a doomed one, the connection's whole
-// transaction ends too, so that the connection believes what the server holds. Returns true
-// when work from before the run was undone as well. A failing rollback of the run's own
-// transaction throws DbError; the connection holds no transaction afterwards.
-bool RollbackFailedRun(Connection& connection, const ServerKind& server);
+// Ends the unit of an all-or-nothing run that failed: the run's own transaction, or the
+// savepoint it set inside one that was open already (AutoTran's or the user's BEGIN TRAN).
+// The failure may have ended the server's transaction (XACT_ABORT, a deadlock, a trigger's
+// ROLLBACK) or doomed it; the connection asks the server before it returns to the savepoint
+// and then ends the whole transaction. Returns true when work from before the run was undone
+// as well. A failing rollback of the run's own transaction throws DbError; the connection
+// holds no transaction of the run afterwards.
+bool RollbackFailedRun(Connection& connection);
 // Runs SessionSetupSql on a SQL Server session (DriverID empty or "MSSQL"); other drivers
 // know no such options. The post-connect hook of every SQL Server connection.
 void RunSessionSetup(Connection& connection);

@@ -10,6 +10,8 @@
 #include "shell/shell_sql.h"
 #include "shell/transaction_sql.h"
 #include "sqleditor/connboxes.h"
+#include "support/fixturejson.h"
+#include "support/tdsserver/tdstestserver.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -186,7 +188,7 @@ TEST_F(AdminTransaction, CommitsWhatIsOpenThenStartsAgainWithAutoTran)
     db.startTransaction();
     db.startTransaction();   // a nested start: a savepoint
     trace->steps.clear();
-    commitOpenTransaction(db);
+    EXPECT_TRUE(commitOpenTransaction(db));
     EXPECT_FALSE(db.inTransaction()) << "the outermost level ends too";
     restartAutoTransaction(db);
     EXPECT_EQ(trace->steps, (QStringList{u"commit"_s, u"begin"_s}));
@@ -195,12 +197,22 @@ TEST_F(AdminTransaction, CommitsWhatIsOpenThenStartsAgainWithAutoTran)
     EXPECT_EQ(trace->steps.size(), 2) << "an open transaction is left alone";
 }
 
-TEST_F(AdminTransaction, ARefusedCommitOrStartIsDropped)
+// The command cannot run in the transaction a refused commit left: it is told and stops. A
+// refused start only leaves the session in automatic commit.
+TEST_F(AdminTransaction, ARefusedCommitIsToldAndARefusedStartDropped)
 {
     Option.AutoTran = true;
     db.startTransaction();
     trace->failCommit = true;
-    EXPECT_NO_THROW(commitOpenTransaction(db));
+    bool ran = false;
+    try {
+        (void)runOutsideTransaction(db, [&ran] { ran = true; });
+        ADD_FAILURE() << "a refused commit was dropped";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.native(), 3902);
+        EXPECT_TRUE(e.message().contains(u"commit refused"_s)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(ran);
     trace->failCommit = false;
     db.commit();
     trace->failBegin = true;
@@ -211,10 +223,110 @@ TEST_F(AdminTransaction, ARefusedCommitOrStartIsDropped)
 TEST_F(AdminTransaction, WithoutAutoTranNothingStarts)
 {
     Option.AutoTran = false;
-    commitOpenTransaction(db);
+    EXPECT_TRUE(commitOpenTransaction(db));
     restartAutoTransaction(db);
     EXPECT_TRUE(trace->steps.isEmpty());
     EXPECT_FALSE(db.inTransaction());
+}
+
+// Through FreeTDS on the loopback server, as the administration commands commit before they
+// run: AutoTran's own transaction is committed as it stands; levels the user began are
+// committed only when the user agrees, and a "no" runs nothing and ends nothing. After the
+// command AutoTran's next transaction starts.
+TEST_F(AdminTransaction, TheUsersOpenWorkIsCommittedOnlyWhenTheUserAgrees)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QJsonObject trigger{{u"number"_s, 50000}, {u"message"_s, u"audited rows may not change"_s},
+                              {u"procedure"_s, u"audited_guard"_s}, {u"endsTransaction"_s, true}};
+    const QJsonObject aborted{{u"number"_s, 3609},
+                              {u"message"_s, u"The transaction ended in the trigger. The batch has been aborted."_s}};
+    const FixtureFile file(QJsonObject{
+        {u"server"_s, QJsonObject{{u"version"_s, u"13.00.4001"_s}}},
+        {u"statements"_s,
+         QJsonArray{QJsonObject{{u"sql"_s, u"insert into dbo.t values (1)"_s}, {u"rowsAffected"_s, 1}},
+                    QJsonObject{{u"sql"_s, u"insert into dbo.audited values (1)"_s},
+                                {u"results"_s, QJsonArray{QJsonObject{{u"error"_s, trigger}},
+                                                          QJsonObject{{u"error"_s, aborted}}}}},
+                    QJsonObject{{u"sql"_s, u"dbcc checkdb"_s}}}}});
+    TdsTestServer server(file.path());
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    Option.AutoTran = true;
+
+    enum class Answer { NotAsked, Yes, No };
+    struct Case {
+        const char* why;
+        bool autoTran;        // AutoTran's transaction is open first
+        int userBegins;       // BEGIN TRANSACTION typed after it
+        QString statement;    // run inside before the command
+        Answer answer;
+        bool ran;             // the command ran
+        int countBefore;      // @@TRANCOUNT as the command ran
+        int countAfter;
+    };
+    const QString insert = u"insert into dbo.t values (1)"_s;
+    const Case cases[] = {
+        {"nothing open", false, 0, QString(), Answer::NotAsked, true, 0, 1},
+        {"AutoTran's own work: committed without a question", true, 0, insert, Answer::NotAsked, true, 0, 1},
+        {"the user's BEGIN TRAN, kept: nothing runs, nothing ends", false, 1, insert, Answer::No, false, -1, 1},
+        {"the user's BEGIN TRAN, agreed: committed", false, 1, insert, Answer::Yes, true, 0, 1},
+        {"the user's BEGIN TRAN inside AutoTran's, kept", true, 1, insert, Answer::No, false, -1, 2},
+        {"the user's BEGIN TRAN inside AutoTran's, agreed: both levels", true, 1, insert, Answer::Yes, true, 0, 1},
+        {"AutoTran's transaction ended by a trigger: told, not asked",
+         true, 0, u"insert into dbo.audited values (1)"_s, Answer::NotAsked, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::unique_ptr<Connection> conn = server.connection();
+        int ended = 0;
+        conn->setTransactionEndedHook([&ended](Connection&, const QString&, bool) { ++ended; });
+        const auto run = [&conn](const QString& sql) {
+            Query q(conn.get());
+            q.setParamCreation(false);
+            q.setSQL(sql);
+            q.execSQL();
+        };
+        if (c.autoTran)
+            conn->startTransaction();
+        for (int i = 0; i < c.userBegins; ++i)
+            run(u"BEGIN TRANSACTION"_s);
+        if (!c.statement.isEmpty()) {
+            try {
+                run(c.statement);
+            } catch (const DbError&) {
+                // the trigger's refusal, as the SQL window shows it
+            }
+        }
+        QStringList questions;
+        const CommitQuestion saved = setCommitQuestion([&](const QString& text) {
+            questions << text;
+            return c.answer == Answer::Yes;
+        });
+        int countAsRun = -1;
+        bool ran = false;
+        try {
+            ran = runOutsideTransaction(*conn, [&] {
+                countAsRun = conn->serverTransaction().count;
+                run(u"dbcc checkdb"_s);
+            });
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        (void)setCommitQuestion(saved);
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(countAsRun, c.countBefore);
+        EXPECT_EQ(conn->serverTransaction().count, c.countAfter);
+        EXPECT_EQ(questions.size(), c.answer == Answer::NotAsked ? 0 : 1);
+        if (!questions.isEmpty())
+            EXPECT_EQ(questions[0].contains(u"自動で開始したトランザクション"_s), c.autoTran) << questions[0].toStdString();
+        EXPECT_EQ(ended, c.statement.contains(u"audited"_s) ? 1 : 0) << "a transaction the server ended is told";
+        if (c.ran)
+            EXPECT_TRUE(conn->ownsTransaction()) << "AutoTran's next transaction";
+        conn->rollbackAll();
+        conn->close();
+    }
+    EXPECT_TRUE(server.takeUnexpected().isEmpty());
 }
 
 } // namespace admin_connection_test

@@ -507,6 +507,36 @@ TEST_F(DataFrameTest, OpenEnablesWhatHasAHandlerAndAutoTranStartsOneTransaction)
     EXPECT_EQ(f->qryData.recNo(), 1);
 }
 
+// The user's own BEGIN TRAN (a SQL window's batch) is the open transaction AutoTran asks for:
+// the open sets no savepoint in it, so the user's COMMIT ends nothing the program holds and is
+// never taken for the server ending its work.
+TEST_F(DataFrameTest, UnderAutoTranAnOpenInsideTheUsersTransactionStartsNothing)
+{
+    Option.AutoTran = true;
+    ScriptedSession& db = session({answer(u"select a, b from t"_s, kAB, kABRows),
+                                   QJsonObject{{u"sql"_s, u"begin tran"_s}, {u"trancount"_s, 1}},
+                                   QJsonObject{{u"sql"_s, u"commit"_s}, {u"trancount"_s, 0}}});
+    const auto batch = [&db](const QString& sql) {
+        Query q(&db);
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        q.execSQL();
+        (void)db.syncTransaction();   // as the SQL window does after every batch
+    };
+    batch(u"begin tran"_s);
+    auto f = frame(db);
+    f->SetSQL(u"select a, b from t"_s);
+    f->Prepare();
+    f->Open();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_TRUE(db.transactionOpen());
+    int ended = 0;
+    db.setTransactionEndedHook([&ended](Connection&, const QString&, bool) { ++ended; });
+    batch(u"commit"_s);
+    EXPECT_EQ(ended, 0) << "the user's COMMIT is no end the server made";
+    EXPECT_FALSE(db.script().events().join(u'|').contains(u"savepoint"_s)) << db.script().events().join(u'|').toStdString();
+}
+
 TEST_F(DataFrameTest, BlobsAreEditableOnlyInATableAndTextGetsTheEllipsis)
 {
     const QJsonArray cols{column(u"img"_s, u"image"_s), column(u"s"_s, u"varchar"_s), column(u"at"_s, u"datetime"_s),

@@ -9,7 +9,11 @@
 #include "datatools/fdatagen.h"
 #include "datatools/fdatagen_catalog_test.h"
 #include "datatools/fdatagen_load.h"
+#include "datatools/fdatagen_window_fakes_test.h"
 #include "objects/common/defform_fakes_test.h"
+#include "operations/operations_fakes_test.h"
+#include "platform/db/dbquery.h"
+#include "shell/dsqlserver.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "support/msgboxrecorder.h"
@@ -48,18 +52,11 @@ protected:
         TfrmDataGenerate::SetModalRunner({});
         WindowTest::TearDown();
     }
-};
-
-} // namespace
-
-TEST_F(DataGenOnFreeTds, RowsArriveInSetsOfTheCommitSizeWithACommitAfterEach)
-{
-    QString why;
-    if (!TdsTestServer::available(&why))
-        GTEST_SKIP() << why.toStdString();
-    // The statement the defaults make, taken from a window on the scripted catalog.
-    QString insert;
+    // The TDS fixture of dbo.items with the insert the window's defaults make (taken from a
+    // window on the scripted catalog); empty when that window made none.
+    QString itemsFixture()
     {
+        QString insert;
         ScriptedBackEnd* script = nullptr;
         QJsonObject scripted = readDefFormFixture(u"defform-v13.json"_s);
         QJsonArray statements = scripted.value(u"statements"_s).toArray();
@@ -69,19 +66,45 @@ TEST_F(DataGenOnFreeTds, RowsArriveInSetsOfTheCommitSizeWithACommitAfterEach)
         scripted[u"statements"_s] = statements;
         TfrmObject* owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
                                                std::make_unique<ScriptedConnection>(scripted, script));
-        ASSERT_NE(owner, nullptr);
+        if (!owner)
+            return QString();
         TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
             w.FormActivate();
             insert = w.GetInsertSQL();
         });
         TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
         owner->close();
+        if (insert.isEmpty())
+            return QString();
+        QJsonArray answers = dataGenCatalogBySql(u"fdatagen-ten.json"_s, u"items"_s);
+        answers << QJsonObject{{u"sql"_s, insert}, {u"rowsAffected"_s, 1}};
+        // the run command's check of the fixed values
+        for (const QJsonValue& v : dataGenProbeAnswers())
+            answers << v;
+        return writeFixture(home.path(), answers);
     }
-    ASSERT_FALSE(insert.isEmpty());
+};
 
-    QJsonArray answers = dataGenCatalogBySql(u"fdatagen-ten.json"_s, u"items"_s);
-    answers << QJsonObject{{u"sql"_s, insert}, {u"rowsAffected"_s, 1}};
-    const QString path = writeFixture(home.path(), answers);
+// The trancount of every insert the server received.
+std::vector<int> insertCounts(const TdsTestServer& server)
+{
+    std::vector<int> out;
+    for (const QJsonObject& r : server.requests(u"rpc"_s))
+        if (r.value(u"proc"_s).toString() != u"sp_prepare"_s
+            && r.value(u"sql"_s).toString().startsWith(u"insert into [dbo].[items]"_s))
+            out.push_back(r.value(u"trancount"_s).toInt());
+    return out;
+}
+
+} // namespace
+
+TEST_F(DataGenOnFreeTds, RowsArriveInSetsOfTheCommitSizeWithACommitAfterEach)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString path = itemsFixture();
+    ASSERT_FALSE(path.isEmpty());
     TdsTestServer server(path);
     ASSERT_TRUE(server.running()) << server.error().toStdString();
 
@@ -185,6 +208,71 @@ TEST_F(DataGenOnFreeTds, AnUpdateOnADatetimeKeySendsEachKeyTypedAndCountsWhatThe
             committed << line.section(u' ', 0, 0);
     EXPECT_EQ(committed, QStringList{u"2"_s}) << "the key that matched nothing is not counted";
     EXPECT_EQ(log.last(), u"データ更新処理が終了しました。"_s);
+}
+
+// The run commits batch by batch, so it runs outside any open work: the user's own BEGIN TRAN
+// is committed first only when the user agrees, and a "no" runs nothing. With AutoTran the
+// next transaction is open once the run has ended.
+TEST_F(DataGenOnFreeTds, TheRunCommitsTheUsersWorkOnlyWhenAskedAndAutoTranStartsAgainAfterIt)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString path = itemsFixture();
+    ASSERT_FALSE(path.isEmpty());
+    TdsTestServer server(path);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    Option.DataGenCommit = 50;
+
+    struct Case {
+        const char* why;
+        bool autoTran;
+        bool userBegins;
+        QList<int> answers;   // in order: the run's question, then the commit question
+        int inserts;
+        int countAfter;
+    };
+    const Case cases[] = {
+        {"the user's BEGIN TRAN, kept: nothing runs, nothing ends", false, true, {IDYES, IDNO}, 0, 1},
+        {"the user's BEGIN TRAN, agreed: committed first, the run on its own", false, true, {IDYES, IDYES}, 60, 0},
+        // the settings the agreed run saved are offered first
+        {"AutoTran: its next transaction follows the run", true, false, {IDNO, IDYES}, 60, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Option.AutoTran = c.autoTran;
+        const size_t before = insertCounts(server).size();
+        TfrmObject* owner = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
+        ASSERT_NE(owner, nullptr);
+        Connection& db = owner->dmSQLServer()->Connection();
+        if (c.userBegins) {
+            Query q(&db);
+            q.setParamCreation(false);
+            q.setSQL(u"BEGIN TRANSACTION"_s);
+            q.execSQL();
+        }
+        QStringList texts;
+        TfrmDataGenerate::SetModalRunner([&](TfrmDataGenerate& w) {
+            AnsweringBoxes boxes(c.answers);
+            w.SetRunSeed([] { return quint64(3); });
+            w.FormActivate();
+            w.txtCount->setText(u"60"_s);
+            w.btnExecClick();
+            texts = boxes.texts;
+        });
+        TfrmDataGenerate::ShowWindow(*owner, u"Sales"_s, u"dbo"_s, u"items"_s);
+        const std::vector<int> counts = insertCounts(server);
+        EXPECT_EQ(int(counts.size() - before), c.inserts);
+        for (size_t i = before; i < counts.size(); ++i)
+            EXPECT_EQ(counts[i], 1) << "every insert in the run's own transaction";
+        EXPECT_EQ(texts.join(u'\n').contains(u"コミットします"_s), c.userBegins) << texts.join(u'\n').toStdString();
+        EXPECT_EQ(db.serverTransaction().count, c.countAfter);
+        if (c.autoTran)
+            EXPECT_TRUE(db.ownsTransaction());
+        db.rollbackAll();
+        owner->close();
+    }
+    EXPECT_TRUE(server.takeUnexpected().isEmpty());
 }
 
 } // namespace fdatagen_tds_test

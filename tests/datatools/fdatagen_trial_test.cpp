@@ -15,6 +15,7 @@
 #include "operations/operations_fakes_test.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
 #include "support/msgboxrecorder.h"
 
@@ -200,6 +201,56 @@ TEST_F(DataGenWindow, ACopyThatCannotBeDroppedIsNamedWithTheServersText)
     });
 }
 
+// The trial ends nothing it did not begin: inside the user's own BEGIN TRAN it is a unit of its
+// own there (nothing asked, nothing of the user's committed); with AutoTran it commits what
+// is open, as every run does, and AutoTran's next transaction is open afterwards.
+TEST_F(DataGenWindow, TheTrialEndsOnlyItsOwnWorkAndAutoTranStartsAgainAfterIt)
+{
+    struct Case {
+        const char* why;
+        bool autoTran;
+        bool userBegins;
+        int countAfter;   // the session's @@TRANCOUNT
+        bool owned;       // AutoTran's transaction is open
+    };
+    const Case cases[] = {
+        {"the user's BEGIN TRAN: left open, nothing committed", false, true, 1, false},
+        {"AutoTran: its next transaction follows the trial", true, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Option.AutoTran = c.autoTran;
+        QJsonArray answers = dataGenProbeAnswers();
+        for (const QJsonValue& v : copyAnswers(u"items"_s, {}, {{u"columns"_s, intColumns({u"id"_s})}}))
+            answers << v;
+        answers << QJsonObject{{u"sql"_s, u"begin tran"_s}, {u"trancount"_s, 1}};
+        TfrmObject* owner = open(u"fdatagen-ten.json"_s, answers);
+        ASSERT_NE(owner, nullptr);
+        Connection& db = owner->dmSQLServer()->Connection();
+        if (c.userBegins) {
+            Query q(&db);
+            q.setParamCreation(false);
+            q.setSQL(u"begin tran"_s);
+            q.execSQL();
+        }
+        const qsizetype before = script->events().size();
+        withWindow(*owner, u"items"_s, [&](TfrmDataGenerate& w, AnsweringBoxes& boxes) {
+            w.txtCount->setText(u"3"_s);
+            w.btnTestClick();
+            EXPECT_FALSE(boxes.texts.join(u'|').contains(u"コミット"_s)) << "nothing asked of the user's work: "
+                                                                          << boxes.texts.join(u'|').toStdString();
+            EXPECT_EQ(dataGenCallsOf(*script, u"drop table [dbo].[datagen_items1215230405]"_s), 1);
+        });
+        EXPECT_EQ(db.serverTransaction().count, c.countAfter);
+        EXPECT_EQ(db.ownsTransaction(), c.owned);
+        if (c.userBegins) {
+            const QStringList events = script->events().mid(before);
+            EXPECT_FALSE(events.join(u'|').contains(u"commit"_s)) << events.join(u'|').toStdString();
+        }
+        owner->close();
+    }
+}
+
 TEST_F(DataGenWindow, AParentTrialStopsAtAHundredRowsInTheMiddleOfAParentAndEscInsertsWhatWasPrepared)
 {
     const QJsonObject master = parentRows(40);
@@ -267,7 +318,8 @@ TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdates
         {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
                                   QJsonObject{{u"name"_s, u"name"_s}, {u"type"_s, u"nvarchar"_s}}}},
         {u"rows"_s, QJsonArray{QJsonArray{10, u"b"_s}, QJsonArray{9, u"a"_s}}}};
-    // the frame's open starts a transaction under this option; the trial still leaves none
+    // the frame's open starts a transaction under this option, and AutoTran's next one is
+    // open again after every trial
     Option.AutoTran = true;
     TfrmObject* owner = open(u"fdatagen-orders.json"_s, copyAnswers(u"orders"_s, more, shown));
     ASSERT_NE(owner, nullptr);
@@ -290,7 +342,7 @@ TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdates
         EXPECT_EQ(updates[0]->params.back(), QVariant(1)) << "the key typed";
         EXPECT_EQ(updates[1]->params.back(), QVariant(2));
         EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabLog);
-        EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
+        EXPECT_TRUE(owner->dmSQLServer()->Connection().ownsTransaction());
 
         // The copy is gone: a title click orders the rows held and asks the server nothing.
         const size_t before = script->calls().size();
@@ -318,7 +370,7 @@ TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdates
         EXPECT_EQ(dataGenCallsOf(*script, u"select * from "_s + copy), 1);
         EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 3);
         EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabOption);
-        EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
+        EXPECT_TRUE(owner->dmSQLServer()->Connection().ownsTransaction());
         EXPECT_EQ(boxes.texts.size(), 4) << "three questions and the WHERE message";
 
         // the rows cannot be copied: what failed with the server's text, and the copy dropped

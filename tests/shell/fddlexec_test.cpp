@@ -379,37 +379,44 @@ namespace {
 const QString kUndone = u"エラーが発生したため、すべての変更を取り消しました。"_s;
 const QString kOuterUndone = u"実行前から開いていたトランザクションの変更も、すべて取り消されました。"_s;
 
-// The transaction state the road reads after a failure inside an open transaction.
-QJsonObject stateAnswer(int count, int state)
-{
-    return QJsonObject{{u"sql"_s, u"SELECT @@TRANCOUNT, XACT_STATE()"_s},
-                       {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}},
-                                                 QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}}}},
-                       {u"rows"_s, QJsonArray{QJsonArray{count, state}}}};
-}
-
 struct AllOrNothingCase {
     const char* why;
     bool openTransaction;
-    int traceCount;   // the server's answer after the failure (open transaction only)
-    int traceState;
+    bool serverEnds;      // the failing batch ends the server's transaction (a trigger's ROLLBACK)
     QStringList events;   // after the logon's
     bool outerUndone;
 };
+
+// The failing batch as a trigger's ROLLBACK answers it: the server's transaction is gone.
+QJsonObject endingTransaction(QJsonObject fixture)
+{
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        QJsonObject entry = statements[i].toObject();
+        if (entry.value(u"sql"_s).toString() != kBatchB)
+            continue;
+        entry.insert(u"error"_s, QJsonObject{{u"number"_s, 3609},
+                                             {u"message"_s, u"The transaction ended in the trigger. The batch has been aborted."_s},
+                                             {u"endsTransaction"_s, true}});
+        statements[i] = entry;
+    }
+    fixture.insert(u"statements"_s, statements);
+    return fixture;
+}
 
 } // namespace
 
 TEST_F(DdlExecTest, AllOrNothingRollsBackAtTheFirstFailureWhateverTheStopBoxSays)
 {
     const AllOrNothingCase cases[] = {
-        {"no transaction open: one of its own", false, 0, 0, {u"begin"_s, u"rollback"_s}, false},
-        {"an open transaction: a savepoint", true, 1, 1, {u"begin"_s, u"savepoint 1"_s, u"rollback to 1"_s}, false},
-        {"a doomed transaction ends whole", true, 1, -1, {u"begin"_s, u"savepoint 1"_s, u"rollback"_s}, true},
-        {"the server already ended it", true, 0, 0, {u"begin"_s, u"savepoint 1"_s, u"rollback"_s}, true},
+        {"no transaction open: one of its own", false, false, {u"begin"_s, u"rollback"_s}, false},
+        {"an open transaction: a savepoint", true, false, {u"begin"_s, u"savepoint 1"_s, u"rollback to 1"_s}, false},
+        {"the server already ended it", true, true, {u"begin"_s, u"savepoint 1"_s, u"rollback"_s}, true},
     };
     for (const AllOrNothingCase& c : cases) {
         SCOPED_TRACE(c.why);
-        TfrmObject* w = open(withStatements(threeBatches(u"fobject-v13.json"_s), {stateAnswer(c.traceCount, c.traceState)}));
+        const QJsonObject fixture = threeBatches(u"fobject-v13.json"_s);
+        TfrmObject* w = open(c.serverEnds ? endingTransaction(fixture) : fixture);
         const qsizetype before = script->events().size();
         if (c.openTransaction)
             connection(*w).startTransaction();
@@ -462,6 +469,105 @@ TEST_F(DdlExecTest, AllOrNothingCommitsOrForgetsItsSavepointBeforeTheCallerGoesO
         EXPECT_EQ(script->events().mid(before), c.events);
         EXPECT_FALSE(connection(*w).inTransaction());
     }
+}
+
+// Through FreeTDS: a run inside work the session already holds. Inside the user's own BEGIN
+// TRAN the run is a savepoint: its success and its failure leave the user's transaction open
+// and the log says nothing is committed; a trigger that ends the server's transaction is
+// told as the end of the earlier work too. AutoTran's transaction is committed after the run
+// and the next one starts; with the user's BEGIN TRAN inside it, only when the user agrees.
+TEST_F(DdlExecTest, OnFreeTdsARunInsideOpenWorkEndsNothingItDidNotBegin)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QString kTrigger = u"insert into audited values (1)"_s;
+    const QJsonObject trigger{{u"number"_s, 3609},
+                              {u"message"_s, u"The transaction ended in the trigger. The batch has been aborted."_s},
+                              {u"endsTransaction"_s, true}};
+    const QString fixture = QDir(home.path()).filePath(u"ddl-open.json"_s);
+    {
+        QFile f(fixture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(withStatements(threeBatches(u"fobject-tds.json"_s),
+                                             {QJsonObject{{u"sql"_s, kTrigger}, {u"error"_s, trigger}}}))
+                    .toJson());
+    }
+    TdsTestServer server(fixture);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    const QString kNotCommitted = u"開いているトランザクションの中で実行したため、変更はまだコミットされていません。"_s;
+
+    enum class Answer { NotAsked, Yes, No };
+    struct Case {
+        const char* why;
+        bool autoTran;
+        bool allOrNothing;
+        QString second;     // the batch between A and C
+        Answer answer;
+        DdlOutcome outcome;
+        int countAfter;     // @@TRANCOUNT once the caller goes on
+        bool notCommitted;  // the log says so
+        bool outerUndone;
+    };
+    const Case cases[] = {
+        {"the user's BEGIN TRAN: a run that succeeds keeps it open", false, true, QString(), Answer::NotAsked,
+         DdlOutcome::Done, 1, true, false},
+        {"the user's BEGIN TRAN: a failure undoes the run alone", false, true, kBatchB, Answer::NotAsked,
+         DdlOutcome::Stopped, 1, false, false},
+        {"the user's BEGIN TRAN ended by a trigger: said", false, true, kTrigger, Answer::NotAsked,
+         DdlOutcome::Stopped, 0, false, true},
+        {"AutoTran with the user's BEGIN TRAN inside, kept", true, false, QString(), Answer::No, DdlOutcome::Done, 2,
+         true, false},
+        {"AutoTran with the user's BEGIN TRAN inside, agreed", true, false, QString(), Answer::Yes, DdlOutcome::Done,
+         1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Option.AutoTran = c.autoTran;
+        Option.CloseDDL = false;
+        auto* w = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
+        ASSERT_NE(w, nullptr);
+        {
+            Query q(&connection(*w));
+            q.setParamCreation(false);
+            q.setSQL(u"BEGIN TRANSACTION"_s);
+            q.execSQL();
+        }
+        bool answered = c.answer == Answer::NotAsked;
+        QString question;
+        if (!answered) {
+            whenModal<TqvMsgDialog>([&](TqvMsgDialog& box) {
+                question = box.message();
+                answered = true;
+                box.button(c.answer == Answer::Yes ? IDYES : IDNO)->click();
+            });
+        }
+        QStringList lines;
+        whenLog(
+            [&](TfrmDDLExec& log) {
+                return log.FEndProc() && answered
+                       && (!c.notCommitted || log.LogLines().contains(kNotCommitted));
+            },
+            [&](TfrmDDLExec& log) {
+                lines = log.LogLines();
+                log.btnCancel()->click();
+            });
+        QStringList script{kBatchA};
+        if (!c.second.isEmpty())
+            script << u"go"_s << c.second;
+        script << u"go"_s << kBatchC;
+        EXPECT_EQ(services().runDdl(*w, DdlRequest{script, {}, {}, u"t"_s, {}, c.allOrNothing, {}}), c.outcome);
+        EXPECT_EQ(connection(*w).serverTransaction().count, c.countAfter);
+        EXPECT_EQ(!question.isEmpty(), c.answer != Answer::NotAsked);
+        EXPECT_EQ(lines.contains(kNotCommitted), c.notCommitted) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(lines.contains(kOuterUndone), c.outerUndone) << lines.join(u'\n').toStdString();
+        if (c.autoTran && c.answer == Answer::Yes)
+            EXPECT_TRUE(connection(*w).ownsTransaction()) << "AutoTran's next transaction";
+        connection(*w).rollbackAll();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(server.takeUnexpected().isEmpty());
 }
 
 TEST_F(DdlExecTest, AllOrNothingAbortRollsBack)

@@ -85,11 +85,21 @@ QStringList ModuleGrantLines(Connection& db, const ScriptEnv& env, const QString
     return QStringList{kGoItem} + lines;
 }
 
-ModuleCompileResult RunModuleCompile(Connection& db, const ServerKind& server, const ModuleCompilePlan& plan,
+QString CompileDoneText(const ModuleCompileResult& result)
+{
+    const QString done = u"コンパイルは正常に終了しました。"_s;
+    if (result.committed)
+        return done;
+    return done + u"\n開いているトランザクションの中で実行したため、変更はまだコミットされていません。"
+                  "トランザクションをコミットするまで確定しません。"_s;
+}
+
+ModuleCompileResult RunModuleCompile(Connection& db, const ModuleCompilePlan& plan,
                                      const ModuleStatementRunner& statement, const ModuleScriptRunner& script)
 {
     db.startTransaction();
     ModuleCompileResult result;
+    result.committed = db.ownsTransaction() && db.transactionDepth() == 1;
     try {
         if (!plan.use.isEmpty())
             statement(plan.use);
@@ -119,7 +129,7 @@ ModuleCompileResult RunModuleCompile(Connection& db, const ServerKind& server, c
         throw;
     }
     try {
-        result.outerUndone = RollbackFailedRun(db, server);
+        result.outerUndone = RollbackFailedRun(db);
     } catch (const DbError&) {
         // The run's own transaction: the connection has let it go, and a session that cannot
         // roll back ends it on the server; the failure answered is the one to show.

@@ -46,12 +46,20 @@ struct ModuleCompilePlan {
 
 struct ModuleCompileResult {
     bool ok = true;
+    // The compile ended its own transaction: the change is committed. False when it ran as a
+    // savepoint in a transaction that was open already (AutoTran's or the user's BEGIN TRAN),
+    // which keeps it until that transaction is committed or rolled back.
+    bool committed = false;
     QString message;            // the failure's text
     int line = 0;               // its line in the failing batch, 0 when unknown
     // The compile ran inside a transaction that was open already, and the server left no
     // savepoint to return to: the whole transaction, earlier work included, was undone.
     bool outerUndone = false;
 };
+
+// The message of a compile that succeeded: one that ran inside an open transaction says
+// that nothing is committed yet.
+[[nodiscard]] QString CompileDoneText(const ModuleCompileResult& result);
 
 // Runs one statement; runs a script batch by batch, the first error ending it. Both throw
 // DbError.
@@ -63,7 +71,6 @@ using ModuleScriptRunner = std::function<void(const QStringList& lines)>;
 // commits; on a failure rolls back as RollbackFailedRun does (the server asked whether it
 // still holds the open transaction) and answers the failure. A failure to start the
 // transaction is thrown.
-[[nodiscard]] ModuleCompileResult RunModuleCompile(Connection& db, const ServerKind& server,
-                                                   const ModuleCompilePlan& plan,
+[[nodiscard]] ModuleCompileResult RunModuleCompile(Connection& db, const ModuleCompilePlan& plan,
                                                    const ModuleStatementRunner& statement,
                                                    const ModuleScriptRunner& script);

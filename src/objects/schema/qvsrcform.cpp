@@ -284,7 +284,7 @@ void TqvSourceForm::compileSource()
     {
         const WaitCursor wait;
         result = RunModuleCompile(
-            owner->dmSQLServer()->Connection(), server(), plan,
+            owner->dmSQLServer()->Connection(), plan,
             [owner](const QString& sql) { owner->ExecuteSQL(sql); },
             [owner](const QStringList& script) { owner->ExecuteSQL(script, false); });
     }
@@ -299,7 +299,7 @@ void TqvSourceForm::compileSource()
     }
     hideErrors();
     CompileTaken();
-    MsgBox(u"コンパイルは正常に終了しました。"_s, MB_ICONINFORMATION);
+    MsgBox(CompileDoneText(result), MB_ICONINFORMATION);
     // The object is compiled: what fails from here on is named, never the compile.
     SaveSourceImage(SourceImage::After, owner->dmSQLServer()->Connection(), scriptEnv(), id, ObjType());
     SetIsNew(false);

@@ -291,7 +291,9 @@ TEST_F(SourceWindow, UnderAnOpenTransactionTheCompileIsASavepoint)
     owner->dmSQLServer()->Connection().startTransaction();
     setEditor(w, kGoodText);
     const qsizetype events = script->events().size();
-    EXPECT_EQ(compile(w), u"コンパイルは正常に終了しました。"_s);
+    EXPECT_EQ(compile(w), u"コンパイルは正常に終了しました。\n開いているトランザクションの中で実行したため、"
+                          u"変更はまだコミットされていません。トランザクションをコミットするまで確定しません。"_s)
+        << "nothing is committed yet";
     EXPECT_EQ(transactionSteps(events), (QStringList{u"savepoint 1"_s, u"release 1"_s}));
     EXPECT_TRUE(owner->dmSQLServer()->Connection().inTransaction()) << "the outer transaction is the user's";
 }

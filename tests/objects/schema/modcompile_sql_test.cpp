@@ -7,10 +7,9 @@
 #include "support/fixturejson.h"
 #include "support/objecttest.h"
 #include "support/qvtest.h"
+#include "support/tdsserver/tdstestserver.h"
 
-#include <QFile>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 namespace modcompile_sql_test {
 
@@ -79,7 +78,7 @@ protected:
             return (events.isEmpty() ? QString() : events.last()) + u" | "_s + sql;
         };
         return RunModuleCompile(
-            db, s.server(), plan,
+            db, plan,
             [&](const QString& sql) {
                 trace << mark(sql);
                 Query q(&db);
@@ -155,49 +154,80 @@ TEST_F(ModuleCompileRun, InsideAnOpenTransactionASavepointIsReleasedOrReturnedTo
                                                u"rollback to 1"_s}));
 }
 
-// A failure may end the server's transaction (XACT_ABORT, a deadlock) or doom it, and a
-// return to a savepoint cannot tell: the server's answer decides what the connection holds.
-TEST_F(ModuleCompileRun, AfterAFailureInsideAnOpenTransactionTheServersCountDecidesWhatIsLeft)
+// Through FreeTDS on the loopback server: the compile is a unit of its own inside whatever
+// the session holds. Inside the user's BEGIN TRAN or AutoTran's transaction it is a
+// savepoint, and neither its success nor its failure ends what was open before it; where the
+// server ended the whole transaction (a deadlock victim), the result says the earlier work
+// went too. A compile that ran inside an open transaction never says it is committed.
+TEST(ModuleCompileOnFreeTds, TheCompileIsAUnitOfItsOwnInsideWhatTheSessionHolds)
 {
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QJsonObject deadlock{{u"number"_s, 1205},
+                               {u"message"_s, u"Transaction (Process ID 53) was deadlocked on lock resources with another "
+                                              u"process and has been chosen as the deadlock victim. Rerun the transaction."_s},
+                               {u"endsTransaction"_s, true}};
+    const FixtureFile file(QJsonObject{
+        {u"server"_s, QJsonObject{{u"version"_s, u"13.00.4001"_s}}},
+        {u"statements"_s,
+         QJsonArray{QJsonObject{{u"sql"_s, u"CREATE PROCEDURE [dbo].[p]\r\nAS\r\nSELECT 1"_s}},
+                    QJsonObject{{u"sql"_s, u"CREATE PROCEDURE [dbo].[bad]\r\nAS\r\nSELECT * FROM nowhere"_s},
+                                {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"message"_s, u"Invalid object name 'nowhere'."_s}}}},
+                    QJsonObject{{u"sql"_s, u"CREATE PROCEDURE [dbo].[victim]\r\nAS\r\nSELECT 1"_s}, {u"error"_s, deadlock}}}}});
+    TdsTestServer server(file.path());
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+
+    enum class Open { Nothing, Users, AutoTran };
     struct Case {
         const char* why;
-        int count;   // @@TRANCOUNT, XACT_STATE() after the failure
-        int state;
-        QString undo;   // the step that ends the failed run
-        bool open;      // the connection still holds the outer transaction
+        Open open;
+        QString name;     // the procedure compiled
+        bool ok;
+        bool committed;
+        bool outerUndone;
+        int countAfter;   // @@TRANCOUNT
     };
     const Case cases[] = {
-        {"still open: back to the savepoint", 1, 1, u"rollback to 1"_s, true},
-        {"ended by the server: the whole transaction ends", 0, 0, u"rollback"_s, false},
-        {"doomed: the whole transaction ends", 1, -1, u"rollback"_s, false},
+        {"nothing open: its own transaction, committed", Open::Nothing, u"p"_s, true, true, false, 0},
+        {"the user's BEGIN TRAN: kept open, nothing committed", Open::Users, u"p"_s, true, false, false, 1},
+        {"the user's BEGIN TRAN: a failure undoes the compile alone", Open::Users, u"bad"_s, false, false, false, 1},
+        {"the user's BEGIN TRAN ended by the server: said", Open::Users, u"victim"_s, false, false, true, 0},
+        {"AutoTran: kept open, nothing committed", Open::AutoTran, u"p"_s, true, false, false, 1},
+        {"AutoTran ended by the server: said", Open::AutoTran, u"victim"_s, false, false, true, 0},
+        {"nothing open, ended by the server: only the compile went", Open::Nothing, u"victim"_s, false, false, false, 0},
     };
-    QFile base(kFixture);
-    ASSERT_TRUE(base.open(QIODevice::ReadOnly));
-    const QJsonArray statements = QJsonDocument::fromJson(base.readAll()).object().value(u"statements"_s).toArray();
-    QTemporaryDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        // This case's answer ahead of the fixture's own.
-        QJsonArray all{QJsonObject{{u"sql"_s, u"SELECT @@TRANCOUNT, XACT_STATE()"_s},
-                                   {u"columns"_s, fixtureColumns({u""_s, u""_s}, u"int"_s)},
-                                   {u"rows"_s, QJsonArray{QJsonArray{c.count, c.state}}}}};
-        for (const QJsonValue& v : statements)
-            all << v;
-        const QString path = dir.filePath(u"state.json"_s);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QJsonDocument(QJsonObject{{u"statements"_s, all}}).toJson());
-        f.close();
-        s = ProfileSession(ServerProfile::V13, path);
-        s.db().startTransaction();
+        const std::unique_ptr<Connection> db = server.connection();
+        const auto run = [&db](const QString& sql) {
+            Query q(db.get());
+            q.setParamCreation(false);
+            q.setSQL(sql);
+            q.execSQL();
+        };
+        if (c.open == Open::Users)
+            run(u"BEGIN TRANSACTION"_s);
+        else if (c.open == Open::AutoTran)
+            db->startTransaction();
         ModuleCompilePlan plan;
-        plan.text = {u"CREATE PROCEDURE [dbo].[bad]"_s, u"AS"_s, u"SELECT * FROM nowhere"_s};
-        const ModuleCompileResult failed = run(plan);
-        EXPECT_FALSE(failed.ok);
-        EXPECT_EQ(failed.outerUndone, !c.open);
-        EXPECT_EQ(s.db().inTransaction(), c.open);
-        EXPECT_EQ(transactionSteps(), (QStringList{u"begin"_s, u"savepoint 1"_s, c.undo}));
+        plan.text = {u"CREATE PROCEDURE [dbo].["_s + c.name + u']', u"AS"_s,
+                     c.name == u"bad"_s ? u"SELECT * FROM nowhere"_s : u"SELECT 1"_s};
+        const ModuleCompileResult r = RunModuleCompile(*db, plan, run, [&run](const QStringList& lines) {
+            run(lines.join(u"\r\n"_s));
+        });
+        EXPECT_EQ(r.ok, c.ok) << r.message.toStdString();
+        EXPECT_EQ(r.outerUndone, c.outerUndone);
+        EXPECT_EQ(db->serverTransaction().count, c.countAfter);
+        if (c.ok) {
+            EXPECT_EQ(r.committed, c.committed);
+            EXPECT_EQ(CompileDoneText(r).contains(u"まだコミットされていません"_s), !c.committed);
+        }
+        if (c.open == Open::AutoTran && c.countAfter > 0)
+            EXPECT_TRUE(db->ownsTransaction()) << "AutoTran's transaction goes on";
+        db->close();
     }
+    EXPECT_TRUE(server.takeUnexpected().isEmpty());
 }
 
 TEST_F(ModuleCompileRun, CapturedPermissionsAreQualifiedAndStartTheirOwnBatch)
