@@ -6,6 +6,7 @@
 #include "controls/rdata.h"
 #include "shell/fmain_edit_model.h"
 #include "support/describefixture.h"
+#include "support/writefixture.h"
 #include "fsql_tds_test.h"
 #include "sqleditor_boxes_test.h"
 
@@ -30,7 +31,7 @@ namespace {
 // constraint refuses a = 'x'.
 const QString kSelect = u"select * from dbo.t"_s;
 const QString kUserInsert = u"begin tran\ninsert into dbo.t values (2, N'b')"_s;
-const QString kUpdate = u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2"_s;
+const QString kUpdate = countedSql(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s);
 const QString kReadBack = u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s;
 const QString kTriggerText = u"The transaction ended in the trigger. The batch has been aborted."_s;
 
@@ -53,22 +54,34 @@ QJsonObject fixture()
                                    {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     // The user's batch holds its own BEGIN TRAN, which the server keeps open.
     st.append(QJsonObject{{u"sql"_s, kUserInsert}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 1}});
+    // Each write is answered whatever value the row held before it (the WHERE's old value).
+    const QStringList before{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
+    const QJsonArray counted{QJsonObject{{u"rowsAffected"_s, 1}},
+                             QJsonObject{{u"columns"_s, QJsonArray{col(u"written"_s, u"int"_s)}},
+                                         {u"rows"_s, QJsonArray{QJsonArray{1}}}}};
+    const auto write = [&](const QString& a, int id, const QJsonObject& answer) {
+        for (const QString& old : before) {
+            QJsonObject e = answer;
+            e.insert(u"sql"_s, kUpdate);
+            e.insert(u"params"_s, QJsonArray{a, id, old});
+            st.append(e);
+        }
+    };
     for (const QString& a : {u"b"_s, u"d"_s, u"e"_s})
-        st.append(QJsonObject{{u"sql"_s, kUpdate}, {u"params"_s, QJsonArray{a, 1}}, {u"rowsAffected"_s, 1}});
-    st.append(QJsonObject{{u"sql"_s, kUpdate}, {u"params"_s, QJsonArray{u"d"_s, 3}}, {u"rowsAffected"_s, 1}});
+        write(a, 1, QJsonObject{{u"results"_s, counted}});
+    write(u"d"_s, 3, QJsonObject{{u"results"_s, counted}});
     for (const QString& a : {u"b"_s, u"d"_s, u"e"_s})
         st.append(QJsonObject{{u"sql"_s, kReadBack}, {u"params"_s, QJsonArray{1}}, {u"once"_s, true},
                               {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{1, a}}}});
     st.append(QJsonObject{{u"sql"_s, kReadBack}, {u"params"_s, QJsonArray{3}}, {u"once"_s, true},
                           {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{3, u"d"_s}}}});
-    st.append(QJsonObject{
-        {u"sql"_s, kUpdate}, {u"params"_s, QJsonArray{u"x"_s, 1}},
-        {u"error"_s, QJsonObject{{u"number"_s, 547}, {u"state"_s, u"23000"_s},
-                                  {u"message"_s, u"The UPDATE statement conflicted with the CHECK constraint \"CK_t_a\". "
-                                                 u"The conflict occurred in database \"Sales\", table \"dbo.t\", column 'a'."_s}}}});
-    st.append(QJsonObject{{u"sql"_s, kUpdate}, {u"params"_s, QJsonArray{u"z"_s, 3}},
-                          {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
-                                                    {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
+    write(u"x"_s, 1,
+          QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 547}, {u"state"_s, u"23000"_s},
+                                                {u"message"_s, u"The UPDATE statement conflicted with the CHECK constraint \"CK_t_a\". "
+                                                               u"The conflict occurred in database \"Sales\", table \"dbo.t\", column 'a'."_s}}}});
+    write(u"z"_s, 3,
+          QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
+                                                {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}});
     return fx;
