@@ -3,6 +3,7 @@
 #include "controls/qvdbgrid.h"
 #include "core/qvsub_parser.h"
 #include "core/qvsub_text.h"
+#include "core/widgets/qvsub_cancel.h"
 #include "platform/db/dbsortorder.h"
 
 #include <QHeaderView>
@@ -57,8 +58,11 @@ bool TfraData::sortsOnServer() const
 
 void TfraData::sortInProgram()
 {
-    if (!FSort.isEmpty() && !sortsOnServer() && qryData.isOpen())
-        qryData.sortRecords(FSort.toInt() - 1, FDesc);
+    if (FSort.isEmpty() || sortsOnServer() || !qryData.isOpen())
+        return;
+    // A million rows take a second or two: the click shows that it was taken.
+    const WaitCursor wait;
+    qryData.sortRecords(FSort.toInt() - 1, FDesc);
 }
 
 void TfraData::reopen()

@@ -212,7 +212,16 @@ TEST_F(DataFrameTest, TheGeneratorsResultIsOrderedOnTheClientWithoutAskingTheSer
             out << (f->qryData.cellIsNull(r, c) ? u"NULL"_s : f->qryData.cellText(r, c).toString());
         return out;
     };
+    // The grid hears of the new order while the sort holds the wait cursor.
+    QStringList cursors;
+    const QMetaObject::Connection heard = QObject::connect(f->grdData1->model(), &QAbstractItemModel::modelReset, [&cursors] {
+        const QCursor* c = QApplication::overrideCursor();
+        cursors << (c && c->shape() == Qt::WaitCursor ? u"wait"_s : u"other"_s);
+    });
     f->grdData1TitleClick(f->grdData1->Columns()[0]);
+    QObject::disconnect(heard);
+    EXPECT_EQ(cursors, QStringList{u"wait"_s});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "given back after the sort";
     EXPECT_EQ(column(0), (QStringList{u"NULL"_s, u"9"_s, u"10"_s, u"100"_s})) << "numbers by value, NULL first";
     EXPECT_EQ(f->qryData.field(0).asString(), u"10"_s) << "the current record stays current";
     f->grdData1TitleClick(f->grdData1->Columns()[0]);

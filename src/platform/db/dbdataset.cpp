@@ -514,19 +514,20 @@ void DataSet::sortRecords(int field, bool descending)
         return;
     const ServerOrder order(m_fields[size_t(field)]->def());
     const quint32 current = m_order[size_t(m_cur)];
-    const auto ascending = [&](quint32 a, quint32 b) {
-        const int pa = int(m_physOf[a]);
-        const int pb = int(m_physOf[b]);
-        const bool na = m_store.isNull(pa, field);
-        const bool nb = m_store.isNull(pb, field);
-        if (na || nb)
-            return na && !nb;
-        return order.compare(m_store.text(pa, field), m_store.text(pb, field)) < 0;
-    };
-    if (descending)
-        std::stable_sort(m_order.begin(), m_order.end(), [&](quint32 a, quint32 b) { return ascending(b, a); });
-    else
-        std::stable_sort(m_order.begin(), m_order.end(), ascending);
+    const std::vector<quint32> positions = order.sorted(
+        quint32(m_order.size()),
+        [&](quint32 pos) -> std::optional<QStringView> {
+            const int row = int(m_physOf[m_order[pos]]);
+            if (m_store.isNull(row, field))
+                return std::nullopt;
+            return m_store.text(row, field);
+        },
+        descending);
+    std::vector<quint32> reordered;
+    reordered.reserve(m_order.size());
+    for (quint32 pos : positions)
+        reordered.push_back(m_order[pos]);
+    m_order = std::move(reordered);
     m_posDirty = true;
     m_cur = positionOf(current);
     notify(Event::Changed);

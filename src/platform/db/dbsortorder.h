@@ -7,6 +7,11 @@
 #include <QCollator>
 #include <QStringView>
 
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
 class ServerOrder {
 public:
     explicit ServerOrder(const FieldDef& def);
@@ -15,13 +20,24 @@ public:
     //             (Latin1_General_CI_AS, Japanese_CI_AS): case and width ignored, kana by
     //             reading whether hiragana or katakana
     //   numbers   by value; decimal, numeric and money exactly, digit by digit
-    //   datetimeoffset by the instant, whatever the offsets; other dates and times by value
+    //   dates and times by their fields; datetimeoffset by the instant, whatever the offsets
     //   uniqueidentifier as the server compares its bytes: 10-15, 8-9, 6-7, 4-5, then 0-3
     //   anything else by its text
+    // A date or uniqueidentifier text that cannot be read as one comes after those that can.
     [[nodiscard]] int compare(QStringView a, QStringView b) const;
 
+    // The stored text of the i-th value, nullopt for NULL.
+    using ValueAt = std::function<std::optional<QStringView>(quint32 i)>;
+    // The positions 0..count-1 in the order of their values as compare() orders them, NULL
+    // first ascending and last descending, equal values in the order of their positions. Each
+    // value is read into a key once, so that a million values sort in a moment.
+    [[nodiscard]] std::vector<quint32> sorted(quint32 count, const ValueAt& valueAt, bool descending) const;
+
 private:
-    enum class Kind { Integer, Float, Decimal, Text, Offset, Guid, Other };
+    enum class Kind { Integer, Float, Decimal, Text, Instant, Guid, Other };
+    template <class F>
+    decltype(auto) withKeys(quint32 expected, F&& f) const;
+
     Kind m_kind;
     QCollator m_collator;
 };
@@ -29,3 +45,13 @@ private:
 // True when the server can sort the column by an ORDER BY: not for text, ntext, image and
 // xml, nor for the spatial and other CLR types, which it refuses to compare.
 [[nodiscard]] bool ServerSortsColumn(const FieldDef& def);
+
+// A date, time, date-time or datetimeoffset text ("2024-03-10 02:30:00.1234567 -05:00") as
+// 100 ns ticks since 0001-01-01 00:00 UTC; a time alone counts from midnight. Worked out
+// from the text's own fields and offset: the machine's time zone and its daylight-saving
+// rules play no part. nullopt for a text that is none of these.
+[[nodiscard]] std::optional<qint64> instantTicks(QStringView s);
+
+// A uniqueidentifier's text (with or without braces and dashes) as the 16 bytes SQL Server
+// compares, most significant first; nullopt for a text that is no uniqueidentifier.
+[[nodiscard]] std::optional<std::array<quint8, 16>> guidOrderBytes(QStringView s);

@@ -1,8 +1,13 @@
 // The order the program gives a column's values where it sorts a result itself, value pairs
-// by type against what SQL Server's ORDER BY gives them.
+// by type against what SQL Server's ORDER BY gives them, the keys a sort reads each value
+// into once, and the same order whatever the machine's time zone.
 #include "support/qvtest.h"
 
+#include "platform/db/dbdataset.h"
 #include "platform/db/dbsortorder.h"
+
+#include <ctime>
+#include <optional>
 
 namespace dbsortorder_test {
 
@@ -17,6 +22,35 @@ FieldDef def(FieldType type, const QString& typeName)
     d.typeName = typeName;
     return d;
 }
+
+using Value = std::optional<QString>;
+
+// A result held in memory, sorted as a title click sorts it in the program.
+class HeldRows : public DataSet {
+public:
+    HeldRows(const FieldDef& column, const std::vector<Value>& values)
+    {
+        openWith({column});
+        for (const Value& v : values) {
+            if (v)
+                store().appendCell(QStringView(*v));
+            else
+                store().appendNull();
+            store().endRow();
+        }
+        addStoredRows(0);
+        resetPosition();
+    }
+
+    QStringList sortedTexts(bool descending)
+    {
+        sortRecords(0, descending);
+        QStringList out;
+        for (int r = 0; r < loadedCount(); ++r)
+            out << (cellIsNull(r, 0) ? u"NULL"_s : cellText(r, 0).toString());
+        return out;
+    }
+};
 
 struct OrderCase {
     const char* why;
@@ -74,6 +108,150 @@ TEST(ServerOrder, TheServerComparesNeitherLargeTextsNorSpatialValues)
         EXPECT_FALSE(ServerSortsColumn(def(FieldType::Unknown, type))) << type.toStdString();
     for (const QString& type : {u"varchar"_s, u"nvarchar"_s, u"varbinary"_s, u"sql_variant"_s, u"hierarchyid"_s})
         EXPECT_TRUE(ServerSortsColumn(def(FieldType::Unknown, type))) << type.toStdString();
+}
+
+namespace {
+
+struct KeyCase {
+    const char* why;
+    FieldDef column;
+    Value a;
+    Value b;
+    int sign;   // a against b; NULL before any value
+};
+
+} // namespace
+
+// Each pair as compare() judges it and as the program's sort of the two values orders them,
+// both ways round: a tie keeps the values where they stood.
+TEST(ServerOrder, KeysOrderAsTheirComparisons)
+{
+    const FieldDef integer = def(FieldType::Integer, u"int"_s);
+    const FieldDef decimal = def(FieldType::FMTBcd, u"decimal"_s);
+    const FieldDef real = def(FieldType::Float, u"float"_s);
+    const FieldDef datetime2 = def(FieldType::TimeStamp, u"datetime2"_s);
+    const FieldDef time = def(FieldType::Time, u"time"_s);
+    const FieldDef offset = def(FieldType::TimeStamp, u"datetimeoffset"_s);
+    const FieldDef guid = def(FieldType::Guid, u"uniqueidentifier"_s);
+    const FieldDef nvarchar = def(FieldType::WideString, u"nvarchar"_s);
+    const KeyCase cases[] = {
+        {"NULL before a value", integer, std::nullopt, u"-7"_s, -1},
+        {"a value after NULL", nvarchar, u"a"_s, std::nullopt, 1},
+        {"NULL and NULL tie", decimal, std::nullopt, std::nullopt, 0},
+        {"equal integers", integer, u"42"_s, u"42"_s, 0},
+        {"integers by value, not text", integer, u"9"_s, u"10"_s, -1},
+        {"minus zero is zero", real, u"-0"_s, u"0"_s, 0},
+        {"decimal tie 1.0 and 1.00", decimal, u"1.0"_s, u"1.00"_s, 0},
+        {"decimal tie -0 and 0.0", decimal, u"-0"_s, u"0.0"_s, 0},
+        {"a last digit of decimal(38)", decimal, u"-99999999999999999999999999999999999999"_s,
+         u"-99999999999999999999999999999999999998"_s, -1},
+        {"a hundred nanoseconds", datetime2, u"2024-03-10 02:30:00.0000001"_s, u"2024-03-10 02:30:00.0000000"_s, 1},
+        {"a fraction by its value, not its length", datetime2, u"2024-03-10 02:30:00.5"_s, u"2024-03-10 02:30:00.25"_s, 1},
+        {"a fraction written shorter", datetime2, u"2024-03-10 02:30:00"_s, u"2024-03-10 02:30:00.0000000"_s, 0},
+        {"year 1 before year 9999", datetime2, u"0001-01-01 00:00:00"_s, u"9999-12-31 23:59:59.9999999"_s, -1},
+        {"a time alone", time, u"23:59:59.9999999"_s, u"09:00:00"_s, 1},
+        {"one instant at two offsets", offset, u"2024-03-10 02:30:00.0000000 -05:00"_s,
+         u"2024-03-10 16:30:00.0000000 +09:00"_s, 0},
+        {"the offset outweighs the clock", offset, u"2024-03-10 02:30:00 -05:00"_s, u"2024-03-10 03:00:00 +00:00"_s, 1},
+        {"a text no date comes after the dates", datetime2, u"unknown"_s, u"9999-12-31 23:59:59"_s, 1},
+        {"guid: bytes 10-15 first", guid, u"00000000-0000-0000-0000-010000000000"_s,
+         u"FFFFFFFF-FFFF-FFFF-FFFF-000000000001"_s, 1},
+        {"guid: bytes 8-9 before 6-7", guid, u"00000000-0000-0001-0000-000000000000"_s,
+         u"00000000-0000-0000-0001-000000000000"_s, -1},
+        {"guid: bytes 4-5 before 0-3", guid, u"FFFFFFFF-0000-0000-0000-000000000000"_s,
+         u"00000000-0100-0000-0000-000000000000"_s, -1},
+        {"guid: braces and case", guid, u"{AbCdEf00-0000-0000-0000-000000000000}"_s,
+         u"abcdef00-0000-0000-0000-000000000000"_s, 0},
+        {"text: width and case tie", nvarchar, u"ＡＢＣ"_s, u"abc"_s, 0},
+        {"text: kana by reading", nvarchar, u"イチゴ"_s, u"あんず"_s, 1},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.a && c.b) {
+            const int got = ServerOrder(c.column).compare(*c.a, *c.b);
+            EXPECT_EQ(got < 0 ? -1 : (got > 0 ? 1 : 0), c.sign);
+        }
+        const QString a = c.a.value_or(u"NULL"_s);
+        const QString b = c.b.value_or(u"NULL"_s);
+        HeldRows rows(c.column, {c.a, c.b});
+        EXPECT_EQ(rows.sortedTexts(false), c.sign > 0 ? (QStringList{b, a}) : (QStringList{a, b}));
+        EXPECT_EQ(rows.sortedTexts(true), c.sign < 0 ? (QStringList{b, a}) : (QStringList{a, b}));
+    }
+}
+
+TEST(ServerOrder, KeysAreTicksFromYearOneInUtcAndTheServersGuidBytes)
+{
+    EXPECT_EQ(instantTicks(u"0001-01-01"_s), 0);
+    EXPECT_EQ(instantTicks(u"1970-01-01 00:00:00 +00:00"_s), 621'355'968'000'000'000);
+    EXPECT_EQ(instantTicks(u"1970-01-01 09:00:00.0000001 +09:00"_s), 621'355'968'000'000'001);
+    EXPECT_EQ(instantTicks(u"2024-02-29 00:00:00"_s), instantTicks(u"2024-02-28 23:59:59.9999999"_s).value_or(0) + 1);
+    EXPECT_EQ(instantTicks(u"00:00:01.5"_s), 15'000'000);
+    for (const QString& bad : {u"2023-02-29"_s, u"2024-03-10 24:00:00"_s, u"2024-03-10 02:30:00 +25:00"_s, u"0x1F"_s})
+        EXPECT_EQ(instantTicks(bad), std::nullopt) << bad.toStdString();
+    const std::array<quint8, 16> compared{0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x88, 0x99,
+                                          0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00};
+    EXPECT_EQ(guidOrderBytes(u"00112233-4455-6677-8899-AABBCCDDEEFF"_s), compared);
+    EXPECT_EQ(guidOrderBytes(u"00112233-4455-6677-8899-AABBCCDDEEF"_s), std::nullopt);
+}
+
+// The machine's time zone is set for each case and given back afterwards.
+class ServerOrderInZones : public ::testing::Test {
+protected:
+    void SetUp() override { m_saved = qgetenv("TZ"); }
+    void TearDown() override
+    {
+        if (m_saved.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_saved);
+        tzset();
+    }
+
+private:
+    QByteArray m_saved;
+};
+
+// Around New York's change to daylight-saving time on 2024-03-10 (02:00 EST became 03:00
+// EDT) and back on 2024-11-03: the order is that of the instants and of the written fields,
+// on a machine in any zone.
+TEST_F(ServerOrderInZones, DatesSortAlikeInEveryTimeZone)
+{
+    const std::vector<Value> offsets{
+        u"2024-03-10 02:30:00 -05:00"_s,   // 07:30Z, a local time New York skips
+        u"2024-03-10 01:10:00 -02:00"_s,   // 03:10Z
+        u"2024-11-03 01:10:00 -05:00"_s,   // 06:10Z, the second 01:10 in New York
+        u"2024-03-10 01:45:00 -05:00"_s,   // 06:45Z
+        std::nullopt,
+        u"2024-03-10 03:20:00 +00:00"_s,   // 03:20Z
+        u"2024-11-03 01:30:00 -04:00"_s,   // 05:30Z, the first 01:30 in New York
+        u"2024-03-10 03:15:00 -04:00"_s,   // 07:15Z
+    };
+    const QStringList offsetOrder{
+        u"NULL"_s,
+        u"2024-03-10 01:10:00 -02:00"_s, u"2024-03-10 03:20:00 +00:00"_s, u"2024-03-10 01:45:00 -05:00"_s,
+        u"2024-03-10 03:15:00 -04:00"_s, u"2024-03-10 02:30:00 -05:00"_s, u"2024-11-03 01:30:00 -04:00"_s,
+        u"2024-11-03 01:10:00 -05:00"_s,
+    };
+    const std::vector<Value> stamps{
+        u"2024-03-10 03:00:00.0000000"_s, u"2024-03-10 02:30:00.0000000"_s, u"2024-11-03 01:30:00.0000000"_s,
+        u"2024-03-10 01:59:59.9999999"_s, u"2024-11-03 01:10:00.0000000"_s,
+    };
+    const QStringList stampOrder{
+        u"2024-03-10 01:59:59.9999999"_s, u"2024-03-10 02:30:00.0000000"_s, u"2024-03-10 03:00:00.0000000"_s,
+        u"2024-11-03 01:10:00.0000000"_s, u"2024-11-03 01:30:00.0000000"_s,
+    };
+    QStringList offsetDescending = offsetOrder;
+    std::reverse(offsetDescending.begin(), offsetDescending.end());
+    for (const char* zone : {"UTC", "Asia/Tokyo", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        HeldRows offsetRows(def(FieldType::TimeStamp, u"datetimeoffset"_s), offsets);
+        EXPECT_EQ(offsetRows.sortedTexts(false), offsetOrder);
+        EXPECT_EQ(offsetRows.sortedTexts(true), offsetDescending);
+        HeldRows stampRows(def(FieldType::TimeStamp, u"datetime2"_s), stamps);
+        EXPECT_EQ(stampRows.sortedTexts(false), stampOrder);
+    }
 }
 
 } // namespace dbsortorder_test
