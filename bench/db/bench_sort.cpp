@@ -1,0 +1,237 @@
+// The program's own sort of a result (a title click it cannot leave to the server) per kind
+// of column, 100,000 and 1,000,000 rows in a random order, beside the fetch of 100,000 rows
+// of the same kinds through FreeTDS from the loopback TDS test server. The goal: 100,000 rows
+// sort in under a tenth of their fetch, 1,000,000 rows of text in a few seconds at most.
+// The loopback server replays rows it made once, so its fetch is quicker than any real
+// server's, and the ratio printed is the least favourable one.
+#include "platform/db/dbconnection.h"
+#include "platform/db/dbdataset.h"
+#include "platform/db/dbquery.h"
+#include "support/tdsserver/tdstestserver.h"
+
+#include "bench_env.h"
+#include "bench_times.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <random>
+#include <string>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kFetchRows = 100'000;
+constexpr int kSortRows[] = {100'000, 1'000'000};
+
+struct Kind {
+    const char* name;
+    FieldType type;
+    const char16_t* typeName;
+};
+
+const Kind kKinds[] = {
+    {"int", FieldType::Integer, u"int"},
+    {"decimal", FieldType::FMTBcd, u"decimal"},
+    {"datetime2", FieldType::TimeStamp, u"datetime2"},
+    {"datetimeoffset", FieldType::TimeStamp, u"datetimeoffset"},
+    {"uniqueidentifier", FieldType::Guid, u"uniqueidentifier"},
+    {"japanese", FieldType::WideString, u"nvarchar"},
+    {"latin", FieldType::WideString, u"nvarchar"},
+};
+
+QString digits(std::mt19937_64& rng, int count, bool leadingZero)
+{
+    QString s;
+    for (int i = 0; i < count; ++i)
+        s += QChar(u'0' + int(rng() % 10));
+    if (!leadingZero && s.front() == u'0')
+        s.front() = u'1';
+    return s;
+}
+
+QString twoDigits(int v)
+{
+    return QString::number(v).rightJustified(2, u'0');
+}
+
+QString words(std::mt19937_64& rng, const std::vector<QString>& pool, const QString& blank)
+{
+    QString s;
+    const int count = 2 + int(rng() % 3);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            s += blank;
+        s += pool[size_t(rng() % pool.size())];
+    }
+    return s + blank + QString::number(rng() % 1000);
+}
+
+// A value of the kind as the driver's text of it: random, with ties among the texts and
+// among values the collator holds equal (case, width, hiragana and katakana).
+QString randomValue(const Kind& k, std::mt19937_64& rng)
+{
+    static const std::vector<QString> kJapanese{
+        u"さくら"_s, u"サクラ"_s, u"ｻｸﾗ"_s, u"やまだ"_s, u"ヤマダ"_s, u"山田"_s, u"東京"_s, u"大阪"_s, u"名古屋"_s,
+        u"株式会社"_s, u"商事"_s, u"すずき"_s, u"スズキ"_s, u"ＡＢＣ"_s, u"データ"_s, u"がっこう"_s, u"ガッコウ"_s, u"支店"_s};
+    static const std::vector<QString> kLatin{
+        u"alpha"_s, u"Beta"_s, u"GAMMA"_s, u"delta"_s, u"Echo"_s, u"customer"_s, u"Name"_s, u"Osaka"_s,
+        u"tokyo"_s, u"Müller"_s, u"café"_s, u"resume"_s, u"résumé"_s, u"O'Brien"_s, u"co-op"_s};
+    const std::string name = k.name;
+    if (name == "int")
+        return QString::number(qint32(rng()));
+    if (name == "decimal") {
+        const QString sign = rng() % 2 ? u"-"_s : QString();
+        return sign + digits(rng, 1 + int(rng() % 34), false) + u'.' + digits(rng, 4, true);
+    }
+    if (name == "datetime2" || name == "datetimeoffset") {
+        const QDate day = QDate(1990, 1, 1).addDays(qint64(rng() % (50 * 365)));
+        const qint64 ticks = qint64(rng() % (86'400ull * 10'000'000));
+        const qint64 seconds = ticks / 10'000'000;
+        QString s = day.toString(u"yyyy-MM-dd "_s) + twoDigits(int(seconds / 3600)) + u':'
+            + twoDigits(int(seconds / 60 % 60)) + u':' + twoDigits(int(seconds % 60)) + u'.'
+            + QString::number(ticks % 10'000'000).rightJustified(7, u'0');
+        if (name == "datetime2")
+            return s;
+        const int quarters = int(rng() % (26 * 4 + 1)) - 12 * 4;   // -12:00 to +14:00
+        const int minutes = std::abs(quarters) * 15;
+        return s + (quarters < 0 ? u" -"_s : u" +"_s) + twoDigits(minutes / 60) + u':' + twoDigits(minutes % 60);
+    }
+    if (name == "uniqueidentifier") {
+        QString hex;
+        for (int i = 0; i < 2; ++i)
+            hex += QString::number(rng(), 16).rightJustified(16, u'0').toUpper();
+        return hex.first(8) + u'-' + hex.sliced(8, 4) + u'-' + hex.sliced(12, 4) + u'-' + hex.sliced(16, 4) + u'-'
+            + hex.sliced(20);
+    }
+    if (name == "japanese")
+        return words(rng, kJapanese, u"　"_s);
+    return words(rng, kLatin, u" "_s);
+}
+
+// Rows (id, v) held in memory in a random order of v, as a result that was fetched.
+class SortRows : public DataSet {
+public:
+    SortRows(const Kind& k, int rows)
+    {
+        FieldDef id;
+        id.name = u"id"_s;
+        id.type = FieldType::Integer;
+        id.typeName = u"int"_s;
+        FieldDef v;
+        v.name = u"v"_s;
+        v.type = k.type;
+        v.typeName = QString::fromUtf16(k.typeName);
+        v.size = 40;
+        openWith({id, v});
+        std::mt19937_64 rng(20240310);
+        for (int r = 0; r < rows; ++r) {
+            store().appendCell(QStringView(QString::number(r + 1)));
+            store().appendCell(QStringView(randomValue(k, rng)));
+            store().endRow();
+        }
+        addStoredRows(0);
+        resetPosition();
+    }
+};
+
+std::unique_ptr<TdsTestServer> g_server;
+std::unique_ptr<Connection> g_db;
+
+QString selectOf(const Kind& k)
+{
+    return u"select id, v from sort_%1"_s.arg(QString::fromLatin1(k.name));
+}
+
+void fetch(benchmark::State& state, const Kind& k)
+{
+    for (auto _ : state) {
+        Query q(g_db.get());
+        q.setSQL(selectOf(k));
+        q.open();
+        if (q.recordCount() != kFetchRows)
+            state.SkipWithError("the fetch read a wrong number of rows");
+    }
+    state.SetItemsProcessed(state.iterations() * kFetchRows);
+}
+
+void sort(benchmark::State& state, const Kind& k, int rows)
+{
+    SortRows held(k, rows);
+    for (auto _ : state) {
+        state.PauseTiming();
+        held.sortRecords(0, false);   // back to the random order the rows came in
+        state.ResumeTiming();
+        held.sortRecords(1, false);
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+std::string fetchName(const Kind& k)
+{
+    return std::string("Fetch/") + k.name + "/" + std::to_string(kFetchRows);
+}
+
+std::string sortName(const Kind& k, int rows)
+{
+    return std::string("Sort/") + k.name + "/" + std::to_string(rows);
+}
+
+void printSummary(const TimesReporter& times)
+{
+    std::printf("\n%-17s %12s %12s %10s %12s\n", "kind", "fetch 100k", "sort 100k", "sort/fetch", "sort 1M");
+    for (const Kind& k : kKinds) {
+        const double fetched = times.seconds(fetchName(k)) * 1000;
+        const double small = times.seconds(sortName(k, kSortRows[0])) * 1000;
+        const double large = times.seconds(sortName(k, kSortRows[1])) * 1000;
+        std::printf("%-17s %9.1f ms %9.1f ms %9.1f%% %9.1f ms\n", k.name, fetched, small,
+                    fetched > 0 ? 100.0 * small / fetched : 0.0, large);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    useProgramEnvironment();
+    QCoreApplication app(argc, argv);   // a UTF-8 locale for the driver manager's conversions
+    benchmark::Initialize(&argc, argv);
+    QString why;
+    if (!TdsTestServer::available(&why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    g_server = std::make_unique<TdsTestServer>(QStringLiteral(QV_BENCH_DIR) + u"/sort-fetch.json"_s,
+                                               TdsTestServer::Record::Off);
+    if (!g_server->running()) {
+        std::fprintf(stderr, "%s\n", qPrintable(g_server->error()));
+        return 1;
+    }
+    g_db = g_server->connection();
+    for (const Kind& k : kKinds) {
+        // The server makes each statement's rows on its first answer and replays them after.
+        Query warm(g_db.get());
+        warm.setSQL(selectOf(k));
+        warm.open();
+        benchmark::RegisterBenchmark(fetchName(k).c_str(), [&k](benchmark::State& s) { fetch(s, k); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    for (int rows : kSortRows)
+        for (const Kind& k : kKinds)
+            benchmark::RegisterBenchmark(sortName(k, rows).c_str(), [&k, rows](benchmark::State& s) { sort(s, k, rows); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(rows > 100'000 ? 2 : 5);
+    TimesReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
+    benchmark::Shutdown();
+    g_db.reset();
+    g_server.reset();
+    return 0;
+}
