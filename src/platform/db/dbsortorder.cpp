@@ -1,8 +1,13 @@
 #include "platform/db/dbsortorder.h"
 
-#include <QLocale>
+#include "platform/db/dberror.h"
+
+#include <unicode/ucol.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -47,8 +52,7 @@ DecimalParts decimalParts(QStringView s)
     return p;
 }
 
-// Exact: decimal(38) values beyond a double's 15 digits must not tie. The parts point into
-// the stored texts, so a key costs no allocation.
+// Exact: decimal(38) values beyond a double's 15 digits must not tie.
 int compareDecimal(const DecimalParts& x, const DecimalParts& y)
 {
     if (x.negative != y.negative)
@@ -60,6 +64,76 @@ int compareDecimal(const DecimalParts& x, const DecimalParts& y)
         magnitude = x.fraction.compare(y.fraction);
     magnitude = threeWay(magnitude, 0);
     return x.negative ? -magnitude : magnitude;
+}
+
+// A decimal as compareDecimal orders it, in numbers a sort compares without reading the text
+// again: the sign with the count of whole digits, then the first 38 digits (all of any decimal
+// the server holds) as one number, turned round below zero. A longer number keeps its parts
+// for the rare tie of those digits; a text that is no number comes after the numbers.
+struct DecimalKey {
+    qint32 scale = 0;     // -(whole digits + 1) below zero, 0 for zero, whole digits + 1 above
+    quint32 kept = 0;     // 0, or 1 + the index of the parts or the text kept
+    quint64 high = 0;
+    quint64 low = 0;
+};
+
+constexpr int kKeyDigits = 38;
+constexpr qint32 kNoNumber = std::numeric_limits<qint32>::max();
+
+DecimalKey decimalKey(QStringView text, std::vector<DecimalParts>& kept)
+{
+    const DecimalParts p = decimalParts(text);
+    DecimalKey k;
+    if (p.whole.isEmpty() && p.fraction.isEmpty())
+        return k;
+    unsigned __int128 digits = 0;
+    int read = 0;
+    for (QStringView part : {p.whole, p.fraction}) {
+        for (QChar c : part) {
+            if (c < u'0' || c > u'9') {
+                k.scale = kNoNumber;
+                kept.push_back({false, text, {}});
+                k.kept = quint32(kept.size());
+                return k;
+            }
+            if (read < kKeyDigits) {
+                digits = digits * 10 + (c.unicode() - u'0');
+                ++read;
+            }
+        }
+    }
+    const qint32 scale = qint32(std::min<qsizetype>(p.whole.size(), kNoNumber - 2)) + 1;
+    k.scale = p.negative ? -scale : scale;
+    if (p.whole.size() + p.fraction.size() > kKeyDigits) {
+        kept.push_back(p);
+        k.kept = quint32(kept.size());
+    }
+    for (; read < kKeyDigits; ++read)
+        digits *= 10;
+    if (p.negative)
+        digits = ~digits;
+    k.high = quint64(digits >> 64);
+    k.low = quint64(digits);
+    return k;
+}
+
+int compareDecimalKeys(const DecimalKey& a, const DecimalKey& b, const std::vector<DecimalParts>& kept)
+{
+    if (a.scale != b.scale)
+        return a.scale < b.scale ? -1 : 1;
+    if (a.scale == kNoNumber)
+        return kept[a.kept - 1].whole.compare(kept[b.kept - 1].whole);
+    int c = threeWay(a.high, b.high);
+    if (c == 0)
+        c = threeWay(a.low, b.low);
+    if (c != 0 || (a.kept == 0 && b.kept == 0))
+        return c;
+    if (a.kept != 0 && b.kept != 0)
+        return compareDecimal(kept[a.kept - 1], kept[b.kept - 1]);
+    // Of two numbers with the same whole digits and the same first 38 digits, the longer one
+    // has a further digit that is not zero: it is further from zero.
+    const int further = a.kept != 0 ? 1 : -1;
+    return a.scale < 0 ? -further : further;
 }
 
 // Days from 0001-01-01 in the proleptic Gregorian calendar, the one date and datetime2 count
@@ -180,44 +254,168 @@ constexpr int hexValue(char16_t c)
     return -1;
 }
 
-// A date or time, or a uniqueidentifier, as a number; a text that is none of them keeps its
-// text and comes after those that are.
-struct ReadKey {
-    bool unread = false;
+// A uniqueidentifier as a number; a text that is none is kept aside and comes after those
+// that are, by its text.
+struct GuidKey {
     quint64 high = 0;
     quint64 low = 0;
-    QStringView text;
+    quint32 kept = 0;   // 0, or 1 + the index of the text kept
 };
 
-int compareRead(const ReadKey& a, const ReadKey& b)
+GuidKey guidKey(QStringView s, std::vector<QStringView>& kept)
 {
-    if (a.unread || b.unread)
-        return a.unread == b.unread ? a.text.compare(b.text) : (a.unread ? 1 : -1);
+    GuidKey k;
+    const auto bytes = guidOrderBytes(s);
+    if (!bytes) {
+        kept.push_back(s);
+        k.kept = quint32(kept.size());
+        return k;
+    }
+    for (size_t i = 0; i < 8; ++i) {
+        k.high = (k.high << 8) | (*bytes)[i];
+        k.low = (k.low << 8) | (*bytes)[i + 8];
+    }
+    return k;
+}
+
+int compareGuids(const GuidKey& a, const GuidKey& b, const std::vector<QStringView>& kept)
+{
+    if (a.kept != 0 || b.kept != 0) {
+        if (a.kept == 0 || b.kept == 0)
+            return a.kept != 0 ? 1 : -1;
+        return kept[a.kept - 1].compare(kept[b.kept - 1]);
+    }
     const int high = threeWay(a.high, b.high);
     return high != 0 ? high : threeWay(a.low, b.low);
 }
 
-ReadKey instantKey(QStringView s)
+// A date or time as its ticks. A text that is none is kept aside and counts past every tick a
+// date can have (they stay below 2^62: 9999-12-31 is 3.2e18), by the index of its text.
+constexpr qint64 kUnreadInstant = qint64(1) << 62;
+
+qint64 instantKey(QStringView s, std::vector<QStringView>& kept)
 {
-    const std::optional<qint64> ticks = instantTicks(s);
-    if (!ticks)
-        return {true, 0, 0, s};
-    // Shifted so that the few ticks before year 1 in UTC (an early value east of Greenwich)
-    // still order as unsigned numbers.
-    return {false, quint64(*ticks) ^ (quint64(1) << 63), 0, {}};
+    if (const std::optional<qint64> ticks = instantTicks(s))
+        return *ticks;
+    kept.push_back(s);
+    return kUnreadInstant + qint64(kept.size() - 1);
 }
 
-ReadKey guidKey(QStringView s)
+int compareInstants(qint64 a, qint64 b, const std::vector<QStringView>& kept)
 {
-    const auto bytes = guidOrderBytes(s);
-    if (!bytes)
-        return {true, 0, 0, s};
-    ReadKey k;
-    for (int i = 0; i < 8; ++i) {
-        k.high = (k.high << 8) | (*bytes)[size_t(i)];
-        k.low = (k.low << 8) | (*bytes)[size_t(i + 8)];
+    if (a >= kUnreadInstant && b >= kUnreadInstant)
+        return kept[size_t(a - kUnreadInstant)].compare(kept[size_t(b - kUnreadInstant)]);
+    return threeWay(a, b);
+}
+
+// The driver writes integers and floats as plain ASCII numbers, which these read without
+// QString's locale-aware conversion, the slowest part of a key; anything else goes that way.
+qint64 integerKey(QStringView s)
+{
+    qsizetype i = !s.isEmpty() && (s[0] == u'-' || s[0] == u'+') ? 1 : 0;
+    if (i < s.size() && s.size() - i <= 18) {
+        qint64 v = 0;
+        for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
+            v = v * 10 + (s[i].unicode() - u'0');
+        if (i == s.size())
+            return s[0] == u'-' ? -v : v;
     }
-    return k;
+    return s.toLongLong();
+}
+
+double floatKey(QStringView s)
+{
+    char buf[48];
+    if (s.size() < qsizetype(sizeof buf)) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < s.size() && ascii; ++i) {
+            ascii = s[i].unicode() < 0x80;
+            buf[i] = char(s[i].unicode());
+        }
+        double v = 0;
+        const char* end = buf + s.size();
+        const auto res = std::from_chars(buf, end, v, std::chars_format::general);
+        if (ascii && res.ec == std::errc() && res.ptr == end)
+            return v;
+    }
+    return s.toDouble();
+}
+
+// A text as the collator's sort key, kept with the others in CollationKeys. A key is a byte
+// string whose only zero byte ends it; keys compared byte by byte order as the collator
+// compares the texts. Its first eight bytes ride in the key itself, so that most comparisons
+// of a sort read nothing else.
+struct TextKey {
+    quint64 prefix = 0;   // the first eight bytes, the first one most significant
+    quint64 offset = 0;
+    quint32 length = 0;   // with the closing zero
+};
+
+class CollationKeys {
+public:
+    CollationKeys(const UCollator* collator, quint32 expected) : m_collator(collator)
+    {
+        m_bytes.reserve(size_t(expected) * 32);
+    }
+
+    TextKey add(QStringView s)
+    {
+        TextKey k;
+        k.offset = m_bytes.size();
+        const auto* text = reinterpret_cast<const UChar*>(s.utf16());
+        const auto length = int32_t(std::min<qsizetype>(s.size(), std::numeric_limits<int32_t>::max()));
+        // Room for most keys at the first try; a longer one is written again.
+        int32_t room = int32_t(std::min<qint64>(16 + qint64(length) * 4, std::numeric_limits<int32_t>::max()));
+        m_bytes.resize(k.offset + size_t(room));
+        int32_t written = ucol_getSortKey(m_collator, text, length, m_bytes.data() + k.offset, room);
+        if (written > room) {
+            room = written;
+            m_bytes.resize(k.offset + size_t(room));
+            written = ucol_getSortKey(m_collator, text, length, m_bytes.data() + k.offset, room);
+        }
+        k.length = quint32(std::clamp(written, 0, room));
+        m_bytes.resize(k.offset + k.length);
+        for (quint32 i = 0; i < 8; ++i)
+            k.prefix = (k.prefix << 8) | (i < k.length ? m_bytes[k.offset + i] : 0);
+        return k;
+    }
+
+    int compare(const TextKey& a, const TextKey& b) const
+    {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix ? -1 : 1;
+        // Equal first bytes that hold a key's closing zero hold the other's too.
+        if (a.length <= 8 || b.length <= 8)
+            return threeWay(a.length, b.length);
+        const int c = std::memcmp(m_bytes.data() + a.offset + 8, m_bytes.data() + b.offset + 8,
+                                  std::min(a.length, b.length) - 8);
+        return c != 0 ? threeWay(c, 0) : threeWay(a.length, b.length);
+    }
+
+private:
+    const UCollator* m_collator;
+    std::vector<uint8_t> m_bytes;
+};
+
+// The collator QCollator opens for QLocale(Japanese, Japan) when told to ignore case and keep
+// punctuation: secondary strength, so accents count and case and width do not, and the
+// Japanese tailoring puts hiragana and katakana of one reading together.
+UCollator* openJapaneseCollator()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* c = ucol_open("ja_JP", &status);
+    if (U_SUCCESS(status)) {
+        ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(c, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+        ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    }
+    if (U_FAILURE(status)) {
+        if (c)
+            ucol_close(c);
+        throw DbError::client(u"文字列の照合順序を用意できません (%1)。"_s.arg(QString::fromLatin1(u_errorName(status))));
+    }
+    return c;
 }
 
 bool isOffsetColumn(const FieldDef& def)
@@ -323,7 +521,7 @@ std::optional<std::array<quint8, 16>> guidOrderBytes(QStringView s)
     return out;
 }
 
-ServerOrder::ServerOrder(const FieldDef& def) : m_collator(QLocale(QLocale::Japanese, QLocale::Japan))
+ServerOrder::ServerOrder(const FieldDef& def)
 {
     switch (def.type) {
     case FieldType::Byte: case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
@@ -347,11 +545,15 @@ ServerOrder::ServerOrder(const FieldDef& def) : m_collator(QLocale(QLocale::Japa
             m_kind = Kind::Other;
         break;
     }
-    // Secondary strength: accents count, case and width do not, and the Japanese tailoring
-    // puts hiragana and katakana of one reading together.
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-    m_collator.setIgnorePunctuation(false);
-    m_collator.setNumericMode(false);
+    if (m_kind == Kind::Text)
+        m_collator.reset(openJapaneseCollator());
+}
+
+ServerOrder::~ServerOrder() = default;
+
+void ServerOrder::CloseCollator::operator()(UCollator* c) const
+{
+    ucol_close(c);
 }
 
 // Calls f(make, cmp) with this column's key of a stored text and the comparison of two keys,
@@ -362,27 +564,29 @@ decltype(auto) ServerOrder::withKeys(quint32 expected, F&& f) const
 {
     switch (m_kind) {
     case Kind::Integer:
-        return f([](QStringView v) { return v.toLongLong(); }, threeWay<qint64>);
+        return f(integerKey, [](qint64 a, qint64 b) { return threeWay(a, b); });
     case Kind::Float:
-        return f([](QStringView v) { return v.toDouble(); }, threeWay<double>);
-    case Kind::Decimal:
-        return f(decimalParts, compareDecimal);
-    case Kind::Text: {
-        // A collation key per value, compared byte by byte, orders as the collator's own
-        // comparison of the texts does.
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(expected);
-        return f(
-            [&](QStringView v) {
-                keys.push_back(m_collator.sortKey(v.toString()));
-                return quint32(keys.size() - 1);
-            },
-            [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]); });
+        return f(floatKey, [](double a, double b) { return threeWay(a, b); });
+    case Kind::Decimal: {
+        std::vector<DecimalParts> kept;
+        return f([&](QStringView v) { return decimalKey(v, kept); },
+                 [&](const DecimalKey& a, const DecimalKey& b) { return compareDecimalKeys(a, b, kept); });
     }
-    case Kind::Instant:
-        return f(instantKey, compareRead);
-    case Kind::Guid:
-        return f(guidKey, compareRead);
+    case Kind::Text: {
+        CollationKeys keys(m_collator.get(), expected);
+        return f([&](QStringView v) { return keys.add(v); },
+                 [&](const TextKey& a, const TextKey& b) { return keys.compare(a, b); });
+    }
+    case Kind::Instant: {
+        std::vector<QStringView> kept;
+        return f([&](QStringView v) { return instantKey(v, kept); },
+                 [&](qint64 a, qint64 b) { return compareInstants(a, b, kept); });
+    }
+    case Kind::Guid: {
+        std::vector<QStringView> kept;
+        return f([&](QStringView v) { return guidKey(v, kept); },
+                 [&](const GuidKey& a, const GuidKey& b) { return compareGuids(a, b, kept); });
+    }
     case Kind::Other:
         break;
     }

@@ -4,17 +4,22 @@
 // the rows as the same statement sorted by the server would.
 #include "platform/db/dbtypes.h"
 
-#include <QCollator>
 #include <QStringView>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+struct UCollator;
 
 class ServerOrder {
 public:
     explicit ServerOrder(const FieldDef& def);
+    ~ServerOrder();
+    ServerOrder(const ServerOrder&) = delete;
+    ServerOrder& operator=(const ServerOrder&) = delete;
     // <0, 0, >0 for two stored texts (neither NULL) of the column:
     //   text      by a collator as the case-insensitive, accent-sensitive collations compare
     //             (Latin1_General_CI_AS, Japanese_CI_AS): case and width ignored, kana by
@@ -38,8 +43,12 @@ private:
     template <class F>
     decltype(auto) withKeys(quint32 expected, F&& f) const;
 
+    struct CloseCollator {
+        void operator()(UCollator* c) const;
+    };
+
     Kind m_kind;
-    QCollator m_collator;
+    std::unique_ptr<UCollator, CloseCollator> m_collator;   // text columns only
 };
 
 // True when the server can sort the column by an ORDER BY: not for text, ntext, image and

@@ -6,6 +6,8 @@
 #include "platform/db/dbdataset.h"
 #include "platform/db/dbsortorder.h"
 
+#include <QCollator>
+
 #include <ctime>
 #include <optional>
 
@@ -192,6 +194,27 @@ TEST(ServerOrder, KeysAreTicksFromYearOneInUtcAndTheServersGuidBytes)
                                           0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00};
     EXPECT_EQ(guidOrderBytes(u"00112233-4455-6677-8899-AABBCCDDEEFF"_s), compared);
     EXPECT_EQ(guidOrderBytes(u"00112233-4455-6677-8899-AABBCCDDEEF"_s), std::nullopt);
+}
+
+// Text keys come from the collator itself: every pair of these texts orders as the Japanese
+// QCollator the rest of the program sorts with compares them.
+TEST(ServerOrder, TextOrdersAsTheProgramsJapaneseCollator)
+{
+    const QStringList texts{
+        u""_s, u" "_s, u"-"_s, u"a-b"_s, u"ab"_s, u"a b"_s, u"A"_s, u"á"_s, u"Ä"_s, u"æ"_s, u"ß"_s, u"ss"_s,
+        u"10"_s, u"9"_s, u"１０"_s, u"Zulu"_s, u"zulu"_s, u"ｚｕｌｕ"_s, u"かあ"_s, u"カー"_s, u"がっこう"_s,
+        u"ガッコウ"_s, u"ｶﾞｯｺｳ"_s, u"かつこう"_s, u"ゃ"_s, u"や"_s, u"日本"_s, u"東京"_s, u"ヴ"_s, u"ゔ"_s,
+        u"〒"_s, u"①"_s, u"😀"_s, u"e\u0301"_s, u"é"_s,
+    };
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setIgnorePunctuation(false);
+    collator.setNumericMode(false);
+    const ServerOrder order(def(FieldType::WideString, u"nvarchar"_s));
+    const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    for (const QString& a : texts)
+        for (const QString& b : texts)
+            EXPECT_EQ(sign(order.compare(a, b)), sign(collator.compare(a, b))) << a.toStdString() << " / " << b.toStdString();
 }
 
 // The machine's time zone is set for each case and given back afterwards.
