@@ -192,6 +192,8 @@ void printSummary(const TimesReporter& times)
         std::printf("%-17s %9.1f ms %9.1f ms %9.1f%% %9.1f ms\n", k.name, fetched, small,
                     fetched > 0 ? 100.0 * small / fetched : 0.0, large);
     }
+    std::printf("(the loopback server is fetched for 100,000 rows only: it makes each statement's rows in\n"
+                " Python before its first answer, which for a million rows of each kind takes minutes)\n");
 }
 
 } // namespace
@@ -224,7 +226,8 @@ int main(int argc, char** argv)
     }
     for (int rows : kSortRows)
         for (const Kind& k : kKinds)
-            benchmark::RegisterBenchmark(sortName(k, rows).c_str(), [&k, rows](benchmark::State& s) { sort(s, k, rows); })
+            benchmark::RegisterBenchmark(sortName(k, rows).c_str(),
+                                         [&k, rows](benchmark::State& s) { sort(s, k, rows); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(rows > 100'000 ? 2 : 5);
     TimesReporter reporter;

@@ -214,10 +214,12 @@ TEST_F(DataFrameTest, TheGeneratorsResultIsOrderedOnTheClientWithoutAskingTheSer
     };
     // The grid hears of the new order while the sort holds the wait cursor.
     QStringList cursors;
-    const QMetaObject::Connection heard = QObject::connect(f->grdData1->model(), &QAbstractItemModel::modelReset, [&cursors] {
+    const auto noteCursor = [&cursors] {
         const QCursor* c = QApplication::overrideCursor();
         cursors << (c && c->shape() == Qt::WaitCursor ? u"wait"_s : u"other"_s);
-    });
+    };
+    const QMetaObject::Connection heard =
+        QObject::connect(f->grdData1->model(), &QAbstractItemModel::modelReset, noteCursor);
     f->grdData1TitleClick(f->grdData1->Columns()[0]);
     QObject::disconnect(heard);
     EXPECT_EQ(cursors, QStringList{u"wait"_s});
