@@ -1,9 +1,10 @@
 // The program's own sort of a result (a title click it cannot leave to the server) per kind
-// of column, 100,000 and 1,000,000 rows in a random order, beside the fetch of 100,000 rows
+// of column, 100,000 and 1,000,000 rows in a random order, beside the fetch of as many rows
 // of the same kinds through FreeTDS from the loopback TDS test server. The goal: 100,000 rows
 // sort in under a tenth of their fetch, 1,000,000 rows of text in a few seconds at most.
 // The loopback server replays rows it made once, so its fetch is quicker than any real
-// server's, and the ratio printed is the least favourable one.
+// server's, and the ratio printed is the least favourable one. Making the million rows of
+// every kind takes the server about a minute before the first benchmark.
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbdataset.h"
 #include "platform/db/dbquery.h"
@@ -26,8 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kFetchRows = 100'000;
-constexpr int kSortRows[] = {100'000, 1'000'000};
+constexpr int kRows[] = {100'000, 1'000'000};
 
 struct Kind {
     const char* name;
@@ -143,21 +143,21 @@ public:
 std::unique_ptr<TdsTestServer> g_server;
 std::unique_ptr<Connection> g_db;
 
-QString selectOf(const Kind& k)
+QString selectOf(const Kind& k, int rows)
 {
-    return u"select id, v from sort_%1"_s.arg(QString::fromLatin1(k.name));
+    return u"select id, v from sort_%1_%2"_s.arg(QString::fromLatin1(k.name)).arg(rows);
 }
 
-void fetch(benchmark::State& state, const Kind& k)
+void fetch(benchmark::State& state, const Kind& k, int rows)
 {
     for (auto _ : state) {
         Query q(g_db.get());
-        q.setSQL(selectOf(k));
+        q.setSQL(selectOf(k, rows));
         q.open();
-        if (q.recordCount() != kFetchRows)
+        if (q.recordCount() != rows)
             state.SkipWithError("the fetch read a wrong number of rows");
     }
-    state.SetItemsProcessed(state.iterations() * kFetchRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 
 void sort(benchmark::State& state, const Kind& k, int rows)
@@ -172,9 +172,9 @@ void sort(benchmark::State& state, const Kind& k, int rows)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-std::string fetchName(const Kind& k)
+std::string fetchName(const Kind& k, int rows)
 {
-    return std::string("Fetch/") + k.name + "/" + std::to_string(kFetchRows);
+    return std::string("Fetch/") + k.name + "/" + std::to_string(rows);
 }
 
 std::string sortName(const Kind& k, int rows)
@@ -184,16 +184,17 @@ std::string sortName(const Kind& k, int rows)
 
 void printSummary(const TimesReporter& times)
 {
-    std::printf("\n%-17s %12s %12s %10s %12s\n", "kind", "fetch 100k", "sort 100k", "sort/fetch", "sort 1M");
+    std::printf("\n%-17s %11s %11s %10s %11s %11s %10s\n", "kind", "fetch 100k", "sort 100k", "sort/fetch",
+                "fetch 1M", "sort 1M", "sort/fetch");
     for (const Kind& k : kKinds) {
-        const double fetched = times.seconds(fetchName(k)) * 1000;
-        const double small = times.seconds(sortName(k, kSortRows[0])) * 1000;
-        const double large = times.seconds(sortName(k, kSortRows[1])) * 1000;
-        std::printf("%-17s %9.1f ms %9.1f ms %9.1f%% %9.1f ms\n", k.name, fetched, small,
-                    fetched > 0 ? 100.0 * small / fetched : 0.0, large);
+        std::printf("%-17s", k.name);
+        for (int rows : kRows) {
+            const double fetched = times.seconds(fetchName(k, rows)) * 1000;
+            const double sorted = times.seconds(sortName(k, rows)) * 1000;
+            std::printf(" %8.1f ms %8.1f ms %9.1f%%", fetched, sorted, fetched > 0 ? 100.0 * sorted / fetched : 0.0);
+        }
+        std::printf("\n");
     }
-    std::printf("(the loopback server is fetched for 100,000 rows only: it makes each statement's rows in\n"
-                " Python before its first answer, which for a million rows of each kind takes minutes)\n");
 }
 
 } // namespace
@@ -215,21 +216,27 @@ int main(int argc, char** argv)
         return 1;
     }
     g_db = g_server->connection();
-    for (const Kind& k : kKinds) {
-        // The server makes each statement's rows on its first answer and replays them after.
-        Query warm(g_db.get());
-        warm.setSQL(selectOf(k));
-        warm.open();
-        benchmark::RegisterBenchmark(fetchName(k).c_str(), [&k](benchmark::State& s) { fetch(s, k); })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+    for (int rows : kRows) {
+        for (const Kind& k : kKinds) {
+            // The server makes each statement's rows on its first answer and replays them after.
+            Query warm(g_db.get());
+            warm.setSQL(selectOf(k, rows));
+            warm.open();
+        }
     }
-    for (int rows : kSortRows)
-        for (const Kind& k : kKinds)
+    for (int rows : kRows) {
+        const int iterations = rows > 100'000 ? 2 : 5;
+        for (const Kind& k : kKinds) {
+            benchmark::RegisterBenchmark(fetchName(k, rows).c_str(),
+                                         [&k, rows](benchmark::State& s) { fetch(s, k, rows); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(iterations);
             benchmark::RegisterBenchmark(sortName(k, rows).c_str(),
                                          [&k, rows](benchmark::State& s) { sort(s, k, rows); })
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(rows > 100'000 ? 2 : 5);
+                ->Iterations(iterations);
+        }
+    }
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter);
