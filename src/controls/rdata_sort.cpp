@@ -3,10 +3,13 @@
 #include "controls/qvdbgrid.h"
 #include "core/qvsub_parser.h"
 #include "core/qvsub_text.h"
+#include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbsortorder.h"
 
 #include <QHeaderView>
 #include <QMenu>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -115,10 +118,44 @@ bool TfraData::ReadAgain()
 {
     if (!qryData.isOpen() || !RereadsOnServer())
         return false;
-    if (qryData.state() == DataSet::State::Edit || qryData.state() == DataSet::State::Insert)
-        qryData.cancel();
+    if (qryData.state() == DataSet::State::Edit || qryData.state() == DataSet::State::Insert) {
+        // The refusal was told when it came; the same values sent again would only repeat it,
+        // and the rows read anew would take the typed text with them.
+        if (qryData.refusedAsItStands()) {
+            m_readAgainWaits = true;
+            return false;
+        }
+        try {
+            qryData.checkBrowseMode();
+        } catch (...) {
+            m_readAgainWaits = qryData.state() != DataSet::State::Browse;
+            throw;
+        }
+    }
+    m_readAgainWaits = false;
     rereadKeepingRows(FSort, FDesc, btnUpdate->isChecked());
     return true;
+}
+
+void TfraData::readAgainAfterEdit()
+{
+    // Another edit begun since waits its turn as the first did.
+    if (qryData.state() != DataSet::State::Browse) {
+        m_readAgainWaits = qryData.isOpen();
+        return;
+    }
+    try {
+        ReadAgain();
+    } catch (const std::exception& e) {
+        MsgBox(ReadAgainFailedText({TqvDBGridV::errorText(e)}), MB_ICONWARNING);
+    }
+}
+
+QString TfraData::ReadAgainFailedText(const QStringList& failures)
+{
+    return u"トランザクションの終了後に結果を読み直せませんでした。"
+           "表示中の行にはサーバーにないものが含まれている可能性があります。\n"_s
+        + failures.join(u'\n');
 }
 
 void TfraData::sortBy(int index)

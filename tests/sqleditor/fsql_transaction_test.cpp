@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -82,6 +83,9 @@ QJsonObject fixture()
     write(u"z"_s, 3,
           QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
                                                 {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
+    st.append(countedWriteEntry(u"INSERT INTO [dbo].[t] ([id], [a]) VALUES (:P1, :P2)"_s, QJsonArray{2, u"b"_s}));
+    st.append(QJsonObject{{u"sql"_s, kReadBack}, {u"params"_s, QJsonArray{2}}, {u"once"_s, true},
+                          {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{2, u"b"_s}}}});
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -101,13 +105,15 @@ protected:
             out << q().cellText(r, c).toString();
         return out;
     }
-    // Runs a batch that returns no result; the completion box is answered.
-    void runBatch(const QString& sql)
+    // Runs a batch that returns no result (in `in`, else the test's window); the completion
+    // box is answered.
+    void runBatch(const QString& sql, TfrmSQL* in = nullptr)
     {
-        window->fraMemo->txtSQL->setText(sql);
+        TfrmSQL* w = in ? in : window.data();
+        w->fraMemo->txtSQL->setText(sql);
         {
             BoxAnswers answers;
-            window->actExecExecute();
+            w->actExecExecute();
         }
         // Offscreen, the window the box was over gets the keyboard back only when told.
         QApplication::setActiveWindow(main.get());
@@ -134,6 +140,14 @@ protected:
         loop.exec();
     }
     bool enabled(const QString& action) const { return main->Action(action)->isEnabled(); }
+    // The user goes back to the test's window and its grid.
+    void backToGrid()
+    {
+        QApplication::setActiveWindow(main.get());
+        window->subWindow()->mdiArea()->setActiveSubWindow(window->subWindow());
+        grid()->setFocus();
+    }
+    qsizetype reads() const { return server->statements().count(kSelect); }
     // @@TRANCOUNT as the server had it when each request with this text arrived.
     QList<int> trancountAt(const QString& sqlStart) const
     {
@@ -214,6 +228,77 @@ TEST_F(AutoTranOnFreeTds, ATriggersRollbackIsToldTheGridReadAgainAndTheNextEditW
     }
     EXPECT_EQ(column(1), (QStringList{u"a"_s, u"d"_s}));
     EXPECT_EQ(trancountAt(u"UPDATE"_s).constLast(), 1);
+}
+
+// A COMMIT typed in another SQL window of the connection ends AutoTran's transaction by
+// committing it: no grid is read again, the edit being typed in the first window stays as
+// typed, and once the user moves on it reaches the server in AutoTran's next transaction.
+TEST_F(AutoTranOnFreeTds, ACommitInAnotherWindowReadsNothingAndTheEditBeingTypedReachesTheServer)
+{
+    runOpening(kSelect);
+    typeInto(0, 1, u"b"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    ASSERT_TRUE(updates().isEmpty());
+    const qsizetype readsBefore = reads();
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    runBatch(u"commit"_s, other);
+    waitForInput();
+    EXPECT_EQ(reads(), readsBefore) << "a commit leaves nothing to read again";
+    EXPECT_TRUE(connection().ownsTransaction()) << "AutoTran opens the next transaction";
+    backToGrid();
+    {
+        BoxAnswers answers;
+        key(Qt::Key_Down);
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(updates().size(), 1);
+    EXPECT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
+    EXPECT_EQ(trancountAt(u"UPDATE"_s), (QList<int>{1}));
+}
+
+// A ROLLBACK typed in another SQL window ends AutoTran's transaction: before the grid reads
+// the server's rows again, what the user is typing there is posted (an edit, a new record),
+// and an edit the server refuses stays as typed in a grid not read again, the box saying why.
+TEST_F(AutoTranOnFreeTds, ARollbackInAnotherWindowPostsTypedWorkFirstOrKeepsARefusedEditAndSaysWhy)
+{
+    runOpening(kSelect);
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    const auto rollBackThere = [&] {
+        runBatch(u"rollback"_s, other);
+        BoxAnswers answers;
+        waitForInput();
+        return answers.texts;
+    };
+
+    backToGrid();
+    typeInto(0, 1, u"b"_s);
+    QStringList told = rollBackThere();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(u"ロールバック"_s)) << "what went is told: " << told[0].toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+    EXPECT_EQ(updates().size(), 1) << "the typed edit is posted, not dropped";
+    EXPECT_EQ(trancountAt(u"UPDATE"_s), (QList<int>{1}));
+
+    backToGrid();
+    window->fraData->btnIns->trigger();
+    const int inserted = q().insertPosition();
+    ASSERT_GE(inserted, 0);
+    typeInto(inserted, 0, u"2"_s);
+    key(Qt::Key_Return);
+    typeInto(inserted, 1, u"b"_s);
+    told = rollBackThere();
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << told.join(u'\n').toStdString();
+    EXPECT_EQ(server->statements().filter(u"INSERT INTO [dbo].[t]"_s).size(), 1) << "the new record is posted";
+
+    backToGrid();
+    typeInto(0, 1, u"x"_s);
+    const qsizetype readsBefore = reads();
+    told = rollBackThere();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.join(u'\n').contains(u"CK_t_a"_s)) << told.join(u'\n').toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "the refused edit stays as typed";
+    EXPECT_EQ(q().field(1).asString(), u"x"_s);
+    EXPECT_EQ(reads(), readsBefore) << "the grid holding it is not read again";
 }
 
 // The rollback command ends what the server holds and every grid of the connection shows the
