@@ -84,7 +84,9 @@ public:
     // dropped: an edit or insert not yet posted is posted first; one the server refuses
     // stays as typed, nothing is read and the refusal reaches the caller; one that was
     // refused before and is unchanged is not sent again. The re-read then waits until that
-    // edit is posted or dropped. A failed re-read keeps the rows shown and reaches the
+    // edit is posted or dropped. The current record and column stay (the record found by its
+    // key where the result holds one, else by position), and without a sort the records keep
+    // the order they were shown in. A failed re-read keeps the rows shown and reaches the
     // caller. False when nothing was read (RereadsOnServer, or the re-read waits).
     bool ReadAgain();
     // What a user hears of re-reads that failed, with their texts.
@@ -248,6 +250,17 @@ private:
     // shown with (sort, desc, editing), and the failure passes on for the caller to tell.
     void rereadKeepingRows(const QString& sort, bool desc, bool editing);
     void keepParamsAcross(const std::function<void()>& prepare);
+    // Where the user is in the result: the rows' keys in their order (empty without a key),
+    // the current record and the grid's column; put back after ReadAgain's re-read.
+    struct Place {
+        std::vector<int> keyFields;
+        std::vector<QString> keys;
+        int record = 0;
+        int column = -1;
+    };
+    [[nodiscard]] Place currentPlace();
+    void returnTo(const Place& place);
+    [[nodiscard]] QString rowKey(int row, const std::vector<int>& fields) const;
     // The re-read that waited for a pending edit runs once the record is no longer edited.
     void readAgainAfterEdit();
     void moveTo(const std::function<void()>& step);

@@ -41,15 +41,20 @@ QJsonObject col(const QString& name, const QString& type)
     return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
 }
 
-QJsonObject fixture()
+// With `reorders`, every read after the first answers the rows in the other order, as a
+// server may after a write moved a row of a table without a clustered order.
+QJsonObject fixture(bool reorders = false)
 {
     QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
     QJsonArray st = fx.value(u"statements"_s).toArray();
     const QJsonArray cols{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)};
+    const QJsonArray rows{QJsonArray{1, u"a"_s}, QJsonArray{3, u"c"_s}};
+    if (reorders)
+        st.append(QJsonObject{{u"sql"_s, kSelect}, {u"once"_s, true}, {u"columns"_s, cols}, {u"rows"_s, rows}});
     st.append(QJsonObject{{u"sql"_s, kSelect}, {u"columns"_s, cols},
-                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{3, u"c"_s}}}});
+                          {u"rows"_s, reorders ? QJsonArray{rows[1], rows[0]} : rows}});
     st.append(describeResultEntry(kSelect, u"Sales"_s, u"dbo"_s,
                                   {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true},
                                    {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
@@ -93,7 +98,7 @@ QJsonObject fixture()
 
 class TransactionOnFreeTds : public SqlWindowOnFreeTds {
 protected:
-    TransactionOnFreeTds() : SqlWindowOnFreeTds(fixture()) {}
+    explicit TransactionOnFreeTds(bool reorders = false) : SqlWindowOnFreeTds(fixture(reorders)) {}
     void setOptions() override { Option.UpdateMode = true; }
 
     Query& q() const { return window->fraData->qryData; }
@@ -163,6 +168,7 @@ protected:
 
 class AutoTranOnFreeTds : public TransactionOnFreeTds {
 protected:
+    explicit AutoTranOnFreeTds(bool reorders = false) : TransactionOnFreeTds(reorders) {}
     void setOptions() override
     {
         Option.UpdateMode = true;
@@ -299,6 +305,46 @@ TEST_F(AutoTranOnFreeTds, ARollbackInAnotherWindowPostsTypedWorkFirstOrKeepsARef
     EXPECT_EQ(q().state(), DataSet::State::Edit) << "the refused edit stays as typed";
     EXPECT_EQ(q().field(1).asString(), u"x"_s);
     EXPECT_EQ(reads(), readsBefore) << "the grid holding it is not read again";
+}
+
+// A write the server refuses and rolls back with AutoTran's transaction leaves the edit as
+// typed; once the user drops it, the grid reads the server's rows again with the rows in the
+// order the user saw and the same record and column current, so the next keys edit that row.
+class ReorderingOnFreeTds : public AutoTranOnFreeTds {
+protected:
+    ReorderingOnFreeTds() : AutoTranOnFreeTds(true) {}
+};
+
+TEST_F(ReorderingOnFreeTds, AReadAfterARefusedWriteKeepsTheOrderAndTheCurrentCell)
+{
+    runOpening(kSelect);
+    edit(0, u"b"_s);
+    {
+        BoxAnswers answers;
+        edit(1, u"z"_s);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(kTriggerText)) << answers.texts[0].toStdString();
+        waitForInput();
+        EXPECT_EQ(answers.texts.size(), 1) << "the refusal is not sent and told again";
+    }
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "the refused edit stays as typed";
+    {
+        BoxAnswers answers;
+        dropRefusedEdit();
+        waitForInput();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(column(0), (QStringList{u"1"_s, u"3"_s})) << "the order the user saw";
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s})) << "the server's rows";
+    EXPECT_EQ(q().recNo(), 2);
+    EXPECT_EQ(grid()->SelectedIndex(), 1);
+    {
+        BoxAnswers answers;
+        QTest::keyClicks(QApplication::focusWidget(), u"d"_s);
+        key(Qt::Key_Down);
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"d"_s}));
 }
 
 // The rollback command ends what the server holds and every grid of the connection shows the

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -704,6 +705,27 @@ bool DataSet::refusedAsItStands()
         return false;
     updateRecord();
     return m_refused->first == m_buf.text && m_refused->second == m_buf.null;
+}
+
+void DataSet::arrangeRecords(const std::vector<int>& rankByPosition)
+{
+    checkBrowse();
+    if (rankByPosition.size() != m_order.size() || m_order.size() < 2)
+        return;
+    std::vector<size_t> positions(m_order.size());
+    std::iota(positions.begin(), positions.end(), size_t(0));
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](size_t a, size_t b) { return rankByPosition[a] < rankByPosition[b]; });
+    const quint32 current = m_order[size_t(m_cur)];
+    std::vector<quint32> order;
+    order.reserve(m_order.size());
+    for (size_t p : positions)
+        order.push_back(m_order[p]);
+    m_order = std::move(order);
+    m_posDirty = true;
+    m_cur = positionOf(current);
+    notify(Event::Changed);
+    moved();
 }
 
 void DataSet::noteUnread(quint32 id)

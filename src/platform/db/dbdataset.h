@@ -157,6 +157,10 @@ public:
     bool bookmarkValid(const Bookmark& b) const;
     int compareBookmarks(const Bookmark& a, const Bookmark& b) const;   // -1, 0, 1 by position
 
+    // Puts the records held in the order of their ranks, one per position as cellText counts
+    // them (records of equal rank keep their present order), without asking the server. The
+    // current record stays current. Browse state only.
+    void arrangeRecords(const std::vector<int>& rankByPosition);
     // Orders the records held by one field's values without asking the server, as its ORDER BY
     // would (ServerOrder): NULL first ascending and last descending, equal values in their
     // present order. The current record stays current. Browse state only.
