@@ -80,10 +80,17 @@ public:
     // the user ran once.
     [[nodiscard]] bool RereadsOnServer() const;
     // Reads the result again after the server ended the transaction its rows were read or
-    // written in, so that it shows no row the server no longer holds: an edit not yet posted
-    // goes (the server's rows replace it), and a failed re-read keeps the rows shown and
-    // reaches the caller. False for a result that cannot be read again (RereadsOnServer).
+    // written in, so that it shows no row the server no longer holds. Typed work is never
+    // dropped: an edit or insert not yet posted is posted first; one the server refuses
+    // stays as typed, nothing is read and the refusal reaches the caller; one that was
+    // refused before and is unchanged is not sent again. The re-read then waits until that
+    // edit is posted or dropped. The current record and column stay (the record found by its
+    // key where the result holds one, else by position), and without a sort the records keep
+    // the order they were shown in. A failed re-read keeps the rows shown and reaches the
+    // caller. False when nothing was read (RereadsOnServer, or the re-read waits).
     bool ReadAgain();
+    // What a user hears of re-reads that failed, with their texts.
+    [[nodiscard]] static QString ReadAgainFailedText(const QStringList& failures);
     // The frames whose result is bound to the connection, oldest first: the windows of a
     // connection that must show what the server holds after it ended a transaction.
     [[nodiscard]] static std::vector<TfraData*> FramesOn(const Connection* connection);
@@ -243,6 +250,19 @@ private:
     // shown with (sort, desc, editing), and the failure passes on for the caller to tell.
     void rereadKeepingRows(const QString& sort, bool desc, bool editing);
     void keepParamsAcross(const std::function<void()>& prepare);
+    // Where the user is in the result: the rows' keys in their order (empty without a key),
+    // the current record and the grid's column; put back after ReadAgain's re-read.
+    struct Place {
+        std::vector<int> keyFields;
+        std::vector<QString> keys;
+        int record = 0;
+        int column = -1;
+    };
+    [[nodiscard]] Place currentPlace();
+    void returnTo(const Place& place);
+    [[nodiscard]] QString rowKey(int row, const std::vector<int>& fields) const;
+    // The re-read that waited for a pending edit runs once the record is no longer edited.
+    void readAgainAfterEdit();
     void moveTo(const std::function<void()>& step);
     void clearVisibleSelection();
     // Editing's wiring, and the grid the editing commands act on (rdata_edit.cpp).
@@ -282,6 +302,8 @@ private:
     bool FGridType = false;
     bool FTitleClicked = false;
     bool m_held = false;   // ShowHeldResult's result: no statement of its own
+    // ReadAgain waits for the edit pending in the result to be posted or dropped.
+    bool m_readAgainWaits = false;
     // Per column of the last result opened: the server can order by it. Kept while the query
     // is closed, so that the statement prepared again for the same result asks no ORDER BY of
     // a column the server refuses to compare.

@@ -140,6 +140,14 @@ void TfraData::openQuery()
 
 void TfraData::onDataSetEvent(DataSet::Event e, int row)
 {
+    // The re-read that waited for the edit runs once the edit is posted or dropped, after the
+    // step that ended it: reading in the middle of it would pull the rows from under it.
+    if (m_readAgainWaits && qryData.state() == DataSet::State::Browse
+        && (e == DataSet::Event::StateChanged || e == DataSet::Event::RecordChanged
+            || e == DataSet::Event::RecordInserted)) {
+        m_readAgainWaits = false;
+        QMetaObject::invokeMethod(this, [this] { readAgainAfterEdit(); }, Qt::QueuedConnection);
+    }
     // A write whose row could not be read back is told at once: the record shows what was
     // typed, and the user should know before trying to change it again.
     if (e == DataSet::Event::RecordChanged || e == DataSet::Event::RecordInserted) {
@@ -152,6 +160,7 @@ void TfraData::onDataSetEvent(DataSet::Event e, int row)
         qryDataBeforeClose();
     else if (e == DataSet::Event::Closed) {
         m_widthsApplied = false;
+        m_readAgainWaits = false;
         qryDataAfterOpenClose();
     }
 }

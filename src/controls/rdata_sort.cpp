@@ -4,10 +4,17 @@
 #include "core/qvsub_parser.h"
 #include "core/qvsub_text.h"
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbsortorder.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -119,10 +126,113 @@ bool TfraData::ReadAgain()
 {
     if (!qryData.isOpen() || !RereadsOnServer())
         return false;
-    if (qryData.state() == DataSet::State::Edit || qryData.state() == DataSet::State::Insert)
-        qryData.cancel();
+    if (qryData.state() == DataSet::State::Edit || qryData.state() == DataSet::State::Insert) {
+        // The refusal was told when it came; the same values sent again would only repeat it,
+        // and the rows read anew would take the typed text with them.
+        if (qryData.refusedAsItStands()) {
+            m_readAgainWaits = true;
+            return false;
+        }
+        try {
+            qryData.checkBrowseMode();
+        } catch (...) {
+            m_readAgainWaits = qryData.state() != DataSet::State::Browse;
+            throw;
+        }
+    }
+    m_readAgainWaits = false;
+    const Place place = currentPlace();
     rereadKeepingRows(FSort, FDesc, btnUpdate->isChecked());
+    returnTo(place);
     return true;
+}
+
+void TfraData::readAgainAfterEdit()
+{
+    // Another edit begun since waits its turn as the first did.
+    if (qryData.state() != DataSet::State::Browse) {
+        m_readAgainWaits = qryData.isOpen();
+        return;
+    }
+    try {
+        ReadAgain();
+    } catch (const std::exception& e) {
+        MsgBox(ReadAgainFailedText({TqvDBGridV::errorText(e)}), MB_ICONWARNING);
+    }
+}
+
+QString TfraData::ReadAgainFailedText(const QStringList& failures)
+{
+    return u"トランザクションの終了後に結果を読み直せませんでした。"
+           "表示中の行にはサーバーにないものが含まれている可能性があります。\n"_s
+        + failures.join(u'\n');
+}
+
+QString TfraData::rowKey(int row, const std::vector<int>& fields) const
+{
+    // Length-prefixed, so that no text of one field can pass for a boundary; NULL is not "".
+    QString key;
+    for (int c : fields) {
+        if (qryData.cellIsNull(row, c)) {
+            key += u'-';
+            continue;
+        }
+        const QStringView text = qryData.cellText(row, c);
+        key += QString::number(text.size());
+        key += u':';
+        key += text;
+    }
+    return key;
+}
+
+TfraData::Place TfraData::currentPlace()
+{
+    Place place;
+    place.record = qryData.currentRow();
+    place.column = visibleDataGrid()->SelectedIndex();
+    try {
+        place.keyFields = qryData.keyFields();
+    } catch (const DbError&) {
+        // The key could not be asked for: the record is found again by its position, as in a
+        // result without one.
+    }
+    if (!place.keyFields.empty()) {
+        place.keys.reserve(size_t(qryData.loadedCount()));
+        for (int r = 0; r < qryData.loadedCount(); ++r)
+            place.keys.push_back(rowKey(r, place.keyFields));
+    }
+    return place;
+}
+
+void TfraData::returnTo(const Place& place)
+{
+    if (!qryData.isOpen() || qryData.isEmpty() || place.record < 0)
+        return;
+    int row = -1;
+    const bool keyed = !place.keys.empty()
+        && std::ranges::all_of(place.keyFields, [this](int c) { return c < qryData.fieldCount(); });
+    if (keyed) {
+        QHash<QString, int> shownAt;
+        for (int i = int(place.keys.size()) - 1; i >= 0; --i)
+            shownAt.insert(place.keys[size_t(i)], i);
+        // Without a sort the server's order is no order at all: the rows stay where the user
+        // saw them, and rows new to the result follow in the server's order.
+        if (FSort.isEmpty()) {
+            std::vector<int> rank(size_t(qryData.loadedCount()));
+            for (int r = 0; r < qryData.loadedCount(); ++r)
+                rank[size_t(r)] = shownAt.value(rowKey(r, place.keyFields), std::numeric_limits<int>::max());
+            qryData.arrangeRecords(rank);
+        }
+        const QString current = place.keys[size_t(place.record)];
+        for (int r = 0; r < qryData.loadedCount() && row < 0; ++r)
+            if (rowKey(r, place.keyFields) == current)
+                row = r;
+    }
+    if (row < 0)
+        row = std::min(place.record, qryData.loadedCount() - 1);
+    qryData.setRecNo(row + 1);
+    if (place.column >= 0)
+        visibleDataGrid()->SetSelectedIndex(place.column);
 }
 
 void TfraData::sortBy(int index)

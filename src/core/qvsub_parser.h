@@ -82,6 +82,12 @@ TqvSQLType ParseSQL(const QString& sql, TqvParseList& items, TqvParseList& table
 // a write or a sequence's next value cannot.
 [[nodiscard]] bool IsSingleReadingSelect(const QString& sql);
 
+// True when a batch that ran without an error can have ended a transaction only by committing
+// it: COMMIT stands in it as a word; ROLLBACK nowhere but in comments (a literal or a quoted
+// name counts too); and no EXEC, since a procedure or a text it runs may roll back. A batch
+// that rolls back a doomed transaction in a CATCH is not such a batch either.
+[[nodiscard]] bool CommitsWithoutRollback(const QString& sql);
+
 // True when " ORDER BY n" may follow sql (its trailing semicolons taken off), the server
 // takes the clause and returns the same rows: nothing at the top level of the statement
 // stands where the clause would have to come first, and no TOP of its own picks its rows

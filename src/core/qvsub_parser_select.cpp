@@ -147,3 +147,27 @@ qsizetype OrderByInsertPoint(const QString& sql)
     }
     return semicolon ? end : sql.size();
 }
+
+bool CommitsWithoutRollback(const QString& sql)
+{
+    bool commits = false;
+    for (const qvformat::Token& t : qvformat::lexSql(sql, false)) {
+        const QStringView text = QStringView(sql).sliced(t.start, t.len);
+        switch (t.kind) {
+        case qvformat::Tok::Word:
+            if (text.compare(u"ROLLBACK", Qt::CaseInsensitive) == 0 || text.compare(u"EXEC", Qt::CaseInsensitive) == 0
+                || text.compare(u"EXECUTE", Qt::CaseInsensitive) == 0)
+                return false;
+            commits = commits || text.compare(u"COMMIT", Qt::CaseInsensitive) == 0;
+            break;
+        case qvformat::Tok::Literal:
+        case qvformat::Tok::QuotedName:
+            if (text.contains(u"ROLLBACK", Qt::CaseInsensitive))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return commits;
+}

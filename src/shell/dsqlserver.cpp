@@ -2,6 +2,7 @@
 
 #include "controls/rdata.h"
 #include "core/qvsub_options.h"
+#include "core/qvsub_parser.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/fmain.h"
 #include "shell/shell_sql.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -73,6 +75,9 @@ void TdmSQLServer::transactionEnded(const QString& why, bool reported)
             // rollback start one again; the end itself is what the user hears about.
         }
     }
+    // Anything but a batch that could only commit may have rolled back what the grids show.
+    if (!m_syncingCommit)
+        m_endRolledBack = true;
     // Without a failure the end may be the user's own COMMIT in a SQL window: it is noted
     // on the status line, not told as lost work.
     if (!reported) {
@@ -93,11 +98,17 @@ void TdmSQLServer::catchUpAfterEnd()
     m_endPending = false;
     const bool tell = std::exchange(m_endUntold, false);
     const QString why = std::exchange(m_endWhy, QString());
-    ReadGridsAgain();
+    // A commit took what the grids show to the server as it stands: reading them again would
+    // only risk the edits being typed there.
+    const bool rolledBack = std::exchange(m_endRolledBack, false);
+    if (rolledBack)
+        ReadGridsAgain();
     auto* main = qobject_cast<TfrmMain*>(parent());
     if (main)
         main->UpdateTransactionActions();
-    if (tell && why.isEmpty() && main) {
+    // A commit is noted on the status line; an end that may have rolled back is told in a box,
+    // since work the user did not end may have gone with it.
+    if (tell && !rolledBack && why.isEmpty() && main) {
         const QString ended = u"このセッションのトランザクションは終了しています。"_s;
         const QString shown = main->MessageText();
         main->SetMessage(shown.isEmpty() ? ended : shown + u"　"_s + ended);
@@ -110,6 +121,7 @@ void TdmSQLServer::catchUpAfterEnd()
 
 void TdmSQLServer::ReadGridsAgain(const QWidget* skip)
 {
+    QStringList refusals;
     QStringList failures;
     std::vector<QPointer<TfraData>> frames;
     for (TfraData* frame : TfraData::FramesOn(m_connection.get()))
@@ -120,13 +132,28 @@ void TdmSQLServer::ReadGridsAgain(const QWidget* skip)
                 frame->ReadAgain();
         } catch (const std::exception& e) {
             const auto* db = dynamic_cast<const DbError*>(&e);
-            failures << (db ? db->message() : QString::fromUtf8(e.what()));
+            const QString text = db ? db->message() : QString::fromUtf8(e.what());
+            // A post refused leaves its record in edit; a failed re-read leaves it browsing.
+            const bool editing = frame && frame->qryData.state() != DataSet::State::Browse
+                && frame->qryData.state() != DataSet::State::Inactive;
+            (editing ? refusals : failures) << text;
         }
     }
+    QStringList told;
+    if (!refusals.isEmpty())
+        told << u"入力中の変更をサーバーに書き込めませんでした。変更は入力したまま残っています。"
+                "その結果は、変更を書き込むか取り消すまで読み直しません。\n"_s
+                + refusals.join(u'\n');
     if (!failures.isEmpty())
-        MsgBox(u"トランザクションの終了後に結果を読み直せませんでした。"
-               "表示中の行にはサーバーにないものが含まれている可能性があります。\n"_s + failures.join(u'\n'),
-               MB_ICONWARNING);
+        told << TfraData::ReadAgainFailedText(failures);
+    if (!told.isEmpty())
+        MsgBox(told.join(u"\n\n"_s), MB_ICONWARNING);
+}
+
+void TdmSQLServer::SyncAfterBatch(const QString& batch, const QString& failure)
+{
+    const QScopedValueRollback commits(m_syncingCommit, failure.isEmpty() && CommitsWithoutRollback(batch));
+    m_connection->syncTransaction(failure);
 }
 
 TdmSQLServer::~TdmSQLServer()

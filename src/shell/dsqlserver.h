@@ -41,8 +41,16 @@ public:
 
     // Every data grid of the connection reads its rows again where its result can be read
     // again (those inside `skip` excepted: that window reloads itself), so that none shows
-    // a row the server no longer holds; the re-reads that failed keep their rows and are told.
+    // a row the server no longer holds. An edit typed and not yet posted is posted first
+    // (TfraData::ReadAgain); one the server refuses stays as typed in a grid not read again.
+    // The refusals and the re-reads that failed (their rows kept) are told in one box.
     void ReadGridsAgain(const QWidget* skip = nullptr);
+
+    // After a SQL window's batch (`failure` the text it failed with, if any): the connection
+    // learns what the server holds now. A batch that ran without a failure and can only have
+    // committed (CommitsWithoutRollback) ended the program's transaction by committing it:
+    // nothing went, and no grid is read again for it.
+    void SyncAfterBatch(const QString& batch, const QString& failure);
 
 private:
     // Told by the connection that the server ended the transaction it held: AutoTran's next
@@ -60,6 +68,10 @@ private:
     std::unique_ptr<::Connection> m_connection;
     std::unique_ptr<Query> m_qryGeneral;
     bool m_endPending = false;
+    // SyncAfterBatch is asking about a batch that can only have committed.
+    bool m_syncingCommit = false;
+    // One of the ends waiting for catchUpAfterEnd may have rolled back: the grids read again.
+    bool m_endRolledBack = false;
     bool m_endUntold = false;
     QString m_endWhy;
 };

@@ -190,7 +190,7 @@ private:
     bool ExecuteBatch(RunState& run, const QString& text);
     bool batchFailed(RunState& run, const QString& message);
     // After every batch: the connection's transaction state follows the server's.
-    void syncTransaction(const QString& failure);
+    void syncTransaction(const QString& batch, const QString& failure);
     TfraData* frameForBatch();
     TfraData* newResultFrame();
     [[nodiscard]] IDataFrameHost* extraResultHost() const;

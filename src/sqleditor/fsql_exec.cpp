@@ -157,7 +157,8 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
             MsgDlgCheck(CompletionText(query.rowsAffected()), MB_ICONINFORMATION | MB_OK, checks);
         }
     } catch (const SilentAbort&) {
-        syncTransaction(QString());
+        // Cancelled half-way: what the batch did is not known, not even that it committed.
+        syncTransaction(QString(), QString());
         return true;
     } catch (const std::exception& e) {
         // The result sets that came before the failure keep their pages; the one whose rows
@@ -174,14 +175,14 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
         reportRowCounts(run, later);
         const auto* db = dynamic_cast<const DbError*>(&e);
         const QString message = db ? db->message() : QString::fromUtf8(e.what());
-        syncTransaction(message);
+        syncTransaction(text, message);
         return batchFailed(run, message);
     }
-    syncTransaction(QString());
+    syncTransaction(text, QString());
     return false;
 }
 
-void TfrmSQL::syncTransaction(const QString& failure)
+void TfrmSQL::syncTransaction(const QString& batch, const QString& failure)
 {
     TfrmObject* owner = OwnerForm();
     if (!owner || !owner->dmSQLServer())
@@ -189,7 +190,7 @@ void TfrmSQL::syncTransaction(const QString& failure)
     // A batch may hold BEGIN TRAN, COMMIT or ROLLBACK, or fail in a trigger that rolled back:
     // the connection learns what the server holds now, and the commands show it.
     try {
-        owner->dmSQLServer()->Connection().syncTransaction(failure);
+        owner->dmSQLServer()->SyncAfterBatch(batch, failure);
     } catch (const DbError&) {
         // A session that cannot even be asked keeps its state; the batch's own outcome is
         // what the user hears, and the next statement tells the server's reason.

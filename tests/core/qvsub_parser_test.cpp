@@ -333,6 +333,27 @@ TEST(IsSingleReadingSelect, OnlyOneSelectThatReads)
     }
 }
 
+TEST(CommitsWithoutRollback, OnlyACommitWithNoRollbackAnywhereItCouldRun)
+{
+    const StatementCase cases[] = {
+        {"a commit", u"commit"_s, true},
+        {"a conditional commit with its transaction word", u"if @@trancount > 0 COMMIT TRANSACTION;"_s, true},
+        {"a rollback in a comment", u"commit -- not rollback\n/* rollback */"_s, true},
+        {"a rollback", u"rollback"_s, false},
+        {"a commit and a rollback", u"commit\nrollback tran"_s, false},
+        {"a text run", u"commit; execute ('roll' + 'back')"_s, false},
+        {"a procedure that may end it", u"commit; exec dbo.usp_close_day"_s, false},
+        {"a rollback in a literal", u"commit; select 'rollback' as r"_s, false},
+        {"a rollback in a quoted text", u"commit; select \"rollback\""_s, false},
+        {"commit only in a literal", u"select 'commit' as c"_s, false},
+        {"commit only in a comment", u"-- commit\nselect 1"_s, false},
+    };
+    for (const StatementCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(CommitsWithoutRollback(c.sql), c.holds);
+    }
+}
+
 TEST(CanAppendOrderBy, OnlyWhereNothingAtTheTopLevelMustFollowIt)
 {
     const StatementCase cases[] = {

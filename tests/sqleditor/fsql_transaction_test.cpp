@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -40,15 +41,20 @@ QJsonObject col(const QString& name, const QString& type)
     return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
 }
 
-QJsonObject fixture()
+// With `reorders`, every read after the first answers the rows in the other order, as a
+// server may after a write moved a row of a table without a clustered order.
+QJsonObject fixture(bool reorders = false)
 {
     QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
     QJsonArray st = fx.value(u"statements"_s).toArray();
     const QJsonArray cols{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)};
+    const QJsonArray rows{QJsonArray{1, u"a"_s}, QJsonArray{3, u"c"_s}};
+    if (reorders)
+        st.append(QJsonObject{{u"sql"_s, kSelect}, {u"once"_s, true}, {u"columns"_s, cols}, {u"rows"_s, rows}});
     st.append(QJsonObject{{u"sql"_s, kSelect}, {u"columns"_s, cols},
-                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{3, u"c"_s}}}});
+                          {u"rows"_s, reorders ? QJsonArray{rows[1], rows[0]} : rows}});
     st.append(describeResultEntry(kSelect, u"Sales"_s, u"dbo"_s,
                                   {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true},
                                    {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
@@ -82,6 +88,9 @@ QJsonObject fixture()
     write(u"z"_s, 3,
           QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
                                                 {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
+    st.append(countedWriteEntry(u"INSERT INTO [dbo].[t] ([id], [a]) VALUES (:P1, :P2)"_s, QJsonArray{2, u"b"_s}));
+    st.append(QJsonObject{{u"sql"_s, kReadBack}, {u"params"_s, QJsonArray{2}}, {u"once"_s, true},
+                          {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{2, u"b"_s}}}});
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -89,7 +98,7 @@ QJsonObject fixture()
 
 class TransactionOnFreeTds : public SqlWindowOnFreeTds {
 protected:
-    TransactionOnFreeTds() : SqlWindowOnFreeTds(fixture()) {}
+    explicit TransactionOnFreeTds(bool reorders = false) : SqlWindowOnFreeTds(fixture(reorders)) {}
     void setOptions() override { Option.UpdateMode = true; }
 
     Query& q() const { return window->fraData->qryData; }
@@ -101,13 +110,15 @@ protected:
             out << q().cellText(r, c).toString();
         return out;
     }
-    // Runs a batch that returns no result; the completion box is answered.
-    void runBatch(const QString& sql)
+    // Runs a batch that returns no result (in `in`, else the test's window); the completion
+    // box is answered.
+    void runBatch(const QString& sql, TfrmSQL* in = nullptr)
     {
-        window->fraMemo->txtSQL->setText(sql);
+        TfrmSQL* w = in ? in : window.data();
+        w->fraMemo->txtSQL->setText(sql);
         {
             BoxAnswers answers;
-            window->actExecExecute();
+            w->actExecExecute();
         }
         // Offscreen, the window the box was over gets the keyboard back only when told.
         QApplication::setActiveWindow(main.get());
@@ -134,6 +145,14 @@ protected:
         loop.exec();
     }
     bool enabled(const QString& action) const { return main->Action(action)->isEnabled(); }
+    // The user goes back to the test's window and its grid.
+    void backToGrid()
+    {
+        QApplication::setActiveWindow(main.get());
+        window->subWindow()->mdiArea()->setActiveSubWindow(window->subWindow());
+        grid()->setFocus();
+    }
+    qsizetype reads() const { return server->statements().count(kSelect); }
     // @@TRANCOUNT as the server had it when each request with this text arrived.
     QList<int> trancountAt(const QString& sqlStart) const
     {
@@ -149,6 +168,7 @@ protected:
 
 class AutoTranOnFreeTds : public TransactionOnFreeTds {
 protected:
+    explicit AutoTranOnFreeTds(bool reorders = false) : TransactionOnFreeTds(reorders) {}
     void setOptions() override
     {
         Option.UpdateMode = true;
@@ -214,6 +234,117 @@ TEST_F(AutoTranOnFreeTds, ATriggersRollbackIsToldTheGridReadAgainAndTheNextEditW
     }
     EXPECT_EQ(column(1), (QStringList{u"a"_s, u"d"_s}));
     EXPECT_EQ(trancountAt(u"UPDATE"_s).constLast(), 1);
+}
+
+// A COMMIT typed in another SQL window of the connection ends AutoTran's transaction by
+// committing it: no grid is read again, the edit being typed in the first window stays as
+// typed, and once the user moves on it reaches the server in AutoTran's next transaction.
+TEST_F(AutoTranOnFreeTds, ACommitInAnotherWindowReadsNothingAndTheEditBeingTypedReachesTheServer)
+{
+    runOpening(kSelect);
+    typeInto(0, 1, u"b"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    ASSERT_TRUE(updates().isEmpty());
+    const qsizetype readsBefore = reads();
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    runBatch(u"commit"_s, other);
+    waitForInput();
+    EXPECT_EQ(reads(), readsBefore) << "a commit leaves nothing to read again";
+    EXPECT_TRUE(connection().ownsTransaction()) << "AutoTran opens the next transaction";
+    backToGrid();
+    {
+        BoxAnswers answers;
+        key(Qt::Key_Down);
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(updates().size(), 1);
+    EXPECT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
+    EXPECT_EQ(trancountAt(u"UPDATE"_s), (QList<int>{1}));
+}
+
+// A ROLLBACK typed in another SQL window ends AutoTran's transaction: before the grid reads
+// the server's rows again, what the user is typing there is posted (an edit, a new record),
+// and an edit the server refuses stays as typed in a grid not read again, the box saying why.
+TEST_F(AutoTranOnFreeTds, ARollbackInAnotherWindowPostsTypedWorkFirstOrKeepsARefusedEditAndSaysWhy)
+{
+    runOpening(kSelect);
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    const auto rollBackThere = [&] {
+        runBatch(u"rollback"_s, other);
+        BoxAnswers answers;
+        waitForInput();
+        return answers.texts;
+    };
+
+    backToGrid();
+    typeInto(0, 1, u"b"_s);
+    QStringList told = rollBackThere();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(u"ロールバック"_s)) << "what went is told: " << told[0].toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+    EXPECT_EQ(updates().size(), 1) << "the typed edit is posted, not dropped";
+    EXPECT_EQ(trancountAt(u"UPDATE"_s), (QList<int>{1}));
+
+    backToGrid();
+    window->fraData->btnIns->trigger();
+    const int inserted = q().insertPosition();
+    ASSERT_GE(inserted, 0);
+    typeInto(inserted, 0, u"2"_s);
+    key(Qt::Key_Return);
+    typeInto(inserted, 1, u"b"_s);
+    told = rollBackThere();
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << told.join(u'\n').toStdString();
+    EXPECT_EQ(server->statements().filter(u"INSERT INTO [dbo].[t]"_s).size(), 1) << "the new record is posted";
+
+    backToGrid();
+    typeInto(0, 1, u"x"_s);
+    const qsizetype readsBefore = reads();
+    told = rollBackThere();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.join(u'\n').contains(u"CK_t_a"_s)) << told.join(u'\n').toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "the refused edit stays as typed";
+    EXPECT_EQ(q().field(1).asString(), u"x"_s);
+    EXPECT_EQ(reads(), readsBefore) << "the grid holding it is not read again";
+}
+
+// A write the server refuses and rolls back with AutoTran's transaction leaves the edit as
+// typed; once the user drops it, the grid reads the server's rows again with the rows in the
+// order the user saw and the same record and column current, so the next keys edit that row.
+class ReorderingOnFreeTds : public AutoTranOnFreeTds {
+protected:
+    ReorderingOnFreeTds() : AutoTranOnFreeTds(true) {}
+};
+
+TEST_F(ReorderingOnFreeTds, AReadAfterARefusedWriteKeepsTheOrderAndTheCurrentCell)
+{
+    runOpening(kSelect);
+    edit(0, u"b"_s);
+    {
+        BoxAnswers answers;
+        edit(1, u"z"_s);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(kTriggerText)) << answers.texts[0].toStdString();
+        waitForInput();
+        EXPECT_EQ(answers.texts.size(), 1) << "the refusal is not sent and told again";
+    }
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "the refused edit stays as typed";
+    {
+        BoxAnswers answers;
+        dropRefusedEdit();
+        waitForInput();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(column(0), (QStringList{u"1"_s, u"3"_s})) << "the order the user saw";
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s})) << "the server's rows";
+    EXPECT_EQ(q().recNo(), 2);
+    EXPECT_EQ(grid()->SelectedIndex(), 1);
+    {
+        BoxAnswers answers;
+        QTest::keyClicks(QApplication::focusWidget(), u"d"_s);
+        key(Qt::Key_Down);
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"d"_s}));
 }
 
 // The rollback command ends what the server holds and every grid of the connection shows the

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -277,6 +278,7 @@ void DataSet::closeData()
     m_order.clear();
     m_physOf.clear();
     m_unread.clear();
+    m_refused.reset();
     m_posOf.clear();
     m_posDirty = true;
     m_recBase = 0;
@@ -608,6 +610,7 @@ void DataSet::edit()
     if (const QString why = recordRefusal(); !why.isEmpty())
         throw DbError::client(why);
     m_buf = currentValues();
+    m_refused.reset();
     m_state = State::Edit;
     notify(Event::StateChanged, m_cur);
 }
@@ -619,6 +622,7 @@ void DataSet::insert()
     if (!modifiable())
         throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
     m_buf = RowValues{};
+    m_refused.reset();
     m_buf.text.resize(m_fields.size());
     m_buf.null.assign(m_fields.size(), 1);
     m_buf.assigned.assign(m_fields.size(), 0);
@@ -661,7 +665,7 @@ void DataSet::post()
         for (char a : m_buf.assigned)
             changed = changed || a;
         if (changed)
-            applyUpdate(before, m_buf);   // throws: the edit stays open for another try
+            applyOrNoteRefusal([&] { applyUpdate(before, m_buf); });   // throws: the edit stays open
         storeRow(m_buf);
         m_physOf[m_order[size_t(m_cur)]] = quint32(m_store.rowCount() - 1);
         if (changed)
@@ -669,7 +673,7 @@ void DataSet::post()
         m_state = State::Browse;
         notify(Event::RecordChanged, m_cur);
     } else if (m_state == State::Insert) {
-        applyInsert(m_buf);
+        applyOrNoteRefusal([&] { applyInsert(m_buf); });
         storeRow(m_buf);
         m_physOf.push_back(quint32(m_store.rowCount() - 1));
         m_order.insert(m_order.begin() + m_insertPos, quint32(m_physOf.size() - 1));
@@ -683,6 +687,46 @@ void DataSet::post()
     }
     m_bof = m_eof = false;
     m_buf = RowValues{};
+    m_refused.reset();
+}
+
+void DataSet::applyOrNoteRefusal(const std::function<void()>& apply)
+{
+    try {
+        apply();
+    } catch (...) {
+        m_refused.emplace(m_buf.text, m_buf.null);
+        throw;
+    }
+}
+
+bool DataSet::refusedAsItStands()
+{
+    if (!m_refused || (m_state != State::Edit && m_state != State::Insert))
+        return false;
+    updateRecord();
+    return m_refused->first == m_buf.text && m_refused->second == m_buf.null;
+}
+
+void DataSet::arrangeRecords(const std::vector<int>& rankByPosition)
+{
+    checkBrowse();
+    if (rankByPosition.size() != m_order.size() || m_order.size() < 2)
+        return;
+    std::vector<size_t> positions(m_order.size());
+    std::iota(positions.begin(), positions.end(), size_t(0));
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](size_t a, size_t b) { return rankByPosition[a] < rankByPosition[b]; });
+    const quint32 current = m_order[size_t(m_cur)];
+    std::vector<quint32> order;
+    order.reserve(m_order.size());
+    for (size_t p : positions)
+        order.push_back(m_order[p]);
+    m_order = std::move(order);
+    m_posDirty = true;
+    m_cur = positionOf(current);
+    notify(Event::Changed);
+    moved();
 }
 
 void DataSet::noteUnread(quint32 id)
@@ -745,6 +789,7 @@ void DataSet::cancel()
     if (m_state == State::Edit || m_state == State::Insert) {
         m_state = State::Browse;
         m_buf = RowValues{};
+        m_refused.reset();
         notify(Event::StateChanged, m_cur);
     }
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -156,6 +157,10 @@ public:
     bool bookmarkValid(const Bookmark& b) const;
     int compareBookmarks(const Bookmark& a, const Bookmark& b) const;   // -1, 0, 1 by position
 
+    // Puts the records held in the order of their ranks, one per position as cellText counts
+    // them (records of equal rank keep their present order), without asking the server. The
+    // current record stays current. Browse state only.
+    void arrangeRecords(const std::vector<int>& rankByPosition);
     // Orders the records held by one field's values without asking the server, as its ORDER BY
     // would (ServerOrder): NULL first ascending and last descending, equal values in their
     // present order. The current record stays current. Browse state only.
@@ -195,6 +200,10 @@ public:
     int insertPosition() const { return m_state == State::Insert ? m_insertPos : -1; }
     // A field of the record being edited or inserted was assigned since the edit began.
     bool modified() const;
+    // The edit or insert open now holds what its last post was refused with, unchanged since
+    // (the text a control still holds included, which it writes first): posting it again as
+    // it stands would only be refused again.
+    bool refusedAsItStands();
     // Why the current record (or the one at a 0-based position) is neither edited nor deleted:
     // a write whose row could not be read back from the server afterwards left values that
     // may differ from the server's, and a statement built from them could name another row.
@@ -250,6 +259,8 @@ private:
     void notify(Event e, int row = -1);
     void notifyAll(Event e, int row);
     void updateRecord();
+    // Runs an apply hook; a refusal is noted for refusedAsItStands and passes on.
+    void applyOrNoteRefusal(const std::function<void()>& apply);
     void moved() { notify(Event::RecordMoved, m_cur); }
 
     std::vector<std::unique_ptr<Field>> m_fields;
@@ -264,6 +275,9 @@ private:
     bool m_bof = true;
     State m_state = State::Inactive;
     RowValues m_buf;
+    // What the last post of the open edit was refused with (text and NULLs); none after any
+    // other outcome.
+    std::optional<std::pair<std::vector<QString>, std::vector<char>>> m_refused;
     int m_insertPos = 0;
     std::unordered_map<quint32, QString> m_unread;   // record id -> recordRefusal
     std::vector<std::pair<int, Listener>> m_listeners;

@@ -78,6 +78,10 @@ public:
     // has no single table, or is not open with all its rows.
     QString sourceTable();
     QString readOnlyReason(int field) const override;
+    // The result columns that hold the edit target's primary key, which find a record again in
+    // the result read anew; empty for a read-only result and for one that lacks a column of
+    // the key. May ask the server for the key (once per target).
+    std::vector<int> keyFields();
 
     // Called after each block of a fetch-all with the records so far; false stops the fetch
     // (the rows fetched stay, the rest is dropped) so that Esc can end a long read.

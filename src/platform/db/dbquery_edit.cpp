@@ -460,6 +460,22 @@ QStringList Query::keyColumns(const QString& target)
     return present;
 }
 
+std::vector<int> Query::keyFields()
+{
+    std::vector<int> fields;
+    if (!isOpen() || readOnly())
+        return fields;
+    const QString target = writeTarget();
+    if (target.isEmpty())
+        return fields;
+    const QStringList keys = keyColumns(target);
+    for (int i = 0; i < fieldCount() && !keys.isEmpty(); ++i) {
+        if (keys.contains(sourceColumn(i), Qt::CaseInsensitive))
+            fields.push_back(i);
+    }
+    return fields;
+}
+
 QStringList Query::catalogKeyColumns(const QString& catalog, const QString& target)
 {
     QStringList quoted;
