@@ -237,6 +237,38 @@ TEST_F(AutoTranOnFreeTds, ARollbackShowsTheServersValueAndAClosedWindowSaysWhatI
     EXPECT_EQ(closing.first(), u"commit"_s);
 }
 
+// ファイル→終了 with a grid edit pending in AutoTran's transaction: the box says the commit
+// before anything is sent or closed; Cancel keeps the program and the edit for a rollback, OK
+// commits it as the program goes.
+TEST_F(AutoTranOnFreeTds, ExitWithAPendingEditSaysItCommitsBeforeAnyWindowGoes)
+{
+    runOpening(kSelect);
+    edit(0, u"b"_s);
+    ASSERT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
+    const qsizetype before = server->transactionEvents().size();
+    {
+        BoxAnswers answers{{IDCANCEL}};
+        main->Action(u"actFileExit"_s)->trigger();
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(label())) << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"コミットします"_s)) << answers.texts[0].toStdString();
+    }
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(server->transactionEvents().size(), before) << "nothing ended";
+    EXPECT_EQ(connection().serverTransaction().count, 1);
+    {
+        BoxAnswers answers{{IDOK}};
+        main->Action(u"actFileExit"_s)->trigger();
+        EXPECT_EQ(answers.texts.size(), 1);
+    }
+    owner = nullptr;
+    EXPECT_FALSE(main->isVisible());
+    const QStringList closing = server->transactionEvents().mid(before);
+    ASSERT_FALSE(closing.isEmpty());
+    EXPECT_EQ(closing.first(), u"commit"_s);
+}
+
 // Closing the SQL window leaves the user's open transaction with the connection and says so;
 // closing the connection window asks: Cancel keeps it open, Yes commits it, never a silent
 // rollback.
