@@ -226,10 +226,11 @@ private:
     [[nodiscard]] QString keyCondition(const DataGenKeyRows& keys, bool tsql) const;
     // `created` turns true once the copy exists, also when a later batch of the script fails.
     void createAzureCopy(Connection& db, const QString& copy, bool& created);
-    // insideUsers: the trial ran in a savepoint of the user's open transaction, which it
-    // leaves open; otherwise what is open is committed as the run command does.
-    void endTrial(Connection& db, const QString& useLine, const QString& copy, bool insideUsers);
-    // Returns to the savepoint the trial set in the user's transaction: the copy goes with it.
+    // nested: the trial ran in a savepoint of the open transaction (the user's BEGIN TRAN, or
+    // AutoTran's with the user's pending edits), which it leaves open; otherwise nothing was
+    // open and the copy is dropped in a transaction of its own.
+    void endTrial(Connection& db, const QString& useLine, const QString& copy, bool nested);
+    // Returns to the savepoint the trial set in the open transaction: the copy goes with it.
     void undoTrial(Connection& db);
     void trialFillNormal(Connection& db, const QString& copy);
     void trialFillParent(Connection& db, const QString& copy);

@@ -106,11 +106,11 @@ void TfrmDataGenerate::createAzureCopy(Connection& db, const QString& copy, bool
     }
 }
 
-void TfrmDataGenerate::endTrial(Connection& db, const QString& useLine, const QString& copy, bool insideUsers)
+void TfrmDataGenerate::endTrial(Connection& db, const QString& useLine, const QString& copy, bool nested)
 {
-    if (!insideUsers) {
+    if (!nested) {
         try {
-            // Nothing the user began is open here, so nothing is asked.
+            // Nothing was open when the trial began, so nothing is asked.
             (void)commitOpenTransaction(db);
         } catch (const DbError& e) {
             ShowErrorBox(e, u"開いているトランザクションをコミットできませんでした。"_s);
@@ -134,7 +134,7 @@ void TfrmDataGenerate::endTrial(Connection& db, const QString& useLine, const QS
             ShowErrorBox(e, u"テストのトランザクションを確定できませんでした。"_s);
         }
     }
-    if (!insideUsers)
+    if (!nested)
         restartAutoTransaction(db);
 }
 
@@ -278,10 +278,11 @@ void TfrmDataGenerate::btnTestClick()
     QString copy = DataGenCopyName(txtName->text(), now);
     for (int counter = 2; copyTaken(db, useLine, schema, copy); ++counter)
         copy = DataGenCopyName(txtName->text(), now, counter);
-    // Inside a transaction the user began, the trial is a unit of its own (a savepoint):
-    // nothing of the user's is committed, and a failed trial is undone alone.
-    const bool insideUsers = userTransactionLevels(db) > 0;
-    if (insideUsers)
+    // Inside an open transaction, the user's BEGIN TRAN or AutoTran's holding edits the
+    // rollback command can still undo, the trial is a unit of its own (a savepoint): nothing
+    // open is committed, and a failed trial is undone alone.
+    const bool nested = userTransactionLevels(db) > 0 || db.inTransaction();
+    if (nested)
         db.startTransaction();
     // a copy that cannot be made ends the trial with the server's error: nothing to drop
     bool created = false;
@@ -308,13 +309,13 @@ void TfrmDataGenerate::btnTestClick()
         fraData->Open();
     } catch (...) {
         FOwner.mainForm().SetDefMessage();
-        if (insideUsers)
+        if (nested)
             undoTrial(db);
         else if (created)
             endTrial(db, useLine, copy, false);
         throw;
     }
     FOwner.mainForm().SetDefMessage();
-    endTrial(db, useLine, copy, insideUsers);
+    endTrial(db, useLine, copy, nested);
     pagGenerate->setCurrentWidget(tabLog);
 }

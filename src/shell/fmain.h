@@ -200,6 +200,9 @@ public:
     // True once the program has decided to end: object list windows then close without
     // asking their windows a second time.
     [[nodiscard]] bool ShuttingDown() const { return m_shuttingDown; }
+    // The program is ending: set while every window is asked whether it may close, before
+    // ShuttingDown; a window that refuses ends it.
+    [[nodiscard]] bool Exiting() const { return m_exiting; }
 
     TWorkSpaceList* lstWorkSpace() const { return m_lstWorkSpace; }
     QToolBar* tolTask() const { return m_tolTask; }
@@ -384,6 +387,7 @@ private:
     int m_workSpaceStyle = 1;
     bool m_firstPaintDone = false;
     bool m_shuttingDown = false;
+    bool m_exiting = false;
     bool m_layoutRestored = false;
     bool m_hookInstalled = false;
     bool m_sqlLogIndexWritable = true;

@@ -41,10 +41,13 @@ bool TfrmMain::FormCloseQuery()
 {
     // Every window is asked before any closes, so a Cancel anywhere keeps all of them open.
     // A window that an object list window owns is asked by that window, once.
+    m_exiting = true;
     for (QMdiSubWindow* sub : childWindows()) {
         auto* form = dynamic_cast<IQvForm*>(sub->widget());
-        if (form && (!form->OwnerForm() || !objectList(form->OwnerForm())) && !AskCloseQuery(*form))
+        if (form && (!form->OwnerForm() || !objectList(form->OwnerForm())) && !AskCloseQuery(*form)) {
+            m_exiting = false;
             return false;
+        }
     }
     m_shuttingDown = true;
     // Closing a connection's window also closes the windows it owns, so hold guarded pointers.

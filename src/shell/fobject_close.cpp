@@ -59,9 +59,21 @@ bool TfrmObject::settleUserTransaction()
     // Levels beyond the one the program opened for itself (AutoTran's, a paste's) are the
     // user's: the close commits the program's own as always, but never decides for the user.
     const int own = connection.ownsTransaction() ? 1 : 0;
-    if (held.count <= own)
-        return true;
     const QString label = GetConnectInfo(QString(), QString(), true);
+    if (held.count <= own) {
+        // At exit the program's own transaction, which may hold the user's grid edits and
+        // statements, is committed as the program goes: that is said while the user can
+        // still cancel and roll back. (No server answer tells an empty transaction from one
+        // that wrote without rights to the server's state.) A log-off says it on the status
+        // line, which stays in sight.
+        if (own == 0 || held.count == 0 || !m_main.Exiting())
+            return true;
+        return MsgBox(u"%1 では、自動で開始したトランザクションが開いています。\n"
+                      "終了する前に、その作業をコミットします。\n\n"
+                      "OK: コミットして終了　キャンセル: 終了しない"_s.arg(label),
+                      MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON1)
+               == IDOK;
+    }
     const int answer = MsgBox(u"%1 には、SQL で開始したトランザクションが開いています (@@TRANCOUNT = %2)。\n"
                               "コミットしますか？\n\n"
                               "はい: コミットして閉じる　いいえ: ロールバックして閉じる　キャンセル: 閉じない"_s

@@ -1,6 +1,7 @@
 #include "shell/foption_model.h"
 
 #include "platform/db/dbconnection.h"
+#include "shell/transaction_sql.h"
 
 
 using namespace Qt::StringLiterals;
@@ -94,15 +95,20 @@ QString FileDialogFilter(const QString& pairs)
     return filters.join(u";;"_s);
 }
 
-bool ApplyAutoTranChange(Connection& connection, bool before, bool after)
+AutoTranApplied ApplyAutoTranChange(Connection& connection, bool before, bool after)
 {
     if (before == after)
-        return false;
-    bool committed = false;
+        return AutoTranApplied::Nothing;
+    AutoTranApplied applied = AutoTranApplied::Nothing;
     if (connection.ownsTransaction()) {
-        // The program's transaction ends with the levels the user began inside it.
+        // The program's transaction ends with the levels the user began inside it: those
+        // only when the user agrees.
+        if (!askCommitOfUserLevels(connection, connection.serverTransaction(),
+                                   u"自動トランザクションの設定を切り替えるため、先にこれらの作業をすべてコミットします。"
+                                   "よろしいですか？\n(「いいえ」の場合は、何もコミットせず、設定も元のままにします。)"_s))
+            return AutoTranApplied::Kept;
         connection.commitAll();
-        committed = true;
+        applied = AutoTranApplied::Committed;
     } else {
         // Savepoints in the user's own transaction are released; that transaction stays the
         // user's to end.
@@ -111,5 +117,5 @@ bool ApplyAutoTranChange(Connection& connection, bool before, bool after)
     }
     if (after)
         connection.startTransaction();
-    return committed;
+    return applied;
 }

@@ -56,6 +56,10 @@ struct TOptionCheckStop {
 // What switching the auto-transaction option does to the current connection: nothing while
 // it is unchanged (an open transaction stays open, so its work can still be rolled back);
 // turned on, the program's open transaction is committed and a new one starts; turned off,
-// the program's open transaction is committed. A BEGIN TRAN of the user's stays open for the
-// user to end. True when a transaction was committed; a failing commit reaches the caller.
-bool ApplyAutoTranChange(Connection& connection, bool before, bool after);
+// the program's open transaction is committed. Levels the user began inside the program's
+// transaction (a BEGIN TRAN in a SQL window) are committed with it only after the commit
+// question; a "no" changes nothing (Kept: the option must stay as it was). A BEGIN TRAN of
+// the user's outside the program's transaction stays open for the user to end. A failing
+// commit reaches the caller.
+enum class AutoTranApplied { Nothing, Committed, Kept };
+[[nodiscard]] AutoTranApplied ApplyAutoTranChange(Connection& connection, bool before, bool after);

@@ -188,8 +188,12 @@ void TfrmOption::StoreOptions()
 
     if (TfrmObject* owner = OwnerForm()) {
         try {
-            if (ApplyAutoTranChange(owner->dmSQLServer()->Connection(), autoTranBefore, Option.AutoTran))
+            const AutoTranApplied applied =
+                ApplyAutoTranChange(owner->dmSQLServer()->Connection(), autoTranBefore, Option.AutoTran);
+            if (applied == AutoTranApplied::Committed)
                 mainForm().SetMessage(TransactionEndedText(owner->GetConnectInfo(QString(), QString(), true), true));
+            else if (applied == AutoTranApplied::Kept)
+                Option.AutoTran = autoTranBefore;
         } catch (const DbError& e) {
             MsgBox(u"トランザクションをコミットできませんでした。\n%1"_s.arg(e.message()), MB_ICONERROR);
         }

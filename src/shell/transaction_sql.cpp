@@ -14,14 +14,13 @@ CommitQuestion& commitQuestion()
     return ask;
 }
 
-QString commitQuestionText(int userLevels, bool withProgramWork)
+QString commitQuestionText(int userLevels, bool withProgramWork, const QString& purpose)
 {
     QString text = u"このセッションでは、SQL ウィンドウなどで開始されたトランザクション (ネスト %1 段) が"
                    "コミットされずに開いています。"_s.arg(userLevels);
     if (withProgramWork)
         text += u"\n自動で開始したトランザクションの作業も含まれています。"_s;
-    return text + u"\nこの処理はトランザクションの外で実行する必要があるため、先にこれらの作業をすべてコミットします。"
-                  "よろしいですか？\n(「いいえ」の場合は、何も実行せずに処理を中止します。)"_s;
+    return text + u'\n' + purpose;
 }
 
 } // namespace
@@ -39,6 +38,19 @@ CommitQuestion setCommitQuestion(CommitQuestion ask)
     return std::exchange(commitQuestion(), std::move(ask));
 }
 
+bool askCommitOfUserLevels(Connection& connection, const ServerTransaction& held, const QString& purpose)
+{
+    const bool own = connection.ownsTransaction();
+    const int userLevels = held.count - (own ? 1 : 0);
+    if (userLevels <= 0)
+        return true;
+    if (held.state == -1)
+        throw DbError::client(u"開いているトランザクションはコミットできない状態です。"
+                              "ロールバックしてから、もう一度実行してください。"_s);
+    const CommitQuestion& ask = commitQuestion();
+    return ask && ask(commitQuestionText(userLevels, own, purpose));
+}
+
 bool commitOpenTransaction(Connection& connection)
 {
     // A session not connected holds nothing, and asking would connect it.
@@ -53,16 +65,10 @@ bool commitOpenTransaction(Connection& connection)
         connection.syncTransaction();
         return true;
     }
-    const bool own = connection.ownsTransaction();
-    const int userLevels = st.count - (own ? 1 : 0);
-    if (userLevels > 0) {
-        if (st.state == -1)
-            throw DbError::client(u"開いているトランザクションはコミットできない状態です。"
-                                  "ロールバックしてから、もう一度実行してください。"_s);
-        const CommitQuestion& ask = commitQuestion();
-        if (!ask || !ask(commitQuestionText(userLevels, own)))
-            return false;
-    }
+    if (!askCommitOfUserLevels(connection, st,
+                               u"この処理はトランザクションの外で実行する必要があるため、先にこれらの作業をすべてコミットします。"
+                               "よろしいですか？\n(「いいえ」の場合は、何も実行せずに処理を中止します。)"_s))
+        return false;
     try {
         connection.commitAll();
     } catch (const DbError& e) {

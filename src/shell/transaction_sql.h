@@ -10,6 +10,7 @@
 #include <functional>
 
 class Connection;
+struct ServerTransaction;
 
 // Asked before a commit would end levels the user began: `text` says what will be committed.
 // True commits; false keeps the transaction open and stops the command.
@@ -18,6 +19,11 @@ using CommitQuestion = std::function<bool(const QString& text)>;
 // and returns the one it replaces. Without one nothing the user began is committed.
 CommitQuestion setCommitQuestion(CommitQuestion ask);
 
+// Asks before a commit would end levels the user began, as `held` (the server's answer just
+// read) shows them; `purpose` closes the question: why everything must be committed and what
+// "no" leaves. True when none of the user's levels is open or the user agreed; false when the
+// user kept them (nothing is sent). Throws DbError when the transaction cannot commit any more.
+[[nodiscard]] bool askCommitOfUserLevels(Connection& connection, const ServerTransaction& held, const QString& purpose);
 // Levels of the server's transaction that the user began (a BEGIN TRAN typed in a SQL
 // window), asked now; 0 where the back end cannot tell.
 [[nodiscard]] int userTransactionLevels(Connection& connection);

@@ -1,7 +1,8 @@
 // The generator's trial run through the window on the scripted session: the check and the
 // question, parent mode stopping at a hundred rows in the middle of a parent and Esc inserting
 // what was prepared, update mode on a table with an identity key and a rowversion column, the
-// Azure copy made from the catalog, and the copy dropped after every failure.
+// Azure copy made from the catalog, the copy dropped after every failure (undone with the
+// trial's savepoint inside an open transaction), and the open work left as it was.
 #include "controls/qvcomctrls.h"
 #include "controls/qvdbgrid.h"
 #include "controls/qvmemo.h"
@@ -17,6 +18,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
+#include "shell/fmain_edit_model.h"
 #include "support/msgboxrecorder.h"
 
 #include <QApplication>
@@ -201,23 +203,27 @@ TEST_F(DataGenWindow, ACopyThatCannotBeDroppedIsNamedWithTheServersText)
     });
 }
 
-// The trial ends nothing it did not begin: inside the user's own BEGIN TRAN it is a unit of its
-// own there (nothing asked, nothing of the user's committed); with AutoTran it commits what
-// is open, as every run does, and AutoTran's next transaction is open afterwards.
-// Waits for ever on the merged write road's statements, which its fixture does not answer yet;
-// the same rule is covered on FreeTDS by DataGenOnFreeTds.
-TEST_F(DataGenWindow, DISABLED_TheTrialEndsOnlyItsOwnWorkAndAutoTranStartsAgainAfterIt)
+// The trial ends nothing it did not begin: inside the user's own BEGIN TRAN, and inside
+// AutoTran's transaction holding the user's pending insert, it is a unit of its own (a
+// savepoint released at its end): nothing asked, nothing committed, the pending work still
+// there for the rollback command. Closing the connection window then asks or says what it
+// commits.
+TEST_F(DataGenWindow, TheTrialEndsOnlyItsOwnWorkAndAutoTranStartsAgainAfterIt)
 {
     struct Case {
         const char* why;
         bool autoTran;
-        bool userBegins;
-        int countAfter;   // the session's @@TRANCOUNT
-        bool owned;       // AutoTran's transaction is open
+        QString userBatch;   // run before the trial, as a SQL window would
+        bool owned;          // AutoTran's transaction is open
+        QStringList trialSteps;
+        QString closeBox;    // what closing the connection window asks; empty: only the status line says it
+        QString closeCommit; // how the close commits
     };
     const Case cases[] = {
-        {"the user's BEGIN TRAN: left open, nothing committed", false, true, 1, false},
-        {"AutoTran: its next transaction follows the trial", true, false, 1, true},
+        {"the user's BEGIN TRAN: left open, nothing committed", false, u"begin tran"_s, false,
+         {u"savepoint 0"_s, u"release 0"_s}, u"コミットしますか？"_s, u"commit levels above 0"_s},
+        {"AutoTran with a pending insert: it stays pending", true, u"insert into dbo.items (id) values (7)"_s, true,
+         {u"savepoint 1"_s, u"release 1"_s}, QString(), u"commit"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -225,31 +231,41 @@ TEST_F(DataGenWindow, DISABLED_TheTrialEndsOnlyItsOwnWorkAndAutoTranStartsAgainA
         QJsonArray answers = dataGenProbeAnswers();
         for (const QJsonValue& v : copyAnswers(u"items"_s, {}, {{u"columns"_s, intColumns({u"id"_s})}}))
             answers << v;
-        answers << QJsonObject{{u"sql"_s, u"begin tran"_s}, {u"trancount"_s, 1}};
+        answers << QJsonObject{{u"sql"_s, u"begin tran"_s}, {u"trancount"_s, 1}}
+                << QJsonObject{{u"sql"_s, u"insert into dbo.items (id) values (7)"_s}, {u"rowsAffected"_s, 1}};
         TfrmObject* owner = open(u"fdatagen-ten.json"_s, answers);
         ASSERT_NE(owner, nullptr);
         Connection& db = owner->dmSQLServer()->Connection();
-        if (c.userBegins) {
+        {
             Query q(&db);
             q.setParamCreation(false);
-            q.setSQL(u"begin tran"_s);
+            q.setSQL(c.userBatch);
             q.execSQL();
         }
+        ASSERT_EQ(db.serverTransaction().count, 1);
         const qsizetype before = script->events().size();
         withWindow(*owner, u"items"_s, [&](TfrmDataGenerate& w, AnsweringBoxes& boxes) {
             w.txtCount->setText(u"3"_s);
             w.btnTestClick();
-            EXPECT_FALSE(boxes.texts.join(u'|').contains(u"コミット"_s)) << "nothing asked of the user's work: "
+            EXPECT_FALSE(boxes.texts.join(u'|').contains(u"コミット"_s)) << "nothing asked of the open work: "
                                                                           << boxes.texts.join(u'|').toStdString();
             EXPECT_EQ(dataGenCallsOf(*script, u"drop table [dbo].[datagen_items1215230405]"_s), 1);
         });
-        EXPECT_EQ(db.serverTransaction().count, c.countAfter);
+        EXPECT_EQ(db.serverTransaction().count, 1);
         EXPECT_EQ(db.ownsTransaction(), c.owned);
-        if (c.userBegins) {
-            const QStringList events = script->events().mid(before);
-            EXPECT_FALSE(events.join(u'|').contains(u"commit"_s)) << events.join(u'|').toStdString();
-        }
+        EXPECT_EQ(script->events().mid(before), c.trialSteps)
+            << "the trial's own unit, and no commit";
+        const QString label = owner->GetConnectInfo(QString(), QString(), true);
+        AnsweringBoxes closing;
         owner->close();
+        if (c.closeBox.isEmpty()) {
+            EXPECT_EQ(closing.texts, QStringList());
+            EXPECT_EQ(main->MessageText(), TransactionEndedText(label, true)) << "the pending work committed, and said";
+        } else {
+            ASSERT_EQ(closing.texts.size(), 1);
+            EXPECT_TRUE(closing.texts[0].contains(c.closeBox)) << closing.texts[0].toStdString();
+        }
+        EXPECT_EQ(script->events().mid(script->events().size() - 2), (QStringList{c.closeCommit, u"disconnect"_s}));
     }
 }
 
@@ -361,7 +377,9 @@ TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdates
         EXPECT_EQ(boxes.texts.last(), u"エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。\n"
                                       u"Incorrect syntax near '='."_s);
         EXPECT_EQ(executions(*script).size(), 2u);
-        EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 2);
+        // inside AutoTran's transaction the trial is a savepoint: the copy goes with its rollback
+        EXPECT_EQ(script->events().count(u"rollback to 1"_s), 1);
+        EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 1);
         EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabOption);
 
         // Esc at the first key row ends the trial at once: no update, nothing shown.
@@ -370,17 +388,20 @@ TEST_F(DataGenWindow, AnUpdateTrialCopiesRowsPastTheIdentityAndRowversionUpdates
         EXPECT_THROW(w.btnTestClick(), SilentAbort);
         EXPECT_EQ(executions(*script).size(), 2u);
         EXPECT_EQ(dataGenCallsOf(*script, u"select * from "_s + copy), 1);
-        EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 3);
+        EXPECT_EQ(script->events().count(u"rollback to 1"_s), 2);
+        EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 1);
         EXPECT_EQ(w.pagGenerate->currentWidget(), w.tabOption);
         EXPECT_TRUE(owner->dmSQLServer()->Connection().ownsTransaction());
         EXPECT_EQ(boxes.texts.size(), 4) << "three questions and the WHERE message";
 
-        // the rows cannot be copied: what failed with the server's text, and the copy dropped
+        // the rows cannot be copied: what failed with the server's text, and the copy undone
         w.SetTrialCancelPoll({});
         EXPECT_THROW(w.btnTestClick(), SilentAbort);
         EXPECT_EQ(boxes.texts.last(), u"テスト用のテーブルに行を複写できませんでした。\nThe SELECT permission was denied."_s);
-        EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 4);
+        EXPECT_EQ(script->events().count(u"rollback to 1"_s), 3);
+        EXPECT_EQ(dataGenCallsOf(*script, u"drop table "_s + copy), 1);
         EXPECT_EQ(executions(*script).size(), 2u);
+        EXPECT_FALSE(script->events().contains(u"commit"_s)) << "AutoTran's work is never committed by a trial";
     });
 }
 

@@ -28,6 +28,9 @@ struct SessionTrace {
     QStringList steps;   // "connect <database>", "disconnect", "begin", "commit", "rollback", SQL
     bool failCommit = false;
     bool failBegin = false;
+    // The back end tells @@TRANCOUNT as the scripted session keeps it (a fixture's "trancount"),
+    // and its COMMIT TRANSACTION of levels above the driver's is traced; otherwise it cannot tell.
+    bool serverCount = false;
 };
 
 class TracingBackEnd final : public DbSession {
@@ -73,6 +76,23 @@ public:
     {
         m_trace->steps << QStringLiteral("rollback");
         m_inner.rollback();
+    }
+    ServerTransaction serverTransaction() override
+    {
+        return m_trace->serverCount ? m_inner.serverTransaction() : ServerTransaction{};
+    }
+    void commitLevelsAbove(int keep) override
+    {
+        if (!m_trace->serverCount)
+            return;
+        if (m_inner.tranCount() > keep)
+            m_trace->steps << QStringLiteral("commit levels above %1").arg(keep);
+        m_inner.commitLevelsAbove(keep);
+    }
+    void rollbackServerTransaction() override
+    {
+        if (m_trace->serverCount)
+            m_inner.rollbackServerTransaction();
     }
     void savepoint(int level) override { m_inner.savepoint(level); }
     void rollbackToSavepoint(int level) override { m_inner.rollbackToSavepoint(level); }

@@ -2,6 +2,7 @@
 #include "controls/qvcomctrls.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
+#include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
@@ -12,6 +13,7 @@
 #include "core/widgets/qvmsgdlg_test.h"
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -265,6 +267,55 @@ TEST_F(ObjectWindow, FailingCommitWarnsNamingTheConnectionAndStillCloses)
     EXPECT_TRUE(boxEntries().isEmpty());
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(trace->steps.last(), u"disconnect"_s);
+}
+
+// ファイル→終了 with an insert pending in AutoTran's transaction: before any window goes the
+// box says the work is committed (the program is gone before a status line could say it);
+// Cancel keeps the program, the connection and the work, OK commits and disconnects.
+TEST_F(ObjectWindow, ExitWithAutoTransPendingWorkSaysItCommitsBeforeTheWindowGoes)
+{
+    Option.AutoTran = true;
+    const QString insert = u"insert into dbo.t values (1)"_s;
+    QJsonObject fixture = base();
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    statements.append(QJsonObject{{u"sql"_s, insert}, {u"rowsAffected"_s, 1}});
+    fixture.insert(u"statements"_s, statements);
+    auto* w = open(fixture, u"Sales"_s, u"sa"_s);
+    trace->serverCount = true;
+    Connection& connection = w->dmSQLServer()->Connection();
+    Query q(&connection);
+    q.setParamCreation(false);
+    q.setSQL(insert);
+    q.execSQL();
+    ASSERT_EQ(connection.serverTransaction().count, 1);
+
+    for (const int answer : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+        trace->steps.clear();
+        QStringList told;
+        QStringList stepsWhenTold;
+        whenModal<TqvMsgDialog>([&, answer](TqvMsgDialog& box) {
+            told << box.message();
+            stepsWhenTold = trace->steps;
+            box.button(answer)->click();
+        });
+        main->Action(u"actFileExit"_s)->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(u"sa @ srv.Sales"_s)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(u"コミットします"_s)) << told[0].toStdString();
+        EXPECT_EQ(stepsWhenTold, QStringList()) << "nothing sent before the user saw it";
+        if (answer == IDCANCEL) {
+            EXPECT_TRUE(main->isVisible());
+            EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+            EXPECT_EQ(trace->steps, QStringList()) << "the work stays for a rollback";
+            EXPECT_EQ(connection.serverTransaction().count, 1);
+            EXPECT_FALSE(main->Exiting()) << "a later log-off is no exit";
+        } else {
+            EXPECT_FALSE(main->isVisible());
+            EXPECT_EQ(trace->steps.mid(trace->steps.size() - 2), (QStringList{u"commit"_s, u"disconnect"_s}));
+        }
+    }
 }
 
 TEST_F(ObjectWindow, OwnedWindowsAreAskedAndCloseWithTheirOwner)

@@ -155,7 +155,7 @@ TEST(OptionAutoTran, ActsOnlyWhenTheOptionChanged)
         if (c.openBefore)
             db.startTransaction();
         trace->steps.clear();
-        EXPECT_EQ(ApplyAutoTranChange(db, c.before, c.after), c.committed);
+        EXPECT_EQ(ApplyAutoTranChange(db, c.before, c.after) == AutoTranApplied::Committed, c.committed);
         EXPECT_EQ(trace->steps, c.steps);
         EXPECT_EQ(db.inTransaction(), c.openAfter);
     }
@@ -167,7 +167,7 @@ TEST(OptionAutoTran, ACommitThatFailsReachesTheCaller)
     TracingConnection db(QJsonObject{{u"database"_s, u"master"_s}}, trace);
     db.startTransaction();
     trace->failCommit = true;
-    EXPECT_THROW(ApplyAutoTranChange(db, true, false), DbError);
+    EXPECT_THROW((void)ApplyAutoTranChange(db, true, false), DbError);
 }
 
 } // namespace foption_model_test

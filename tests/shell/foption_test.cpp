@@ -8,11 +8,13 @@
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
+#include "platform/db/dbquery.h"
 #include "platform/db/dbtypes.h"
 #include "platform/settings/settingsstore.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fmain_actions.h"
+#include "shell/fmain_edit_model.h"
 #include "shell/fobject.h"
 #include "shell/foption.h"
 #include "shell/objactions_model.h"
@@ -27,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QJsonArray>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,9 +48,10 @@ namespace {
 // A connection window whose list never refills, so the fixture needs only the tree's reads.
 class QuietObject : public TfrmObject {
 public:
-    static QuietObject* open(TfrmMain& main, std::shared_ptr<SessionTrace> trace, const QString& server)
+    static QuietObject* open(TfrmMain& main, std::shared_ptr<SessionTrace> trace, const QString& server,
+                             const QJsonObject& fixture = readFixture(u"fobject-v13.json"_s))
     {
-        auto* w = new QuietObject(main, std::make_unique<TracingConnection>(readFixture(u"fobject-v13.json"_s), trace));
+        auto* w = new QuietObject(main, std::make_unique<TracingConnection>(fixture, trace));
         return static_cast<QuietObject*>(Open(w, u"Sales"_s, u"sa"_s, u"pw"_s, server));
     }
 
@@ -432,6 +436,62 @@ TEST_F(OptionDialog, TheTransactionChangesOnlyWhenAutoTranIsSwitched)
     }));
     EXPECT_TRUE(told.startsWith(u"トランザクションをコミットできませんでした。"_s)) << told.toStdString();
     trace->failCommit = false;
+}
+
+// With AutoTran on, a BEGIN TRAN typed in a SQL window nests inside the program's transaction:
+// switching the option off would commit the user's insert with it, so the dialog asks first.
+// "No" sends nothing (the server still holds both levels) and leaves the option on.
+TEST_F(OptionDialog, SwitchingAutoTranOffAsksBeforeCommittingTheUsersOwnTransaction)
+{
+    Option.AutoTran = true;
+    const QString userBatch = u"begin tran\ninsert into dbo.t values (1)"_s;
+    QJsonObject fixture = readFixture(u"fobject-v13.json"_s);
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    statements.append(QJsonObject{{u"sql"_s, userBatch}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 2}});
+    fixture.insert(u"statements"_s, statements);
+    auto trace = std::make_shared<SessionTrace>();
+    trace->serverCount = true;
+    TfrmObject* list = QuietObject::open(*main, trace, u"srv"_s, fixture);
+    Connection& connection = list->dmSQLServer()->Connection();
+    ASSERT_TRUE(connection.ownsTransaction());
+    Query batch(&connection);
+    batch.setParamCreation(false);
+    batch.setSQL(userBatch);
+    batch.execSQL();
+    ASSERT_EQ(connection.serverTransaction().count, 2);
+
+    const struct {
+        const char* why;
+        int answer;
+        bool autoTranAfter;
+        QStringList commits;
+        int countAfter;
+    } cases[] = {
+        {"no: nothing committed, the option stays on", IDNO, true, {}, 2},
+        {"yes: the user's level and the program's are committed", IDYES, false,
+         {u"commit levels above 1"_s, u"commit"_s}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        main->SetMessage(QString());
+        trace->steps.clear();
+        QStringList asked;
+        ASSERT_TRUE(run([&](TfrmOption& w) {
+            namedChild<QCheckBox>(w, u"chkAutoTran"_s)->setChecked(false);
+            whenModal<TqvMsgDialog>([&](TqvMsgDialog& box) {
+                asked << box.message();
+                box.button(c.answer)->click();
+            });
+            w.btnOk()->click();
+        }));
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(u"ネスト 1 段"_s)) << asked[0].toStdString();
+        EXPECT_TRUE(asked[0].contains(u"設定も元のまま"_s)) << asked[0].toStdString();
+        EXPECT_EQ(Option.AutoTran, c.autoTranAfter);
+        EXPECT_EQ(trace->steps.filter(u"commit"_s), c.commits);
+        EXPECT_EQ(connection.serverTransaction().count, c.countAfter);
+    }
+    EXPECT_EQ(main->MessageText(), TransactionEndedText(list->GetConnectInfo(QString(), QString(), true), true));
 }
 
 TEST_F(OptionDialog, TreeOrderFindPanelAndRowSelectionReachEveryObjectList)

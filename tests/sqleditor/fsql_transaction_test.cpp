@@ -1,10 +1,13 @@
 // The transaction on the SQL window's connection is the server's, on FreeTDS against the
 // loopback TDS test server: the user's own BEGIN TRAN outlives the grid's writes and ends only
 // when the user ends it, a transaction the server rolled back is told and every grid shows the
-// server's rows again, and closing never ends open work without a word.
+// server's rows again, and closing, exiting or switching AutoTran off never ends open work
+// without a word.
 #include "controls/qvdbgrid.h"
 #include "controls/rdata.h"
+#include "core/widgets/qvmsgdlg_test.h"
 #include "shell/fmain_edit_model.h"
+#include "shell/foption.h"
 #include "support/describefixture.h"
 #include "support/writefixture.h"
 #include "fsql_tds_test.h"
@@ -12,6 +15,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -32,6 +36,8 @@ namespace {
 // constraint refuses a = 'x'.
 const QString kSelect = u"select * from dbo.t"_s;
 const QString kUserInsert = u"begin tran\ninsert into dbo.t values (2, N'b')"_s;
+// The same inside AutoTran's transaction: the server then holds two levels.
+const QString kUserInsertInAutoTran = u"begin tran\ninsert into dbo.t values (4, N'd')"_s;
 const QString kUpdate = countedSql(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s);
 const QString kReadBack = u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s;
 const QString kTriggerText = u"The transaction ended in the trigger. The batch has been aborted."_s;
@@ -60,6 +66,7 @@ QJsonObject fixture(bool reorders = false)
                                    {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     // The user's batch holds its own BEGIN TRAN, which the server keeps open.
     st.append(QJsonObject{{u"sql"_s, kUserInsert}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 1}});
+    st.append(QJsonObject{{u"sql"_s, kUserInsertInAutoTran}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 2}});
     // Each write is answered whatever value the row held before it (the WHERE's old value).
     const QStringList before{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
     const QJsonArray counted{QJsonObject{{u"rowsAffected"_s, 1}},
@@ -366,6 +373,67 @@ TEST_F(AutoTranOnFreeTds, ARollbackShowsTheServersValueAndAClosedWindowSaysWhatI
     const QStringList closing = server->transactionEvents().mid(before);
     ASSERT_FALSE(closing.isEmpty());
     EXPECT_EQ(closing.first(), u"commit"_s);
+}
+
+// ファイル→終了 with a grid edit pending in AutoTran's transaction: the box says the commit
+// before anything is sent or closed; Cancel keeps the program and the edit for a rollback, OK
+// commits it as the program goes.
+TEST_F(AutoTranOnFreeTds, ExitWithAPendingEditSaysItCommitsBeforeAnyWindowGoes)
+{
+    runOpening(kSelect);
+    edit(0, u"b"_s);
+    ASSERT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
+    const qsizetype before = server->transactionEvents().size();
+    {
+        BoxAnswers answers{{IDCANCEL}};
+        main->Action(u"actFileExit"_s)->trigger();
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(label())) << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"コミットします"_s)) << answers.texts[0].toStdString();
+    }
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(server->transactionEvents().size(), before) << "nothing ended";
+    EXPECT_EQ(connection().serverTransaction().count, 1);
+    {
+        BoxAnswers answers{{IDOK}};
+        main->Action(u"actFileExit"_s)->trigger();
+        EXPECT_EQ(answers.texts.size(), 1);
+    }
+    owner = nullptr;
+    EXPECT_FALSE(main->isVisible());
+    const QStringList closing = server->transactionEvents().mid(before);
+    ASSERT_FALSE(closing.isEmpty());
+    EXPECT_EQ(closing.first(), u"commit"_s);
+}
+
+// AutoTran on and the user's BEGIN TRAN inside its transaction (@@TRANCOUNT 2): switching the
+// option off in the options dialog asks first; "no" sends nothing and keeps the option on,
+// "yes" commits both levels.
+TEST_F(AutoTranOnFreeTds, SwitchingAutoTranOffAsksBeforeTheUsersTransactionIsCommitted)
+{
+    runBatch(kUserInsertInAutoTran);
+    ASSERT_EQ(connection().serverTransaction().count, 2);
+    const auto switchOff = [this](int answer) {
+        BoxAnswers answers{{answer}};
+        whenModal<TfrmOption>([](TfrmOption& w) {
+            namedChild<QCheckBox>(w, u"chkAutoTran"_s)->setChecked(false);
+            w.btnOk()->click();
+        });
+        EXPECT_TRUE(TfrmOption::ShowWindow(*main));
+        return answers.texts;
+    };
+    const qsizetype before = server->transactionEvents().size();
+    const QStringList no = switchOff(IDNO);
+    ASSERT_EQ(no.size(), 1);
+    EXPECT_TRUE(no[0].contains(u"ネスト 1 段"_s)) << no[0].toStdString();
+    EXPECT_TRUE(Option.AutoTran);
+    EXPECT_EQ(server->transactionEvents().mid(before), QStringList()) << "nothing committed";
+    EXPECT_EQ(connection().serverTransaction().count, 2);
+    EXPECT_EQ(switchOff(IDYES).size(), 1);
+    EXPECT_FALSE(Option.AutoTran);
+    EXPECT_EQ(connection().serverTransaction().count, 0);
+    EXPECT_EQ(main->MessageText(), TransactionEndedText(label(), true));
 }
 
 // Closing the SQL window leaves the user's open transaction with the connection and says so;
