@@ -33,7 +33,7 @@ namespace {
 
 // dbo.t (id int primary key, a nvarchar(10)) holding (1, a) and (3, c); the server rolls back,
 // so every read answers these rows. Its update trigger refuses a = 'z' and rolls back; a check
-// constraint refuses a = 'x'.
+// constraint refuses a = 'x', and a = 'y' as under SET XACT_ABORT ON, ending the transaction.
 const QString kSelect = u"select * from dbo.t"_s;
 const QString kUserInsert = u"begin tran\ninsert into dbo.t values (2, N'b')"_s;
 // The same inside AutoTran's transaction: the server then holds two levels.
@@ -92,6 +92,11 @@ QJsonObject fixture(bool reorders = false)
           QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 547}, {u"state"_s, u"23000"_s},
                                                 {u"message"_s, u"The UPDATE statement conflicted with the CHECK constraint \"CK_t_a\". "
                                                                u"The conflict occurred in database \"Sales\", table \"dbo.t\", column 'a'."_s}}}});
+    // The same constraint under SET XACT_ABORT ON, where the error ends the transaction.
+    write(u"y"_s, 1,
+          QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 547}, {u"state"_s, u"23000"_s},
+                                                {u"message"_s, u"The UPDATE statement conflicted with the CHECK constraint \"CK_t_a\"."_s},
+                                                {u"endsTransaction"_s, true}}}});
     write(u"z"_s, 3,
           QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
                                                 {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
@@ -213,6 +218,38 @@ TEST_F(TransactionOnFreeTds, TheUsersOwnTransactionOutlivesTheGridsWritesUntilTh
               (QStringList{u"begin"_s, u"save qv_sp0"_s, u"rollback to qv_sp0"_s, u"save qv_sp0"_s, u"commit"_s}));
     EXPECT_FALSE(connection().transactionOpen()) << "the user's COMMIT is seen";
     EXPECT_FALSE(enabled(u"actDBCommit"_s));
+}
+
+// Without AutoTran and without a transaction of the user's, a refused grid write ends only the
+// write's own unit, even where the server ends the transaction with the error: the box says the
+// write was undone beside the server's text, and nothing says a transaction ended.
+TEST_F(TransactionOnFreeTds, ARefusedWriteSaysItWasUndoneNotThatATransactionEnded)
+{
+    struct Case {
+        const char* why;
+        int record;
+        QString value;
+        QString server;
+    };
+    const Case cases[] = {
+        {"a check constraint", 0, u"x"_s, u"CK_t_a"_s},
+        {"a check constraint under SET XACT_ABORT ON", 0, u"y"_s, u"CK_t_a"_s},
+        {"a trigger's rollback", 1, u"z"_s, kTriggerText},
+    };
+    runOpening(kSelect);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        main->SetMessage(QString());
+        BoxAnswers answers;
+        edit(c.record, c.value);
+        dropRefusedEdit();
+        waitForInput();
+        ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u'\n').toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(c.server)) << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"この書き込みは取り消されました。"_s)) << answers.texts[0].toStdString();
+        EXPECT_FALSE(main->MessageText().contains(u"トランザクション"_s)) << main->MessageText().toStdString();
+        EXPECT_FALSE(connection().transactionOpen());
+    }
 }
 
 // A trigger's ROLLBACK under AutoTran ends the whole transaction, the accepted edit with it:

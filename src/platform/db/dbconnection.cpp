@@ -321,8 +321,10 @@ void Connection::rollback()
     const ServerTransaction st = askServer(s);
     if (endedOrDoomed(st)) {
         // Work outside this unit went too when the unit was a savepoint: the caller must say so.
+        // Else the transaction was the unit itself, which the caller is undoing for a failure
+        // it tells: nothing the user or AutoTran held went with it.
         const bool lost = m_depth > 1 || !m_ownBase;
-        serverEnded(s, QString(), lost);
+        serverEnded(s, QString(), true);
         if (lost)
             throw DbError::client(kEndedText);
         return;

@@ -81,8 +81,9 @@ public:
     bool syncTransaction(const QString& why = QString());
 
     // Told, after the program's state is in line, that the server ended a transaction this
-    // session held: `why` is the server's text where known; `reported` says the step that
-    // found it throws a DbError saying so (the hook then need not tell it again).
+    // session held: `why` is the server's text where known; `reported` says the user hears of
+    // it already (the step that found it throws a DbError saying so, or the transaction held
+    // nothing but the unit its opener is undoing), so the hook need not tell it again.
     using TransactionEndedHook = std::function<void(Connection&, const QString& why, bool reported)>;
     void setTransactionEndedHook(TransactionEndedHook hook) { m_onEnded = std::move(hook); }
 

@@ -13,6 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString kWriteUndone = u"この書き込みは取り消されました。"_s;
+
 bool isSqlite(const QString& driverName)
 {
     return driverName.contains(u"sqlite"_s, Qt::CaseInsensitive);
@@ -271,9 +273,11 @@ void Query::inEditTransaction(const std::function<void()>& body)
         m_conn->commit();
     } catch (const DbError& e) {
         QString ended;
+        bool undone = false;
         try {
             if (m_conn->inTransaction())
                 m_conn->rollback();
+            undone = true;
         } catch (const DbError& r) {
             // Our own transaction: the first failure is the one to see. The user's: the
             // savepoint was gone (a trigger ended the transaction), the whole transaction went,
@@ -284,6 +288,13 @@ void Query::inEditTransaction(const std::function<void()>& body)
         if (!ended.isEmpty()) {
             DbError::Info info = e.info();
             info.message = e.message() + u"\n\n"_s + ended;
+            throw DbError(info);
+        }
+        // The server's refusal names only what it refused; the user must also hear that
+        // nothing of this write stays (this layer's own refusals say so themselves).
+        if (undone && !e.sqlState().isEmpty()) {
+            DbError::Info info = e.info();
+            info.message = e.message() + u"\n\n"_s + kWriteUndone;
             throw DbError(info);
         }
         throw;
