@@ -63,6 +63,12 @@ TdmSQLServer::TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connect
     m_connection->setPostConnectHook(RunSessionSetup);
     m_connection->setTransactionEndedHook(
         [this](::Connection&, const QString& why, bool reported) { transactionEnded(why, reported); });
+    m_connection->setTransactionDoubtHook([this](::Connection&, const QString& why) {
+        if (!m_doubt)
+            m_doubtWhy = why;
+        m_doubt = true;
+        waitForInput();
+    });
 }
 
 void TdmSQLServer::transactionEnded(const QString& why, bool reported)
@@ -85,6 +91,11 @@ void TdmSQLServer::transactionEnded(const QString& why, bool reported)
         m_endWhy = why;
     }
     m_endPending = true;
+    waitForInput();
+}
+
+void TdmSQLServer::waitForInput()
+{
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TdmSQLServer::catchUpAfterEnd,
                 Qt::UniqueConnection);
@@ -92,9 +103,21 @@ void TdmSQLServer::transactionEnded(const QString& why, bool reported)
 
 void TdmSQLServer::catchUpAfterEnd()
 {
-    if (!m_endPending || QApplication::activeModalWidget() || QApplication::activePopupWidget()
+    if (!(m_endPending || m_doubt) || QApplication::activeModalWidget() || QApplication::activePopupWidget()
         || BusyScope::active())
         return;
+    if (std::exchange(m_doubt, false)) {
+        // A statement failed while the program held levels of work; the units under way have
+        // ended by now, each asking the server. What is still held is asked about here, and an
+        // end comes back through transactionEnded with the failure's text.
+        try {
+            m_connection->syncTransaction(std::exchange(m_doubtWhy, QString()));
+        } catch (const DbError&) {
+            // A session that cannot be asked keeps its state; its next statement tells why.
+        }
+        if (!m_endPending)
+            return;
+    }
     m_endPending = false;
     const bool tell = std::exchange(m_endUntold, false);
     const QString why = std::exchange(m_endWhy, QString());

@@ -61,6 +61,8 @@ private:
     // that found the end would pull its rows from under it), the main window's commit and
     // rollback look again, and an end no failing step reported is told.
     void catchUpAfterEnd();
+    // Runs catchUpAfterEnd whenever the event loop is about to wait.
+    void waitForInput();
 
     // The first column of the first row as text ("" for no row or NULL); throws.
     QString firstValue(const QString& sql);
@@ -74,6 +76,9 @@ private:
     bool m_endRolledBack = false;
     bool m_endUntold = false;
     QString m_endWhy;
+    // A statement failed while the program held levels: the server is asked once input waits.
+    bool m_doubt = false;
+    QString m_doubtWhy;
 };
 
 // Shows the wait cursor while the data layer waits on a server, and asks in a message box

@@ -208,6 +208,18 @@ bool endedOrDoomed(const ServerTransaction& st)
 {
     return st.known() && (st.count == 0 || st.state == -1);
 }
+
+// Marks a step of the connection's own for as long as it runs; only counts, so it cannot fail.
+class Settling {
+public:
+    explicit Settling(int& depth) : m_depth(depth) { ++m_depth; }
+    ~Settling() { --m_depth; }
+    Settling(const Settling&) = delete;
+    Settling& operator=(const Settling&) = delete;
+
+private:
+    int& m_depth;
+};
 }
 
 ServerTransaction Connection::askServer(DbSession& s)
@@ -250,6 +262,7 @@ void Connection::serverEnded(DbSession& s, const QString& why, bool reported)
 
 void Connection::startTransaction()
 {
+    const Settling settling(m_settling);
     DbSession& s = session();
     const BusyScope busy;
     ServerTransaction st = askServer(s);
@@ -286,6 +299,7 @@ void Connection::commit()
 {
     if (m_depth == 0)
         return;
+    const Settling settling(m_settling);
     DbSession& s = session();
     const BusyScope busy;
     if (m_depth > 1 || !m_ownBase) {
@@ -316,6 +330,7 @@ void Connection::rollback()
 {
     if (m_depth == 0)
         return;
+    const Settling settling(m_settling);
     DbSession& s = session();
     const BusyScope busy;
     const ServerTransaction st = askServer(s);
@@ -357,6 +372,7 @@ void Connection::rollback()
 
 void Connection::rollbackAll()
 {
+    const Settling settling(m_settling);
     if (!connected())
         return;
     DbSession& s = session();
@@ -379,6 +395,7 @@ void Connection::rollbackAll()
 
 void Connection::commitAll()
 {
+    const Settling settling(m_settling);
     if (!connected())
         return;
     DbSession& s = session();
@@ -414,6 +431,7 @@ void Connection::commitAll()
 
 bool Connection::syncTransaction(const QString& why)
 {
+    const Settling settling(m_settling);
     if (!connected())
         return false;
     DbSession& s = session();
@@ -431,6 +449,31 @@ bool Connection::syncTransaction(const QString& why)
         return true;
     }
     return false;
+}
+
+void Connection::statementFailed(const DbError& failure, const Query* caller)
+{
+    if (m_settling > 0 || !connected() || !transactionOpen())
+        return;
+    const Settling settling(m_settling);
+    if (m_depth > 0) {
+        // A unit still under way ends with a step that asks the server; a transaction held
+        // across the user's actions (AutoTran's) would wait for the next commit. Asked once
+        // the road has settled, it is told either way. A back end that cannot tell said so
+        // when the level began.
+        if (m_server.known() && m_onDoubt)
+            m_onDoubt(*this, failure.message());
+        return;
+    }
+    try {
+        DbSession& s = session(caller);
+        const BusyScope busy;
+        if (endedOrDoomed(askServer(s)))
+            serverEnded(s, failure.message(), false);
+    } catch (const DbError&) {
+        // A session that cannot be asked keeps the state it had: the failure itself is what
+        // its road tells, and the next step of the transaction asks again.
+    }
 }
 
 QString Connection::driverName() const

@@ -87,6 +87,19 @@ public:
     using TransactionEndedHook = std::function<void(Connection&, const QString& why, bool reported)>;
     void setTransactionEndedHook(TransactionEndedHook hook) { m_onEnded = std::move(hook); }
 
+    // For Query: a statement on this session failed with `failure`. Where a transaction may be
+    // open (the program's, or the user's as last seen), the server may have ended it with the
+    // failure (a severe error, SET XACT_ABORT ON): the user's transaction is asked about at
+    // once, and an end is told to the ended hook with the server's text. Levels the program
+    // holds are left to the doubt hook: a unit still under way asks the server itself when
+    // its opener ends it. Nothing is asked where no transaction may be open, while a step of
+    // the connection's own runs, or of a back end that cannot tell.
+    void statementFailed(const DbError& failure, const Query* caller);
+    // Told that a statement failed while the program held levels of work: once the road under
+    // way has ended its units, syncTransaction(why) finds whether the server kept them.
+    using TransactionDoubtHook = std::function<void(Connection&, const QString& why)>;
+    void setTransactionDoubtHook(TransactionDoubtHook hook) { m_onDoubt = std::move(hook); }
+
     QString driverName() const;      // empty when not connected
     QString serverVersion() const;   // the server's version text; empty when not connected
     // Lines "name = value" describing the session, among them "Driver name = ...".
@@ -134,6 +147,10 @@ private:
     int m_depth = 0;
     ServerTransaction m_server;
     TransactionEndedHook m_onEnded;
+    TransactionDoubtHook m_onDoubt;
+    // A step of the connection's own (a commit, a rollback, the ended hook) is running: a
+    // statement failing inside it asks nothing, the step settles with the server itself.
+    int m_settling = 0;
     int m_loginTimeout = 15;
     Query* m_streaming = nullptr;
     std::vector<Query*> m_queries;

@@ -270,7 +270,19 @@ void Query::finishKeepingRows()
 
 void Query::open()
 {
-    openReading(kAheadRows);
+    try {
+        openReading(kAheadRows);
+    } catch (const DbError& e) {
+        noteFailure(e);
+        throw;
+    }
+}
+
+void Query::noteFailure(const DbError& e)
+{
+    // This layer's own refusals (no SQL, no result) never reached the server.
+    if (m_conn && !e.sqlState().isEmpty())
+        m_conn->statementFailed(e, this);
 }
 
 void Query::openReading(int firstRows)
@@ -311,12 +323,17 @@ void Query::openReading(int firstRows)
 void Query::execSQL()
 {
     close();
-    m_cursor = run();
     try {
-        finishResults(false);
-    } catch (...) {
-        m_cursor.reset();
-        forgetOutputs();
+        m_cursor = run();
+        try {
+            finishResults(false);
+        } catch (...) {
+            m_cursor.reset();
+            forgetOutputs();
+            throw;
+        }
+    } catch (const DbError& e) {
+        noteFailure(e);
         throw;
     }
 }
@@ -327,6 +344,10 @@ void Query::openFirstRow()
     m_fetchMode = FetchMode::RowByRow;
     try {
         openReading(1);
+    } catch (const DbError& e) {
+        m_fetchMode = mode;
+        noteFailure(e);
+        throw;
     } catch (...) {
         m_fetchMode = mode;
         throw;
@@ -340,6 +361,16 @@ void Query::openFirstRow()
 }
 
 bool Query::openOrExecute()
+{
+    try {
+        return openOrExecuteNow();
+    } catch (const DbError& e) {
+        noteFailure(e);
+        throw;
+    }
+}
+
+bool Query::openOrExecuteNow()
 {
     close();
     m_cursor = run();
@@ -423,6 +454,11 @@ void Query::execute(int count, int offset)
         }
         m_cursor.reset();
         m_rowsAffected = total > 0 ? total : countSuccesses();
+    } catch (const DbError& e) {
+        m_cursor.reset();
+        m_rowsAffected = std::max(total, countSuccesses());
+        noteFailure(e);
+        throw;
     } catch (...) {
         m_cursor.reset();
         m_rowsAffected = std::max(total, countSuccesses());

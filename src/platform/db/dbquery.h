@@ -149,6 +149,10 @@ protected:
 
 private:
     Command buildCommand(int arraySize, int offset);
+    // Tells the connection that a statement of this query failed: the server may have ended
+    // the transaction with it.
+    void noteFailure(const DbError& e);
+    bool openOrExecuteNow();
     void openReading(int firstRows);
     std::unique_ptr<DbCursor> run(int arraySize = 1, int offset = 0);
     bool seekColumns();

@@ -16,18 +16,24 @@
 #include "objects/tables/ftable.h"
 #include "objects/tables/ftable_compile_fakes_test.h"
 #include "platform/db/dbscripted.h"
+#include "shell/dsqlserver.h"
+#include "shell/fmain.h"
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "shell/fobject_open_model.h"
 #include "shell/shell_sql.h"
+#include "sqleditor/fsql.h"
 #include "support/cellbutton.h"
 #include "support/fixturejson.h"
 #include "support/msgboxrecorder.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -525,6 +531,64 @@ TEST_F(TableWindowTest, TheDependencyPageShowsBothTrees)
     EXPECT_EQ(w->fraCross->TreeText(w->fraCross->lstTree2), u"dbo.Orders\r\n\tdbo.vOrders\r\n"_s);
     EXPECT_FALSE(w->Modified());
     w->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"table-cross-page.png"_s));
+}
+
+// The user's BEGIN TRAN (and AutoTran's transaction around it), then the dependency page: the
+// catalog read fails on a server without sysdepends, which ends the transaction on that error
+// as SQL Server does under SET XACT_ABORT ON. The user hears at once, with the server's text,
+// that the uncommitted work is gone; the commands follow the server, and AutoTran's next
+// transaction is open.
+TEST_F(TableWindowTest, ACatalogReadThatEndsTheTransactionIsToldAtOnce)
+{
+    const QString userBatch = u"begin tran\ninsert into dbo.t values (2, N'b')"_s;
+    const QString missing = u"Invalid object name 'sysdepends'."_s;
+    const ServerKind v13 = kindOf(Server::V13);
+    const auto waitForInput = [] {
+        QEventLoop loop;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         [&loop] { loop.quit(); });
+        loop.exec();
+    };
+    for (const bool autoTran : {false, true}) {
+        SCOPED_TRACE(autoTran ? "AutoTran" : "no AutoTran");
+        Option.AutoTran = autoTran;
+        Option.CrossLevel = 1;
+        const QJsonArray answers{
+            QJsonObject{{u"sql"_s, userBatch}, {u"rowsAffected"_s, 1}, {u"trancount"_s, autoTran ? 2 : 1}},
+            QJsonObject{{u"sql"_s, crossTypeQuery().sql},
+                        {u"columns"_s, fixtureColumns({u"xtype"_s})},
+                        {u"rows"_s, QJsonArray{QJsonArray{u"U "_s}}}},
+            QJsonObject{{u"sql"_s, crossUsesSql(v13, {u"Sales"_s, u"Sales"_s, u"dbo"_s, u"Orders"_s, u"U "_s, false, {}})},
+                        {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"state"_s, u"42S02"_s}, {u"message"_s, missing},
+                                                 {u"endsTransaction"_s, true}}}},
+        };
+        TfrmObject* owner = connect(Server::V13, joined(answers, ordersAnswers()));
+        ASSERT_NE(owner, nullptr);
+        Connection& connection = owner->dmSQLServer()->Connection();
+        TfrmSQL* sql = TfrmSQL::Create(*owner);
+        ASSERT_NE(sql, nullptr);
+        sql->fraMemo->txtSQL->setText(userBatch);
+        {
+            MsgBoxRecorder completion;
+            sql->actExecExecute();
+        }
+        ASSERT_EQ(connection.serverTransaction().count, autoTran ? 2 : 1);
+        TfrmTable* w = openTable(owner, u"Orders"_s);
+        ASSERT_NE(w, nullptr);
+        MsgBoxRecorder boxes;
+        w->pagObject->setCurrentWidget(w->tabCross);
+        waitForInput();
+        const QStringList told = boxes.texts().filter(u"サーバー側で終了"_s);
+        ASSERT_EQ(told.size(), 1) << boxes.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(told[0].contains(missing)) << told[0].toStdString();
+        EXPECT_EQ(connection.ownsTransaction(), autoTran) << "AutoTran opens the next transaction";
+        EXPECT_EQ(connection.serverTransaction().count, autoTran ? 1 : 0);
+        main->UpdateTransactionActions();
+        EXPECT_EQ(main->Action(u"actDBCommit"_s)->isEnabled(), autoTran);
+        w->close();
+        sql->close();
+        owner->close();
+    }
 }
 
 TEST_F(TableWindowTest, WhichCellsTakeText)

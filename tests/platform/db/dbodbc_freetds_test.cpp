@@ -622,6 +622,74 @@ TEST_F(FreeTdsServer, UnitsOfWorkFollowTheServersTransaction)
     EXPECT_TRUE(server->takeUnexpected().isEmpty());
 }
 
+// A failed statement on any road asks the server once where a transaction may be open: the
+// user's transaction ended with the error is told at once with the server's text; levels the
+// program holds are left to the doubt hook, whose later sync tells the end; where nothing may
+// be open nothing is asked.
+TEST_F(FreeTdsServer, AFailedStatementAsksTheServerOnlyWhereATransactionMayBeOpen)
+{
+    const QString kMissing = u"select * from missing"_s;
+    const QString kAudited = u"insert into dbo.Audited (msg) values (N'x')"_s;
+    const QString kTrigger = u"The transaction ended in the trigger. The batch has been aborted."_s;
+    enum class Open { Nothing, Users, Programs };
+    struct Case {
+        const char* why;
+        Open open;
+        QString failing;
+        int probes;
+        QStringList ended;   // the hook's texts, told at once
+        QStringList doubts;
+        bool openAfter;
+    };
+    const Case cases[] = {
+        {"nothing open: nothing is asked", Open::Nothing, kMissing, 0, {}, {}, false},
+        {"the user's transaction outlives an error that keeps it", Open::Users, kMissing, 1, {}, {}, true},
+        {"the user's transaction ended with the error is told", Open::Users, kAudited, 1, {kTrigger}, {}, false},
+        {"the program's levels wait for their road", Open::Programs, kAudited, 0, {}, {kTrigger}, true},
+    };
+    auto run = [this](const QString& sql) {
+        Query q(db.get());
+        q.setParamCreation(false);
+        q.setSQL(sql);
+        q.execSQL();
+    };
+    auto probes = [this] {
+        int n = 0;
+        for (const QJsonObject& r : server->requests())
+            n += TdsTestServer::isTransactionProbe(r.value(u"sql"_s).toString());
+        return n;
+    };
+    QStringList ended, doubts;
+    db->setTransactionEndedHook([&](Connection&, const QString& why, bool reported) {
+        EXPECT_FALSE(reported);
+        ended << why;
+    });
+    db->setTransactionDoubtHook([&](Connection&, const QString& why) { doubts << why; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        db->close();
+        ended.clear();
+        doubts.clear();
+        if (c.open == Open::Users) {
+            run(u"BEGIN TRANSACTION"_s);
+            db->syncTransaction();   // as a SQL window does after its batch
+        } else if (c.open == Open::Programs) {
+            db->startTransaction();
+        }
+        const int before = probes();
+        EXPECT_THROW(run(c.failing), DbError);
+        EXPECT_EQ(probes() - before, c.probes);
+        EXPECT_EQ(ended, c.ended);
+        EXPECT_EQ(doubts, c.doubts);
+        EXPECT_EQ(db->transactionOpen(), c.openAfter);
+    }
+    // The doubt's sync finds the program's transaction gone and tells it with the server's text.
+    EXPECT_TRUE(db->syncTransaction(kTrigger));
+    EXPECT_EQ(ended, QStringList{kTrigger});
+    EXPECT_FALSE(db->transactionOpen());
+    EXPECT_TRUE(server->takeUnexpected().isEmpty());
+}
+
 TEST_F(FreeTdsServer, ParameterArraysRunEverySet)
 {
     Query q(db.get());

@@ -731,6 +731,22 @@ TEST_F(OdbcSqlite, TransactionsRollBackAndCommit)
     EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
+// SQLite cannot say what it holds (no @@TRANCOUNT): a failed statement inside the program's
+// transaction changes nothing and is told to nobody.
+TEST_F(OdbcSqlite, AFailedStatementInATransactionAsksNothingOfABackEndThatCannotTell)
+{
+    int told = 0;
+    db->setTransactionEndedHook([&told](Connection&, const QString&, bool) { ++told; });
+    db->setTransactionDoubtHook([&told](Connection&, const QString&) { ++told; });
+    db->startTransaction();
+    exec(u"insert into t (id) values (3)"_s);
+    EXPECT_THROW(exec(u"insert into missing (id) values (1)"_s), DbError);
+    EXPECT_EQ(told, 0);
+    EXPECT_TRUE(db->inTransaction());
+    db->commit();
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(OdbcSqlite, DisconnectEndsAnOpenTransaction)
 {
     // A session left in a transaction (its rollback failed, or nobody ended it) must still
