@@ -126,6 +126,12 @@ void TdmSQLServer::catchUpAfterEnd()
     const bool rolledBack = std::exchange(m_endRolledBack, false);
     if (rolledBack)
         ReadGridsAgain();
+    // A re-read that failed is told there; the doubt its failure raised is not asked about, or
+    // a grid whose every read ends the transaction (SET XACT_ABORT ON) would end and re-read
+    // AutoTran's fresh transaction for ever. That one held nothing yet, and the connection's
+    // next step asks the server anyway.
+    m_doubt = false;
+    m_doubtWhy.clear();
     auto* main = qobject_cast<TfrmMain*>(parent());
     if (main)
         main->UpdateTransactionActions();

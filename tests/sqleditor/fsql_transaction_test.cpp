@@ -41,6 +41,8 @@ const QString kUserInsertInAutoTran = u"begin tran\ninsert into dbo.t values (4,
 const QString kUpdate = countedSql(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s);
 const QString kReadBack = u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s;
 const QString kTriggerText = u"The transaction ended in the trigger. The batch has been aborted."_s;
+const QString kGone = u"select * from dbo.t where id > 0"_s;
+const QString kGoneText = u"Invalid object name 'dbo.t'."_s;
 
 QJsonObject col(const QString& name, const QString& type)
 {
@@ -62,6 +64,16 @@ QJsonObject fixture(bool reorders = false)
     st.append(QJsonObject{{u"sql"_s, kSelect}, {u"columns"_s, cols},
                           {u"rows"_s, reorders ? QJsonArray{rows[1], rows[0]} : rows}});
     st.append(describeResultEntry(kSelect, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true},
+                                   {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
+    // Read once; every later read fails on a table another session dropped, under SET
+    // XACT_ABORT ON, which ends the transaction.
+    st.append(QJsonObject{{u"sql"_s, kGone}, {u"once"_s, true}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}}}});
+    st.append(QJsonObject{{u"sql"_s, kGone},
+                          {u"error"_s, QJsonObject{{u"number"_s, 208}, {u"state"_s, u"42S02"_s},
+                                                   {u"message"_s, kGoneText}, {u"endsTransaction"_s, true}}}});
+    st.append(describeResultEntry(kGone, u"Sales"_s, u"dbo"_s,
                                   {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true},
                                    {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     // The user's batch holds its own BEGIN TRAN, which the server keeps open.
@@ -389,6 +401,24 @@ TEST_F(ReorderingOnFreeTds, AReadAfterARefusedWriteKeepsTheOrderAndTheCurrentCel
         EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     }
     EXPECT_EQ(column(1), (QStringList{u"a"_s, u"d"_s}));
+}
+
+// The user's ROLLBACK in another SQL window ends AutoTran's transaction; the grid read again
+// fails on a dropped table and the server ends AutoTran's next transaction with that error. The
+// failed re-read is told once: the program does not go on ending and re-reading for ever.
+TEST_F(AutoTranOnFreeTds, AReReadThatEndsTheNextTransactionIsToldOnce)
+{
+    runOpening(kGone);
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    ASSERT_NE(other, nullptr);
+    other->fraMemo->txtSQL->setText(u"rollback"_s);
+    BoxAnswers answers;
+    other->actExecExecute();
+    for (int pass = 0; pass < 4; ++pass)
+        waitForInput();
+    const QStringList reread = answers.texts.filter(kGoneText);
+    ASSERT_EQ(reread.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(reread[0].contains(u"読み直せませんでした"_s)) << reread[0].toStdString();
 }
 
 // The rollback command ends what the server holds and every grid of the connection shows the
