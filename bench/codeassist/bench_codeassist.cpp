@@ -50,7 +50,7 @@ QString writeFixture(const QTemporaryDir& dir)
     static const char16_t* const kTypes[] = {u"U", u"V", u"P", u"FN", u"PK", u"IX", u"TR", u"SN"};
     QJsonArray objects;
     for (int i = 0; i < kObjects; ++i)
-        objects.append(QJsonArray{u"object_%1"_s.arg(i, 6, 10, u'0'), QString::fromUtf16(kTypes[i % 8]), 1});
+        objects.append(QJsonArray{u"object_%1"_s.arg(i, 6, 10, QChar(u'0')), QString::fromUtf16(kTypes[i % 8]), 1});
     QJsonArray statements{
         entry(codeAssistEditionSql(), {u""_s}, QJsonArray{QJsonArray{u"Developer Edition (64-bit)"_s}}),
         entry(codeAssistDatabasesSql(), {u"name"_s},
