@@ -515,7 +515,6 @@ void DataSet::sortRecords(int field, bool descending)
     if (field < 0 || field >= fieldCount() || m_order.size() < 2)
         return;
     const ServerOrder order(m_fields[size_t(field)]->def());
-    const quint32 current = m_order[size_t(m_cur)];
     const std::vector<quint32> positions = order.sorted(
         quint32(m_order.size()),
         [&](quint32 pos) -> std::optional<QStringView> {
@@ -525,11 +524,19 @@ void DataSet::sortRecords(int field, bool descending)
             return m_store.text(row, field);
         },
         descending);
-    std::vector<quint32> reordered;
-    reordered.reserve(m_order.size());
+    reorder(positions);
+}
+
+// The records in the order of `positions` (each a record's place now); the current record stays
+// current wherever it goes.
+void DataSet::reorder(const std::vector<quint32>& positions)
+{
+    const quint32 current = m_order[size_t(m_cur)];
+    std::vector<quint32> order;
+    order.reserve(m_order.size());
     for (quint32 pos : positions)
-        reordered.push_back(m_order[pos]);
-    m_order = std::move(reordered);
+        order.push_back(m_order[pos]);
+    m_order = std::move(order);
     m_posDirty = true;
     m_cur = positionOf(current);
     notify(Event::Changed);
@@ -713,20 +720,11 @@ void DataSet::arrangeRecords(const std::vector<int>& rankByPosition)
     checkBrowse();
     if (rankByPosition.size() != m_order.size() || m_order.size() < 2)
         return;
-    std::vector<size_t> positions(m_order.size());
-    std::iota(positions.begin(), positions.end(), size_t(0));
+    std::vector<quint32> positions(m_order.size());
+    std::iota(positions.begin(), positions.end(), quint32(0));
     std::stable_sort(positions.begin(), positions.end(),
-                     [&](size_t a, size_t b) { return rankByPosition[a] < rankByPosition[b]; });
-    const quint32 current = m_order[size_t(m_cur)];
-    std::vector<quint32> order;
-    order.reserve(m_order.size());
-    for (size_t p : positions)
-        order.push_back(m_order[p]);
-    m_order = std::move(order);
-    m_posDirty = true;
-    m_cur = positionOf(current);
-    notify(Event::Changed);
-    moved();
+                     [&](quint32 a, quint32 b) { return rankByPosition[a] < rankByPosition[b]; });
+    reorder(positions);
 }
 
 void DataSet::noteUnread(quint32 id)

@@ -262,6 +262,7 @@ private:
     // Runs an apply hook; a refusal is noted for refusedAsItStands and passes on.
     void applyOrNoteRefusal(const std::function<void()>& apply);
     void moved() { notify(Event::RecordMoved, m_cur); }
+    void reorder(const std::vector<quint32>& positions);
 
     std::vector<std::unique_ptr<Field>> m_fields;
     RowStore m_store;
