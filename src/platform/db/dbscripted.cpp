@@ -355,8 +355,19 @@ ScriptedBackEnd::ScriptedBackEnd(const QString& fixturePath) : ScriptedBackEnd(r
 
 ScriptedBackEnd::ScriptedBackEnd(const QJsonObject& fixture) : m_fixture(fixture)
 {
-    for (const QJsonValue& v : fixture.value(u"statements"_s).toArray())
-        m_entries.push_back(v.toObject());
+    for (const QJsonValue& v : fixture.value(u"statements"_s).toArray()) {
+        const QJsonObject e = v.toObject();
+        // Split and folded once here, not for every statement a walk sends against every entry.
+        Entry prepared{e.value(u"id"_s).toString(), {}, {}, e.contains(u"sql"_s)};
+        if (prepared.hasText) {
+            const UseSplit own = splitUseLines(e.value(u"sql"_s).toString());
+            prepared.text = normalizeSql(own.rest);
+            if (!own.databases.isEmpty())
+                prepared.useDatabase = own.databases.last();
+        }
+        m_entries.push_back(e);
+        m_prepared.push_back(std::move(prepared));
+    }
     m_used.assign(m_entries.size(), 0);
     m_database = fixture.value(u"database"_s).toString(u"master"_s);
     m_sleep = [](Duration d) { std::this_thread::sleep_for(d); };
@@ -512,15 +523,14 @@ const QJsonObject* ScriptedBackEnd::match(const QString& rest, const Command& cm
         const QJsonObject& e = m_entries[i];
         if (m_used[i])
             continue;
-        const QString id = e.value(u"id"_s).toString();
-        const UseSplit own = splitUseLines(e.value(u"sql"_s).toString());
-        const bool byId = !id.isEmpty() && id == cmd.queryId;
-        const bool byText = e.contains(u"sql"_s) && normalizeSql(own.rest) == want;
+        const Entry& own = m_prepared[i];
+        const bool byId = !own.id.isEmpty() && own.id == cmd.queryId;
+        const bool byText = own.hasText && own.text == want;
         if (!byId && !byText)
             continue;
         QString db = e.value(u"database"_s).toString();
-        if (db.isEmpty() && !own.databases.isEmpty())
-            db = own.databases.last();
+        if (db.isEmpty())
+            db = own.useDatabase;
         if (!db.isEmpty() && db.compare(m_database, Qt::CaseInsensitive) != 0)
             continue;
         if (e.contains(u"params"_s)) {

@@ -118,8 +118,17 @@ private:
     [[noreturn]] void fail(const Command& cmd, int element);
     [[noreturn]] void answerFault();
 
+    // A fixture entry's id, and its text without its use lines, as match() compares them.
+    struct Entry {
+        QString id;
+        QString text;          // folded white space
+        QString useDatabase;   // the last use line's database
+        bool hasText = false;
+    };
+
     QJsonObject m_fixture;
     std::vector<QJsonObject> m_entries;
+    std::vector<Entry> m_prepared;
     std::vector<char> m_used;
     std::vector<ScriptedCall> m_calls;
     QString m_database;
