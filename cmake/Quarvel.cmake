@@ -21,67 +21,45 @@ function(qv_setup_ccache)
   endif()
 endfunction()
 
-# Shared precompiled headers of Qt and std headers only: our own headers would make every
-# edit rebuild everything. A header image is reused only by targets compiled with the same
-# flags, so there is one per kind of target: widget-free libraries, window libraries, test
-# executables (AddressSanitizer only) and benchmarks (no sanitizer). With the unity build a
-# batch parses the Qt headers once; the image saves that parse in every batch and in every
-# moc unit (measured in docs/architecture.md, "Build and test cost").
-set(QV_PCH_CORE_HEADERS
-  <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QHash> <QtCore/QMap>
-  <QtCore/QVariant> <QtCore/QDateTime> <QtCore/QByteArray> <QtCore/QObject>
-  <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QPointer> <QtCore/QTimer>
-  <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QRegularExpression>
-  <QtCore/QTemporaryDir> <QtCore/QCoreApplication>
-  <vector> <memory> <string> <functional> <algorithm> <optional> <utility>
-  CACHE INTERNAL "")
-set(QV_PCH_WIDGET_HEADERS ${QV_PCH_CORE_HEADERS}
-  <QtGui/QFont> <QtGui/QColor> <QtGui/QKeyEvent> <QtGui/QAction> <QtGui/QPainter> <QtGui/QClipboard>
-  <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QMainWindow> <QtWidgets/QLabel>
-  <QtWidgets/QPushButton> <QtWidgets/QLineEdit> <QtWidgets/QComboBox> <QtWidgets/QTreeWidget>
-  <QtWidgets/QTableView> <QtWidgets/QHeaderView> <QtWidgets/QApplication> <QtWidgets/QMenu>
-  <QtWidgets/QToolButton> <QtWidgets/QVBoxLayout> <QtWidgets/QHBoxLayout> <QtWidgets/QCheckBox>
-  <QtWidgets/QMdiArea> <QtWidgets/QMdiSubWindow> <QtWidgets/QTabWidget>
-  CACHE INTERNAL "")
-
-function(qv_pch_host name)
-  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS;OPTIONS" ${ARGN})
-  if(TARGET ${name})
-    return()
-  endif()
-  file(WRITE ${CMAKE_BINARY_DIR}/qv_pch_dummy.cpp "// precompiled header host\n")
-  add_library(${name} OBJECT ${CMAKE_BINARY_DIR}/qv_pch_dummy.cpp)
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
-  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-endfunction()
-
+# Two shared precompiled headers: Qt Core only, and with widgets. Only Qt and
+# std headers go in; our own headers would make every edit rebuild everything.
+# Off by default (QV_PCH): with the unity build a batch parses the Qt headers once, and
+# loading a 200 MB header image costs more than parsing them (measured in
+# docs/architecture.md, "Build and test cost").
 function(qv_add_pch_targets)
   if(NOT QV_PCH)
     return()
   endif()
-  qv_pch_host(qv_pch_core LIBS Qt6::Core HEADERS ${QV_PCH_CORE_HEADERS})
-  qv_pch_host(qv_pch_widgets LIBS Qt6::Core Qt6::Gui Qt6::Widgets HEADERS ${QV_PCH_WIDGET_HEADERS})
+  file(WRITE ${CMAKE_BINARY_DIR}/qv_pch_dummy.cpp "// precompiled header host\n")
+  add_library(qv_pch_core OBJECT ${CMAKE_BINARY_DIR}/qv_pch_dummy.cpp)
+  target_link_libraries(qv_pch_core PUBLIC Qt6::Core)
+  target_precompile_headers(qv_pch_core PRIVATE
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QHash> <QtCore/QMap>
+    <QtCore/QVariant> <QtCore/QDateTime> <QtCore/QByteArray> <QtCore/QObject>
+    <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+    <vector> <memory> <string> <functional> <algorithm> <optional>)
+  add_library(qv_pch_widgets OBJECT ${CMAKE_BINARY_DIR}/qv_pch_dummy.cpp)
+  target_link_libraries(qv_pch_widgets PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+  target_precompile_headers(qv_pch_widgets PRIVATE
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QHash> <QtCore/QMap>
+    <QtCore/QVariant> <QtCore/QDateTime> <QtCore/QByteArray> <QtCore/QObject>
+    <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo>
+    <QtGui/QFont> <QtGui/QColor> <QtGui/QKeyEvent>
+    <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QMainWindow> <QtWidgets/QLabel>
+    <QtWidgets/QPushButton> <QtWidgets/QLineEdit> <QtWidgets/QComboBox> <QtWidgets/QTreeWidget>
+    <QtWidgets/QTableView> <QtWidgets/QHeaderView> <QtWidgets/QApplication>
+    <vector> <memory> <string> <functional> <algorithm> <optional>)
 endfunction()
 
-# kind: core, widgets, tests or bench. The tests' and benchmarks' images are made on first use,
-# with the options their targets add (see qv_test_dir and qv_bench).
 function(qv_use_pch target kind)
   if(NOT QV_PCH)
     return()
   endif()
-  if(kind STREQUAL "tests")
-    # Not Qt6::Test: its per-target QT_TESTCASE_BUILDDIR would differ from every user's.
-    qv_pch_host(qv_pch_tests LIBS Qt6::Widgets GTest::gtest GTest::gmock
-      OPTIONS ${ARGN}
-      HEADERS ${QV_PCH_WIDGET_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
-  elseif(kind STREQUAL "bench")
-    qv_pch_host(qv_pch_bench LIBS Qt6::Widgets benchmark::benchmark
-      OPTIONS ${ARGN}
-      HEADERS ${QV_PCH_WIDGET_HEADERS} <benchmark/benchmark.h>)
+  if(kind STREQUAL "widgets")
+    target_precompile_headers(${target} REUSE_FROM qv_pch_widgets)
+  else()
+    target_precompile_headers(${target} REUSE_FROM qv_pch_core)
   endif()
-  target_precompile_headers(${target} REUSE_FROM qv_pch_${kind})
 endfunction()
 
 # With Ninja, moc's depfile only names the files moc has already seen, so a header added
@@ -217,10 +195,8 @@ function(qv_test_dir name)
     # checks of their large case tables cost about a fifth of a cold build and guard no
     # program code.
     target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
-    qv_use_pch(${name} tests -Wno-subobject-linkage -fno-sanitize=undefined)
-  else()
-    qv_use_pch(${name} tests -Wno-subobject-linkage)
   endif()
+  qv_use_pch(${name} widgets)
   set(shards ${ARG_SHARDS})
   if(NOT shards)
     set(cases 0)
@@ -254,13 +230,10 @@ function(qv_bench name)
     # need neither the sanitizers' instrumentation nor debug information there, and the
     # cold CI run is measured in CPU minutes.
     target_compile_options(${name} PRIVATE -fno-sanitize=all -g0)
-    qv_use_pch(${name} bench -fno-sanitize=all -g0)
   else()
     add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES} $<TARGET_OBJECTS:qv_bench_start>)
   endif()
-  # Qt6::Widgets for every benchmark, so that all of them define the Qt module macros their
-  # shared header image was made with.
-  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS} qv_platform_process Qt6::Widgets)
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS} qv_platform_process)
   # No benchmark declares a QObject class or a form: the generators' runs and their empty
   # moc unit are pure cost for sixty targets.
   set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
