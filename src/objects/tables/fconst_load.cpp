@@ -10,7 +10,7 @@ namespace {
 
 enum ConstColumn {
     kTableName,
-    kType,
+    kConstraintType,
     kSearchCondition,
     kRefOwner,
     kRefConstraint,
@@ -64,7 +64,7 @@ ConstraintLoadStatus loadConstraint(Connection& db, const ScriptEnv& env, Constr
     OpenCatalogQuery(q, constraintQuery(env.server), {read.schema, read.name}, read.database);
     if (q.isEmpty())
         return ConstraintLoadStatus::NotFound;
-    const auto type = constraintTypeOf(CatalogCell(q, 0, kType));
+    const auto type = constraintTypeOf(CatalogCell(q, 0, kConstraintType));
     if (!type)
         return ConstraintLoadStatus::NotFound;
     read.type = *type;
