@@ -561,8 +561,9 @@ TEST_F(DdlExecTest, OnFreeTdsARunInsideOpenWorkEndsNothingItDidNotBegin)
         EXPECT_EQ(!question.isEmpty(), c.answer != Answer::NotAsked);
         EXPECT_EQ(lines.contains(kNotCommitted), c.notCommitted) << lines.join(u'\n').toStdString();
         EXPECT_EQ(lines.contains(kOuterUndone), c.outerUndone) << lines.join(u'\n').toStdString();
-        if (c.autoTran && c.answer == Answer::Yes)
+        if (c.autoTran && c.answer == Answer::Yes) {
             EXPECT_TRUE(connection(*w).ownsTransaction()) << "AutoTran's next transaction";
+        }
         connection(*w).rollbackAll();
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

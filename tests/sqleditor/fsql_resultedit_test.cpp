@@ -296,8 +296,9 @@ TEST_F(ResultEditOnFreeTds, AResultWithNothingToWriteOpensReadOnlyAndTheToggleSa
         EXPECT_TRUE(frame->qryData.readOnly());
         for (QAction* a : {frame->btnIns, frame->btnDel, frame->mnuIns, frame->mnuDel})
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-        if (c.page == 0)
+        if (c.page == 0) {
             EXPECT_TRUE(main->MessageText().endsWith(c.reason)) << main->MessageText().toStdString();
+        }
 
         BoxAnswers answers;
         TqvDBGridV* g = frame->grdData1;
