@@ -451,7 +451,7 @@ std::vector<quint32> sortByKeys(quint32 count, const ServerOrder::ValueAt& value
     std::vector<quint32> out;
     out.reserve(count);
     if (!descending)
-        out = std::move(nulls);
+        out.insert(out.end(), nulls.begin(), nulls.end());
     for (const Entry& e : keyed)
         out.push_back(e.pos);
     if (descending)
