@@ -82,11 +82,12 @@ TqvSQLType ParseSQL(const QString& sql, TqvParseList& items, TqvParseList& table
 // a write or a sequence's next value cannot.
 [[nodiscard]] bool IsSingleReadingSelect(const QString& sql);
 
-// True when a batch that ran without an error can have ended a transaction only by committing
-// it: COMMIT stands in it as a word; ROLLBACK nowhere but in comments (a literal or a quoted
-// name counts too); and no EXEC, since a procedure or a text it runs may roll back. A batch
-// that rolls back a doomed transaction in a CATCH is not such a batch either.
-[[nodiscard]] bool CommitsWithoutRollback(const QString& sql);
+// True when a batch is nothing but COMMIT statements (COMMIT, COMMIT TRAN|TRANSACTION|WORK with
+// an optional name, each perhaps under IF @@TRANCOUNT > 0), with blanks, comments and
+// semicolons between: the only batch that, ending a transaction without an error, can only
+// have committed it. Any other statement may end it by a rollback whose error it swallowed
+// (TRY ... CATCH around a trigger's ROLLBACK), whatever COMMIT it holds as well.
+[[nodiscard]] bool OnlyCommits(const QString& sql);
 
 // True when " ORDER BY n" may follow sql (its trailing semicolons taken off), the server
 // takes the clause and returns the same rows: nothing at the top level of the statement

@@ -3,6 +3,7 @@
 #include "core/qvsub_parser.h"
 
 #include "core/qvsub_format_lex.h"
+#include "core/qvsub_keywords.h"
 
 #include <vector>
 
@@ -148,25 +149,39 @@ qsizetype OrderByInsertPoint(const QString& sql)
     return semicolon ? end : sql.size();
 }
 
-bool CommitsWithoutRollback(const QString& sql)
+bool OnlyCommits(const QString& sql)
 {
-    bool commits = false;
+    std::vector<QStringView> words;   // outside comments; ";" kept, any other mark fails
     for (const qvformat::Token& t : qvformat::lexSql(sql, false)) {
         const QStringView text = QStringView(sql).sliced(t.start, t.len);
-        switch (t.kind) {
-        case qvformat::Tok::Word:
-            if (text.compare(u"ROLLBACK", Qt::CaseInsensitive) == 0 || text.compare(u"EXEC", Qt::CaseInsensitive) == 0
-                || text.compare(u"EXECUTE", Qt::CaseInsensitive) == 0)
-                return false;
-            commits = commits || text.compare(u"COMMIT", Qt::CaseInsensitive) == 0;
-            break;
-        case qvformat::Tok::Literal:
-        case qvformat::Tok::QuotedName:
-            if (text.contains(u"ROLLBACK", Qt::CaseInsensitive))
-                return false;
-            break;
-        default:
-            break;
+        if (t.kind == qvformat::Tok::LineComment || t.kind == qvformat::Tok::BlockComment)
+            continue;
+        if (t.kind == qvformat::Tok::Word || (t.kind == qvformat::Tok::Punct && (text == u";" || text == u">")))
+            words.push_back(text);
+        else
+            return false;
+    }
+    const auto is = [&](size_t i, QStringView word) {
+        return i < words.size() && words[i].compare(word, Qt::CaseInsensitive) == 0;
+    };
+    bool commits = false;
+    for (size_t i = 0; i < words.size();) {
+        if (is(i, u";")) {
+            ++i;
+            continue;
+        }
+        // "IF @@TRANCOUNT > 0 COMMIT": where nothing is open the batch does nothing at all.
+        if (is(i, u"IF") && is(i + 1, u"@@TRANCOUNT") && is(i + 2, u">") && is(i + 3, u"0"))
+            i += 4;
+        if (!is(i, u"COMMIT"))
+            return false;
+        commits = true;
+        ++i;
+        if (is(i, u"TRAN") || is(i, u"TRANSACTION") || is(i, u"WORK")) {
+            ++i;
+            // A transaction's name or a variable holding it; a keyword starts another statement.
+            if (i < words.size() && words[i] != u";" && words[i] != u">" && !IsReservedWord(words[i]))
+                ++i;
         }
     }
     return commits;

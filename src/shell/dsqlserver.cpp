@@ -11,6 +11,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScopedValueRollback>
 
@@ -54,6 +55,39 @@ std::optional<QString> ReadFirstValue(Query& query, const QString& sql)
     return query.field(0).asString();
 }
 
+namespace {
+
+bool IsEditing(const DataSet& data)
+{
+    return data.state() == DataSet::State::Edit || data.state() == DataSet::State::Insert;
+}
+
+// "・<window>: <what>" for an edit about to be posted: the window the user typed it in.
+QString PendingEditName(const TfraData& frame)
+{
+    QString where;
+    for (const QWidget* w = &frame; w; w = w->parentWidget()) {
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w)) {
+            where = sub->windowTitle();
+            break;
+        }
+    }
+    if (where.isEmpty())
+        where = frame.window()->windowTitle();
+    const bool inserting = frame.qryData.state() == DataSet::State::Insert;
+    return u"・%1: %2"_s.arg(where, inserting ? u"追加中の行"_s : u"変更中の行"_s);
+}
+
+QString PostedEditsText(const QStringList& posted, bool pending)
+{
+    return (pending ? u"次の入力中だった変更は、トランザクションの終了後にサーバーへ書き込みました。"
+                      "新しいトランザクションの中にあり、コミットするまで確定していません。\n"_s
+                    : u"次の入力中だった変更は、トランザクションの終了後にサーバーへ書き込み、確定しました。\n"_s)
+        + posted.join(u'\n');
+}
+
+}   // namespace
+
 TdmSQLServer::TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connection)
     : QObject(owner),
       m_connection(connection ? std::move(connection) : std::make_unique<::Connection>()),
@@ -89,6 +123,7 @@ void TdmSQLServer::transactionEnded(const QString& why, bool reported)
     if (!reported) {
         m_endUntold = true;
         m_endWhy = why;
+        m_endByBatch = m_syncingBatch;
     }
     m_endPending = true;
     waitForInput();
@@ -121,11 +156,13 @@ void TdmSQLServer::catchUpAfterEnd()
     m_endPending = false;
     const bool tell = std::exchange(m_endUntold, false);
     const QString why = std::exchange(m_endWhy, QString());
+    const bool byBatch = std::exchange(m_endByBatch, false);
     // A commit took what the grids show to the server as it stands: reading them again would
     // only risk the edits being typed there.
     const bool rolledBack = std::exchange(m_endRolledBack, false);
+    QStringList posted;
     if (rolledBack)
-        ReadGridsAgain();
+        posted = ReadGridsAgain();
     // A re-read that failed is told there; the doubt its failure raised is not asked about, or
     // a grid whose every read ends the transaction (SET XACT_ABORT ON) would end and re-read
     // AutoTran's fresh transaction for ever. That one held nothing yet, and the connection's
@@ -135,37 +172,75 @@ void TdmSQLServer::catchUpAfterEnd()
     auto* main = qobject_cast<TfrmMain*>(parent());
     if (main)
         main->UpdateTransactionActions();
+    const QString next = Option.AutoTran && m_connection->inTransaction()
+        ? u"次のトランザクションを開始しました。"_s
+        : QString();
     // A commit is noted on the status line; an end that may have rolled back is told in a box,
     // since work the user did not end may have gone with it.
     if (tell && !rolledBack && why.isEmpty() && main) {
-        const QString ended = u"このセッションのトランザクションは終了しています。"_s;
+        const QString ended = u"このセッションのトランザクションはコミットされました。"_s + next;
         const QString shown = main->MessageText();
         main->SetMessage(shown.isEmpty() ? ended : shown + u"　"_s + ended);
     } else if (tell) {
-        MsgBox(u"このセッションのトランザクションはサーバー側で終了しています。"
-               "コミットされていなかった作業はロールバックされました。\n"_s + why,
-               MB_ICONWARNING);
+        // The server does not say how a batch that raised no error ended the transaction: the
+        // user's ROLLBACK, or an error it caught after a trigger rolled back. Either way the
+        // batch ended it, not the server on its own.
+        QString text = byBatch && why.isEmpty()
+            ? u"実行したSQLでこのセッションのトランザクションが終了しました。コミットだけのバッチではないため、"
+              "コミットされていなかった作業はロールバックされた可能性があります。"_s
+            : u"このセッションのトランザクションはサーバー側で終了しています。"
+              "コミットされていなかった作業はロールバックされました。"_s;
+        if (rolledBack)
+            text += u"結果はサーバーが保持している内容に読み直しました。"_s;
+        text += next;
+        if (!posted.isEmpty())
+            text += u"\n\n"_s + PostedEditsText(posted, m_connection->inTransaction());
+        if (!why.isEmpty())
+            text += u"\n\n"_s + why;
+        MsgBox(text, MB_ICONWARNING);
+    } else if (!posted.isEmpty()) {
+        MsgBox(PostedEditsText(posted, m_connection->inTransaction()), MB_ICONINFORMATION);
     }
 }
 
-void TdmSQLServer::ReadGridsAgain(const QWidget* skip)
+QStringList TdmSQLServer::ReadGridsAgain(const QWidget* skip)
 {
+    QStringList posted;
     QStringList refusals;
     QStringList failures;
     std::vector<QPointer<TfraData>> frames;
     for (TfraData* frame : TfraData::FramesOn(m_connection.get()))
         frames.emplace_back(frame);
+    const auto textOf = [](const std::exception& e) {
+        const auto* db = dynamic_cast<const DbError*>(&e);
+        return db ? db->message() : QString::fromUtf8(e.what());
+    };
+    // Every edit first, whichever grid holds it (the window that reloads itself included):
+    // a grid read before another grid's edit is written would show rows the session no
+    // longer holds.
+    for (const QPointer<TfraData>& frame : frames) {
+        if (!frame || !frame->qryData.isOpen() || !IsEditing(frame->qryData))
+            continue;
+        // The refusal was told when it came; the same values sent again would only repeat it.
+        if (frame->qryData.refusedAsItStands())
+            continue;
+        // An edit that changed nothing is dropped, not posted.
+        const QString name = frame->qryData.changesPending() ? PendingEditName(*frame) : QString();
+        try {
+            frame->qryData.checkBrowseMode();
+            if (!IsEditing(frame->qryData) && !name.isEmpty())
+                posted << name;
+        } catch (const std::exception& e) {
+            refusals << textOf(e);
+        }
+    }
     for (const QPointer<TfraData>& frame : frames) {
         try {
             if (frame && !(skip && skip->isAncestorOf(frame)))
                 frame->ReadAgain();
         } catch (const std::exception& e) {
-            const auto* db = dynamic_cast<const DbError*>(&e);
-            const QString text = db ? db->message() : QString::fromUtf8(e.what());
             // A post refused leaves its record in edit; a failed re-read leaves it browsing.
-            const bool editing = frame && frame->qryData.state() != DataSet::State::Browse
-                && frame->qryData.state() != DataSet::State::Inactive;
-            (editing ? refusals : failures) << text;
+            (frame && IsEditing(frame->qryData) ? refusals : failures) << textOf(e);
         }
     }
     QStringList told;
@@ -177,12 +252,40 @@ void TdmSQLServer::ReadGridsAgain(const QWidget* skip)
         told << TfraData::ReadAgainFailedText(failures);
     if (!told.isEmpty())
         MsgBox(told.join(u"\n\n"_s), MB_ICONWARNING);
+    return posted;
 }
 
-void TdmSQLServer::SyncAfterBatch(const QString& batch, const QString& failure)
+bool TdmSQLServer::PostPendingEdits()
 {
-    const QScopedValueRollback commits(m_syncingCommit, failure.isEmpty() && CommitsWithoutRollback(batch));
-    m_connection->syncTransaction(failure);
+    std::vector<QPointer<TfraData>> frames;
+    for (TfraData* frame : TfraData::FramesOn(m_connection.get()))
+        frames.emplace_back(frame);
+    for (const QPointer<TfraData>& frame : frames) {
+        if (frame && !frame->PostPendingEdit())
+            return false;
+    }
+    return true;
+}
+
+int TdmSQLServer::CancelPendingEdits()
+{
+    int dropped = 0;
+    for (TfraData* frame : TfraData::FramesOn(m_connection.get())) {
+        if (!frame->qryData.isOpen() || !IsEditing(frame->qryData))
+            continue;
+        // Nothing of an edit not yet posted reached the server: dropping it sends nothing and
+        // cannot fail there.
+        frame->qryData.cancel();
+        ++dropped;
+    }
+    return dropped;
+}
+
+bool TdmSQLServer::SyncAfterBatch(const QString& batch, const QString& failure)
+{
+    const QScopedValueRollback commits(m_syncingCommit, failure.isEmpty() && OnlyCommits(batch));
+    const QScopedValueRollback byBatch(m_syncingBatch, true);
+    return m_connection->syncTransaction(failure) && !m_syncingCommit;
 }
 
 TdmSQLServer::~TdmSQLServer()

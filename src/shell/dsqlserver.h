@@ -41,16 +41,29 @@ public:
 
     // Every data grid of the connection reads its rows again where its result can be read
     // again (those inside `skip` excepted: that window reloads itself), so that none shows
-    // a row the server no longer holds. An edit typed and not yet posted is posted first
-    // (TfraData::ReadAgain); one the server refuses stays as typed in a grid not read again.
-    // The refusals and the re-reads that failed (their rows kept) are told in one box.
-    void ReadGridsAgain(const QWidget* skip = nullptr);
+    // a row the server no longer holds. Every edit typed and not yet posted, in any grid of
+    // the connection, is posted before the first grid reads: a grid read first would show
+    // the rows without an edit about to be written. One the server refuses stays as typed in
+    // a grid not read again. The refusals and the re-reads that failed (their rows kept) are
+    // told in one box. Returns the edits posted (PendingEditName), for the caller to say
+    // where they went.
+    QStringList ReadGridsAgain(const QWidget* skip = nullptr);
+
+    // Before the main window's commit: every edit typed in a grid of the connection goes to
+    // the server, so the commit takes what the user sees. False when a post was refused and
+    // the user stays with the edit (TfraData::PostPendingEdit): nothing may be committed.
+    [[nodiscard]] bool PostPendingEdits();
+    // After the main window's rollback: the edits typed and not yet posted go with the rest
+    // of the transaction instead of being written into the next one. The number dropped.
+    int CancelPendingEdits();
 
     // After a SQL window's batch (`failure` the text it failed with, if any): the connection
-    // learns what the server holds now. A batch that ran without a failure and can only have
-    // committed (CommitsWithoutRollback) ended the program's transaction by committing it:
-    // nothing went, and no grid is read again for it.
-    void SyncAfterBatch(const QString& batch, const QString& failure);
+    // learns what the server holds now. Only a batch of nothing but COMMIT statements
+    // (OnlyCommits) that ran without a failure ended the program's transaction by
+    // committing it: nothing went, and no grid is read again for it. Any other end may have
+    // rolled back (a trigger's ROLLBACK caught by TRY ... CATCH leaves no failure): the grids
+    // are read again and the user is told. True for such an end.
+    bool SyncAfterBatch(const QString& batch, const QString& failure);
 
 private:
     // Told by the connection that the server ended the transaction it held: AutoTran's next
@@ -72,6 +85,9 @@ private:
     bool m_endPending = false;
     // SyncAfterBatch is asking about a batch that can only have committed.
     bool m_syncingCommit = false;
+    // SyncAfterBatch is asking: an end found is the user's batch's, not the server's own.
+    bool m_syncingBatch = false;
+    bool m_endByBatch = false;
     // One of the ends waiting for catchUpAfterEnd may have rolled back: the grids read again.
     bool m_endRolledBack = false;
     bool m_endUntold = false;

@@ -422,9 +422,15 @@ void TfrmMain::endTransaction(bool commit)
     auto* form = qobject_cast<TfrmObject*>(CurrentForm());
     if (!form || !form->dmSQLServer())
         return;
-    ::Connection& connection = form->dmSQLServer()->Connection();
+    TdmSQLServer& dm = *form->dmSQLServer();
+    ::Connection& connection = dm.Connection();
     const QString label = form->GetConnectInfo(QString(), QString(), true);
+    // A commit takes what the user typed and sees in the grids; a refused edit the user
+    // stays with leaves the transaction as it is.
+    if (commit && !dm.PostPendingEdits())
+        return;
     bool ended = false;
+    int dropped = 0;
     QString status;
     try {
         // Whatever the server holds ends, the user's own BEGIN TRAN included; the status line
@@ -434,11 +440,17 @@ void TfrmMain::endTransaction(bool commit)
             status = NoTransactionText(label, commit);
         } else {
             ended = true;
-            if (commit)
+            if (commit) {
                 connection.commitAll();
-            else
+            } else {
+                // The edits typed and not yet posted belong to the work rolled back: posted
+                // after it, they would land in the next transaction.
+                dropped = dm.CancelPendingEdits();
                 connection.rollbackAll();
+            }
             status = TransactionEndedText(label, commit);
+            if (dropped > 0)
+                status += u"入力中だった変更も取り消しました。"_s;
         }
     } catch (const DbError& e) {
         MsgBox(u"現行データベース [ %1 ] のトランザクションを %2 できませんでした。\n%3"_s.arg(
@@ -456,7 +468,7 @@ void TfrmMain::endTransaction(bool commit)
     }
     UpdateTransactionActions();
     if (!commit && ended)
-        readGridsAfterRollback(*form->dmSQLServer());
+        readGridsAfterRollback(dm);
     // Said last: the grids read again write their own texts on the status line.
     if (!status.isEmpty())
         SetMessage(status);

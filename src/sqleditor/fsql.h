@@ -189,8 +189,9 @@ private:
     // True when the run must stop.
     bool ExecuteBatch(RunState& run, const QString& text);
     bool batchFailed(RunState& run, const QString& message);
-    // After every batch: the connection's transaction state follows the server's.
-    void syncTransaction(const QString& batch, const QString& failure);
+    // After every batch: the connection's transaction state follows the server's. True when
+    // the batch ended the transaction and may have rolled it back (SyncAfterBatch).
+    bool syncTransaction(const QString& batch, const QString& failure);
     TfraData* frameForBatch();
     TfraData* newResultFrame();
     [[nodiscard]] IDataFrameHost* extraResultHost() const;

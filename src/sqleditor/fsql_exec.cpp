@@ -150,7 +150,11 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
         mainForm().SetMessage(ElapsedTimeText(run.totalMs) + (notice.isEmpty() ? QString() : u"　"_s + notice));
         collectMessages(query);
         reportRowCounts(run, later);
-        if (!placed && !run.noMoreDialogs) {
+        // Asked before the completion box: a batch that ended the transaction and was not
+        // only commits may have rolled back work, and the box that says so (once the program
+        // waits for input) stands instead of a plain success.
+        const bool mayHaveRolledBack = syncTransaction(text, QString());
+        if (!placed && !run.noMoreDialogs && !mayHaveRolledBack) {
             TCheckList checks;
             if (run.linesFollow)
                 checks.append({u"以降の結果ダイアログを表示しない"_s, run.noMoreDialogs});
@@ -178,24 +182,25 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
         syncTransaction(text, message);
         return batchFailed(run, message);
     }
-    syncTransaction(text, QString());
     return false;
 }
 
-void TfrmSQL::syncTransaction(const QString& batch, const QString& failure)
+bool TfrmSQL::syncTransaction(const QString& batch, const QString& failure)
 {
     TfrmObject* owner = OwnerForm();
     if (!owner || !owner->dmSQLServer())
-        return;
+        return false;
+    bool mayHaveRolledBack = false;
     // A batch may hold BEGIN TRAN, COMMIT or ROLLBACK, or fail in a trigger that rolled back:
     // the connection learns what the server holds now, and the commands show it.
     try {
-        owner->dmSQLServer()->SyncAfterBatch(batch, failure);
+        mayHaveRolledBack = owner->dmSQLServer()->SyncAfterBatch(batch, failure);
     } catch (const DbError&) {
         // A session that cannot even be asked keeps its state; the batch's own outcome is
         // what the user hears, and the next statement tells the server's reason.
     }
     mainForm().UpdateTransactionActions();
+    return mayHaveRolledBack;
 }
 
 bool TfrmSQL::hasResultSet(const std::vector<LaterResult>& later)

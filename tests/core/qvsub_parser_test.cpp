@@ -333,12 +333,14 @@ TEST(IsSingleReadingSelect, OnlyOneSelectThatReads)
     }
 }
 
-TEST(CommitsWithoutRollback, OnlyACommitWithNoRollbackAnywhereItCouldRun)
+TEST(OnlyCommits, NothingButCommitStatementsCanOnlyHaveCommitted)
 {
     const StatementCase cases[] = {
         {"a commit", u"commit"_s, true},
         {"a conditional commit with its transaction word", u"if @@trancount > 0 COMMIT TRANSACTION;"_s, true},
         {"a rollback in a comment", u"commit -- not rollback\n/* rollback */"_s, true},
+        {"named commits and a work commit", u"commit tran t1;\ncommit transaction @name\ncommit work"_s, true},
+        {"two bare commits, the second no name of the first", u"commit tran commit tran"_s, true},
         {"a rollback", u"rollback"_s, false},
         {"a commit and a rollback", u"commit\nrollback tran"_s, false},
         {"a text run", u"commit; execute ('roll' + 'back')"_s, false},
@@ -347,10 +349,17 @@ TEST(CommitsWithoutRollback, OnlyACommitWithNoRollbackAnywhereItCouldRun)
         {"a rollback in a quoted text", u"commit; select \"rollback\""_s, false},
         {"commit only in a literal", u"select 'commit' as c"_s, false},
         {"commit only in a comment", u"-- commit\nselect 1"_s, false},
+        {"a write before the commit", u"update dbo.t set a = 1 where id = 3\ncommit"_s, false},
+        {"a caught error before the commit",
+         u"begin try update dbo.t set a = N'z' where id = 3 end try begin catch print error_message() end catch "
+         u"if @@trancount > 0 commit"_s,
+         false},
+        {"a commit with options", u"commit transaction with (delayed_durability = on)"_s, false},
+        {"nothing at all", u"-- nothing\n;"_s, false},
     };
     for (const StatementCase& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(CommitsWithoutRollback(c.sql), c.holds);
+        EXPECT_EQ(OnlyCommits(c.sql), c.holds);
     }
 }
 

@@ -25,6 +25,8 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include <functional>
+
 namespace fsql_transaction_test {
 
 using namespace Qt::StringLiterals;
@@ -43,6 +45,10 @@ const QString kReadBack = u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s;
 const QString kTriggerText = u"The transaction ended in the trigger. The batch has been aborted."_s;
 const QString kGone = u"select * from dbo.t where id > 0"_s;
 const QString kGoneText = u"Invalid object name 'dbo.t'."_s;
+// The trigger's ROLLBACK caught: the COMMIT never runs, the batch ends without an error and
+// the transaction is gone (@@TRANCOUNT 0), its rollback told as SQL Server tells it.
+const QString kCaught = u"begin try update dbo.t set a = N'z' where id = 3 end try "
+                        u"begin catch print error_message() end catch if @@trancount > 0 commit"_s;
 
 QJsonObject col(const QString& name, const QString& type)
 {
@@ -79,6 +85,9 @@ QJsonObject fixture(bool reorders = false)
     // The user's batch holds its own BEGIN TRAN, which the server keeps open.
     st.append(QJsonObject{{u"sql"_s, kUserInsert}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 1}});
     st.append(QJsonObject{{u"sql"_s, kUserInsertInAutoTran}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 2}});
+    st.append(QJsonObject{{u"sql"_s, kCaught}, {u"trancount"_s, 0},
+                          {u"messages"_s, QJsonArray{QJsonObject{{u"message"_s, kTriggerText}, {u"number"_s, 0},
+                                                                 {u"class"_s, 0}}}}});
     // Each write is answered whatever value the row held before it (the WHERE's old value).
     const QStringList before{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
     const QJsonArray counted{QJsonObject{{u"rowsAffected"_s, 1}},
@@ -187,6 +196,36 @@ protected:
         return out;
     }
     QString label() const { return owner->GetConnectInfo(QString(), QString(), true); }
+    // Where the first request that `is` holds stands among every request the server had; -1
+    // for none.
+    qsizetype requestIndex(const std::function<bool(const QJsonObject&)>& is) const
+    {
+        const std::vector<QJsonObject> all = server->requests();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (is(all[i]))
+                return qsizetype(i);
+        return -1;
+    }
+    static bool isUpdate(const QJsonObject& r) { return r.value(u"sql"_s).toString().startsWith(u"UPDATE"_s); }
+    // A SQL window of the connection shows kSelect, and the user types into its first row
+    // and stays in the cell.
+    TfrmSQL* typingInAnotherWindow(const QString& text)
+    {
+        TfrmSQL* other = TfrmSQL::Create(*owner);
+        other->fraMemo->txtSQL->setText(kSelect);
+        {
+            BoxAnswers answers;
+            other->actExecExecute();
+            EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        }
+        QApplication::setActiveWindow(main.get());
+        other->subWindow()->mdiArea()->setActiveSubWindow(other->subWindow());
+        TqvDBGridV* g = other->fraData->grdData1;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        EXPECT_EQ(other->fraData->qryData.state(), DataSet::State::Edit);
+        return other;
+    }
     QMdiSubWindow* ownerFrame() const { return qobject_cast<QMdiSubWindow*>(owner->parentWidget()); }
 };
 
@@ -307,6 +346,9 @@ TEST_F(AutoTranOnFreeTds, ACommitInAnotherWindowReadsNothingAndTheEditBeingTyped
     waitForInput();
     EXPECT_EQ(reads(), readsBefore) << "a commit leaves nothing to read again";
     EXPECT_TRUE(connection().ownsTransaction()) << "AutoTran opens the next transaction";
+    EXPECT_TRUE(main->MessageText().contains(u"コミットされました。次のトランザクションを開始しました。"_s))
+        << main->MessageText().toStdString();
+    EXPECT_FALSE(main->MessageText().contains(u"終了しています"_s)) << "the next transaction is open";
     backToGrid();
     {
         BoxAnswers answers;
@@ -316,6 +358,105 @@ TEST_F(AutoTranOnFreeTds, ACommitInAnotherWindowReadsNothingAndTheEditBeingTyped
     EXPECT_EQ(updates().size(), 1);
     EXPECT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
     EXPECT_EQ(trancountAt(u"UPDATE"_s), (QList<int>{1}));
+}
+
+// A trigger's ROLLBACK caught by TRY ... CATCH in another window's batch that ends with a
+// COMMIT: the batch raises no error and the COMMIT never ran. The word COMMIT is no proof: no
+// plain success box, the grid shows the server's rows again, the box says the batch ended the
+// transaction and that work may have been rolled back, and AutoTran's next one is open.
+TEST_F(AutoTranOnFreeTds, ACaughtRollbackInABatchHoldingACommitIsNoCommit)
+{
+    runOpening(kSelect);
+    edit(0, u"b"_s);
+    ASSERT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
+    const qsizetype readsBefore = reads();
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    other->fraMemo->txtSQL->setText(kCaught);
+    BoxAnswers answers;
+    other->actExecExecute();
+    waitForInput();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(u"実行したSQLでこのセッションのトランザクションが終了しました。"_s))
+        << answers.texts[0].toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(u"ロールバックされた可能性があります"_s)) << answers.texts[0].toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(u"読み直しました"_s)) << answers.texts[0].toStdString();
+    EXPECT_FALSE(answers.texts[0].contains(u"サーバー側で終了"_s)) << "the batch ended it";
+    EXPECT_GT(reads(), readsBefore);
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s})) << "what the server holds";
+    EXPECT_TRUE(connection().ownsTransaction()) << "AutoTran opens the next transaction";
+    EXPECT_TRUE(enabled(u"actDBCommit"_s));
+    EXPECT_FALSE(main->MessageText().contains(u"終了しています"_s)) << main->MessageText().toStdString();
+}
+
+// The main window's commit takes the edit being typed in a grid (posted before the commit);
+// its rollback drops the edit being typed with the rest, and nothing of it is written
+// afterwards, not even by the next commit.
+TEST_F(AutoTranOnFreeTds, TheCommitButtonTakesTheEditBeingTypedAndTheRollbackButtonDropsIt)
+{
+    runOpening(kSelect);
+    typeInto(0, 1, u"b"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    main->Action(u"actDBCommit"_s)->trigger();
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+    ASSERT_EQ(updates().size(), 1) << "the typed edit is committed with the rest";
+    const qsizetype committed = requestIndex([](const QJsonObject& r) {
+        return r.value(u"kind"_s) == u"tran"_s && r.value(u"event"_s) == u"commit"_s;
+    });
+    EXPECT_LT(requestIndex(isUpdate), committed);
+    EXPECT_GE(committed, 0);
+    EXPECT_EQ(main->MessageText(), TransactionEndedText(label(), true));
+
+    backToGrid();
+    typeInto(1, 1, u"d"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    main->Action(u"actDBRollback"_s)->trigger();
+    waitForInput();
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s})) << "the server's rows, without the dropped edit";
+    EXPECT_TRUE(main->MessageText().startsWith(TransactionEndedText(label(), false)));
+    EXPECT_TRUE(main->MessageText().contains(u"入力中だった変更も取り消しました。"_s)) << main->MessageText().toStdString();
+    main->Action(u"actDBCommit"_s)->trigger();
+    EXPECT_EQ(updates().size(), 1) << "the rolled-back edit is never written";
+}
+
+// A ROLLBACK typed in a third window, with one grid showing rows and another holding an edit
+// being typed: the edit is posted before any grid reads again, and the box names it as waiting
+// for commit in the new transaction, without telling the user's ROLLBACK as the server's end.
+TEST_F(AutoTranOnFreeTds, EveryEditBeingTypedIsPostedBeforeAnyGridReadsAndTheBoxNamesIt)
+{
+    runOpening(kSelect);
+    TfrmSQL* typing = typingInAnotherWindow(u"b"_s);
+    const QString where = typing->subWindow()->windowTitle();
+    const qsizetype before = qsizetype(server->requests().size());
+    TfrmSQL* third = TfrmSQL::Create(*owner);
+    runBatch(u"rollback"_s, third);
+    BoxAnswers answers;
+    waitForInput();
+    const std::vector<QJsonObject> all = server->requests();
+    qsizetype update = -1;
+    qsizetype firstRead = -1;
+    int rereads = 0;
+    for (qsizetype i = before; i < qsizetype(all.size()); ++i) {
+        const QString sql = all[size_t(i)].value(u"sql"_s).toString();
+        if (update < 0 && sql.startsWith(u"UPDATE"_s))
+            update = i;
+        if (sql == kSelect) {
+            ++rereads;
+            if (firstRead < 0)
+                firstRead = i;
+        }
+    }
+    ASSERT_GE(update, 0) << "the typed edit is posted";
+    EXPECT_LT(update, firstRead) << "before any grid reads again";
+    EXPECT_EQ(rereads, 2) << "both grids read again";
+    EXPECT_EQ(typing->fraData->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(trancountAt(u"UPDATE"_s), (QList<int>{1})) << "in AutoTran's new transaction";
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+    const QString& told = answers.texts[0];
+    EXPECT_TRUE(told.contains(u"・"_s + where + u": 変更中の行"_s)) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"コミットするまで確定していません"_s)) << told.toStdString();
+    EXPECT_FALSE(told.contains(u"サーバー側で終了"_s)) << "the user's own ROLLBACK: " << told.toStdString();
 }
 
 // A ROLLBACK typed in another SQL window ends AutoTran's transaction: before the grid reads

@@ -707,6 +707,14 @@ void DataSet::applyOrNoteRefusal(const std::function<void()>& apply)
     }
 }
 
+bool DataSet::changesPending()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return false;
+    updateRecord();
+    return modified();
+}
+
 bool DataSet::refusedAsItStands()
 {
     if (!m_refused || (m_state != State::Edit && m_state != State::Insert))

@@ -200,6 +200,9 @@ public:
     int insertPosition() const { return m_state == State::Insert ? m_insertPos : -1; }
     // A field of the record being edited or inserted was assigned since the edit began.
     bool modified() const;
+    // The same, once the text a control still holds is written into the record: what a
+    // post now would send (checkBrowseMode cancels an edit without it).
+    bool changesPending();
     // The edit or insert open now holds what its last post was refused with, unchanged since
     // (the text a control still holds included, which it writes first): posting it again as
     // it stands would only be refused again.
