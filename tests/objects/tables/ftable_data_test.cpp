@@ -15,15 +15,20 @@
 #include "shell/fobject.h"
 #include "shell/fobject_fakes_test.h"
 #include "shell/shell_sql.h"
+#include "sqleditor/fsql.h"
+#include "support/msgboxrecorder.h"
 #include "support/writefixture.h"
 #include "support/fixturejson.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTest>
@@ -427,6 +432,71 @@ TEST_F(TableDataPageTest, AnEditShowsTheRowTheServerStored)
     EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"3"_s);
     EXPECT_EQ(frame->qryData.cellText(0, 2).toString(), u"6"_s);
     EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
+}
+
+// AutoTran on; a SQL window shows rows of the table and the data page holds an edit being
+// typed (its editor open) when a third window's ROLLBACK ends the transaction: the page's edit
+// is posted before any grid reads again, so no grid shows the server without it, and the box
+// says it now waits for commit in the new transaction.
+TEST_F(TableDataPageTest, AnEditBeingTypedIsPostedBeforeAnotherWindowsGridReadsAgain)
+{
+    Option.UpdateMode = true;
+    Option.AutoTran = true;
+    const QString select = u"select top 1000 [id], [n], [c] from [Sales].[dbo].[T]"_s;
+    const QString shown = u"select id, n from dbo.T"_s;
+    const QStringList fields = kColumnFields + QStringList{u"is_computed"_s, u"computed_definition"_s};
+    const QJsonObject update = countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 WHERE [id] = :P2 AND [n] = :P3"_s, {3, 1, 1});
+    QJsonObject readBack = rowsOf(u"SELECT [id], [n], [c] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s,
+                                  {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 3, 6}});
+    readBack.insert(u"params"_s, QJsonArray{1});
+    TfrmObject* owner = connect(
+        joined(tableT({{computedColumn(u"id"_s, u"int"_s, false), computedColumn(u"n"_s, u"int"_s, false),
+                        computedColumn(u"c"_s, u"int"_s, true)}},
+                      0, fields),
+               {rowsOf(select, {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 1, 2}}), once(update), once(readBack),
+                rowsOf(shown, {u"id"_s, u"n"_s}, {QJsonArray{1, 1}}),
+                QJsonObject{{u"sql"_s, u"rollback"_s}, {u"trancount"_s, 0}}}),
+        false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    const auto run = [](TfrmSQL* w, const QString& sql) {
+        w->fraMemo->txtSQL->setText(sql);
+        MsgBoxRecorder completion;
+        w->actExecExecute();
+    };
+    // The SQL window's rows are shown first: its grid is the older one.
+    Option.UpdateMode = false;
+    TfrmSQL* rows = TfrmSQL::Create(*owner);
+    run(rows, shown);
+    ASSERT_TRUE(rows->fraData->qryData.isOpen());
+    Option.UpdateMode = true;
+    TfrmTable* w = openData(owner);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+    TqvDBGridV* grid = frame->grdData1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QTest::keyClicks(QApplication::focusWidget(), u"3"_s);
+    ASSERT_EQ(frame->qryData.state(), DataSet::State::Edit);
+    const size_t before = script->calls().size();
+    run(TfrmSQL::Create(*owner), u"rollback"_s);
+    MsgBoxRecorder told;
+    QEventLoop loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                     [&loop] { loop.quit(); });
+    loop.exec();
+    const QStringList sent = sentSince(before);
+    qsizetype posted = -1;
+    for (qsizetype i = 0; i < sent.size() && posted < 0; ++i)
+        if (sent[i].startsWith(u"UPDATE "_s))
+            posted = i;
+    const qsizetype reread = sent.indexOf(shown);
+    ASSERT_GE(posted, 0) << sent.join(u'\n').toStdString();
+    ASSERT_GE(reread, 0) << sent.join(u'\n').toStdString();
+    EXPECT_LT(posted, reread) << sent.join(u'\n').toStdString();
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    const QStringList named = told.texts().filter(u"変更中の行"_s);
+    ASSERT_EQ(named.size(), 1) << told.texts().join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(named[0].contains(w->subWindow()->windowTitle())) << named[0].toStdString();
+    EXPECT_TRUE(named[0].contains(u"コミットするまで確定していません"_s)) << named[0].toStdString();
 }
 
 } // namespace ftable_data_test
