@@ -285,7 +285,16 @@ bool TdmSQLServer::SyncAfterBatch(const QString& batch, const QString& failure)
 {
     const QScopedValueRollback commits(m_syncingCommit, failure.isEmpty() && OnlyCommits(batch));
     const QScopedValueRollback byBatch(m_syncingBatch, true);
-    return m_connection->syncTransaction(failure) && !m_syncingCommit;
+    const ServerTransaction was = m_connection->lastServerTransaction();
+    if (m_connection->syncTransaction(failure))
+        return !m_syncingCommit;
+    // The user's own BEGIN TRAN, with no level of the program's open in it, ended in the
+    // batch: the grid writes made inside it went with it, unless the batch only committed.
+    if (was.count > 0 && m_connection->lastServerTransaction().count == 0 && !m_connection->inTransaction()) {
+        transactionEnded(failure, false);
+        return !m_syncingCommit;
+    }
+    return false;
 }
 
 TdmSQLServer::~TdmSQLServer()

@@ -265,9 +265,36 @@ TEST_F(TransactionOnFreeTds, TheUsersOwnTransactionOutlivesTheGridsWritesUntilTh
     EXPECT_EQ(trancountAt(u"UPDATE"_s), (QList<int>{1, 1}));
     EXPECT_EQ(trancountAt(u"SELECT [id], [a]"_s), (QList<int>{1}));
     runBatch(u"commit"_s);
+    waitForInput();
+    EXPECT_TRUE(main->MessageText().endsWith(u"このセッションのトランザクションはコミットされました。"_s))
+        << main->MessageText().toStdString();
     EXPECT_EQ(server->transactionEvents(),
               (QStringList{u"begin"_s, u"save qv_sp0"_s, u"rollback to qv_sp0"_s, u"save qv_sp0"_s, u"commit"_s}));
     EXPECT_FALSE(connection().transactionOpen()) << "the user's COMMIT is seen";
+    EXPECT_FALSE(enabled(u"actDBCommit"_s));
+}
+
+// Without AutoTran the user's own BEGIN TRAN holds a grid edit when another window's batch
+// swallows a trigger's rollback in TRY ... CATCH: the program held no level of its own, yet no
+// plain success box, the grid shows the server's rows again and the box says the batch ended
+// the transaction.
+TEST_F(TransactionOnFreeTds, TheUsersOwnTransactionEndedByACaughtRollbackIsToldAndTheGridReadAgain)
+{
+    runBatch(kUserInsert);
+    runOpening(kSelect);
+    edit(0, u"b"_s);
+    ASSERT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    other->fraMemo->txtSQL->setText(kCaught);
+    BoxAnswers answers;
+    other->actExecExecute();
+    waitForInput();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(u"実行したSQLでこのセッションのトランザクションが終了しました。"_s))
+        << answers.texts[0].toStdString();
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s})) << "what the server holds";
+    EXPECT_FALSE(connection().transactionOpen());
     EXPECT_FALSE(enabled(u"actDBCommit"_s));
 }
 
