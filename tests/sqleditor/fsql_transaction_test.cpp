@@ -207,6 +207,17 @@ protected:
         return -1;
     }
     static bool isUpdate(const QJsonObject& r) { return r.value(u"sql"_s).toString().startsWith(u"UPDATE"_s); }
+    // Another SQL window runs kCaught; every box until the program waits for input again.
+    QStringList runCaughtRollbackElsewhere()
+    {
+        TfrmSQL* other = TfrmSQL::Create(*owner);
+        other->fraMemo->txtSQL->setText(kCaught);
+        BoxAnswers answers;
+        other->actExecExecute();
+        waitForInput();
+        QApplication::setActiveWindow(main.get());
+        return answers.texts;
+    }
     // A SQL window of the connection shows kSelect, and the user types into its first row
     // and stays in the cell.
     TfrmSQL* typingInAnotherWindow(const QString& text)
@@ -284,15 +295,9 @@ TEST_F(TransactionOnFreeTds, TheUsersOwnTransactionEndedByACaughtRollbackIsToldA
     runOpening(kSelect);
     edit(0, u"b"_s);
     ASSERT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
-    TfrmSQL* other = TfrmSQL::Create(*owner);
-    other->fraMemo->txtSQL->setText(kCaught);
-    BoxAnswers answers;
-    other->actExecExecute();
-    waitForInput();
-    QApplication::setActiveWindow(main.get());
-    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
-    EXPECT_TRUE(answers.texts[0].contains(u"実行したSQLでこのセッションのトランザクションが終了しました。"_s))
-        << answers.texts[0].toStdString();
+    const QStringList told = runCaughtRollbackElsewhere();
+    ASSERT_EQ(told.size(), 1) << told.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(told[0].contains(u"実行したSQLでこのセッションのトランザクションが終了しました。"_s)) << told[0].toStdString();
     EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s})) << "what the server holds";
     EXPECT_FALSE(connection().transactionOpen());
     EXPECT_FALSE(enabled(u"actDBCommit"_s));
@@ -397,18 +402,12 @@ TEST_F(AutoTranOnFreeTds, ACaughtRollbackInABatchHoldingACommitIsNoCommit)
     edit(0, u"b"_s);
     ASSERT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
     const qsizetype readsBefore = reads();
-    TfrmSQL* other = TfrmSQL::Create(*owner);
-    other->fraMemo->txtSQL->setText(kCaught);
-    BoxAnswers answers;
-    other->actExecExecute();
-    waitForInput();
-    QApplication::setActiveWindow(main.get());
-    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
-    EXPECT_TRUE(answers.texts[0].contains(u"実行したSQLでこのセッションのトランザクションが終了しました。"_s))
-        << answers.texts[0].toStdString();
-    EXPECT_TRUE(answers.texts[0].contains(u"ロールバックされた可能性があります"_s)) << answers.texts[0].toStdString();
-    EXPECT_TRUE(answers.texts[0].contains(u"読み直しました"_s)) << answers.texts[0].toStdString();
-    EXPECT_FALSE(answers.texts[0].contains(u"サーバー側で終了"_s)) << "the batch ended it";
+    const QStringList told = runCaughtRollbackElsewhere();
+    ASSERT_EQ(told.size(), 1) << told.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(told[0].contains(u"実行したSQLでこのセッションのトランザクションが終了しました。"_s)) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(u"ロールバックされた可能性があります"_s)) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(u"読み直しました"_s)) << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains(u"サーバー側で終了"_s)) << "the batch ended it";
     EXPECT_GT(reads(), readsBefore);
     EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s})) << "what the server holds";
     EXPECT_TRUE(connection().ownsTransaction()) << "AutoTran opens the next transaction";
