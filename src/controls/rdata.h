@@ -89,6 +89,17 @@ public:
     // the order they were shown in. A failed re-read keeps the rows shown and reaches the
     // caller. False when nothing was read (RereadsOnServer, or the re-read waits).
     bool ReadAgain();
+    // Where the user is in the result: the rows' keys in their order (empty without a key),
+    // the current record and the grid's column; put back after ReadAgain's re-read, and by a
+    // host that runs the result's statement anew itself (a window's reload after a rollback).
+    struct Place {
+        std::vector<int> keyFields;
+        std::vector<QString> keys;
+        int record = 0;
+        int column = -1;
+    };
+    [[nodiscard]] Place currentPlace();
+    void returnTo(const Place& place);
     // What a user hears of re-reads that failed, with their texts.
     [[nodiscard]] static QString ReadAgainFailedText(const QStringList& failures);
     // The frames whose result is bound to the connection, oldest first: the windows of a
@@ -250,16 +261,6 @@ private:
     // shown with (sort, desc, editing), and the failure passes on for the caller to tell.
     void rereadKeepingRows(const QString& sort, bool desc, bool editing);
     void keepParamsAcross(const std::function<void()>& prepare);
-    // Where the user is in the result: the rows' keys in their order (empty without a key),
-    // the current record and the grid's column; put back after ReadAgain's re-read.
-    struct Place {
-        std::vector<int> keyFields;
-        std::vector<QString> keys;
-        int record = 0;
-        int column = -1;
-    };
-    [[nodiscard]] Place currentPlace();
-    void returnTo(const Place& place);
     [[nodiscard]] QString rowKey(int row, const std::vector<int>& fields) const;
     // The re-read that waited for a pending edit runs once the record is no longer edited.
     void readAgainAfterEdit();

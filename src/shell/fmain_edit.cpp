@@ -8,6 +8,7 @@
 #include "controls/qvdbgrid_edit.h"
 #include "controls/qvinputdlg.h"
 #include "controls/qvmemo.h"
+#include "controls/rdata.h"
 #include "core/qvsub_format.h"
 #include "core/qvsub_objtype.h"
 #include "core/qvsub_options.h"
@@ -33,9 +34,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <utility>
+#include <vector>
 
 #include <exception>
 
@@ -490,8 +495,20 @@ void TfrmMain::readGridsAfterRollback(TdmSQLServer& dm)
         }
     }
     dm.ReadGridsAgain(reloaded);
-    if (reloaded)
-        window->ReloadRequest();
+    if (!reloaded)
+        return;
+    // The window runs its data statement anew; the user stays on the record and column they
+    // were on, as in every other grid read again.
+    std::vector<std::pair<QPointer<TfraData>, TfraData::Place>> places;
+    for (TfraData* frame : reloaded->findChildren<TfraData*>()) {
+        if (frame->qryData.isOpen())
+            places.emplace_back(frame, frame->currentPlace());
+    }
+    window->ReloadRequest();
+    for (const auto& [frame, place] : places) {
+        if (frame)
+            frame->returnTo(place);
+    }
 }
 
 void TfrmMain::logOff()

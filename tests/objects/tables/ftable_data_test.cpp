@@ -499,4 +499,32 @@ TEST_F(TableDataPageTest, AnEditBeingTypedIsPostedBeforeAnotherWindowsGridReadsA
     EXPECT_TRUE(named[0].contains(u"コミットするまで確定していません"_s)) << named[0].toStdString();
 }
 
+// The main window's rollback while the data page shows: the window reads its rows again and
+// the user stays on the record and column they were on, not back on the first row.
+TEST_F(TableDataPageTest, TheRollbackButtonKeepsTheCurrentRecordOfTheDataPage)
+{
+    Option.UpdateMode = true;
+    Option.AutoTran = true;
+    const QString select = u"select top 1000 [id], [n], [c] from [Sales].[dbo].[T]"_s;
+    const QStringList fields = kColumnFields + QStringList{u"is_computed"_s, u"computed_definition"_s};
+    TfrmObject* owner = connect(
+        joined(tableT({{computedColumn(u"id"_s, u"int"_s, false), computedColumn(u"n"_s, u"int"_s, false),
+                        computedColumn(u"c"_s, u"int"_s, true)}},
+                      0, fields),
+               {rowsOf(select, {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 1, 2}, QJsonArray{2, 5, 10}, QJsonArray{3, 7, 14}})}),
+        false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    TfrmTable* w = openData(owner);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_EQ(frame->qryData.loadedCount(), 3);
+    w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+    TqvDBGridV* grid = frame->grdData1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
+    ASSERT_EQ(frame->qryData.recNo(), 2);
+    const size_t before = script->calls().size();
+    main->Action(u"actDBRollback"_s)->trigger();
+    EXPECT_TRUE(sentSince(before).contains(select)) << "the page read its rows again";
+    EXPECT_EQ(frame->qryData.recNo(), 2);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+}
+
 } // namespace ftable_data_test
