@@ -62,7 +62,9 @@ bool IsEditing(const DataSet& data)
     return data.state() == DataSet::State::Edit || data.state() == DataSet::State::Insert;
 }
 
-// "・<window>: <what>" for an edit about to be posted: the window the user typed it in.
+// "・<window>: <table> の<record> 行目の変更" for an edit about to be posted: the window the
+// user typed it in (two SQL windows of a connection share a title), the table it writes where
+// the result names one, and the record.
 QString PendingEditName(const TfraData& frame)
 {
     QString where;
@@ -75,7 +77,10 @@ QString PendingEditName(const TfraData& frame)
     if (where.isEmpty())
         where = frame.window()->windowTitle();
     const bool inserting = frame.qryData.state() == DataSet::State::Insert;
-    return u"・%1: %2"_s.arg(where, inserting ? u"追加中の行"_s : u"変更中の行"_s);
+    const QString table = frame.qryData.updateTableName();
+    return u"・%1: %2%3"_s.arg(where, table.isEmpty() ? QString() : table + u" の"_s,
+                              inserting ? u"新しい行の追加"_s
+                                        : u"%1 行目の変更"_s.arg(frame.qryData.recNo()));
 }
 
 QString PostedEditsText(const QStringList& posted, bool pending)

@@ -480,7 +480,8 @@ TEST_F(AutoTranOnFreeTds, EveryEditBeingTypedIsPostedBeforeAnyGridReadsAndTheBox
     EXPECT_EQ(trancountAt(u"UPDATE"_s), (QList<int>{1})) << "in AutoTran's new transaction";
     ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
     const QString& told = answers.texts[0];
-    EXPECT_TRUE(told.contains(u"・"_s + where + u": 変更中の行"_s)) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"・"_s + where + u": "_s)) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"1 行目の変更"_s)) << told.toStdString();
     EXPECT_TRUE(told.contains(u"コミットするまで確定していません"_s)) << told.toStdString();
     EXPECT_FALSE(told.contains(u"サーバー側で終了"_s)) << "the user's own ROLLBACK: " << told.toStdString();
 }

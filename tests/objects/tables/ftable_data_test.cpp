@@ -493,7 +493,7 @@ TEST_F(TableDataPageTest, AnEditBeingTypedIsPostedBeforeAnotherWindowsGridReadsA
     ASSERT_GE(reread, 0) << sent.join(u'\n').toStdString();
     EXPECT_LT(posted, reread) << sent.join(u'\n').toStdString();
     EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
-    const QStringList named = told.texts().filter(u"変更中の行"_s);
+    const QStringList named = told.texts().filter(u"1 行目の変更"_s);
     ASSERT_EQ(named.size(), 1) << told.texts().join(u"\n--\n"_s).toStdString();
     EXPECT_TRUE(named[0].contains(w->subWindow()->windowTitle())) << named[0].toStdString();
     EXPECT_TRUE(named[0].contains(u"コミットするまで確定していません"_s)) << named[0].toStdString();
