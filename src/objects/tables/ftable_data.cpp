@@ -702,11 +702,13 @@ TInsertTarget TTableDataPage::InsertTarget() const
 
 bool TfrmTable::FormCloseQuery()
 {
-    if (DataPage) {
-        // An edit still pending in the data page is posted before the result goes.
-        if (!DataPage->fraData->PostPendingEdit())
-            return false;
+    // An edit still pending in the data page is posted before the result goes; the rows stay
+    // shown until the window really goes (another window may keep the close from happening).
+    return !DataPage || DataPage->fraData->PostPendingEdit();
+}
+
+void TfrmTable::ReleaseForClose()
+{
+    if (DataPage)
         DataPage->CloseData();
-    }
-    return true;
 }

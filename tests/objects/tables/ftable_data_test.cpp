@@ -344,22 +344,43 @@ TEST_F(TableDataPageTest, AnAzureTableWithoutAClusteredIndexIsWarnedAboutAndStil
     EXPECT_EQ(w->DataPage->fraData->qryData.loadedCount(), 1);
 }
 
-TEST_F(TableDataPageTest, ClosingLetsTheGridsGoAndAReturnBindsThemAgain)
+// A close that does not happen leaves the rows shown and bound, whether the window's own
+// compile question or another window's refusal at exit stopped it; the window's real close
+// lets the result go (writing the column widths).
+TEST_F(TableDataPageTest, ACancelledCloseKeepsTheRowsAndOnlyTheRealCloseLetsThemGo)
 {
     const QString select = u"select top 1000 [id] from [Sales].[dbo].[T]"_s;
     TfrmObject* owner =
         connect(joined(tableT({{column(u"id"_s, u"int"_s)}}), {rowsOf(select, {u"id"_s}, {QJsonArray{1}})}));
     TfrmTable* w = openData(owner);
     TTableDataPage* page = w->DataPage;
+    const auto stillShown = [page] {
+        EXPECT_TRUE(page->fraData->qryData.isOpen());
+        EXPECT_EQ(page->fraData->grdData1->dataSet(), &page->fraData->qryData);
+        EXPECT_EQ(page->fraData->grdData1->model()->rowCount(), 1);
+    };
     w->SetModified(true);
     answer(IDCANCEL);   // the compile question: the user stays
     EXPECT_FALSE(w->CloseQuery());
+    stillShown();
+
+    // ファイル→終了, refused by a window asked after the table window.
+    w->SetModified(false);
+    auto* refusing = new BroadcastChild;
+    refusing->mayClose = false;
+    main->mdiArea()->addSubWindow(refusing)->show();
+    main->close();
+    EXPECT_EQ(refusing->asked, 1);
+    EXPECT_TRUE(main->isVisible());
+    stillShown();
+    const size_t calls = script->calls().size();
+    page->btnExec->click();
+    EXPECT_EQ(sentSince(calls), QStringList{select});
+    stillShown();
+
+    w->subWindow()->close();
     EXPECT_FALSE(page->fraData->qryData.isOpen());
     EXPECT_EQ(page->fraData->grdData1->dataSet(), nullptr);
-    w->SetModified(false);
-    page->btnExec->click();
-    EXPECT_EQ(page->fraData->grdData1->dataSet(), &page->fraData->qryData);
-    EXPECT_EQ(page->fraData->qryData.loadedCount(), 1);
 }
 
 // The server computes c and numbers id: the page's editable result refuses typing, NULL,
