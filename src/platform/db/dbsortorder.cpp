@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -351,30 +353,75 @@ struct TextKey {
     quint32 length = 0;   // with the closing zero
 };
 
+// The marks the server's word sort (its Windows collations) weighs almost nothing: the hyphen
+// and the apostrophe, and their full-width forms, which a width-insensitive collation holds
+// the same. A word with one sorts with the same word without it, just after it.
+constexpr bool isWordSortMark(char16_t c)
+{
+    return c == u'-' || c == u'\'' || c == 0xFF0D || c == 0xFF07;
+}
+
+// A text as the server compares it: its trailing spaces count for nothing (the shorter text
+// is padded with spaces).
+QStringView withoutTrailingSpaces(QStringView s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    return s.first(n);
+}
+
 class CollationKeys {
 public:
-    CollationKeys(const UCollator* collator, quint32 expected) : m_collator(collator)
+    // expectedBytes: the room the keys about to be made are likely to take, so that the
+    // buffer that holds them is not copied again and again as it grows.
+    CollationKeys(const UCollator* collator, size_t expectedBytes) : m_collator(collator)
     {
-        m_bytes.reserve(size_t(expected) * 32);
+        m_bytes.reserve(expectedBytes);
     }
 
     TextKey add(QStringView s)
     {
+        s = withoutTrailingSpaces(s);
+        const auto length = int32_t(std::min<qsizetype>(s.size(), std::numeric_limits<int32_t>::max() / 8));
+        const auto* text = reinterpret_cast<const UChar*>(s.utf16());
+        m_marks.clear();
+        for (int32_t i = 0; i < length; ++i) {
+            if (isWordSortMark(s[i].unicode())) {
+                text = withoutMarks(s.first(length));
+                break;
+            }
+        }
+        const int32_t plainLength = m_marks.empty() ? length : int32_t(m_plain.size());
+        // The scratch buffer only grows: room for most keys at the first try without clearing
+        // anything per key; a longer key is written again.
+        if (m_scratch.size() < size_t(16 + plainLength * 4))
+            m_scratch.resize(size_t(16 + plainLength * 4));
+        int32_t written = ucol_getSortKey(m_collator, text, plainLength, m_scratch.data(), int32_t(m_scratch.size()));
+        if (written > int32_t(m_scratch.size())) {
+            m_scratch.resize(size_t(written));
+            written = ucol_getSortKey(m_collator, text, plainLength, m_scratch.data(), int32_t(m_scratch.size()));
+        }
         TextKey k;
         k.offset = m_bytes.size();
-        const auto* text = reinterpret_cast<const UChar*>(s.utf16());
-        const auto length = int32_t(std::min<qsizetype>(s.size(), std::numeric_limits<int32_t>::max()));
-        // Room for most keys at the first try; a longer one is written again.
-        int32_t room = int32_t(std::min<qint64>(16 + qint64(length) * 4, std::numeric_limits<int32_t>::max()));
-        m_bytes.resize(k.offset + size_t(room));
-        int32_t written = ucol_getSortKey(m_collator, text, length, m_bytes.data() + k.offset, room);
-        if (written > room) {
-            room = written;
-            m_bytes.resize(k.offset + size_t(room));
-            written = ucol_getSortKey(m_collator, text, length, m_bytes.data() + k.offset, room);
+        const size_t main = size_t(std::clamp(written, 1, int32_t(m_scratch.size())));
+        if (m_marks.empty()) {
+            m_bytes.insert(m_bytes.end(), m_scratch.begin(), m_scratch.begin() + std::ptrdiff_t(main));
+        } else {
+            // The marks after the whole key of the text without them, in place of its closing
+            // zero: a further level that counts only between texts equal without them.
+            m_bytes.insert(m_bytes.end(), m_scratch.begin(), m_scratch.begin() + std::ptrdiff_t(main - 1));
+            m_bytes.push_back(1);
+            for (const Mark& m : m_marks) {
+                const quint32 at = std::min<quint32>(m.at, (1u << 21) - 1);
+                m_bytes.push_back(uint8_t(0x80 | (at >> 14)));
+                m_bytes.push_back(uint8_t(0x80 | ((at >> 7) & 0x7F)));
+                m_bytes.push_back(uint8_t(0x80 | (at & 0x7F)));
+                m_bytes.push_back(m.weight);
+            }
+            m_bytes.push_back(0);
         }
-        k.length = quint32(std::clamp(written, 0, room));
-        m_bytes.resize(k.offset + k.length);
+        k.length = quint32(m_bytes.size() - k.offset);
         for (quint32 i = 0; i < 8; ++i)
             k.prefix = (k.prefix << 8) | (i < k.length ? m_bytes[k.offset + i] : 0);
         return k;
@@ -392,9 +439,33 @@ public:
         return c != 0 ? threeWay(c, 0) : threeWay(a.length, b.length);
     }
 
+    [[nodiscard]] size_t bytes() const { return m_bytes.size(); }
+
 private:
+    struct Mark {
+        quint32 at;       // the place in the text without marks
+        uint8_t weight;   // the hyphen before the apostrophe
+    };
+
+    // The text without its marks in m_plain, the marks in m_marks.
+    const UChar* withoutMarks(QStringView s)
+    {
+        m_plain.clear();
+        for (QChar c : s) {
+            const char16_t u = c.unicode();
+            if (isWordSortMark(u))
+                m_marks.push_back({quint32(m_plain.size()), uint8_t(u == u'-' || u == 0xFF0D ? 2 : 3)});
+            else
+                m_plain.push_back(u);
+        }
+        return reinterpret_cast<const UChar*>(m_plain.data());
+    }
+
     const UCollator* m_collator;
     std::vector<uint8_t> m_bytes;
+    std::vector<uint8_t> m_scratch;
+    std::u16string m_plain;
+    std::vector<Mark> m_marks;
 };
 
 // The collator QCollator opens for QLocale(Japanese, Japan) when told to ignore case and keep
@@ -418,15 +489,167 @@ UCollator* openJapaneseCollator()
     return c;
 }
 
+// sql_variant: the server compares two values of different base-type families by the family,
+// from the top date and time, approximate numbers, exact numbers, strings, binary and
+// uniqueidentifier, and two of one family by value. The driver hands each value as text
+// without its base type, so the family is read from the text: a date or time, a number, a
+// binary value written "0x...", a uniqueidentifier in its 36 characters, or else a string.
+// A float and a decimal cannot be told apart by their text: numbers are one family, by value.
+enum class VariantFamily : quint8 { Guid, Binary, String, Number, DateTime };   // low to high
+
+struct VariantKey {
+    VariantFamily family = VariantFamily::String;
+    qint64 ticks = 0;     // dates and times
+    DecimalKey number;
+    TextKey text;         // strings; binary values by their text
+    GuidKey guid;
+};
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// "-12", "2.50", ".5", "1.5E+10": a number as the driver writes an integer, a decimal, money
+// or a float; exponent tells whether the text holds one.
+bool isNumberText(QStringView s, bool& exponent)
+{
+    qsizetype i = !s.isEmpty() && (s[0] == u'-' || s[0] == u'+') ? 1 : 0;
+    qsizetype digits = 0;
+    for (; i < s.size() && isDigit(s[i]); ++i)
+        ++digits;
+    if (i < s.size() && s[i] == u'.')
+        for (++i; i < s.size() && isDigit(s[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    exponent = i < s.size() && (s[i] == u'e' || s[i] == u'E');
+    if (exponent) {
+        ++i;
+        if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+            ++i;
+        if (i == s.size() || !isDigit(s[i]))
+            return false;
+        while (i < s.size() && isDigit(s[i]))
+            ++i;
+    }
+    return i == s.size();
+}
+
+bool isBinaryText(QStringView s)
+{
+    if (s.size() < 2 || s[0] != u'0' || (s[1] != u'x' && s[1] != u'X'))
+        return false;
+    return std::all_of(s.begin() + 2, s.end(), [](QChar c) { return hexValue(c.unicode()) >= 0; });
+}
+
+bool isGuidText(QStringView s)
+{
+    if (s.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? s[i] != u'-' : hexValue(s[i].unicode()) < 0)
+            return false;
+    }
+    return true;
+}
+
+class VariantKeys {
+public:
+    VariantKeys(const UCollator* collator, size_t expectedBytes) : m_texts(collator, expectedBytes) {}
+
+    VariantKey add(QStringView v)
+    {
+        VariantKey k;
+        const QStringView s = v.trimmed();
+        bool exponent = false;
+        if (const std::optional<qint64> ticks = instantTicks(s)) {
+            k.family = VariantFamily::DateTime;
+            k.ticks = *ticks;
+        } else if (isNumberText(s, exponent)) {
+            k.family = VariantFamily::Number;
+            k.number = decimalKey(exponent ? fixedText(s) : s, m_numbers);
+        } else if (isGuidText(s)) {
+            k.family = VariantFamily::Guid;
+            k.guid = guidKey(s, m_guids);
+        } else if (isBinaryText(s)) {
+            k.family = VariantFamily::Binary;
+            k.text = m_binary.add(s.sliced(2));
+        } else {
+            k.text = m_texts.add(v);
+        }
+        return k;
+    }
+
+    int compare(const VariantKey& a, const VariantKey& b) const
+    {
+        if (a.family != b.family)
+            return a.family < b.family ? -1 : 1;
+        switch (a.family) {
+        case VariantFamily::DateTime: return threeWay(a.ticks, b.ticks);
+        case VariantFamily::Number: return compareDecimalKeys(a.number, b.number, m_numbers);
+        case VariantFamily::Guid: return compareGuids(a.guid, b.guid, m_guids);
+        case VariantFamily::Binary: return m_binary.compare(a.text, b.text);
+        case VariantFamily::String: break;
+        }
+        return m_texts.compare(a.text, b.text);
+    }
+
+private:
+    // A float's text with an exponent as plain digits, kept for the key that reads it.
+    QStringView fixedText(QStringView s)
+    {
+        char buf[400];
+        const double v = floatKey(s);
+        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        m_written.push_back(res.ec == std::errc() ? QString::fromLatin1(buf, res.ptr - buf) : s.toString());
+        return m_written.back();
+    }
+
+    CollationKeys m_texts;
+    // Binary values by their hex digits: one kept apart from the strings' keys, compared
+    // by the characters' code points only.
+    struct HexKeys {
+        TextKey add(QStringView hex)
+        {
+            TextKey k;
+            k.offset = m_digits.size();
+            for (QChar c : hex)
+                m_digits.push_back(uint8_t(hexValue(c.unicode()) + 1));
+            m_digits.push_back(0);
+            k.length = quint32(m_digits.size() - k.offset);
+            return k;
+        }
+        int compare(const TextKey& a, const TextKey& b) const
+        {
+            const int c = std::memcmp(m_digits.data() + a.offset, m_digits.data() + b.offset, std::min(a.length, b.length));
+            return threeWay(c, 0);
+        }
+        std::vector<uint8_t> m_digits;
+    } m_binary;
+    std::vector<DecimalParts> m_numbers;
+    std::vector<QStringView> m_guids;
+    std::deque<QString> m_written;
+};
+
 bool isOffsetColumn(const FieldDef& def)
 {
     return def.sqlType == kOffsetSqlType || def.typeName.compare(u"datetimeoffset"_s, Qt::CaseInsensitive) == 0;
 }
 
+struct SortCancelled {};
+
+// How often a sort asks whether it is to stop: once per so many keys made, and once per so
+// many comparisons (a comparison costs a few nanoseconds; the poll does not).
+constexpr quint32 kKeysPerPoll = 4096;
+constexpr quint32 kComparisonsPerPoll = 1u << 16;
+
 // The positions of non-NULL values sorted by their keys, the NULL ones before or after.
+// Throws SortCancelled once cancelled() says so.
 template <class Make, class Cmp>
 std::vector<quint32> sortByKeys(quint32 count, const ServerOrder::ValueAt& valueAt, bool descending, Make&& make,
-                                Cmp&& cmp)
+                                Cmp&& cmp, const ServerOrder::Cancelled& cancelled)
 {
     using Key = decltype(make(QStringView()));
     struct Entry {
@@ -437,14 +660,22 @@ std::vector<quint32> sortByKeys(quint32 count, const ServerOrder::ValueAt& value
     keyed.reserve(count);
     std::vector<quint32> nulls;
     for (quint32 i = 0; i < count; ++i) {
+        if (cancelled && i % kKeysPerPoll == kKeysPerPoll - 1 && cancelled())
+            throw SortCancelled();
         if (const std::optional<QStringView> v = valueAt(i))
             keyed.push_back({make(*v), i});
         else
             nulls.push_back(i);
     }
+    quint32 untilPoll = kComparisonsPerPoll;
     // Ties go by position: the one order this gives is the stable one, without the buffer
     // std::stable_sort would take.
     std::sort(keyed.begin(), keyed.end(), [&](const Entry& x, const Entry& y) {
+        if (cancelled && --untilPoll == 0) {
+            untilPoll = kComparisonsPerPoll;
+            if (cancelled())
+                throw SortCancelled();
+        }
         const int c = descending ? cmp(y.key, x.key) : cmp(x.key, y.key);
         return c != 0 ? c < 0 : x.pos < y.pos;
     });
@@ -457,6 +688,26 @@ std::vector<quint32> sortByKeys(quint32 count, const ServerOrder::ValueAt& value
     if (descending)
         out.insert(out.end(), nulls.begin(), nulls.end());
     return out;
+}
+
+// The room the collation keys of these texts are likely to take: a byte and a half per
+// character of Latin text and two or three of kana and kanji at secondary strength, and a
+// few bytes more per key for the levels and the end.
+size_t expectedKeyBytes(quint32 count, const ServerOrder::ValueAt* valueAt)
+{
+    if (!valueAt)
+        return size_t(count) * 32;
+    size_t units = 0;
+    size_t wide = 0;
+    for (quint32 i = 0; i < count; ++i) {
+        if (const std::optional<QStringView> v = (*valueAt)(i)) {
+            units += size_t(v->size());
+            // Sampling the first character tells Latin text from Japanese closely enough.
+            if (!v->isEmpty() && v->front().unicode() >= 0x3000)
+                wide += size_t(v->size());
+        }
+    }
+    return size_t(count) * 8 + (units - wide) * 3 / 2 + wide * 3;
 }
 
 } // namespace
@@ -539,13 +790,15 @@ ServerOrder::ServerOrder(const FieldDef& def)
     default:
         if (isStringType(def.type))
             m_kind = Kind::Text;
+        else if (def.type == FieldType::Variant || def.typeName.compare(u"sql_variant"_s, Qt::CaseInsensitive) == 0)
+            m_kind = Kind::Variant;
         else if (isDateTimeType(def.type) || isOffsetColumn(def))
             m_kind = Kind::Instant;
         else
             m_kind = Kind::Other;
         break;
     }
-    if (m_kind == Kind::Text)
+    if (m_kind == Kind::Text || m_kind == Kind::Variant)
         m_collator.reset(openJapaneseCollator());
 }
 
@@ -558,9 +811,9 @@ void ServerOrder::CloseCollator::operator()(UCollator* c) const
 
 // Calls f(make, cmp) with this column's key of a stored text and the comparison of two keys,
 // so that compare() and sorted() read values the same way. expected is the number of keys
-// about to be made.
+// about to be made, valueAt (when given) the texts they will be made of.
 template <class F>
-decltype(auto) ServerOrder::withKeys(quint32 expected, F&& f) const
+decltype(auto) ServerOrder::withKeys(quint32 expected, const ValueAt* valueAt, F&& f) const
 {
     switch (m_kind) {
     case Kind::Integer:
@@ -573,9 +826,14 @@ decltype(auto) ServerOrder::withKeys(quint32 expected, F&& f) const
                  [&](const DecimalKey& a, const DecimalKey& b) { return compareDecimalKeys(a, b, kept); });
     }
     case Kind::Text: {
-        CollationKeys keys(m_collator.get(), expected);
+        CollationKeys keys(m_collator.get(), expectedKeyBytes(expected, valueAt));
         return f([&](QStringView v) { return keys.add(v); },
                  [&](const TextKey& a, const TextKey& b) { return keys.compare(a, b); });
+    }
+    case Kind::Variant: {
+        VariantKeys keys(m_collator.get(), expectedKeyBytes(expected, valueAt));
+        return f([&](QStringView v) { return keys.add(v); },
+                 [&](const VariantKey& a, const VariantKey& b) { return keys.compare(a, b); });
     }
     case Kind::Instant: {
         std::vector<QStringView> kept;
@@ -595,7 +853,7 @@ decltype(auto) ServerOrder::withKeys(quint32 expected, F&& f) const
 
 int ServerOrder::compare(QStringView a, QStringView b) const
 {
-    return withKeys(2, [&](auto&& make, auto&& cmp) {
+    return withKeys(2, nullptr, [&](auto&& make, auto&& cmp) {
         const auto x = make(a);
         const auto y = make(b);
         return cmp(x, y);
@@ -604,7 +862,23 @@ int ServerOrder::compare(QStringView a, QStringView b) const
 
 std::vector<quint32> ServerOrder::sorted(quint32 count, const ValueAt& valueAt, bool descending) const
 {
-    return withKeys(count, [&](auto&& make, auto&& cmp) { return sortByKeys(count, valueAt, descending, make, cmp); });
+    return withKeys(count, &valueAt, [&](auto&& make, auto&& cmp) {
+        return sortByKeys(count, valueAt, descending, make, cmp, Cancelled());
+    });
+}
+
+std::optional<std::vector<quint32>> ServerOrder::sorted(quint32 count, const ValueAt& valueAt, bool descending,
+                                                        const Cancelled& cancelled) const
+{
+    try {
+        return withKeys(count, &valueAt, [&](auto&& make, auto&& cmp) {
+            return sortByKeys(count, valueAt, descending, make, cmp, cancelled);
+        });
+    } catch (const SortCancelled&) {
+        // The user stopped the sort: the keys and the half-sorted positions go with the
+        // stack, and nothing was ordered yet.
+        return std::nullopt;
+    }
 }
 
 bool ServerSortsColumn(const FieldDef& def)
