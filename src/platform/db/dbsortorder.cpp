@@ -640,8 +640,9 @@ bool isOffsetColumn(const FieldDef& def)
 
 struct SortCancelled {};
 
-// How often a sort asks whether it is to stop: once per so many keys made, and once per so
-// many comparisons (a comparison costs a few nanoseconds; the poll does not).
+// How often a sort asks whether it is to stop: before the first key and once per so many
+// keys made after, and once per so many comparisons (a comparison costs a few nanoseconds;
+// the poll does not).
 constexpr quint32 kKeysPerPoll = 4096;
 constexpr quint32 kComparisonsPerPoll = 1u << 16;
 
@@ -660,7 +661,7 @@ std::vector<quint32> sortByKeys(quint32 count, const ServerOrder::ValueAt& value
     keyed.reserve(count);
     std::vector<quint32> nulls;
     for (quint32 i = 0; i < count; ++i) {
-        if (cancelled && i % kKeysPerPoll == kKeysPerPoll - 1 && cancelled())
+        if (cancelled && i % kKeysPerPoll == 0 && cancelled())
             throw SortCancelled();
         if (const std::optional<QStringView> v = valueAt(i))
             keyed.push_back({make(*v), i});

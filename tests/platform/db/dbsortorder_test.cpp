@@ -286,6 +286,36 @@ TEST(ServerOrder, SqlVariantByFamilyThenValue)
     EXPECT_EQ(order.compare(u"abc"_s, u"ABC  "_s), 0);
 }
 
+// A sort stopped while it reads the keys, or later while it compares them, orders nothing:
+// the records stay as they were, and the current one with them.
+TEST(ServerOrder, AStoppedSortLeavesTheRecordsAsTheyWere)
+{
+    const FieldDef nvarchar = def(FieldType::WideString, u"nvarchar"_s);
+    std::vector<Value> values;
+    for (int i = 0; i < 10'000; ++i)
+        values.push_back(QString::number((i * 7919) % 10'000) + u" co-op"_s);
+    QStringList before;
+    for (const Value& v : values)
+        before << *v;
+    // Three polls fall while the keys are read (before the first, the 4097th and the 8193rd).
+    for (const int stopAt : {1, 3, 4}) {
+        SCOPED_TRACE(stopAt);
+        HeldRows rows(nvarchar, values);
+        rows.setRecNo(5);
+        int polls = 0;
+        EXPECT_FALSE(rows.sortRecords(0, nvarchar, false, [&] { return ++polls >= stopAt; }));
+        EXPECT_EQ(polls, stopAt);
+        QStringList after;
+        for (int r = 0; r < rows.loadedCount(); ++r)
+            after << rows.cellText(r, 0).toString();
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(rows.recNo(), 5);
+    }
+    HeldRows rows(nvarchar, values);
+    EXPECT_TRUE(rows.sortRecords(0, nvarchar, true, [] { return false; }));
+    EXPECT_EQ(rows.cellText(0, 0), u"9999 co-op"_s);
+}
+
 // The machine's time zone is set for each case and given back afterwards.
 class ServerOrderInZones : public ::testing::Test {
 protected:
