@@ -10,6 +10,7 @@
 #include <deque>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -343,16 +344,6 @@ double floatKey(QStringView s)
     return s.toDouble();
 }
 
-// A text as the collator's sort key, kept with the others in CollationKeys. A key is a byte
-// string whose only zero byte ends it; keys compared byte by byte order as the collator
-// compares the texts. Its first eight bytes ride in the key itself, so that most comparisons
-// of a sort read nothing else.
-struct TextKey {
-    quint64 prefix = 0;   // the first eight bytes, the first one most significant
-    quint64 offset = 0;
-    quint32 length = 0;   // with the closing zero
-};
-
 // The marks the server's word sort (its Windows collations) weighs almost nothing: the hyphen
 // and the apostrophe, and their full-width forms, which a width-insensitive collation holds
 // the same. A word with one sorts with the same word without it, just after it.
@@ -371,59 +362,52 @@ QStringView withoutTrailingSpaces(QStringView s)
     return s.first(n);
 }
 
+// A text's place as the collator's sort key. A long text's key costs the collator as many times
+// more as the text is longer, and most texts differ in their first words: at first only the key
+// of a text's first characters is made, of which the primary weights (the letters themselves)
+// begin the key of the whole text. The whole key is made only for two texts whose first bytes
+// tie. A key is a byte string without zero bytes; keys compared byte by byte, the shorter one
+// first where one begins the other, order as the collator compares the texts.
+struct TextKey {
+    quint64 prefix = 0;   // the first eight bytes, the first one most significant, zeros after the end
+    quint64 next = 0;     // the eight after them, alike
+    quint64 offset = 0;   // of the first bytes among all
+    quint32 length = 0;   // of the first bytes
+    quint32 id : 31 = 0;  // the text's index among those made, for its whole key
+    quint32 whole : 1 = 0;   // the first bytes are the whole key
+};
+
 class CollationKeys {
 public:
-    // expectedBytes: the room the keys about to be made are likely to take, so that the
-    // buffer that holds them is not copied again and again as it grows.
-    CollationKeys(const UCollator* collator, size_t expectedBytes) : m_collator(collator)
+    // A text of up to kFirstChars characters (marks not counted) gets its whole key at once; a
+    // longer one the primary weights of its first kFirstChars, at most kFirstBytes of them and
+    // the last few dropped in case the next character would change them.
+    static constexpr qsizetype kFirstChars = 64;
+    static constexpr int kFirstBytes = 48;
+    static constexpr int kUnsureBytes = 4;
+
+    CollationKeys(const UCollator* collator, quint32 expected) : m_collator(collator)
     {
-        m_bytes.reserve(expectedBytes);
+        m_bytes.reserve(size_t(expected) * 40);
+        m_texts.reserve(expected);
     }
 
     TextKey add(QStringView s)
     {
         s = withoutTrailingSpaces(s);
-        const auto length = int32_t(std::min<qsizetype>(s.size(), std::numeric_limits<int32_t>::max() / 8));
-        const auto* text = reinterpret_cast<const UChar*>(s.utf16());
-        m_marks.clear();
-        for (int32_t i = 0; i < length; ++i) {
-            if (isWordSortMark(s[i].unicode())) {
-                text = withoutMarks(s.first(length));
-                break;
-            }
-        }
-        const int32_t plainLength = m_marks.empty() ? length : int32_t(m_plain.size());
-        // The scratch buffer only grows: room for most keys at the first try without clearing
-        // anything per key; a longer key is written again.
-        if (m_scratch.size() < size_t(16 + plainLength * 4))
-            m_scratch.resize(size_t(16 + plainLength * 4));
-        int32_t written = ucol_getSortKey(m_collator, text, plainLength, m_scratch.data(), int32_t(m_scratch.size()));
-        if (written > int32_t(m_scratch.size())) {
-            m_scratch.resize(size_t(written));
-            written = ucol_getSortKey(m_collator, text, plainLength, m_scratch.data(), int32_t(m_scratch.size()));
-        }
         TextKey k;
+        k.id = quint32(m_texts.size()) & 0x7FFF'FFFF;
+        m_texts.push_back(s);
+        bool whole = false;
+        const int written = write(s, kFirstChars, m_scratch, whole);
+        k.whole = whole ? 1 : 0;
+        k.length = quint32(whole ? written : std::min(written, kFirstBytes));
         k.offset = m_bytes.size();
-        const size_t main = size_t(std::clamp(written, 1, int32_t(m_scratch.size())));
-        if (m_marks.empty()) {
-            m_bytes.insert(m_bytes.end(), m_scratch.begin(), m_scratch.begin() + std::ptrdiff_t(main));
-        } else {
-            // The marks after the whole key of the text without them, in place of its closing
-            // zero: a further level that counts only between texts equal without them.
-            m_bytes.insert(m_bytes.end(), m_scratch.begin(), m_scratch.begin() + std::ptrdiff_t(main - 1));
-            m_bytes.push_back(1);
-            for (const Mark& m : m_marks) {
-                const quint32 at = std::min<quint32>(m.at, (1u << 21) - 1);
-                m_bytes.push_back(uint8_t(0x80 | (at >> 14)));
-                m_bytes.push_back(uint8_t(0x80 | ((at >> 7) & 0x7F)));
-                m_bytes.push_back(uint8_t(0x80 | (at & 0x7F)));
-                m_bytes.push_back(m.weight);
-            }
-            m_bytes.push_back(0);
+        m_bytes.insert(m_bytes.end(), m_scratch.begin(), m_scratch.begin() + std::ptrdiff_t(k.length));
+        for (quint32 i = 0; i < 8; ++i) {
+            k.prefix = (k.prefix << 8) | (i < k.length ? m_scratch[i] : 0);
+            k.next = (k.next << 8) | (i + 8 < k.length ? m_scratch[i + 8] : 0);
         }
-        k.length = quint32(m_bytes.size() - k.offset);
-        for (quint32 i = 0; i < 8; ++i)
-            k.prefix = (k.prefix << 8) | (i < k.length ? m_bytes[k.offset + i] : 0);
         return k;
     }
 
@@ -431,15 +415,27 @@ public:
     {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix ? -1 : 1;
-        // Equal first bytes that hold a key's closing zero hold the other's too.
-        if (a.length <= 8 || b.length <= 8)
+        if (a.next != b.next)
+            return a.next < b.next ? -1 : 1;
+        const quint32 common = std::min(a.length, b.length);
+        if (common > 16) {
+            const int c = std::memcmp(m_bytes.data() + a.offset + 16, m_bytes.data() + b.offset + 16, common - 16);
+            if (c != 0)
+                return threeWay(c, 0);
+        }
+        // The first bytes tie as far as the shorter goes: a whole key that ends there comes
+        // first (its end weighs less than any byte); else the two are compared whole.
+        if (a.whole && b.whole)
             return threeWay(a.length, b.length);
-        const int c = std::memcmp(m_bytes.data() + a.offset + 8, m_bytes.data() + b.offset + 8,
-                                  std::min(a.length, b.length) - 8);
-        return c != 0 ? threeWay(c, 0) : threeWay(a.length, b.length);
+        if (a.whole && a.length < b.length)
+            return -1;
+        if (b.whole && b.length < a.length)
+            return 1;
+        const std::vector<uint8_t>& x = wholeKey(a.id);
+        const std::vector<uint8_t>& y = wholeKey(b.id);
+        const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+        return c != 0 ? threeWay(c, 0) : threeWay(x.size(), y.size());
     }
-
-    [[nodiscard]] size_t bytes() const { return m_bytes.size(); }
 
 private:
     struct Mark {
@@ -447,25 +443,101 @@ private:
         uint8_t weight;   // the hyphen before the apostrophe
     };
 
-    // The text without its marks in m_plain, the marks in m_marks.
-    const UChar* withoutMarks(QStringView s)
+    // The key of s into out, its length returned: the collator's key of the text without its
+    // marks (and without trailing spaces, which s has lost), then, where it had marks, a level
+    // of their own after a 1 (as the collator separates its levels): their places and kinds,
+    // which count only between texts equal without them. A text of more than maxChars
+    // characters besides its marks gives only the primary weights of its first maxChars, and
+    // whole is false.
+    int write(QStringView s, qsizetype maxChars, std::vector<uint8_t>& out, bool& whole) const
     {
+        m_marks.clear();
         m_plain.clear();
-        for (QChar c : s) {
-            const char16_t u = c.unicode();
-            if (isWordSortMark(u))
-                m_marks.push_back({quint32(m_plain.size()), uint8_t(u == u'-' || u == 0xFF0D ? 2 : 3)});
-            else
+        bool marked = false;
+        qsizetype plain = 0;
+        qsizetype i = 0;
+        for (; i < s.size() && plain < maxChars; ++i) {
+            const char16_t u = s[i].unicode();
+            if (isWordSortMark(u)) {
+                if (!marked)
+                    m_plain.assign(s.utf16(), s.utf16() + i);
+                marked = true;
+                m_marks.push_back({quint32(plain), uint8_t(u == u'-' || u == 0xFF0D ? 2 : 3)});
+                continue;
+            }
+            if (marked)
                 m_plain.push_back(u);
+            ++plain;
         }
-        return reinterpret_cast<const UChar*>(m_plain.data());
+        // A surrogate pair stays whole.
+        if (i < s.size() && i > 0 && QChar::isHighSurrogate(s[i - 1].unicode())) {
+            if (marked)
+                m_plain.push_back(s[i].unicode());
+            ++i;
+        }
+        // Nothing but marks after the characters kept: the text is whole, marks and all.
+        if (i < s.size() && std::all_of(s.begin() + i, s.end(), [](QChar c) { return isWordSortMark(c.unicode()); })) {
+            if (!marked)
+                m_plain.assign(s.utf16(), s.utf16() + i);
+            marked = true;
+            for (; i < s.size(); ++i)
+                m_marks.push_back({quint32(plain), uint8_t(s[i] == u'-' || s[i].unicode() == 0xFF0D ? 2 : 3)});
+        }
+        whole = i == s.size();
+        const UChar* text = marked ? reinterpret_cast<const UChar*>(m_plain.data()) : reinterpret_cast<const UChar*>(s.utf16());
+        const auto length = int32_t(std::min<qsizetype>(marked ? qsizetype(m_plain.size()) : i,
+                                                        std::numeric_limits<int32_t>::max() / 8));
+        // The buffer only grows: room for most keys at the first try without clearing anything
+        // per key; a longer key is written again.
+        if (out.size() < size_t(16 + length * 4))
+            out.resize(size_t(16 + length * 4));
+        int32_t written = ucol_getSortKey(m_collator, text, length, out.data(), int32_t(out.size()));
+        if (written > int32_t(out.size())) {
+            out.resize(size_t(written));
+            written = ucol_getSortKey(m_collator, text, length, out.data(), int32_t(out.size()));
+        }
+        written = std::clamp(written, 0, int32_t(out.size()));
+        if (!whole) {
+            // The primary weights end at the first level separator.
+            const auto* end = static_cast<const uint8_t*>(std::memchr(out.data(), 1, size_t(written)));
+            const int primary = end ? int(end - out.data()) : written;
+            return std::max(0, primary - kUnsureBytes);
+        }
+        while (written > 0 && out[size_t(written - 1)] == 0)
+            --written;
+        if (m_marks.empty())
+            return written;
+        out.resize(std::max(out.size(), size_t(written) + 1 + 4 * m_marks.size()));
+        uint8_t* tail = out.data() + written;
+        *tail++ = 1;
+        for (const Mark& m : m_marks) {
+            const quint32 place = std::min<quint32>(m.at, (1u << 21) - 1);
+            *tail++ = uint8_t(0x80 | (place >> 14));
+            *tail++ = uint8_t(0x80 | ((place >> 7) & 0x7F));
+            *tail++ = uint8_t(0x80 | (place & 0x7F));
+            *tail++ = m.weight;
+        }
+        return int(tail - out.data());
+    }
+
+    const std::vector<uint8_t>& wholeKey(quint32 id) const
+    {
+        auto [it, made] = m_whole.try_emplace(id);
+        if (made) {
+            bool whole = true;
+            it->second.resize(size_t(write(m_texts[id], std::numeric_limits<qsizetype>::max(), it->second, whole)));
+        }
+        return it->second;
     }
 
     const UCollator* m_collator;
-    std::vector<uint8_t> m_bytes;
+    std::vector<uint8_t> m_bytes;   // the first bytes of every key, one after the other
+    std::vector<QStringView> m_texts;
     std::vector<uint8_t> m_scratch;
-    std::u16string m_plain;
-    std::vector<Mark> m_marks;
+    // Made while sorting, for the texts whose first bytes tie with another's.
+    mutable std::unordered_map<quint32, std::vector<uint8_t>> m_whole;
+    mutable std::u16string m_plain;
+    mutable std::vector<Mark> m_marks;
 };
 
 // The collator QCollator opens for QLocale(Japanese, Japan) when told to ignore case and keep
@@ -501,7 +573,8 @@ struct VariantKey {
     VariantFamily family = VariantFamily::String;
     qint64 ticks = 0;     // dates and times
     DecimalKey number;
-    TextKey text;         // strings; binary values by their text
+    TextKey text;         // strings
+    quint64 hex = 0;      // binary values: the offset of their digits
     GuidKey guid;
 };
 
@@ -557,7 +630,7 @@ bool isGuidText(QStringView s)
 
 class VariantKeys {
 public:
-    VariantKeys(const UCollator* collator, size_t expectedBytes) : m_texts(collator, expectedBytes) {}
+    VariantKeys(const UCollator* collator, quint32 expected) : m_texts(collator, expected) {}
 
     VariantKey add(QStringView v)
     {
@@ -575,7 +648,7 @@ public:
             k.guid = guidKey(s, m_guids);
         } else if (isBinaryText(s)) {
             k.family = VariantFamily::Binary;
-            k.text = m_binary.add(s.sliced(2));
+            k.hex = m_binary.add(s.sliced(2));
         } else {
             k.text = m_texts.add(v);
         }
@@ -590,7 +663,7 @@ public:
         case VariantFamily::DateTime: return threeWay(a.ticks, b.ticks);
         case VariantFamily::Number: return compareDecimalKeys(a.number, b.number, m_numbers);
         case VariantFamily::Guid: return compareGuids(a.guid, b.guid, m_guids);
-        case VariantFamily::Binary: return m_binary.compare(a.text, b.text);
+        case VariantFamily::Binary: return m_binary.compare(a.hex, b.hex);
         case VariantFamily::String: break;
         }
         return m_texts.compare(a.text, b.text);
@@ -611,20 +684,19 @@ private:
     // Binary values by their hex digits: one kept apart from the strings' keys, compared
     // by the characters' code points only.
     struct HexKeys {
-        TextKey add(QStringView hex)
+        // The digits, each one more than its value, closed by a zero.
+        quint64 add(QStringView hex)
         {
-            TextKey k;
-            k.offset = m_digits.size();
+            const quint64 at = m_digits.size();
             for (QChar c : hex)
                 m_digits.push_back(uint8_t(hexValue(c.unicode()) + 1));
             m_digits.push_back(0);
-            k.length = quint32(m_digits.size() - k.offset);
-            return k;
+            return at;
         }
-        int compare(const TextKey& a, const TextKey& b) const
+        int compare(quint64 a, quint64 b) const
         {
-            const int c = std::memcmp(m_digits.data() + a.offset, m_digits.data() + b.offset, std::min(a.length, b.length));
-            return threeWay(c, 0);
+            return threeWay(std::strcmp(reinterpret_cast<const char*>(m_digits.data() + a),
+                                        reinterpret_cast<const char*>(m_digits.data() + b)), 0);
         }
         std::vector<uint8_t> m_digits;
     } m_binary;
@@ -689,26 +761,6 @@ std::vector<quint32> sortByKeys(quint32 count, const ServerOrder::ValueAt& value
     if (descending)
         out.insert(out.end(), nulls.begin(), nulls.end());
     return out;
-}
-
-// The room the collation keys of these texts are likely to take: a byte and a half per
-// character of Latin text and two or three of kana and kanji at secondary strength, and a
-// few bytes more per key for the levels and the end.
-size_t expectedKeyBytes(quint32 count, const ServerOrder::ValueAt* valueAt)
-{
-    if (!valueAt)
-        return size_t(count) * 32;
-    size_t units = 0;
-    size_t wide = 0;
-    for (quint32 i = 0; i < count; ++i) {
-        if (const std::optional<QStringView> v = (*valueAt)(i)) {
-            units += size_t(v->size());
-            // Sampling the first character tells Latin text from Japanese closely enough.
-            if (!v->isEmpty() && v->front().unicode() >= 0x3000)
-                wide += size_t(v->size());
-        }
-    }
-    return size_t(count) * 8 + (units - wide) * 3 / 2 + wide * 3;
 }
 
 } // namespace
@@ -812,9 +864,9 @@ void ServerOrder::CloseCollator::operator()(UCollator* c) const
 
 // Calls f(make, cmp) with this column's key of a stored text and the comparison of two keys,
 // so that compare() and sorted() read values the same way. expected is the number of keys
-// about to be made, valueAt (when given) the texts they will be made of.
+// about to be made.
 template <class F>
-decltype(auto) ServerOrder::withKeys(quint32 expected, const ValueAt* valueAt, F&& f) const
+decltype(auto) ServerOrder::withKeys(quint32 expected, F&& f) const
 {
     switch (m_kind) {
     case Kind::Integer:
@@ -827,12 +879,12 @@ decltype(auto) ServerOrder::withKeys(quint32 expected, const ValueAt* valueAt, F
                  [&](const DecimalKey& a, const DecimalKey& b) { return compareDecimalKeys(a, b, kept); });
     }
     case Kind::Text: {
-        CollationKeys keys(m_collator.get(), expectedKeyBytes(expected, valueAt));
+        CollationKeys keys(m_collator.get(), expected);
         return f([&](QStringView v) { return keys.add(v); },
                  [&](const TextKey& a, const TextKey& b) { return keys.compare(a, b); });
     }
     case Kind::Variant: {
-        VariantKeys keys(m_collator.get(), expectedKeyBytes(expected, valueAt));
+        VariantKeys keys(m_collator.get(), expected);
         return f([&](QStringView v) { return keys.add(v); },
                  [&](const VariantKey& a, const VariantKey& b) { return keys.compare(a, b); });
     }
@@ -854,7 +906,7 @@ decltype(auto) ServerOrder::withKeys(quint32 expected, const ValueAt* valueAt, F
 
 int ServerOrder::compare(QStringView a, QStringView b) const
 {
-    return withKeys(2, nullptr, [&](auto&& make, auto&& cmp) {
+    return withKeys(2, [&](auto&& make, auto&& cmp) {
         const auto x = make(a);
         const auto y = make(b);
         return cmp(x, y);
@@ -863,7 +915,7 @@ int ServerOrder::compare(QStringView a, QStringView b) const
 
 std::vector<quint32> ServerOrder::sorted(quint32 count, const ValueAt& valueAt, bool descending) const
 {
-    return withKeys(count, &valueAt, [&](auto&& make, auto&& cmp) {
+    return withKeys(count, [&](auto&& make, auto&& cmp) {
         return sortByKeys(count, valueAt, descending, make, cmp, Cancelled());
     });
 }
@@ -872,7 +924,7 @@ std::optional<std::vector<quint32>> ServerOrder::sorted(quint32 count, const Val
                                                         const Cancelled& cancelled) const
 {
     try {
-        return withKeys(count, &valueAt, [&](auto&& make, auto&& cmp) {
+        return withKeys(count, [&](auto&& make, auto&& cmp) {
             return sortByKeys(count, valueAt, descending, make, cmp, cancelled);
         });
     } catch (const SortCancelled&) {

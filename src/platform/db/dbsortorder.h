@@ -51,7 +51,7 @@ public:
 private:
     enum class Kind { Integer, Float, Decimal, Text, Variant, Instant, Guid, Other };
     template <class F>
-    decltype(auto) withKeys(quint32 expected, const ValueAt* valueAt, F&& f) const;
+    decltype(auto) withKeys(quint32 expected, F&& f) const;
 
     struct CloseCollator {
         void operator()(UCollator* c) const;

@@ -172,6 +172,16 @@ TEST(ServerOrder, KeysOrderAsTheirComparisons)
         {"char: padded", def(FieldType::FixedChar, u"char"_s), u"x"_s, u"x         "_s, 0},
         {"text: a space inside counts", nvarchar, u"a b"_s, u"ab"_s, -1},
         {"text: blank and empty tie", nvarchar, u""_s, u"   "_s, 0},
+        // Texts alike in their first hundred characters, past the first bytes of their keys.
+        {"long text: by its end", nvarchar, QString(100, u'x') + u"b"_s, QString(100, u'X') + u"a"_s, 1},
+        {"long text: case at the end", nvarchar, QString(100, u'x') + u"a"_s, QString(100, u'x') + u"A  "_s, 0},
+        {"long text: a hyphen at the end", nvarchar, QString(100, u'x') + u"a-c"_s, QString(100, u'x') + u"ab"_s, 1},
+        {"long text: marks alone at the end", nvarchar, QString(70, u'x') + u"--"_s, QString(70, u'x'), 1},
+        {"long text: a hyphen early", nvarchar, u"a-"_s + QString(100, u'x'), u"a"_s + QString(100, u'x'), 1},
+        {"long text: kana by reading", nvarchar, QString(80, u'あ') + u"カ"_s, QString(80, u'ア') + u"か  "_s, 0},
+        {"long text: a pair of surrogates at the cut", nvarchar, QString(63, u'x') + u"😀a"_s, QString(63, u'x') + u"😀b"_s, -1},
+        {"long text: a short one first", nvarchar, u"xx"_s, QString(100, u'x'), -1},
+        {"long text: one ends first", nvarchar, QString(100, u'x'), QString(101, u'x'), -1},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -211,6 +221,10 @@ TEST(ServerOrder, TextOrdersAsTheProgramsJapaneseCollator)
         u"10"_s, u"9"_s, u"１０"_s, u"Zulu"_s, u"zulu"_s, u"ｚｕｌｕ"_s, u"かあ"_s, u"カー"_s, u"がっこう"_s,
         u"ガッコウ"_s, u"ｶﾞｯｺｳ"_s, u"かつこう"_s, u"ゃ"_s, u"や"_s, u"日本"_s, u"東京"_s, u"ヴ"_s, u"ゔ"_s,
         u"〒"_s, u"①"_s, u"😀"_s, u"e\u0301"_s, u"é"_s,
+        QString(50, u'z') + u"a"_s, QString(50, u'Z') + u"á"_s, QString(50, u'z') + u"ｂ"_s, QString(50, u'z'),
+        QString(30, u'か') + u"あ"_s, QString(30, u'カ') + u"ア"_s, QString(30, u'が') + u"あ"_s,
+        QString(90, u'z') + u"a"_s, QString(90, u'Z') + u"á"_s, QString(90, u'z') + u"ｂ"_s, QString(89, u'z') + u"Ａ"_s,
+        QString(90, u'か') + u"あ"_s, QString(90, u'カ') + u"ア"_s, QString(70, u'か') + u"が"_s + QString(30, u'a'),
     };
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
