@@ -315,6 +315,7 @@ private:
     // is closed, so that the statement prepared again for the same result asks no ORDER BY of
     // a column the server refuses to compare.
     std::vector<bool> m_serverSorts;
+    // Stands in for Esc while the program sorts (SetSortCancelPoll).
     std::function<bool()> m_sortCancelled;
     QString m_readOnlyNotice;
     // The frame put the toggle up because the result could not be written: the next statement

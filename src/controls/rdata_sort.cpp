@@ -321,16 +321,18 @@ void TfraData::sortBy(int index)
     }
     try {
         // A statement that cannot take an ORDER BY at its end (one of its own, an OPTION, a
-        // FOR XML), one whose TOP would pick other rows under it, and a column the server
-        // cannot compare are sorted here, as a result that is not read again is.
+        // FOR XML), one whose TOP would pick other rows under it, a column the server cannot
+        // compare and one the statement reads as text are sorted here, as a result that is
+        // not read again is.
         if (!sortsOnServer()) {
             // Stopped with Esc: the rows stand as they were, and so does the sort they show.
             if (!sortInProgram()) {
                 FSort = sort;
                 FDesc = desc;
             }
-        } else
+        } else {
             rereadKeepingRows(sort, desc, btnUpdate->isChecked());
+        }
     } catch (const std::exception& e) {
         TqvDBGridV::showErrorBox(e);
     }
