@@ -7,8 +7,8 @@
 // every kind takes the server about a minute, on the first fetch of each.
 // Then long texts alone, sorted without a fetch beside them: 200 characters at 100,000 and
 // 1,000,000 rows, 2,000 at 100,000 rows, with the time and the memory the sort takes at its
-// peak beyond the rows held. 2,000 characters at 1,000,000 rows hold 4 GB of text before
-// the sort's keys: run with QV_BENCH_SORT_HUGE=1 on a machine with 12 GB to spare.
+// peak beyond the rows held. 2,000 characters at 1,000,000 rows hold 4 GB of text and take a
+// minute to make: they run with QV_BENCH_SORT_HUGE=1, on a machine with 6 GB to spare.
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbdataset.h"
 #include "platform/db/dbquery.h"
