@@ -4,13 +4,18 @@
 // sort in under a tenth of their fetch, 1,000,000 rows of text in a few seconds at most.
 // The loopback server replays rows it made once, so its fetch is quicker than any real
 // server's, and the ratio printed is the least favourable one. Making the million rows of
-// every kind takes the server about a minute before the first benchmark.
+// every kind takes the server about a minute, on the first fetch of each.
+// Then long texts alone, sorted without a fetch beside them: 200 characters at 100,000 and
+// 1,000,000 rows, 2,000 at 100,000 rows, with the time and the memory the sort takes at its
+// peak beyond the rows held. 2,000 characters at 1,000,000 rows hold 4 GB of text and take a
+// minute to make: they run with QV_BENCH_SORT_HUGE=1, on a machine with 6 GB to spare.
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbdataset.h"
 #include "platform/db/dbquery.h"
 #include "support/tdsserver/tdstestserver.h"
 
 #include "bench_env.h"
+#include "bench_memory.h"
 #include "bench_times.h"
 
 #include <QCoreApplication>
@@ -20,6 +25,8 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 
@@ -52,6 +59,24 @@ QString digits(std::mt19937_64& rng, int count, bool leadingZero)
         s += QChar(u'0' + int(rng() % 10));
     if (!leadingZero && s.front() == u'0')
         s.front() = u'1';
+    return s;
+}
+
+// Words as a name list or a description holds them, with hyphens and apostrophes among them,
+// up to `length` characters.
+QString longText(std::mt19937_64& rng, int length)
+{
+    static const std::vector<QString> kWords{
+        u"alpha"_s, u"Beta"_s, u"GAMMA"_s, u"delta"_s, u"customer"_s, u"order"_s, u"Osaka"_s, u"tokyo"_s,
+        u"Müller"_s, u"café"_s, u"résumé"_s, u"O'Brien"_s, u"co-op"_s, u"X-100"_s, u"shipment"_s, u"the"_s,
+        u"of"_s, u"and"_s, u"invoice"_s, u"東京"_s, u"さくら"_s, u"サクラ"_s};
+    QString s;
+    s.reserve(length + 16);
+    while (s.size() < length) {
+        s += kWords[size_t(rng() % kWords.size())];
+        s += rng() % 8 == 0 ? u", "_s : u" "_s;
+    }
+    s.truncate(length);
     return s;
 }
 
@@ -117,7 +142,9 @@ QString randomValue(const Kind& k, std::mt19937_64& rng)
 // Rows (id, v) held in memory in a random order of v, as a result that was fetched.
 class SortRows : public DataSet {
 public:
-    SortRows(const Kind& k, int rows)
+    SortRows(const Kind& k, int rows) : SortRows(k, rows, [&k](std::mt19937_64& rng) { return randomValue(k, rng); }) {}
+
+    SortRows(const Kind& k, int rows, const std::function<QString(std::mt19937_64&)>& value)
     {
         FieldDef id;
         id.name = u"id"_s;
@@ -132,7 +159,7 @@ public:
         std::mt19937_64 rng(20240310);
         for (int r = 0; r < rows; ++r) {
             store().appendCell(QStringView(QString::number(r + 1)));
-            store().appendCell(QStringView(randomValue(k, rng)));
+            store().appendCell(QStringView(value(rng)));
             store().endRow();
         }
         addStoredRows(0);
@@ -150,6 +177,11 @@ QString selectOf(const Kind& k, int rows)
 
 void fetch(benchmark::State& state, const Kind& k, int rows)
 {
+    // The server makes each statement's rows on its first answer and replays them after.
+    Query warm(g_db.get());
+    warm.setSQL(selectOf(k, rows));
+    warm.open();
+    warm.close();
     for (auto _ : state) {
         Query q(g_db.get());
         q.setSQL(selectOf(k, rows));
@@ -170,6 +202,46 @@ void sort(benchmark::State& state, const Kind& k, int rows)
         held.sortRecords(1, false);
     }
     state.SetItemsProcessed(state.iterations() * rows);
+}
+
+struct LongText {
+    int length;
+    int rows;
+};
+
+const LongText kLongTexts[] = {{200, 100'000}, {200, 1'000'000}, {2000, 100'000}, {2000, 1'000'000}};
+
+bool runsHuge()
+{
+    return qEnvironmentVariableIntValue("QV_BENCH_SORT_HUGE") != 0;
+}
+
+std::string longName(const LongText& t)
+{
+    return "SortLong/" + std::to_string(t.length) + "/" + std::to_string(t.rows);
+}
+
+std::map<std::string, double> g_peakBytes;
+
+// The sort of one column of long texts, and the most memory it took beyond the rows held.
+void sortLong(benchmark::State& state, const LongText& t)
+{
+    static const Kind kText{"latin", FieldType::WideString, u"nvarchar"};
+    SortRows held(kText, t.rows, [&t](std::mt19937_64& rng) { return longText(rng, t.length); });
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        held.sortRecords(0, false);
+        const double base = resetPeak();
+        state.ResumeTiming();
+        held.sortRecords(1, false);
+        state.PauseTiming();
+        peak = std::max(peak, statusBytes("VmHWM:") - base);
+        state.ResumeTiming();
+    }
+    g_peakBytes[longName(t)] = peak;
+    state.counters["peak_MB"] = peak / 1e6;
+    state.SetItemsProcessed(state.iterations() * t.rows);
 }
 
 std::string fetchName(const Kind& k, int rows)
@@ -195,6 +267,14 @@ void printSummary(const TimesReporter& times)
         }
         std::printf("\n");
     }
+    std::printf("\n%-17s %11s %11s %14s\n", "long text", "rows", "sort", "peak beyond");
+    for (const LongText& t : kLongTexts) {
+        const double sorted = times.seconds(longName(t)) * 1000;
+        if (sorted <= 0)
+            continue;
+        std::printf("%-17s %11d %8.1f ms %11.0f MB\n", (std::to_string(t.length) + " characters").c_str(), t.rows,
+                    sorted, g_peakBytes[longName(t)] / 1e6);
+    }
 }
 
 } // namespace
@@ -217,14 +297,6 @@ int main(int argc, char** argv)
     }
     g_db = g_server->connection();
     for (int rows : kRows) {
-        for (const Kind& k : kKinds) {
-            // The server makes each statement's rows on its first answer and replays them after.
-            Query warm(g_db.get());
-            warm.setSQL(selectOf(k, rows));
-            warm.open();
-        }
-    }
-    for (int rows : kRows) {
         const int iterations = rows > 100'000 ? 2 : 5;
         for (const Kind& k : kKinds) {
             benchmark::RegisterBenchmark(fetchName(k, rows).c_str(),
@@ -236,6 +308,13 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(iterations);
         }
+    }
+    for (const LongText& t : kLongTexts) {
+        if (qint64(t.length) * t.rows > 1'000'000'000 && !runsHuge())
+            continue;
+        benchmark::RegisterBenchmark(longName(t).c_str(), [&t](benchmark::State& s) { sortLong(s, t); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(t.rows > 100'000 ? 2 : 3);
     }
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

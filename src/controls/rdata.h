@@ -59,6 +59,9 @@ public:
     // Select-list position of the sort as decimal text ("" for none), and its direction.
     [[nodiscard]] QString Sort() const { return FSort; }
     [[nodiscard]] bool Desc() const { return FDesc; }
+    // Asked instead of Esc while the program sorts the rows held, and on every such sort, not
+    // only on those that may take seconds (tests).
+    void SetSortCancelPoll(std::function<bool()> poll) { m_sortCancelled = std::move(poll); }
 
     // Closes the query and gives it the statement (sorted when a sort is set) and the
     // read-only state of btnUpdate; both grids' editing options follow.
@@ -252,8 +255,12 @@ private:
     // A title sort reads the statement again with an ORDER BY appended; else the rows held
     // are ordered in the program.
     [[nodiscard]] bool sortsOnServer() const;
-    // Orders the rows held by the sort in effect when the server does not make it.
-    void sortInProgram();
+    // Orders the rows held by the sort in effect when the server does not make it. A sort
+    // that may take seconds says so in the status line and stops at Esc: false then, the
+    // rows as they were.
+    bool sortInProgram();
+    // The field as a sort compares it: the type the host says the statement reads as text.
+    [[nodiscard]] FieldDef sortDefinition(int field) const;
     // Opens the frame's statement again, its parameters kept.
     void reopen();
     // reopen() over an open result. When the run fails, the rows, columns and current record
@@ -309,6 +316,8 @@ private:
     // is closed, so that the statement prepared again for the same result asks no ORDER BY of
     // a column the server refuses to compare.
     std::vector<bool> m_serverSorts;
+    // Stands in for Esc while the program sorts (SetSortCancelPoll).
+    std::function<bool()> m_sortCancelled;
     QString m_readOnlyNotice;
     // The frame put the toggle up because the result could not be written: the next statement
     // starts with it down again, as the user left it. A change of the toggle by anyone else

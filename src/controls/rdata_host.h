@@ -44,6 +44,15 @@ public:
     // refuses them.
     // Hosts that name their own edit target say so; the others leave it to the dataset.
     [[nodiscard]] virtual QStringList ComputedFields() const { return {}; }
+    // The type of field i as the object defines it, where the host's statement reads the
+    // column as text (a table's date-time, time and sql_variant columns, cast to varchar):
+    // a title click orders the values as values of that type, in the program. "" where the
+    // field is read as it is stored.
+    [[nodiscard]] virtual QString FieldTypeReadAsText(int fieldIndex) const
+    {
+        Q_UNUSED(fieldIndex);
+        return {};
+    }
 };
 
 [[nodiscard]] inline TDataHostKind DataHostKindOf(const IDataFrameHost* host)

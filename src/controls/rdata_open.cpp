@@ -80,8 +80,12 @@ void TfraData::Open()
 {
     try {
         openQuery();
-        // Rows read anew under a sort the server cannot make come in the server's order.
-        sortInProgram();
+        // Rows read anew under a sort the server cannot make come in the server's order; a
+        // sort stopped with Esc leaves them so, and the result unsorted.
+        if (!sortInProgram()) {
+            FSort.clear();
+            FDesc = false;
+        }
     } catch (...) {
         qryDataAfterOpenClose();
         throw;
@@ -195,7 +199,8 @@ void TfraData::qryDataAfterOpenClose()
         return;
     m_serverSorts.clear();
     for (int i = 0; i < qryData.fieldCount(); ++i)
-        m_serverSorts.push_back(ServerSortsColumn(qryData.field(i).def()));
+        m_serverSorts.push_back(ServerSortsColumn(qryData.field(i).def())
+                                && (!m_host || m_host->FieldTypeReadAsText(i).isEmpty()));
     // The styles before the widths: a column with a cell button is made wider for it.
     SetButtonStyles();
     // transactionOpen(): the user's own BEGIN TRAN is the transaction AutoTran asks for; a

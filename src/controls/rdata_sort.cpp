@@ -1,6 +1,7 @@
 #include "controls/rdata.h"
 
 #include "controls/qvdbgrid.h"
+#include "controls/qvstatusline.h"
 #include "core/qvsub_parser.h"
 #include "core/qvsub_text.h"
 #include "core/widgets/qvsub_cancel.h"
@@ -57,19 +58,87 @@ bool TfraData::sortsOnServer() const
 {
     if (!RereadsOnServer() || !CanAppendOrderBy(FSQL))
         return false;
-    // The server refuses to compare some types (text, xml, the spatial ones): their order is
-    // the program's, over the rows shown.
+    // The server refuses to compare some types (text, xml, the spatial ones), and would order
+    // a column the statement reads as text by that text: their order is the program's, over
+    // the rows shown.
     const qsizetype field = FSort.toInt() - 1;
     return field < 0 || field >= qsizetype(m_serverSorts.size()) || m_serverSorts[size_t(field)];
 }
 
-void TfraData::sortInProgram()
+FieldDef TfraData::sortDefinition(int field) const
+{
+    FieldDef def = qryData.field(field).def();
+    const QString defined = m_host ? m_host->FieldTypeReadAsText(field).toLower() : QString();
+    if (defined.isEmpty())
+        return def;
+    def.typeName = defined;
+    if (defined == u"time")
+        def.type = FieldType::Time;
+    else if (defined == u"date")
+        def.type = FieldType::Date;
+    else if (defined.contains(u"date"))
+        def.type = FieldType::TimeStamp;   // datetime2, datetimeoffset, datetime, smalldatetime
+    else if (defined == u"sql_variant")
+        def.type = FieldType::Variant;
+    return def;
+}
+
+namespace {
+
+// A sort of this many characters of text, or of this many rows of any kind, may take more
+// than a second or two: it says so in the status line and stops at Esc.
+constexpr qint64 kLongSortCharacters = 10'000'000;
+constexpr int kLongSortRows = 2'000'000;
+
+bool sortTakesLong(const DataSet& rows, int field, const FieldDef& def)
+{
+    const int count = rows.loadedCount();
+    if (count >= kLongSortRows)
+        return true;
+    if (!isStringType(def.type) && def.type != FieldType::Variant)
+        return false;
+    qint64 characters = 0;
+    for (int r = 0; r < count && characters < kLongSortCharacters; ++r)
+        characters += rows.cellText(r, field).size();
+    return characters >= kLongSortCharacters;
+}
+
+} // namespace
+
+bool TfraData::sortInProgram()
 {
     if (FSort.isEmpty() || sortsOnServer() || !qryData.isOpen())
-        return;
-    // A million rows take a second or two: the click shows that it was taken.
-    const WaitCursor wait;
-    qryData.sortRecords(FSort.toInt() - 1, FDesc);
+        return true;
+    const int field = FSort.toInt() - 1;
+    if (field < 0 || field >= qryData.fieldCount())
+        return true;
+    const FieldDef def = sortDefinition(field);
+    if (!m_sortCancelled && !sortTakesLong(qryData, field, def)) {
+        const WaitCursor wait;
+        return qryData.sortRecords(field, def, FDesc, {});
+    }
+    const CancelScope busy;
+    IStatusLine* status = StatusLine();
+    if (status) {
+        status->SetMessage(u"並び替えています。[ESC]キーを押すと処理を中断します。"_s);
+        processPendingEvents();
+    }
+    const std::function<bool()> cancelled = m_sortCancelled ? m_sortCancelled : std::function<bool()>(pollCancel);
+    bool sorted = false;
+    try {
+        sorted = qryData.sortRecords(field, def, FDesc, cancelled);
+    } catch (...) {
+        if (status)
+            status->SetDefMessage();
+        throw;
+    }
+    if (status) {
+        if (sorted)
+            status->SetDefMessage();
+        else
+            status->SetMessage(u"並び替えを中断しました。"_s);
+    }
+    return sorted;
 }
 
 void TfraData::reopen()
@@ -252,12 +321,18 @@ void TfraData::sortBy(int index)
     }
     try {
         // A statement that cannot take an ORDER BY at its end (one of its own, an OPTION, a
-        // FOR XML), one whose TOP would pick other rows under it, and a column the server
-        // cannot compare are sorted here, as a result that is not read again is.
-        if (!sortsOnServer())
-            sortInProgram();
-        else
+        // FOR XML), one whose TOP would pick other rows under it, a column the server cannot
+        // compare and one the statement reads as text are sorted here, as a result that is
+        // not read again is.
+        if (!sortsOnServer()) {
+            // Stopped with Esc: the rows stand as they were, and so does the sort they show.
+            if (!sortInProgram()) {
+                FSort = sort;
+                FDesc = desc;
+            }
+        } else {
             rereadKeepingRows(sort, desc, btnUpdate->isChecked());
+        }
     } catch (const std::exception& e) {
         TqvDBGridV::showErrorBox(e);
     }

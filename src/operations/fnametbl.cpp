@@ -426,11 +426,15 @@ void TfrmNameTable::cmbNameDropDown()
 
 bool TfrmNameTable::FormCloseQuery()
 {
-    if (!fraData->PostPendingEdit())
-        return false;
+    // The rows stay shown until the window really goes: another window may keep the close
+    // from happening.
+    return fraData->PostPendingEdit();
+}
+
+void TfrmNameTable::ReleaseForClose()
+{
     fraData->grdData1->setDataSet(nullptr);
     fraData->grdData2->setDataSet(nullptr);
-    return true;
 }
 
 void TfrmNameTable::DBChange(QObject* Sender)

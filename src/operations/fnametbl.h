@@ -58,6 +58,7 @@ public:
 
 protected:
     bool FormCloseQuery() override;
+    void ReleaseForClose() override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -39,22 +39,46 @@ void TfrmMain::closeOtherWindows()
 
 bool TfrmMain::FormCloseQuery()
 {
-    // Every window is asked before any closes, so a Cancel anywhere keeps all of them open.
+    // Every window is asked, every connection's transaction question answered, before
+    // anything changes: a Cancel at any box sends nothing and leaves every window as it was.
     // A window that an object list window owns is asked by that window, once.
     m_exiting = true;
+    std::vector<QPointer<QMdiSubWindow>> asked;
     for (QMdiSubWindow* sub : childWindows()) {
         auto* form = dynamic_cast<IQvForm*>(sub->widget());
-        if (form && (!form->OwnerForm() || !objectList(form->OwnerForm())) && !AskCloseQuery(*form)) {
+        if (!form || (form->OwnerForm() && objectList(form->OwnerForm())))
+            continue;
+        if (!AskCloseQuery(*form)) {
             m_exiting = false;
             return false;
         }
+        asked.emplace_back(sub);
+    }
+    // Then what the answers decided. A failure is told there and keeps the program: the
+    // windows whose step ran go on from it (AutoTran's next transaction open again).
+    std::vector<QPointer<QMdiSubWindow>> done;
+    for (const QPointer<QMdiSubWindow>& sub : asked) {
+        auto* form = sub ? dynamic_cast<IQvForm*>(sub->widget()) : nullptr;
+        if (!form)
+            continue;
+        if (!form->CarryOutClose()) {
+            for (const QPointer<QMdiSubWindow>& stepped : done) {
+                if (auto* again = stepped ? dynamic_cast<IQvForm*>(stepped->widget()) : nullptr)
+                    again->CloseStopped();
+            }
+            m_exiting = false;
+            return false;
+        }
+        done.push_back(sub);
     }
     m_shuttingDown = true;
     // Closing a connection's window also closes the windows it owns, so hold guarded pointers.
-    std::vector<QPointer<QMdiSubWindow>> children;
-    for (QMdiSubWindow* sub : childWindows())
-        children.emplace_back(sub);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    for (const QPointer<QMdiSubWindow>& sub : asked) {
+        auto* form = sub ? dynamic_cast<IQvForm*>(sub->widget()) : nullptr;
+        if (form && !objectList(sub->widget()))
+            form->ReleaseForClose();
+    }
+    for (auto it = asked.rbegin(); it != asked.rend(); ++it) {
         if (*it && objectList((*it)->widget()))
             (*it)->close();
     }

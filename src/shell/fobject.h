@@ -92,7 +92,13 @@ public:
 
     // ---- IQvForm ------------------------------------------------------------------------
     // Asks the windows this one owns, the last opened first; the first refusal keeps all open.
+    // Then the question about the connection's open transaction: the answer is only kept, for
+    // CarryOutClose, so that a Cancel at a later box finds the transaction as it was.
     bool CloseQuery() override;
+    // Ends the connection's transaction as the answer to CloseQuery said (commit or roll
+    // back the user's levels); AutoTran's own transaction is committed by the close itself.
+    bool CarryOutClose() override;
+    void CloseStopped() override;
 
     // ---- shared SQL helpers ------------------------------------------------------------
     // Runs one batch as written (no parameters: colons and braces go to the server as they
@@ -293,8 +299,9 @@ private:
     void FormActivate();
     void FormClose();
     // A transaction begun by the user's own BEGIN TRAN is never ended without asking: commit,
-    // roll back, or keep the window (false).
-    bool settleUserTransaction();
+    // roll back, or keep the window (false); AutoTran's is committed only after the user was
+    // told. Only asks: the answer goes to m_closeEnd.
+    bool askCloseTransaction();
     // Commits what is open as the window closes; returns the status text saying what it
     // committed ("" for nothing).
     QString CommitOnClose();
@@ -342,6 +349,12 @@ private:
     bool m_isAzure = false;
     bool m_inConnectionBox = false;
     bool m_closed = false;
+    // What the close question decided for the user's levels of the transaction, and the status
+    // text saying what CarryOutClose ended (kept for the close to show last).
+    enum class CloseEnd { Keep, Commit, Rollback };
+    CloseEnd m_closeEnd = CloseEnd::Keep;
+    QString m_closeEnded;
+    bool m_closeRolledBack = false;
     QPointer<QMdiSubWindow> m_sub;
     QPointer<QAction> m_taskAction;               // the task button, held by the task bar
 

@@ -9,11 +9,14 @@
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fmain_edit_model.h"
+#include "shell/transaction_sql.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -36,15 +39,16 @@ std::vector<QPointer<QMdiSubWindow>> ownedWindows(const TfrmMain& main, const QW
 
 bool TfrmObject::CloseQuery()
 {
+    m_closeEnd = CloseEnd::Keep;
     for (const QPointer<QMdiSubWindow>& sub : ownedWindows(m_main, this)) {
         auto* form = sub ? dynamic_cast<IQvForm*>(sub->widget()) : nullptr;
         if (form && !form->CloseQuery())
             return false;
     }
-    return settleUserTransaction();
+    return askCloseTransaction();
 }
 
-bool TfrmObject::settleUserTransaction()
+bool TfrmObject::askCloseTransaction()
 {
     ::Connection& connection = m_dm->Connection();
     if (!connection.connected())
@@ -61,18 +65,20 @@ bool TfrmObject::settleUserTransaction()
     const int own = connection.ownsTransaction() ? 1 : 0;
     const QString label = GetConnectInfo(QString(), QString(), true);
     if (held.count <= own) {
-        // At exit the program's own transaction, which may hold the user's grid edits and
-        // statements, is committed as the program goes: that is said while the user can
-        // still cancel and roll back. (No server answer tells an empty transaction from one
-        // that wrote without rights to the server's state.) A log-off says it on the status
-        // line, which stays in sight.
-        if (own == 0 || held.count == 0 || !m_main.Exiting())
+        // The program's own transaction, which may hold the user's grid edits and statements,
+        // is committed as the window goes: that is said while the user can still cancel and
+        // roll back. (No server answer tells an empty transaction from one that wrote without
+        // rights to the server's state.)
+        if (own == 0 || held.count == 0)
             return true;
-        return MsgBox(u"%1 では、自動で開始したトランザクションが開いています。\n"
-                      "終了する前に、その作業をコミットします。\n\n"
-                      "OK: コミットして終了　キャンセル: 終了しない"_s.arg(label),
-                      MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON1)
-               == IDOK;
+        const QString text = m_main.Exiting()
+            ? u"%1 では、自動で開始したトランザクションが開いています。\n"
+              "終了する前に、その作業をコミットします。\n\n"
+              "OK: コミットして終了　キャンセル: 終了しない"_s
+            : u"%1 では、自動で開始したトランザクションが開いています。\n"
+              "切断する前に、その作業をコミットします。\n\n"
+              "OK: コミットして切断　キャンセル: 切断しない"_s;
+        return MsgBox(text.arg(label), MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON1) == IDOK;
     }
     const int answer = MsgBox(u"%1 には、SQL で開始したトランザクションが開いています (@@TRANCOUNT = %2)。\n"
                               "コミットしますか？\n\n"
@@ -81,7 +87,20 @@ bool TfrmObject::settleUserTransaction()
                               MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
     if (answer != IDYES && answer != IDNO)
         return false;
-    const bool commit = answer == IDYES;
+    m_closeEnd = answer == IDYES ? CloseEnd::Commit : CloseEnd::Rollback;
+    return true;
+}
+
+bool TfrmObject::CarryOutClose()
+{
+    const CloseEnd end = std::exchange(m_closeEnd, CloseEnd::Keep);
+    m_closeEnded.clear();
+    m_closeRolledBack = false;
+    if (end == CloseEnd::Keep)
+        return true;
+    ::Connection& connection = m_dm->Connection();
+    const QString label = GetConnectInfo(QString(), QString(), true);
+    const bool commit = end == CloseEnd::Commit;
     try {
         if (commit)
             connection.commitAll();
@@ -93,11 +112,30 @@ bool TfrmObject::settleUserTransaction()
         MsgBox(u"%1 のトランザクションを %2 できませんでした。\n%3"_s.arg(label, commit ? u"COMMIT"_s : u"ROLLBACK"_s,
                                                                       e.message()),
                MB_ICONERROR);
-        m_main.UpdateTransactionActions();
+        CloseStopped();
         return false;
     }
-    m_main.SetMessage(TransactionEndedText(label, commit));
+    m_closeEnded = TransactionEndedText(label, commit);
+    m_closeRolledBack = !commit;
+    m_main.SetMessage(m_closeEnded);
     return true;
+}
+
+void TfrmObject::CloseStopped()
+{
+    m_closeEnd = CloseEnd::Keep;
+    ::Connection& connection = m_dm->Connection();
+    if (!connection.connected())
+        return;
+    // The window stays after its transaction ended: work goes on in AutoTran's next one, and
+    // after a rollback no grid may go on showing rows the server no longer holds.
+    restartAutoTransaction(connection);
+    if (std::exchange(m_closeRolledBack, false))
+        m_dm->ReadGridsAgain();
+    m_main.UpdateTransactionActions();
+    // Said last: the grids read again write their own texts on the status line.
+    if (!m_closeEnded.isEmpty())
+        m_main.SetMessage(std::exchange(m_closeEnded, QString()));
 }
 
 void TfrmObject::closeEvent(QCloseEvent* event)
@@ -108,7 +146,7 @@ void TfrmObject::closeEvent(QCloseEvent* event)
     }
     // At shut-down the main window has asked every window already.
     if (!m_main.ShuttingDown()) {
-        if (!AskCloseQuery(*this)) {
+        if (!AskCloseQuery(*this) || !CarryOutClose()) {
             event->ignore();
             return;
         }
@@ -137,8 +175,11 @@ void TfrmObject::FormClose()
     delete m_taskAction;
     CloseOwnedWindows();
     m_dm->Connection().close();
-    if (!committed.isEmpty())
-        m_main.SetMessage(committed);
+    // Said last, once every window is gone: what the close committed, or what the user's
+    // answer ended before it.
+    const QString said = committed.isEmpty() ? std::exchange(m_closeEnded, QString()) : committed;
+    if (!said.isEmpty())
+        m_main.SetMessage(said);
 }
 
 QString TfrmObject::CommitOnClose()
@@ -180,6 +221,9 @@ void TfrmObject::CloseOwnedWindows()
 {
     // They were asked already; they go without a second question, as windows freed with
     // their owner.
-    for (const QPointer<QMdiSubWindow>& sub : ownedWindows(m_main, this))
+    for (const QPointer<QMdiSubWindow>& sub : ownedWindows(m_main, this)) {
+        if (auto* form = sub ? dynamic_cast<IQvForm*>(sub->widget()) : nullptr)
+            form->ReleaseForClose();
         delete sub.data();
+    }
 }

@@ -5,11 +5,23 @@ class QWidget;
 
 // What the main window asks of a child window. Before the program ends: a window that holds
 // unsaved changes offers to compile them in CloseQuery; false keeps the whole program open.
-// An object list window answers for the windows it owns as well.
+// An object list window answers for the windows it owns as well. CloseQuery only asks: every
+// window must stay as it was until the last window has answered, since a later Cancel keeps
+// them all.
 class IQvForm {
 public:
     virtual ~IQvForm() = default;
     virtual bool CloseQuery() = 0;
+    // Once every window has answered CloseQuery: what the answers decided that changes the
+    // server (an object list window ends its connection's transaction as the user said). False
+    // when it failed and was told: the close stops there.
+    virtual bool CarryOutClose() { return true; }
+    // CarryOutClose ran but the close stopped at another window: the window goes on from
+    // where its own step left it (AutoTran's next transaction opens where one ended).
+    virtual void CloseStopped() {}
+    // The window goes now: what CloseQuery had to leave in place (results shown in grids,
+    // their open reads) is let go here.
+    virtual void ReleaseForClose() {}
     // The reload request the main window sends to the active window (F5 outside an editor):
     // a definition window reads its object again, an object list window refills its list.
     virtual void ReloadRequest() {}

@@ -353,6 +353,7 @@ void TqvForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    ReleaseForClose();
     // A window that closes itself leaves its frame in the area, empty and still active:
     // closing the frame too lets the area activate the next window (the frame's own close
     // lands here first and is not repeated).

@@ -374,13 +374,16 @@ void TfrmSQL::SaveWindowSize()
 
 bool TfrmSQL::FormCloseQuery()
 {
-    // Closing frees every result: an edit still pending in one is posted first.
-    if (!postResultEdits())
-        return false;
+    // Closing frees every result: an edit still pending in one is posted first. The results
+    // stay shown: another window may still keep the close from happening.
+    return postResultEdits();
+}
+
+void TfrmSQL::ReleaseForClose()
+{
     fraData->grdData1->setDataSet(nullptr);
     fraData->grdData2->setDataSet(nullptr);
     mainForm().SetMessage(QString());
-    return true;
 }
 
 void TfrmSQL::closeEvent(QCloseEvent* event)

@@ -158,6 +158,7 @@ signals:
 
 protected:
     bool FormCloseQuery() override;
+    void ReleaseForClose() override;
     // A window closed on its own while the user's BEGIN TRAN is open says so: the
     // transaction and its locks stay with the connection, not with this window.
     void closeEvent(QCloseEvent* event) override;

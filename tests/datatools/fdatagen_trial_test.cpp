@@ -223,7 +223,7 @@ TEST_F(DataGenWindow, TheTrialEndsOnlyItsOwnWorkAndAutoTranStartsAgainAfterIt)
         {"the user's BEGIN TRAN: left open, nothing committed", false, u"begin tran"_s, false,
          {u"savepoint 0"_s, u"release 0"_s}, u"コミットしますか？"_s, u"commit levels above 0"_s},
         {"AutoTran with a pending insert: it stays pending", true, u"insert into dbo.items (id) values (7)"_s, true,
-         {u"savepoint 1"_s, u"release 1"_s}, QString(), u"commit"_s},
+         {u"savepoint 1"_s, u"release 1"_s}, u"切断する前に、その作業をコミットします。"_s, u"commit"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -265,6 +265,7 @@ TEST_F(DataGenWindow, TheTrialEndsOnlyItsOwnWorkAndAutoTranStartsAgainAfterIt)
             ASSERT_EQ(closing.texts.size(), 1);
             EXPECT_TRUE(closing.texts[0].contains(c.closeBox)) << closing.texts[0].toStdString();
         }
+        EXPECT_EQ(main->MessageText(), TransactionEndedText(label, true)) << "what the close committed is said";
         EXPECT_EQ(script->events().mid(script->events().size() - 2), (QStringList{c.closeCommit, u"disconnect"_s}));
     }
 }

@@ -210,7 +210,11 @@ TEST_F(ObjectDelete, DetachCommitsOnlyAfterYesAndStartsATransactionAgain)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
         ForcedDBVersion = c.version;
-        list->close();
+        {
+            // The log-off asks before it commits AutoTran's transaction of the last case.
+            AnsweringBoxes closing({IDOK});
+            list->close();
+        }
         open();
         ASSERT_TRUE(list->dmSQLServer()->Connection().inTransaction());
         {

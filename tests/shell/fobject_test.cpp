@@ -5,6 +5,7 @@
 #include "platform/db/dbquery.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
+#include "shell/fmain_edit_model.h"
 #include "shell/fobject.h"
 #include "shell/shell_sql.h"
 #include "support/qvtest.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <functional>
 
 namespace fobject_test {
 
@@ -239,7 +242,13 @@ TEST_F(ObjectWindow, AutoTranOpensATransactionAndClosingCommitsIt)
 
     w->Disp = 1;
     QPointer<TfrmObject> guard(w);
+    QString asked;
+    whenModal<TqvMsgDialog>([&asked](TqvMsgDialog& box) {
+        asked = box.message();
+        box.button(IDOK)->click();
+    });
     closeWindow(w);
+    EXPECT_TRUE(asked.contains(u"切断する前に、その作業をコミットします。"_s)) << asked.toStdString();
     EXPECT_TRUE(guard.isNull()) << "the window frees itself";
     EXPECT_EQ(trace->steps.mid(trace->steps.size() - 2), (QStringList{u"commit"_s, u"disconnect"_s}));
     EXPECT_TRUE(boxEntries().isEmpty());
@@ -257,10 +266,14 @@ TEST_F(ObjectWindow, FailingCommitWarnsNamingTheConnectionAndStillCloses)
     auto* w = open(base(), u"Sales"_s, u"sa"_s);
     trace->failCommit = true;
     QString shown;
-    whenModal<TqvMsgDialog>([&shown](TqvMsgDialog& box) {
-        shown = box.message();
-        EXPECT_EQ(box.icon(), QMessageBox::Warning);
-        box.button(IDOK)->click();
+    whenModal<TqvMsgDialog>([&shown](TqvMsgDialog& question) {
+        // AutoTran's work is committed as the window goes, said first.
+        whenModal<TqvMsgDialog>([&shown](TqvMsgDialog& box) {
+            shown = box.message();
+            EXPECT_EQ(box.icon(), QMessageBox::Warning);
+            box.button(IDOK)->click();
+        });
+        question.button(IDOK)->click();
     });
     closeWindow(w);
     EXPECT_TRUE(shown.contains(u"sa @ srv.Sales"_s)) << shown.toStdString();
@@ -316,6 +329,63 @@ TEST_F(ObjectWindow, ExitWithAutoTransPendingWorkSaysItCommitsBeforeTheWindowGoe
             EXPECT_EQ(trace->steps.mid(trace->steps.size() - 2), (QStringList{u"commit"_s, u"disconnect"_s}));
         }
     }
+}
+
+// Two connections, each holding the user's BEGIN TRAN inside AutoTran's transaction; both exit
+// boxes are answered はい and nothing ends before the second answer. The second commit fails:
+// the program stays, told why, and the first connection, whose work went, has AutoTran's next
+// transaction open again and the status line saying what was committed.
+TEST_F(ObjectWindow, AnExitStoppedByAFailedCommitOpensAutoTransNextTransactionWhereOneEnded)
+{
+    Option.AutoTran = true;
+    const QString userBegin = u"begin tran"_s;
+    QJsonObject fixture = base();
+    QJsonArray statements = fixture.value(u"statements"_s).toArray();
+    statements.append(QJsonObject{{u"sql"_s, userBegin}, {u"trancount"_s, 2}});
+    fixture.insert(u"statements"_s, statements);
+    auto* first = open(fixture, u"Sales"_s, u"sa"_s);
+    const std::shared_ptr<SessionTrace> firstTrace = trace;
+    auto* second = open(fixture, u"Sales"_s, u"sa"_s, u"srv2"_s);
+    const std::shared_ptr<SessionTrace> secondTrace = trace;
+    for (TfrmObject* w : {first, second}) {
+        Query q(&w->dmSQLServer()->Connection());
+        q.setParamCreation(false);
+        q.setSQL(userBegin);
+        q.execSQL();
+    }
+    firstTrace->serverCount = true;
+    secondTrace->serverCount = true;
+    secondTrace->failCommit = true;
+    firstTrace->steps.clear();
+    secondTrace->steps.clear();
+
+    const std::vector<int> answers{IDYES, IDYES, IDOK};
+    QStringList told;
+    QStringList firstStepsAtLastAnswer;
+    std::function<void(TqvMsgDialog&)> answer = [&](TqvMsgDialog& box) {
+        told << box.message();
+        if (told.size() == 2)
+            firstStepsAtLastAnswer = firstTrace->steps;
+        if (told.size() < qsizetype(answers.size()))
+            whenModal<TqvMsgDialog>(answer);
+        box.button(answers[told.size() - 1])->click();
+    };
+    whenModal<TqvMsgDialog>(answer);
+    main->Action(u"actFileExit"_s)->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(told.size(), 3) << told.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(told[0].contains(u"@@TRANCOUNT = 2"_s)) << told[0].toStdString();
+    EXPECT_TRUE(told[1].contains(u"@@TRANCOUNT = 2"_s)) << told[1].toStdString();
+    EXPECT_TRUE(told[2].contains(u"commit refused"_s)) << told[2].toStdString();
+    EXPECT_EQ(firstStepsAtLastAnswer, QStringList()) << "nothing ended before the last answer";
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->Exiting());
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(firstTrace->steps, (QStringList{u"commit levels above 1"_s, u"commit"_s, u"begin"_s}))
+        << "the user's work and AutoTran's committed, and AutoTran's next transaction open";
+    EXPECT_TRUE(first->dmSQLServer()->Connection().ownsTransaction());
+    EXPECT_EQ(main->MessageText(), TransactionEndedText(first->GetConnectInfo(QString(), QString(), true), true));
 }
 
 TEST_F(ObjectWindow, OwnedWindowsAreAskedAndCloseWithTheirOwner)

@@ -238,6 +238,36 @@ protected:
         return other;
     }
     QMdiSubWindow* ownerFrame() const { return qobject_cast<QMdiSubWindow*>(owner->parentWidget()); }
+    // What the grid shows: its titles and each row's cells as the grid's model gives them.
+    QStringList shown() const
+    {
+        QStringList out;
+        const QAbstractItemModel* m = grid()->model();
+        if (!m)
+            return out;
+        QStringList titles;
+        for (int c = 0; c < m->columnCount(); ++c)
+            titles << m->headerData(c, Qt::Horizontal).toString();
+        out << titles.join(u'|');
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->index(r, c).data().toString();
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    // F5 in the window's editor, as the user presses it; the run it queues is let through.
+    QStringList pressF5()
+    {
+        BoxAnswers answers;
+        QApplication::setActiveWindow(main.get());
+        window->subWindow()->mdiArea()->setActiveSubWindow(window->subWindow());
+        window->fraMemo->txtSQL->setFocus();
+        QTest::keyClick(window->fraMemo->txtSQL, Qt::Key_F5);
+        QCoreApplication::processEvents();
+        return answers.texts;
+    }
 };
 
 class AutoTranOnFreeTds : public TransactionOnFreeTds {
@@ -602,8 +632,15 @@ TEST_F(AutoTranOnFreeTds, ARollbackShowsTheServersValueAndAClosedWindowSaysWhatI
     EXPECT_TRUE(connection().ownsTransaction());
     const QString committed = TransactionEndedText(label(), true);
     const qsizetype before = server->transactionEvents().size();
-    ownerFrame()->close();
+    {
+        BoxAnswers answers{{IDOK}};
+        ownerFrame()->close();
+        ASSERT_EQ(answers.texts.size(), 1) << "AutoTran's work is not committed without a word";
+        EXPECT_TRUE(answers.texts[0].contains(u"切断する前に、その作業をコミットします。"_s))
+            << answers.texts[0].toStdString();
+    }
     owner = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main->MessageText(), committed);
     const QStringList closing = server->transactionEvents().mid(before);
     ASSERT_FALSE(closing.isEmpty());
@@ -695,13 +732,110 @@ TEST_F(TransactionOnFreeTds, ClosingWithTheUsersOpenTransactionSaysSoAndAsks)
     ASSERT_TRUE(frame);
     EXPECT_TRUE(frame->isVisible()) << "Cancel keeps the connection";
     EXPECT_EQ(connection().serverTransaction().count, 1);
+    const QString committed = TransactionEndedText(label(), true);
     {
         BoxAnswers answers{{IDYES}};
         frame->close();
         EXPECT_EQ(answers.texts.size(), 1);
     }
     owner = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(server->transactionEvents(), (QStringList{u"begin"_s, u"commit"_s}));
+    EXPECT_EQ(main->MessageText(), committed) << "the user sees what the answer committed";
+}
+
+// AutoTran on and a SQL window showing rows: ファイル→終了 and データベース切断 ask about
+// AutoTran's work; Cancel sends nothing, and the grid goes on showing its rows and runs again.
+TEST_F(AutoTranOnFreeTds, ACancelledExitOrDisconnectKeepsTheGridShowingAndRunningItsRows)
+{
+    runOpening(kSelect);
+    const QStringList rows = shown();
+    ASSERT_EQ(rows.size(), 3) << rows.join(u'\n').toStdString();
+    const struct {
+        const char* why;
+        QString action;
+        QString asked;
+    } roads[] = {
+        {"exit", u"actFileExit"_s, u"終了する前に、その作業をコミットします。"_s},
+        {"disconnect", u"actDBLogoff"_s, u"切断する前に、その作業をコミットします。"_s},
+    };
+    QPointer<TfrmObject> alive(owner);
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.why);
+        const qsizetype sent = server->statements().size();
+        const qsizetype events = server->transactionEvents().size();
+        {
+            BoxAnswers answers{{IDCANCEL}};
+            main->Action(road.action)->trigger();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (!alive)
+                owner = nullptr;
+            ASSERT_EQ(answers.texts.size(), 1);
+            EXPECT_TRUE(answers.texts[0].contains(road.asked)) << answers.texts[0].toStdString();
+        }
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(server->statements().mid(sent), QStringList()) << "nothing sent";
+        EXPECT_EQ(server->transactionEvents().mid(events), QStringList());
+        EXPECT_TRUE(connection().ownsTransaction());
+        EXPECT_EQ(grid()->dataSet(), &q());
+        EXPECT_EQ(shown(), rows) << "the rows stay shown";
+        const qsizetype before = reads();
+        EXPECT_EQ(pressF5(), QStringList());
+        EXPECT_EQ(reads(), before + 1);
+        EXPECT_EQ(shown(), rows) << "and F5 shows them again";
+    }
+}
+
+// Two connections with AutoTran: the first also holds the user's BEGIN TRAN (@@TRANCOUNT 2),
+// the second AutoTran's work. At ファイル→終了 every box comes before anything ends: はい at
+// the first and キャンセル at the second send nothing to either server and keep both
+// transactions; はい and OK then commit both once both are answered.
+TEST_F(AutoTranOnFreeTds, ExitAsksEveryConnectionBeforeEndingAnyAndACancelEndsNothing)
+{
+    runBatch(kUserInsertInAutoTran);
+    ASSERT_EQ(connection().serverTransaction().count, 2);
+    TdsTestServer secondServer(file.path());
+    ASSERT_TRUE(secondServer.running()) << secondServer.error().toStdString();
+    QPointer<TfrmObject> second = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s,
+                                                     secondServer.serverName(), secondServer.connection());
+    ASSERT_TRUE(second);
+    ::Connection& secondConnection = second->dmSQLServer()->Connection();
+    ASSERT_TRUE(secondConnection.ownsTransaction());
+    const QString secondLabel = second->GetConnectInfo(QString(), QString(), true);
+    const auto sentTo = [](const TdsTestServer& s) { return s.statements() + s.transactionEvents(); };
+    const QStringList firstBefore = sentTo(*server);
+    const QStringList secondBefore = sentTo(secondServer);
+    const qsizetype firstEvents = server->transactionEvents().size();
+    const qsizetype secondEvents = secondServer.transactionEvents().size();
+    {
+        BoxAnswers answers{{IDYES, IDCANCEL}};
+        main->Action(u"actFileExit"_s)->trigger();
+        ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join(u'\n').toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"@@TRANCOUNT = 2"_s)) << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[1].contains(secondLabel)) << answers.texts[1].toStdString();
+    }
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(sentTo(*server), firstBefore) << "nothing ended on the first connection";
+    EXPECT_EQ(sentTo(secondServer), secondBefore) << "nor on the second";
+    EXPECT_EQ(connection().serverTransaction().count, 2) << "the user's work and AutoTran's are still open";
+    EXPECT_TRUE(connection().ownsTransaction());
+    EXPECT_TRUE(secondConnection.ownsTransaction());
+    EXPECT_EQ(secondConnection.serverTransaction().count, 1);
+    EXPECT_TRUE(enabled(u"actDBCommit"_s));
+
+    {
+        BoxAnswers answers{{IDYES, IDOK}};
+        main->Action(u"actFileExit"_s)->trigger();
+        EXPECT_EQ(answers.texts.size(), 2);
+    }
+    owner = nullptr;
+    EXPECT_FALSE(main->isVisible());
+    const QStringList firstEnd = server->transactionEvents().mid(firstEvents);
+    const QStringList secondEnd = secondServer.transactionEvents().mid(secondEvents);
+    EXPECT_EQ(firstEnd.mid(0, 2), (QStringList{u"commit level"_s, u"commit"_s})) << "the user's level, then AutoTran's";
+    ASSERT_FALSE(secondEnd.isEmpty());
+    EXPECT_EQ(secondEnd.first(), u"commit"_s);
 }
 
 } // namespace

@@ -212,6 +212,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool FormCloseQuery() override;
+    void ReleaseForClose() override;
 
 private:
     friend class TTableDataPage;

@@ -692,6 +692,22 @@ QStringList TTableDataPage::ComputedFields() const
     return m_subject.DataComputedColumns();
 }
 
+QString TTableDataPage::FieldTypeReadAsText(int fieldIndex) const
+{
+    // A view's columns are read as they are; a table's are cast by their defined type, the
+    // fields being the shown columns in their order.
+    if (m_subject.DataObject() != DataSelectObject::Table)
+        return {};
+    const QList<DataColumn> columns = m_subject.DataColumns();
+    QString name = m_subject.DataShowFields().value(fieldIndex);
+    if (name.isEmpty())
+        name = columns.value(fieldIndex).name;
+    for (const DataColumn& c : columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return DataSelectReadsAsText(c.type) ? c.type : QString();
+    return {};
+}
+
 TInsertTarget TTableDataPage::InsertTarget() const
 {
     const DefinitionIdentity id = m_window.Identity();
@@ -702,11 +718,13 @@ TInsertTarget TTableDataPage::InsertTarget() const
 
 bool TfrmTable::FormCloseQuery()
 {
-    if (DataPage) {
-        // An edit still pending in the data page is posted before the result goes.
-        if (!DataPage->fraData->PostPendingEdit())
-            return false;
+    // An edit still pending in the data page is posted before the result goes; the rows stay
+    // shown until the window really goes (another window may keep the close from happening).
+    return !DataPage || DataPage->fraData->PostPendingEdit();
+}
+
+void TfrmTable::ReleaseForClose()
+{
+    if (DataPage)
         DataPage->CloseData();
-    }
-    return true;
 }

@@ -124,6 +124,7 @@ public:
     bool RefreshBeforeExport() override;
     [[nodiscard]] TInsertTarget InsertTarget() const override;
     [[nodiscard]] QStringList ComputedFields() const override;
+    [[nodiscard]] QString FieldTypeReadAsText(int fieldIndex) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -73,17 +73,22 @@ QString textEquality(const QString& column, const QString& op, const QString& va
     return column + op + pattern + u" escape '%' AND "_s;
 }
 
+int castLength(const QString& upperType)
+{
+    if (upperType == u"SQL_VARIANT"_s)
+        return 8000;
+    if (upperType == u"DATETIME2"_s)
+        return 30;
+    if (upperType == u"TIME"_s)
+        return 18;
+    if (upperType == u"DATETIMEOFFSET"_s)
+        return 40;
+    return 0;
+}
+
 QString cast(const QString& column, const QString& upperType)
 {
-    int length = 0;
-    if (upperType == u"SQL_VARIANT"_s)
-        length = 8000;
-    else if (upperType == u"DATETIME2"_s)
-        length = 30;
-    else if (upperType == u"TIME"_s)
-        length = 18;
-    else if (upperType == u"DATETIMEOFFSET"_s)
-        length = 40;
+    const int length = castLength(upperType);
     if (length == 0)
         return column;
     return u"cast(%1 as VarChar(%2)) as %1"_s.arg(column, QString::number(length));
@@ -330,4 +335,9 @@ QStringList whereHistoryAfter(QStringList history, const QString& text)
     history.removeIf([&](const QString& entry) { return entry.compare(text, Qt::CaseInsensitive) == 0; });
     history.prepend(text);
     return history;
+}
+
+bool DataSelectReadsAsText(const QString& type)
+{
+    return castLength(type.toUpper()) != 0;
 }

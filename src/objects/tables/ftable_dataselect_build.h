@@ -74,6 +74,10 @@ inline const QString kRecordLimitMessage = QStringLiteral("表示件数には1�
 // The statement, without a terminator.
 [[nodiscard]] DataSelect dataSelect(const DataSelectSpec& request, const ScriptEnv& env);
 
+// A table's column of this type (as the catalog names it) is read as varchar text, which the
+// data layer shows as the server writes it (datetime2, time, datetimeoffset, sql_variant).
+[[nodiscard]] bool DataSelectReadsAsText(const QString& type);
+
 // The condition rows after a load: one per column in column order; a row keeps the cells of
 // the old row of the same name (letter case ignored), a new column starts empty, a dropped
 // column's conditions go. With autoQuote, value cells of character columns and LIKE cells

@@ -327,11 +327,14 @@ void TfrmView::showPlan()
 
 bool TfrmView::FormCloseQuery()
 {
-    // An edit still pending in the data page is posted before the result goes.
-    if (!DataPage->fraData->PostPendingEdit())
-        return false;
+    // An edit still pending in the data page is posted before the result goes; the rows stay
+    // shown until the window really goes (another window may keep the close from happening).
+    return DataPage->fraData->PostPendingEdit();
+}
+
+void TfrmView::ReleaseForClose()
+{
     DataPage->CloseData();
-    return true;
 }
 
 // ---- scripts ---------------------------------------------------------------------------------

@@ -102,6 +102,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool FormCloseQuery() override;
+    void ReleaseForClose() override;
 
 private:
     class DataSubject;

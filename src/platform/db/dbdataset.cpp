@@ -512,19 +512,33 @@ void DataSet::sortRecords(int field, bool descending)
 {
     checkBrowseMode();
     checkBrowse();
+    if (field >= 0 && field < fieldCount())
+        sortRecords(field, m_fields[size_t(field)]->def(), descending, {});
+}
+
+bool DataSet::sortRecords(int field, const FieldDef& as, bool descending, const std::function<bool()>& cancelled)
+{
+    checkBrowseMode();
+    checkBrowse();
     if (field < 0 || field >= fieldCount() || m_order.size() < 2)
-        return;
-    const ServerOrder order(m_fields[size_t(field)]->def());
-    const std::vector<quint32> positions = order.sorted(
-        quint32(m_order.size()),
-        [&](quint32 pos) -> std::optional<QStringView> {
-            const int row = int(m_physOf[m_order[pos]]);
-            if (m_store.isNull(row, field))
-                return std::nullopt;
-            return m_store.text(row, field);
-        },
-        descending);
-    reorder(positions);
+        return true;
+    const ServerOrder order(as);
+    const ServerOrder::ValueAt valueAt = [&](quint32 pos) -> std::optional<QStringView> {
+        const int row = int(m_physOf[m_order[pos]]);
+        if (m_store.isNull(row, field))
+            return std::nullopt;
+        return m_store.text(row, field);
+    };
+    if (!cancelled) {
+        reorder(order.sorted(quint32(m_order.size()), valueAt, descending));
+        return true;
+    }
+    const std::optional<std::vector<quint32>> positions = order.sorted(quint32(m_order.size()), valueAt, descending,
+                                                                       cancelled);
+    if (!positions)
+        return false;
+    reorder(*positions);
+    return true;
 }
 
 // The records in the order of `positions` (each a record's place now); the current record stays

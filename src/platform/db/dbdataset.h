@@ -165,6 +165,10 @@ public:
     // would (ServerOrder): NULL first ascending and last descending, equal values in their
     // present order. The current record stays current. Browse state only.
     void sortRecords(int field, bool descending);
+    // The same with the field's values compared as values of `as` (a column the statement
+    // reads as text: its type as the table defines it), asking cancelled() every few thousand
+    // values: false, the records as they were, once it says true.
+    bool sortRecords(int field, const FieldDef& as, bool descending, const std::function<bool()>& cancelled);
 
     // Direct reads for grids: row is the 0-based position, no current-record move. Inline:
     // a grid's model reads every cell it shows through them.

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -341,42 +344,70 @@ double floatKey(QStringView s)
     return s.toDouble();
 }
 
-// A text as the collator's sort key, kept with the others in CollationKeys. A key is a byte
-// string whose only zero byte ends it; keys compared byte by byte order as the collator
-// compares the texts. Its first eight bytes ride in the key itself, so that most comparisons
-// of a sort read nothing else.
+// The marks the server's word sort (its Windows collations) weighs almost nothing: the hyphen
+// and the apostrophe, and their full-width forms, which a width-insensitive collation holds
+// the same. A word with one sorts with the same word without it, just after it.
+constexpr bool isWordSortMark(char16_t c)
+{
+    return c == u'-' || c == u'\'' || c == 0xFF0D || c == 0xFF07;
+}
+
+// A text as the server compares it: its trailing spaces count for nothing (the shorter text
+// is padded with spaces).
+QStringView withoutTrailingSpaces(QStringView s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == u' ')
+        --n;
+    return s.first(n);
+}
+
+// A text's place as the collator's sort key. A long text's key costs the collator as many times
+// more as the text is longer, and most texts differ in their first words: at first only the key
+// of a text's first characters is made, of which the primary weights (the letters themselves)
+// begin the key of the whole text. The whole key is made only for two texts whose first bytes
+// tie. A key is a byte string without zero bytes; keys compared byte by byte, the shorter one
+// first where one begins the other, order as the collator compares the texts.
 struct TextKey {
-    quint64 prefix = 0;   // the first eight bytes, the first one most significant
-    quint64 offset = 0;
-    quint32 length = 0;   // with the closing zero
+    quint64 prefix = 0;   // the first eight bytes, the first one most significant, zeros after the end
+    quint64 next = 0;     // the eight after them, alike
+    quint64 offset = 0;   // of the first bytes among all
+    quint32 length = 0;   // of the first bytes
+    quint32 id : 31 = 0;  // the text's index among those made, for its whole key
+    quint32 whole : 1 = 0;   // the first bytes are the whole key
 };
 
 class CollationKeys {
 public:
+    // A text of up to kFirstChars characters (marks not counted) gets its whole key at once; a
+    // longer one the primary weights of its first kFirstChars, at most kFirstBytes of them and
+    // the last few dropped in case the next character would change them.
+    static constexpr qsizetype kFirstChars = 64;
+    static constexpr int kFirstBytes = 48;
+    static constexpr int kUnsureBytes = 4;
+
     CollationKeys(const UCollator* collator, quint32 expected) : m_collator(collator)
     {
-        m_bytes.reserve(size_t(expected) * 32);
+        m_bytes.reserve(size_t(expected) * 40);
+        m_texts.reserve(expected);
     }
 
     TextKey add(QStringView s)
     {
+        s = withoutTrailingSpaces(s);
         TextKey k;
+        k.id = quint32(m_texts.size()) & 0x7FFF'FFFF;
+        m_texts.push_back(s);
+        bool whole = false;
+        const int written = write(s, kFirstChars, m_scratch, whole);
+        k.whole = whole ? 1 : 0;
+        k.length = quint32(whole ? written : std::min(written, kFirstBytes));
         k.offset = m_bytes.size();
-        const auto* text = reinterpret_cast<const UChar*>(s.utf16());
-        const auto length = int32_t(std::min<qsizetype>(s.size(), std::numeric_limits<int32_t>::max()));
-        // Room for most keys at the first try; a longer one is written again.
-        int32_t room = int32_t(std::min<qint64>(16 + qint64(length) * 4, std::numeric_limits<int32_t>::max()));
-        m_bytes.resize(k.offset + size_t(room));
-        int32_t written = ucol_getSortKey(m_collator, text, length, m_bytes.data() + k.offset, room);
-        if (written > room) {
-            room = written;
-            m_bytes.resize(k.offset + size_t(room));
-            written = ucol_getSortKey(m_collator, text, length, m_bytes.data() + k.offset, room);
+        m_bytes.insert(m_bytes.end(), m_scratch.begin(), m_scratch.begin() + std::ptrdiff_t(k.length));
+        for (quint32 i = 0; i < 8; ++i) {
+            k.prefix = (k.prefix << 8) | (i < k.length ? m_scratch[i] : 0);
+            k.next = (k.next << 8) | (i + 8 < k.length ? m_scratch[i + 8] : 0);
         }
-        k.length = quint32(std::clamp(written, 0, room));
-        m_bytes.resize(k.offset + k.length);
-        for (quint32 i = 0; i < 8; ++i)
-            k.prefix = (k.prefix << 8) | (i < k.length ? m_bytes[k.offset + i] : 0);
         return k;
     }
 
@@ -384,17 +415,129 @@ public:
     {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix ? -1 : 1;
-        // Equal first bytes that hold a key's closing zero hold the other's too.
-        if (a.length <= 8 || b.length <= 8)
+        if (a.next != b.next)
+            return a.next < b.next ? -1 : 1;
+        const quint32 common = std::min(a.length, b.length);
+        if (common > 16) {
+            const int c = std::memcmp(m_bytes.data() + a.offset + 16, m_bytes.data() + b.offset + 16, common - 16);
+            if (c != 0)
+                return threeWay(c, 0);
+        }
+        // The first bytes tie as far as the shorter goes: a whole key that ends there comes
+        // first (its end weighs less than any byte); else the two are compared whole.
+        if (a.whole && b.whole)
             return threeWay(a.length, b.length);
-        const int c = std::memcmp(m_bytes.data() + a.offset + 8, m_bytes.data() + b.offset + 8,
-                                  std::min(a.length, b.length) - 8);
-        return c != 0 ? threeWay(c, 0) : threeWay(a.length, b.length);
+        if (a.whole && a.length < b.length)
+            return -1;
+        if (b.whole && b.length < a.length)
+            return 1;
+        const std::vector<uint8_t>& x = wholeKey(a.id);
+        const std::vector<uint8_t>& y = wholeKey(b.id);
+        const int c = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
+        return c != 0 ? threeWay(c, 0) : threeWay(x.size(), y.size());
     }
 
 private:
+    struct Mark {
+        quint32 at;       // the place in the text without marks
+        uint8_t weight;   // the hyphen before the apostrophe
+    };
+
+    // The key of s into out, its length returned: the collator's key of the text without its
+    // marks (and without trailing spaces, which s has lost), then, where it had marks, a level
+    // of their own after a 1 (as the collator separates its levels): their places and kinds,
+    // which count only between texts equal without them. A text of more than maxChars
+    // characters besides its marks gives only the primary weights of its first maxChars, and
+    // whole is false.
+    int write(QStringView s, qsizetype maxChars, std::vector<uint8_t>& out, bool& whole) const
+    {
+        m_marks.clear();
+        m_plain.clear();
+        bool marked = false;
+        qsizetype plain = 0;
+        qsizetype i = 0;
+        for (; i < s.size() && plain < maxChars; ++i) {
+            const char16_t u = s[i].unicode();
+            if (isWordSortMark(u)) {
+                if (!marked)
+                    m_plain.assign(s.utf16(), s.utf16() + i);
+                marked = true;
+                m_marks.push_back({quint32(plain), uint8_t(u == u'-' || u == 0xFF0D ? 2 : 3)});
+                continue;
+            }
+            if (marked)
+                m_plain.push_back(u);
+            ++plain;
+        }
+        // A surrogate pair stays whole.
+        if (i < s.size() && i > 0 && QChar::isHighSurrogate(s[i - 1].unicode())) {
+            if (marked)
+                m_plain.push_back(s[i].unicode());
+            ++i;
+        }
+        // Nothing but marks after the characters kept: the text is whole, marks and all.
+        if (i < s.size() && std::all_of(s.begin() + i, s.end(), [](QChar c) { return isWordSortMark(c.unicode()); })) {
+            if (!marked)
+                m_plain.assign(s.utf16(), s.utf16() + i);
+            marked = true;
+            for (; i < s.size(); ++i)
+                m_marks.push_back({quint32(plain), uint8_t(s[i] == u'-' || s[i].unicode() == 0xFF0D ? 2 : 3)});
+        }
+        whole = i == s.size();
+        const UChar* text = marked ? reinterpret_cast<const UChar*>(m_plain.data()) : reinterpret_cast<const UChar*>(s.utf16());
+        const auto length = int32_t(std::min<qsizetype>(marked ? qsizetype(m_plain.size()) : i,
+                                                        std::numeric_limits<int32_t>::max() / 8));
+        // The buffer only grows: room for most keys at the first try without clearing anything
+        // per key; a longer key is written again.
+        if (out.size() < size_t(16 + length * 4))
+            out.resize(size_t(16 + length * 4));
+        int32_t written = ucol_getSortKey(m_collator, text, length, out.data(), int32_t(out.size()));
+        if (written > int32_t(out.size())) {
+            out.resize(size_t(written));
+            written = ucol_getSortKey(m_collator, text, length, out.data(), int32_t(out.size()));
+        }
+        written = std::clamp(written, 0, int32_t(out.size()));
+        if (!whole) {
+            // The primary weights end at the first level separator.
+            const auto* end = static_cast<const uint8_t*>(std::memchr(out.data(), 1, size_t(written)));
+            const int primary = end ? int(end - out.data()) : written;
+            return std::max(0, primary - kUnsureBytes);
+        }
+        while (written > 0 && out[size_t(written - 1)] == 0)
+            --written;
+        if (m_marks.empty())
+            return written;
+        out.resize(std::max(out.size(), size_t(written) + 1 + 4 * m_marks.size()));
+        uint8_t* tail = out.data() + written;
+        *tail++ = 1;
+        for (const Mark& m : m_marks) {
+            const quint32 place = std::min<quint32>(m.at, (1u << 21) - 1);
+            *tail++ = uint8_t(0x80 | (place >> 14));
+            *tail++ = uint8_t(0x80 | ((place >> 7) & 0x7F));
+            *tail++ = uint8_t(0x80 | (place & 0x7F));
+            *tail++ = m.weight;
+        }
+        return int(tail - out.data());
+    }
+
+    const std::vector<uint8_t>& wholeKey(quint32 id) const
+    {
+        auto [it, made] = m_whole.try_emplace(id);
+        if (made) {
+            bool whole = true;
+            it->second.resize(size_t(write(m_texts[id], std::numeric_limits<qsizetype>::max(), it->second, whole)));
+        }
+        return it->second;
+    }
+
     const UCollator* m_collator;
-    std::vector<uint8_t> m_bytes;
+    std::vector<uint8_t> m_bytes;   // the first bytes of every key, one after the other
+    std::vector<QStringView> m_texts;
+    std::vector<uint8_t> m_scratch;
+    // Made while sorting, for the texts whose first bytes tie with another's.
+    mutable std::unordered_map<quint32, std::vector<uint8_t>> m_whole;
+    mutable std::u16string m_plain;
+    mutable std::vector<Mark> m_marks;
 };
 
 // The collator QCollator opens for QLocale(Japanese, Japan) when told to ignore case and keep
@@ -418,15 +561,168 @@ UCollator* openJapaneseCollator()
     return c;
 }
 
+// sql_variant: the server compares two values of different base-type families by the family,
+// from the top date and time, approximate numbers, exact numbers, strings, binary and
+// uniqueidentifier, and two of one family by value. The driver hands each value as text
+// without its base type, so the family is read from the text: a date or time, a number, a
+// binary value written "0x...", a uniqueidentifier in its 36 characters, or else a string.
+// A float and a decimal cannot be told apart by their text: numbers are one family, by value.
+enum class VariantFamily : quint8 { Guid, Binary, String, Number, DateTime };   // low to high
+
+struct VariantKey {
+    VariantFamily family = VariantFamily::String;
+    qint64 ticks = 0;     // dates and times
+    DecimalKey number;
+    TextKey text;         // strings
+    quint64 hex = 0;      // binary values: the offset of their digits
+    GuidKey guid;
+};
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// "-12", "2.50", ".5", "1.5E+10": a number as the driver writes an integer, a decimal, money
+// or a float; exponent tells whether the text holds one.
+bool isNumberText(QStringView s, bool& exponent)
+{
+    qsizetype i = !s.isEmpty() && (s[0] == u'-' || s[0] == u'+') ? 1 : 0;
+    qsizetype digits = 0;
+    for (; i < s.size() && isDigit(s[i]); ++i)
+        ++digits;
+    if (i < s.size() && s[i] == u'.')
+        for (++i; i < s.size() && isDigit(s[i]); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    exponent = i < s.size() && (s[i] == u'e' || s[i] == u'E');
+    if (exponent) {
+        ++i;
+        if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
+            ++i;
+        if (i == s.size() || !isDigit(s[i]))
+            return false;
+        while (i < s.size() && isDigit(s[i]))
+            ++i;
+    }
+    return i == s.size();
+}
+
+bool isBinaryText(QStringView s)
+{
+    if (s.size() < 2 || s[0] != u'0' || (s[1] != u'x' && s[1] != u'X'))
+        return false;
+    return std::all_of(s.begin() + 2, s.end(), [](QChar c) { return hexValue(c.unicode()) >= 0; });
+}
+
+bool isGuidText(QStringView s)
+{
+    if (s.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? s[i] != u'-' : hexValue(s[i].unicode()) < 0)
+            return false;
+    }
+    return true;
+}
+
+class VariantKeys {
+public:
+    VariantKeys(const UCollator* collator, quint32 expected) : m_texts(collator, expected) {}
+
+    VariantKey add(QStringView v)
+    {
+        VariantKey k;
+        const QStringView s = v.trimmed();
+        bool exponent = false;
+        if (const std::optional<qint64> ticks = instantTicks(s)) {
+            k.family = VariantFamily::DateTime;
+            k.ticks = *ticks;
+        } else if (isNumberText(s, exponent)) {
+            k.family = VariantFamily::Number;
+            k.number = decimalKey(exponent ? fixedText(s) : s, m_numbers);
+        } else if (isGuidText(s)) {
+            k.family = VariantFamily::Guid;
+            k.guid = guidKey(s, m_guids);
+        } else if (isBinaryText(s)) {
+            k.family = VariantFamily::Binary;
+            k.hex = m_binary.add(s.sliced(2));
+        } else {
+            k.text = m_texts.add(v);
+        }
+        return k;
+    }
+
+    int compare(const VariantKey& a, const VariantKey& b) const
+    {
+        if (a.family != b.family)
+            return a.family < b.family ? -1 : 1;
+        switch (a.family) {
+        case VariantFamily::DateTime: return threeWay(a.ticks, b.ticks);
+        case VariantFamily::Number: return compareDecimalKeys(a.number, b.number, m_numbers);
+        case VariantFamily::Guid: return compareGuids(a.guid, b.guid, m_guids);
+        case VariantFamily::Binary: return m_binary.compare(a.hex, b.hex);
+        case VariantFamily::String: break;
+        }
+        return m_texts.compare(a.text, b.text);
+    }
+
+private:
+    // A float's text with an exponent as plain digits, kept for the key that reads it.
+    QStringView fixedText(QStringView s)
+    {
+        char buf[400];
+        const double v = floatKey(s);
+        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        m_written.push_back(res.ec == std::errc() ? QString::fromLatin1(buf, res.ptr - buf) : s.toString());
+        return m_written.back();
+    }
+
+    CollationKeys m_texts;
+    // Binary values by their hex digits: one kept apart from the strings' keys, compared
+    // by the characters' code points only.
+    struct HexKeys {
+        // The digits, each one more than its value, closed by a zero.
+        quint64 add(QStringView hex)
+        {
+            const quint64 at = m_digits.size();
+            for (QChar c : hex)
+                m_digits.push_back(uint8_t(hexValue(c.unicode()) + 1));
+            m_digits.push_back(0);
+            return at;
+        }
+        int compare(quint64 a, quint64 b) const
+        {
+            return threeWay(std::strcmp(reinterpret_cast<const char*>(m_digits.data() + a),
+                                        reinterpret_cast<const char*>(m_digits.data() + b)), 0);
+        }
+        std::vector<uint8_t> m_digits;
+    } m_binary;
+    std::vector<DecimalParts> m_numbers;
+    std::vector<QStringView> m_guids;
+    std::deque<QString> m_written;
+};
+
 bool isOffsetColumn(const FieldDef& def)
 {
     return def.sqlType == kOffsetSqlType || def.typeName.compare(u"datetimeoffset"_s, Qt::CaseInsensitive) == 0;
 }
 
+struct SortCancelled {};
+
+// How often a sort asks whether it is to stop: before the first key and once per so many
+// keys made after, and once per so many comparisons (a comparison costs a few nanoseconds;
+// the poll does not).
+constexpr quint32 kKeysPerPoll = 4096;
+constexpr quint32 kComparisonsPerPoll = 1u << 16;
+
 // The positions of non-NULL values sorted by their keys, the NULL ones before or after.
+// Throws SortCancelled once cancelled() says so.
 template <class Make, class Cmp>
 std::vector<quint32> sortByKeys(quint32 count, const ServerOrder::ValueAt& valueAt, bool descending, Make&& make,
-                                Cmp&& cmp)
+                                Cmp&& cmp, const ServerOrder::Cancelled& cancelled)
 {
     using Key = decltype(make(QStringView()));
     struct Entry {
@@ -437,14 +733,22 @@ std::vector<quint32> sortByKeys(quint32 count, const ServerOrder::ValueAt& value
     keyed.reserve(count);
     std::vector<quint32> nulls;
     for (quint32 i = 0; i < count; ++i) {
+        if (cancelled && i % kKeysPerPoll == 0 && cancelled())
+            throw SortCancelled();
         if (const std::optional<QStringView> v = valueAt(i))
             keyed.push_back({make(*v), i});
         else
             nulls.push_back(i);
     }
+    quint32 untilPoll = kComparisonsPerPoll;
     // Ties go by position: the one order this gives is the stable one, without the buffer
     // std::stable_sort would take.
     std::sort(keyed.begin(), keyed.end(), [&](const Entry& x, const Entry& y) {
+        if (cancelled && --untilPoll == 0) {
+            untilPoll = kComparisonsPerPoll;
+            if (cancelled())
+                throw SortCancelled();
+        }
         const int c = descending ? cmp(y.key, x.key) : cmp(x.key, y.key);
         return c != 0 ? c < 0 : x.pos < y.pos;
     });
@@ -539,13 +843,15 @@ ServerOrder::ServerOrder(const FieldDef& def)
     default:
         if (isStringType(def.type))
             m_kind = Kind::Text;
+        else if (def.type == FieldType::Variant || def.typeName.compare(u"sql_variant"_s, Qt::CaseInsensitive) == 0)
+            m_kind = Kind::Variant;
         else if (isDateTimeType(def.type) || isOffsetColumn(def))
             m_kind = Kind::Instant;
         else
             m_kind = Kind::Other;
         break;
     }
-    if (m_kind == Kind::Text)
+    if (m_kind == Kind::Text || m_kind == Kind::Variant)
         m_collator.reset(openJapaneseCollator());
 }
 
@@ -577,6 +883,11 @@ decltype(auto) ServerOrder::withKeys(quint32 expected, F&& f) const
         return f([&](QStringView v) { return keys.add(v); },
                  [&](const TextKey& a, const TextKey& b) { return keys.compare(a, b); });
     }
+    case Kind::Variant: {
+        VariantKeys keys(m_collator.get(), expected);
+        return f([&](QStringView v) { return keys.add(v); },
+                 [&](const VariantKey& a, const VariantKey& b) { return keys.compare(a, b); });
+    }
     case Kind::Instant: {
         std::vector<QStringView> kept;
         return f([&](QStringView v) { return instantKey(v, kept); },
@@ -604,7 +915,23 @@ int ServerOrder::compare(QStringView a, QStringView b) const
 
 std::vector<quint32> ServerOrder::sorted(quint32 count, const ValueAt& valueAt, bool descending) const
 {
-    return withKeys(count, [&](auto&& make, auto&& cmp) { return sortByKeys(count, valueAt, descending, make, cmp); });
+    return withKeys(count, [&](auto&& make, auto&& cmp) {
+        return sortByKeys(count, valueAt, descending, make, cmp, Cancelled());
+    });
+}
+
+std::optional<std::vector<quint32>> ServerOrder::sorted(quint32 count, const ValueAt& valueAt, bool descending,
+                                                        const Cancelled& cancelled) const
+{
+    try {
+        return withKeys(count, [&](auto&& make, auto&& cmp) {
+            return sortByKeys(count, valueAt, descending, make, cmp, cancelled);
+        });
+    } catch (const SortCancelled&) {
+        // The user stopped the sort: the keys and the half-sorted positions go with the
+        // stack, and nothing was ordered yet.
+        return std::nullopt;
+    }
 }
 
 bool ServerSortsColumn(const FieldDef& def)

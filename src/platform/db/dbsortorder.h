@@ -24,9 +24,14 @@ public:
     //   text      by a collator as the case-insensitive, accent-sensitive collations compare
     //             (Latin1_General_CI_AS, Japanese_CI_AS): case and width ignored, kana by
     //             reading whether hiragana or katakana
+    //             trailing spaces count for nothing; a hyphen or an apostrophe almost nothing,
+    //             as in the word sort of the server's Windows collations (ab < a-c < ad)
     //   numbers   by value; decimal, numeric and money exactly, digit by digit
     //   dates and times by their fields; datetimeoffset by the instant, whatever the offsets
     //   uniqueidentifier as the server compares its bytes: 10-15, 8-9, 6-7, 4-5, then 0-3
+    //   sql_variant by the family of its base type read from the text (from the lowest:
+    //             uniqueidentifier, binary "0x...", strings, numbers, dates and times), then
+    //             by value within the family as above
     //   anything else by its text
     // A date or uniqueidentifier text that cannot be read as one comes after those that can.
     [[nodiscard]] int compare(QStringView a, QStringView b) const;
@@ -37,9 +42,14 @@ public:
     // first ascending and last descending, equal values in the order of their positions. Each
     // value is read into a key once, so that a million values sort in a moment.
     [[nodiscard]] std::vector<quint32> sorted(quint32 count, const ValueAt& valueAt, bool descending) const;
+    // The same, asking cancelled() every few thousand values and comparisons: nullopt once it
+    // says true.
+    using Cancelled = std::function<bool()>;
+    [[nodiscard]] std::optional<std::vector<quint32>> sorted(quint32 count, const ValueAt& valueAt, bool descending,
+                                                             const Cancelled& cancelled) const;
 
 private:
-    enum class Kind { Integer, Float, Decimal, Text, Instant, Guid, Other };
+    enum class Kind { Integer, Float, Decimal, Text, Variant, Instant, Guid, Other };
     template <class F>
     decltype(auto) withKeys(quint32 expected, F&& f) const;
 
@@ -48,7 +58,7 @@ private:
     };
 
     Kind m_kind;
-    std::unique_ptr<UCollator, CloseCollator> m_collator;   // text columns only
+    std::unique_ptr<UCollator, CloseCollator> m_collator;   // text and sql_variant columns only
 };
 
 // True when the server can sort the column by an ORDER BY: not for text, ntext, image and

@@ -3,6 +3,7 @@
 // clipboard, the history row and the Azure clustered-index warning.
 #include "controls/qvdbgrid.h"
 #include "controls/qvgrid.h"
+#include "controls/qvstatusline.h"
 #include "controls/qvstdctl.h"
 #include "controls/rdata.h"
 #include "core/qvsub_options.h"
@@ -28,6 +29,7 @@
 #include <QDateEdit>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
@@ -113,6 +115,36 @@ QJsonArray joined(QJsonArray first, const QJsonArray& second)
     for (const QJsonValue& v : second)
         first << v;
     return first;
+}
+
+// Keeps what the window tells the status line while it lives.
+class StatusRecorder final : public IStatusLine {
+public:
+    StatusRecorder() : m_before(StatusLine()) { SetStatusLine(this); }
+    ~StatusRecorder() override { SetStatusLine(m_before); }
+    void SetLoopMessage(int, int) override {}
+    void SetDefMessage() override { messages << u"default"_s; }
+    void SetMessage(const QString& text) override { messages << text; }
+    QStringList messages;
+
+private:
+    IStatusLine* m_before;
+};
+
+void clickTitle(TfraData* frame, int column)
+{
+    QHeaderView* titles = frame->grdData1->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2,
+                             titles->height() / 2));
+}
+
+QStringList column0(TfraData* frame)
+{
+    QStringList out;
+    for (int r = 0; r < frame->qryData.loadedCount(); ++r)
+        out << frame->qryData.cellText(r, 0).toString();
+    return out;
 }
 
 class TableDataPageTest : public WindowTest {
@@ -349,22 +381,43 @@ TEST_F(TableDataPageTest, AnAzureTableWithoutAClusteredIndexIsWarnedAboutAndStil
     EXPECT_EQ(w->DataPage->fraData->qryData.loadedCount(), 1);
 }
 
-TEST_F(TableDataPageTest, ClosingLetsTheGridsGoAndAReturnBindsThemAgain)
+// A close that does not happen leaves the rows shown and bound, whether the window's own
+// compile question or another window's refusal at exit stopped it; the window's real close
+// lets the result go (writing the column widths).
+TEST_F(TableDataPageTest, ACancelledCloseKeepsTheRowsAndOnlyTheRealCloseLetsThemGo)
 {
     const QString select = u"select top 1000 [id] from [Sales].[dbo].[T]"_s;
     TfrmObject* owner =
         connect(joined(tableT({{column(u"id"_s, u"int"_s)}}), {rowsOf(select, {u"id"_s}, {QJsonArray{1}})}));
     TfrmTable* w = openData(owner);
     TTableDataPage* page = w->DataPage;
+    const auto stillShown = [page] {
+        EXPECT_TRUE(page->fraData->qryData.isOpen());
+        EXPECT_EQ(page->fraData->grdData1->dataSet(), &page->fraData->qryData);
+        EXPECT_EQ(page->fraData->grdData1->model()->rowCount(), 1);
+    };
     w->SetModified(true);
     answer(IDCANCEL);   // the compile question: the user stays
     EXPECT_FALSE(w->CloseQuery());
+    stillShown();
+
+    // ファイル→終了, refused by a window asked after the table window.
+    w->SetModified(false);
+    auto* refusing = new BroadcastChild;
+    refusing->mayClose = false;
+    main->mdiArea()->addSubWindow(refusing)->show();
+    main->close();
+    EXPECT_EQ(refusing->asked, 1);
+    EXPECT_TRUE(main->isVisible());
+    stillShown();
+    const size_t calls = script->calls().size();
+    page->btnExec->click();
+    EXPECT_EQ(sentSince(calls), QStringList{select});
+    stillShown();
+
+    w->subWindow()->close();
     EXPECT_FALSE(page->fraData->qryData.isOpen());
     EXPECT_EQ(page->fraData->grdData1->dataSet(), nullptr);
-    w->SetModified(false);
-    page->btnExec->click();
-    EXPECT_EQ(page->fraData->grdData1->dataSet(), &page->fraData->qryData);
-    EXPECT_EQ(page->fraData->qryData.loadedCount(), 1);
 }
 
 // The server computes c and numbers id: the page's editable result refuses typing, NULL,
@@ -525,6 +578,54 @@ TEST_F(TableDataPageTest, TheRollbackButtonKeepsTheCurrentRecordOfTheDataPage)
     EXPECT_TRUE(sentSince(before).contains(select)) << "the page read its rows again";
     EXPECT_EQ(frame->qryData.recNo(), 2);
     EXPECT_EQ(grid->SelectedIndex(), 1);
+}
+
+// The page reads a datetimeoffset column as varchar text; a title click orders it as the
+// column's own type, by the instant, which the texts' order is not. A sort stopped with Esc
+// leaves the rows and their sort as they were.
+TEST_F(TableDataPageTest, ATitleClickOrdersAColumnReadAsTextByItsOwnType)
+{
+    const QString select = u"select top 1000 [id], cast([o] as VarChar(40)) as [o], cast([t] as VarChar(18)) as [t] "
+                           u"from [Sales].[dbo].[T]"_s;
+    QJsonObject rows = rowsOf(select, {u"id"_s, u"o"_s, u"t"_s},
+                              {QJsonArray{1, u"2024-01-01 20:00:00.0000000 -14:00"_s, u"10:00:00.0000000"_s},
+                               QJsonArray{2, u"2024-01-02 05:00:00.0000000 +14:00"_s, u"09:30:00.0000000"_s},
+                               QJsonArray{3, u"2024-01-01 02:00:00.0000000 +00:00"_s, u"23:00:00.0000000"_s},
+                               QJsonArray{4, u"2024-01-01 10:00:00.0000000 +09:00"_s, u"00:00:00.0000000"_s}});
+    QJsonArray columns = fixtureColumns({u"id"_s, u"o"_s, u"t"_s}, u"varchar"_s);
+    columns[0] = QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}};
+    rows.insert(u"columns"_s, columns);
+    TfrmObject* owner = connect(joined(tableT({{column(u"id"_s, u"int"_s), column(u"o"_s, u"datetimeoffset"_s),
+                                                column(u"t"_s, u"time"_s)}}),
+                                       {rows}));
+    TfrmTable* w = openData(owner);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_EQ(frame->qryData.loadedCount(), 4);
+    const size_t calls = script->calls().size();
+
+    clickTitle(frame, 1);
+    EXPECT_EQ(column0(frame), (QStringList{u"4"_s, u"3"_s, u"2"_s, u"1"_s})) << "by the instant, not the text";
+    clickTitle(frame, 1);
+    EXPECT_EQ(column0(frame), (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    clickTitle(frame, 2);
+    EXPECT_EQ(column0(frame), (QStringList{u"4"_s, u"2"_s, u"1"_s, u"3"_s}));
+    EXPECT_EQ(sentSince(calls), QStringList()) << "the rows held are ordered, the text is not asked for again";
+
+    // Esc in the middle of a sort: the rows and the sort shown stay.
+    StatusRecorder status;
+    int polls = 0;
+    frame->SetSortCancelPoll([&] {
+        ++polls;
+        return true;
+    });
+    clickTitle(frame, 1);
+    EXPECT_GT(polls, 0);
+    EXPECT_EQ(column0(frame), (QStringList{u"4"_s, u"2"_s, u"1"_s, u"3"_s}));
+    EXPECT_EQ(frame->Sort(), u"3"_s);
+    EXPECT_FALSE(frame->Desc());
+    EXPECT_EQ(status.messages,
+              (QStringList{u"並び替えています。[ESC]キーを押すと処理を中断します。"_s, u"並び替えを中断しました。"_s}));
+    frame->SetSortCancelPoll({});
 }
 
 } // namespace ftable_data_test

@@ -414,8 +414,12 @@ TEST_F(ViewDataPageTest, ShowsRowsAndQuotesConditionsAtTheNextLoad)
     EXPECT_TRUE(selectsSince(calls).isEmpty());
     EXPECT_EQ(page->focusWidget(), page->txtRecord);
 
-    // Closing closes the data query (its widths are written then) and lets the grids go.
+    // The close question leaves the rows shown (another window may still keep the close from
+    // happening); the window's close closes the data query (its widths are written then) and
+    // lets the grids go.
     EXPECT_TRUE(w->CloseQuery());
+    EXPECT_TRUE(page->fraData->qryData.isOpen());
+    w->subWindow()->close();
     EXPECT_FALSE(page->fraData->qryData.isOpen());
     EXPECT_EQ(page->fraData->grdData1->dataSet(), nullptr);
 }

@@ -166,6 +166,22 @@ TEST(ServerOrder, KeysOrderAsTheirComparisons)
          u"abcdef00-0000-0000-0000-000000000000"_s, 0},
         {"text: width and case tie", nvarchar, u"ＡＢＣ"_s, u"abc"_s, 0},
         {"text: kana by reading", nvarchar, u"イチゴ"_s, u"あんず"_s, 1},
+        {"text: trailing spaces do not count", nvarchar, u"a"_s, u"a  "_s, 0},
+        {"text: nor on the left", nvarchar, u"a   "_s, u"A"_s, 0},
+        {"varchar: trailing spaces", def(FieldType::String, u"varchar"_s), u"abc "_s, u"abc"_s, 0},
+        {"char: padded", def(FieldType::FixedChar, u"char"_s), u"x"_s, u"x         "_s, 0},
+        {"text: a space inside counts", nvarchar, u"a b"_s, u"ab"_s, -1},
+        {"text: blank and empty tie", nvarchar, u""_s, u"   "_s, 0},
+        // Texts alike in their first hundred characters, past the first bytes of their keys.
+        {"long text: by its end", nvarchar, QString(100, u'x') + u"b"_s, QString(100, u'X') + u"a"_s, 1},
+        {"long text: case at the end", nvarchar, QString(100, u'x') + u"a"_s, QString(100, u'x') + u"A  "_s, 0},
+        {"long text: a hyphen at the end", nvarchar, QString(100, u'x') + u"a-c"_s, QString(100, u'x') + u"ab"_s, 1},
+        {"long text: marks alone at the end", nvarchar, QString(70, u'x') + u"--"_s, QString(70, u'x'), 1},
+        {"long text: a hyphen early", nvarchar, u"a-"_s + QString(100, u'x'), u"a"_s + QString(100, u'x'), 1},
+        {"long text: kana by reading", nvarchar, QString(80, u'あ') + u"カ"_s, QString(80, u'ア') + u"か  "_s, 0},
+        {"long text: a pair of surrogates at the cut", nvarchar, QString(63, u'x') + u"😀a"_s, QString(63, u'x') + u"😀b"_s, -1},
+        {"long text: a short one first", nvarchar, u"xx"_s, QString(100, u'x'), -1},
+        {"long text: one ends first", nvarchar, QString(100, u'x'), QString(101, u'x'), -1},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -205,6 +221,10 @@ TEST(ServerOrder, TextOrdersAsTheProgramsJapaneseCollator)
         u"10"_s, u"9"_s, u"１０"_s, u"Zulu"_s, u"zulu"_s, u"ｚｕｌｕ"_s, u"かあ"_s, u"カー"_s, u"がっこう"_s,
         u"ガッコウ"_s, u"ｶﾞｯｺｳ"_s, u"かつこう"_s, u"ゃ"_s, u"や"_s, u"日本"_s, u"東京"_s, u"ヴ"_s, u"ゔ"_s,
         u"〒"_s, u"①"_s, u"😀"_s, u"e\u0301"_s, u"é"_s,
+        QString(50, u'z') + u"a"_s, QString(50, u'Z') + u"á"_s, QString(50, u'z') + u"ｂ"_s, QString(50, u'z'),
+        QString(30, u'か') + u"あ"_s, QString(30, u'カ') + u"ア"_s, QString(30, u'が') + u"あ"_s,
+        QString(90, u'z') + u"a"_s, QString(90, u'Z') + u"á"_s, QString(90, u'z') + u"ｂ"_s, QString(89, u'z') + u"Ａ"_s,
+        QString(90, u'か') + u"あ"_s, QString(90, u'カ') + u"ア"_s, QString(70, u'か') + u"が"_s + QString(30, u'a'),
     };
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -212,9 +232,102 @@ TEST(ServerOrder, TextOrdersAsTheProgramsJapaneseCollator)
     collator.setNumericMode(false);
     const ServerOrder order(def(FieldType::WideString, u"nvarchar"_s));
     const auto sign = [](int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); };
+    // Trailing spaces count for nothing on the server (the shorter text is padded); hyphens
+    // and apostrophes weigh as the next test shows.
+    const auto plain = [](const QString& s) { return !s.contains(u'-') && !s.contains(u'\''); };
+    const auto unpadded = [](QString s) {
+        while (s.endsWith(u' '))
+            s.chop(1);
+        return s;
+    };
     for (const QString& a : texts)
         for (const QString& b : texts)
-            EXPECT_EQ(sign(order.compare(a, b)), sign(collator.compare(a, b))) << a.toStdString() << " / " << b.toStdString();
+            if (plain(a) && plain(b))
+                EXPECT_EQ(sign(order.compare(a, b)), sign(collator.compare(unpadded(a), unpadded(b))))
+                    << a.toStdString() << " / " << b.toStdString();
+}
+
+// The server's Windows collations sort by word sort: a hyphen or an apostrophe weighs almost
+// nothing, so that a word with one stands beside the same word without, just after it. Each
+// pair in the server's ORDER BY, by compare() and by the sort both ways round.
+TEST(ServerOrder, HyphenAndApostropheWeighAsTheServersWordSort)
+{
+    const FieldDef nvarchar = def(FieldType::WideString, u"nvarchar"_s);
+    const FieldDef varchar = def(FieldType::String, u"varchar"_s);
+    const KeyCase cases[] = {
+        {"ab before a-c", nvarchar, u"ab"_s, u"a-c"_s, -1},
+        {"cob before co-op", nvarchar, u"cob"_s, u"co-op"_s, -1},
+        {"Oa before O'Brien", nvarchar, u"Oa"_s, u"O'Brien"_s, -1},
+        {"O'Brien before Oc", varchar, u"O'Brien"_s, u"Oc"_s, -1},
+        {"coop just before co-op", nvarchar, u"coop"_s, u"co-op"_s, -1},
+        {"co-op before coopa", nvarchar, u"co-op"_s, u"coopa"_s, -1},
+        {"a-b before A-C", nvarchar, u"a-b"_s, u"A-C"_s, -1},
+        {"re-sign and RE-SIGN tie", nvarchar, u"re-sign"_s, u"RE-SIGN"_s, 0},
+        {"part numbers: X-100 before X1000", nvarchar, u"X-100"_s, u"X1000"_s, -1},
+        {"part numbers: X-20 after X100", nvarchar, u"X-20"_s, u"X100"_s, 1},
+        {"trailing spaces after a hyphen", nvarchar, u"a-b  "_s, u"a-b"_s, 0},
+        {"kana with a hyphen", nvarchar, u"さ-くら"_s, u"さくら"_s, 1},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const int got = ServerOrder(c.column).compare(*c.a, *c.b);
+        EXPECT_EQ(got < 0 ? -1 : (got > 0 ? 1 : 0), c.sign);
+        HeldRows rows(c.column, {c.a, c.b});
+        EXPECT_EQ(rows.sortedTexts(false), c.sign > 0 ? (QStringList{*c.b, *c.a}) : (QStringList{*c.a, *c.b}));
+        EXPECT_EQ(rows.sortedTexts(true), c.sign < 0 ? (QStringList{*c.b, *c.a}) : (QStringList{*c.a, *c.b}));
+    }
+}
+
+// sql_variant compares by its base type's family first (from the top: dates and times,
+// numbers, strings, binary, uniqueidentifier), by value within one. The driver hands the
+// values as text: the family is read from it.
+TEST(ServerOrder, SqlVariantByFamilyThenValue)
+{
+    const FieldDef variant = def(FieldType::Variant, u"sql_variant"_s);
+    HeldRows numbers(variant, {u"9"_s, u"10"_s, u"-1"_s, u"-2"_s, u"2.5"_s});
+    EXPECT_EQ(numbers.sortedTexts(false), (QStringList{u"-2"_s, u"-1"_s, u"2.5"_s, u"9"_s, u"10"_s}));
+    EXPECT_EQ(numbers.sortedTexts(true), (QStringList{u"10"_s, u"9"_s, u"2.5"_s, u"-1"_s, u"-2"_s}));
+    HeldRows mixed(variant, {u"abc"_s, u"5000"_s, std::nullopt, u"2024-01-01 00:00:00.000"_s, u"1.5E+2"_s, u"124000x"_s,
+                             u"1999-12-31"_s, u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s, u"0x0A0B"_s, u"Zulu"_s, u"50"_s});
+    EXPECT_EQ(mixed.sortedTexts(false),
+              (QStringList{u"NULL"_s, u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s, u"0x0A0B"_s, u"124000x"_s, u"abc"_s,
+                           u"Zulu"_s, u"50"_s, u"1.5E+2"_s, u"5000"_s, u"1999-12-31"_s, u"2024-01-01 00:00:00.000"_s}));
+    const ServerOrder order(variant);
+    EXPECT_LT(order.compare(u"99999999999999999999999999999999999998"_s, u"99999999999999999999999999999999999999"_s), 0);
+    EXPECT_EQ(order.compare(u"2.50"_s, u"2.5"_s), 0);
+    EXPECT_EQ(order.compare(u"1e1"_s, u"10"_s), 0);
+    EXPECT_GT(order.compare(u"-1e-5"_s, u"-1"_s), 0);
+    EXPECT_EQ(order.compare(u"abc"_s, u"ABC  "_s), 0);
+}
+
+// A sort stopped while it reads the keys, or later while it compares them, orders nothing:
+// the records stay as they were, and the current one with them.
+TEST(ServerOrder, AStoppedSortLeavesTheRecordsAsTheyWere)
+{
+    const FieldDef nvarchar = def(FieldType::WideString, u"nvarchar"_s);
+    std::vector<Value> values;
+    for (int i = 0; i < 10'000; ++i)
+        values.push_back(QString::number((i * 7919) % 10'000) + u" co-op"_s);
+    QStringList before;
+    for (const Value& v : values)
+        before << *v;
+    // Three polls fall while the keys are read (before the first, the 4097th and the 8193rd).
+    for (const int stopAt : {1, 3, 4}) {
+        SCOPED_TRACE(stopAt);
+        HeldRows rows(nvarchar, values);
+        rows.setRecNo(5);
+        int polls = 0;
+        EXPECT_FALSE(rows.sortRecords(0, nvarchar, false, [&] { return ++polls >= stopAt; }));
+        EXPECT_EQ(polls, stopAt);
+        QStringList after;
+        for (int r = 0; r < rows.loadedCount(); ++r)
+            after << rows.cellText(r, 0).toString();
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(rows.recNo(), 5);
+    }
+    HeldRows rows(nvarchar, values);
+    EXPECT_TRUE(rows.sortRecords(0, nvarchar, true, [] { return false; }));
+    EXPECT_EQ(rows.cellText(0, 0), u"9999 co-op"_s);
 }
 
 // The machine's time zone is set for each case and given back afterwards.
