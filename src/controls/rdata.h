@@ -22,6 +22,7 @@
 
 class IniFile;
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QPainter;
 class QToolBar;
@@ -175,6 +176,7 @@ public:
     void grdData1EditButtonClick();
     void dtpInputdateChange();
     void dtpInputDateCloseUp();
+    void dtpInputDateTyped(const QKeyEvent& key);
     void mnuCopyClick();
     void mnuPasteClick();
     // The aggregate under the pointer when the column menu opened, computed by the server.

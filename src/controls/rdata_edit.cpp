@@ -15,6 +15,7 @@
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QChildEvent>
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -203,25 +203,21 @@ QString DateEditorValue(const Field& field, const QDateTime& picked)
 {
     if (field.dataType() == FieldType::Date)
         return picked.date().toString(u"yyyy-MM-dd"_s);
-    QString fraction;
-    const QVariant v = field.isNull() ? QVariant() : field.value();
-    if (v.metaType().id() == QMetaType::QDateTime && v.toDateTime().isValid()) {
-        // The fraction as stored, to 100 ns where the column holds them; the value's own
-        // milliseconds where the editor's format shows none.
-        static const QRegularExpression seconds(u"\\d:\\d\\d(\\.\\d+)$"_s);
-        if (const QRegularExpressionMatch m = seconds.match(field.editText()); m.hasMatch())
-            fraction = m.captured(1);
-        else if (const int ms = v.toDateTime().time().msec(); ms > 0)
-            fraction = u'.' + QString::number(ms).rightJustified(3, u'0');
-    } else if (!field.isNull()) {
-        // A value the field cannot type shows as the server wrote it: the fraction and a
-        // datetimeoffset's zone follow the first ".".
-        const QString s = field.asString();
-        if (const qsizetype dot = s.indexOf(u'.'); dot >= 0)
-            fraction = s.mid(dot);
+    // What followed the seconds in the stored text stays as the server wrote it: the fraction
+    // to the column's own digits (100 ns for datetime2) and a datetimeoffset's zone, without
+    // which the server would read the value as UTC.
+    QString tail;
+    if (!field.isNull()) {
+        const QString s = field.storedText();
+        if (s.size() > 19 && s[4] == u'-' && s[10] == u' ' && s[13] == u':' && s[16] == u':'
+            && (s[19] == u'.' || s[19] == u' '))
+            tail = s.mid(19);
+        else if (const QVariant v = field.value(); v.metaType().id() == QMetaType::QDateTime)
+            if (const int ms = v.toDateTime().time().msec(); ms > 0)
+                tail = u'.' + QString::number(ms).rightJustified(3, u'0');
     }
     // Four-digit years: the text is read back without a century window.
-    return picked.toString(u"yyyy-MM-dd HH:mm:ss"_s) + fraction;
+    return picked.toString(u"yyyy-MM-dd HH:mm:ss"_s) + tail;
 }
 
 // ---- the date editor --------------------------------------------------------------------
@@ -265,6 +261,15 @@ void TDateTimePicker::DropDown()
     QCoreApplication::sendEvent(this, &release);
 }
 
+void TDateTimePicker::SetRange(const QDateTime& first, const QDateTime& last)
+{
+    // Qt's date editor holds no year before 100: an earlier first day leaves it at its own.
+    static const QDateTime kEditorFirst(QDate(100, 1, 1), QTime(0, 0));
+    const QDateTime from(first.date(), first.time());
+    const QDateTime to(last.date(), last.time());
+    setDateTimeRange(std::max(from, kEditorFirst), to);
+}
+
 int TDateTimePicker::FullWidth() const
 {
     int text = 0;
@@ -287,9 +292,16 @@ void TDateTimePicker::watchCalendar()
 {
     if (m_popup)
         return;
-    if (QWidget* calendar = calendarWidget()) {
+    if (QCalendarWidget* calendar = calendarWidget()) {
         m_popup = calendar->window();
         m_popup->installEventFilter(this);
+        // Ahead of the calendar's own reading of typed dates, which brings a date outside its
+        // range to the nearest end of it.
+        m_calendarKeys << calendar;
+        for (QAbstractItemView* view : calendar->findChildren<QAbstractItemView*>())
+            m_calendarKeys << view;
+        for (QObject* o : std::as_const(m_calendarKeys))
+            o->installEventFilter(this);
     }
 }
 
@@ -297,6 +309,19 @@ bool TDateTimePicker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_popup && event->type() == QEvent::Hide && OnCloseUp)
         OnCloseUp();
+    if (event->type() == QEvent::KeyPress && m_calendarKeys.contains(watched) && OnTypedKey && Dropped()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text();
+        // A blank, Return and the arrows stay the calendar's own keys.
+        if (!typed.isEmpty() && typed.front().isPrint() && typed.front() != u' '
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const QKeyEvent first(QEvent::KeyPress, key->key(), key->modifiers(), typed);
+            const std::function<void(const QKeyEvent&)> typedKey = OnTypedKey;
+            m_popup->hide();
+            typedKey(first);
+            return true;
+        }
+    }
     return QDateTimeEdit::eventFilter(watched, event);
 }
 
@@ -308,6 +333,7 @@ void TfraData::createEditCommands()
     dtpInputDate->setObjectName(u"dtpInputDate"_s);
     dtpInputDate->hide();
     dtpInputDate->OnCloseUp = [this] { dtpInputDateCloseUp(); };
+    dtpInputDate->OnTypedKey = [this](const QKeyEvent& key) { dtpInputDateTyped(key); };
 
     connect(btnUpdate, &QAction::triggered, this, &TfraData::btnUpdateClick);
     connect(btnUpdate, &QAction::toggled, this, [this] {
@@ -552,7 +578,10 @@ void TfraData::showDateEditor(TqvDBGridV* grid, const Field& field)
     const QString format = t.size() > dateFormat.size() ? dateFormat + u' ' + Option.TimeFormat : dateFormat;
     const QDateTime start = DateEditorStart(field, Option.DateFormat, Option.TimeFormat);
     dtpInputDate->setDisplayFormat(format);
-    if (t.isEmpty() || !start.isValid()) {
+    const DateTimeRange range = columnDateRange(field.def());
+    dtpInputDate->SetRange(range.first, range.last);
+    if (t.isEmpty() || !start.isValid() || start.date() < dtpInputDate->minimumDate()
+        || start.date() > dtpInputDate->maximumDate()) {
         // A NULL opens on today and shows no value until a date is picked.
         dtpInputDate->SetBlank(true);
         dtpInputDate->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
@@ -583,9 +612,33 @@ void TfraData::dtpInputdateChange()
             dtpInputDate->SetBlank(false);
             dtpInputDate->setDisplayFormat(Option.DateFormat);
         }
+    } catch (const SilentAbort&) {
+        dtpInputDateCloseUp();
+    } catch (const std::exception& e) {
+        // The picked date is refused with its reason; the field keeps its value.
+        dtpInputDateCloseUp();
+        TqvDBGridV::showErrorBox(e);
     } catch (...) {
+        // Nothing here throws but the layer's errors; whatever else came must not leave this
+        // signal's handler, and closing the picker leaves the field as it was.
         dtpInputDateCloseUp();
     }
+}
+
+void TfraData::dtpInputDateTyped(const QKeyEvent& key)
+{
+    // The calendar has closed. The typed value goes to the cell's own text editor, which
+    // reads every date of the column's range and refuses with a word what it cannot read:
+    // the calendar would bring such a value to the nearest day it can show.
+    TqvDBGridV* grid = visibleDataGrid();
+    grid->SetEditorMode(true);
+    TDBGridInplaceEdit* editor = grid->InplaceEditor();
+    if (!editor || !grid->EditorMode())
+        return;
+    editor->setFocus();
+    editor->selectAll();
+    QKeyEvent copy(QEvent::KeyPress, key.key(), key.modifiers(), key.text());
+    QApplication::sendEvent(editor, &copy);
 }
 
 void TfraData::dtpInputDateCloseUp()

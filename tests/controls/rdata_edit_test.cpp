@@ -875,4 +875,29 @@ TEST_F(DateEditorTest, ANullOpensOnTodayWithoutTextUntilADayIsPicked)
     EXPECT_EQ(f->dtpInputDate->displayFormat(), Option.DateFormat);
 }
 
+// The calendar offers its column's own dates: datetime from 1753, smalldatetime from 1900 to
+// 2079-06-06, datetime2 from the first day Qt's date editor shows (earlier days are typed).
+TEST_F(DateEditorTest, TheCalendarOffersTheDatesItsColumnHolds)
+{
+    const struct {
+        QString type;
+        QDate first;
+        QDate last;
+    } cases[] = {
+        {u"datetime"_s, QDate(1753, 1, 1), QDate(9999, 12, 31)},
+        {u"smalldatetime"_s, QDate(1900, 1, 1), QDate(2079, 6, 6)},
+        {u"datetime2"_s, QDate(100, 1, 1), QDate(9999, 12, 31)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        auto f = frameOn(u"2000-06-15 10:00:00"_s, c.type);
+        clickDateButton(*f);
+        ASSERT_TRUE(f->dtpInputDate->Dropped());
+        EXPECT_EQ(f->dtpInputDate->minimumDate(), c.first);
+        EXPECT_EQ(f->dtpInputDate->maximumDate(), c.last);
+        EXPECT_EQ(f->dtpInputDate->calendarWidget()->minimumDate(), c.first);
+        QTest::keyClick(f->dtpInputDate->calendarWidget()->window(), Qt::Key_Escape);
+    }
+}
+
 } // namespace rdata_edit_test

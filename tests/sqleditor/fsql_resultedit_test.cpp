@@ -6,6 +6,7 @@
 #include "controls/qvdbgrid_edit.h"
 #include "controls/qvdbgrid_h.h"
 #include "controls/rdata.h"
+#include "controls/rdata_edit.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
 #include "platform/db/dbsqltext.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -31,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 
@@ -737,6 +740,243 @@ TEST_F(ResultEditOnFreeTds, ACopyWhosePendingEditTheServerRefusesTellsItOnceAndK
     EXPECT_FALSE(owner->dmSQLServer()->Connection().inTransaction());
     EXPECT_EQ(q.state(), DataSet::State::Edit);
     EXPECT_EQ(q.recordCount(), 2);
+}
+
+// ---- dates ----------------------------------------------------------------------------------
+// dbo.dd (id int primary key, d datetime2(0) null, t datetime, o datetimeoffset(7)) holding
+// (1, NULL, 2024-01-03 10:00, 2024-05-06 12:34:56.1234567 +09:00), and dbo.de (id int primary
+// key, e datetime2(7)) holding years 9999, 1 and 2024.
+const QString kDates = u"select id, d, t, o from dbo.dd"_s;
+// Sorted in the program: its TOP would pick other rows under an ORDER BY.
+const QString kYears = u"select top 3 id, e from dbo.de"_s;
+const QString kOldDto = u"2024-05-06 12:34:56.1234567 +09:00"_s;
+const QString kYearOne = u"0001-01-01 00:00:00.0000010"_s;
+
+QJsonObject dateCol(const QString& name, const QString& type, int scale = -1)
+{
+    QJsonObject c = col(name, type);
+    if (scale >= 0)
+        c.insert(u"scale"_s, scale);
+    return c;
+}
+
+// A counted write of one column of dbo.dd or dbo.de, and the row it reads back after it.
+void appendWrite(QJsonArray& st, const QString& table, const QString& column, const QJsonValue& value, int id,
+                 const QJsonValue& old, const QJsonArray& columns, const QJsonArray& row)
+{
+    const QString name = u'[' + column + u']';
+    if (old.isNull()) {
+        st.append(update(u"UPDATE [dbo].[%1] SET %2 = :P1 WHERE [id] = :P2 AND %2 IS NULL"_s.arg(table, name),
+                         {value, id}));
+    } else {
+        st.append(update(u"UPDATE [dbo].[%1] SET %2 = :P1 WHERE [id] = :P2 AND %2 = :P3"_s.arg(table, name),
+                         {value, id, old}));
+    }
+    QStringList names;
+    for (const QJsonValue& c : columns)
+        names << u'[' + c.toObject().value(u"name"_s).toString() + u']';
+    st.append(QJsonObject{{u"sql"_s, u"SELECT %1 FROM [dbo].[%2] WHERE [id] = :P1"_s.arg(names.join(u", "_s), table)},
+                          {u"params"_s, QJsonArray{id}}, {u"once"_s, true},
+                          {u"columns"_s, columns}, {u"rows"_s, QJsonArray{row}}});
+}
+
+QJsonObject dateFixture()
+{
+    QJsonObject fx = fixture();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    const QJsonArray ddColumns{col(u"id"_s, u"int"_s), dateCol(u"d"_s, u"datetime2"_s, 0), col(u"t"_s, u"datetime"_s),
+                               dateCol(u"o"_s, u"datetimeoffset"_s, 7)};
+    const QJsonArray deColumns{col(u"id"_s, u"int"_s), dateCol(u"e"_s, u"datetime2"_s, 7)};
+    const QString oldT = u"2024-01-03 10:00:00"_s;
+    st.append(QJsonObject{{u"sql"_s, kDates}, {u"columns"_s, ddColumns},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, QJsonValue(), oldT, kOldDto}}}});
+    st.append(describeResultEntry(kDates, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"dd"_s, u"id"_s, true},
+                                   {u"d"_s, u"datetime2(0)"_s, u"dd"_s, u"d"_s},
+                                   {u"t"_s, u"datetime"_s, u"dd"_s, u"t"_s},
+                                   {u"o"_s, u"datetimeoffset(7)"_s, u"dd"_s, u"o"_s}}));
+    st.append(QJsonObject{{u"sql"_s, kYears}, {u"columns"_s, deColumns},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"9999-12-31 00:00:00"_s}, QJsonArray{2, kYearOne},
+                                                 QJsonArray{3, u"2024-01-01 00:00:00"_s}}}});
+    st.append(describeResultEntry(kYears, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"de"_s, u"id"_s, true},
+                                   {u"e"_s, u"datetime2(7)"_s, u"de"_s, u"e"_s}}));
+    const QString early = u"1500-06-01 00:00:00"_s;
+    appendWrite(st, u"dd"_s, u"d"_s, early, 1, QJsonValue(), ddColumns, {1, early, oldT, kOldDto});
+    const QString picked = u"2024-05-15 12:34:56.1234567 +09:00"_s;
+    appendWrite(st, u"dd"_s, u"o"_s, picked, 1, kOldDto, ddColumns, {1, QJsonValue(), oldT, picked});
+    const QString typed = u"0001-01-02 00:00:00.0000010"_s;
+    appendWrite(st, u"de"_s, u"e"_s, typed, 2, kYearOne, deColumns, {2, typed});
+    fx.insert(u"statements"_s, st);
+    QJsonObject keys = fx.value(u"primaryKeys"_s).toObject();
+    keys.insert(u"dbo.dd"_s, QJsonArray{u"id"_s});
+    keys.insert(u"dbo.de"_s, QJsonArray{u"id"_s});
+    fx.insert(u"primaryKeys"_s, keys);
+    return fx;
+}
+
+class DateEditOnFreeTds : public SqlWindowOnFreeTds {
+protected:
+    DateEditOnFreeTds() : SqlWindowOnFreeTds(dateFixture()) {}
+    void setOptions() override { Option.UpdateMode = true; }
+
+    TfraData* frame() const { return window->fraData; }
+    void run(const QString& sql) { runOpening(sql); }
+    // A double click on the cell, as a user opens its calendar.
+    void openCalendar(int record, int column)
+    {
+        TqvDBGridV* g = grid();
+        const QPoint at = g->visualRect(g->model()->index(record, column)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(frame()->dtpInputDate->Dropped());
+    }
+    // Each key to whatever has the focus when it is pressed, as a keyboard sends them.
+    static void typeKeys(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    // The values bound to the UPDATE that starts with `prefix`: [type, value] of each.
+    QList<QStringList> boundTo(const QString& prefix) const
+    {
+        for (const QJsonObject& rpc : server->requests(u"rpc"_s)) {
+            if (!rpc.value(u"sql"_s).toString().startsWith(prefix))
+                continue;
+            QList<QStringList> out;
+            const QJsonArray params = rpc.value(u"params"_s).toArray();
+            for (qsizetype i = 2; i < params.size(); ++i) {
+                const QJsonObject p = params[i].toObject();
+                out << QStringList{p.value(u"type"_s).toString(), p.value(u"value"_s).toVariant().toString()};
+            }
+            return out;
+        }
+        return {};
+    }
+};
+
+// A date before 1752 typed into the calendar of a datetime2 cell (a NULL one) is written whole,
+// as a datetime2 parameter.
+TEST_F(DateEditOnFreeTds, ADateBefore1752TypedIntoTheCalendarIsWrittenWhole)
+{
+    run(kDates);
+    BoxAnswers answers;
+    openCalendar(0, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    typeKeys(u"1500-06-01 00:00:00"_s);
+    key(Qt::Key_Return);
+    key(Qt::Key_Down);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    ASSERT_EQ(updates().size(), 1);
+    const QList<QStringList> bound = boundTo(u"UPDATE [dbo].[dd] SET [d]"_s);
+    ASSERT_FALSE(bound.isEmpty());
+    EXPECT_EQ(bound[0], (QStringList{u"datetime2"_s, u"1500-06-01 00:00:00.0000000"_s}));
+    EXPECT_EQ(frame()->qryData.cellText(0, 1).toString(), u"1500-06-01 00:00:00"_s);
+}
+
+// Typed into the calendar, a date before a datetime column's first day and text that is no
+// date are refused with a word: nothing is written, and the cells keep their values.
+TEST_F(DateEditOnFreeTds, TypedTextOutsideTheColumnOrNoDateIsRefusedAndNothingIsWritten)
+{
+    run(kDates);
+    const struct {
+        const char* why;
+        int column;
+        QString typed;
+        QString word;
+    } cases[] = {
+        {"datetime before 1753", 2, u"1700-01-03 10:00:00"_s, u"1753/01/01"_s},
+        {"no date", 1, u"2024-13-45 xx"_s, u"正しい日付"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        BoxAnswers answers;
+        openCalendar(0, c.column);
+        typeKeys(c.typed);
+        key(Qt::Key_Return);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(c.word)) << answers.texts[0].toStdString();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(updates().isEmpty());
+        EXPECT_TRUE(frame()->qryData.field(1).isNull());
+        EXPECT_EQ(frame()->qryData.cellText(0, 2).toString(), u"2024-01-03 10:00:00.000"_s);
+    }
+}
+
+// A day picked in the calendar of a datetimeoffset cell keeps the value's time to 100 ns and
+// its offset: the server reads the instant shown, not the same clock time in UTC.
+TEST_F(DateEditOnFreeTds, ADayPickedForADatetimeoffsetKeepsItsOffsetAndSevenDigits)
+{
+    run(kDates);
+    BoxAnswers answers;
+    openCalendar(0, 3);
+    EXPECT_EQ(frame()->dtpInputDate->dateTime(), QDateTime(QDate(2024, 5, 6), QTime(12, 34, 56)));
+    auto* days = frame()->dtpInputDate->calendarWidget()->findChild<QTableView*>(u"qt_calendar_calendarview"_s);
+    ASSERT_NE(days, nullptr);
+    QModelIndex fifteenth;
+    for (int r = 1; r < days->model()->rowCount() && !fifteenth.isValid(); ++r)
+        for (int c = 0; c < days->model()->columnCount(); ++c)
+            if (days->model()->index(r, c).data().toInt() == 15) {
+                fifteenth = days->model()->index(r, c);
+                break;
+            }
+    ASSERT_TRUE(fifteenth.isValid());
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(fifteenth).center());
+    EXPECT_FALSE(frame()->dtpInputDate->isVisible());
+    key(Qt::Key_Down);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    const QList<QStringList> bound = boundTo(u"UPDATE [dbo].[dd] SET [o]"_s);
+    ASSERT_EQ(bound.size(), 3);
+    EXPECT_EQ(bound[0], (QStringList{u"nvarchar"_s, u"2024-05-15 12:34:56.1234567 +09:00"_s}));
+    EXPECT_EQ(bound[2], (QStringList{u"nvarchar"_s, kOldDto}));
+}
+
+// Years before 1000 are dates: shown with four digits as the other rows are, sorted before
+// them, and an edit of such a row names it by the value the server holds, so it lands.
+TEST_F(DateEditOnFreeTds, ARowOfYearOneShowsSortsAndIsWrittenAsADate)
+{
+    run(kYears);
+    BoxAnswers answers;
+    Query& q = frame()->qryData;
+    EXPECT_EQ(q.cellText(1, 1).toString(), kYearOne);
+    // At midnight, as every row at midnight shows: its date alone.
+    EXPECT_EQ(grid()->model()->index(1, 1).data().toString(), u"0001/01/01"_s);
+
+    // The program's sort (the header's click), ascending then descending.
+    clickTitle(frame(), 1);
+    QStringList order;
+    for (int r = 0; r < q.recordCount(); ++r)
+        order << q.cellText(r, 0).toString();
+    EXPECT_EQ(order, (QStringList{u"2"_s, u"3"_s, u"1"_s}));
+    clickTitle(frame(), 1);
+    order.clear();
+    for (int r = 0; r < q.recordCount(); ++r)
+        order << q.cellText(r, 0).toString();
+    EXPECT_EQ(order, (QStringList{u"1"_s, u"3"_s, u"2"_s}));
+    clickTitle(frame(), 1);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+
+    int row = -1;
+    for (int r = 0; r < q.recordCount(); ++r)
+        if (q.cellText(r, 0) == u"2"_s)
+            row = r;
+    ASSERT_GE(row, 0);
+    TqvDBGridV* g = grid();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 1)).center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    typeKeys(u"0001-01-02 00:00:00.000001"_s);
+    key(Qt::Key_Return);
+    key(row == 0 ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    const QList<QStringList> bound = boundTo(u"UPDATE [dbo].[de] SET [e]"_s);
+    ASSERT_EQ(bound.size(), 3);
+    EXPECT_EQ(bound[0][1], u"0001-01-02 00:00:00.000001"_s);
+    EXPECT_EQ(bound[2][1], kYearOne);
 }
 
 } // namespace

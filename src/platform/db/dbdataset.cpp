@@ -140,6 +140,9 @@ void Field::setAsString(const QString& text)
             throw DbError::client(u"'%1' は正しい日付または時刻ではありません。"_s.arg(text));
         throw DbError::client(u"'%1' はフィールド '%2' の値として正しくありません。"_s.arg(text, fieldName()));
     }
+    if (isDateTimeType(type))
+        if (const QString why = dateRangeRefusal(m_def, stored, in); !why.isEmpty())
+            throw DbError::client(why);
     m_owner->writeBuffer(m_index, stored, false);
 }
 

@@ -74,9 +74,11 @@ public:
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
 
-private:
+    // The value as the dataset holds it (yyyy-MM-dd hh:mm:ss[.f...][ zone] for a date-time),
+    // not as shown; empty for NULL.
     QString storedText() const;
 
+private:
     DataSet* m_owner;
     int m_index;
     FieldDef m_def;

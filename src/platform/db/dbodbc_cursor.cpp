@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -761,6 +762,22 @@ void OdbcCursor::appendCell(RowStore& out, const FieldDef& f, SQLSMALLINT cType,
         const QString t = decimalText(QString::fromUtf16(p, len));
         out.appendCell(QStringView(t));
         return;
+    } else if (isDateTimeType(f.type) && len > 4 && (p[1] == u'-' || p[2] == u'-' || p[3] == u'-')) {
+        // FreeTDS writes a year before 1000 with fewer digits ("1-01-01 00:00:00"): stored
+        // so, it would show, sort and go back to the server as text, and no longer name its row.
+        qsizetype digits = 0;
+        while (digits < 4 && digits < len && p[digits] >= u'0' && p[digits] <= u'9')
+            ++digits;
+        if (digits > 0 && digits < 4 && digits < len && p[digits] == u'-') {
+            char16_t padded[64];
+            const qsizetype pad = 4 - digits;
+            if (len + pad <= qsizetype(std::size(padded))) {
+                std::fill_n(padded, pad, u'0');
+                std::copy_n(p, len, padded + pad);
+                out.appendCell(padded, len + pad);
+                return;
+            }
+        }
     }
     out.appendCell(p, len);
 }

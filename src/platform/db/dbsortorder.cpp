@@ -770,11 +770,16 @@ std::optional<qint64> instantTicks(QStringView s)
     s = s.trimmed();
     TextReader r(s);
     qint64 ticks = 0;
-    if (s.size() >= 10 && s[4] == u'-') {
+    // A year before 1000 may come with fewer than four digits ("1-01-01", as FreeTDS writes
+    // it): it is still a date, and sorts before 1000.
+    qsizetype yearDigits = 0;
+    while (yearDigits < 4 && yearDigits < s.size() && s[yearDigits] >= u'0' && s[yearDigits] <= u'9')
+        ++yearDigits;
+    if (yearDigits > 0 && s.size() >= yearDigits + 6 && s[yearDigits] == u'-') {
         int y = 0;
         int m = 0;
         int d = 0;
-        if (!r.digits(4, y) || !r.take(u'-') || !r.digits(2, m) || !r.take(u'-') || !r.digits(2, d)
+        if (!r.digits(int(yearDigits), y) || !r.take(u'-') || !r.digits(2, m) || !r.take(u'-') || !r.digits(2, d)
             || !validDate(y, m, d))
             return std::nullopt;
         ticks = daysFromCivil(y, m, d) * kTicksPerDay;

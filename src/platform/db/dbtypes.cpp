@@ -649,6 +649,37 @@ int typedFractionDigits(const FieldDef& d)
     return 3;
 }
 
+DateTimeRange columnDateRange(const FieldDef& d)
+{
+    const QString tn = d.typeName.section(u' ', 0, 0).toLower();
+    const QTime endOfDay(23, 59, 59, 999);
+    if (tn == u"datetime"_s)
+        return {QDateTime(QDate(1753, 1, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(9999, 12, 31), endOfDay, Qt::UTC)};
+    if (tn == u"smalldatetime"_s)
+        // Seconds round to the minute: 23:59:30 on the last day would be the day after.
+        return {QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC),
+                QDateTime(QDate(2079, 6, 6), QTime(23, 59, 29, 999), Qt::UTC)};
+    return {QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC), QDateTime(QDate(9999, 12, 31), endOfDay, Qt::UTC)};
+}
+
+QString dateRangeRefusal(const FieldDef& d, const QString& stored, const QString& typed)
+{
+    if (d.type != FieldType::Date && d.type != FieldType::DateTime && d.type != FieldType::TimeStamp)
+        return QString();
+    // The date and time as written; a datetimeoffset's zone follows them.
+    const QStringView head = QStringView(stored).left(stored.size() >= 19 ? 19 : 10);
+    const std::optional<DateAndTime> at = head.size() >= 10 ? storedDateTime(head) : std::nullopt;
+    if (!at || !at->date.isValid())
+        return QString();
+    const DateTimeRange range = columnDateRange(d);
+    const QDateTime value(at->date, at->time, Qt::UTC);
+    if (value >= range.first && value <= range.last)
+        return QString();
+    const QString tn = d.typeName.section(u' ', 0, 0).toLower();
+    return u"'%1' は %2 の範囲 (%3 ～ %4) を外れた日付のため、書き込めません。"_s.arg(
+        typed.isEmpty() ? stored : typed, tn.isEmpty() ? u"列"_s : tn, dateText(range.first.date()), dateText(range.last.date()));
+}
+
 QString editText(FieldType t, const QString& stored)
 {
     if ((t != FieldType::Time && t != FieldType::DateTime && t != FieldType::TimeStamp) || hasOffset(stored)

@@ -1,6 +1,7 @@
 #pragma once
 // The field-type vocabulary of result sets and parameters, and the value-text rules.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -131,6 +132,18 @@ QString storedDateTimeText(FieldType t, const QString& input, int fractionDigits
 // datetimeoffset (100 ns, whatever their scale: the server rounds to it), 3 for the rest,
 // whose steps are coarser and which refuse a text with more digits.
 int typedFractionDigits(const FieldDef& d);
+// The instants a column of this definition holds: date, datetime2 and datetimeoffset from
+// 0001-01-01 to 9999-12-31, datetime from 1753-01-01, smalldatetime from 1900-01-01 to
+// 2079-06-06 23:59. Other types (and other servers' dates) are bounded by the calendar alone.
+struct DateTimeRange {
+    QDateTime first;
+    QDateTime last;
+};
+DateTimeRange columnDateRange(const FieldDef& d);
+// Empty when the stored text of a date or date-time lies in its column's range; else the
+// words that refuse it, quoting `typed` (the stored text when empty). A value outside is
+// never brought to the nearest end.
+QString dateRangeRefusal(const FieldDef& d, const QString& stored, const QString& typed = QString());
 // The text a cell's editor offers: displayText, and for a date or time with a fraction of
 // a second the fraction as stored (trailing zeros dropped, at least three digits), so that
 // the value the server holds is seen and can be typed back as it is.

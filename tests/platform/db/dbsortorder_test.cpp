@@ -204,6 +204,10 @@ TEST(ServerOrder, KeysAreTicksFromYearOneInUtcAndTheServersGuidBytes)
     EXPECT_EQ(instantTicks(u"1970-01-01 09:00:00.0000001 +09:00"_s), 621'355'968'000'000'001);
     EXPECT_EQ(instantTicks(u"2024-02-29 00:00:00"_s), instantTicks(u"2024-02-28 23:59:59.9999999"_s).value_or(0) + 1);
     EXPECT_EQ(instantTicks(u"00:00:01.5"_s), 15'000'000);
+    // A year before 1000 as FreeTDS writes it, with fewer digits, is the same date.
+    EXPECT_EQ(instantTicks(u"1-01-01 00:00:00.0000010"_s), 10);
+    EXPECT_EQ(instantTicks(u"999-12-31"_s), instantTicks(u"0999-12-31"_s));
+    EXPECT_LT(instantTicks(u"999-12-31"_s).value_or(0), instantTicks(u"1000-01-01"_s).value_or(0));
     for (const QString& bad : {u"2023-02-29"_s, u"2024-03-10 24:00:00"_s, u"2024-03-10 02:30:00 +25:00"_s, u"0x1F"_s})
         EXPECT_EQ(instantTicks(bad), std::nullopt) << bad.toStdString();
     const std::array<quint8, 16> compared{0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x88, 0x99,

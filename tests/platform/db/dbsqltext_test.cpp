@@ -354,6 +354,47 @@ TEST(ValueTexts, DatesShowInTheApplicationsFormats)
 // A fraction of a second typed into a column that holds 100 ns keeps its digits, in either
 // form a date is typed in; other columns keep milliseconds, as they hold no more. The editor
 // shows the fraction the server stored.
+// A typed date is refused outside the range its column holds, never brought to its nearest
+// end; years before 1000 are dates like any other, shown and typed with four digits.
+TEST(ValueTexts, TypedDatesKeepToTheirColumnsRangeFromYearOne)
+{
+    const struct {
+        QString type;
+        FieldType kind;
+        QString stored;
+        bool taken;
+    } cases[] = {
+        {u"datetime2"_s, FieldType::TimeStamp, u"0001-01-01 00:00:00.0000010"_s, true},
+        {u"datetime2"_s, FieldType::TimeStamp, u"9999-12-31 23:59:59.9999999"_s, true},
+        {u"date"_s, FieldType::Date, u"0001-01-01"_s, true},
+        {u"datetimeoffset"_s, FieldType::TimeStamp, u"0001-01-01 00:00:00.0000000 +09:00"_s, true},
+        {u"datetime"_s, FieldType::TimeStamp, u"1753-01-01 00:00:00.000"_s, true},
+        {u"datetime"_s, FieldType::TimeStamp, u"1752-12-31 23:59:59.997"_s, false},
+        {u"datetime"_s, FieldType::TimeStamp, u"1500-06-01 00:00:00.000"_s, false},
+        {u"smalldatetime"_s, FieldType::TimeStamp, u"1900-01-01 00:00:00.000"_s, true},
+        {u"smalldatetime"_s, FieldType::TimeStamp, u"1899-12-31 23:59:00.000"_s, false},
+        {u"smalldatetime"_s, FieldType::TimeStamp, u"2079-06-06 23:59:00.000"_s, true},
+        {u"smalldatetime"_s, FieldType::TimeStamp, u"2079-06-07 00:00:00.000"_s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.type + u' ' + c.stored).toStdString());
+        FieldDef d;
+        d.type = c.kind;
+        d.typeName = c.type;
+        const QString why = dateRangeRefusal(d, c.stored);
+        EXPECT_EQ(why.isEmpty(), c.taken) << why.toStdString();
+        if (!c.taken) {
+            EXPECT_TRUE(why.contains(c.stored)) << why.toStdString();
+        }
+    }
+    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"0001-01-02 00:00:00.000001"_s, 7),
+              u"0001-01-02 00:00:00.000001"_s);
+    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"0999/12/31 10:00:00"_s), u"0999-12-31 10:00:00.000"_s);
+    EXPECT_EQ(storedDateTimeText(FieldType::Date, u"0001/01/02"_s), u"0001-01-02"_s);
+    EXPECT_EQ(displayText(FieldType::TimeStamp, u"0001-01-01 10:00:00.0000010"_s), u"0001/01/01 10:00:00"_s);
+    EXPECT_EQ(displayText(FieldType::Date, u"0999-12-31"_s), u"0999/12/31"_s);
+}
+
 TEST(ValueTexts, TypedFractionsKeepTheDigitsTheirColumnHolds)
 {
     const struct {
