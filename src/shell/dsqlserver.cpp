@@ -5,6 +5,7 @@
 #include "core/qvsub_parser.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/fmain.h"
+#include "shell/fmain_edit_model.h"
 #include "shell/shell_sql.h"
 #include "shell/transaction_sql.h"
 
@@ -178,7 +179,7 @@ void TdmSQLServer::catchUpAfterEnd()
     if (main)
         main->UpdateTransactionActions();
     const QString next = Option.AutoTran && m_connection->inTransaction()
-        ? u"次のトランザクションを開始しました。"_s
+        ? NextTransactionText()
         : QString();
     // A commit is noted on the status line; an end that may have rolled back is told in a box,
     // since work the user did not end may have gone with it.

@@ -471,6 +471,9 @@ void TfrmMain::endTransaction(bool commit)
             // The next statement runs in automatic commit; the next commit starts one again.
         }
     }
+    // The user sees where the next statement and grid edit go.
+    if (ended && !status.isEmpty() && Option.AutoTran && connection.inTransaction())
+        status += NextTransactionText();
     UpdateTransactionActions();
     if (!commit && ended)
         readGridsAfterRollback(dm);

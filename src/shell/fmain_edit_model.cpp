@@ -105,6 +105,11 @@ QString TransactionEndedText(const QString& label, bool committed)
            + u" しました。"_s;
 }
 
+QString NextTransactionText()
+{
+    return u"次のトランザクションを開始しました。"_s;
+}
+
 QString NoTransactionText(const QString& label, bool commit)
 {
     return u"現行データベース [ "_s + label + u" ] には "_s + (commit ? u"COMMIT"_s : u"ROLLBACK"_s)

@@ -66,6 +66,8 @@ struct FieldTarget {
 
 // The status text after the user ended the transaction of the connection labelled label.
 [[nodiscard]] QString TransactionEndedText(const QString& label, bool committed);
+// Follows a status text that ended a transaction when AutoTran's next one is open again.
+[[nodiscard]] QString NextTransactionText();
 // The status text when the server held no transaction to end.
 [[nodiscard]] QString NoTransactionText(const QString& label, bool commit);
 

@@ -4,6 +4,7 @@
 
 #include "controls/qvcomctrls.h"
 #include "core/qvsub.h"
+#include "core/qvsub_options.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
 #include "shell/dsqlserver.h"
@@ -134,8 +135,10 @@ void TfrmObject::CloseStopped()
         m_dm->ReadGridsAgain();
     m_main.UpdateTransactionActions();
     // Said last: the grids read again write their own texts on the status line.
-    if (!m_closeEnded.isEmpty())
-        m_main.SetMessage(std::exchange(m_closeEnded, QString()));
+    if (!m_closeEnded.isEmpty()) {
+        const bool next = Option.AutoTran && connection.inTransaction();
+        m_main.SetMessage(std::exchange(m_closeEnded, QString()) + (next ? NextTransactionText() : QString()));
+    }
 }
 
 void TfrmObject::closeEvent(QCloseEvent* event)

@@ -371,11 +371,11 @@ TEST_F(MainEdit, AFailedCommitIsShownWithoutStatusTextAndANewTransactionStarts)
     trace->steps.clear();
     run(u"actDBCommit"_s);
     EXPECT_EQ(trace->steps, (QStringList{u"commit"_s, u"begin"_s}));
-    EXPECT_EQ(main->MessageText(), u"現行データベース [ sa @ srv.Sales ] のトランザクションを COMMIT しました。"_s);
+    EXPECT_EQ(main->MessageText(), u"現行データベース [ sa @ srv.Sales ] のトランザクションを COMMIT しました。次のトランザクションを開始しました。"_s);
     trace->steps.clear();
     run(u"actDBRollback"_s);
     EXPECT_EQ(trace->steps, (QStringList{u"rollback"_s, u"begin"_s}));
-    EXPECT_EQ(main->MessageText(), u"現行データベース [ sa @ srv.Sales ] のトランザクションを ROLLBACK しました。"_s);
+    EXPECT_EQ(main->MessageText(), u"現行データベース [ sa @ srv.Sales ] のトランザクションを ROLLBACK しました。次のトランザクションを開始しました。"_s);
 }
 
 namespace {

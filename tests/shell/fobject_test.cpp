@@ -385,7 +385,8 @@ TEST_F(ObjectWindow, AnExitStoppedByAFailedCommitOpensAutoTransNextTransactionWh
     EXPECT_EQ(firstTrace->steps, (QStringList{u"commit levels above 1"_s, u"commit"_s, u"begin"_s}))
         << "the user's work and AutoTran's committed, and AutoTran's next transaction open";
     EXPECT_TRUE(first->dmSQLServer()->Connection().ownsTransaction());
-    EXPECT_EQ(main->MessageText(), TransactionEndedText(first->GetConnectInfo(QString(), QString(), true), true));
+    EXPECT_EQ(main->MessageText(),
+              TransactionEndedText(first->GetConnectInfo(QString(), QString(), true), true) + NextTransactionText());
 }
 
 TEST_F(ObjectWindow, OwnedWindowsAreAskedAndCloseWithTheirOwner)

@@ -461,7 +461,8 @@ TEST_F(AutoTranOnFreeTds, TheCommitButtonTakesTheEditBeingTypedAndTheRollbackBut
     });
     EXPECT_LT(requestIndex(isUpdate), committed);
     EXPECT_GE(committed, 0);
-    EXPECT_EQ(main->MessageText(), TransactionEndedText(label(), true));
+    EXPECT_EQ(main->MessageText(), TransactionEndedText(label(), true) + NextTransactionText())
+        << "AutoTran's next transaction is open again, and said";
 
     backToGrid();
     typeInto(1, 1, u"d"_s);
@@ -628,7 +629,7 @@ TEST_F(AutoTranOnFreeTds, ARollbackShowsTheServersValueAndAClosedWindowSaysWhatI
     ASSERT_EQ(column(1), (QStringList{u"b"_s, u"c"_s}));
     main->Action(u"actDBRollback"_s)->trigger();
     EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s}));
-    EXPECT_EQ(main->MessageText(), TransactionEndedText(label(), false));
+    EXPECT_EQ(main->MessageText(), TransactionEndedText(label(), false) + NextTransactionText());
     EXPECT_TRUE(connection().ownsTransaction());
     const QString committed = TransactionEndedText(label(), true);
     const qsizetype before = server->transactionEvents().size();
