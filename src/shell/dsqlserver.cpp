@@ -3,6 +3,7 @@
 #include "controls/rdata.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_parser.h"
+#include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/fmain.h"
 #include "shell/fmain_edit_model.h"
@@ -217,10 +218,6 @@ QStringList TdmSQLServer::ReadGridsAgain(const QWidget* skip)
     std::vector<QPointer<TfraData>> frames;
     for (TfraData* frame : TfraData::FramesOn(m_connection.get()))
         frames.emplace_back(frame);
-    const auto textOf = [](const std::exception& e) {
-        const auto* db = dynamic_cast<const DbError*>(&e);
-        return db ? db->message() : QString::fromUtf8(e.what());
-    };
     // Every edit first, whichever grid holds it (the window that reloads itself included):
     // a grid read before another grid's edit is written would show rows the session no
     // longer holds.
@@ -237,7 +234,7 @@ QStringList TdmSQLServer::ReadGridsAgain(const QWidget* skip)
             if (!IsEditing(frame->qryData) && !name.isEmpty())
                 posted << name;
         } catch (const std::exception& e) {
-            refusals << textOf(e);
+            refusals << ErrorText(e);
         }
     }
     for (const QPointer<TfraData>& frame : frames) {
@@ -246,7 +243,7 @@ QStringList TdmSQLServer::ReadGridsAgain(const QWidget* skip)
                 frame->ReadAgain();
         } catch (const std::exception& e) {
             // A post refused leaves its record in edit; a failed re-read leaves it browsing.
-            (frame && IsEditing(frame->qryData) ? refusals : failures) << textOf(e);
+            (frame && IsEditing(frame->qryData) ? refusals : failures) << ErrorText(e);
         }
     }
     QStringList told;

@@ -448,10 +448,11 @@ void TfrmMain::endTransaction(bool commit)
             if (commit) {
                 connection.commitAll();
             } else {
-                // The edits typed and not yet posted belong to the work rolled back: posted
-                // after it, they would land in the next transaction.
-                dropped = dm.CancelPendingEdits();
                 connection.rollbackAll();
+                // The edits typed and not yet posted belong to the work rolled back: posted
+                // after it, they would land in the next transaction. A rollback that failed
+                // keeps them as typed.
+                dropped = dm.CancelPendingEdits();
             }
             status = TransactionEndedText(label, commit);
             if (dropped > 0)

@@ -513,10 +513,8 @@ int DataSet::compareBookmarks(const Bookmark& a, const Bookmark& b) const
 
 void DataSet::sortRecords(int field, bool descending)
 {
-    checkBrowseMode();
-    checkBrowse();
-    if (field >= 0 && field < fieldCount())
-        sortRecords(field, m_fields[size_t(field)]->def(), descending, {});
+    const FieldDef def = field >= 0 && field < fieldCount() ? m_fields[size_t(field)]->def() : FieldDef();
+    sortRecords(field, def, descending, {});
 }
 
 bool DataSet::sortRecords(int field, const FieldDef& as, bool descending, const std::function<bool()>& cancelled)
