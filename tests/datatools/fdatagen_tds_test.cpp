@@ -196,9 +196,10 @@ TEST_F(DataGenOnFreeTds, AnUpdateOnADatetimeKeySendsEachKeyTypedAndCountsWhatThe
         keys << key.value(u"type"_s).toString() + u' ' + key.value(u"value"_s).toString();
     }
     ASSERT_EQ(keys.size(), 3) << keys.join(u'\n').toStdString();
-    // typed, not the display text, with the milliseconds the server's CAST brings back to datetime's steps
-    EXPECT_EQ(keys, (QStringList{u"datetime2 2024-01-02 03:04:05.1230000"_s, u"datetime2 2024-01-02 03:04:05.1270000"_s,
-                                 u"datetime2 2024-01-09 00:00:00.0000000"_s}));
+    // Typed values, not the display text: ISO text the server's CAST reads as datetime under every
+    // setting, with the milliseconds it brings back to datetime's steps.
+    EXPECT_EQ(keys, (QStringList{u"nvarchar 2024-01-02T03:04:05.123"_s, u"nvarchar 2024-01-02T03:04:05.127"_s,
+                                 u"nvarchar 2024-01-09T00:00:00"_s}));
 
     const QString text = log.join(u'\n');
     EXPECT_TRUE(log.contains(u"更新対象の行がありません: at=2024-01-09 00:00:00.000"_s)) << text.toStdString();

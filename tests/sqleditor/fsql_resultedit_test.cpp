@@ -818,6 +818,7 @@ QJsonObject dateFixture()
 class DateEditOnFreeTds : public SqlWindowOnFreeTds {
 protected:
     DateEditOnFreeTds() : SqlWindowOnFreeTds(dateFixture()) {}
+    explicit DateEditOnFreeTds(const QJsonObject& fx) : SqlWindowOnFreeTds(fx) {}
     void setOptions() override { Option.UpdateMode = true; }
 
     TfraData* frame() const { return window->fraData; }
@@ -856,7 +857,7 @@ protected:
 };
 
 // A date before 1752 typed into the calendar of a datetime2 cell (a NULL one) is written whole,
-// as a datetime2 parameter.
+// as text the server reads into the column's type.
 TEST_F(DateEditOnFreeTds, ADateBefore1752TypedIntoTheCalendarIsWrittenWhole)
 {
     run(kDates);
@@ -870,7 +871,7 @@ TEST_F(DateEditOnFreeTds, ADateBefore1752TypedIntoTheCalendarIsWrittenWhole)
     ASSERT_EQ(updates().size(), 1);
     const QList<QStringList> bound = boundTo(u"UPDATE [dbo].[dd] SET [d]"_s);
     ASSERT_FALSE(bound.isEmpty());
-    EXPECT_EQ(bound[0], (QStringList{u"datetime2"_s, u"1500-06-01 00:00:00.0000000"_s}));
+    EXPECT_EQ(bound[0], (QStringList{u"nvarchar"_s, u"1500-06-01T00:00:00"_s}));
     EXPECT_EQ(frame()->qryData.cellText(0, 1).toString(), u"1500-06-01 00:00:00"_s);
 }
 
@@ -977,6 +978,107 @@ TEST_F(DateEditOnFreeTds, ARowOfYearOneShowsSortsAndIsWrittenAsADate)
     ASSERT_EQ(bound.size(), 3);
     EXPECT_EQ(bound[0][1], u"0001-01-02 00:00:00.000001"_s);
     EXPECT_EQ(bound[2][1], kYearOne);
+}
+
+// ---- days of every year --------------------------------------------------------------------
+// dbo.days (id int primary key, d date, d0 datetime2(0), d3 datetime2(3), o datetimeoffset(7)):
+// row i holds the i-th of kDays in every column. The user types the next day of the list over
+// each cell in turn: the new value goes in the SET, the old one in the WHERE.
+const QString kDaysSql = u"select id, d, d0, d3, o from dbo.days"_s;
+const QStringList kDays = {u"0001-01-01"_s, u"0001-01-02"_s, u"0100-01-01"_s, u"1000-01-01"_s, u"1582-10-15"_s,
+                           u"1599-12-31"_s, u"1600-01-01"_s, u"1600-02-29"_s, u"1600-03-01"_s, u"9999-12-31"_s};
+const QStringList kDayColumns = {u"d"_s, u"d0"_s, u"d3"_s, u"o"_s};
+
+// What a cell of column c (0 to 3) holds on `day`, as first read, or as typed over it.
+QString heldOn(int c, const QString& day)
+{
+    static const QStringList held = {QString(), u" 00:00:00"_s, u" 00:00:00.000"_s, u" 00:00:00.0000000 +00:00"_s};
+    return day + held[c];
+}
+QString typedOn(int c, const QString& day)
+{
+    static const QStringList typed = {QString(), u" 12:34:56"_s, u" 12:34:56.789"_s, u" 12:34:56.1234567 +09:00"_s};
+    return day + typed[c];
+}
+
+QJsonObject daysFixture()
+{
+    QJsonObject fx = fixture();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    const QJsonArray columns{col(u"id"_s, u"int"_s), col(u"d"_s, u"date"_s), dateCol(u"d0"_s, u"datetime2"_s, 0),
+                             dateCol(u"d3"_s, u"datetime2"_s, 3), dateCol(u"o"_s, u"datetimeoffset"_s, 7)};
+    QJsonArray rows;
+    for (qsizetype i = 0; i < kDays.size(); ++i)
+        rows.append(QJsonArray{int(i + 1), heldOn(0, kDays[i]), heldOn(1, kDays[i]), heldOn(2, kDays[i]),
+                               heldOn(3, kDays[i])});
+    st.append(QJsonObject{{u"sql"_s, kDaysSql}, {u"columns"_s, columns}, {u"rows"_s, rows}});
+    st.append(describeResultEntry(kDaysSql, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"days"_s, u"id"_s, true},
+                                   {u"d"_s, u"date"_s, u"days"_s, u"d"_s},
+                                   {u"d0"_s, u"datetime2(0)"_s, u"days"_s, u"d0"_s},
+                                   {u"d3"_s, u"datetime2(3)"_s, u"days"_s, u"d3"_s},
+                                   {u"o"_s, u"datetimeoffset(7)"_s, u"days"_s, u"o"_s}}));
+    // The server writes a row only when it reads the WHERE's old value as the day the row holds;
+    // any other value finds no row.
+    for (qsizetype i = 0; i < kDays.size(); ++i) {
+        const QString next = kDays[(i + 1) % kDays.size()];
+        QJsonArray row{int(i + 1), heldOn(0, kDays[i]), heldOn(1, kDays[i]), heldOn(2, kDays[i]), heldOn(3, kDays[i])};
+        for (int c = 0; c < 4; ++c) {
+            row[c + 1] = typedOn(c, next);
+            appendWrite(st, u"days"_s, kDayColumns[c], typedOn(c, next), int(i + 1), heldOn(c, kDays[i]), columns, row);
+        }
+    }
+    for (const QString& column : kDayColumns) {
+        QJsonObject none =
+            countedWriteEntry(u"UPDATE [dbo].[days] SET [%1] = :P1 WHERE [id] = :P2 AND [%1] = :P3"_s.arg(column), {}, 0);
+        none.remove(u"params"_s);
+        none.remove(u"once"_s);
+        st.append(none);
+    }
+    fx.insert(u"statements"_s, st);
+    QJsonObject keys = fx.value(u"primaryKeys"_s).toObject();
+    keys.insert(u"dbo.days"_s, QJsonArray{u"id"_s});
+    fx.insert(u"primaryKeys"_s, keys);
+    return fx;
+}
+
+class DaysOfEveryYearOnFreeTds : public DateEditOnFreeTds {
+protected:
+    DaysOfEveryYearOnFreeTds() : DateEditOnFreeTds(daysFixture()) {}
+};
+
+// Every day from year 1 to 9999, on date, datetime2(0), datetime2(3) and datetimeoffset columns,
+// typed over a cell holding another such day, lands: the server reads the typed day in the SET
+// and the held day in the WHERE as they are (the driver, converting a date itself, moved days
+// before 1600-03-01 and found no row), no box is shown, and the grid shows what was typed.
+TEST_F(DaysOfEveryYearOnFreeTds, ADayOfAnyYearTypedOverAnotherIsWrittenAndFindsItsRow)
+{
+    run(kDaysSql);
+    BoxAnswers answers;
+    Query& q = frame()->qryData;
+    ASSERT_EQ(q.recordCount(), kDays.size());
+    TqvDBGridV* g = grid();
+    for (qsizetype i = 0; i < kDays.size(); ++i) {
+        const QString next = kDays[(i + 1) % kDays.size()];
+        for (int c = 0; c < 4; ++c) {
+            SCOPED_TRACE((kDays[i] + u" → "_s + typedOn(c, next) + u" in "_s + kDayColumns[c]).toStdString());
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                              g->visualRect(g->model()->index(int(i), c + 1)).center());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), typedOn(c, next));
+            key(Qt::Key_Return);
+            key(i + 1 < kDays.size() ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+            answers.texts.clear();
+            ASSERT_EQ(q.state(), DataSet::State::Browse);
+        }
+    }
+    EXPECT_EQ(updates().size(), 4 * kDays.size());
+    for (qsizetype i = 0; i < kDays.size(); ++i) {
+        const QString next = kDays[(i + 1) % kDays.size()];
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(q.cellText(int(i), c + 1).toString(), typedOn(c, next));
+    }
 }
 
 } // namespace

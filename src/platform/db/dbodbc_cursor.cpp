@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <bit>
@@ -23,7 +24,8 @@ constexpr SQLLEN kChunk = 8192;
 constexpr int kMaxOutputChars = 1 << 20;
 constexpr int kMaxOutputBytes = 1 << 21;
 
-enum class Bind { Text, Int, Double, Bit, Binary, Date, DateTime };
+// Dates and times have no binding of their own: they travel as text (see dateText).
+enum class Bind { Text, Int, Double, Bit, Binary };
 
 Bind bindFor(FieldType t)
 {
@@ -33,8 +35,6 @@ Bind bindFor(FieldType t)
     case FieldType::Float: case FieldType::Single: return Bind::Double;
     case FieldType::Boolean: return Bind::Bit;
     case FieldType::Bytes: case FieldType::VarBytes: case FieldType::Blob: return Bind::Binary;
-    case FieldType::Date: return Bind::Date;
-    case FieldType::DateTime: case FieldType::TimeStamp: return Bind::DateTime;
     default: return Bind::Text;
     }
 }
@@ -48,8 +48,6 @@ Bind bindFor(const QMetaType& mt)
         return Bind::Int;
     case QMetaType::Double: case QMetaType::Float: return Bind::Double;
     case QMetaType::QByteArray: return Bind::Binary;
-    case QMetaType::QDate: return Bind::Date;
-    case QMetaType::QDateTime: return Bind::DateTime;
     default: return Bind::Text;
     }
 }
@@ -63,6 +61,46 @@ SQLSMALLINT ioOf(ParamKind k)
     case ParamKind::Result: return SQL_PARAM_OUTPUT;
     }
     return SQL_PARAM_INPUT;
+}
+
+// A date or a date and time as the text the server reads into any of its date types, the same
+// under every DATEFORMAT and language: "yyyymmdd" and ISO 8601 with a "T" (a datetime reads
+// "2024-01-02 10:00" as 1 February under dmy). The driver is never asked to convert one: FreeTDS
+// moves many days before 1600-03-01 by one when it converts a date structure (1600-01-01 arrives
+// as 1600-01-02, 0001-01-01 as no day at all), and reads a text date before 1753 as another year.
+// The server, reading the text in the type of the column or parameter it goes to, is exact for
+// years 1 to 9999. Other values keep their own text.
+QString dateText(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDate: return v.toDate().toString(u"yyyyMMdd"_s);
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        // No fraction on a whole second, which a smalldatetime takes in this form too.
+        return dt.toString(dt.time().msec() ? u"yyyy-MM-ddTHH:mm:ss.zzz"_s : u"yyyy-MM-ddTHH:mm:ss"_s);
+    }
+    default: return valueText(v);
+    }
+}
+
+bool isDateType(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime || t == FieldType::TimeStamp;
+}
+
+// Whether the driver reads a date value given as text exactly when it is declared in its own
+// type: a day from 1753 on, the first day a datetime holds. An earlier day, or a text without a
+// four-digit year (a time), goes as text the server reads.
+bool driverReadsExactly(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDate: return v.toDate().year() >= 1753;
+    case QMetaType::QDateTime: return v.toDateTime().date().year() >= 1753;
+    default: break;
+    }
+    static const QRegularExpression year(u"(?<!\\d)(\\d{4})(?!\\d)"_s);
+    const QRegularExpressionMatch m = year.match(valueText(v));
+    return m.hasMatch() && m.captured(1).toInt() >= 1753;
 }
 
 // Appends the decimal digits of v; integers are stored as text like every other value.
@@ -297,9 +335,20 @@ SQLLEN OdbcCursor::planParam(OdbcParamBuffer& b, const Param& p, int first, int 
     }
     b.io = ioOf(p.kind());
     SQLLEN width = 0;
+    // A value read back is declared in its own type, so that it comes back in that type's full
+    // form; and so is a NULL of a date type, which the driver has nothing to convert of. A date
+    // value the driver would read wrongly goes as text the server reads in the type it meets.
     std::optional<TypedText> typed;
-    if (b.io != SQL_PARAM_INPUT && (kind == Bind::Text || !fromValues))
+    if ((b.io != SQL_PARAM_INPUT && (kind == Bind::Text || !fromValues))
+        || (!fromValues && p.dataType() != FieldType::Time && isDateType(p.dataType())))
         typed = typedText(p);
+    if (typed && fromValues && isDateType(p.dataType())) {
+        for (int i = 0; i < count && typed; ++i) {
+            const QVariant v = p.valueAt(first + i);
+            if (!v.isNull() && !driverReadsExactly(v))
+                typed.reset();
+        }
+    }
     if (typed)
         kind = Bind::Text;
     switch (kind) {
@@ -311,13 +360,6 @@ SQLLEN OdbcCursor::planParam(OdbcParamBuffer& b, const Param& p, int first, int 
         break;
     case Bind::Bit:
         b.cType = SQL_C_BIT; b.sqlType = SQL_BIT; width = 1; b.columnSize = 1;
-        break;
-    case Bind::Date:
-        b.cType = SQL_C_TYPE_DATE; b.sqlType = SQL_TYPE_DATE; width = sizeof(SQL_DATE_STRUCT); b.columnSize = 10;
-        break;
-    case Bind::DateTime:
-        b.cType = SQL_C_TYPE_TIMESTAMP; b.sqlType = SQL_TYPE_TIMESTAMP; width = sizeof(SQL_TIMESTAMP_STRUCT);
-        b.columnSize = 23; b.digits = 3;
         break;
     case Bind::Binary: {
         qsizetype maxLen = std::max(p.size(), 1);
@@ -371,8 +413,6 @@ void OdbcCursor::writeParam(OdbcParamBuffer& b, const Param& p, int first, int c
     case SQL_C_DOUBLE: kind = Bind::Double; break;
     case SQL_C_BIT: kind = Bind::Bit; break;
     case SQL_C_BINARY: kind = Bind::Binary; break;
-    case SQL_C_TYPE_DATE: kind = Bind::Date; break;
-    case SQL_C_TYPE_TIMESTAMP: kind = Bind::DateTime; break;
     default: break;
     }
     std::fill_n(b.ind.begin(), count, SQLLEN(SQL_NULL_DATA));
@@ -403,24 +443,6 @@ void OdbcCursor::writeParam(OdbcParamBuffer& b, const Param& p, int first, int c
             b.ind[size_t(i)] = 1;
             break;
         }
-        case Bind::Date: {
-            const QDate d = v.toDate();
-            SQL_DATE_STRUCT ds{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())};
-            std::memcpy(at, &ds, sizeof(ds));
-            b.ind[size_t(i)] = sizeof(ds);
-            break;
-        }
-        case Bind::DateTime: {
-            const QDateTime dt = v.toDateTime();
-            const QDate d = dt.date();
-            const QTime t = dt.time();
-            SQL_TIMESTAMP_STRUCT ts{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day()),
-                                    SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second()),
-                                    SQLUINTEGER(t.msec()) * 1000000u};
-            std::memcpy(at, &ts, sizeof(ts));
-            b.ind[size_t(i)] = sizeof(ts);
-            break;
-        }
         case Bind::Binary: {
             const QByteArray bytes = v.toByteArray();
             std::memcpy(at, bytes.constData(), size_t(bytes.size()));
@@ -428,7 +450,10 @@ void OdbcCursor::writeParam(OdbcParamBuffer& b, const Param& p, int first, int c
             break;
         }
         case Bind::Text: {
-            const QString s = valueText(v);
+            // Declared as text, a date goes in the form the server reads the same way always;
+            // declared in its own type, in the form the driver reads.
+            const bool asText = b.sqlType == SQL_WVARCHAR || b.sqlType == SQL_WLONGVARCHAR;
+            const QString s = asText ? dateText(v) : valueText(v);
             std::memcpy(at, s.utf16(), size_t(s.size()) * 2);
             b.ind[size_t(i)] = s.size() * 2;
             break;
@@ -1021,19 +1046,6 @@ std::vector<std::pair<int, QVariant>> OdbcCursor::outputValues() const
             case SQL_C_BIT: v = bool(*d); break;
             case SQL_C_BINARY: v = QByteArray(d, ind); break;
             case SQL_C_WCHAR: v = QString::fromUtf16(reinterpret_cast<const char16_t*>(d), ind / 2); break;
-            case SQL_C_TYPE_DATE: {
-                SQL_DATE_STRUCT ds;
-                std::memcpy(&ds, d, sizeof(ds));
-                v = QDate(ds.year, ds.month, ds.day);
-                break;
-            }
-            case SQL_C_TYPE_TIMESTAMP: {
-                SQL_TIMESTAMP_STRUCT ts;
-                std::memcpy(&ts, d, sizeof(ts));
-                v = QDateTime(QDate(ts.year, ts.month, ts.day),
-                              QTime(ts.hour, ts.minute, ts.second, int(ts.fraction / 1000000u)));
-                break;
-            }
             default: break;
             }
         }

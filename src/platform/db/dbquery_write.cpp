@@ -64,9 +64,10 @@ QString unreadText(const QString& cause)
         .arg(cause);
 }
 
-// datetime and smalldatetime keep their own steps (1/300 s, minutes); a typed parameter
-// arrives as datetime2, to which SQL Server widens such a column exactly before comparing,
-// so that 05.123 (stored as 05.1233333) would never equal it. The parameter is cast down.
+// datetime and smalldatetime keep their own steps (1/300 s, minutes); a value compared as
+// datetime2 (a typed parameter, the type other drivers declare) would widen such a column
+// exactly first, so that 05.123 (stored as 05.1233333) would never equal it. The parameter,
+// whatever it travels as, is read as the column's own type.
 bool castsToColumnType(const FieldDef& d)
 {
     return KeyCastsToColumnType(d.typeName);

@@ -90,6 +90,13 @@ QString writeFixture(const QString& folder)
                                   QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 50001}, {u"class"_s, 16},
                                                                         {u"message"_s, u"late failure"_s}}}}}},
         {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 1}, {u"qv_1"_s, 9}}}};
+    // A date in, and a date and a datetime2(3) read back (OUTPUT), whatever their values.
+    addProgram(statements, u"dbo"_s, u"days"_s,
+               {QJsonArray{1, u"@d"_s, u"date"_s, 3, 10, 0, u""_s, QJsonValue(), false},
+                QJsonArray{2, u"@o"_s, u"date"_s, 3, 10, 0, u""_s, QJsonValue(), true},
+                QJsonArray{3, u"@t"_s, u"datetime2"_s, 7, 23, 3, u""_s, QJsonValue(), true}});
+    statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [dbo].[days](:qv_1, :qv_2, :qv_3)}"_s},
+                              {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 0}}}};
     // Names that need their brackets, "]" doubled.
     addProgram(statements, u"my]schema"_s, u"p 1"_s, {});
     statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [my]]schema].[p 1]()}"_s},
@@ -171,6 +178,30 @@ TEST_F(ExecProcOnFreeTds, AFailureAfterAResultSetShowsItThenTheErrorAndNoStaleVa
                                               "RESULT : (null)\n"
                                               "@k : (null)\n"
                                               "\n【 実行結果 】\na\n1\n\nエラー 50001: late failure\n"_s);
+}
+
+// A day of any year from 1 to 9999 given for a date parameter, in or read back, reaches the
+// server as that day: the driver, converting a date text before 1753 itself, read another year
+// (0001-01-01 as 2001-01-01, 1600-01-01 as 1900-01-01).
+TEST_F(ExecProcOnFreeTds, DaysOfEveryYearReachTheProcedureAsTyped)
+{
+    const QStringList days = {u"0001-01-01"_s, u"0001-01-02"_s, u"0100-01-01"_s, u"1000-01-01"_s, u"1582-10-15"_s,
+                              u"1599-12-31"_s, u"1600-01-01"_s, u"1600-02-29"_s, u"1600-03-01"_s, u"9999-12-31"_s};
+    TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"days"_s, 51);
+    // What arrived, as the server read it: a date's day, a datetime2's time to the millisecond.
+    const auto arrived = [](const QJsonValue& p, int length) {
+        return p.toObject().value(u"value"_s).toString().replace(u'T', u' ').left(length);
+    };
+    for (const QString& day : days) {
+        SCOPED_TRACE(day.toStdString());
+        const QString stamp = day + u" 12:34:56.789"_s;
+        EXPECT_EQ(run(*w, {day, day, stamp}), u"プログラムを実行しました。"_s);
+        const QJsonArray params = server->requests(u"rpc"_s).back().value(u"params"_s).toArray();
+        ASSERT_EQ(params.size(), 3);
+        EXPECT_EQ(arrived(params[0], 10), day);
+        EXPECT_EQ(arrived(params[1], 10), day);
+        EXPECT_EQ(arrived(params[2], 23), stamp);
+    }
 }
 
 TEST_F(ExecProcOnFreeTds, ProgramWhoseNamesHoldABracketAndABlankRuns)

@@ -17,7 +17,11 @@
 #include "shell/fobject_fakes_test.h"
 #include "shell/shell_sql.h"
 #include "sqleditor/fsql.h"
+#include "objects/common/rstorage_sql.h"
+#include "objects/tables/ftable_load.h"
+#include "shell/dsqlserver.h"
 #include "support/msgboxrecorder.h"
+#include "support/tdsserver/tdstestserver.h"
 #include "support/writefixture.h"
 #include "support/fixturejson.h"
 
@@ -158,6 +162,11 @@ protected:
     }
     TfrmObject* connect(const QJsonArray& extra, bool azure = false, const QJsonObject& primaryKeys = {})
     {
+        return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                  std::make_unique<ScriptedConnection>(fixtureWith(extra, azure, primaryKeys), script));
+    }
+    static QJsonObject fixtureWith(const QJsonArray& extra, bool azure = false, const QJsonObject& primaryKeys = {})
+    {
         QJsonObject fixture = readDefFormFixture(u"defform-v13.json"_s);
         if (!primaryKeys.isEmpty())
             fixture.insert(u"primaryKeys"_s, primaryKeys);
@@ -172,8 +181,7 @@ protected:
         for (const QJsonValue& v : fixture.value(u"statements"_s).toArray())
             statements << v;
         fixture.insert(u"statements"_s, statements);
-        return TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
-                                  std::make_unique<ScriptedConnection>(fixture, script));
+        return fixture;
     }
     TfrmTable* openData(TfrmObject* owner)
     {
@@ -626,6 +634,149 @@ TEST_F(TableDataPageTest, ATitleClickOrdersAColumnReadAsTextByItsOwnType)
     EXPECT_EQ(status.messages,
               (QStringList{u"並び替えています。[ESC]キーを押すと処理を中断します。"_s, u"並び替えを中断しました。"_s}));
     frame->SetSortCancelPoll({});
+}
+
+// ---- through FreeTDS ---------------------------------------------------------------------------
+
+namespace {
+
+// The table's catalog queries, which the scripted session answers by their ids, given their text
+// for the loopback TDS server.
+QJsonArray withCatalogText(const QJsonArray& statements)
+{
+    const ServerKind server{13, false, 13};
+    QHash<QString, QString> texts;
+    for (const CatalogQuery& q : {tableQuery(server, u"T"_s), storageDataSpaceQuery(45), storageFileGroupQuery(45, server),
+                                  tableTemporalQuery(), tableColumnQuery(server), tablePrimaryKeyQuery(),
+                                  tableConstraintQuery(server), tableIndexQuery(server), tableTriggerQuery(server)})
+        texts.insert(q.id, q.sql);
+    QJsonArray out;
+    for (const QJsonValue& v : statements) {
+        QJsonObject e = v.toObject();
+        if (!e.contains(u"sql"_s) && texts.contains(e.value(u"id"_s).toString()))
+            e.insert(u"sql"_s, texts.value(e.value(u"id"_s).toString()));
+        out << e;
+    }
+    return out;
+}
+
+class TableDataPageOnFreeTds : public TableDataPageTest {
+protected:
+    TfrmObject* connectTds(const QJsonArray& extra, const QJsonObject& primaryKeys)
+    {
+        QJsonObject fx = fixtureWith(extra, false, primaryKeys);
+        fx.insert(u"statements"_s, withCatalogText(fx.value(u"statements"_s).toArray()));
+        file = std::make_unique<FixtureFile>(fx);
+        server = std::make_unique<TdsTestServer>(file->path());
+        if (!server->running())
+            return nullptr;
+        owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+        return owner;
+    }
+    void TearDown() override
+    {
+        if (owner)
+            owner->dmSQLServer()->Connection().close();   // before the server goes
+        TableDataPageTest::TearDown();
+        if (server) {
+            EXPECT_EQ(server->takeUnexpected(), QStringList());
+        }
+        server.reset();
+    }
+
+    std::unique_ptr<FixtureFile> file;
+    std::unique_ptr<TdsTestServer> server;
+    TfrmObject* owner = nullptr;
+};
+
+} // namespace
+
+// On the data page, a day of any year typed over a date cell holding another such day lands: the
+// server reads the typed day in the SET and the held one in the WHERE as they are (given a date
+// to convert, the driver moved days before 1600-03-01 and the WHERE found no row). The page reads
+// datetime2 and datetimeoffset columns as text, which is written back as the text typed.
+TEST_F(TableDataPageOnFreeTds, ADayOfAnyYearTypedOverAnotherIsWrittenAndFindsItsRow)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    Option.UpdateMode = true;
+    const QStringList days = {u"0001-01-01"_s, u"0001-01-02"_s, u"0100-01-01"_s, u"1000-01-01"_s, u"1582-10-15"_s,
+                              u"1599-12-31"_s, u"1600-01-01"_s, u"1600-02-29"_s, u"1600-03-01"_s, u"9999-12-31"_s};
+    const QStringList names = {u"d"_s, u"d0"_s, u"d3"_s, u"o"_s};
+    // What a cell of column c holds on a day, as first read, or as typed over it.
+    const auto held = [](int c, const QString& day) {
+        static const QStringList time = {QString(), u" 00:00:00"_s, u" 00:00:00.000"_s, u" 00:00:00.0000000 +00:00"_s};
+        return day + time[c];
+    };
+    const auto typed = [](int c, const QString& day) {
+        static const QStringList time = {QString(), u" 12:34:56"_s, u" 12:34:56.789"_s, u" 12:34:56.1234567 +09:00"_s};
+        return day + time[c];
+    };
+    const QString select = u"select top 1000 [id], [d], cast([d0] as VarChar(30)) as [d0], cast([d3] as VarChar(30)) "
+                           u"as [d3], cast([o] as VarChar(40)) as [o] from [Sales].[dbo].[T]"_s;
+    const QJsonArray columns{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                             QJsonObject{{u"name"_s, u"d"_s}, {u"type"_s, u"date"_s}},
+                             QJsonObject{{u"name"_s, u"d0"_s}, {u"type"_s, u"varchar"_s}, {u"size"_s, 30}},
+                             QJsonObject{{u"name"_s, u"d3"_s}, {u"type"_s, u"varchar"_s}, {u"size"_s, 30}},
+                             QJsonObject{{u"name"_s, u"o"_s}, {u"type"_s, u"varchar"_s}, {u"size"_s, 40}}};
+    QJsonArray rows;
+    QJsonArray writes;
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        QJsonArray row{int(i + 1)};
+        for (int c = 0; c < 4; ++c)
+            row << held(c, days[i]);
+        rows << row;
+        const QString next = days[(i + 1) % days.size()];
+        for (int c = 0; c < 4; ++c) {
+            writes << countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [%1] = :P1 WHERE [id] = :P2 AND [%1] = :P3"_s
+                                            .arg(names[c]),
+                                        {typed(c, next), int(i + 1), held(c, days[i])});
+            row[c + 1] = typed(c, next);
+            writes << QJsonObject{{u"sql"_s, u"SELECT [id], [d], [d0], [d3], [o] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s},
+                                  {u"params"_s, QJsonArray{int(i + 1)}}, {u"once"_s, true},
+                                  {u"columns"_s, columns}, {u"rows"_s, QJsonArray{row}}};
+        }
+    }
+    // Any other value finds no row.
+    for (const QString& name : names) {
+        QJsonObject none = countedWriteEntry(
+            u"UPDATE [Sales].[dbo].[T] SET [%1] = :P1 WHERE [id] = :P2 AND [%1] = :P3"_s.arg(name), {}, 0);
+        none.remove(u"params"_s);
+        none.remove(u"once"_s);
+        writes << none;
+    }
+    const QJsonObject data{{u"sql"_s, select}, {u"columns"_s, columns}, {u"rows"_s, rows}};
+    TfrmObject* o = connectTds(joined(tableT({{column(u"id"_s, u"int"_s), column(u"d"_s, u"date"_s),
+                                                column(u"d0"_s, u"datetime2"_s), column(u"d3"_s, u"datetime2"_s),
+                                                column(u"o"_s, u"datetimeoffset"_s)}}),
+                                      joined({data}, writes)),
+                               QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    ASSERT_NE(o, nullptr) << server->error().toStdString();
+    TfrmTable* w = openData(o);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    ASSERT_EQ(frame->qryData.recordCount(), days.size());
+    TqvDBGridV* grid = frame->grdData1;
+    MsgBoxRecorder told;
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        const QString next = days[(i + 1) % days.size()];
+        for (int c = 0; c < 4; ++c) {
+            SCOPED_TRACE((days[i] + u" → "_s + typed(c, next) + u" in "_s + names[c]).toStdString());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(int(i), c + 1)).center());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), typed(c, next));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), i + 1 < days.size() ? Qt::Key_Down : Qt::Key_Up);
+            EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
+            told.clear();
+            ASSERT_EQ(frame->qryData.state(), DataSet::State::Browse);
+        }
+    }
+    for (qsizetype i = 0; i < days.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(frame->qryData.cellText(int(i), c + 1).toString(), typed(c, days[(i + 1) % days.size()]));
 }
 
 } // namespace ftable_data_test

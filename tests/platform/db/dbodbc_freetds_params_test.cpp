@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 
+#include <functional>
+
 namespace dbodbc_freetds_params_test {
 
 using namespace Qt::StringLiterals;
@@ -207,4 +209,69 @@ TEST_F(FreeTdsParameters, SetsRunOneAtATimeShareOnePreparedStatement)
     EXPECT_EQ(lastValuesExecuted(), bodies);
 }
 
+
+// A day of any year from 1 to 9999 reaches the server as the day it was given, whichever way it
+// is bound: as a date, as a date and time, or as the text of a date parameter read back (a
+// procedure's OUTPUT). The driver converts none of them (it moves many days before 1600-03-01,
+// and reads text before 1753 as another year): they arrive as text in a form SQL Server reads
+// into any date type the same way under every DATEFORMAT and language. A later day of a value
+// read back is declared in its type, so that it comes back in that type's form.
+TEST_F(FreeTdsParameters, DaysOfEveryYearArriveAsTheDaysGiven)
+{
+    const QStringList days = {u"0001-01-01"_s, u"0001-01-02"_s, u"0050-06-01"_s, u"0100-01-01"_s,
+                              u"0300-01-01"_s, u"1000-01-01"_s, u"1582-10-15"_s, u"1599-12-31"_s,
+                              u"1600-01-01"_s, u"1600-02-29"_s, u"1600-03-01"_s, u"1753-01-01"_s,
+                              u"2024-02-29"_s, u"9999-12-31"_s};
+    const auto early = [](const QString& day) { return day < u"1753"_s; };
+    struct Road {
+        const char* why;
+        std::function<void(Param&, QDate)> bind;
+        std::function<QString(const QString&)> arrives;   // "type value" for the day
+    };
+    const std::vector<Road> roads = {
+        {"a date", [](Param& p, QDate d) { p.setValue(d); },
+         [](const QString& day) { return u"nvarchar "_s + QString(day).remove(u'-'); }},
+        {"a date and time",
+         [](Param& p, QDate d) { p.setValue(QDateTime(d, QTime(12, 34, 56, 789), Qt::UTC)); },
+         [](const QString& day) { return u"nvarchar "_s + day + u"T12:34:56.789"_s; }},
+        {"the text of a date read back",
+         [](Param& p, QDate d) {
+             p.setKind(ParamKind::InOut);
+             p.setDataType(FieldType::Date);
+             p.setValue(d.toString(u"yyyy-MM-dd"_s));
+         },
+         [&](const QString& day) { return (early(day) ? u"nvarchar "_s : u"date "_s) + day; }},
+        {"the text of a date and time read back",
+         [](Param& p, QDate d) {
+             p.setKind(ParamKind::InOut);
+             p.setDataType(FieldType::TimeStamp);
+             p.setScale(3);
+             p.setValue(d.toString(u"yyyy-MM-dd"_s) + u" 12:34:56.789"_s);
+         },
+         [&](const QString& day) {
+             return (early(day) ? u"nvarchar "_s : u"datetime2 "_s) + day + u" 12:34:56.789"_s;
+         }},
+    };
+    QStringList expected;
+    for (const Road& road : roads) {
+        for (const QString& day : days) {
+            Query q(db.get());
+            q.setSQL(u"{call dbo.set_day(:D)}"_s);
+            road.bind(q.params()[0], QDate::fromString(day, u"yyyy-MM-dd"_s));
+            q.execSQL();
+            expected << road.why + u": "_s + road.arrives(day);
+        }
+    }
+    const std::vector<QJsonArray> sent = calls(u"dbo.set_day"_s);
+    ASSERT_EQ(sent.size(), size_t(expected.size()));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const QJsonObject p = sent[i][0].toObject();
+        QString value = p.value(u"value"_s).toString();
+        const qsizetype dot = value.indexOf(u'.');
+        if (dot > 0)
+            value = value.left(dot + 4);   // the milliseconds given, whatever scale they came in
+        EXPECT_EQ(expected[qsizetype(i)].section(u':', 0, 0) + u": "_s + p.value(u"type"_s).toString() + u' ' + value,
+                  expected[qsizetype(i)]);
+    }
+}
 }

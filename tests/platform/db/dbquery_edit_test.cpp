@@ -210,15 +210,19 @@ TEST_F(TdsEdits, InsertReadsTheIdentityBackInItsOwnBatch)
               u"SELECT @@ROWCOUNT AS [written], SCOPE_IDENTITY() AS [scope_identity]"_s);
 }
 
-TEST_F(TdsEdits, DatesTravelAsDateAndDateTimeParameters)
+// The typed dates reach the server as text it reads into the column's type the same way under
+// every DATEFORMAT and language (the driver, given a date to convert, moves days before 1600).
+TEST_F(TdsEdits, DatesTravelAsTextTheServerReadsUnderEverySetting)
 {
     datesAreBoundTyped(*db);
     const QJsonArray params = rpcOf(u"UPDATE [dbo].[Events]"_s).value(u"params"_s).toArray();
     ASSERT_EQ(params.size(), 5);   // statement, declarations, the three values
-    EXPECT_EQ(params[2].toObject().value(u"type"_s).toString(), u"date"_s);
-    EXPECT_EQ(params[3].toObject().value(u"type"_s).toString(), u"datetime2"_s);
-    EXPECT_EQ(params[4].toObject().value(u"type"_s).toString(), u"date"_s);
-    EXPECT_EQ(params[3].toObject().value(u"value"_s).toString(), u"2024-01-02 03:04:05.1230000"_s);
+    QStringList arrived;
+    for (qsizetype i = 2; i < params.size(); ++i)
+        arrived << params[i].toObject().value(u"type"_s).toString() + u' '
+                + params[i].toObject().value(u"value"_s).toString();
+    EXPECT_EQ(arrived, (QStringList{u"nvarchar 20240304"_s, u"nvarchar 2024-01-02T03:04:05.123"_s,
+                                    u"nvarchar 20240102"_s}));
 }
 
 TEST_F(TdsEdits, TableOfAnotherDatabaseGetsItsKeyFromThatCatalog)

@@ -609,6 +609,16 @@ def days_to_date(b):
     return datetime.date(1, 1, 1) + datetime.timedelta(days=int.from_bytes(b, "little"))
 
 
+def day_text(b):
+    """The ISO day of a date's three bytes; a count past 9999-12-31 (which SQL Server stores as a
+    year it cannot show) as "day N", so that a test sees what arrived instead of a failed read."""
+    n = int.from_bytes(b, "little")
+    return days_to_date(b).isoformat() if n <= MAX_DAY else "day %d" % n
+
+
+MAX_DAY = (datetime.date(9999, 12, 31) - datetime.date(1, 1, 1)).days
+
+
 def ticks_text(ticks, scale):
     secs, frac = divmod(ticks, 10 ** scale)
     t = "%02d:%02d:%02d" % (secs // 3600, secs // 60 % 60, secs % 60)
@@ -686,15 +696,17 @@ def read_value(r, info):
     if t == "uniqueidentifier":
         return str(uuid.UUID(bytes_le=raw)).upper()
     if t == "date":
-        return days_to_date(raw).isoformat()
+        return day_text(raw)
     if t == "time":
         return ticks_text(int.from_bytes(raw, "little"), info["scale"])
     if t == "datetime2":
         tl = len(raw) - 3
-        return days_to_date(raw[tl:]).isoformat() + " " + ticks_text(int.from_bytes(raw[:tl], "little"), info["scale"])
+        return day_text(raw[tl:]) + " " + ticks_text(int.from_bytes(raw[:tl], "little"), info["scale"])
     if t == "datetimeoffset":
         tl = len(raw) - 5
         off = struct.unpack("<h", raw[-2:])[0]
+        if int.from_bytes(raw[tl:tl + 3], "little") > MAX_DAY:
+            return day_text(raw[tl:tl + 3]) + " " + ticks_text(int.from_bytes(raw[:tl], "little"), info["scale"])
         utc = datetime.datetime.combine(days_to_date(raw[tl:tl + 3]), datetime.time())
         ticks = int.from_bytes(raw[:tl], "little")
         local = utc + datetime.timedelta(minutes=off, seconds=ticks // 10 ** info["scale"])
@@ -841,6 +853,12 @@ def canon(v):
     s = str(v)
     if s.lower() in ("true", "false"):
         return "1" if s.lower() == "true" else "0"
+    if re.match(r"^\d{8}$", s) and isinstance(v, str):
+        # A text date without separators, which SQL Server reads the same under every setting.
+        try:
+            return datetime.date(int(s[:4]), int(s[4:6]), int(s[6:])).isoformat()
+        except ValueError:
+            pass
     if re.match(r"^-?\d+(\.\d+)?$", s):
         return format(decimal.Decimal(s).normalize(), "f")
     m = DATE_RE.match(s)
