@@ -9,6 +9,7 @@
 #include <QCollator>
 
 #include <ctime>
+#include <random>
 #include <optional>
 
 namespace dbsortorder_test {
@@ -182,6 +183,11 @@ TEST(ServerOrder, KeysOrderAsTheirComparisons)
         {"long text: a pair of surrogates at the cut", nvarchar, QString(63, u'x') + u"😀a"_s, QString(63, u'x') + u"😀b"_s, -1},
         {"long text: a short one first", nvarchar, u"xx"_s, QString(100, u'x'), -1},
         {"long text: one ends first", nvarchar, QString(100, u'x'), QString(101, u'x'), -1},
+        // First characters the collator all but ignores leave few bytes to a long text's
+        // first key: those never outweigh what follows them.
+        {"long text: combining marks first", nvarchar, u"z"_s + QString(63, QChar(0x0301)) + u"z"_s, u"y"_s, 1},
+        {"long text: zero-width spaces first", nvarchar, u"b"_s + QString(70, QChar(0x200B)) + u"a"_s, u"ba"_s, 0},
+        {"long text: control characters first", nvarchar, QString(70, QChar(0x0001)) + u"b"_s, u"a"_s, 1},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -249,6 +255,95 @@ TEST(ServerOrder, TextOrdersAsTheProgramsJapaneseCollator)
             if (plain(a) && plain(b))
                 EXPECT_EQ(sign(order.compare(a, b)), sign(collator.compare(unpadded(a), unpadded(b))))
                     << a.toStdString() << " / " << b.toStdString();
+}
+
+namespace {
+
+// Texts that mostly share a long beginning, as URLs, paths and log lines do, and differ
+// after it at every depth: by one letter, by case or accent alone (a tie), by their length,
+// far past the beginning, or not at all; beside short texts and texts whose beginning the
+// collator ignores.
+std::vector<Value> sharedBeginnings()
+{
+    const QString url = u"https://example.co.jp/catalogue/2024/items/detail?page="_s + QString(250, u'x');
+    const QString ignored = u"z"_s + QString(70, QChar(0x200B));
+    const QString marks = u"z"_s + QString(63, QChar(0x0301));
+    const QStringList letters{u"a"_s, u"A"_s, u"b"_s, u"á"_s, u"ｂ"_s, u"c"_s, u"か"_s, u"カ"_s};
+    std::mt19937 rng(20241217);
+    const auto suffix = [&](int length) {
+        QString s;
+        for (int i = 0; i < length; ++i)
+            s += letters[rng() % letters.size()];
+        return s;
+    };
+    std::vector<Value> values;
+    for (int i = 0; i < 1500; ++i) {
+        switch (rng() % 10) {
+        case 0: values.emplace_back(url + suffix(int(rng() % 3))); break;
+        case 1: values.emplace_back(url + QString(int(rng() % 400), u'y') + suffix(2)); break;
+        case 2: {
+            const QString end = suffix(int(rng() % 2)) + QString(int(rng() % 3), u' ');
+            values.emplace_back(url + QString(1500, u'q') + end);
+            break;
+        }
+        case 3: values.emplace_back(ignored + suffix(1 + int(rng() % 3))); break;
+        case 4: values.emplace_back(marks + suffix(1 + int(rng() % 2))); break;
+        case 5: values.emplace_back(suffix(1 + int(rng() % 2))); break;
+        case 6: values.emplace_back(u"z"_s + suffix(int(rng() % 2))); break;
+        case 7: values.emplace_back(url.first(40 + int(rng() % 40)) + suffix(int(rng() % 4))); break;
+        case 8: values.emplace_back(std::nullopt); break;
+        default: values.emplace_back(url + suffix(30 + int(rng() % 60))); break;
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+// Many long texts that tie in their first characters: the sort orders them as the collator
+// compares the whole texts, ties (the same text, or one alike but for case or width) in the
+// order they came, NULL first ascending and last descending.
+TEST(ServerOrder, LongTextsWithOneBeginningOrderAsTheCollator)
+{
+    const std::vector<Value> values = sharedBeginnings();
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setIgnorePunctuation(false);
+    collator.setNumericMode(false);
+    const auto unpadded = [](QString s) {
+        while (s.endsWith(u' '))
+            s.chop(1);
+        return s;
+    };
+    // Each text with its row, so that the order of tied rows shows.
+    std::vector<std::pair<QString, int>> rows;
+    int nulls = 0;
+    for (const Value& v : values) {
+        if (v)
+            rows.emplace_back(*v, int(rows.size()));
+        else
+            ++nulls;
+    }
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        std::vector<std::pair<QString, int>> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+            const int c = collator.compare(unpadded(a.first), unpadded(b.first));
+            return descending ? c > 0 : c < 0;
+        });
+        QStringList want;
+        if (!descending)
+            want << QStringList(nulls, u"NULL"_s);
+        for (const auto& e : expected)
+            want << e.first;
+        if (descending)
+            want << QStringList(nulls, u"NULL"_s);
+        HeldRows held(def(FieldType::WideString, u"nvarchar"_s), values);
+        const QStringList got = held.sortedTexts(descending);
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << "at " << i;
+    }
 }
 
 // The server's Windows collations sort by word sort: a hyphen or an apostrophe weighs almost
