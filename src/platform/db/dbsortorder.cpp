@@ -544,7 +544,7 @@ private:
                                    out.whole));
     }
 
-    enum class Step { Done, MoreOfRow, MoreOfReference };
+    enum class Step { Done, MoreOfRow, RowAlikeSoFar, MoreOfReference };
 
     // w from the row's key k against the reference's r, both beginning with `known` bytes.
     static Step compareParts(const PartKey& k, const PartKey& r, quint32 known, Window& w)
@@ -573,7 +573,7 @@ private:
         if (at == k.length) {
             // The row's key ends here and the reference's goes on, or more of the row's is needed.
             if (!k.whole)
-                return Step::MoreOfRow;
+                return Step::RowAlikeSoFar;
             w.sign = -1;
             return keep();
         }
@@ -626,12 +626,23 @@ private:
             if (!refMade)
                 makePart(first.id, std::max(chars, 2 * kFirstChars), ref);
             refMade = true;
+            bool askedCollator = false;
             for (;;) {
                 const Step step = compareParts(part, ref, g.known, w);
                 if (step == Step::Done)
                     break;
                 poll();
-                if (step == Step::MoreOfRow)
+                // Texts that differ only where the collator does not look (case, width) tie
+                // to their ends: the collator tells so at once, where keys would be made
+                // through the whole text.
+                if (step == Step::RowAlikeSoFar && !askedCollator) {
+                    askedCollator = true;
+                    if (sameByCollator(text, refText)) {
+                        w.at = kSameKey;
+                        break;
+                    }
+                }
+                if (step != Step::MoreOfReference)
                     makePart(row.key.id, part.chars * 2, part);
                 else
                     makePart(first.id, ref.chars * 2, ref);
@@ -673,6 +684,21 @@ private:
                 at = from;
             }
         }
+    }
+
+    // True when the collator holds the two texts equal and neither has a mark of the word
+    // sort, whose places count after the collator's levels.
+    bool sameByCollator(QStringView a, QStringView b) const
+    {
+        const auto marked = [](QStringView s) {
+            return std::any_of(s.begin(), s.end(), [](QChar c) { return isWordSortMark(c.unicode()); });
+        };
+        constexpr qsizetype kLongest = std::numeric_limits<int32_t>::max();
+        if (marked(a) || marked(b) || a.size() > kLongest || b.size() > kLongest)
+            return false;
+        return ucol_strcoll(m_collator, reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
+                            reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()))
+            == UCOL_EQUAL;
     }
 
     // Where the first bytes of a and b differ within the shorter of them, and which is less.

@@ -282,8 +282,13 @@ std::vector<Value> sharedBeginnings()
         case 0: values.emplace_back(url + suffix(int(rng() % 3))); break;
         case 1: values.emplace_back(url + QString(int(rng() % 400), u'y') + suffix(2)); break;
         case 2: {
-            const QString end = suffix(int(rng() % 2)) + QString(int(rng() % 3), u' ');
-            values.emplace_back(url + QString(1500, u'q') + end);
+            // Alike but for case far into the text, or for a hyphen, or the same.
+            QString body = QString(1500, u'q');
+            if (rng() % 2)
+                body[rng() % body.size()] = u'Q';
+            if (rng() % 4 == 0)
+                body.insert(rng() % body.size(), u'-');
+            values.emplace_back(url + body + suffix(int(rng() % 2)) + QString(int(rng() % 3), u' '));
             break;
         }
         case 3: values.emplace_back(ignored + suffix(1 + int(rng() % 3))); break;
@@ -301,8 +306,9 @@ std::vector<Value> sharedBeginnings()
 } // namespace
 
 // Many long texts that tie in their first characters: the sort orders them as the collator
-// compares the whole texts, ties (the same text, or one alike but for case or width) in the
-// order they came, NULL first ascending and last descending.
+// compares the whole texts (a hyphen by the word sort: the texts without their hyphens, then
+// the hyphens' places), ties (the same text, or one alike but for case or width) in the order
+// they came, NULL first ascending and last descending.
 TEST(ServerOrder, LongTextsWithOneBeginningOrderAsTheCollator)
 {
     const std::vector<Value> values = sharedBeginnings();
@@ -310,10 +316,24 @@ TEST(ServerOrder, LongTextsWithOneBeginningOrderAsTheCollator)
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setIgnorePunctuation(false);
     collator.setNumericMode(false);
-    const auto unpadded = [](QString s) {
-        while (s.endsWith(u' '))
-            s.chop(1);
-        return s;
+    const auto compareTexts = [&](QString a, QString b) {
+        while (a.endsWith(u' '))
+            a.chop(1);
+        while (b.endsWith(u' '))
+            b.chop(1);
+        const auto hyphens = [](const QString& s) {
+            std::vector<qsizetype> at;
+            for (qsizetype i = 0; i < s.size(); ++i)
+                if (s[i] == u'-')
+                    at.push_back(i - qsizetype(at.size()));
+            return at;
+        };
+        const int c = collator.compare(QString(a).remove(u'-'), QString(b).remove(u'-'));
+        if (c != 0)
+            return c;
+        const std::vector<qsizetype> x = hyphens(a);
+        const std::vector<qsizetype> y = hyphens(b);
+        return x < y ? -1 : (y < x ? 1 : 0);
     };
     // Each text with its row, so that the order of tied rows shows.
     std::vector<std::pair<QString, int>> rows;
@@ -328,7 +348,7 @@ TEST(ServerOrder, LongTextsWithOneBeginningOrderAsTheCollator)
         SCOPED_TRACE(descending ? "descending" : "ascending");
         std::vector<std::pair<QString, int>> expected = rows;
         std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
-            const int c = collator.compare(unpadded(a.first), unpadded(b.first));
+            const int c = compareTexts(a.first, b.first);
             return descending ? c > 0 : c < 0;
         });
         QStringList want;
