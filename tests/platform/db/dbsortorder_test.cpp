@@ -9,8 +9,8 @@
 #include <QCollator>
 
 #include <ctime>
-#include <random>
 #include <optional>
+#include <random>
 
 namespace dbsortorder_test {
 
@@ -335,27 +335,26 @@ TEST(ServerOrder, LongTextsWithOneBeginningOrderAsTheCollator)
         const std::vector<qsizetype> y = hyphens(b);
         return x < y ? -1 : (y < x ? 1 : 0);
     };
-    // Each text with its row, so that the order of tied rows shows.
-    std::vector<std::pair<QString, int>> rows;
+    // Tied texts differ in case, width or trailing spaces, so that their order shows.
+    QStringList texts;
     int nulls = 0;
     for (const Value& v : values) {
         if (v)
-            rows.emplace_back(*v, int(rows.size()));
+            texts << *v;
         else
             ++nulls;
     }
     for (const bool descending : {false, true}) {
         SCOPED_TRACE(descending ? "descending" : "ascending");
-        std::vector<std::pair<QString, int>> expected = rows;
-        std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
-            const int c = compareTexts(a.first, b.first);
+        QStringList expected = texts;
+        std::stable_sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+            const int c = compareTexts(a, b);
             return descending ? c > 0 : c < 0;
         });
         QStringList want;
         if (!descending)
             want << QStringList(nulls, u"NULL"_s);
-        for (const auto& e : expected)
-            want << e.first;
+        want << expected;
         if (descending)
             want << QStringList(nulls, u"NULL"_s);
         HeldRows held(def(FieldType::WideString, u"nvarchar"_s), values);
