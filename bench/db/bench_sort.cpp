@@ -9,6 +9,9 @@
 // 1,000,000 rows, 2,000 at 100,000 rows, with the time and the memory the sort takes at its
 // peak beyond the rows held. 2,000 characters at 1,000,000 rows hold 4 GB of text and take a
 // minute to make: they run with QV_BENCH_SORT_HUGE=1, on a machine with 6 GB to spare.
+// Then texts that all begin with one 80-character URL, as links, paths, JSON and log lines
+// do: 200 characters at 1,000,000 rows and 2,000 at 100,000 (and at 1,000,000 with
+// QV_BENCH_SORT_HUGE=1), whose order the first characters cannot tell.
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbdataset.h"
 #include "platform/db/dbquery.h"
@@ -207,9 +210,25 @@ void sort(benchmark::State& state, const Kind& k, int rows)
 struct LongText {
     int length;
     int rows;
+    bool sharedStart = false;   // every text begins with the same URL
 };
 
-const LongText kLongTexts[] = {{200, 100'000}, {200, 1'000'000}, {2000, 100'000}, {2000, 1'000'000}};
+const LongText kLongTexts[] = {{200, 100'000},          {200, 1'000'000},       {2000, 100'000},
+                               {2000, 1'000'000},        {200, 1'000'000, true}, {2000, 100'000, true},
+                               {2000, 1'000'000, true}};
+
+// 80 characters, hyphens among them, as a link to a page of a shop's site is written.
+constexpr char16_t kSharedStart[] =
+    u"https://shop.example.co.jp/catalogue/2024/winter-sale/items/detail?lang=ja&page=";
+static_assert(std::size(kSharedStart) - 1 == 80);
+
+QString longValue(std::mt19937_64& rng, const LongText& t)
+{
+    if (!t.sharedStart)
+        return longText(rng, t.length);
+    const QString start = QString::fromUtf16(kSharedStart);
+    return start + longText(rng, t.length - int(start.size()));
+}
 
 bool runsHuge()
 {
@@ -218,7 +237,8 @@ bool runsHuge()
 
 std::string longName(const LongText& t)
 {
-    return "SortLong/" + std::to_string(t.length) + "/" + std::to_string(t.rows);
+    return std::string(t.sharedStart ? "SortLongShared/" : "SortLong/") + std::to_string(t.length) + "/"
+        + std::to_string(t.rows);
 }
 
 std::map<std::string, double> g_peakBytes;
@@ -227,7 +247,7 @@ std::map<std::string, double> g_peakBytes;
 void sortLong(benchmark::State& state, const LongText& t)
 {
     static const Kind kText{"latin", FieldType::WideString, u"nvarchar"};
-    SortRows held(kText, t.rows, [&t](std::mt19937_64& rng) { return longText(rng, t.length); });
+    SortRows held(kText, t.rows, [&t](std::mt19937_64& rng) { return longValue(rng, t); });
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -267,12 +287,13 @@ void printSummary(const TimesReporter& times)
         }
         std::printf("\n");
     }
-    std::printf("\n%-17s %11s %11s %14s\n", "long text", "rows", "sort", "peak beyond");
+    std::printf("\n%-24s %11s %11s %14s\n", "long text", "rows", "sort", "peak beyond");
     for (const LongText& t : kLongTexts) {
         const double sorted = times.seconds(longName(t)) * 1000;
         if (sorted <= 0)
             continue;
-        std::printf("%-17s %11d %8.1f ms %11.0f MB\n", (std::to_string(t.length) + " characters").c_str(), t.rows,
+        const std::string what = std::to_string(t.length) + " characters" + (t.sharedStart ? ", one URL" : "");
+        std::printf("%-24s %11d %8.1f ms %11.0f MB\n", what.c_str(), t.rows,
                     sorted, g_peakBytes[longName(t)] / 1e6);
     }
 }

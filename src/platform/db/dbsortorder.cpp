@@ -5,6 +5,7 @@
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -365,9 +366,11 @@ QStringView withoutTrailingSpaces(QStringView s)
 // A text's place as the collator's sort key. A long text's key costs the collator as many times
 // more as the text is longer, and most texts differ in their first words: at first only the key
 // of a text's first characters is made, of which the primary weights (the letters themselves)
-// begin the key of the whole text. The whole key is made only for two texts whose first bytes
-// tie. A key is a byte string without zero bytes; keys compared byte by byte, the shorter one
-// first where one begins the other, order as the collator compares the texts.
+// begin the key of the whole text. Texts whose first bytes tie (a URL, a path or a log line
+// before what tells them apart) are then keyed further, a group of them at a time, keeping a
+// few bytes per text: never a whole key for every row, whose memory a million long texts would
+// not spare. A key is a byte string without zero bytes; keys compared byte by byte, the
+// shorter one first where one begins the other, order as the collator compares the texts.
 struct TextKey {
     quint64 prefix = 0;   // the first eight bytes, the first one most significant, zeros after the end
     quint64 next = 0;     // the eight after them, alike
@@ -375,6 +378,11 @@ struct TextKey {
     quint32 length = 0;   // of the first bytes
     quint32 id : 31 = 0;  // the text's index among those made, for its whole key
     quint32 whole : 1 = 0;   // the first bytes are the whole key
+};
+
+struct TextEntry {
+    TextKey key;
+    quint32 pos;   // the row's
 };
 
 class CollationKeys {
@@ -411,25 +419,20 @@ public:
         return k;
     }
 
+    // a against b as the collator orders their texts.
     int compare(const TextKey& a, const TextKey& b) const
     {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix ? -1 : 1;
-        if (a.next != b.next)
-            return a.next < b.next ? -1 : 1;
-        const quint32 common = std::min(a.length, b.length);
-        if (common > 16) {
-            const int c = std::memcmp(m_bytes.data() + a.offset + 16, m_bytes.data() + b.offset + 16, common - 16);
-            if (c != 0)
-                return threeWay(c, 0);
-        }
+        const auto [differ, sign] = firstDifference(a, b);
+        if (differ)
+            return sign;
         // The first bytes tie as far as the shorter goes: a whole key that ends there comes
-        // first (its end weighs less than any byte); else the two are compared whole.
+        // first (its end weighs less than any byte, and first bytes always go on); past the
+        // end of first bytes nothing is known, and the two are compared whole.
         if (a.whole && b.whole)
             return threeWay(a.length, b.length);
-        if (a.whole && a.length < b.length)
+        if (a.whole && a.length <= b.length)
             return -1;
-        if (b.whole && b.length < a.length)
+        if (b.whole && b.length <= a.length)
             return 1;
         const std::vector<uint8_t>& x = wholeKey(a.id);
         const std::vector<uint8_t>& y = wholeKey(b.id);
@@ -437,7 +440,285 @@ public:
         return c != 0 ? threeWay(c, 0) : threeWay(x.size(), y.size());
     }
 
+    // a against b by what their keys hold, a key's end before the unknown rest of first bytes
+    // and both before any byte: two texts that tie here may still differ. Texts whose first
+    // bytes begin alike stand together in this order, the first bytes they share first.
+    int compareFirstBytes(const TextKey& a, const TextKey& b) const
+    {
+        const auto [differ, sign] = firstDifference(a, b);
+        if (differ)
+            return sign;
+        if (a.length != b.length)
+            return threeWay(a.length, b.length);
+        return threeWay(int(!a.whole), int(!b.whole));
+    }
+
+    // Rows sorted by compareFirstBytes (ties by position) put in the collator's order: each
+    // run of rows whose first bytes leave their order open is settled by keys made further
+    // into the texts, a few bytes of them kept per row at a time. same[i] is set when row i
+    // ties with row i + 1 in the whole key. poll() is called once per key made and per
+    // comparison.
+    template <class Poll>
+    void settle(std::vector<TextEntry>& rows, std::vector<uint8_t>& same, Poll&& poll) const
+    {
+        std::vector<Group> groups;
+        const size_t n = rows.size();
+        for (size_t i = 0; i < n;) {
+            const TextKey& k = rows[i].key;
+            if (k.whole) {
+                same[i] = i + 1 < n && rows[i + 1].key.whole && compareFirstBytes(k, rows[i + 1].key) == 0;
+                ++i;
+                continue;
+            }
+            // Every row whose first bytes begin with these may come before or after this one.
+            size_t j = i + 1;
+            while (j < n && rows[j].key.length >= k.length
+                   && std::memcmp(m_bytes.data() + rows[j].key.offset, m_bytes.data() + k.offset, k.length) == 0)
+                ++j;
+            if (j - i > 1)
+                groups.push_back({i, j, k.length});
+            i = j;
+        }
+        std::vector<Window> windows;
+        while (!groups.empty()) {
+            const Group g = groups.back();
+            groups.pop_back();
+            settleGroup(rows, same, g, windows, groups, poll);
+        }
+    }
+
 private:
+    // Rows rows[begin..end) whose keys all begin with the same `known` bytes.
+    struct Group {
+        size_t begin;
+        size_t end;
+        quint32 known;
+    };
+
+    // A row's key against the first row's of its group (the reference): where they first
+    // differ, how, and the next few bytes of the row's key from there.
+    static constexpr quint32 kWindowBytes = 32;
+    static constexpr quint32 kSameKey = std::numeric_limits<quint32>::max();
+    struct Window {
+        quint32 at = kSameKey;   // kSameKey: the same key as the reference's
+        quint32 member = 0;      // the row's index in its group
+        quint32 pos = 0;
+        quint8 length = 0;       // of bytes, kWindowBytes unless the key ends within them
+        bool ended = false;      // the key ends after bytes
+        qint8 sign = 0;          // the row's key against the reference's
+        uint8_t bytes[kWindowBytes];
+    };
+
+    static int compareWindows(const Window& a, const Window& b)
+    {
+        // Both keys go with the reference's up to the nearer place where one leaves it: that
+        // one's way from the reference's decides.
+        if (a.at != b.at)
+            return a.at < b.at ? a.sign : -b.sign;
+        if (a.at == kSameKey)
+            return 0;
+        const int c = std::memcmp(a.bytes, b.bytes, std::min(a.length, b.length));
+        if (c != 0)
+            return threeWay(c, 0);
+        // A window shorter than the others holds the end of its key.
+        if (a.length != b.length)
+            return threeWay(a.length, b.length);
+        return threeWay(int(!a.ended), int(!b.ended));
+    }
+
+    // A key as far as made: the whole key, or the bytes sure to begin it.
+    struct PartKey {
+        std::vector<uint8_t> bytes;
+        quint32 length = 0;
+        bool whole = false;
+        qsizetype chars = 0;   // of the text read for it
+    };
+
+    // The key of a text (id) read through its first `chars` characters, or the whole key of a
+    // text whose first bytes are it.
+    void makePart(quint32 id, qsizetype chars, PartKey& out) const
+    {
+        out.chars = chars;
+        const QStringView s = m_texts[id];
+        out.length = quint32(write(s, chars >= s.size() ? std::numeric_limits<qsizetype>::max() : chars, out.bytes,
+                                   out.whole));
+    }
+
+    enum class Step { Done, MoreOfRow, RowAlikeSoFar, MoreOfReference };
+
+    // w from the row's key k against the reference's r, both beginning with `known` bytes.
+    static Step compareParts(const PartKey& k, const PartKey& r, quint32 known, Window& w)
+    {
+        const quint32 limit = std::min(k.length, r.length);
+        quint32 at = std::min(known, limit);
+        at += quint32(std::mismatch(k.bytes.begin() + at, k.bytes.begin() + limit, r.bytes.begin() + at).first
+                      - (k.bytes.begin() + at));
+        const auto keep = [&]() {
+            if (!k.whole && k.length < at + kWindowBytes)
+                return Step::MoreOfRow;
+            w.at = at;
+            w.length = quint8(std::min(k.length - at, kWindowBytes));
+            w.ended = k.whole && k.length - at <= kWindowBytes;
+            std::memcpy(w.bytes, k.bytes.data() + at, w.length);
+            return Step::Done;
+        };
+        if (at < limit) {
+            w.sign = k.bytes[at] < r.bytes[at] ? -1 : 1;
+            return keep();
+        }
+        if (at == k.length && at == r.length && k.whole && r.whole) {
+            w.at = kSameKey;
+            return Step::Done;
+        }
+        if (at == k.length) {
+            // The row's key ends here and the reference's goes on, or more of the row's is needed.
+            if (!k.whole)
+                return Step::RowAlikeSoFar;
+            w.sign = -1;
+            return keep();
+        }
+        if (!r.whole)
+            return Step::MoreOfReference;
+        w.sign = 1;   // the reference's key ends here and the row's goes on
+        return keep();
+    }
+
+    template <class Poll>
+    void settleGroup(std::vector<TextEntry>& rows, std::vector<uint8_t>& same, const Group& g,
+                     std::vector<Window>& windows, std::vector<Group>& groups, Poll&& poll) const
+    {
+        const size_t size = g.end - g.begin;
+        const TextKey& first = rows[g.begin].key;
+        const QStringView refText = m_texts[first.id];
+        PartKey ref;
+        const auto fromFirstBytes = [&](const TextKey& k, PartKey& out) {
+            const auto from = m_bytes.begin() + std::ptrdiff_t(k.offset);
+            out.bytes.assign(from, from + std::ptrdiff_t(k.length));
+            out.length = k.length;
+            out.whole = true;
+        };
+        bool refMade = first.whole;
+        if (first.whole)
+            fromFirstBytes(first, ref);
+        PartKey part;
+        windows.assign(size, Window());
+        for (size_t m = 0; m < size; ++m) {
+            poll();
+            const TextEntry& row = rows[g.begin + m];
+            Window& w = windows[m];
+            w.member = quint32(m);
+            w.pos = row.pos;
+            const QStringView text = m_texts[row.key.id];
+            if (m == 0 || text == refText)
+                continue;   // the reference's own key
+            qsizetype chars = 0;
+            if (row.key.whole) {
+                fromFirstBytes(row.key, part);
+            } else {
+                // The texts' common beginning, and a little more, give the bytes that tell
+                // the row from the reference most of the time at the first try.
+                const qsizetype shorter = std::min(text.size(), refText.size());
+                const qsizetype common =
+                    std::mismatch(text.begin(), text.begin() + shorter, refText.begin()).first - text.begin();
+                chars = std::max(common + qsizetype(kWindowBytes) + 16, 2 * kFirstChars);
+                makePart(row.key.id, chars, part);
+            }
+            if (!refMade)
+                makePart(first.id, std::max(chars, 2 * kFirstChars), ref);
+            refMade = true;
+            bool askedCollator = false;
+            for (;;) {
+                const Step step = compareParts(part, ref, g.known, w);
+                if (step == Step::Done)
+                    break;
+                poll();
+                // Texts that differ only where the collator does not look (case, width) tie
+                // to their ends: the collator tells so at once, where keys would be made
+                // through the whole text.
+                if (step == Step::RowAlikeSoFar && !askedCollator) {
+                    askedCollator = true;
+                    if (sameByCollator(text, refText)) {
+                        w.at = kSameKey;
+                        break;
+                    }
+                }
+                if (step != Step::MoreOfReference)
+                    makePart(row.key.id, part.chars * 2, part);
+                else
+                    makePart(first.id, ref.chars * 2, ref);
+            }
+        }
+        std::sort(windows.begin(), windows.end(), [&](const Window& a, const Window& b) {
+            poll();
+            const int c = compareWindows(a, b);
+            return c != 0 ? c < 0 : a.pos < b.pos;
+        });
+        for (size_t m = 0; m < size;) {
+            size_t t = m + 1;
+            while (t < size && compareWindows(windows[m], windows[t]) == 0)
+                ++t;
+            // Rows that tie in the bytes seen but not yet to the end go round again, with the
+            // bytes they share known.
+            const bool open = windows[m].at != kSameKey && !windows[m].ended;
+            for (size_t i = m; i < t; ++i)
+                same[g.begin + i] = !open && i + 1 < t;
+            if (open && t - m > 1)
+                groups.push_back({g.begin + m, g.begin + t, windows[m].at + kWindowBytes});
+            m = t;
+        }
+        // The rows into the windows' order, cycle by cycle; a window placed loses its member.
+        constexpr quint32 kPlaced = std::numeric_limits<quint32>::max();
+        for (size_t m = 0; m < size; ++m) {
+            if (windows[m].member == kPlaced || windows[m].member == m)
+                continue;
+            const TextEntry held = rows[g.begin + m];
+            size_t at = m;
+            for (;;) {
+                const size_t from = windows[at].member;
+                windows[at].member = kPlaced;
+                if (from == m) {
+                    rows[g.begin + at] = held;
+                    break;
+                }
+                rows[g.begin + at] = rows[g.begin + from];
+                at = from;
+            }
+        }
+    }
+
+    // True when the collator holds the two texts equal and neither has a mark of the word
+    // sort, whose places count after the collator's levels.
+    bool sameByCollator(QStringView a, QStringView b) const
+    {
+        const auto marked = [](QStringView s) {
+            return std::any_of(s.begin(), s.end(), [](QChar c) { return isWordSortMark(c.unicode()); });
+        };
+        constexpr qsizetype kLongest = std::numeric_limits<int32_t>::max();
+        if (marked(a) || marked(b) || a.size() > kLongest || b.size() > kLongest)
+            return false;
+        return ucol_strcoll(m_collator, reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
+                            reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()))
+            == UCOL_EQUAL;
+    }
+
+    // Where the first bytes of a and b differ within the shorter of them, and which is less.
+    std::pair<bool, int> firstDifference(const TextKey& a, const TextKey& b) const
+    {
+        const quint32 common = std::min(a.length, b.length);
+        // Beyond a key's length its eight-byte words hold zeros, which tell nothing but that
+        // the first bytes stop there.
+        if (a.prefix != b.prefix)
+            return {quint32(std::countl_zero(a.prefix ^ b.prefix) / 8) < common, a.prefix < b.prefix ? -1 : 1};
+        if (a.next != b.next)
+            return {8 + quint32(std::countl_zero(a.next ^ b.next) / 8) < common, a.next < b.next ? -1 : 1};
+        if (common > 16) {
+            const int c = std::memcmp(m_bytes.data() + a.offset + 16, m_bytes.data() + b.offset + 16, common - 16);
+            if (c != 0)
+                return {true, threeWay(c, 0)};
+        }
+        return {false, 0};
+    }
+
     struct Mark {
         quint32 at;       // the place in the text without marks
         uint8_t weight;   // the hyphen before the apostrophe
@@ -718,6 +999,42 @@ struct SortCancelled {};
 constexpr quint32 kKeysPerPoll = 4096;
 constexpr quint32 kComparisonsPerPoll = 1u << 16;
 
+// Each non-NULL value's key with its position into keyed, the NULL ones' positions into
+// nulls. Throws SortCancelled once cancelled() says so.
+template <class Entry, class Make>
+void readKeys(quint32 count, const ServerOrder::ValueAt& valueAt, Make&& make, const ServerOrder::Cancelled& cancelled,
+              std::vector<Entry>& keyed, std::vector<quint32>& nulls)
+{
+    keyed.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        if (cancelled && i % kKeysPerPoll == 0 && cancelled())
+            throw SortCancelled();
+        if (const std::optional<QStringView> v = valueAt(i))
+            keyed.push_back({make(*v), i});
+        else
+            nulls.push_back(i);
+    }
+}
+
+// Called once per comparison: asks cancelled() once per so many, and throws SortCancelled
+// once it says so.
+class ComparisonPoll {
+public:
+    explicit ComparisonPoll(const ServerOrder::Cancelled& cancelled) : m_cancelled(cancelled) {}
+    void operator()()
+    {
+        if (m_cancelled && --m_untilPoll == 0) {
+            m_untilPoll = kComparisonsPerPoll;
+            if (m_cancelled())
+                throw SortCancelled();
+        }
+    }
+
+private:
+    const ServerOrder::Cancelled& m_cancelled;
+    quint32 m_untilPoll = kComparisonsPerPoll;
+};
+
 // The positions of non-NULL values sorted by their keys, the NULL ones before or after.
 // Throws SortCancelled once cancelled() says so.
 template <class Make, class Cmp>
@@ -730,25 +1047,13 @@ std::vector<quint32> sortByKeys(quint32 count, const ServerOrder::ValueAt& value
         quint32 pos;
     };
     std::vector<Entry> keyed;
-    keyed.reserve(count);
     std::vector<quint32> nulls;
-    for (quint32 i = 0; i < count; ++i) {
-        if (cancelled && i % kKeysPerPoll == 0 && cancelled())
-            throw SortCancelled();
-        if (const std::optional<QStringView> v = valueAt(i))
-            keyed.push_back({make(*v), i});
-        else
-            nulls.push_back(i);
-    }
-    quint32 untilPoll = kComparisonsPerPoll;
+    readKeys(count, valueAt, make, cancelled, keyed, nulls);
+    ComparisonPoll poll(cancelled);
     // Ties go by position: the one order this gives is the stable one, without the buffer
     // std::stable_sort would take.
     std::sort(keyed.begin(), keyed.end(), [&](const Entry& x, const Entry& y) {
-        if (cancelled && --untilPoll == 0) {
-            untilPoll = kComparisonsPerPoll;
-            if (cancelled())
-                throw SortCancelled();
-        }
+        poll();
         const int c = descending ? cmp(y.key, x.key) : cmp(x.key, y.key);
         return c != 0 ? c < 0 : x.pos < y.pos;
     });
@@ -760,6 +1065,45 @@ std::vector<quint32> sortByKeys(quint32 count, const ServerOrder::ValueAt& value
         out.push_back(e.pos);
     if (descending)
         out.insert(out.end(), nulls.begin(), nulls.end());
+    return out;
+}
+
+// A text column's positions in the collator's order: the rows sorted by the first bytes of
+// their keys, then the runs those leave open settled further into their texts. Ties keep
+// their positions both ways round.
+std::vector<quint32> sortTexts(const UCollator* collator, quint32 count, const ServerOrder::ValueAt& valueAt,
+                               bool descending, const ServerOrder::Cancelled& cancelled)
+{
+    CollationKeys keys(collator, count);
+    std::vector<TextEntry> keyed;
+    std::vector<quint32> nulls;
+    readKeys(count, valueAt, [&](QStringView v) { return keys.add(v); }, cancelled, keyed, nulls);
+    ComparisonPoll poll(cancelled);
+    std::sort(keyed.begin(), keyed.end(), [&](const TextEntry& x, const TextEntry& y) {
+        poll();
+        const int c = keys.compareFirstBytes(x.key, y.key);
+        return c != 0 ? c < 0 : x.pos < y.pos;
+    });
+    std::vector<uint8_t> same(keyed.size(), 0);
+    keys.settle(keyed, same, poll);
+    std::vector<quint32> out;
+    out.reserve(count);
+    if (!descending) {
+        out.insert(out.end(), nulls.begin(), nulls.end());
+        for (const TextEntry& e : keyed)
+            out.push_back(e.pos);
+        return out;
+    }
+    // From the last run of ties to the first, each run in the order of its positions.
+    for (size_t end = keyed.size(); end > 0;) {
+        size_t begin = end - 1;
+        while (begin > 0 && same[begin - 1])
+            --begin;
+        for (size_t i = begin; i < end; ++i)
+            out.push_back(keyed[i].pos);
+        end = begin;
+    }
+    out.insert(out.end(), nulls.begin(), nulls.end());
     return out;
 }
 
@@ -920,6 +1264,8 @@ int ServerOrder::compare(QStringView a, QStringView b) const
 
 std::vector<quint32> ServerOrder::sorted(quint32 count, const ValueAt& valueAt, bool descending) const
 {
+    if (m_kind == Kind::Text)
+        return sortTexts(m_collator.get(), count, valueAt, descending, Cancelled());
     return withKeys(count, [&](auto&& make, auto&& cmp) {
         return sortByKeys(count, valueAt, descending, make, cmp, Cancelled());
     });
@@ -929,6 +1275,8 @@ std::optional<std::vector<quint32>> ServerOrder::sorted(quint32 count, const Val
                                                         const Cancelled& cancelled) const
 {
     try {
+        if (m_kind == Kind::Text)
+            return sortTexts(m_collator.get(), count, valueAt, descending, cancelled);
         return withKeys(count, [&](auto&& make, auto&& cmp) {
             return sortByKeys(count, valueAt, descending, make, cmp, cancelled);
         });

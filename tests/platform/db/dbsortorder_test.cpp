@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <optional>
+#include <random>
 
 namespace dbsortorder_test {
 
@@ -182,6 +183,11 @@ TEST(ServerOrder, KeysOrderAsTheirComparisons)
         {"long text: a pair of surrogates at the cut", nvarchar, QString(63, u'x') + u"😀a"_s, QString(63, u'x') + u"😀b"_s, -1},
         {"long text: a short one first", nvarchar, u"xx"_s, QString(100, u'x'), -1},
         {"long text: one ends first", nvarchar, QString(100, u'x'), QString(101, u'x'), -1},
+        // First characters the collator all but ignores leave few bytes to a long text's
+        // first key: those never outweigh what follows them.
+        {"long text: combining marks first", nvarchar, u"z"_s + QString(63, QChar(0x0301)) + u"z"_s, u"y"_s, 1},
+        {"long text: zero-width spaces first", nvarchar, u"b"_s + QString(70, QChar(0x200B)) + u"a"_s, u"ba"_s, 0},
+        {"long text: control characters first", nvarchar, QString(70, QChar(0x0001)) + u"b"_s, u"a"_s, 1},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -249,6 +255,114 @@ TEST(ServerOrder, TextOrdersAsTheProgramsJapaneseCollator)
             if (plain(a) && plain(b))
                 EXPECT_EQ(sign(order.compare(a, b)), sign(collator.compare(unpadded(a), unpadded(b))))
                     << a.toStdString() << " / " << b.toStdString();
+}
+
+namespace {
+
+// Texts that mostly share a long beginning, as URLs, paths and log lines do, and differ
+// after it at every depth: by one letter, by case or accent alone (a tie), by their length,
+// far past the beginning, or not at all; beside short texts and texts whose beginning the
+// collator ignores.
+std::vector<Value> sharedBeginnings()
+{
+    const QString url = u"https://example.co.jp/catalogue/2024/items/detail?page="_s + QString(250, u'x');
+    const QString ignored = u"z"_s + QString(70, QChar(0x200B));
+    const QString marks = u"z"_s + QString(63, QChar(0x0301));
+    const QStringList letters{u"a"_s, u"A"_s, u"b"_s, u"á"_s, u"ｂ"_s, u"c"_s, u"か"_s, u"カ"_s};
+    std::mt19937 rng(20241217);
+    const auto suffix = [&](int length) {
+        QString s;
+        for (int i = 0; i < length; ++i)
+            s += letters[rng() % letters.size()];
+        return s;
+    };
+    std::vector<Value> values;
+    for (int i = 0; i < 1500; ++i) {
+        switch (rng() % 10) {
+        case 0: values.emplace_back(url + suffix(int(rng() % 3))); break;
+        case 1: values.emplace_back(url + QString(int(rng() % 400), u'y') + suffix(2)); break;
+        case 2: {
+            // Alike but for case far into the text, or for a hyphen, or the same.
+            QString body = QString(1500, u'q');
+            if (rng() % 2)
+                body[rng() % body.size()] = u'Q';
+            if (rng() % 4 == 0)
+                body.insert(rng() % body.size(), u'-');
+            values.emplace_back(url + body + suffix(int(rng() % 2)) + QString(int(rng() % 3), u' '));
+            break;
+        }
+        case 3: values.emplace_back(ignored + suffix(1 + int(rng() % 3))); break;
+        case 4: values.emplace_back(marks + suffix(1 + int(rng() % 2))); break;
+        case 5: values.emplace_back(suffix(1 + int(rng() % 2))); break;
+        case 6: values.emplace_back(u"z"_s + suffix(int(rng() % 2))); break;
+        case 7: values.emplace_back(url.first(40 + int(rng() % 40)) + suffix(int(rng() % 4))); break;
+        case 8: values.emplace_back(std::nullopt); break;
+        default: values.emplace_back(url + suffix(30 + int(rng() % 60))); break;
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+// Many long texts that tie in their first characters: the sort orders them as the collator
+// compares the whole texts (a hyphen by the word sort: the texts without their hyphens, then
+// the hyphens' places), ties (the same text, or one alike but for case or width) in the order
+// they came, NULL first ascending and last descending.
+TEST(ServerOrder, LongTextsWithOneBeginningOrderAsTheCollator)
+{
+    const std::vector<Value> values = sharedBeginnings();
+    QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setIgnorePunctuation(false);
+    collator.setNumericMode(false);
+    const auto compareTexts = [&](QString a, QString b) {
+        while (a.endsWith(u' '))
+            a.chop(1);
+        while (b.endsWith(u' '))
+            b.chop(1);
+        const auto hyphens = [](const QString& s) {
+            std::vector<qsizetype> at;
+            for (qsizetype i = 0; i < s.size(); ++i)
+                if (s[i] == u'-')
+                    at.push_back(i - qsizetype(at.size()));
+            return at;
+        };
+        const int c = collator.compare(QString(a).remove(u'-'), QString(b).remove(u'-'));
+        if (c != 0)
+            return c;
+        const std::vector<qsizetype> x = hyphens(a);
+        const std::vector<qsizetype> y = hyphens(b);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    };
+    // Tied texts differ in case, width or trailing spaces, so that their order shows.
+    QStringList texts;
+    int nulls = 0;
+    for (const Value& v : values) {
+        if (v)
+            texts << *v;
+        else
+            ++nulls;
+    }
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        QStringList expected = texts;
+        std::stable_sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+            const int c = compareTexts(a, b);
+            return descending ? c > 0 : c < 0;
+        });
+        QStringList want;
+        if (!descending)
+            want << QStringList(nulls, u"NULL"_s);
+        want << expected;
+        if (descending)
+            want << QStringList(nulls, u"NULL"_s);
+        HeldRows held(def(FieldType::WideString, u"nvarchar"_s), values);
+        const QStringList got = held.sortedTexts(descending);
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << "at " << i;
+    }
 }
 
 // The server's Windows collations sort by word sort: a hyphen or an apostrophe weighs almost
