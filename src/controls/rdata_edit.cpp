@@ -190,12 +190,13 @@ QDateTime DateEditorStart(const Field& field, const QString& dateFormat, const Q
         return dt;
     }
     if (v.metaType().id() == QMetaType::QDate && v.toDate().isValid())
-        return QDateTime(v.toDate(), QTime(0, 0));
-    // A value the field cannot type (a datetimeoffset keeps its zone in its text).
+        return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
+    // A value the field cannot type (a datetimeoffset keeps its zone in its text): its clock
+    // time as written, in no zone of the machine's.
     const QString t = dateEditorText(field).trimmed();
-    QDateTime dt = QDateTime::fromString(t, dateFormat + u' ' + timeFormat);
+    QDateTime dt = naiveDateTime(t, dateFormat + u' ' + timeFormat);
     if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(t, dateFormat), QTime(0, 0));
+        dt = QDateTime(QDate::fromString(t, dateFormat), QTime(0, 0), Qt::UTC);
     return dt;
 }
 
@@ -224,6 +225,9 @@ QString DateEditorValue(const Field& field, const QDateTime& picked)
 
 TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
 {
+    // The editor's values carry no zone (naiveDateTime): in the machine's, a day its clocks
+    // skip an hour of would move a picked time by that hour.
+    setTimeSpec(Qt::UTC);
     setCalendarPopup(true);
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (OnChange)
@@ -264,9 +268,9 @@ void TDateTimePicker::DropDown()
 void TDateTimePicker::SetRange(const QDateTime& first, const QDateTime& last)
 {
     // Qt's date editor holds no year before 100: an earlier first day leaves it at its own.
-    static const QDateTime kEditorFirst(QDate(100, 1, 1), QTime(0, 0));
-    const QDateTime from(first.date(), first.time());
-    const QDateTime to(last.date(), last.time());
+    static const QDateTime kEditorFirst(QDate(100, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime from(first.date(), first.time(), Qt::UTC);
+    const QDateTime to(last.date(), last.time(), Qt::UTC);
     setDateTimeRange(std::max(from, kEditorFirst), to);
 }
 
@@ -584,7 +588,7 @@ void TfraData::showDateEditor(TqvDBGridV* grid, const Field& field)
         || start.date() > dtpInputDate->maximumDate()) {
         // A NULL opens on today and shows no value until a date is picked.
         dtpInputDate->SetBlank(true);
-        dtpInputDate->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        dtpInputDate->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC));
     } else {
         dtpInputDate->SetBlank(false);
         dtpInputDate->setDateTime(start);
