@@ -770,10 +770,10 @@ TEST_F(DateEditorTest, AFractionIsLeftOutOfThePickerAndKeptInThePickedValue)
     auto f = frameOn(u"2024-03-05 06:07:08.123"_s);
     clickDateButton(*f);
     ASSERT_TRUE(f->dtpInputDate->isVisible());
-    EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8)));
+    EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8), Qt::UTC));
     EXPECT_EQ(f->dtpInputDate->displayFormat(), Option.DateFormat + u' ' + Option.TimeFormat);
     pick(*f, QDate(2025, 1, 2));
-    EXPECT_EQ(stored(*f), QDateTime(QDate(2025, 1, 2), QTime(6, 7, 8, 123)));
+    EXPECT_EQ(stored(*f), QDateTime(QDate(2025, 1, 2), QTime(6, 7, 8, 123), Qt::UTC));
     EXPECT_FALSE(f->dtpInputDate->isVisible());
 }
 
@@ -848,7 +848,7 @@ TEST_F(DateEditorTest, TwoDigitYearsDoNotMoveAPickedDateByACentury)
         auto f = frameOn(u"2000-06-15 10:00:00"_s);
         clickDateButton(*f);
         pick(*f, day);
-        EXPECT_EQ(stored(*f), QDateTime(day, QTime(10, 0)));
+        EXPECT_EQ(stored(*f), QDateTime(day, QTime(10, 0), Qt::UTC));
     }
 }
 
@@ -865,12 +865,12 @@ TEST_F(DateEditorTest, ANullOpensOnTodayWithoutTextUntilADayIsPicked)
 
     clickDateButton(*f);
     ASSERT_TRUE(f->dtpInputDate->isVisible());
-    EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC));
     EXPECT_TRUE(f->dtpInputDate->Blank());
     EXPECT_TRUE(f->dtpInputDate->text().isEmpty());
     const QDate day = QDate::currentDate().addDays(-3);
     pick(*f, day);
-    EXPECT_EQ(stored(*f), QDateTime(day, QTime(0, 0)));
+    EXPECT_EQ(stored(*f), QDateTime(day, QTime(0, 0), Qt::UTC));
     EXPECT_FALSE(f->dtpInputDate->Blank());
     EXPECT_EQ(f->dtpInputDate->displayFormat(), Option.DateFormat);
 }

@@ -937,7 +937,7 @@ TEST_F(DateEditOnFreeTds, ADayPickedForADatetimeoffsetKeepsItsOffsetAndSevenDigi
     run(kDates);
     BoxAnswers answers;
     openCalendar(0, 3);
-    EXPECT_EQ(frame()->dtpInputDate->dateTime(), QDateTime(QDate(2024, 5, 6), QTime(12, 34, 56)));
+    EXPECT_EQ(frame()->dtpInputDate->dateTime(), QDateTime(QDate(2024, 5, 6), QTime(12, 34, 56), Qt::UTC));
     pickDay(15);
     EXPECT_FALSE(frame()->dtpInputDate->isVisible());
     key(Qt::Key_Down);
