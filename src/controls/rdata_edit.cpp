@@ -296,6 +296,17 @@ void TDateTimePicker::watchCalendar()
 {
     if (m_popup)
         return;
+    // The calendar Qt would make, but heard before Qt's own handlers close it: blank, the
+    // editor holds a day the user has not seen (today's), and picking that very day changes
+    // no value, yet it is the user's pick. Any other day changes the value (OnChange).
+    auto* own = new QCalendarWidget(this);
+    own->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connect(own, signal, this, [this](QDate day) {
+            if (m_blank && day == date() && OnChange)
+                OnChange();
+        });
+    setCalendarWidget(own);
     if (QCalendarWidget* calendar = calendarWidget()) {
         m_popup = calendar->window();
         m_popup->installEventFilter(this);
@@ -586,9 +597,11 @@ void TfraData::showDateEditor(TqvDBGridV* grid, const Field& field)
     dtpInputDate->SetRange(range.first, range.last);
     if (t.isEmpty() || !start.isValid() || start.date() < dtpInputDate->minimumDate()
         || start.date() > dtpInputDate->maximumDate()) {
-        // A NULL opens on today and shows no value until a date is picked.
+        // A NULL, or a day the calendar cannot show (a year before 100), opens on today and
+        // shows no value until a date is picked; a picked day keeps the cell's time of day.
         dtpInputDate->SetBlank(true);
-        dtpInputDate->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC));
+        const QTime time = start.isValid() ? start.time() : QTime(0, 0);
+        dtpInputDate->setDateTime(QDateTime(QDate::currentDate(), time, Qt::UTC));
     } else {
         dtpInputDate->SetBlank(false);
         dtpInputDate->setDateTime(start);

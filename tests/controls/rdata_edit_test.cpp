@@ -875,6 +875,34 @@ TEST_F(DateEditorTest, ANullOpensOnTodayWithoutTextUntilADayIsPicked)
     EXPECT_EQ(f->dtpInputDate->displayFormat(), Option.DateFormat);
 }
 
+// A NULL, or a datetime2 of a year before 100, which Qt's calendar cannot show: the calendar
+// opens on today without text, and a day picked there, today's too, is written with the
+// cell's own time of day.
+TEST_F(DateEditorTest, ADayPickedOnACalendarShowingNoValueIsWritten)
+{
+    const QDate today = QDate::currentDate();
+    const struct {
+        QString held;
+        QDate day;
+        QString written;
+    } cases[] = {
+        {u"0050-06-01 10:11:12.1234567"_s, today.addDays(-3), u" 10:11:12.1234567"_s},
+        {u"0050-06-01 10:11:12.1234567"_s, today, u" 10:11:12.1234567"_s},
+        {QString(), today, u" 00:00:00.000"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.held + u' ' + c.day.toString(Qt::ISODate)).toStdString());
+        auto f = frameOn(c.held, u"datetime2"_s);
+        clickDateButton(*f);
+        ASSERT_TRUE(f->dtpInputDate->Dropped());
+        EXPECT_TRUE(f->dtpInputDate->Blank());
+        // As a click on the day does.
+        emit f->dtpInputDate->calendarWidget()->clicked(c.day);
+        EXPECT_EQ(f->qryData.field(0).storedText(), c.day.toString(u"yyyy-MM-dd"_s) + c.written);
+        EXPECT_FALSE(f->dtpInputDate->isVisible());
+    }
+}
+
 // The calendar offers its column's own dates: datetime from 1753, smalldatetime from 1900 to
 // 2079-06-06, datetime2 from the first day Qt's date editor shows (earlier days are typed).
 TEST_F(DateEditorTest, TheCalendarOffersTheDatesItsColumnHolds)

@@ -812,6 +812,8 @@ QJsonObject dateFixture()
     appendWrite(st, u"dd"_s, u"o"_s, picked, 1, kOldDto, ddColumns, {1, QJsonValue(), oldT, picked});
     const QString typed = u"0001-01-02 00:00:00.0000010"_s;
     appendWrite(st, u"de"_s, u"e"_s, typed, 2, kYearOne, deColumns, {2, typed});
+    const QString pickedToday = QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u" 00:00:00.0000010"_s;
+    appendWrite(st, u"de"_s, u"e"_s, pickedToday, 2, kYearOne, deColumns, {2, pickedToday});
     fx.insert(u"statements"_s, st);
     QJsonObject keys = fx.value(u"primaryKeys"_s).toObject();
     keys.insert(u"dbo.dd"_s, QJsonArray{u"id"_s});
@@ -988,6 +990,27 @@ TEST_F(DateEditOnFreeTds, ARowOfYearOneShowsSortsAndIsWrittenAsADate)
     const QList<QStringList> bound = boundTo(u"UPDATE [dbo].[de] SET [e]"_s);
     ASSERT_EQ(bound.size(), 3);
     EXPECT_EQ(bound[0][1], u"0001-01-02 00:00:00.000001"_s);
+    EXPECT_EQ(bound[2][1], kYearOne);
+}
+
+// The calendar cannot show year 1: it opens on today without text, and today picked there
+// (the day it already holds) is written with the cell's time of day and fraction.
+TEST_F(DateEditOnFreeTds, ADayPickedOnTheCalendarOfYearOneIsWritten)
+{
+    run(kYears);
+    BoxAnswers answers;
+    ASSERT_EQ(frame()->qryData.cellText(1, 1).toString(), kYearOne);
+    openCalendar(1, 1);
+    EXPECT_TRUE(frame()->dtpInputDate->Blank());
+    EXPECT_EQ(frame()->dtpInputDate->date(), QDate::currentDate());
+    pickDay(QDate::currentDate().day());
+    EXPECT_FALSE(frame()->dtpInputDate->isVisible());
+    key(Qt::Key_Up);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    ASSERT_EQ(updates().size(), 1);
+    const QList<QStringList> bound = boundTo(u"UPDATE [dbo].[de] SET [e]"_s);
+    ASSERT_EQ(bound.size(), 3);
+    EXPECT_EQ(bound[0][1], QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u" 00:00:00.0000010"_s);
     EXPECT_EQ(bound[2][1], kYearOne);
 }
 
