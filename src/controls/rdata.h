@@ -261,8 +261,9 @@ private:
     // that may take seconds says so in the status line and stops at Esc: false then, the
     // rows as they were.
     bool sortInProgram();
-    // The field as a sort compares it: the type the host says the statement reads as text.
-    [[nodiscard]] FieldDef sortDefinition(int field) const;
+    // The field as its object defines it: the type the host says the statement reads as
+    // text. A sort compares by it, and typed text is checked against it.
+    [[nodiscard]] FieldDef ownDefinition(int field) const;
     // Opens the frame's statement again, its parameters kept.
     void reopen();
     // reopen() over an open result. When the run fails, the rows, columns and current record

@@ -190,12 +190,13 @@ QDateTime DateEditorStart(const Field& field, const QString& dateFormat, const Q
         return dt;
     }
     if (v.metaType().id() == QMetaType::QDate && v.toDate().isValid())
-        return QDateTime(v.toDate(), QTime(0, 0));
-    // A value the field cannot type (a datetimeoffset keeps its zone in its text).
+        return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
+    // A value the field cannot type (a datetimeoffset keeps its zone in its text): its clock
+    // time as written, in no zone of the machine's.
     const QString t = dateEditorText(field).trimmed();
-    QDateTime dt = QDateTime::fromString(t, dateFormat + u' ' + timeFormat);
+    QDateTime dt = naiveDateTime(t, dateFormat + u' ' + timeFormat);
     if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(t, dateFormat), QTime(0, 0));
+        dt = QDateTime(QDate::fromString(t, dateFormat), QTime(0, 0), Qt::UTC);
     return dt;
 }
 
@@ -224,6 +225,9 @@ QString DateEditorValue(const Field& field, const QDateTime& picked)
 
 TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
 {
+    // The editor's values carry no zone (naiveDateTime): in the machine's, a day its clocks
+    // skip an hour of would move a picked time by that hour.
+    setTimeSpec(Qt::UTC);
     setCalendarPopup(true);
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
         if (OnChange)
@@ -264,9 +268,9 @@ void TDateTimePicker::DropDown()
 void TDateTimePicker::SetRange(const QDateTime& first, const QDateTime& last)
 {
     // Qt's date editor holds no year before 100: an earlier first day leaves it at its own.
-    static const QDateTime kEditorFirst(QDate(100, 1, 1), QTime(0, 0));
-    const QDateTime from(first.date(), first.time());
-    const QDateTime to(last.date(), last.time());
+    static const QDateTime kEditorFirst(QDate(100, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime from(first.date(), first.time(), Qt::UTC);
+    const QDateTime to(last.date(), last.time(), Qt::UTC);
     setDateTimeRange(std::max(from, kEditorFirst), to);
 }
 
@@ -292,6 +296,17 @@ void TDateTimePicker::watchCalendar()
 {
     if (m_popup)
         return;
+    // The calendar Qt would make, but heard before Qt's own handlers close it: blank, the
+    // editor holds a day the user has not seen (today's), and picking that very day changes
+    // no value, yet it is the user's pick. Any other day changes the value (OnChange).
+    auto* own = new QCalendarWidget(this);
+    own->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connect(own, signal, this, [this](QDate day) {
+            if (m_blank && day == date() && OnChange)
+                OnChange();
+        });
+    setCalendarWidget(own);
     if (QCalendarWidget* calendar = calendarWidget()) {
         m_popup = calendar->window();
         m_popup->installEventFilter(this);
@@ -582,9 +597,11 @@ void TfraData::showDateEditor(TqvDBGridV* grid, const Field& field)
     dtpInputDate->SetRange(range.first, range.last);
     if (t.isEmpty() || !start.isValid() || start.date() < dtpInputDate->minimumDate()
         || start.date() > dtpInputDate->maximumDate()) {
-        // A NULL opens on today and shows no value until a date is picked.
+        // A NULL, or a day the calendar cannot show (a year before 100), opens on today and
+        // shows no value until a date is picked; a picked day keeps the cell's time of day.
         dtpInputDate->SetBlank(true);
-        dtpInputDate->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        const QTime time = start.isValid() ? start.time() : QTime(0, 0);
+        dtpInputDate->setDateTime(QDateTime(QDate::currentDate(), time, Qt::UTC));
     } else {
         dtpInputDate->SetBlank(false);
         dtpInputDate->setDateTime(start);

@@ -28,8 +28,9 @@ enum class TAggregate { Count, Sum, Average, Max, Min };
 [[nodiscard]] QString DateEditorValue(const Field& field, const QDateTime& picked);
 
 // A date-time edit whose calendar opens on request and that can show no text (a NULL value)
-// until a date is picked. OnChange runs for every change of its value while it is set;
-// OnCloseUp when the calendar closes.
+// until a date is picked. OnChange runs for every change of its value while it is set, and
+// for a day picked while it shows no text, even the day it already holds; OnCloseUp when the
+// calendar closes.
 class TDateTimePicker final : public QDateTimeEdit {
     Q_OBJECT
 public:

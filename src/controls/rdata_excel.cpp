@@ -45,7 +45,8 @@ CellValue dateCell(const FieldDef& def, QStringView stored)
             serial = timeSerial(t);
     } else if (!isDateTimeOffset(def)) {
         const QVariant v = typedValue(def.type, text, false);
-        const QDateTime at = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        const QDateTime at = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0), Qt::UTC)
+                                                             : v.toDateTime();
         serial = dateSerial(at.date(), at.time());
     }
     // A zone, or a date a sheet cannot hold, stays as the grid shows it.

@@ -198,9 +198,13 @@ void TfraData::qryDataAfterOpenClose()
     if (!open)
         return;
     m_serverSorts.clear();
-    for (int i = 0; i < qryData.fieldCount(); ++i)
-        m_serverSorts.push_back(ServerSortsColumn(qryData.field(i).def())
-                                && (!m_host || m_host->FieldTypeReadAsText(i).isEmpty()));
+    for (int i = 0; i < qryData.fieldCount(); ++i) {
+        const bool readAsText = m_host && !m_host->FieldTypeReadAsText(i).isEmpty();
+        m_serverSorts.push_back(ServerSortsColumn(qryData.field(i).def()) && !readAsText);
+        // A time typed into a time read as text is checked as a time (24:00:00 is none).
+        if (readAsText)
+            qryData.field(i).setReadAsTextOf(ownDefinition(i));
+    }
     // The styles before the widths: a column with a cell button is made wider for it.
     SetButtonStyles();
     // transactionOpen(): the user's own BEGIN TRAN is the transaction AutoTran asks for; a

@@ -65,7 +65,7 @@ bool TfraData::sortsOnServer() const
     return field < 0 || field >= qsizetype(m_serverSorts.size()) || m_serverSorts[size_t(field)];
 }
 
-FieldDef TfraData::sortDefinition(int field) const
+FieldDef TfraData::ownDefinition(int field) const
 {
     FieldDef def = qryData.field(field).def();
     const QString defined = m_host ? m_host->FieldTypeReadAsText(field).toLower() : QString();
@@ -112,7 +112,7 @@ bool TfraData::sortInProgram()
     const int field = FSort.toInt() - 1;
     if (field < 0 || field >= qryData.fieldCount())
         return true;
-    const FieldDef def = sortDefinition(field);
+    const FieldDef def = ownDefinition(field);
     if (!m_sortCancelled && !sortTakesLong(qryData, field, def)) {
         const WaitCursor wait;
         return qryData.sortRecords(field, def, FDesc, {});

@@ -770,10 +770,10 @@ TEST_F(DateEditorTest, AFractionIsLeftOutOfThePickerAndKeptInThePickedValue)
     auto f = frameOn(u"2024-03-05 06:07:08.123"_s);
     clickDateButton(*f);
     ASSERT_TRUE(f->dtpInputDate->isVisible());
-    EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8)));
+    EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8), Qt::UTC));
     EXPECT_EQ(f->dtpInputDate->displayFormat(), Option.DateFormat + u' ' + Option.TimeFormat);
     pick(*f, QDate(2025, 1, 2));
-    EXPECT_EQ(stored(*f), QDateTime(QDate(2025, 1, 2), QTime(6, 7, 8, 123)));
+    EXPECT_EQ(stored(*f), QDateTime(QDate(2025, 1, 2), QTime(6, 7, 8, 123), Qt::UTC));
     EXPECT_FALSE(f->dtpInputDate->isVisible());
 }
 
@@ -848,7 +848,7 @@ TEST_F(DateEditorTest, TwoDigitYearsDoNotMoveAPickedDateByACentury)
         auto f = frameOn(u"2000-06-15 10:00:00"_s);
         clickDateButton(*f);
         pick(*f, day);
-        EXPECT_EQ(stored(*f), QDateTime(day, QTime(10, 0)));
+        EXPECT_EQ(stored(*f), QDateTime(day, QTime(10, 0), Qt::UTC));
     }
 }
 
@@ -865,14 +865,42 @@ TEST_F(DateEditorTest, ANullOpensOnTodayWithoutTextUntilADayIsPicked)
 
     clickDateButton(*f);
     ASSERT_TRUE(f->dtpInputDate->isVisible());
-    EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_EQ(f->dtpInputDate->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0), Qt::UTC));
     EXPECT_TRUE(f->dtpInputDate->Blank());
     EXPECT_TRUE(f->dtpInputDate->text().isEmpty());
     const QDate day = QDate::currentDate().addDays(-3);
     pick(*f, day);
-    EXPECT_EQ(stored(*f), QDateTime(day, QTime(0, 0)));
+    EXPECT_EQ(stored(*f), QDateTime(day, QTime(0, 0), Qt::UTC));
     EXPECT_FALSE(f->dtpInputDate->Blank());
     EXPECT_EQ(f->dtpInputDate->displayFormat(), Option.DateFormat);
+}
+
+// A NULL, or a datetime2 of a year before 100, which Qt's calendar cannot show: the calendar
+// opens on today without text, and a day picked there, today's too, is written with the
+// cell's own time of day.
+TEST_F(DateEditorTest, ADayPickedOnACalendarShowingNoValueIsWritten)
+{
+    const QDate today = QDate::currentDate();
+    const struct {
+        QString held;
+        QDate day;
+        QString written;
+    } cases[] = {
+        {u"0050-06-01 10:11:12.1234567"_s, today.addDays(-3), u" 10:11:12.1234567"_s},
+        {u"0050-06-01 10:11:12.1234567"_s, today, u" 10:11:12.1234567"_s},
+        {QString(), today, u" 00:00:00.000"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.held + u' ' + c.day.toString(Qt::ISODate)).toStdString());
+        auto f = frameOn(c.held, u"datetime2"_s);
+        clickDateButton(*f);
+        ASSERT_TRUE(f->dtpInputDate->Dropped());
+        EXPECT_TRUE(f->dtpInputDate->Blank());
+        // As a click on the day does.
+        emit f->dtpInputDate->calendarWidget()->clicked(c.day);
+        EXPECT_EQ(f->qryData.field(0).storedText(), c.day.toString(u"yyyy-MM-dd"_s) + c.written);
+        EXPECT_FALSE(f->dtpInputDate->isVisible());
+    }
 }
 
 // The calendar offers its column's own dates: datetime from 1753, smalldatetime from 1900 to

@@ -40,6 +40,8 @@
 #include <functional>
 #include <utility>
 
+#include <time.h>
+
 namespace fsql_resultedit_test {
 
 using namespace Qt::StringLiterals;
@@ -760,16 +762,19 @@ QJsonObject dateCol(const QString& name, const QString& type, int scale = -1)
     return c;
 }
 
-// A counted write of one column of dbo.dd or dbo.de, and the row it reads back after it.
+// A counted write of one column of a table keyed by id, and the row it reads back after it.
+// `castTo` names the type the old value is cast to (datetime's and smalldatetime's).
 void appendWrite(QJsonArray& st, const QString& table, const QString& column, const QJsonValue& value, int id,
-                 const QJsonValue& old, const QJsonArray& columns, const QJsonArray& row)
+                 const QJsonValue& old, const QJsonArray& columns, const QJsonArray& row,
+                 const QString& castTo = QString())
 {
     const QString name = u'[' + column + u']';
     if (old.isNull()) {
         st.append(update(u"UPDATE [dbo].[%1] SET %2 = :P1 WHERE [id] = :P2 AND %2 IS NULL"_s.arg(table, name),
                          {value, id}));
     } else {
-        st.append(update(u"UPDATE [dbo].[%1] SET %2 = :P1 WHERE [id] = :P2 AND %2 = :P3"_s.arg(table, name),
+        const QString marker = castTo.isEmpty() ? u":P3"_s : u"CAST(:P3 AS %1)"_s.arg(castTo);
+        st.append(update(u"UPDATE [dbo].[%1] SET %2 = :P1 WHERE [id] = :P2 AND %2 = %3"_s.arg(table, name, marker),
                          {value, id, old}));
     }
     QStringList names;
@@ -807,6 +812,8 @@ QJsonObject dateFixture()
     appendWrite(st, u"dd"_s, u"o"_s, picked, 1, kOldDto, ddColumns, {1, QJsonValue(), oldT, picked});
     const QString typed = u"0001-01-02 00:00:00.0000010"_s;
     appendWrite(st, u"de"_s, u"e"_s, typed, 2, kYearOne, deColumns, {2, typed});
+    const QString pickedToday = QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u" 00:00:00.0000010"_s;
+    appendWrite(st, u"de"_s, u"e"_s, pickedToday, 2, kYearOne, deColumns, {2, pickedToday});
     fx.insert(u"statements"_s, st);
     QJsonObject keys = fx.value(u"primaryKeys"_s).toObject();
     keys.insert(u"dbo.dd"_s, QJsonArray{u"id"_s});
@@ -831,6 +838,22 @@ protected:
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
         ASSERT_TRUE(frame()->dtpInputDate->Dropped());
+    }
+    // A click on the day of the open calendar's month, as a user picks it.
+    void pickDay(int day)
+    {
+        auto* days = frame()->dtpInputDate->calendarWidget()->findChild<QTableView*>(u"qt_calendar_calendarview"_s);
+        ASSERT_NE(days, nullptr);
+        // Row 0 holds the weekdays' names; the month's day comes before the next month's.
+        QModelIndex at;
+        for (int r = 1; r < days->model()->rowCount() && !at.isValid(); ++r)
+            for (int c = 0; c < days->model()->columnCount(); ++c)
+                if (days->model()->index(r, c).data().toInt() == day && (r > 1 || day < 20)) {
+                    at = days->model()->index(r, c);
+                    break;
+                }
+        ASSERT_TRUE(at.isValid());
+        QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(at).center());
     }
     // Each key to whatever has the focus when it is pressed, as a keyboard sends them.
     static void typeKeys(const QString& text)
@@ -916,18 +939,8 @@ TEST_F(DateEditOnFreeTds, ADayPickedForADatetimeoffsetKeepsItsOffsetAndSevenDigi
     run(kDates);
     BoxAnswers answers;
     openCalendar(0, 3);
-    EXPECT_EQ(frame()->dtpInputDate->dateTime(), QDateTime(QDate(2024, 5, 6), QTime(12, 34, 56)));
-    auto* days = frame()->dtpInputDate->calendarWidget()->findChild<QTableView*>(u"qt_calendar_calendarview"_s);
-    ASSERT_NE(days, nullptr);
-    QModelIndex fifteenth;
-    for (int r = 1; r < days->model()->rowCount() && !fifteenth.isValid(); ++r)
-        for (int c = 0; c < days->model()->columnCount(); ++c)
-            if (days->model()->index(r, c).data().toInt() == 15) {
-                fifteenth = days->model()->index(r, c);
-                break;
-            }
-    ASSERT_TRUE(fifteenth.isValid());
-    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(fifteenth).center());
+    EXPECT_EQ(frame()->dtpInputDate->dateTime(), QDateTime(QDate(2024, 5, 6), QTime(12, 34, 56), Qt::UTC));
+    pickDay(15);
     EXPECT_FALSE(frame()->dtpInputDate->isVisible());
     key(Qt::Key_Down);
     EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
@@ -1042,6 +1055,97 @@ QJsonObject daysFixture()
     return fx;
 }
 
+// The calendar cannot show year 1: it opens on today without text, and today picked there
+// (the day it already holds) is written with the cell's time of day and fraction.
+TEST_F(DateEditOnFreeTds, ADayPickedOnTheCalendarOfYearOneIsWritten)
+{
+    run(kYears);
+    BoxAnswers answers;
+    ASSERT_EQ(frame()->qryData.cellText(1, 1).toString(), kYearOne);
+    openCalendar(1, 1);
+    EXPECT_TRUE(frame()->dtpInputDate->Blank());
+    EXPECT_EQ(frame()->dtpInputDate->date(), QDate::currentDate());
+    pickDay(QDate::currentDate().day());
+    EXPECT_FALSE(frame()->dtpInputDate->isVisible());
+    key(Qt::Key_Up);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    ASSERT_EQ(updates().size(), 1);
+    const QList<QStringList> bound = boundTo(u"UPDATE [dbo].[de] SET [e]"_s);
+    ASSERT_EQ(bound.size(), 3);
+    EXPECT_EQ(bound[0][1], QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u" 00:00:00.0000010"_s);
+    EXPECT_EQ(bound[2][1], kYearOne);
+}
+
+// ---- dates in a time zone with daylight saving --------------------------------------------
+// dbo.dz (id int primary key, t datetime, s smalldatetime, d datetime2(7), o datetimeoffset(7))
+// holding two rows at 2024-03-09 02:30, the day before New York's clocks skip 02:00 to 03:00.
+const QString kZoned = u"select id, t, s, d, o from dbo.dz"_s;
+const QString kSkipped = u"2024-03-10 02:30:00"_s;
+
+struct ZonedColumn {
+    QString name;
+    QString type;
+    QString held;      // as the server holds the rows' values
+    QString typed;     // what a user types for 2024-03-10 02:30
+    QString written;   // what the server must receive for it
+    QString picked;    // what it must receive for 10 March picked in the calendar
+};
+
+const std::vector<ZonedColumn>& zonedColumns()
+{
+    static const std::vector<ZonedColumn> columns{
+        {u"t"_s, u"datetime"_s, u"2024-03-09 02:30:00"_s, kSkipped, kSkipped, kSkipped},
+        // The column keeps minutes only: hours and minutes are typed.
+        {u"s"_s, u"smalldatetime"_s, u"2024-03-09 02:30:00"_s, u"2024-03-10 02:30"_s, kSkipped, kSkipped},
+        {u"d"_s, u"datetime2(7)"_s, u"2024-03-09 02:30:00.0000000"_s, kSkipped, kSkipped,
+         u"2024-03-10 02:30:00.0000000"_s},
+        {u"o"_s, u"datetimeoffset(7)"_s, u"2024-03-09 02:30:00.0000000 -05:00"_s, kSkipped, kSkipped,
+         u"2024-03-10 02:30:00.0000000 -05:00"_s},
+    };
+    return columns;
+}
+
+// Row 1 takes the typed values column by column, row 2 the picked ones; each write reads its
+// row back as the server then holds it.
+QJsonObject zonedFixture()
+{
+    QJsonObject fx = fixture();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    QJsonArray columns{col(u"id"_s, u"int"_s)};
+    std::vector<DescribedColumn> described{{u"id"_s, u"int"_s, u"dz"_s, u"id"_s, true}};
+    QJsonArray held;
+    for (const ZonedColumn& c : zonedColumns()) {
+        const qsizetype paren = c.type.indexOf(u'(');
+        columns.append(paren < 0 ? col(c.name, c.type) : dateCol(c.name, c.type.left(paren), 7));
+        described.push_back({c.name, c.type, u"dz"_s, c.name});
+        held.append(c.held);
+    }
+    QJsonArray first{1}, second{2};
+    for (const QJsonValue& v : held) {
+        first.append(v);
+        second.append(v);
+    }
+    st.append(QJsonObject{{u"sql"_s, kZoned}, {u"columns"_s, columns}, {u"rows"_s, QJsonArray{first, second}}});
+    st.append(describeResultEntry(kZoned, u"Sales"_s, u"dbo"_s, described));
+    for (const int id : {1, 2}) {
+        QJsonArray row = id == 1 ? first : second;
+        for (qsizetype i = 0; i < qsizetype(zonedColumns().size()); ++i) {
+            const ZonedColumn& c = zonedColumns()[size_t(i)];
+            const QString value = id == 1 ? c.written : c.picked;
+            row[i + 1] = value;
+            // datetime and smalldatetime compare the old value in their own steps; the driver
+            // names both datetime.
+            const bool cast = c.type == u"datetime"_s || c.type == u"smalldatetime"_s;
+            appendWrite(st, u"dz"_s, c.name, value, id, c.held, columns, row, cast ? u"datetime"_s : QString());
+        }
+    }
+    fx.insert(u"statements"_s, st);
+    QJsonObject keys = fx.value(u"primaryKeys"_s).toObject();
+    keys.insert(u"dbo.dz"_s, QJsonArray{u"id"_s});
+    fx.insert(u"primaryKeys"_s, keys);
+    return fx;
+}
+
 class DaysOfEveryYearOnFreeTds : public DateEditOnFreeTds {
 protected:
     DaysOfEveryYearOnFreeTds() : DateEditOnFreeTds(daysFixture()) {}
@@ -1079,6 +1183,87 @@ TEST_F(DaysOfEveryYearOnFreeTds, ADayOfAnyYearTypedOverAnotherIsWrittenAndFindsI
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(q.cellText(int(i), c + 1).toString(), typedOn(c, next));
     }
+}
+
+// The program run in New York's time zone, set for the test alone.
+class DateEditInNewYork : public DateEditOnFreeTds {
+protected:
+    DateEditInNewYork() : DateEditOnFreeTds(zonedFixture()) {}
+    void SetUp() override
+    {
+        m_hadZone = qEnvironmentVariableIsSet("TZ");
+        m_zone = qgetenv("TZ");
+        qputenv("TZ", "America/New_York");
+        tzset();
+        // Proof that the zone took: its clocks skip this half hour.
+        ASSERT_FALSE(QDateTime(QDate(2024, 3, 10), QTime(2, 30)).isValid());
+        DateEditOnFreeTds::SetUp();
+    }
+    void TearDown() override
+    {
+        DateEditOnFreeTds::TearDown();
+        if (m_hadZone)
+            qputenv("TZ", m_zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_hadZone = false;
+    QByteArray m_zone;
+};
+
+// A date and time New York's clocks skip is a date and time like any other for SQL Server:
+// typed into each kind of date-time cell it is written as typed, never refused nor moved by
+// the machine's zone.
+TEST_F(DateEditInNewYork, ADayTheClocksSkipIsWrittenAsTyped)
+{
+    run(kZoned);
+    BoxAnswers answers;
+    TqvDBGridV* g = grid();
+    for (int i = 0; i < int(zonedColumns().size()); ++i) {
+        const ZonedColumn& c = zonedColumns()[size_t(i)];
+        SCOPED_TRACE(c.type.toStdString());
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, i + 1)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(c.typed);
+        key(Qt::Key_Return);
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        key(Qt::Key_Down);
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        EXPECT_EQ(updates().size(), i + 1);
+    }
+    EXPECT_EQ(updates().size(), zonedColumns().size());
+    for (int i = 0; i < int(zonedColumns().size()); ++i)
+        EXPECT_TRUE(frame()->qryData.cellText(0, i + 1).toString().startsWith(kSkipped))
+            << frame()->qryData.cellText(0, i + 1).toString().toStdString();
+}
+
+// Picked in the calendar of a cell holding 2024-03-09 02:30, 10 March is written with the
+// cell's own time (and a datetimeoffset's own offset), not the time New York's clocks show.
+TEST_F(DateEditInNewYork, ADayTheClocksSkipIsWrittenAsPicked)
+{
+    run(kZoned);
+    BoxAnswers answers;
+    for (int i = 0; i < int(zonedColumns().size()); ++i) {
+        const ZonedColumn& c = zonedColumns()[size_t(i)];
+        SCOPED_TRACE(c.type.toStdString());
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        openCalendar(1, i + 1);
+        pickDay(10);
+        EXPECT_FALSE(frame()->dtpInputDate->isVisible());
+        key(Qt::Key_Up);
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        EXPECT_EQ(updates().size(), i + 1);
+    }
+    EXPECT_EQ(updates().size(), zonedColumns().size());
+    for (int i = 0; i < int(zonedColumns().size()); ++i)
+        EXPECT_TRUE(frame()->qryData.cellText(1, i + 1).toString().startsWith(kSkipped))
+            << frame()->qryData.cellText(1, i + 1).toString().toStdString();
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 
 struct DescribedColumn {
     QString name;       // the result column's label
-    QString type;       // "int", "nvarchar(10)", "decimal(10,2)", "datetime", "date", "datetime2(7)",
+    QString type;       // "int", "nvarchar(10)", "decimal(10,2)", "datetime", "smalldatetime", "date", "datetime2(7)",
                         // "time(7)" or "datetimeoffset(7)"
     QString table;      // source_table; empty for a column without a source (an expression)
     QString column;     // source_column
@@ -75,6 +75,8 @@ inline QJsonArray describeResultRow(const DescribedColumn& c, int ordinal, const
         sortId = 52;
     } else if (c.type == QStringLiteral("datetime")) {
         typeId = 61, length = 8, precision = 23, scale = 3;
+    } else if (c.type == QStringLiteral("smalldatetime")) {
+        typeId = 58, length = 4, precision = 16, scale = 0;
     } else if (c.type == QStringLiteral("date")) {
         typeId = 40, length = 3, precision = 10, scale = 0;
     } else if (c.type == QStringLiteral("datetime2(7)")) {

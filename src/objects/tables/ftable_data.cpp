@@ -473,8 +473,10 @@ DataSelectSpec TTableDataPage::selectSpec() const
     // The history row counts only where it is offered.
     request.history.history = !pnlWhereTmp->isHidden() && rdoHistory->isChecked();
     request.history.mode = cmbHistoryDispMode->currentIndex();
-    request.history.start = QDateTime(cmbHistoryStartDate->date(), cmbHistoryStartTime->time());
-    request.history.end = QDateTime(cmbHistoryEndDate->date(), cmbHistoryEndTime->time());
+    // A period column holds no zone: the clock time as picked, whatever the machine's clocks
+    // skipped that day.
+    request.history.start = QDateTime(cmbHistoryStartDate->date(), cmbHistoryStartTime->time(), Qt::UTC);
+    request.history.end = QDateTime(cmbHistoryEndDate->date(), cmbHistoryEndTime->time(), Qt::UTC);
     return request;
 }
 

@@ -111,7 +111,9 @@ bool checkedInput(FieldType t)
 void Field::setAsString(const QString& text)
 {
     m_owner->checkEditing(*this);
-    const FieldType type = m_def.type;
+    // A date or time the statement reads as text takes what a field of its own type takes.
+    const FieldDef& def = m_readAsTextOf ? *m_readAsTextOf : m_def;
+    const FieldType type = def.type;
     if (isBinaryType(type)) {
         // Binary values are typed as they show, in hex; other text would be read as hex
         // digits where it happens to hold some and quietly store other bytes.
@@ -133,7 +135,7 @@ void Field::setAsString(const QString& text)
         m_owner->writeBuffer(m_index, QString(), true);
         return;
     }
-    const QString stored = isDateTimeType(type) ? storedDateTimeText(type, in, typedFractionDigits(m_def))
+    const QString stored = isDateTimeType(type) ? storedDateTimeText(type, in, typedFractionDigits(def))
                                                 : storedNumberText(type, in);
     if (stored.isEmpty()) {
         if (isDateTimeType(type))
@@ -141,7 +143,7 @@ void Field::setAsString(const QString& text)
         throw DbError::client(u"'%1' はフィールド '%2' の値として正しくありません。"_s.arg(text, fieldName()));
     }
     if (isDateTimeType(type))
-        if (const QString why = dateRangeRefusal(m_def, stored, in); !why.isEmpty())
+        if (const QString why = dateRangeRefusal(def, stored, in); !why.isEmpty())
             throw DbError::client(why);
     m_owner->writeBuffer(m_index, stored, false);
 }

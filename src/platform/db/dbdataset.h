@@ -73,6 +73,15 @@ public:
 
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
+    // A text field holding a date or time that the statement cast to text (a table's time
+    // or datetime2 read as varchar) as `defined` declares it: typed text is read as a value of
+    // that type, refused as a date field refuses it, and stored in the form the server reads
+    // the same under every language and date format; empty text is NULL. Other types of
+    // `defined` leave the field a plain text field.
+    void setReadAsTextOf(const FieldDef& defined)
+    {
+        m_readAsTextOf = isDateTimeType(defined.type) ? std::optional<FieldDef>(defined) : std::nullopt;
+    }
 
     // The value as the dataset holds it (yyyy-MM-dd hh:mm:ss[.f...][ zone] for a date-time),
     // not as shown; empty for NULL.
@@ -84,6 +93,7 @@ private:
     FieldDef m_def;
     QString m_name;
     bool m_readOnly = false;
+    std::optional<FieldDef> m_readAsTextOf;
     QString m_displayLabel;
     int m_displayWidth = -1;
     Qt::Alignment m_alignment = isNumericType(m_def.type) ? Qt::AlignRight : Qt::AlignLeft;

@@ -337,11 +337,20 @@ std::optional<DateAndTime> storedDateTime(QStringView t)
     return DateAndTime{QDate(y, mo, d), time};
 }
 
+} // namespace
+
+QDateTime naiveDateTime(const QString& text, const QString& format)
+{
+    return QDateTime::fromString(text + u" Z"_s, format + u" t"_s);
+}
+
+namespace {
+
 QDateTime parseDateTime(const QString& text)
 {
     if (text.size() >= 10)
         if (const std::optional<DateAndTime> fast = storedDateTime(text))
-            return QDateTime(fast->date, fast->time);
+            return QDateTime(fast->date, fast->time, Qt::UTC);
     // Servers give 7 fraction digits at most; Qt reads milliseconds only.
     QString t = text.trimmed();
     const qsizetype dot = t.indexOf(u'.');
@@ -353,11 +362,11 @@ QDateTime parseDateTime(const QString& text)
         while (frac.size() < 3)
             frac.append(u'0');
         t = t.left(dot) + u'.' + frac;
-        return QDateTime::fromString(t, u"yyyy-MM-dd hh:mm:ss.zzz"_s);
+        return naiveDateTime(t, u"yyyy-MM-dd hh:mm:ss.zzz"_s);
     }
-    QDateTime dt = QDateTime::fromString(t, u"yyyy-MM-dd hh:mm:ss"_s);
+    QDateTime dt = naiveDateTime(t, u"yyyy-MM-dd hh:mm:ss"_s);
     if (!dt.isValid())
-        dt = QDateTime::fromString(t, u"yyyy-MM-dd"_s);
+        dt = naiveDateTime(t, u"yyyy-MM-dd"_s);
     return dt;
 }
 
@@ -628,15 +637,19 @@ QString storedDateTimeText(FieldType t, const QString& input, int fractionDigits
     if (hasOffset(in) && parseDateTime(in.left(in.lastIndexOf(u' '))).isValid())
         return in;
     QDateTime dt = parseDateTime(in);
-    for (qsizetype k = 0; !dt.isValid() && k < times.size(); ++k) {
-        dt = QDateTime::fromString(in, date + u' ' + times[k]);
-        if (dt.isValid())
-            dt.setDate(nearCentury(dt.date(), date));
+    // The application's date format first, then the stored form's, each with every time form:
+    // "2024-08-02 10:11" is a smalldatetime's whole value.
+    for (const QString& f : {date, u"yyyy-MM-dd"_s}) {
+        for (qsizetype k = 0; !dt.isValid() && k < times.size(); ++k) {
+            dt = naiveDateTime(in, f + u' ' + times[k]);
+            if (dt.isValid())
+                dt.setDate(nearCentury(dt.date(), f));
+        }
     }
     if (!dt.isValid()) {
         const QDate d = nearCentury(QDate::fromString(in, date), date);
         if (d.isValid())
-            dt = QDateTime(d, QTime(0, 0));
+            dt = QDateTime(d, QTime(0, 0), Qt::UTC);
     }
     return dt.isValid() ? dt.toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s) : QString();
 }

@@ -149,6 +149,11 @@ QString dateRangeRefusal(const FieldDef& d, const QString& stored, const QString
 // the value the server holds is seen and can be typed back as it is.
 QString editText(FieldType t, const QString& stored);
 bool isDateTimeType(FieldType t);
+// `text` read with a Qt date-time `format` as a naive value: SQL Server's dates and times
+// have no zone, and the machine's would refuse or move a time its clocks skip or repeat. The
+// result's zone is UTC, which carries every date and time as written; invalid when `text` is
+// no date-time of that form. Every QDateTime a value passes through is such a carrier.
+QDateTime naiveDateTime(const QString& text, const QString& format);
 
 // A stored text read back as the QVariant of the field's type (null for NULL).
 QVariant typedValue(FieldType t, const QString& text, bool isNull);

@@ -779,4 +779,74 @@ TEST_F(TableDataPageOnFreeTds, ADayOfAnyYearTypedOverAnotherIsWrittenAndFindsIts
             EXPECT_EQ(frame->qryData.cellText(int(i), c + 1).toString(), typed(c, days[(i + 1) % days.size()]));
 }
 
+// The page reads a table's time, datetime2 and datetimeoffset columns as varchar text; what is
+// typed into them is still a value of the column's type. 24:00 and text that is no such value
+// are refused with a word and nothing is sent; a time without seconds is written, in the form
+// the server reads the same under every language.
+TEST_F(TableDataPageTest, TextTypedIntoADateOrTimeReadAsTextIsCheckedAsOne)
+{
+    Option.UpdateMode = true;
+    const QString select = u"select top 1000 [id], cast([t] as VarChar(18)) as [t], cast([d] as VarChar(30)) as [d], "
+                           u"cast([o] as VarChar(40)) as [o] from [Sales].[dbo].[T]"_s;
+    const QString oldT = u"10:00:00.0000000"_s;
+    const QJsonArray held{1, oldT, u"2024-01-01 10:00:00.0000000"_s, u"2024-01-01 10:00:00.0000000 +09:00"_s};
+    QJsonObject rows = rowsOf(select, {u"id"_s, u"t"_s, u"d"_s, u"o"_s}, {held});
+    QJsonArray columns = fixtureColumns({u"id"_s, u"t"_s, u"d"_s, u"o"_s}, u"varchar"_s);
+    columns[0] = QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}};
+    rows.insert(u"columns"_s, columns);
+    const QJsonObject update = countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [t] = :P1 WHERE [id] = :P2 AND [t] = :P3"_s,
+                                                 {u"10:11:00.000"_s, 1, oldT});
+    QJsonArray stored = held;
+    stored[1] = u"10:11:00.0000000"_s;
+    QJsonObject readBack = rowsOf(u"SELECT [id], [t], [d], [o] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s,
+                                  {u"id"_s, u"t"_s, u"d"_s, u"o"_s}, {stored});
+    readBack.insert(u"params"_s, QJsonArray{1});
+    TfrmObject* owner = connect(joined(tableT({{column(u"id"_s, u"int"_s), column(u"t"_s, u"time"_s),
+                                                column(u"d"_s, u"datetime2"_s), column(u"o"_s, u"datetimeoffset"_s)}}),
+                                       {rows, once(update), once(readBack)}),
+                                false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    TfrmTable* w = openData(owner);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+    TqvDBGridV* grid = frame->grdData1;
+    const size_t before = script->calls().size();
+    const struct {
+        int column;
+        QString typed;
+    } refused[] = {
+        {1, u"24:00:00"_s},
+        {1, u"24:00"_s},
+        {1, u"10:61"_s},
+        {2, u"2024-03-10 24:00:00"_s},
+        {2, u"2024-02-30 10:00:00"_s},
+        {3, u"2024-03-10 24:00:00 +09:00"_s},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QApplication::setActiveWindow(main.get());
+        MsgBoxRecorder told;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, c.column)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(told.texts(), QStringList{u"'%1' は正しい日付または時刻ではありません。"_s.arg(c.typed)});
+        frame->qryData.cancel();
+        EXPECT_EQ(frame->qryData.cellText(0, c.column).toString(), held[c.column].toString());
+    }
+    EXPECT_EQ(sentSince(before), QStringList());
+
+    QApplication::setActiveWindow(main.get());
+    MsgBoxRecorder told;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"10:11"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(told.texts(), QStringList());
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"10:11:00.0000000"_s);
+    EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
+}
+
 } // namespace ftable_data_test

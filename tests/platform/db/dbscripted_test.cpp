@@ -392,7 +392,7 @@ TEST_F(Scripted, TypedInTextMustBeAValueOfTheFieldsType)
     q.fieldByName(u"ok"_s).setValue(false);
     EXPECT_EQ(q.fieldByName(u"ok"_s).asString(), u"False"_s);
     q.fieldByName(u"at"_s).setValue(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)));
-    EXPECT_EQ(q.fieldByName(u"at"_s).asDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)));
+    EXPECT_EQ(q.fieldByName(u"at"_s).asDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), Qt::UTC));
     q.fieldByName(u"day"_s).setValue(QDateTime(QDate(2024, 5, 6), QTime(7, 8)));   // a date picker's value
     EXPECT_EQ(q.fieldByName(u"day"_s).asString(), u"2024/05/06"_s);
     q.fieldByName(u"d"_s).setValue(QVariant());

@@ -395,6 +395,34 @@ TEST(ValueTexts, TypedDatesKeepToTheirColumnsRangeFromYearOne)
     EXPECT_EQ(displayText(FieldType::Date, u"0999-12-31"_s), u"0999/12/31"_s);
 }
 
+// 24:00 is no time of day on any road, in the stored form or the application's; a date and
+// time without seconds is a whole smalldatetime (the column keeps minutes) in either form.
+TEST(ValueTexts, TwentyFourHundredIsNoTimeAndMinutesAreAWholeDateTime)
+{
+    const struct {
+        FieldType kind;
+        int digits;
+        QString typed;
+        QString stored;   // empty: refused
+    } cases[] = {
+        {FieldType::Time, 7, u"24:00:00"_s, {}},
+        {FieldType::Time, 7, u"24:00"_s, {}},
+        {FieldType::Time, 7, u"24:00:00.0000000"_s, {}},
+        {FieldType::Time, 3, u"23:59:59"_s, u"23:59:59.000"_s},
+        {FieldType::TimeStamp, 3, u"2024-03-10 24:00:00"_s, {}},
+        {FieldType::TimeStamp, 3, u"2024/03/10 24:00:00"_s, {}},
+        {FieldType::TimeStamp, 3, u"2024-03-10 24:00"_s, {}},
+        {FieldType::TimeStamp, 7, u"2024-03-10 24:00:00.0000000"_s, {}},
+        {FieldType::TimeStamp, 3, u"2024-08-02 10:11"_s, u"2024-08-02 10:11:00.000"_s},
+        {FieldType::TimeStamp, 3, u"2024/08/02 10:11"_s, u"2024-08-02 10:11:00.000"_s},
+        {FieldType::TimeStamp, 7, u"2024-08-02 10:11"_s, u"2024-08-02 10:11:00.000"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(storedDateTimeText(c.kind, c.typed, c.digits), c.stored);
+    }
+}
+
 TEST(ValueTexts, TypedFractionsKeepTheDigitsTheirColumnHolds)
 {
     const struct {
