@@ -17,7 +17,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -66,19 +65,19 @@ bool TfrmObject::askCloseTransaction()
         // A session that cannot be asked holds nothing the close could keep; an edit being
         // typed is still the user's to write or drop, and a write then tells why it failed.
     }
-    const int count = std::max(held.count, 0);
     // Levels beyond the one the program opened for itself (AutoTran's, a paste's) are the
     // user's: the close commits the program's own as always, but never decides for the user.
     const int own = connection.ownsTransaction() ? 1 : 0;
     const QString label = GetConnectInfo(QString(), QString(), true);
     const bool exiting = m_main.Exiting();
     const QString edits = typed.empty() ? QString() : u"\n\n入力中の変更があります:\n"_s + typed.list();
-    if (count <= own) {
+    if (held.count <= own) {
         // The program's own transaction, which may hold the user's grid edits and statements,
         // is committed as the window goes: that is said while the user can still cancel and
         // roll back. (No server answer tells an empty transaction from one that wrote without
         // rights to the server's state.)
-        const bool autoTran = own != 0 && count != 0;
+        // A server that cannot tell (count -1) may hold AutoTran's work: it is said all the same.
+        const bool autoTran = own != 0 && held.count != 0;
         if (!autoTran && typed.empty())
             return true;
         QString text;
@@ -110,7 +109,7 @@ bool TfrmObject::askCloseTransaction()
     }
     // いいえ rolls back every level the server holds: AutoTran's work under the user's goes too.
     QString text = u"%1 には、SQL で開始したトランザクションが開いています (@@TRANCOUNT = %2)。\n"
-                   "コミットしますか？"_s.arg(label, QString::number(count))
+                   "コミットしますか？"_s.arg(label, QString::number(held.count))
         + edits + u"\n\nはい: %1コミットして閉じる　いいえ: %2ロールバックして閉じる%3　キャンセル: 閉じない"_s.arg(
                       typed.empty() ? QString() : u"入力中の変更も書き込み、"_s,
                       typed.empty() ? QString() : u"入力中の変更は破棄し、"_s,
@@ -149,11 +148,13 @@ bool TfrmObject::CarryOutClose()
             else
                 connection.rollbackAll();
         } catch (const DbError& e) {
-            // The window stays, and so does whatever the server still holds and every edit
-            // being typed, for the user to decide again.
-            MsgBox(u"%1 のトランザクションを %2 できませんでした。\n%3"_s.arg(label, commit ? u"COMMIT"_s : u"ROLLBACK"_s,
-                                                                          e.message()),
-                   MB_ICONERROR);
+            // The window stays, and so does whatever the server still holds (and an edit the
+            // answer would drop, still typed), for the user to decide again.
+            QString text = u"%1 のトランザクションを %2 できませんでした。\n%3"_s.arg(
+                label, commit ? u"COMMIT"_s : u"ROLLBACK"_s, e.message());
+            if (const QString held = ServerHoldsText(connection); !held.isEmpty())
+                text += u"\n\n"_s + held;
+            MsgBox(text, MB_ICONERROR);
             CloseStopped();
             return false;
         }

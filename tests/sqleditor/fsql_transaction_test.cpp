@@ -905,6 +905,31 @@ TEST_F(TransactionOnFreeTds, ExitLogOffAndAWindowsCloseAskBeforeWritingTheEditBe
     }
 }
 
+// AutoTran on and an edit being typed: the exit box names it beside AutoTran's commit and asks
+// whether to write it; はい writes it once answered, then the close commits it with the rest.
+TEST_F(AutoTranOnFreeTds, ExitWritesTheEditBeingTypedOnlyOnceAnsweredAndCommitsIt)
+{
+    runOpening(kSelect);
+    typeInto(0, 1, u"b"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    const qsizetype before = qsizetype(server->requests().size());
+    {
+        BoxAnswers answers{{IDYES}};
+        main->Action(u"actFileExit"_s)->trigger();
+        ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"その作業をコミットします"_s)) << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"1 行目の変更"_s)) << answers.texts[0].toStdString();
+    }
+    owner = nullptr;
+    EXPECT_FALSE(main->isVisible());
+    const qsizetype update = requestIndex(isUpdate);
+    const qsizetype committed = requestIndex([](const QJsonObject& r) {
+        return r.value(u"kind"_s) == u"tran"_s && r.value(u"event"_s) == u"commit"_s;
+    });
+    EXPECT_GE(update, before) << "written once answered";
+    EXPECT_GT(committed, update) << "and committed with the rest";
+}
+
 // AutoTran on, a grid edit posted in its transaction, then the user's BEGIN TRAN inside it
 // (@@TRANCOUNT 2), and an edit being typed: the exit box names the edit and says that いいえ
 // rolls back AutoTran's work as well; いいえ drops the edit unsent and rolls everything back as
