@@ -424,13 +424,6 @@ void TfrmNameTable::cmbNameDropDown()
     refillDropDown(cmbName, names);
 }
 
-bool TfrmNameTable::FormCloseQuery()
-{
-    // The rows stay shown until the window really goes: another window may keep the close
-    // from happening.
-    return fraData->PostPendingEdit();
-}
-
 void TfrmNameTable::ReleaseForClose()
 {
     fraData->grdData1->setDataSet(nullptr);

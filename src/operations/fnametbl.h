@@ -57,7 +57,6 @@ public:
     TfraData* fraData = nullptr;
 
 protected:
-    bool FormCloseQuery() override;
     void ReleaseForClose() override;
     void showEvent(QShowEvent* event) override;
 

@@ -95,6 +95,11 @@ QString PostedEditsText(const QStringList& posted, bool pending)
 
 }   // namespace
 
+QString EditBeingTypedName(const TfraData& frame)
+{
+    return PendingEditName(frame);
+}
+
 TdmSQLServer::TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connection)
     : QObject(owner),
       m_connection(connection ? std::move(connection) : std::make_unique<::Connection>()),

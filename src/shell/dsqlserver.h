@@ -7,6 +7,7 @@
 #include <QObject>
 
 class QWidget;
+class TfraData;
 
 #include <memory>
 #include <optional>
@@ -96,6 +97,9 @@ private:
     bool m_doubt = false;
     QString m_doubtWhy;
 };
+
+// The edit being typed in frame as the boxes name it: "・<window>: <table> の<n> 行目の変更".
+[[nodiscard]] QString EditBeingTypedName(const TfraData& frame);
 
 // Shows the wait cursor while the data layer waits on a server, and asks in a message box
 // before a command commits work the user began. Installed once for the program by the first

@@ -10,6 +10,7 @@
 #include "shell/fobject_model.h"
 #include "shell/fobject_tree_model.h"
 #include "shell/objactions_model.h"
+#include "shell/typededits.h"
 
 #include <QAction>
 #include <QHash>
@@ -92,11 +93,13 @@ public:
 
     // ---- IQvForm ------------------------------------------------------------------------
     // Asks the windows this one owns, the last opened first; the first refusal keeps all open.
-    // Then the question about the connection's open transaction: the answer is only kept, for
-    // CarryOutClose, so that a Cancel at a later box finds the transaction as it was.
+    // Then the question about the connection's open transaction and the edits being typed in
+    // its grids: the answer is only kept, for CarryOutClose, so that a Cancel at a later box
+    // finds every edit typed and the transaction as it was.
     bool CloseQuery() override;
-    // Ends the connection's transaction as the answer to CloseQuery said (commit or roll
-    // back the user's levels); AutoTran's own transaction is committed by the close itself.
+    // Writes or drops the edits being typed, then ends the connection's transaction as the
+    // answer to CloseQuery said (commit or roll back the user's levels); AutoTran's own
+    // transaction is committed by the close itself. A refused write stops the close, told.
     bool CarryOutClose() override;
     void CloseStopped() override;
 
@@ -353,6 +356,11 @@ private:
     // text saying what CarryOutClose ended (kept for the close to show last).
     enum class CloseEnd { Keep, Commit, Rollback };
     CloseEnd m_closeEnd = CloseEnd::Keep;
+    // The edits being typed in the connection's grids, and whether the answer writes them
+    // (before the transaction ends) or drops them.
+    enum class TypedEnd { Keep, Write, Drop };
+    TypedEnd m_closeTyped = TypedEnd::Keep;
+    TypedEdits m_closeEdits;
     QString m_closeEnded;
     bool m_closeRolledBack = false;
     QPointer<QMdiSubWindow> m_sub;

@@ -51,74 +51,120 @@ bool TfrmObject::CloseQuery()
 
 bool TfrmObject::askCloseTransaction()
 {
+    m_closeTyped = TypedEnd::Keep;
+    m_closeEdits = TypedEdits();
     ::Connection& connection = m_dm->Connection();
     if (!connection.connected())
         return true;
+    // Named now, written or dropped only once every question is answered.
+    TypedEdits typed = TypedEdits::On(connection);
     ServerTransaction held;
     try {
         held = connection.serverTransaction();
     } catch (const DbError&) {
-        // A session that cannot be asked holds nothing the close could keep.
-        return true;
+        // A session that cannot be asked holds nothing the close could keep; an edit being
+        // typed is still the user's to write or drop, and a write then tells why it failed.
     }
     // Levels beyond the one the program opened for itself (AutoTran's, a paste's) are the
     // user's: the close commits the program's own as always, but never decides for the user.
     const int own = connection.ownsTransaction() ? 1 : 0;
     const QString label = GetConnectInfo(QString(), QString(), true);
+    const bool exiting = m_main.Exiting();
+    const QString edits = typed.empty() ? QString() : u"\n\n入力中の変更があります:\n"_s + typed.list();
     if (held.count <= own) {
         // The program's own transaction, which may hold the user's grid edits and statements,
         // is committed as the window goes: that is said while the user can still cancel and
         // roll back. (No server answer tells an empty transaction from one that wrote without
         // rights to the server's state.)
-        if (own == 0 || held.count == 0)
+        // A server that cannot tell (count -1) may hold AutoTran's work: it is said all the same.
+        const bool autoTran = own != 0 && held.count != 0;
+        if (!autoTran && typed.empty())
             return true;
-        const QString text = m_main.Exiting()
-            ? u"%1 では、自動で開始したトランザクションが開いています。\n"
-              "終了する前に、その作業をコミットします。\n\n"
-              "OK: コミットして終了　キャンセル: 終了しない"_s
-            : u"%1 では、自動で開始したトランザクションが開いています。\n"
-              "切断する前に、その作業をコミットします。\n\n"
-              "OK: コミットして切断　キャンセル: 切断しない"_s;
-        return MsgBox(text.arg(label), MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON1) == IDOK;
+        QString text;
+        if (autoTran) {
+            text = exiting ? u"%1 では、自動で開始したトランザクションが開いています。\n"
+                             "終了する前に、その作業をコミットします。"_s
+                           : u"%1 では、自動で開始したトランザクションが開いています。\n"
+                             "切断する前に、その作業をコミットします。"_s;
+        } else {
+            text = exiting ? u"%1 には、終了する前に書き込むか破棄する変更があります。"_s
+                           : u"%1 には、切断する前に書き込むか破棄する変更があります。"_s;
+        }
+        text = text.arg(label) + edits;
+        if (typed.empty()) {
+            text += exiting ? u"\n\nOK: コミットして終了　キャンセル: 終了しない"_s
+                            : u"\n\nOK: コミットして切断　キャンセル: 切断しない"_s;
+            return MsgBox(text, MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON1) == IDOK;
+        }
+        const QString go = exiting ? u"終了"_s : u"切断"_s;
+        text += autoTran ? u"\n\nはい: 入力中の変更も書き込み、コミットして%1　いいえ: 入力中の変更は破棄し、"
+                           "ほかの作業をコミットして%1　キャンセル: %1しない"_s.arg(go)
+                         : u"\n\nはい: 書き込んで確定し、%1　いいえ: 破棄して%1　キャンセル: %1しない"_s.arg(go);
+        const int answer = MsgBox(text, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+        if (answer != IDYES && answer != IDNO)
+            return false;
+        m_closeTyped = answer == IDYES ? TypedEnd::Write : TypedEnd::Drop;
+        m_closeEdits = std::move(typed);
+        return true;
     }
-    const int answer = MsgBox(u"%1 には、SQL で開始したトランザクションが開いています (@@TRANCOUNT = %2)。\n"
-                              "コミットしますか？\n\n"
-                              "はい: コミットして閉じる　いいえ: ロールバックして閉じる　キャンセル: 閉じない"_s
-                                  .arg(label, QString::number(held.count)),
-                              MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+    // いいえ rolls back every level the server holds: AutoTran's work under the user's goes too.
+    QString text = u"%1 には、SQL で開始したトランザクションが開いています (@@TRANCOUNT = %2)。\n"
+                   "コミットしますか？"_s.arg(label, QString::number(held.count))
+        + edits + u"\n\nはい: %1コミットして閉じる　いいえ: %2ロールバックして閉じる%3　キャンセル: 閉じない"_s.arg(
+                      typed.empty() ? QString() : u"入力中の変更も書き込み、"_s,
+                      typed.empty() ? QString() : u"入力中の変更は破棄し、"_s,
+                      own ? u" (自動で開始したトランザクションの作業もロールバックします)"_s : QString());
+    const int answer = MsgBox(text, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
     if (answer != IDYES && answer != IDNO)
         return false;
     m_closeEnd = answer == IDYES ? CloseEnd::Commit : CloseEnd::Rollback;
+    if (!typed.empty()) {
+        m_closeTyped = answer == IDYES ? TypedEnd::Write : TypedEnd::Drop;
+        m_closeEdits = std::move(typed);
+    }
     return true;
 }
 
 bool TfrmObject::CarryOutClose()
 {
     const CloseEnd end = std::exchange(m_closeEnd, CloseEnd::Keep);
+    const TypedEnd typedEnd = std::exchange(m_closeTyped, TypedEnd::Keep);
+    TypedEdits typed = std::exchange(m_closeEdits, TypedEdits());
     m_closeEnded.clear();
     m_closeRolledBack = false;
-    if (end == CloseEnd::Keep)
-        return true;
     ::Connection& connection = m_dm->Connection();
     const QString label = GetConnectInfo(QString(), QString(), true);
-    const bool commit = end == CloseEnd::Commit;
-    try {
-        if (commit)
-            connection.commitAll();
-        else
-            connection.rollbackAll();
-    } catch (const DbError& e) {
-        // The window stays, and so does whatever the server still holds, for the user to
-        // decide again.
-        MsgBox(u"%1 のトランザクションを %2 できませんでした。\n%3"_s.arg(label, commit ? u"COMMIT"_s : u"ROLLBACK"_s,
-                                                                      e.message()),
-               MB_ICONERROR);
+    // The edits go in first, so that the commit takes them.
+    if (typedEnd == TypedEnd::Write
+        && !typed.write(label, m_main.Exiting() ? u"終了を中止しました。"_s : u"切断を中止しました。"_s)) {
         CloseStopped();
         return false;
     }
-    m_closeEnded = TransactionEndedText(label, commit);
-    m_closeRolledBack = !commit;
-    m_main.SetMessage(m_closeEnded);
+    if (end != CloseEnd::Keep) {
+        const bool commit = end == CloseEnd::Commit;
+        try {
+            if (commit)
+                connection.commitAll();
+            else
+                connection.rollbackAll();
+        } catch (const DbError& e) {
+            // The window stays, and so does whatever the server still holds (and an edit the
+            // answer would drop, still typed), for the user to decide again.
+            QString text = u"%1 のトランザクションを %2 できませんでした。\n%3"_s.arg(
+                label, commit ? u"COMMIT"_s : u"ROLLBACK"_s, e.message());
+            if (const QString held = ServerHoldsText(connection); !held.isEmpty())
+                text += u"\n\n"_s + held;
+            MsgBox(text, MB_ICONERROR);
+            CloseStopped();
+            return false;
+        }
+        m_closeEnded = TransactionEndedText(label, commit);
+        m_closeRolledBack = !commit;
+        m_main.SetMessage(m_closeEnded);
+    }
+    // Dropped last: nothing of them reached the server, and a failure above keeps them.
+    if (typedEnd == TypedEnd::Drop)
+        typed.drop();
     return true;
 }
 

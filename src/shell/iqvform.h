@@ -13,8 +13,9 @@ public:
     virtual ~IQvForm() = default;
     virtual bool CloseQuery() = 0;
     // Once every window has answered CloseQuery: what the answers decided that changes the
-    // server (an object list window ends its connection's transaction as the user said). False
-    // when it failed and was told: the close stops there.
+    // server (an object list window writes or drops the edits being typed in its connection's
+    // grids and ends its transaction as the user said). False when it failed and was told:
+    // the close stops there.
     virtual bool CarryOutClose() { return true; }
     // CarryOutClose ran but the close stopped at another window: the window goes on from
     // where its own step left it (AutoTran's next transaction opens where one ended).

@@ -12,6 +12,7 @@
 #include "shell/fmain.h"
 #include "shell/shell_sql.h"
 #include "shell/taskbutton.h"
+#include "shell/typededits.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -345,10 +346,45 @@ bool TqvForm::CloseQuery()
     return result;
 }
 
+bool TqvForm::closeAlone()
+{
+    // The edits being typed in the window's grids are asked about first and written or
+    // dropped last, once every question of the close is answered: a Cancel at any box finds
+    // them typed and nothing sent.
+    TypedEdits typed = TypedEdits::In(*this);
+    const QString label = FOwnerForm ? FOwnerForm->GetConnectInfo(QString(), QString(), true) : QString();
+    bool write = false;
+    if (!typed.empty()) {
+        QString text = u"このウィンドウには入力中の変更があります。\n"_s + typed.list();
+        // Written into an open transaction, the edits are not kept until it is committed.
+        if (FOwnerForm && FOwnerForm->dmSQLServer()) {
+            ::Connection& connection = FOwnerForm->dmSQLServer()->Connection();
+            try {
+                if (connection.connected() && connection.serverTransaction().count > 0)
+                    text += u"\n\n%1 にはトランザクションが開いています。書き込んだ変更は、"
+                            "コミットするまで確定しません。"_s.arg(label);
+            } catch (const DbError&) {
+                // A session that cannot be asked tells why when the edits are written.
+            }
+        }
+        text += u"\n\nはい: 書き込んで閉じる　いいえ: 破棄して閉じる　キャンセル: 閉じない"_s;
+        const int answer = MsgBox(text, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+        if (answer != IDYES && answer != IDNO)
+            return false;
+        write = answer == IDYES;
+    }
+    if (!AskCloseQuery(*this))
+        return false;
+    if (write)
+        return typed.write(label, u"ウィンドウを閉じるのを中止しました。"_s);
+    typed.drop();
+    return true;
+}
+
 void TqvForm::closeEvent(QCloseEvent* event)
 {
     // At shut-down the main window has asked every window already.
-    if (!m_main.ShuttingDown() && !AskCloseQuery(*this)) {
+    if (!m_main.ShuttingDown() && !closeAlone()) {
         event->ignore();
         return;
     }

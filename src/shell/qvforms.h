@@ -128,6 +128,11 @@ private:
     void bindQuery(Query& query) const;
     void unregisterHolder(QObject* holder);
     bool selectAdjacentPage(int step);
+    // The window's own close, not the exit's or the log-off's (whose questions cover its
+    // grids): the edits being typed, the window's answer and the compile question, then the
+    // edits written or dropped as answered. False keeps the window: a Cancel, or a write
+    // refused and told.
+    bool closeAlone();
     void fitOpeningSize();
 
     struct RegisteredQuery {

@@ -372,13 +372,6 @@ void TfrmSQL::SaveWindowSize()
 
 // ---- events -------------------------------------------------------------------------------
 
-bool TfrmSQL::FormCloseQuery()
-{
-    // Closing frees every result: an edit still pending in one is posted first. The results
-    // stay shown: another window may still keep the close from happening.
-    return postResultEdits();
-}
-
 void TfrmSQL::ReleaseForClose()
 {
     fraData->grdData1->setDataSet(nullptr);

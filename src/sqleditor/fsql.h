@@ -157,7 +157,6 @@ signals:
     void EditorTextLoaded();
 
 protected:
-    bool FormCloseQuery() override;
     void ReleaseForClose() override;
     // A window closed on its own while the user's BEGIN TRAN is open says so: the
     // transaction and its locks stay with the connection, not with this window.

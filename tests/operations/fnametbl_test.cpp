@@ -145,10 +145,12 @@ TEST_F(NameTableWindow, TheEntryOpensItsTableAndEditsGoThereOnly)
     EXPECT_TRUE(other.editTarget().isEmpty());
 }
 
+// The close names the edit not yet posted and writes it when the answer says so.
 TEST_F(NameTableWindow, AnEditNotYetPostedIsWrittenBeforeTheWindowCloses)
 {
     SetNameTableEntry(u"srv"_s, u"Sales.dbo.SCRIPTNAME"_s);
     std::size_t from = 0;
+    QString asked;
     run([&](TfrmNameTable& w) {
         Query& q = w.fraData->qryData;
         ASSERT_TRUE(q.active());
@@ -156,7 +158,12 @@ TEST_F(NameTableWindow, AnEditNotYetPostedIsWrittenBeforeTheWindowCloses)
         q.setRecNo(1);
         q.edit();
         q.fieldByName(u"SCRIPT_NAME"_s).setAsString(u"受注.sql"_s);
+        whenModal<TqvMsgDialog>([&](TqvMsgDialog& question) {
+            asked = question.message();
+            question.button(IDYES)->click();
+        });
     });
+    EXPECT_TRUE(asked.contains(u"1 行目の変更"_s)) << asked.toStdString();
     QStringList sent;
     for (std::size_t i = from; i < script->calls().size(); ++i)
         sent << script->calls()[i].sql;

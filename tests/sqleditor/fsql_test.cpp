@@ -8,6 +8,7 @@
 #include "controls/rdata.h"
 #include "core/qvsub.h"
 #include "core/qvsub_options.h"
+#include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbscripted.h"
 #include "platform/db/sqliteodbc.h"
 #include "shell/fmain.h"
@@ -559,7 +560,8 @@ TEST_F(SqlWindowOnSqlite, AnEditNotYetPostedIsWrittenBeforeASortOrARun)
     EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u" | "_s).toStdString();
 }
 
-// A value typed and not yet posted is written before the window closes.
+// A value typed and not yet posted is named in the close's question, and written before the
+// window closes when the answer says so.
 TEST_F(SqlWindowOnSqlite, AnEditNotYetPostedIsWrittenBeforeTheWindowCloses)
 {
     window->cmbDatabase->setCurrentIndex(-1);
@@ -583,14 +585,15 @@ TEST_F(SqlWindowOnSqlite, AnEditNotYetPostedIsWrittenBeforeTheWindowCloses)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
     QTest::keyClicks(QApplication::focusWidget(), u"C1"_s);
     ASSERT_EQ(frame->qryData.state(), DataSet::State::Edit);
-    BoxAnswers answers;
+    BoxAnswers answers{{IDYES}};
     window->subWindow()->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
     Query q(&db);
     q.setSQL(u"select a from t where id = 1"_s);
     q.open();
     EXPECT_EQ(q.field(0).asString(), u"C1"_s);
-    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u" | "_s).toStdString();
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u" | "_s).toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(u"1 行目の変更"_s)) << answers.texts[0].toStdString();
 }
 
 // The main road: the window on FreeTDS against the loopback TDS test server.

@@ -839,6 +839,129 @@ TEST_F(AutoTranOnFreeTds, ExitAsksEveryConnectionBeforeEndingAnyAndACancelEndsNo
     EXPECT_EQ(secondEnd.first(), u"commit"_s);
 }
 
+// AutoTran off, the user's BEGIN TRAN open from another window, and in the test's window the
+// user types z into the second row (the update trigger rolls back) and stays in the cell. Exit,
+// log-off and the window's own close each ask first and name the edit: Cancel sends nothing
+// and leaves the edit typed and the user's transaction open; the answer to write meets the
+// refusal, which stops the close and is told with what the server holds then.
+TEST_F(TransactionOnFreeTds, ExitLogOffAndAWindowsCloseAskBeforeWritingTheEditBeingTyped)
+{
+    const struct {
+        const char* why;
+        std::function<void()> close;
+    } roads[] = {
+        {"exit", [this] { main->Action(u"actFileExit"_s)->trigger(); }},
+        {"log-off", [this] { main->Action(u"actDBLogoff"_s)->trigger(); }},
+        {"the window's close", [this] { window->subWindow()->close(); }},
+    };
+    runOpening(kSelect);
+    QPointer<TfrmSQL> other = TfrmSQL::Create(*owner);
+    QPointer<TfrmObject> alive(owner);
+    const auto closeWith = [&](const auto& road, std::vector<int> answers) {
+        BoxAnswers boxes{std::move(answers)};
+        road.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return boxes.texts;
+    };
+    const auto stillRunning = [&] {
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_TRUE(alive && window && other) << "every window stays";
+        EXPECT_EQ(q().state(), DataSet::State::Edit) << "the edit stays typed";
+        EXPECT_EQ(q().field(1).asString(), u"z"_s);
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.why);
+        ASSERT_TRUE(alive && window && other);
+        runBatch(kUserInsert, other);
+        ASSERT_EQ(connection().serverTransaction().count, 1);
+        backToGrid();
+        typeInto(1, 1, u"z"_s);
+        ASSERT_EQ(q().state(), DataSet::State::Edit);
+        const QStringList sent = server->statements();
+        const QStringList events = server->transactionEvents();
+
+        QStringList told = closeWith(road, {IDCANCEL});
+        ASSERT_EQ(told.size(), 1) << told.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(told[0].contains(u"2 行目の変更"_s)) << "the question names the edit: " << told[0].toStdString();
+        stillRunning();
+        EXPECT_EQ(server->statements(), sent) << "nothing sent";
+        EXPECT_EQ(server->transactionEvents(), events);
+        EXPECT_EQ(connection().serverTransaction().count, 1) << "the user's transaction is open";
+
+        told = closeWith(road, {IDYES});
+        ASSERT_EQ(told.size(), 2) << told.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(told[1].contains(kTriggerText)) << told[1].toStdString();
+        EXPECT_TRUE(told[1].contains(u"中止しました"_s)) << told[1].toStdString();
+        EXPECT_TRUE(told[1].contains(u"@@TRANCOUNT = 0"_s)) << "what the server holds: " << told[1].toStdString();
+        stillRunning();
+        EXPECT_EQ(server->statements().mid(sent.size()).filter(u"UPDATE"_s).size(), 1);
+        EXPECT_FALSE(server->transactionEvents().mid(events.size()).contains(u"commit"_s)) << "nothing committed";
+        {
+            BoxAnswers later;
+            waitForInput();
+            dropRefusedEdit();
+            waitForInput();
+        }
+    }
+}
+
+// AutoTran on and an edit being typed: the exit box names it beside AutoTran's commit and asks
+// whether to write it; はい writes it once answered, then the close commits it with the rest.
+TEST_F(AutoTranOnFreeTds, ExitWritesTheEditBeingTypedOnlyOnceAnsweredAndCommitsIt)
+{
+    runOpening(kSelect);
+    typeInto(0, 1, u"b"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    const qsizetype before = qsizetype(server->requests().size());
+    {
+        BoxAnswers answers{{IDYES}};
+        main->Action(u"actFileExit"_s)->trigger();
+        ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"その作業をコミットします"_s)) << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"1 行目の変更"_s)) << answers.texts[0].toStdString();
+    }
+    owner = nullptr;
+    EXPECT_FALSE(main->isVisible());
+    const qsizetype update = requestIndex(isUpdate);
+    const qsizetype committed = requestIndex([](const QJsonObject& r) {
+        return r.value(u"kind"_s) == u"tran"_s && r.value(u"event"_s) == u"commit"_s;
+    });
+    EXPECT_GE(update, before) << "written once answered";
+    EXPECT_GT(committed, update) << "and committed with the rest";
+}
+
+// AutoTran on, a grid edit posted in its transaction, then the user's BEGIN TRAN inside it
+// (@@TRANCOUNT 2), and an edit being typed: the exit box names the edit and says that いいえ
+// rolls back AutoTran's work as well; いいえ drops the edit unsent and rolls everything back as
+// the program ends.
+TEST_F(AutoTranOnFreeTds, ExitsNoSaysItAlsoRollsBackAutoTransWorkAndDropsTheEditBeingTyped)
+{
+    runOpening(kSelect);
+    edit(0, u"b"_s);
+    runBatch(kUserInsertInAutoTran, TfrmSQL::Create(*owner));
+    ASSERT_EQ(connection().serverTransaction().count, 2);
+    backToGrid();
+    typeInto(1, 1, u"d"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    const qsizetype written = updates().size();
+    const qsizetype events = server->transactionEvents().size();
+    {
+        BoxAnswers answers{{IDNO}};
+        main->Action(u"actFileExit"_s)->trigger();
+        ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+        const QString& asked = answers.texts[0];
+        EXPECT_TRUE(asked.contains(u"@@TRANCOUNT = 2"_s)) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(u"2 行目の変更"_s)) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(u"自動で開始したトランザクションの作業もロールバックします"_s)) << asked.toStdString();
+    }
+    owner = nullptr;
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(updates().size(), written) << "the edit being typed is dropped, never written";
+    const QStringList end = server->transactionEvents().mid(events);
+    EXPECT_FALSE(end.contains(u"commit"_s)) << end.join(u' ').toStdString();
+    EXPECT_TRUE(end.contains(u"rollback"_s)) << end.join(u' ').toStdString();
+}
+
 } // namespace
 
 } // namespace fsql_transaction_test

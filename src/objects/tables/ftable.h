@@ -211,7 +211,6 @@ protected:
     [[nodiscard]] bool NothingToCompileIsInformation() const override { return true; }
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool FormCloseQuery() override;
     void ReleaseForClose() override;
 
 private:

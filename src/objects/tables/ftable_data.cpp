@@ -718,13 +718,6 @@ TInsertTarget TTableDataPage::InsertTarget() const
 
 // ---- the window's close --------------------------------------------------------------------------
 
-bool TfrmTable::FormCloseQuery()
-{
-    // An edit still pending in the data page is posted before the result goes; the rows stay
-    // shown until the window really goes (another window may keep the close from happening).
-    return !DataPage || DataPage->fraData->PostPendingEdit();
-}
-
 void TfrmTable::ReleaseForClose()
 {
     if (DataPage)

@@ -325,13 +325,6 @@ void TfrmView::showPlan()
         fraExplan->ShowData();
 }
 
-bool TfrmView::FormCloseQuery()
-{
-    // An edit still pending in the data page is posted before the result goes; the rows stay
-    // shown until the window really goes (another window may keep the close from happening).
-    return DataPage->fraData->PostPendingEdit();
-}
-
 void TfrmView::ReleaseForClose()
 {
     DataPage->CloseData();

@@ -101,7 +101,6 @@ protected:
     [[nodiscard]] QString DropStatement() override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool FormCloseQuery() override;
     void ReleaseForClose() override;
 
 private:

@@ -36,6 +36,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimeEdit>
@@ -492,6 +493,48 @@ TEST_F(TableDataPageTest, AnEditShowsTheRowTheServerStored)
     EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
     EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"3"_s);
     EXPECT_EQ(frame->qryData.cellText(0, 2).toString(), u"6"_s);
+    EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
+}
+
+// Closing the table window with an edit being typed on its data page asks first and names the
+// edit: Cancel keeps the window and the edit and sends nothing; はい writes it, then the window
+// goes.
+TEST_F(TableDataPageTest, ClosingWithAnEditBeingTypedAsksFirstAndWritesItOnlyWhenAnswered)
+{
+    Option.UpdateMode = true;
+    const QString select = u"select top 1000 [id], [n], [c] from [Sales].[dbo].[T]"_s;
+    const QStringList fields = kColumnFields + QStringList{u"is_computed"_s, u"computed_definition"_s};
+    const QJsonObject update = countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 WHERE [id] = :P2 AND [n] = :P3"_s, {3, 1, 1});
+    QJsonObject readBack = rowsOf(u"SELECT [id], [n], [c] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s,
+                                  {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 3, 6}});
+    readBack.insert(u"params"_s, QJsonArray{1});
+    TfrmObject* owner = connect(
+        joined(tableT({{computedColumn(u"id"_s, u"int"_s, false), computedColumn(u"n"_s, u"int"_s, false),
+                        computedColumn(u"c"_s, u"int"_s, true)}},
+                      0, fields),
+               {rowsOf(select, {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 1, 2}}), once(update), once(readBack)}),
+        false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    QPointer<TfrmTable> w = openData(owner);
+    TfraData* frame = w->DataPage->fraData;
+    TqvDBGridV* grid = frame->grdData1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QTest::keyClicks(QApplication::focusWidget(), u"3"_s);
+    ASSERT_EQ(frame->qryData.state(), DataSet::State::Edit);
+    const size_t before = script->calls().size();
+    QString asked;
+    answer(IDCANCEL, &asked);
+    w->subWindow()->close();
+    EXPECT_TRUE(asked.contains(u"1 行目の変更"_s)) << asked.toStdString();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(sentSince(before), QStringList()) << "nothing sent";
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "the edit stays typed";
+    EXPECT_TRUE(frame->qryData.isOpen());
+
+    answer(IDYES);
+    w->subWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+    EXPECT_EQ(sentSince(before).filter(u"UPDATE "_s).size(), 1);
     EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
 }
 
