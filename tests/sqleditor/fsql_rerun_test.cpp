@@ -407,7 +407,8 @@ TEST_F(ResultClicksOnFreeTds, TheClauseEndsTheStatement)
 // Where the program sorts, each column comes in the order SQL Server's ORDER BY gives the same
 // rows (the fixture's): Japanese text by reading with case and width ignored, datetimeoffset
 // by its instant, decimal(38) exactly with NULL first, uniqueidentifier in the server's byte
-// order; descending is that order turned round.
+// order, sql_variant by its base type's family (binary shown and ordered as binary, a float
+// above an int of greater value); descending is that order turned round.
 TEST_F(ResultClicksOnFreeTds, TheProgramsOrderIsTheServers)
 {
     const QJsonObject order = serverOrder();

@@ -75,8 +75,6 @@ QString textEquality(const QString& column, const QString& op, const QString& va
 
 int castLength(const QString& upperType)
 {
-    if (upperType == u"SQL_VARIANT"_s)
-        return 8000;
     if (upperType == u"DATETIME2"_s)
         return 30;
     if (upperType == u"TIME"_s)
@@ -86,8 +84,32 @@ int castLength(const QString& upperType)
     return 0;
 }
 
-QString cast(const QString& column, const QString& upperType)
+// A sql_variant as text that keeps its base type's family and every digit, which a cast to
+// varchar alone loses: it writes binary as the raw bytes, a datetime as "Jan  1 2020 10:00AM"
+// (ordered by the month's name, among the strings), a float with six digits and money with
+// two. Binary is written "0x..." (style 1 from SQL Server 2008, the system function before
+// it), a float or real with all its digits and an exponent (style 3 from SQL Server 2016 and
+// on Azure, 16 digits with style 2 before it), money with its four places, datetime and
+// smalldatetime with milliseconds; the other types' own text holds all of them already.
+QString variantText(const QString& column, const ServerKind& server)
 {
+    const QString base = u"SQL_VARIANT_PROPERTY(%1, 'BaseType')"_s.arg(column);
+    const QString binary = server.serverVer >= 10 || server.azure
+                               ? u"convert(VarChar(8000), convert(varbinary(8000), %1), 1)"_s.arg(column)
+                               : u"convert(VarChar(8000), master.dbo.fn_varbintohexstr(convert(varbinary(8000), %1)))"_s.arg(column);
+    const QString floatStyle = server.serverVer >= 13 || server.azure ? u"3"_s : u"2"_s;
+    return u"case when "_s + base + u" in ('binary', 'varbinary') then "_s + binary + u" when "_s + base
+           + u" = 'float' then convert(VarChar(8000), convert(float, %1), %2) when "_s.arg(column, floatStyle) + base
+           + u" = 'real' then convert(VarChar(8000), convert(real, %1), %2) when "_s.arg(column, floatStyle) + base
+           + u" in ('money', 'smallmoney') then convert(VarChar(8000), convert(money, %1), 2) when "_s.arg(column) + base
+           + u" in ('datetime', 'smalldatetime') then convert(VarChar(8000), convert(datetime, %1), 121)"_s.arg(column)
+           + u" else cast(%1 as VarChar(8000)) end as %1"_s.arg(column);
+}
+
+QString cast(const QString& column, const QString& upperType, const ServerKind& server)
+{
+    if (upperType == u"SQL_VARIANT"_s)
+        return variantText(column, server);
     const int length = castLength(upperType);
     if (length == 0)
         return column;
@@ -104,7 +126,7 @@ QString selectList(const DataSelectSpec& request, const ScriptEnv& env)
         const auto found = at.constFind(nameKey(name));
         items << (found == at.constEnd() || request.object != DataSelectObject::Table
                       ? column
-                      : cast(column, request.columns[*found].type.toUpper()));
+                      : cast(column, request.columns[*found].type.toUpper(), env.server));
     }
     return items.join(u", "_s);
 }
@@ -339,5 +361,6 @@ QStringList whereHistoryAfter(QStringList history, const QString& text)
 
 bool DataSelectReadsAsText(const QString& type)
 {
-    return castLength(type.toUpper()) != 0;
+    const QString upper = type.toUpper();
+    return upper == u"SQL_VARIANT"_s || castLength(upper) != 0;
 }

@@ -75,7 +75,9 @@ inline const QString kRecordLimitMessage = QStringLiteral("表示件数には1�
 [[nodiscard]] DataSelect dataSelect(const DataSelectSpec& request, const ScriptEnv& env);
 
 // A table's column of this type (as the catalog names it) is read as varchar text, which the
-// data layer shows as the server writes it (datetime2, time, datetimeoffset, sql_variant).
+// data layer shows as the server writes it (datetime2, time, datetimeoffset; sql_variant in
+// a text that keeps its base type's family and digits: binary "0x...", a float with an
+// exponent).
 [[nodiscard]] bool DataSelectReadsAsText(const QString& type);
 
 // The condition rows after a load: one per column in column order; a row keeps the cells of

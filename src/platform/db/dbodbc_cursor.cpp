@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -907,6 +908,72 @@ bool OdbcCursor::readWhole(SQLULEN row, size_t col, RowStore& out)
     return true;
 }
 
+// A sql_variant value as text that tells its base type's family, where the driver's own text
+// does not: FreeTDS has no column attribute for the base type and writes a binary value as
+// bare hex digits ("0102", read as a number) and a float as plain digits (read as an exact
+// number). Two more reads tell them apart: the value's length in bytes, asked before its text
+// (the driver answers it without moving on; half the digits for a binary value, at least
+// as many bytes as characters for a string), and its bytes asked after it (none left of a
+// variable-length value; a fixed one's stored bytes, which for a float or real are its
+// value). A binary value is then written "0x..." as a binary column is, a float or real with
+// an exponent. A zero float reads as an exact zero: nothing tells the two apart.
+// On failure returns false with the return code in `ind`.
+bool OdbcCursor::readVariant(SQLUSMALLINT col, std::vector<char>& value, SQLLEN& ind, RowStore& out)
+{
+    SQLLEN bytes = -1;
+    char none[1];
+    // Fails for a decimal or numeric value, which needs room for a whole structure; its text
+    // is read all the same.
+    const SQLRETURN sized = SQLGetData(m_stmt.get(), col, SQL_C_BINARY, none, 0, &bytes);
+    if (!readPieces(col, SQL_C_WCHAR, value, ind))
+        return false;
+    if (ind == SQL_NULL_DATA) {
+        out.appendNull();
+        return true;
+    }
+    const auto* text = reinterpret_cast<const char16_t*>(value.data());
+    const qsizetype len = qsizetype(value.size() / 2);
+    const QStringView view(text, len);
+    if (SQL_SUCCEEDED(sized) && bytes > 0) {
+        const auto isHex = [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        };
+        const bool hexText = len == 2 * bytes && std::all_of(view.begin(), view.end(), isHex);
+        bool number = false;
+        const double shown = view.toDouble(&number);
+        const bool floatSized = number && (bytes == 8 || bytes == 4);
+        char raw[8];
+        SQLLEN got = 0;
+        const SQLRETURN r = hexText || floatSized ? SQLGetData(m_stmt.get(), col, SQL_C_BINARY, raw, sizeof raw, &got)
+                                                  : SQL_ERROR;
+        if (r == SQL_NO_DATA && hexText) {
+            const QByteArray data = QByteArray::fromHex(view.toLatin1());
+            out.appendCell(QStringView(binaryText(data.constData(), data.size())));
+            return true;
+        }
+        if (SQL_SUCCEEDED(r) && floatSized && got == bytes) {
+            double stored = 0;
+            float single = 0;
+            if (bytes == 8) {
+                std::memcpy(&stored, raw, 8);
+            } else {
+                std::memcpy(&single, raw, 4);
+                stored = single;
+            }
+            // The driver's text may round the value: close is enough, as the stored bytes of
+            // an integer, money or a date are never close to the number they write.
+            const double tolerance = bytes == 8 ? 1e-14 : 1e-6;
+            if (stored != 0 && std::isfinite(stored) && std::abs(stored - shown) <= tolerance * std::abs(stored)) {
+                char16_t buf[kFloatTextRoom];
+                out.appendCell(buf, bytes == 8 ? scientificText(stored, buf) : scientificText(single, buf));
+                return true;
+            }
+        }
+    }
+    out.appendCell(text, len);
+    return true;
+}
+
 int OdbcCursor::fetchByGetData(RowStore& out)
 {
     char small[16] = {};
@@ -929,6 +996,13 @@ int OdbcCursor::fetchByGetData(RowStore& out)
                 check(r);
             }
             appendCell(out, m_fields[c], cType, small, ind);
+            continue;
+        }
+        if (m_fields[c].type == FieldType::Variant) {
+            if (!readVariant(col, value, ind, out)) {
+                out.dropOpenRow();
+                check(SQLRETURN(ind));
+            }
             continue;
         }
         if (!readPieces(col, cType, value, ind)) {

@@ -126,6 +126,7 @@ private:
     int fetchByGetData(RowStore& out);
     bool readPieces(SQLUSMALLINT col, SQLSMALLINT cType, std::vector<char>& value, SQLLEN& ind);
     bool readWhole(SQLULEN row, size_t col, RowStore& out);
+    bool readVariant(SQLUSMALLINT col, std::vector<char>& value, SQLLEN& ind, RowStore& out);
     void finished();
     void resultEnded();
     std::vector<ParamRowStatus> arrayStatuses(bool succeeded) const;

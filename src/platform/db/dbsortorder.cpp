@@ -843,17 +843,18 @@ UCollator* openJapaneseCollator()
 }
 
 // sql_variant: the server compares two values of different base-type families by the family,
-// from the top date and time, approximate numbers, exact numbers, strings, binary and
-// uniqueidentifier, and two of one family by value. The driver hands each value as text
-// without its base type, so the family is read from the text: a date or time, a number, a
-// binary value written "0x...", a uniqueidentifier in its 36 characters, or else a string.
-// A float and a decimal cannot be told apart by their text: numbers are one family, by value.
-enum class VariantFamily : quint8 { Guid, Binary, String, Number, DateTime };   // low to high
+// from the top date and time, approximate numbers (float, real), exact numbers, strings,
+// binary and uniqueidentifier, and two of one family by value. The value comes as text, the
+// family read from it: a date or time, a number with an exponent (how the program and the
+// server's float styles write a float or real), a number without one, a binary value written
+// "0x...", a uniqueidentifier in its 36 characters, or else a string.
+enum class VariantFamily : quint8 { Guid, Binary, String, Exact, Approximate, DateTime };   // low to high
 
 struct VariantKey {
     VariantFamily family = VariantFamily::String;
     qint64 ticks = 0;     // dates and times
-    DecimalKey number;
+    double approximate = 0;
+    DecimalKey number;    // exact numbers
     TextKey text;         // strings
     quint64 hex = 0;      // binary values: the offset of their digits
     GuidKey guid;
@@ -922,8 +923,11 @@ public:
             k.family = VariantFamily::DateTime;
             k.ticks = *ticks;
         } else if (isNumberText(s, exponent)) {
-            k.family = VariantFamily::Number;
-            k.number = decimalKey(exponent ? fixedText(s) : s, m_numbers);
+            k.family = exponent ? VariantFamily::Approximate : VariantFamily::Exact;
+            if (exponent)
+                k.approximate = floatKey(s);
+            else
+                k.number = decimalKey(s, m_numbers);
         } else if (isGuidText(s)) {
             k.family = VariantFamily::Guid;
             k.guid = guidKey(s, m_guids);
@@ -942,7 +946,8 @@ public:
             return a.family < b.family ? -1 : 1;
         switch (a.family) {
         case VariantFamily::DateTime: return threeWay(a.ticks, b.ticks);
-        case VariantFamily::Number: return compareDecimalKeys(a.number, b.number, m_numbers);
+        case VariantFamily::Approximate: return threeWay(a.approximate, b.approximate);
+        case VariantFamily::Exact: return compareDecimalKeys(a.number, b.number, m_numbers);
         case VariantFamily::Guid: return compareGuids(a.guid, b.guid, m_guids);
         case VariantFamily::Binary: return m_binary.compare(a.hex, b.hex);
         case VariantFamily::String: break;
@@ -951,16 +956,6 @@ public:
     }
 
 private:
-    // A float's text with an exponent as plain digits, kept for the key that reads it.
-    QStringView fixedText(QStringView s)
-    {
-        char buf[400];
-        const double v = floatKey(s);
-        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-        m_written.push_back(res.ec == std::errc() ? QString::fromLatin1(buf, res.ptr - buf) : s.toString());
-        return m_written.back();
-    }
-
     CollationKeys m_texts;
     // Binary values by their hex digits: one kept apart from the strings' keys, compared
     // by the characters' code points only.
@@ -983,7 +978,6 @@ private:
     } m_binary;
     std::vector<DecimalParts> m_numbers;
     std::vector<QStringView> m_guids;
-    std::deque<QString> m_written;
 };
 
 bool isOffsetColumn(const FieldDef& def)

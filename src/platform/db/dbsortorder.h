@@ -30,8 +30,9 @@ public:
     //   dates and times by their fields; datetimeoffset by the instant, whatever the offsets
     //   uniqueidentifier as the server compares its bytes: 10-15, 8-9, 6-7, 4-5, then 0-3
     //   sql_variant by the family of its base type read from the text (from the lowest:
-    //             uniqueidentifier, binary "0x...", strings, numbers, dates and times), then
-    //             by value within the family as above
+    //             uniqueidentifier, binary "0x...", strings, exact numbers, numbers with an
+    //             exponent as floats and reals, dates and times), then by value within the
+    //             family as above
     //   anything else by its text
     // A date or uniqueidentifier text that cannot be read as one comes after those that can.
     [[nodiscard]] int compare(QStringView a, QStringView b) const;

@@ -195,7 +195,25 @@ qsizetype shortestText(T v, char16_t* out)
     return styledFloat(buf, res.ptr, out);
 }
 
+template <class T>
+qsizetype shortestScientific(T v, char16_t* out)
+{
+    char buf[kFloatTextRoom];
+    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::scientific);
+    return styledFloat(buf, res.ptr, out);
+}
+
 } // namespace
+
+qsizetype scientificText(double v, char16_t* out)
+{
+    return shortestScientific(v, out);
+}
+
+qsizetype scientificText(float v, char16_t* out)
+{
+    return shortestScientific(v, out);
+}
 
 QString floatText(double v, int digits)
 {

@@ -103,6 +103,10 @@ QString roundTripText(float v);
 constexpr int kFloatTextRoom = 40;
 qsizetype roundTripText(double v, char16_t* out);
 qsizetype roundTripText(float v, char16_t* out);
+// The same digits always with an exponent ("1.5E0"): a float or real held in a sql_variant,
+// whose text must tell it from an exact number of the same value.
+qsizetype scientificText(double v, char16_t* out);
+qsizetype scientificText(float v, char16_t* out);
 QString decimalText(QString driverText);
 QString binaryText(const char* data, qsizetype len);
 QByteArray bytesFromText(const QString& text);   // inverse of binaryText

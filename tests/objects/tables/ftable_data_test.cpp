@@ -892,4 +892,56 @@ TEST_F(TableDataPageTest, TextTypedIntoADateOrTimeReadAsTextIsCheckedAsOne)
     EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
 }
 
+// A sql_variant column is read in a text that keeps its base type's family and digits, and a
+// title click orders it as the server does: binary below the strings, an int below a float
+// of a smaller value, a datetime above them all; descending is that order turned round. An
+// edit of a string in it is written by the table's key and the text it had, as before.
+TEST_F(TableDataPageTest, ATitleClickOrdersASqlVariantColumnByItsBaseTypesFamily)
+{
+    Option.UpdateMode = true;
+    const QString base = u"SQL_VARIANT_PROPERTY([v], 'BaseType')"_s;
+    const QString select =
+        u"select top 1000 [id], case when %1 in ('binary', 'varbinary') "
+        u"then convert(VarChar(8000), convert(varbinary(8000), [v]), 1) "
+        u"when %1 = 'float' then convert(VarChar(8000), convert(float, [v]), 3) "
+        u"when %1 = 'real' then convert(VarChar(8000), convert(real, [v]), 3) "
+        u"when %1 in ('money', 'smallmoney') then convert(VarChar(8000), convert(money, [v]), 2) "
+        u"when %1 in ('datetime', 'smalldatetime') then convert(VarChar(8000), convert(datetime, [v]), 121) "
+        u"else cast([v] as VarChar(8000)) end as [v] from [Sales].[dbo].[T]"_s.arg(base);
+    QJsonObject rows = rowsOf(select, {u"id"_s, u"v"_s},
+                              {QJsonArray{1, u"0x0102"_s}, QJsonArray{2, u"abc"_s}, QJsonArray{3, u"5"_s},
+                               QJsonArray{4, u"1.5000000000000000E+0"_s}, QJsonArray{5, u"2020-01-01 10:00:00.000"_s},
+                               QJsonArray{6, u"0xFF"_s}});
+    QJsonArray columns = fixtureColumns({u"id"_s, u"v"_s}, u"varchar"_s);
+    columns[0] = QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}};
+    rows.insert(u"columns"_s, columns);
+    const QJsonObject update =
+        countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [v] = :P1 WHERE [id] = :P2 AND [v] = :P3"_s, {u"xyz"_s, 2, u"abc"_s});
+    QJsonObject readBack =
+        rowsOf(u"SELECT [id], [v] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s, {u"id"_s, u"v"_s}, {QJsonArray{2, u"xyz"_s}});
+    readBack.insert(u"params"_s, QJsonArray{2});
+    TfrmObject* owner = connect(joined(tableT({{column(u"id"_s, u"int"_s), column(u"v"_s, u"sql_variant"_s)}}),
+                                       {rows, once(update), once(readBack)}),
+                                false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    TfrmTable* w = openData(owner);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_EQ(frame->qryData.loadedCount(), 6);
+    ASSERT_TRUE(frame->qryData.canModify());
+    const size_t calls = script->calls().size();
+
+    clickTitle(frame, 1);
+    EXPECT_EQ(column0(frame), (QStringList{u"1"_s, u"6"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}));
+    clickTitle(frame, 1);
+    EXPECT_EQ(column0(frame), (QStringList{u"5"_s, u"4"_s, u"3"_s, u"2"_s, u"6"_s, u"1"_s}));
+    EXPECT_EQ(sentSince(calls), QStringList()) << "the rows held are ordered";
+
+    TqvDBGridV* grid = frame->grdData1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(3, 1)).center());
+    QTest::keyClicks(QApplication::focusWidget(), u"xyz"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(frame->qryData.cellText(3, 1).toString(), u"xyz"_s);
+    EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
+}
+
 } // namespace ftable_data_test

@@ -34,6 +34,18 @@ DataSelectSpec orders()
 
 const QString kHead = u"select top 1000 [a], [b] from [Sales].[dbo].[Orders]"_s;
 
+// Column v of type sql_variant as the page reads it from SQL Server 2016 on.
+const QString kVariantText =
+    u"case when SQL_VARIANT_PROPERTY([v], 'BaseType') in ('binary', 'varbinary') "
+    u"then convert(VarChar(8000), convert(varbinary(8000), [v]), 1) "
+    u"when SQL_VARIANT_PROPERTY([v], 'BaseType') = 'float' then convert(VarChar(8000), convert(float, [v]), 3) "
+    u"when SQL_VARIANT_PROPERTY([v], 'BaseType') = 'real' then convert(VarChar(8000), convert(real, [v]), 3) "
+    u"when SQL_VARIANT_PROPERTY([v], 'BaseType') in ('money', 'smallmoney') "
+    u"then convert(VarChar(8000), convert(money, [v]), 2) "
+    u"when SQL_VARIANT_PROPERTY([v], 'BaseType') in ('datetime', 'smalldatetime') "
+    u"then convert(VarChar(8000), convert(datetime, [v]), 121) "
+    u"else cast([v] as VarChar(8000)) end as [v]"_s;
+
 QDateTime at(int y, int m, int d, int h = 0, int min = 0, int sec = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, sec));
@@ -105,7 +117,8 @@ TEST(DataSelect, Statements)
              s.where.clear();
          },
          u"select top 1000 cast([D] as VarChar(30)) as [D], cast([tm] as VarChar(18)) as [tm], "
-         u"cast([o] as VarChar(40)) as [o], cast([v] as VarChar(8000)) as [v], [n] from [Sales].[dbo].[Orders]"_s},
+         u"cast([o] as VarChar(40)) as [o], "_s
+             + kVariantText + u", [n] from [Sales].[dbo].[Orders]"_s},
         {"names are bracketed with their closing bracket doubled", [](DataSelectSpec& s) {
              s.columns = {{u"x]y"_s, u"int"_s}};
              s.showFields = {u"x]y"_s};
@@ -122,6 +135,46 @@ TEST(DataSelect, Statements)
         EXPECT_FALSE(built.limitRejected);
         EXPECT_EQ(built.sql, c.sql);
     }
+}
+
+// A sql_variant column keeps its base type's family and every digit in the text it is read
+// as, in what each server accepts: float style 3 from SQL Server 2016 and on Azure (style 2
+// before it), binary style 1 from SQL Server 2008 (the system function before it).
+TEST(DataSelect, SqlVariantIsReadInATextEachServerAccepts)
+{
+    struct Case {
+        const char* why;
+        int serverVer;
+        bool azure;
+        QString sql;
+    };
+    QString style2 = kVariantText;
+    style2.replace(u"[v]), 3)"_s, u"[v]), 2)"_s);
+    QString hexFunction = style2;
+    hexFunction.replace(u"convert(VarChar(8000), convert(varbinary(8000), [v]), 1)"_s,
+                        u"convert(VarChar(8000), master.dbo.fn_varbintohexstr(convert(varbinary(8000), [v])))"_s);
+    const Case cases[] = {
+        {"SQL Server 2016", 13, false, kVariantText},
+        {"Azure SQL Database", 12, true, kVariantText},
+        {"SQL Server 2014", 12, false, style2},
+        {"SQL Server 2008", 10, false, style2},
+        {"SQL Server 2005", 9, false, hexFunction},
+    };
+    ASSERT_NE(style2, kVariantText);
+    ASSERT_NE(hexFunction, style2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DataSelectSpec request = orders();
+        request.columns = {{u"v"_s, u"sql_variant"_s}};
+        request.showFields = {u"v"_s};
+        request.where.clear();
+        ScriptEnv env;
+        env.server.serverVer = c.serverVer;
+        env.server.version = c.serverVer;
+        env.server.azure = c.azure;
+        EXPECT_EQ(dataSelect(request, env).sql, u"select top 1000 "_s + c.sql + u" from [Sales].[dbo].[Orders]"_s);
+    }
+    EXPECT_TRUE(DataSelectReadsAsText(u"SQL_Variant"_s));
 }
 
 // A view: db.dbo.v with a character, an integer, a text and a datetime2 column.

@@ -213,6 +213,21 @@ TEST_F(FreeTdsServer, VariantsCarryTheirValues)
     EXPECT_EQ(rows[2], QStringList{u"<null>"_s});
 }
 
+// FreeTDS writes a binary value in a sql_variant as bare hex digits and a float as plain
+// digits, and tells no base type: the values come as "0x..." and with an exponent, as the
+// family they belong to, while strings, integers, decimals, money and dates keep the
+// driver's text. A zero float cannot be told from an integer zero.
+TEST_F(FreeTdsServer, VariantsTellBinaryAndFloatsByTheirText)
+{
+    const std::vector<QStringList> rows = select(u"select v from dbo.VariantKinds"_s);
+    QStringList got;
+    for (const QStringList& row : rows)
+        got << row.value(0);
+    EXPECT_EQ(got, (QStringList{u"0x0102"_s, u"0xFF"_s, u"0x00000000"_s, u"0102"_s, u"ff"_s, u"102"_s, u"12345678"_s,
+                                u"1.5E0"_s, u"2.25E0"_s, u"-2.5E-10"_s, u"1E300"_s, u"1.2345678E7"_s, u"12.50"_s,
+                                u"3.5000"_s, u"123456789012"_s, u"2020-01-01 10:00:00.000"_s, u"0"_s}));
+}
+
 TEST_F(FreeTdsServer, ErrorsCarryTheServersFieldsAndTheSessionGoesOn)
 {
     Query q(db.get());

@@ -397,8 +397,8 @@ TEST(ServerOrder, HyphenAndApostropheWeighAsTheServersWordSort)
 }
 
 // sql_variant compares by its base type's family first (from the top: dates and times,
-// numbers, strings, binary, uniqueidentifier), by value within one. The driver hands the
-// values as text: the family is read from it.
+// floats and reals, exact numbers, strings, binary, uniqueidentifier), by value within one.
+// The values come as text: the family is read from it, a float by its exponent.
 TEST(ServerOrder, SqlVariantByFamilyThenValue)
 {
     const FieldDef variant = def(FieldType::Variant, u"sql_variant"_s);
@@ -409,12 +409,19 @@ TEST(ServerOrder, SqlVariantByFamilyThenValue)
                              u"1999-12-31"_s, u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s, u"0x0A0B"_s, u"Zulu"_s, u"50"_s});
     EXPECT_EQ(mixed.sortedTexts(false),
               (QStringList{u"NULL"_s, u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s, u"0x0A0B"_s, u"124000x"_s, u"abc"_s,
-                           u"Zulu"_s, u"50"_s, u"1.5E+2"_s, u"5000"_s, u"1999-12-31"_s, u"2024-01-01 00:00:00.000"_s}));
+                           u"Zulu"_s, u"50"_s, u"5000"_s, u"1.5E+2"_s, u"1999-12-31"_s, u"2024-01-01 00:00:00.000"_s}));
     const ServerOrder order(variant);
     EXPECT_LT(order.compare(u"99999999999999999999999999999999999998"_s, u"99999999999999999999999999999999999999"_s), 0);
     EXPECT_EQ(order.compare(u"2.50"_s, u"2.5"_s), 0);
-    EXPECT_EQ(order.compare(u"1e1"_s, u"10"_s), 0);
-    EXPECT_GT(order.compare(u"-1e-5"_s, u"-1"_s), 0);
+    // A float is above every exact number, whatever their values; floats by value.
+    EXPECT_GT(order.compare(u"1e1"_s, u"10"_s), 0);
+    EXPECT_GT(order.compare(u"-1E300"_s, u"99999999999999999999999999999999999999"_s), 0);
+    EXPECT_LT(order.compare(u"-1e-5"_s, u"1.5E0"_s), 0);
+    EXPECT_EQ(order.compare(u"1.5E0"_s, u"1.5000000000000000E+000"_s), 0);
+    // Binary by its bytes, whatever the case of the digits; below every string.
+    EXPECT_LT(order.compare(u"0x0102"_s, u"0xff"_s), 0);
+    EXPECT_EQ(order.compare(u"0xFF"_s, u"0xff"_s), 0);
+    EXPECT_LT(order.compare(u"0xFF"_s, u""_s), 0);
     EXPECT_EQ(order.compare(u"abc"_s, u"ABC  "_s), 0);
 }
 

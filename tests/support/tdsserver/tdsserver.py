@@ -58,6 +58,10 @@ on SQL Server. A begin request or BEGIN TRAN nests @@TRANCOUNT; a commit request
 one level (a commit request that begins again then nests a new one); a rollback request without
 a name, ROLLBACK and switching autocommit on end every level; SAVE TRANSACTION outside a
 transaction fails with error 628. "SELECT @@TRANCOUNT, XACT_STATE()" is answered from that count.
+  a sql_variant value is sent as int, bigint, float or nvarchar by its JSON kind, or with its
+  base type named: {"type": "varbinary", "value": "0x0102"} (binary, varbinary, varchar, char,
+  nvarchar, nchar, tinyint to bigint, float, real, decimal, numeric, money, smallmoney, bit,
+  datetime, smalldatetime, date, datetime2, uniqueidentifier);
   column "size": "max" (or -1) sends varchar/nvarchar/varbinary as max types; "collation":
   "Japanese_CI_AS" sends char/varchar in code page 932.
 """
@@ -413,7 +417,9 @@ class Column:
     def _enc_variant(self, v):
         if v is None:
             return b"\x00\x00\x00\x00"
-        if isinstance(v, bool):
+        if isinstance(v, dict):
+            body = self._variant_body(str(v["type"]).lower(), v["value"])
+        elif isinstance(v, bool):
             body = b"\x32\x00" + bytes([1 if v else 0])
         elif isinstance(v, int) and -2 ** 31 <= v < 2 ** 31:
             body = b"\x38\x00" + struct.pack("<i", v)
@@ -425,6 +431,51 @@ class Column:
             data = str(v).encode("utf-16-le")
             body = b"\xe7\x07" + self.collation + struct.pack("<H", 8000) + data
         return struct.pack("<I", len(body)) + body
+
+    def _variant_body(self, t, v):
+        """A value of base type t as SQL Server puts it in a sql_variant: the type, the length
+        of its properties, the properties and the value."""
+        if t in ("tinyint", "smallint", "int", "bigint"):
+            n, code = {"tinyint": (1, 0x30), "smallint": (2, 0x34), "int": (4, 0x38), "bigint": (8, 0x7F)}[t]
+            return bytes([code, 0]) + int(v).to_bytes(n, "little", signed=t != "tinyint")
+        if t in ("float", "real"):
+            return (b"\x3e\x00" + struct.pack("<d", float(v))) if t == "float" else (b"\x3b\x00" + struct.pack("<f", float(v)))
+        if t in ("decimal", "numeric"):
+            d = decimal.Decimal(str(v))
+            scale = max(0, -d.as_tuple().exponent)
+            n = int((d * (10 ** scale)).to_integral_value())
+            return (bytes([0x6A if t == "decimal" else 0x6C, 2, 38, scale, 1 if n >= 0 else 0])
+                    + abs(n).to_bytes(16, "little"))
+        if t in ("money", "smallmoney"):
+            n = int((decimal.Decimal(str(v)) * 10000).to_integral_value(decimal.ROUND_HALF_UP))
+            if t == "smallmoney":
+                return b"\x7a\x00" + struct.pack("<i", n)
+            return b"\x3c\x00" + struct.pack("<iI", n >> 32, n & 0xFFFFFFFF)
+        if t in ("varbinary", "binary"):
+            data = parse_binary(v)
+            return bytes([0xA5 if t == "varbinary" else 0xAD, 2]) + struct.pack("<H", 8000) + data
+        if t in ("varchar", "char"):
+            data = str(v).encode(self.codepage)
+            return bytes([0xA7 if t == "varchar" else 0xAF, 7]) + self.collation + struct.pack("<H", 8000) + data
+        if t in ("nvarchar", "nchar"):
+            data = str(v).encode("utf-16-le")
+            return bytes([0xE7 if t == "nvarchar" else 0xEF, 7]) + self.collation + struct.pack("<H", 8000) + data
+        if t in ("datetime", "smalldatetime"):
+            d, secs, _ = parse_when(v)
+            days = (d - datetime.date(1900, 1, 1)).days
+            if t == "smalldatetime":
+                return b"\x3a\x00" + struct.pack("<HH", days, int(secs // 60))
+            return b"\x3d\x00" + struct.pack("<iI", days, int((secs * 300).to_integral_value(decimal.ROUND_HALF_UP)))
+        if t == "date":
+            return b"\x28\x00" + day_bytes(parse_when(v)[0])
+        if t == "datetime2":
+            d, secs, _ = parse_when(v)
+            return b"\x2a\x01\x07" + time_bytes(secs, 7) + day_bytes(d)
+        if t == "uniqueidentifier":
+            return b"\x24\x00" + uuid.UUID(str(v)).bytes_le
+        if t == "bit":
+            return b"\x32\x00" + bytes([1 if truthy(v) else 0])
+        raise ValueError("sql_variant of base type %s is not understood" % t)
 
 
 def generated_value(col, template, i):
