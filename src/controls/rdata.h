@@ -84,15 +84,18 @@ public:
     // the user ran once.
     [[nodiscard]] bool RereadsOnServer() const;
     // Reads the result again after the server ended the transaction its rows were read or
-    // written in, so that it shows no row the server no longer holds. Typed work is never
-    // dropped: an edit or insert not yet posted is posted first; one the server refuses
-    // stays as typed, nothing is read and the refusal reaches the caller; one that was
-    // refused before and is unchanged is not sent again. The re-read then waits until that
-    // edit is posted or dropped. The current record and column stay (the record found by its
+    // written in, so that it shows no row the server no longer holds. Typed work is neither
+    // written nor dropped: while an edit or insert is being typed nothing is read, and the
+    // re-read waits until the user posts or drops it, then runs once the program is idle
+    // (unless the result was read meanwhile). Nothing is read while a read of the result is
+    // under way. The current record and column stay (the record found by its
     // key where the result holds one, else by position), and without a sort the records keep
     // the order they were shown in. A failed re-read keeps the rows shown and reaches the
     // caller. False when nothing was read (RereadsOnServer, or the re-read waits).
     bool ReadAgain();
+    // The rows shown may no longer be the server's (its transaction ended): ReadAgain reads
+    // only a result so marked, and any read of it clears the mark.
+    void MarkForReadAgain() { m_readAgainDue = true; }
     // Where the user is in the result: the rows' keys in their order (empty without a key),
     // the current record and the grid's column; put back after ReadAgain's re-read, and by a
     // host that runs the result's statement anew itself (a window's reload after a rollback).
@@ -315,6 +318,10 @@ private:
     bool m_held = false;   // ShowHeldResult's result: no statement of its own
     // ReadAgain waits for the edit pending in the result to be posted or dropped.
     bool m_readAgainWaits = false;
+    // MarkForReadAgain: a re-read is due; a read made meanwhile does instead.
+    bool m_readAgainDue = false;
+    // Open is reading the statement's rows.
+    bool m_reading = false;
     // Per column of the last result opened: the server can order by it. Kept while the query
     // is closed, so that the statement prepared again for the same result asks no ORDER BY of
     // a column the server refuses to compare.

@@ -390,6 +390,7 @@ bool TfraData::PostPendingEdit()
 {
     if (!qryData.isOpen())
         return true;
+    const StepScope step;
     try {
         // The cell editor's text reaches its field (the dataset's UpdateRecord), then the
         // record is posted; an untouched inserted record is cancelled.

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +79,14 @@ void TfraData::SetGridReadOnly(TqvDBGridV* grid, bool readOnly)
 
 void TfraData::Open()
 {
+    // A read already under way (whatever event loop runs inside it) shows the rows the server
+    // holds; a second one would pull them from under it.
+    if (m_reading)
+        return;
+    const QScopedValueRollback reading(m_reading, true);
+    const StepScope step;
+    // What this read fetches is what a re-read that waited would have fetched.
+    m_readAgainDue = false;
     try {
         openQuery();
         // Rows read anew under a sort the server cannot make come in the server's order; a
@@ -150,7 +159,9 @@ void TfraData::onDataSetEvent(DataSet::Event e, int row)
         && (e == DataSet::Event::StateChanged || e == DataSet::Event::RecordChanged
             || e == DataSet::Event::RecordInserted)) {
         m_readAgainWaits = false;
-        QMetaObject::invokeMethod(this, [this] { readAgainAfterEdit(); }, Qt::QueuedConnection);
+        // Not from inside the step that ended the edit, nor from a box or another read: once
+        // the program waits for input.
+        WhenIdle(this, [this] { readAgainAfterEdit(); });
     }
     // A write whose row could not be read back is told at once: the record shows what was
     // typed, and the user should know before trying to change it again.

@@ -156,6 +156,8 @@ void TfraData::reopen()
 
 void TfraData::rereadKeepingRows(const QString& sort, bool desc, bool editing)
 {
+    if (m_reading)
+        return;
     if (!qryData.isOpen()) {
         reopen();
         return;
@@ -193,21 +195,13 @@ void TfraData::rereadKeepingRows(const QString& sort, bool desc, bool editing)
 
 bool TfraData::ReadAgain()
 {
-    if (!qryData.isOpen() || !RereadsOnServer())
+    if (!m_readAgainDue || !qryData.isOpen() || !RereadsOnServer() || m_reading)
         return false;
     if (qryData.state() == DataSet::State::Edit || qryData.state() == DataSet::State::Insert) {
-        // The refusal was told when it came; the same values sent again would only repeat it,
-        // and the rows read anew would take the typed text with them.
-        if (qryData.refusedAsItStands()) {
-            m_readAgainWaits = true;
-            return false;
-        }
-        try {
-            qryData.checkBrowseMode();
-        } catch (...) {
-            m_readAgainWaits = qryData.state() != DataSet::State::Browse;
-            throw;
-        }
+        // What is being typed is the user's to write or drop; the rows read anew would take
+        // the typed text with them.
+        m_readAgainWaits = true;
+        return false;
     }
     m_readAgainWaits = false;
     const Place place = currentPlace();
@@ -218,6 +212,9 @@ bool TfraData::ReadAgain()
 
 void TfraData::readAgainAfterEdit()
 {
+    // A read since the edit ended showed the server's rows already.
+    if (!m_readAgainDue)
+        return;
     // Another edit begun since waits its turn as the first did.
     if (qryData.state() != DataSet::State::Browse) {
         m_readAgainWaits = qryData.isOpen();
@@ -306,6 +303,7 @@ void TfraData::returnTo(const Place& place)
 
 void TfraData::sortBy(int index)
 {
+    const StepScope step;
     // A sort may run the statement again: an edit still pending is posted first, or the sort
     // does not happen.
     if (!PostPendingEdit())

@@ -149,40 +149,121 @@ qsizetype OrderByInsertPoint(const QString& sql)
     return semicolon ? end : sql.size();
 }
 
+namespace {
+
+// Reads the commit-only statements of a batch: COMMIT [TRAN | TRANSACTION | WORK] [name], a
+// BEGIN ... END block of them, and one of them under IF or WHILE guards that can only let a
+// commit of what is open run (@@TRANCOUNT > 0, XACT_STATE() = 1), with no ELSE.
+class CommitReader {
+public:
+    explicit CommitReader(std::vector<QStringView> words) : m_words(std::move(words)) {}
+
+    bool batch()
+    {
+        bool commits = false;
+        while (m_i < m_words.size()) {
+            if (is(u";")) {
+                ++m_i;
+                continue;
+            }
+            if (!statement())
+                return false;
+            commits = true;
+        }
+        return commits;
+    }
+
+private:
+    bool is(QStringView word, size_t ahead = 0) const
+    {
+        return m_i + ahead < m_words.size() && m_words[m_i + ahead].compare(word, Qt::CaseInsensitive) == 0;
+    }
+    bool take(QStringView word)
+    {
+        if (!is(word))
+            return false;
+        ++m_i;
+        return true;
+    }
+
+    bool statement()
+    {
+        if (take(u"IF") || take(u"WHILE")) {
+            if (!guard() || !statement())
+                return false;
+            while (take(u";")) {
+            }
+            // An ELSE runs something when nothing is open.
+            return !is(u"ELSE");
+        }
+        if (take(u"BEGIN")) {
+            bool any = false;
+            while (!take(u"END")) {
+                if (m_i >= m_words.size())
+                    return false;
+                if (take(u";"))
+                    continue;
+                if (!statement())
+                    return false;
+                any = true;
+            }
+            return any;
+        }
+        if (!take(u"COMMIT"))
+            return false;
+        if (take(u"TRAN") || take(u"TRANSACTION") || take(u"WORK")) {
+            // A transaction's name or a variable holding it; a keyword starts another statement.
+            if (m_i < m_words.size() && m_words[m_i].size() > 0 && isWordStart(m_words[m_i])
+                && !IsReservedWord(m_words[m_i]))
+                ++m_i;
+        }
+        return true;
+    }
+
+    // "@@TRANCOUNT > 0" or "XACT_STATE() = 1", in any number of parentheses.
+    bool guard()
+    {
+        int open = 0;
+        while (take(u"("))
+            ++open;
+        bool known = false;
+        if (take(u"@@TRANCOUNT"))
+            known = take(u">") && take(u"0");
+        else if (take(u"XACT_STATE"))
+            known = take(u"(") && take(u")") && take(u"=") && take(u"1");
+        if (!known)
+            return false;
+        for (; open > 0; --open)
+            if (!take(u")"))
+                return false;
+        return true;
+    }
+
+    static bool isWordStart(QStringView w)
+    {
+        const QChar c = w.front();
+        return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'[';
+    }
+
+    std::vector<QStringView> m_words;
+    size_t m_i = 0;
+};
+
+}   // namespace
+
 bool OnlyCommits(const QString& sql)
 {
-    std::vector<QStringView> words;   // outside comments; ";" kept, any other mark fails
+    std::vector<QStringView> words;   // outside comments; the guards' marks kept, any other mark fails
     for (const qvformat::Token& t : qvformat::lexSql(sql, false)) {
         const QStringView text = QStringView(sql).sliced(t.start, t.len);
         if (t.kind == qvformat::Tok::LineComment || t.kind == qvformat::Tok::BlockComment)
             continue;
-        if (t.kind == qvformat::Tok::Word || (t.kind == qvformat::Tok::Punct && (text == u";" || text == u">")))
+        if (t.kind == qvformat::Tok::Word
+            || (t.kind == qvformat::Tok::Punct
+                && (text == u";" || text == u">" || text == u"=" || text == u"(" || text == u")")))
             words.push_back(text);
         else
             return false;
     }
-    const auto is = [&](size_t i, QStringView word) {
-        return i < words.size() && words[i].compare(word, Qt::CaseInsensitive) == 0;
-    };
-    bool commits = false;
-    for (size_t i = 0; i < words.size();) {
-        if (is(i, u";")) {
-            ++i;
-            continue;
-        }
-        // "IF @@TRANCOUNT > 0 COMMIT": where nothing is open the batch does nothing at all.
-        if (is(i, u"IF") && is(i + 1, u"@@TRANCOUNT") && is(i + 2, u">") && is(i + 3, u"0"))
-            i += 4;
-        if (!is(i, u"COMMIT"))
-            return false;
-        commits = true;
-        ++i;
-        if (is(i, u"TRAN") || is(i, u"TRANSACTION") || is(i, u"WORK")) {
-            ++i;
-            // A transaction's name or a variable holding it; a keyword starts another statement.
-            if (i < words.size() && words[i] != u";" && words[i] != u">" && !IsReservedWord(words[i]))
-                ++i;
-        }
-    }
-    return commits;
+    return CommitReader(std::move(words)).batch();
 }

@@ -3,6 +3,7 @@
 #include "controls/rdata.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_parser.h"
+#include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "shell/fmain.h"
@@ -79,18 +80,37 @@ QString PendingEditName(const TfraData& frame)
     if (where.isEmpty())
         where = frame.window()->windowTitle();
     const bool inserting = frame.qryData.state() == DataSet::State::Insert;
-    const QString table = frame.qryData.updateTableName();
+    QString table = frame.qryData.updateTableName();
+    if (table.isEmpty()) {
+        try {
+            table = frame.qryData.editTarget();
+        } catch (const std::exception&) {
+            // The window and the record say where the edit is; the table only adds to it.
+        }
+    }
     return u"・%1: %2%3"_s.arg(where, table.isEmpty() ? QString() : table + u" の"_s,
                               inserting ? u"新しい行の追加"_s
                                         : u"%1 行目の変更"_s.arg(frame.qryData.recNo()));
 }
 
-QString PostedEditsText(const QStringList& posted, bool pending)
+// An edit that changed nothing holds nothing to keep.
+bool HoldsTypedWork(DataSet& data)
 {
-    return (pending ? u"次の入力中だった変更は、トランザクションの終了後にサーバーへ書き込みました。"
-                      "新しいトランザクションの中にあり、コミットするまで確定していません。\n"_s
-                    : u"次の入力中だった変更は、トランザクションの終了後にサーバーへ書き込み、確定しました。\n"_s)
-        + posted.join(u'\n');
+    if (!IsEditing(data))
+        return false;
+    try {
+        return data.changesPending();
+    } catch (const std::exception&) {
+        // A text the field does not take (a date cell's `0`) is typed work all the same.
+        return true;
+    }
+}
+
+QString WaitingEditsText(const QStringList& waiting)
+{
+    return u"次の入力中の変更はサーバーに書き込んでいません。入力したまま残っており、その結果は"
+           "変更を書き込むか取り消すまで読み直しません。\n"_s
+        + waiting.join(u'\n');
 }
 
 }   // namespace
@@ -127,9 +147,13 @@ void TdmSQLServer::transactionEnded(const QString& why, bool reported)
             // rollback start one again; the end itself is what the user hears about.
         }
     }
-    // Anything but a batch that could only commit may have rolled back what the grids show.
-    if (!m_syncingCommit)
+    // Anything but a batch that could only commit may have rolled back what the grids show:
+    // each reads again, unless it reads anyway before the catch-up comes.
+    if (!m_syncingCommit) {
         m_endRolledBack = true;
+        for (TfraData* frame : TfraData::FramesOn(m_connection.get()))
+            frame->MarkForReadAgain();
+    }
     // Without a failure the end may be the user's own COMMIT in a SQL window: it is noted
     // on the status line, not told as lost work.
     if (!reported) {
@@ -150,9 +174,21 @@ void TdmSQLServer::waitForInput()
 
 void TdmSQLServer::catchUpAfterEnd()
 {
-    if (!(m_endPending || m_doubt) || QApplication::activeModalWidget() || QApplication::activePopupWidget()
-        || BusyScope::active())
+    // Not in a box's event loop, nor in the events a read, a write, a sort or a commit lets
+    // run: the grid it would read may be the one being read or written.
+    if (!(m_endPending || m_doubt) || !ProgramIdle())
         return;
+    const StepScope step;
+    try {
+        catchUp();
+    } catch (const std::exception& e) {
+        // Nothing may leave the event loop; what failed is the user's to hear.
+        MsgBox(ErrorText(e), MB_ICONWARNING);
+    }
+}
+
+void TdmSQLServer::catchUp()
+{
     if (std::exchange(m_doubt, false)) {
         // A statement failed while the program held levels of work; the units under way have
         // ended by now, each asking the server. What is still held is asked about here, and an
@@ -172,9 +208,9 @@ void TdmSQLServer::catchUpAfterEnd()
     // A commit took what the grids show to the server as it stands: reading them again would
     // only risk the edits being typed there.
     const bool rolledBack = std::exchange(m_endRolledBack, false);
-    QStringList posted;
+    QStringList waiting;
     if (rolledBack)
-        posted = ReadGridsAgain();
+        waiting = ReadGridsAgain(nullptr, false);
     // A re-read that failed is told there; the doubt its failure raised is not asked about, or
     // a grid whose every read ends the transaction (SET XACT_ABORT ON) would end and re-read
     // AutoTran's fresh transaction for ever. That one held nothing yet, and the connection's
@@ -194,52 +230,60 @@ void TdmSQLServer::catchUpAfterEnd()
         const QString shown = main->MessageText();
         main->SetMessage(shown.isEmpty() ? ended : shown + u"　"_s + ended);
     } else if (tell) {
-        // The server does not say how a batch that raised no error ended the transaction: the
-        // user's ROLLBACK, or an error it caught after a trigger rolled back. Either way the
-        // batch ended it, not the server on its own.
-        QString text = byBatch && why.isEmpty()
-            ? u"実行したSQLでこのセッションのトランザクションが終了しました。コミットだけのバッチではないため、"
-              "コミットされていなかった作業はロールバックされた可能性があります。"_s
+        // The server does not say how a batch ended the transaction: the user's ROLLBACK, an
+        // error it caught after a trigger rolled back, or a COMMIT before the statement that
+        // failed. Either way the batch ended it, not the server on its own.
+        QString text = byBatch
+            ? (why.isEmpty() ? u"実行したSQLでこのセッションのトランザクションが終了しました。コミットだけのバッチではないため、"
+                               "コミットされていなかった作業はロールバックされた可能性があります。"_s
+                             : u"実行したSQLでこのセッションのトランザクションが終了しました。バッチがエラーで終わったため、"
+                               "コミットされていなかった作業はロールバックされた可能性があります。"_s)
             : u"このセッションのトランザクションはサーバー側で終了しています。"
               "コミットされていなかった作業はロールバックされました。"_s;
         if (rolledBack)
             text += u"結果はサーバーが保持している内容に読み直しました。"_s;
         text += next;
-        if (!posted.isEmpty())
-            text += u"\n\n"_s + PostedEditsText(posted, m_connection->inTransaction());
+        if (!waiting.isEmpty())
+            text += u"\n\n"_s + WaitingEditsText(waiting);
         if (!why.isEmpty())
             text += u"\n\n"_s + why;
         MsgBox(text, MB_ICONWARNING);
-    } else if (!posted.isEmpty()) {
-        MsgBox(PostedEditsText(posted, m_connection->inTransaction()), MB_ICONINFORMATION);
+    } else if (!waiting.isEmpty()) {
+        MsgBox(WaitingEditsText(waiting), MB_ICONINFORMATION);
     }
 }
 
-QStringList TdmSQLServer::ReadGridsAgain(const QWidget* skip)
+QStringList TdmSQLServer::ReadGridsAgain(const QWidget* skip, bool changedNow)
 {
-    QStringList posted;
-    QStringList refusals;
+    QStringList waiting;
     QStringList failures;
     std::vector<QPointer<TfraData>> frames;
-    for (TfraData* frame : TfraData::FramesOn(m_connection.get()))
+    for (TfraData* frame : TfraData::FramesOn(m_connection.get())) {
         frames.emplace_back(frame);
-    // Every edit first, whichever grid holds it (the window that reloads itself included):
-    // a grid read before another grid's edit is written would show rows the session no
-    // longer holds.
+        if (changedNow)
+            frame->MarkForReadAgain();
+    }
     for (const QPointer<TfraData>& frame : frames) {
-        if (!frame || !frame->qryData.isOpen() || !IsEditing(frame->qryData))
+        if (!frame || !frame->qryData.isOpen())
             continue;
-        // The refusal was told when it came; the same values sent again would only repeat it.
-        if (frame->qryData.refusedAsItStands())
-            continue;
-        // An edit that changed nothing is dropped, not posted.
-        const QString name = frame->qryData.changesPending() ? PendingEditName(*frame) : QString();
-        try {
-            frame->qryData.checkBrowseMode();
-            if (!IsEditing(frame->qryData) && !name.isEmpty())
-                posted << name;
-        } catch (const std::exception& e) {
-            refusals << ErrorText(e);
+        if (HoldsTypedWork(frame->qryData)) {
+            // Written or dropped only by the user; its grid reads once the user has done one.
+            // A refusal told with the end said so already.
+            bool told = false;
+            try {
+                told = frame->qryData.refusedAsItStands();
+            } catch (const std::exception&) {
+                // A text the field does not take was refused by nobody yet: it is named.
+            }
+            if (!told)
+                waiting << PendingEditName(*frame);
+        } else if (IsEditing(frame->qryData)) {
+            try {
+                // An edit that changed nothing sends nothing as it ends.
+                frame->qryData.checkBrowseMode();
+            } catch (const std::exception& e) {
+                failures << ErrorText(e);
+            }
         }
     }
     for (const QPointer<TfraData>& frame : frames) {
@@ -247,20 +291,21 @@ QStringList TdmSQLServer::ReadGridsAgain(const QWidget* skip)
             if (frame && !(skip && skip->isAncestorOf(frame)))
                 frame->ReadAgain();
         } catch (const std::exception& e) {
-            // A post refused leaves its record in edit; a failed re-read leaves it browsing.
-            (frame && IsEditing(frame->qryData) ? refusals : failures) << ErrorText(e);
+            failures << ErrorText(e);
         }
     }
-    QStringList told;
-    if (!refusals.isEmpty())
-        told << u"入力中の変更をサーバーに書き込めませんでした。変更は入力したまま残っています。"
-                "その結果は、変更を書き込むか取り消すまで読み直しません。\n"_s
-                + refusals.join(u'\n');
     if (!failures.isEmpty())
-        told << TfraData::ReadAgainFailedText(failures);
-    if (!told.isEmpty())
-        MsgBox(told.join(u"\n\n"_s), MB_ICONWARNING);
-    return posted;
+        MsgBox(TfraData::ReadAgainFailedText(failures), MB_ICONWARNING);
+    return waiting;
+}
+
+QStringList TdmSQLServer::TypedEdits()
+{
+    QStringList typed;
+    for (TfraData* frame : TfraData::FramesOn(m_connection.get()))
+        if (frame->qryData.isOpen() && HoldsTypedWork(frame->qryData))
+            typed << PendingEditName(*frame);
+    return typed;
 }
 
 bool TdmSQLServer::PostPendingEdits()

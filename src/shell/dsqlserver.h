@@ -42,13 +42,14 @@ public:
 
     // Every data grid of the connection reads its rows again where its result can be read
     // again (those inside `skip` excepted: that window reloads itself), so that none shows
-    // a row the server no longer holds. Every edit typed and not yet posted, in any grid of
-    // the connection, is posted before the first grid reads: a grid read first would show
-    // the rows without an edit about to be written. One the server refuses stays as typed in
-    // a grid not read again. The refusals and the re-reads that failed (their rows kept) are
-    // told in one box. Returns the edits posted (PendingEditName), for the caller to say
-    // where they went.
-    QStringList ReadGridsAgain(const QWidget* skip = nullptr);
+    // a row the server no longer holds. An edit being typed is neither written nor dropped:
+    // it stays typed and on screen, and its grid reads once the user has posted or cancelled
+    // it. The re-reads that failed (their rows kept) are told in one box. Returns the edits
+    // left typed (PendingEditName), for the caller to say where they wait. Without
+    // `changedNow` only the grids not read since the server's end (MarkForReadAgain) read.
+    QStringList ReadGridsAgain(const QWidget* skip = nullptr, bool changedNow = true);
+    // The edits being typed in the grids of the connection (PendingEditName).
+    [[nodiscard]] QStringList TypedEdits();
 
     // Before the main window's commit: every edit typed in a grid of the connection goes to
     // the server, so the commit takes what the user sees. False when a post was refused and
@@ -70,11 +71,13 @@ private:
     // Told by the connection that the server ended the transaction it held: AutoTran's next
     // starts at once; the rest waits for the event loop (see catchUpAfterEnd).
     void transactionEnded(const QString& why, bool reported);
-    // Once the program waits for input with no box, menu or statement under way: every data
+    // Once the program waits for input with nothing under way (ProgramIdle): every data
     // frame of the connection reads its rows again (a re-read in the middle of the grid write
     // that found the end would pull its rows from under it), the main window's commit and
     // rollback look again, and an end no failing step reported is told.
     void catchUpAfterEnd();
+    // Its work, once the program is idle; throws.
+    void catchUp();
     // Runs catchUpAfterEnd whenever the event loop is about to wait.
     void waitForInput();
 

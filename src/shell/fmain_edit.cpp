@@ -430,6 +430,8 @@ void TfrmMain::endTransaction(bool commit)
     TdmSQLServer& dm = *form->dmSQLServer();
     ::Connection& connection = dm.Connection();
     const QString label = form->GetConnectInfo(QString(), QString(), true);
+    // What the grids read again after a rollback waits until the command is done.
+    const StepScope step;
     // A commit takes what the user typed and sees in the grids; a refused edit the user
     // stays with leaves the transaction as it is.
     if (commit && !dm.PostPendingEdits())
@@ -444,7 +446,6 @@ void TfrmMain::endTransaction(bool commit)
         if (!connection.inTransaction() && held.count <= 0) {
             status = NoTransactionText(label, commit);
         } else {
-            ended = true;
             if (commit) {
                 connection.commitAll();
             } else {
@@ -454,14 +455,18 @@ void TfrmMain::endTransaction(bool commit)
                 // keeps them as typed.
                 dropped = dm.CancelPendingEdits();
             }
+            ended = true;
             status = TransactionEndedText(label, commit);
             if (dropped > 0)
                 status += u"入力中だった変更も取り消しました。"_s;
         }
     } catch (const DbError& e) {
-        MsgBox(u"現行データベース [ %1 ] のトランザクションを %2 できませんでした。\n%3"_s.arg(
-                   label, commit ? u"COMMIT"_s : u"ROLLBACK"_s, e.message()),
-               MB_ICONERROR);
+        QString text = u"現行データベース [ %1 ] のトランザクションを %2 できませんでした。\n%3"_s.arg(
+            label, commit ? u"COMMIT"_s : u"ROLLBACK"_s, e.message());
+        // Neither written nor dropped: the user decides again once the server is known.
+        if (const QStringList typed = dm.TypedEdits(); !typed.isEmpty())
+            text += u"\n\n次の入力中の変更は書き込まず、入力したまま残しています。\n"_s + typed.join(u'\n');
+        MsgBox(text, MB_ICONERROR);
     }
     // Work goes on in a transaction of its own whatever became of the last one; without
     // the option the user ended the one a paste had opened, and none follows.

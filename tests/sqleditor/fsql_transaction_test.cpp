@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace fsql_transaction_test {
@@ -50,6 +51,12 @@ const QString kGoneText = u"Invalid object name 'dbo.t'."_s;
 const QString kCaught = u"begin try update dbo.t set a = N'z' where id = 3 end try "
                         u"begin catch print error_message() end catch if @@trancount > 0 commit"_s;
 
+const QString kDates = u"select * from dbo.d"_s;
+const QString kTwoCommits = u"commit\ncommit"_s;
+const QString kNoBeginText = u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s;
+const QString kRollbackRefused = u"The server refused the rollback."_s;
+const QString kCertainEnd = u"このセッションのトランザクションはサーバー側で終了しています。"_s;
+
 QJsonObject col(const QString& name, const QString& type)
 {
     return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
@@ -57,7 +64,7 @@ QJsonObject col(const QString& name, const QString& type)
 
 // With `reorders`, every read after the first answers the rows in the other order, as a
 // server may after a write moved a row of a table without a clustered order.
-QJsonObject fixture(bool reorders = false)
+QJsonObject fixture(bool reorders = false, bool refuseRollback = false)
 {
     QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -124,14 +131,32 @@ QJsonObject fixture(bool reorders = false)
     st.append(countedWriteEntry(u"INSERT INTO [dbo].[t] ([id], [a]) VALUES (:P1, :P2)"_s, QJsonArray{2, u"b"_s}));
     st.append(QJsonObject{{u"sql"_s, kReadBack}, {u"params"_s, QJsonArray{2}}, {u"once"_s, true},
                           {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{2, u"b"_s}}}});
+    // dbo.d (id int primary key, d date): a cell the program itself refuses `0` for.
+    st.append(QJsonObject{{u"sql"_s, kDates}, {u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"d"_s, u"date"_s)}},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"2024-01-02"_s}}}});
+    st.append(describeResultEntry(kDates, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"d"_s, u"id"_s, true}, {u"d"_s, u"date"_s, u"d"_s, u"d"_s}}));
+    // The second COMMIT finds nothing to commit, as on SQL Server.
+    st.append(QJsonObject{{u"sql"_s, kTwoCommits}, {u"trancount"_s, 0},
+                          {u"error"_s, QJsonObject{{u"number"_s, 3902}, {u"state"_s, u"25000"_s},
+                                                   {u"message"_s, kNoBeginText}}}});
+    st.append(QJsonObject{{u"sql"_s, kSelect + u" ORDER BY 2"_s}, {u"columns"_s, cols}, {u"rows"_s, rows}});
+    st.append(describeResultEntry(kSelect + u"\r\n ORDER BY 2"_s, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true},
+                                   {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     fx.insert(u"statements"_s, st);
-    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}});
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.d"_s, QJsonArray{u"id"_s}}});
+    if (refuseRollback)
+        fx.insert(u"refuseRollback"_s, QJsonObject{{u"number"_s, 3930}, {u"message"_s, kRollbackRefused}});
     return fx;
 }
 
 class TransactionOnFreeTds : public SqlWindowOnFreeTds {
 protected:
-    explicit TransactionOnFreeTds(bool reorders = false) : SqlWindowOnFreeTds(fixture(reorders)) {}
+    explicit TransactionOnFreeTds(bool reorders = false, bool refuseRollback = false)
+        : SqlWindowOnFreeTds(fixture(reorders, refuseRollback))
+    {
+    }
     void setOptions() override { Option.UpdateMode = true; }
 
     Query& q() const { return window->fraData->qryData; }
@@ -272,7 +297,10 @@ protected:
 
 class AutoTranOnFreeTds : public TransactionOnFreeTds {
 protected:
-    explicit AutoTranOnFreeTds(bool reorders = false) : TransactionOnFreeTds(reorders) {}
+    explicit AutoTranOnFreeTds(bool reorders = false, bool refuseRollback = false)
+        : TransactionOnFreeTds(reorders, refuseRollback)
+    {
+    }
     void setOptions() override
     {
         Option.UpdateMode = true;
@@ -477,50 +505,11 @@ TEST_F(AutoTranOnFreeTds, TheCommitButtonTakesTheEditBeingTypedAndTheRollbackBut
     EXPECT_EQ(updates().size(), 1) << "the rolled-back edit is never written";
 }
 
-// A ROLLBACK typed in a third window, with one grid showing rows and another holding an edit
-// being typed: the edit is posted before any grid reads again, and the box names it as waiting
-// for commit in the new transaction, without telling the user's ROLLBACK as the server's end.
-TEST_F(AutoTranOnFreeTds, EveryEditBeingTypedIsPostedBeforeAnyGridReadsAndTheBoxNamesIt)
-{
-    runOpening(kSelect);
-    TfrmSQL* typing = typingInAnotherWindow(u"b"_s);
-    const QString where = typing->subWindow()->windowTitle();
-    const qsizetype before = qsizetype(server->requests().size());
-    TfrmSQL* third = TfrmSQL::Create(*owner);
-    runBatch(u"rollback"_s, third);
-    BoxAnswers answers;
-    waitForInput();
-    const std::vector<QJsonObject> all = server->requests();
-    qsizetype update = -1;
-    qsizetype firstRead = -1;
-    int rereads = 0;
-    for (qsizetype i = before; i < qsizetype(all.size()); ++i) {
-        const QString sql = all[size_t(i)].value(u"sql"_s).toString();
-        if (update < 0 && sql.startsWith(u"UPDATE"_s))
-            update = i;
-        if (sql == kSelect) {
-            ++rereads;
-            if (firstRead < 0)
-                firstRead = i;
-        }
-    }
-    ASSERT_GE(update, 0) << "the typed edit is posted";
-    EXPECT_LT(update, firstRead) << "before any grid reads again";
-    EXPECT_EQ(rereads, 2) << "both grids read again";
-    EXPECT_EQ(typing->fraData->qryData.state(), DataSet::State::Browse);
-    EXPECT_EQ(trancountAt(u"UPDATE"_s), (QList<int>{1})) << "in AutoTran's new transaction";
-    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
-    const QString& told = answers.texts[0];
-    EXPECT_TRUE(told.contains(u"・"_s + where + u": "_s)) << told.toStdString();
-    EXPECT_TRUE(told.contains(u"1 行目の変更"_s)) << told.toStdString();
-    EXPECT_TRUE(told.contains(u"コミットするまで確定していません"_s)) << told.toStdString();
-    EXPECT_FALSE(told.contains(u"サーバー側で終了"_s)) << "the user's own ROLLBACK: " << told.toStdString();
-}
-
-// A ROLLBACK typed in another SQL window ends AutoTran's transaction: before the grid reads
-// the server's rows again, what the user is typing there is posted (an edit, a new record),
-// and an edit the server refuses stays as typed in a grid not read again, the box saying why.
-TEST_F(AutoTranOnFreeTds, ARollbackInAnotherWindowPostsTypedWorkFirstOrKeepsARefusedEditAndSaysWhy)
+// A ROLLBACK typed in another SQL window ends AutoTran's transaction while the user is typing
+// a new record, and again while an edit the server refused is still typed: neither is written,
+// both stay as typed, the grid holding them is not read again, and once the new record is
+// dropped the grid reads the server's rows.
+TEST_F(AutoTranOnFreeTds, ARollbackInAnotherWindowKeepsANewRecordAndARefusedEditTyped)
 {
     runOpening(kSelect);
     TfrmSQL* other = TfrmSQL::Create(*owner);
@@ -532,34 +521,247 @@ TEST_F(AutoTranOnFreeTds, ARollbackInAnotherWindowPostsTypedWorkFirstOrKeepsARef
     };
 
     backToGrid();
-    typeInto(0, 1, u"b"_s);
-    QStringList told = rollBackThere();
-    ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told[0].contains(u"ロールバック"_s)) << "what went is told: " << told[0].toStdString();
-    EXPECT_EQ(q().state(), DataSet::State::Browse);
-    EXPECT_EQ(updates().size(), 1) << "the typed edit is posted, not dropped";
-    EXPECT_EQ(trancountAt(u"UPDATE"_s), (QList<int>{1}));
-
-    backToGrid();
     window->fraData->btnIns->trigger();
     const int inserted = q().insertPosition();
     ASSERT_GE(inserted, 0);
     typeInto(inserted, 0, u"2"_s);
     key(Qt::Key_Return);
     typeInto(inserted, 1, u"b"_s);
-    told = rollBackThere();
-    EXPECT_EQ(q().state(), DataSet::State::Browse) << told.join(u'\n').toStdString();
-    EXPECT_EQ(server->statements().filter(u"INSERT INTO [dbo].[t]"_s).size(), 1) << "the new record is posted";
+    qsizetype readsBefore = reads();
+    QStringList told = rollBackThere();
+    ASSERT_EQ(told.size(), 1) << told.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(told[0].contains(u"新しい行の追加"_s)) << told[0].toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Insert) << "the new record stays as typed";
+    EXPECT_TRUE(server->statements().filter(u"INSERT INTO [dbo].[t]"_s).isEmpty()) << "and is not written";
+    EXPECT_EQ(reads(), readsBefore);
+    backToGrid();
+    {
+        BoxAnswers answers;
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        waitForInput();
+    }
+    ASSERT_EQ(q().state(), DataSet::State::Browse);
+    EXPECT_EQ(reads(), readsBefore + 1) << "dropped, the grid reads the server's rows";
 
     backToGrid();
-    typeInto(0, 1, u"x"_s);
-    const qsizetype readsBefore = reads();
+    {
+        BoxAnswers answers;
+        edit(0, u"x"_s);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(u"CK_t_a"_s)) << answers.texts[0].toStdString();
+    }
+    readsBefore = reads();
+    const qsizetype writes = updates().size();
     told = rollBackThere();
-    ASSERT_FALSE(told.isEmpty());
-    EXPECT_TRUE(told.join(u'\n').contains(u"CK_t_a"_s)) << told.join(u'\n').toStdString();
-    EXPECT_EQ(q().state(), DataSet::State::Edit) << "the refused edit stays as typed";
+    EXPECT_EQ(updates().size(), writes) << "nothing sent again";
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "the edit stays as typed";
     EXPECT_EQ(q().field(1).asString(), u"x"_s);
     EXPECT_EQ(reads(), readsBefore) << "the grid holding it is not read again";
+}
+
+// Answers the question whether to drop a refused edit with the next of `discard` (IDOK or
+// IDCANCEL; Cancel once they are used up), every other box with its default button.
+struct DiscardAnswers : BoxAnswers {
+    explicit DiscardAnswers(std::vector<int> discard)
+    {
+        choose = [this, discard = std::move(discard)](const QString& text) {
+            if (!text.contains(u"変更を破棄して続けますか"_s))
+                return 0;
+            const size_t at = size_t(asked++);
+            return at < discard.size() ? discard[at] : int(IDCANCEL);
+        };
+    }
+    int asked = 0;
+};
+
+// AutoTran on. The edit typed into row 2 is refused by a trigger that rolls back, at the commit
+// button: the box asks whether to drop it. Whatever the order of the answers (Cancel, then OK at
+// the next commit; OK at once; Cancel twice, then OK), the program runs on, the grid is read
+// once, after the last answer, and shows the server's rows, and the next edit and commit work.
+TEST_F(AutoTranOnFreeTds, ARefusedCommitAskedAgainReadsTheGridOnceAndTheNextEditWorks)
+{
+    const std::vector<std::vector<int>> orders{{IDCANCEL, IDOK}, {IDOK}, {IDCANCEL, IDCANCEL, IDOK}};
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(order.size());
+        runOpening(kSelect);
+        backToGrid();
+        typeInto(1, 1, u"z"_s);
+        ASSERT_EQ(q().state(), DataSet::State::Edit);
+        const qsizetype before = reads();
+        DiscardAnswers answers(order);
+        for (size_t press = 0; press < order.size(); ++press) {
+            main->Action(u"actDBCommit"_s)->trigger();
+            for (int pass = 0; pass < 3; ++pass)
+                waitForInput();
+        }
+        EXPECT_EQ(answers.asked, int(order.size())) << answers.texts.join(u"\n--\n"_s).toStdString();
+        EXPECT_EQ(q().state(), DataSet::State::Browse);
+        EXPECT_EQ(reads() - before, 1) << "one read, after the last answer";
+        EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s})) << "the server's rows";
+        EXPECT_TRUE(connection().ownsTransaction());
+    }
+    backToGrid();
+    {
+        BoxAnswers answers;
+        edit(1, u"d"_s);
+        main->Action(u"actDBCommit"_s)->trigger();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"d"_s}));
+    EXPECT_EQ(server->transactionEvents().constLast(), u"begin"_s) << "committed, and the next one open";
+}
+
+// A title click after a write the server refused (and ended AutoTran's transaction with): the
+// question whether to drop the edit is answered OK, and the sort's read is the grid's only one.
+TEST_F(AutoTranOnFreeTds, ATitleClickAfterARefusedWriteReadsTheGridOnce)
+{
+    runOpening(kSelect);
+    {
+        BoxAnswers answers;
+        edit(1, u"z"_s);
+        ASSERT_EQ(answers.texts.size(), 1);
+    }
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    const qsizetype before = server->statements().size();
+    {
+        DiscardAnswers answers({IDOK});
+        clickTitle(window->fraData, 1);
+        for (int pass = 0; pass < 3; ++pass)
+            waitForInput();
+        EXPECT_EQ(answers.asked, 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+    }
+    const QStringList sent = server->statements().mid(before);
+    EXPECT_EQ(std::ranges::count_if(sent, [](const QString& sql) { return sql.startsWith(kSelect); }), 1)
+        << sent.join(u'\n').toStdString();
+    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s}));
+}
+
+// A date cell holds `0`, which the program itself refuses, still being typed, when another
+// window's batch ends the transaction: nothing is written, the edit stays as typed, the box
+// names it, and the program runs on.
+TEST_F(AutoTranOnFreeTds, ACatchUpMeetingAValueTheProgramRefusesKeepsItTypedAndRunsOn)
+{
+    runOpening(kDates);
+    typeInto(0, 1, u"0"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    const QString where = window->subWindow()->windowTitle();
+    const QStringList told = runCaughtRollbackElsewhere();
+    EXPECT_TRUE(updates().isEmpty());
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "the edit stays as typed";
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.join(u'\n').contains(u"・"_s + where + u": "_s)) << told.join(u"\n--\n"_s).toStdString();
+    // Esc leaves the cell editor, Esc again drops the record's edit.
+    backToGrid();
+    {
+        BoxAnswers answers;
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        waitForInput();
+    }
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+    EXPECT_TRUE(updates().isEmpty());
+}
+
+// AutoTran on and off (the user's BEGIN TRAN then): a ROLLBACK in a third window while the
+// user types into a grid writes nothing; the edit stays typed and on screen, its grid is not
+// read again, and the box names it. Once the user leaves the row it is written, and its grid
+// reads the server's rows.
+class RollbackElsewhereOnFreeTds : public TransactionOnFreeTds, public testing::WithParamInterface<bool> {
+protected:
+    void setOptions() override
+    {
+        Option.UpdateMode = true;
+        Option.AutoTran = GetParam();
+    }
+};
+
+TEST_P(RollbackElsewhereOnFreeTds, LeavesTheEditBeingTypedTypedAndSaysWhere)
+{
+    if (!GetParam())
+        runBatch(kUserInsert);
+    runOpening(kSelect);
+    TfrmSQL* typing = typingInAnotherWindow(u"b"_s);
+    const QString where = typing->subWindow()->windowTitle();
+    const qsizetype readsBefore = reads();
+    TfrmSQL* third = TfrmSQL::Create(*owner);
+    runBatch(u"rollback"_s, third);
+    QStringList told;
+    {
+        BoxAnswers answers;
+        waitForInput();
+        told = answers.texts;
+    }
+    EXPECT_TRUE(updates().isEmpty()) << "nothing written";
+    EXPECT_EQ(typing->fraData->qryData.state(), DataSet::State::Edit);
+    EXPECT_EQ(typing->fraData->qryData.field(1).asString(), u"b"_s) << "the typed text is still there";
+    EXPECT_EQ(reads() - readsBefore, 1) << "only the grid without an edit read again";
+    ASSERT_EQ(told.size(), 1) << told.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(told[0].contains(u"・"_s + where + u": [dbo].[t] の1 行目の変更"_s)) << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains(u"書き込みました"_s)) << told[0].toStdString();
+    EXPECT_FALSE(connection().transactionOpen() && !GetParam());
+
+    // The user leaves the row: the edit is written, then its grid reads the server's rows.
+    QApplication::setActiveWindow(main.get());
+    typing->subWindow()->mdiArea()->setActiveSubWindow(typing->subWindow());
+    typing->fraData->grdData1->setFocus();
+    {
+        BoxAnswers answers;
+        key(Qt::Key_Down);
+        waitForInput();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(updates().size(), 1);
+    EXPECT_EQ(reads() - readsBefore, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoTran, RollbackElsewhereOnFreeTds, testing::Bool());
+
+// A rollback button the server refuses: the edit being typed is neither written nor dropped,
+// and the box tells the failure and names the edit.
+class RefusedRollbackOnFreeTds : public AutoTranOnFreeTds {
+protected:
+    RefusedRollbackOnFreeTds() : AutoTranOnFreeTds(false, true) {}
+};
+
+TEST_F(RefusedRollbackOnFreeTds, AFailedRollbackKeepsTheEditBeingTypedAndSaysSo)
+{
+    runOpening(kSelect);
+    backToGrid();
+    typeInto(0, 1, u"b"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    QStringList told;
+    {
+        BoxAnswers answers;
+        main->Action(u"actDBRollback"_s)->trigger();
+        for (int pass = 0; pass < 2; ++pass)
+            waitForInput();
+        told = answers.texts;
+    }
+    EXPECT_TRUE(server->transactionEvents().contains(u"rollback refused"_s)) << server->transactionEvents().join(u' ').toStdString();
+    EXPECT_TRUE(updates().isEmpty()) << "nothing written";
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "nor dropped";
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told[0].contains(kRollbackRefused)) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(u"1 行目の変更"_s)) << told[0].toStdString();
+}
+
+// `commit; commit`: the first COMMIT ends the transaction, the second fails. The program cannot
+// know whether work was rolled back: the box says it may have been, never that it was.
+TEST_F(AutoTranOnFreeTds, ABatchThatFailedAfterEndingTheTransactionIsToldAsAPossibleRollback)
+{
+    runOpening(kSelect);
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    other->fraMemo->txtSQL->setText(kTwoCommits);
+    BoxAnswers answers;
+    other->actExecExecute();
+    for (int pass = 0; pass < 2; ++pass)
+        waitForInput();
+    const QStringList ended = answers.texts.filter(u"トランザクションが終了しました"_s);
+    ASSERT_EQ(ended.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(ended[0].contains(u"ロールバックされた可能性があります"_s)) << ended[0].toStdString();
+    EXPECT_FALSE(answers.texts.join(u'\n').contains(kCertainEnd)) << answers.texts.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(connection().ownsTransaction());
 }
 
 // A write the server refuses and rolls back with AutoTran's transaction leaves the edit as

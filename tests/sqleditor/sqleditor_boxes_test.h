@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 #include <vector>
 
 // A check box of a message box as it stood when the box opened.
@@ -33,6 +35,9 @@ public:
     QStringList texts;
     QList<QList<SeenCheck>> checks;
     bool tickChecks = false;
+    // When set, asked first with each box's text: an ID* answers that box (the list of
+    // answers then stays where it is), 0 leaves it to the list.
+    std::function<int(const QString&)> choose;
 
 private:
     void poll()
@@ -49,8 +54,11 @@ private:
                 c->setChecked(true);
         }
         checks.append(seen);
-        int id = m_next < m_answers.size() ? m_answers[m_next] : 0;
-        ++m_next;
+        int id = choose ? choose(box->message()) : 0;
+        if (id == 0) {
+            id = m_next < m_answers.size() ? m_answers[m_next] : 0;
+            ++m_next;
+        }
         if (id == 0)
             id = box->defaultButtonId();
         if (QPushButton* button = box->button(id))

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr qint64 kPumpIntervalMs = 40;
 // Override cursors that an OverrideCursor holds now; any other one on the stack was left by
 // code that never gave it back.
 int g_heldCursors = 0;
+
+// StepScopes alive.
+int g_steps = 0;
 
 // Loops poll once per row over hundreds of thousands of rows, so the clock is the coarse one:
 // it reads in a few nanoseconds where the precise clock takes tens, and its few milliseconds
@@ -56,6 +60,7 @@ public:
     }
 
     bool active() const { return m_depth > 0; }
+    bool pumping() const { return m_pumping; }
 
     void restoreIdle()
     {
@@ -202,6 +207,43 @@ CancelScope::CancelScope()
 CancelScope::~CancelScope()
 {
     CancelService::instance().end();
+}
+
+StepScope::StepScope()
+{
+    ++g_steps;
+}
+
+StepScope::~StepScope()
+{
+    --g_steps;
+}
+
+bool StepScope::active()
+{
+    return g_steps > 0;
+}
+
+bool ProgramIdle()
+{
+    const CancelService& service = CancelService::instance();
+    return !QApplication::activeModalWidget() && !QApplication::activePopupWidget() && !BusyScope::active()
+        && !service.active() && !service.pumping() && !StepScope::active();
+}
+
+void WhenIdle(QObject* context, std::function<void()> step)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context,
+                                   [connection, step = std::move(step)] {
+                                       if (!ProgramIdle())
+                                           return;
+                                       QObject::disconnect(*connection);
+                                       step();
+                                   });
 }
 
 bool pollCancel()

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QEventLoop;
+class QObject;
 
 // Shows a cursor over the whole program for its lifetime; nested ones stack and each
 // restores what was before, also when an exception passes.
@@ -67,6 +68,27 @@ void processPendingEvents();
 // calls onCancel. For waits that end on a signal rather than in a loop over items;
 // use it inside a CancelScope.
 void runBusyLoop(QEventLoop& loop, const std::function<void()>& onCancel = {});
+
+// A step the program is in the middle of (a grid's read, write or sort, a commit or rollback):
+// the work WhenIdle holds back waits until every one has ended.
+class StepScope {
+public:
+    StepScope();
+    ~StepScope();
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+    [[nodiscard]] static bool active();
+};
+
+// The program waits for the user's input and nothing else: no box or other modal window, no
+// menu, no statement on a server, no operation the user may stop with Esc, no StepScope.
+[[nodiscard]] bool ProgramIdle();
+
+// Runs step once, the first time the event loop is about to wait while ProgramIdle: never in
+// a box's event loop, nor in the events a long step lets run, nor in the middle of a step.
+// Nothing runs when context is gone first. The step catches its own failures: nothing may
+// leave an event loop.
+void WhenIdle(QObject* context, std::function<void()> step);
 
 // After a failure that no handler caught: gives back the wait cursors and the Esc state that
 // a finished operation would have given back. An operation still running (one whose scope is

@@ -42,6 +42,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace ftable_data_test {
 
 using namespace Qt::StringLiterals;
@@ -539,10 +541,11 @@ TEST_F(TableDataPageTest, ClosingWithAnEditBeingTypedAsksFirstAndWritesItOnlyWhe
 }
 
 // AutoTran on; a SQL window shows rows of the table and the data page holds an edit being
-// typed (its editor open) when a third window's ROLLBACK ends the transaction: the page's edit
-// is posted before any grid reads again, so no grid shows the server without it, and the box
-// says it now waits for commit in the new transaction.
-TEST_F(TableDataPageTest, AnEditBeingTypedIsPostedBeforeAnotherWindowsGridReadsAgain)
+// typed (its editor open) when a third window's ROLLBACK ends the transaction: nothing of the
+// page's edit is written, it stays typed, the SQL window's grid reads again and the page does
+// not, and the box names the edit and its window. Once the user leaves the row the edit is
+// written.
+TEST_F(TableDataPageTest, AnEditBeingTypedStaysTypedWhileAnotherWindowsGridReadsAgain)
 {
     Option.UpdateMode = true;
     Option.AutoTran = true;
@@ -588,19 +591,25 @@ TEST_F(TableDataPageTest, AnEditBeingTypedIsPostedBeforeAnotherWindowsGridReadsA
                      [&loop] { loop.quit(); });
     loop.exec();
     const QStringList sent = sentSince(before);
-    qsizetype posted = -1;
-    for (qsizetype i = 0; i < sent.size() && posted < 0; ++i)
-        if (sent[i].startsWith(u"UPDATE "_s))
-            posted = i;
-    const qsizetype reread = sent.indexOf(shown);
-    ASSERT_GE(posted, 0) << sent.join(u'\n').toStdString();
-    ASSERT_GE(reread, 0) << sent.join(u'\n').toStdString();
-    EXPECT_LT(posted, reread) << sent.join(u'\n').toStdString();
-    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_TRUE(sent.filter(u"UPDATE "_s).isEmpty()) << sent.join(u'\n').toStdString();
+    EXPECT_TRUE(sent.contains(shown)) << sent.join(u'\n').toStdString();
+    EXPECT_FALSE(sent.contains(select)) << "the page holding the edit is not read again";
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit);
     const QStringList named = told.texts().filter(u"1 行目の変更"_s);
     ASSERT_EQ(named.size(), 1) << told.texts().join(u"\n--\n"_s).toStdString();
     EXPECT_TRUE(named[0].contains(w->subWindow()->windowTitle())) << named[0].toStdString();
-    EXPECT_TRUE(named[0].contains(u"コミットするまで確定していません"_s)) << named[0].toStdString();
+    EXPECT_TRUE(named[0].contains(u"書き込んでいません"_s)) << named[0].toStdString();
+
+    const size_t leaving = script->calls().size();
+    QApplication::setActiveWindow(main.get());
+    w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+    grid->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    loop.exec();
+    loop.exec();
+    const QStringList after = sentSince(leaving);
+    const auto written = std::ranges::find_if(after, [](const QString& sql) { return sql.startsWith(u"UPDATE "_s); });
+    EXPECT_NE(written, after.end()) << after.join(u'\n').toStdString();
 }
 
 // The main window's rollback while the data page shows: the window reads its rows again and

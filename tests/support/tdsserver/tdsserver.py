@@ -53,6 +53,8 @@ Fixture additions to the scripted session's format (see dbscripted.h):
   error 3609), which the answer then tells as SQL Server does.
   entry "trancount": N sets @@TRANCOUNT as the entry is answered (a batch holding the user's
   BEGIN TRAN, COMMIT or ROLLBACK, which nothing here executes).
+  "refuseRollback": {"number", "message"}: every rollback request without a savepoint's name fails
+  with this error and ends nothing.
 A commit or rollback request while no transaction is open fails with error 3902 or 3903, as
 on SQL Server. A begin request or BEGIN TRAN nests @@TRANCOUNT; a commit request or COMMIT ends
 one level (a commit request that begins again then nests a new one); a rollback request without
@@ -1233,6 +1235,11 @@ class Session:
                             "beginAgain": bool(again)})
             if name and req == 8:
                 self.fx.record({"kind": "tran", "event": "rollback to " + name})
+            elif req == 8 and self.fx.doc.get("refuseRollback"):
+                # a rollback the server could not carry out: the transaction stays as it was
+                self.error(self.fx.doc["refuseRollback"], TOK_DONE)
+                self.fx.record({"kind": "tran", "event": "rollback refused"})
+                return
             elif self.trancount == 0:
                 # as SQL Server: nothing to end, and nothing begun again
                 self.error({"number": 3902 if req == 7 else 3903,
