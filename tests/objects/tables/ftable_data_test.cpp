@@ -43,6 +43,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 
 namespace ftable_data_test {
 
@@ -830,6 +831,127 @@ TEST_F(TableDataPageOnFreeTds, ADayOfAnyYearTypedOverAnotherIsWrittenAndFindsIts
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(frame->qryData.cellText(int(i), c + 1).toString(), typed(c, days[(i + 1) % days.size()]));
 }
+
+// AutoTran on. A value typed into a datetime2 cell (read as text) is refused by the server,
+// whose trigger's rollback ends the transaction; the box is answered with Return and the user
+// clicks the column's title, which asks whether to drop the edit. OK: the edit goes, the grid
+// reads the server's rows once and shows them in the title's order. Cancel: the edit stays
+// typed and nothing is read until the user drops it with Esc; then the grid reads once. Either
+// way the program runs on and the next edit is written.
+class TitleClickAfterARefusedWriteOnFreeTds : public TableDataPageOnFreeTds, public testing::WithParamInterface<bool> {};
+
+TEST_P(TitleClickAfterARefusedWriteOnFreeTds, ReadsTheGridOnceAndTheNextEditWorks)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const bool dropAtTheQuestion = GetParam();
+    Option.UpdateMode = true;
+    Option.AutoTran = true;
+    const QString select = u"select top 1000 [id], cast([d] as VarChar(30)) as [d] from [Sales].[dbo].[T]"_s;
+    const QString update = u"UPDATE [Sales].[dbo].[T] SET [d] = :P1 WHERE [id] = :P2 AND [d] = :P3"_s;
+    const QString held1 = u"2024-01-02 10:00:00.0000000"_s;
+    const QString held2 = u"2024-01-01 10:00:00.0000000"_s;
+    const QString refused = u"2024-05-06 07:08:09"_s;
+    const QString next = u"2024-07-08 09:10:11"_s;
+    const QString triggerText = u"The transaction ended in the trigger. The batch has been aborted."_s;
+    const QJsonArray columns{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                             QJsonObject{{u"name"_s, u"d"_s}, {u"type"_s, u"varchar"_s}, {u"size"_s, 30}}};
+    const QJsonObject data{{u"sql"_s, select}, {u"columns"_s, columns},
+                           {u"rows"_s, QJsonArray{QJsonArray{1, held1}, QJsonArray{2, held2}}}};
+    // The next edit is written; any other write is refused by the table's trigger, whose
+    // rollback ends the transaction.
+    const QJsonObject written = countedWriteEntry(update, {next, 1, held1});
+    const QJsonObject readBack{{u"sql"_s, u"SELECT [id], [d] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s},
+                               {u"params"_s, QJsonArray{1}}, {u"once"_s, true}, {u"columns"_s, columns},
+                               {u"rows"_s, QJsonArray{QJsonArray{1, next}}}};
+    const QJsonObject refusal{{u"sql"_s, countedSql(update)},
+                              {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
+                                                       {u"message"_s, triggerText}, {u"endsTransaction"_s, true}}}};
+    TfrmObject* o = connectTds(joined(tableT({{column(u"id"_s, u"int"_s), column(u"d"_s, u"datetime2"_s)}}),
+                                      {data, written, readBack, refusal}),
+                               QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    ASSERT_NE(o, nullptr) << server->error().toStdString();
+    TfrmTable* w = openData(o);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    ASSERT_EQ(frame->qryData.recordCount(), 2);
+    TqvDBGridV* grid = frame->grdData1;
+    QEventLoop loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                     [&loop] { loop.quit(); });
+    const auto waitForInput = [&loop] {
+        for (int pass = 0; pass < 3; ++pass)
+            loop.exec();
+    };
+    const auto typeIntoRowOf = [&](int id, const QString& text) {
+        QApplication::setActiveWindow(main.get());
+        w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+        const int row = int(column0(frame).indexOf(QString::number(id)));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        // Down from the last row would begin a new one.
+        QTest::keyClick(QApplication::focusWidget(), row + 1 < frame->qryData.loadedCount() ? Qt::Key_Down : Qt::Key_Up);
+    };
+    const auto reads = [&](qsizetype from) { return server->statements().mid(from).count(select); };
+    const auto shownD = [&] {
+        QStringList out;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            out << grid->model()->index(r, 1).data().toString();
+        return out;
+    };
+
+    {
+        MsgBoxRecorder told(MsgBoxRecorder::AnswerWithReturn{});
+        typeIntoRowOf(1, refused);
+        waitForInput();
+        ASSERT_EQ(told.texts().size(), 1) << told.texts().join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(told.texts()[0].contains(triggerText)) << told.texts()[0].toStdString();
+    }
+    ASSERT_EQ(frame->qryData.state(), DataSet::State::Edit);
+    const qsizetype before = server->statements().size();
+    {
+        std::unique_ptr<MsgBoxRecorder> asked = dropAtTheQuestion
+            ? std::make_unique<MsgBoxRecorder>(MsgBoxRecorder::AnswerWithReturn{})
+            : std::make_unique<MsgBoxRecorder>();
+        clickTitle(frame, 1);
+        waitForInput();
+        ASSERT_EQ(asked->texts().size(), 1) << asked->texts().join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(asked->texts()[0].contains(u"変更を破棄して続けますか？"_s)) << asked->texts()[0].toStdString();
+    }
+    if (!dropAtTheQuestion) {
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "the edit stays typed";
+        EXPECT_EQ(reads(before), 0) << server->statements().mid(before).join(u'\n').toStdString();
+        MsgBoxRecorder told;
+        QApplication::setActiveWindow(main.get());
+        grid->setFocus();
+        // Esc leaves the cell editor where it is open, Esc drops the record's edit.
+        for (int press = 0; press < 2 && frame->qryData.state() != DataSet::State::Browse; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        waitForInput();
+        EXPECT_EQ(told.texts(), QStringList());
+    }
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(reads(before), 1) << server->statements().mid(before).join(u'\n').toStdString();
+    EXPECT_EQ(shownD(), dropAtTheQuestion ? (QStringList{held2, held1}) : (QStringList{held1, held2}))
+        << "the server's rows, in the title's order after OK";
+
+    MsgBoxRecorder told;
+    typeIntoRowOf(1, next);
+    waitForInput();
+    EXPECT_EQ(told.texts(), QStringList());
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(frame->qryData.cellText(int(column0(frame).indexOf(u"1"_s)), 1).toString(), next);
+    QList<int> trancounts;
+    for (const QJsonObject& r : server->requests())
+        if (r.value(u"sql"_s).toString().startsWith(u"UPDATE"_s))
+            trancounts << r.value(u"trancount"_s).toInt();
+    ASSERT_FALSE(trancounts.isEmpty());
+    EXPECT_EQ(trancounts.constLast(), 1) << "in AutoTran's next transaction";
+}
+
+INSTANTIATE_TEST_SUITE_P(AnsweredOkOrCancel, TitleClickAfterARefusedWriteOnFreeTds, testing::Bool());
 
 // The page reads a table's time, datetime2 and datetimeoffset columns as varchar text; what is
 // typed into them is still a value of the column's type. 24:00 and text that is no such value
