@@ -193,6 +193,26 @@ protected:
         w->subWindow()->resize(900, 700);
         return w;
     }
+    // dbo.T (id key, n, c computed as n * 2) holding (1, 1, 2), open on its data page; n set
+    // from 1 to 3 is written once by the key and read back with c computed anew.
+    TfrmTable* openComputedTable()
+    {
+        Option.UpdateMode = true;
+        const QString select = u"select top 1000 [id], [n], [c] from [Sales].[dbo].[T]"_s;
+        const QStringList fields = kColumnFields + QStringList{u"is_computed"_s, u"computed_definition"_s};
+        const QJsonObject update =
+            countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 WHERE [id] = :P2 AND [n] = :P3"_s, {3, 1, 1});
+        QJsonObject readBack = rowsOf(u"SELECT [id], [n], [c] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s,
+                                      {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 3, 6}});
+        readBack.insert(u"params"_s, QJsonArray{1});
+        TfrmObject* owner = connect(
+            joined(tableT({{computedColumn(u"id"_s, u"int"_s, false), computedColumn(u"n"_s, u"int"_s, false),
+                            computedColumn(u"c"_s, u"int"_s, true)}},
+                          0, fields),
+                   {rowsOf(select, {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 1, 2}}), once(update), once(readBack)}),
+            false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+        return openData(owner);
+    }
     // The statements sent as text (no query id) since `from`.
     QStringList sentSince(size_t from) const
     {
@@ -473,20 +493,7 @@ TEST_F(TableDataPageTest, AComputedColumnAndAnIdentityTakeNoTyping)
 // computed it from the new value, read again by the table's key.
 TEST_F(TableDataPageTest, AnEditShowsTheRowTheServerStored)
 {
-    Option.UpdateMode = true;
-    const QString select = u"select top 1000 [id], [n], [c] from [Sales].[dbo].[T]"_s;
-    const QStringList fields = kColumnFields + QStringList{u"is_computed"_s, u"computed_definition"_s};
-    const QJsonObject update = countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 WHERE [id] = :P2 AND [n] = :P3"_s, {3, 1, 1});
-    QJsonObject readBack = rowsOf(u"SELECT [id], [n], [c] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s,
-                                  {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 3, 6}});
-    readBack.insert(u"params"_s, QJsonArray{1});
-    TfrmObject* owner = connect(
-        joined(tableT({{computedColumn(u"id"_s, u"int"_s, false), computedColumn(u"n"_s, u"int"_s, false),
-                        computedColumn(u"c"_s, u"int"_s, true)}},
-                      0, fields),
-               {rowsOf(select, {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 1, 2}}), once(update), once(readBack)}),
-        false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
-    TfrmTable* w = openData(owner);
+    TfrmTable* w = openComputedTable();
     TfraData* frame = w->DataPage->fraData;
     ASSERT_TRUE(frame->qryData.canModify());
     TqvDBGridV* grid = frame->grdData1;
@@ -504,20 +511,7 @@ TEST_F(TableDataPageTest, AnEditShowsTheRowTheServerStored)
 // goes.
 TEST_F(TableDataPageTest, ClosingWithAnEditBeingTypedAsksFirstAndWritesItOnlyWhenAnswered)
 {
-    Option.UpdateMode = true;
-    const QString select = u"select top 1000 [id], [n], [c] from [Sales].[dbo].[T]"_s;
-    const QStringList fields = kColumnFields + QStringList{u"is_computed"_s, u"computed_definition"_s};
-    const QJsonObject update = countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 WHERE [id] = :P2 AND [n] = :P3"_s, {3, 1, 1});
-    QJsonObject readBack = rowsOf(u"SELECT [id], [n], [c] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s,
-                                  {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 3, 6}});
-    readBack.insert(u"params"_s, QJsonArray{1});
-    TfrmObject* owner = connect(
-        joined(tableT({{computedColumn(u"id"_s, u"int"_s, false), computedColumn(u"n"_s, u"int"_s, false),
-                        computedColumn(u"c"_s, u"int"_s, true)}},
-                      0, fields),
-               {rowsOf(select, {u"id"_s, u"n"_s, u"c"_s}, {QJsonArray{1, 1, 2}}), once(update), once(readBack)}),
-        false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
-    QPointer<TfrmTable> w = openData(owner);
+    QPointer<TfrmTable> w = openComputedTable();
     TfraData* frame = w->DataPage->fraData;
     TqvDBGridV* grid = frame->grdData1;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
