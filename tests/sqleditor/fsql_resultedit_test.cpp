@@ -1133,10 +1133,10 @@ QJsonObject zonedFixture()
             const ZonedColumn& c = zonedColumns()[size_t(i)];
             const QString value = id == 1 ? c.written : c.picked;
             row[i + 1] = value;
-            // datetime and smalldatetime compare the old value in their own steps; the driver
-            // names both datetime.
+            // datetime and smalldatetime compare the old value in their own steps (the driver
+            // names both datetime; a smalldatetime's column size tells it).
             const bool cast = c.type == u"datetime"_s || c.type == u"smalldatetime"_s;
-            appendWrite(st, u"dz"_s, c.name, value, id, c.held, columns, row, cast ? u"datetime"_s : QString());
+            appendWrite(st, u"dz"_s, c.name, value, id, c.held, columns, row, cast ? c.type : QString());
         }
     }
     fx.insert(u"statements"_s, st);
@@ -1264,6 +1264,95 @@ TEST_F(DateEditInNewYork, ADayTheClocksSkipIsWrittenAsPicked)
     for (int i = 0; i < int(zonedColumns().size()); ++i)
         EXPECT_TRUE(frame()->qryData.cellText(1, i + 1).toString().startsWith(kSkipped))
             << frame()->qryData.cellText(1, i + 1).toString().toStdString();
+}
+
+// The table of dates in the machine's own zone.
+class ZonedTableOnFreeTds : public DateEditOnFreeTds {
+protected:
+    ZonedTableOnFreeTds() : DateEditOnFreeTds(zonedFixture()) {}
+
+    // The record's cell of each date-time column in turn gets its text by `write`, and the row
+    // is left; `sent` gets what each column's UPDATE of that record sent for the new value.
+    void writeEach(int record, const QStringList& texts, const std::function<void(const QString&)>& write,
+                   QList<QStringList>& sent)
+    {
+        BoxAnswers answers;
+        TqvDBGridV* g = grid();
+        for (int i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(texts[i].toStdString());
+            QApplication::setActiveWindow(main.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                              g->visualRect(g->model()->index(record, i + 1)).center());
+            write(texts[i]);
+            key(Qt::Key_Return);
+            ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+            key(record == 0 ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+            const QString column = zonedColumns()[size_t(i)].name;
+            QStringList values;   // sp_executesql's statement and declarations come first
+            for (const QJsonObject& rpc : server->requests(u"rpc"_s)) {
+                const QJsonArray params = rpc.value(u"params"_s).toArray();
+                if (rpc.value(u"sql"_s).toString().startsWith(u"UPDATE [dbo].[dz] SET [%1]"_s.arg(column))
+                    && params.at(3).toObject().value(u"value"_s).toVariant().toInt() == record + 1)
+                    values << params.at(2).toObject().value(u"value"_s).toString();
+            }
+            sent << values;
+        }
+    }
+};
+
+// ISO 8601 with a "T", as logs, JSON and this program's own statements write a date, typed or
+// pasted into each kind of date-time cell, is written as the date and time it names, sent in
+// the form the server reads the same under every language.
+TEST_F(ZonedTableOnFreeTds, AnIsoDateWithATTypedOrPastedIsWritten)
+{
+    run(kZoned);
+    QList<QStringList> typed;
+    ASSERT_NO_FATAL_FAILURE(writeEach(
+        0, {u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30"_s, u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30:00"_s},
+        [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }, typed));
+    EXPECT_EQ(typed, QList<QStringList>(4, QStringList{u"2024-03-10T02:30:00"_s}));
+    QList<QStringList> pasted;
+    ASSERT_NO_FATAL_FAILURE(writeEach(1,
+                                      {u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30:00"_s,
+                                       u"2024-03-10T02:30:00.0000000"_s, u"2024-03-10T02:30:00.0000000-05:00"_s},
+                                      [](const QString& text) {
+                                          QApplication::clipboard()->setText(text);
+                                          QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+                                      },
+                                      pasted));
+    EXPECT_EQ(pasted, (QList<QStringList>{{u"2024-03-10T02:30:00"_s}, {u"2024-03-10T02:30:00"_s},
+                                         {u"2024-03-10T02:30:00"_s}, {u"2024-03-10 02:30:00.0000000 -05:00"_s}}));
+    EXPECT_EQ(updates().size(), 8);
+}
+
+// A smalldatetime cell, which the driver names datetime, takes its own dates only: a day a
+// datetime holds but it does not is refused with a word naming its range, before anything is
+// sent, and the cell keeps its value.
+TEST_F(ZonedTableOnFreeTds, ASmalldatetimeOutsideItsOwnRangeIsRefusedBeforeAnythingIsSent)
+{
+    run(kZoned);
+    const size_t before = server->requests().size();
+    for (const QString& typed : {u"2079-06-07"_s, u"1899-12-31 23:59"_s, u"2079-06-06T23:59:30"_s}) {
+        SCOPED_TRACE(typed.toStdString());
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        BoxAnswers answers;
+        typeInto(0, 2, typed);
+        key(Qt::Key_Return);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(u"smalldatetime"_s) && answers.texts[0].contains(u"2079/06/06"_s))
+            << answers.texts[0].toStdString();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        EXPECT_EQ(frame()->qryData.state(), DataSet::State::Browse);
+        EXPECT_EQ(frame()->qryData.cellText(0, 2).toString(), u"2024-03-09 02:30:00"_s);
+    }
+    EXPECT_TRUE(updates().isEmpty());
+    EXPECT_EQ(server->requests().size(), before);
 }
 
 } // namespace

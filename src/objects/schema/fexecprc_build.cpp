@@ -4,6 +4,7 @@
 #include "platform/db/dbquery.h"
 #include "platform/db/dbrowstore.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -61,6 +62,28 @@ int typeSize(const QString& type)
 [[noreturn]] void notConvertible(const ExecParam& param)
 {
     throw ExecValueError(u"%1 の値 '%2' は %3 型に変換できません。"_s.arg(param.caption, param.value, param.type));
+}
+
+// A typed date or time as the value the layer sends in the form the server reads the same
+// under every language and DATEFORMAT: a date as a date ("yyyymmdd"), a date and time as one
+// (ISO 8601 with a "T"), as the grids send them. Typed "2024-01-02", a datetime parameter of a
+// British or German session would read 1 February. More of a second than milliseconds (a
+// datetime2's) goes as the stored text, which that type reads the same way always. A time has
+// no day or month to mistake, and text no date form of ours reads goes as typed, for the
+// server to read or refuse with its own word.
+QVariant dateParamValue(FieldType kind, const QString& type, const QString& typed)
+{
+    const QString stored = kind == FieldType::Time ? QString() : storedDateTimeText(kind, typed, type == u"DATETIME2" ? 7 : 3);
+    if (stored.isEmpty())
+        return typed;
+    if (kind == FieldType::Date)
+        return QDate::fromString(stored, u"yyyy-MM-dd"_s);
+    // More of a second than milliseconds, or an offset, is for a datetime2: it keeps every
+    // digit in its stored form, which that type reads the same way under every setting.
+    if (stored.size() > 23)
+        return stored;
+    return QDateTime(QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s),
+                     QTime::fromString(stored.mid(11, 12), u"hh:mm:ss.zzz"_s), Qt::UTC);
 }
 
 } // namespace
@@ -242,12 +265,11 @@ void bindExecParam(Param& p, const ExecParam& param, bool direction)
         p.setDataType(FieldType::WideString);
         p.setAsWideString(v);
     } else if (oneOf(type, {u"DATETIME", u"DATETIME2", u"SMALLDATETIME", u"DATE", u"TIME"})) {
-        // Empty stays NULL: blanks would reach the server as 1900-01-01. The text goes as it
-        // was typed; the server reads it in the parameter's type.
+        // Empty stays NULL: blanks would reach the server as 1900-01-01.
         p.setDataType(type == u"DATE" ? FieldType::Date : type == u"TIME" ? FieldType::Time : FieldType::TimeStamp);
         p.setScale(type == u"DATETIME" ? 3 : type == u"SMALLDATETIME" ? 0 : param.scale);
         if (!v.isEmpty())
-            p.setValue(v);
+            p.setValue(dateParamValue(p.dataType(), type, v));
     } else if (type == u"NTEXT" || type == u"XML" || type == u"DATETIMEOFFSET" || type.startsWith(u"NCHAR")
                || type.startsWith(u"NVARCHAR")) {
         // A datetimeoffset goes as text too, which keeps its offset both ways.

@@ -661,6 +661,11 @@ void OdbcCursor::describe()
         f.precision = (sqlType == SQL_DECIMAL || sqlType == SQL_NUMERIC) ? int(size) : 0;
         f.nullable = nullable != SQL_NO_NULLS;
         f.typeName = attrText(c, SQL_DESC_TYPE_NAME);
+        // FreeTDS names a smalldatetime column datetime; its column size (16, a datetime's 23)
+        // tells it, and with it the dates it holds and the type its old values compare in.
+        if (sqlType == SQL_TYPE_TIMESTAMP && f.size == 16 && digits == 0
+            && f.typeName.compare(u"datetime"_s, Qt::CaseInsensitive) == 0)
+            f.typeName = u"smalldatetime"_s;
         f.label = f.name;
         if (!m_direct) {
             const QString label = attrText(c, SQL_DESC_LABEL);

@@ -615,13 +615,39 @@ QString displayText(FieldType t, QString&& stored)
     return std::move(stored);
 }
 
+namespace {
+
+// The forms this program sends a date in, which logs, JSON and other tools write too, in the
+// stored form the rest of the reading knows: ISO 8601 with a "T" (a datetimeoffset's offset
+// after it, with or without a blank) and "yyyymmdd", alone or with a time. Any other text is
+// left as it is, for the reading to take or refuse (24:00, a 13th month).
+QString sentFormAsStored(const QString& in)
+{
+    static const QRegularExpression iso(
+        u"^(\\d{4}-\\d{2}-\\d{2})T(\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)(?: ?([+-]\\d{2}:\\d{2}))?$"_s);
+    static const QRegularExpression compact(
+        u"^(\\d{4})(\\d{2})(\\d{2})(?:[ T](\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?))?$"_s);
+    if (const QRegularExpressionMatch m = iso.match(in); m.hasMatch())
+        return m.captured(1) + u' ' + m.captured(2) + (m.hasCaptured(3) ? u' ' + m.captured(3) : QString());
+    // Eight digits that the application's own date format reads (ddMMyyyy) are its date.
+    if (const QRegularExpressionMatch m = compact.match(in);
+        m.hasMatch() && QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid()
+        && !QDate::fromString(m.captured(0).left(8), formats().date).isValid())
+        return m.captured(1) + u'-' + m.captured(2) + u'-' + m.captured(3)
+            + (m.hasCaptured(4) ? u' ' + m.captured(4) : QString());
+    return in;
+}
+
+} // namespace
+
 QString storedDateTimeText(FieldType t, const QString& input, int fractionDigits)
 {
+    const QString in = sentFormAsStored(input.trimmed());
     if (fractionDigits > 3 && t != FieldType::Date) {
         // Qt reads milliseconds at most: the seconds are read without their fraction, which
         // is put back digit for digit.
         static const QRegularExpression fraction(u"^(.*\\d:\\d{2})\\.(\\d+)$"_s);
-        const QRegularExpressionMatch m = fraction.match(input.trimmed());
+        const QRegularExpressionMatch m = fraction.match(in);
         if (m.hasMatch()) {
             const QString whole = storedDateTimeText(t, m.captured(1));
             if (whole.isEmpty())
@@ -633,10 +659,14 @@ QString storedDateTimeText(FieldType t, const QString& input, int fractionDigits
         }
     }
 
-    const QString in = input.trimmed();
     const QString date = formats().date;
     const QStringList times = {formats().time, u"HH:mm:ss.zzz"_s, u"HH:mm:ss"_s, u"H:mm:ss"_s, u"HH:mm"_s};
     if (t == FieldType::Date) {
+        // A date with its time at midnight, as a date-time is sent and written, is that day;
+        // any other time is no date.
+        static const QRegularExpression midnight(u"^(\\d{4}-\\d{2}-\\d{2}) 00:00(?::00(?:\\.0+)?)?$"_s);
+        if (const QRegularExpressionMatch m = midnight.match(in); m.hasMatch())
+            return storedDateTimeText(t, m.captured(1));
         for (const QString& f : {date, u"yyyy-MM-dd"_s, u"yyyy/MM/dd"_s}) {
             const QDate d = nearCentury(QDate::fromString(in, f), f);
             if (d.isValid())

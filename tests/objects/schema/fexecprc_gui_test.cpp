@@ -93,7 +93,7 @@ TEST_F(ExecProcWindow, KeysMoveBetweenValuesAndKeepWhatWasTyped)
     ASSERT_EQ(run.params.size(), 6u);
     EXPECT_EQ(run.params[1], QVariant(qlonglong(6)));
     EXPECT_EQ(run.params[2], QVariant(u"in2"_s));
-    EXPECT_EQ(run.params[3], QVariant(u"2020-01-02"_s));
+    EXPECT_EQ(run.params[3], QVariant(QDate(2020, 1, 2)));   // the date, not text a language reads
     EXPECT_TRUE(w->txtOutput()->toPlainText().contains(u"@b : returned\n"_s)) << w->txtOutput()->toPlainText().toStdString();
     EXPECT_EQ(w->Params()[1].value, u"6"_s) << "values stay for the next run";
     EXPECT_TRUE(main->MessageText().startsWith(u"処理時間(HH:MM:SS.Ms)："_s));

@@ -97,6 +97,14 @@ QString writeFixture(const QString& folder)
                 QJsonArray{3, u"@t"_s, u"datetime2"_s, 7, 23, 3, u""_s, QJsonValue(), true}});
     statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [dbo].[days](:qv_1, :qv_2, :qv_3)}"_s},
                               {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 0}}}};
+    // A datetime, a smalldatetime, a date and a datetime2(7) in.
+    addProgram(statements, u"dbo"_s, u"stamps"_s,
+               {QJsonArray{1, u"@dt"_s, u"datetime"_s, 8, 23, 3, u""_s, QJsonValue(), false},
+                QJsonArray{2, u"@sd"_s, u"smalldatetime"_s, 4, 16, 0, u""_s, QJsonValue(), false},
+                QJsonArray{3, u"@d"_s, u"date"_s, 3, 10, 0, u""_s, QJsonValue(), false},
+                QJsonArray{4, u"@d2"_s, u"datetime2"_s, 8, 27, 7, u""_s, QJsonValue(), false}});
+    statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [dbo].[stamps](:qv_1, :qv_2, :qv_3, :qv_4)}"_s},
+                              {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 0}}}};
     // Names that need their brackets, "]" doubled.
     addProgram(statements, u"my]schema"_s, u"p 1"_s, {});
     statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [my]]schema].[p 1]()}"_s},
@@ -182,25 +190,59 @@ TEST_F(ExecProcOnFreeTds, AFailureAfterAResultSetShowsItThenTheErrorAndNoStaleVa
 
 // A day of any year from 1 to 9999 given for a date parameter, in or read back, reaches the
 // server as that day: the driver, converting a date text before 1753 itself, read another year
-// (0001-01-01 as 2001-01-01, 1600-01-01 as 1900-01-01).
+// (0001-01-01 as 2001-01-01, 1600-01-01 as 1900-01-01). A time to 100 ns read back reaches it
+// whole, in a form the driver reads when it converts the value itself (from 1753 on).
 TEST_F(ExecProcOnFreeTds, DaysOfEveryYearReachTheProcedureAsTyped)
 {
     const QStringList days = {u"0001-01-01"_s, u"0001-01-02"_s, u"0100-01-01"_s, u"1000-01-01"_s, u"1582-10-15"_s,
                               u"1599-12-31"_s, u"1600-01-01"_s, u"1600-02-29"_s, u"1600-03-01"_s, u"9999-12-31"_s};
     TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"days"_s, 51);
-    // What arrived, as the server read it: a date's day, a datetime2's time to the millisecond.
+    // What arrived, as the server read it: a date's day, a datetime2's time to 100 ns.
     const auto arrived = [](const QJsonValue& p, int length) {
-        return p.toObject().value(u"value"_s).toString().replace(u'T', u' ').left(length);
+        QString v = p.toObject().value(u"value"_s).toString().replace(u'T', u' ');
+        if (v.size() == 8)   // yyyymmdd
+            v = v.left(4) + u'-' + v.mid(4, 2) + u'-' + v.mid(6);
+        return v.left(length);
     };
     for (const QString& day : days) {
         SCOPED_TRACE(day.toStdString());
-        const QString stamp = day + u" 12:34:56.789"_s;
+        const QString stamp = day + u" 12:34:56.7891234"_s;
         EXPECT_EQ(run(*w, {day, day, stamp}), u"プログラムを実行しました。"_s);
         const QJsonArray params = server->requests(u"rpc"_s).back().value(u"params"_s).toArray();
         ASSERT_EQ(params.size(), 3);
         EXPECT_EQ(arrived(params[0], 10), day);
         EXPECT_EQ(arrived(params[1], 10), day);
-        EXPECT_EQ(arrived(params[2], 23), stamp);
+        EXPECT_EQ(arrived(params[2], 27), stamp);
+    }
+}
+
+// Typed dates and date-times go in the form the server reads the same under every language and
+// DATEFORMAT: a session in British or German reads "2024-01-02" given to a datetime as
+// 1 February, "20240102" and "2024-01-02T00:00:00" as 2 January, whatever the form typed.
+TEST_F(ExecProcOnFreeTds, TypedDatesGoInTheFormEveryLanguageReadsAlike)
+{
+    TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"stamps"_s, 51);
+    const struct {
+        QStringList typed;
+        QStringList sent;
+    } runs[] = {
+        {{u"2024-01-02"_s, u"2024/01/02 10:11"_s, u"2024-01-02"_s, u"2024-01-02T10:11:12.1234567"_s},
+         {u"2024-01-02T00:00:00"_s, u"2024-01-02T10:11:00"_s, u"20240102"_s, u"2024-01-02 10:11:12.1234567"_s}},
+        {{u"2024-01-02T10:11:12.5"_s, u"20240102"_s, u"2024-01-02T00:00:00"_s, u"0001-01-02T03:04:05"_s},
+         {u"2024-01-02T10:11:12.500"_s, u"2024-01-02T00:00:00"_s, u"20240102"_s, u"0001-01-02T03:04:05"_s}},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.typed.join(u", "_s).toStdString());
+        EXPECT_EQ(run(*w, r.typed), u"プログラムを実行しました。"_s);
+        const QJsonArray params = server->requests(u"rpc"_s).back().value(u"params"_s).toArray();
+        QStringList sent;
+        for (const QJsonValue& p : params)
+            if (!p.toObject().value(u"output"_s).toBool())   // the return value
+                sent << p.toObject().value(u"type"_s).toString() + u' ' + p.toObject().value(u"value"_s).toString();
+        QStringList want;
+        for (const QString& v : r.sent)
+            want << u"nvarchar "_s + v;
+        EXPECT_EQ(sent, want);
     }
 }
 

@@ -196,6 +196,12 @@ TEST_F(FreeTdsServer, DatesAndTimesInEveryPrecision)
     EXPECT_EQ(q.field(0).dataType(), FieldType::Date);
     EXPECT_EQ(q.field(1).dataType(), FieldType::Time);
     EXPECT_EQ(q.field(5).dataType(), FieldType::TimeStamp);
+    // The driver names both datetime; the column size tells a smalldatetime, whose dates are
+    // its own.
+    EXPECT_EQ(q.field(2).def().typeName, u"datetime"_s);
+    EXPECT_EQ(q.field(3).def().typeName, u"smalldatetime"_s);
+    EXPECT_EQ(q.field(2).def().size, 23);
+    EXPECT_EQ(q.field(3).def().size, 16);
     EXPECT_EQ(rows[0], (QStringList{u"2024-02-29"_s, u"23:59:59.1234567"_s, u"2024-01-02 03:04:05.123"_s,
                                     u"2024-01-02 03:04:00"_s, u"2024-01-02 03:04:05.1234567"_s,
                                     u"2024-01-02 03:04:05.1234567 +09:00"_s}));

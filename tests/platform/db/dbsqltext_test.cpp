@@ -5,6 +5,7 @@
 #include "platform/db/dbtypes.h"
 
 #include <ctime>
+#include <span>
 
 namespace dbsqltext_test {
 
@@ -395,16 +396,31 @@ TEST(ValueTexts, TypedDatesKeepToTheirColumnsRangeFromYearOne)
     EXPECT_EQ(displayText(FieldType::Date, u"0999-12-31"_s), u"0999/12/31"_s);
 }
 
+namespace {
+
+// Text typed into a date or time column of `digits` fraction digits, and what it stores.
+struct TypedDate {
+    FieldType kind;
+    int digits;
+    QString typed;
+    QString stored;   // empty: refused
+};
+
+void expectStored(std::span<const TypedDate> cases)
+{
+    for (const TypedDate& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(storedDateTimeText(c.kind, c.typed, c.digits), c.stored);
+    }
+}
+
+} // namespace
+
 // 24:00 is no time of day on any road, in the stored form or the application's; a date and
 // time without seconds is a whole smalldatetime (the column keeps minutes) in either form.
 TEST(ValueTexts, TwentyFourHundredIsNoTimeAndMinutesAreAWholeDateTime)
 {
-    const struct {
-        FieldType kind;
-        int digits;
-        QString typed;
-        QString stored;   // empty: refused
-    } cases[] = {
+    const TypedDate cases[] = {
         {FieldType::Time, 7, u"24:00:00"_s, {}},
         {FieldType::Time, 7, u"24:00"_s, {}},
         {FieldType::Time, 7, u"24:00:00.0000000"_s, {}},
@@ -417,10 +433,53 @@ TEST(ValueTexts, TwentyFourHundredIsNoTimeAndMinutesAreAWholeDateTime)
         {FieldType::TimeStamp, 3, u"2024/08/02 10:11"_s, u"2024-08-02 10:11:00.000"_s},
         {FieldType::TimeStamp, 7, u"2024-08-02 10:11"_s, u"2024-08-02 10:11:00.000"_s},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed.toStdString());
-        EXPECT_EQ(storedDateTimeText(c.kind, c.typed, c.digits), c.stored);
-    }
+    expectStored(cases);
+}
+
+// ISO 8601 with a "T" (from a log, JSON or this program's own statements) and "yyyymmdd" are
+// dates like the stored and shown forms, with what each column holds; what is no date stays
+// refused in these forms too, and a date column takes a date-time only at midnight.
+TEST(ValueTexts, IsoDatesWithATAndTheSentFormsAreTyped)
+{
+    const TypedDate cases[] = {
+        {FieldType::TimeStamp, 3, u"2024-05-15T23:59:59"_s, u"2024-05-15 23:59:59.000"_s},
+        {FieldType::TimeStamp, 7, u"0001-01-01T01:02:03"_s, u"0001-01-01 01:02:03.000"_s},
+        {FieldType::TimeStamp, 3, u" 2024-05-15T10:00:00.123 "_s, u"2024-05-15 10:00:00.123"_s},
+        {FieldType::TimeStamp, 7, u"2024-05-15T10:00:00.1234567"_s, u"2024-05-15 10:00:00.1234567"_s},
+        {FieldType::TimeStamp, 3, u"2024-05-15T10:11"_s, u"2024-05-15 10:11:00.000"_s},
+        {FieldType::TimeStamp, 7, u"2024-05-15T10:00:00.1234567+09:00"_s, u"2024-05-15 10:00:00.1234567 +09:00"_s},
+        {FieldType::TimeStamp, 7, u"2024-05-15T10:00:00 -05:00"_s, u"2024-05-15 10:00:00 -05:00"_s},
+        {FieldType::TimeStamp, 3, u"20240515"_s, u"2024-05-15 00:00:00.000"_s},
+        {FieldType::TimeStamp, 3, u"20240515 10:11:12"_s, u"2024-05-15 10:11:12.000"_s},
+        {FieldType::TimeStamp, 3, u"20240515T10:11:12.5"_s, u"2024-05-15 10:11:12.500"_s},
+        {FieldType::Date, 3, u"20240515"_s, u"2024-05-15"_s},
+        {FieldType::Date, 3, u"0001-01-01T00:00:00"_s, u"0001-01-01"_s},
+        {FieldType::Date, 3, u"2024-05-15 00:00:00.000"_s, u"2024-05-15"_s},
+        // still taken as before
+        {FieldType::TimeStamp, 3, u"2024/05/15 23:59:59"_s, u"2024-05-15 23:59:59.000"_s},
+        {FieldType::TimeStamp, 3, u"2024-05-15 23:59:59"_s, u"2024-05-15 23:59:59.000"_s},
+        {FieldType::Date, 3, u"2024/05/15"_s, u"2024-05-15"_s},
+        // no date
+        {FieldType::TimeStamp, 3, u"2024-05-15T24:00:00"_s, {}},
+        {FieldType::TimeStamp, 3, u"2024-05-15T24:00"_s, {}},
+        {FieldType::TimeStamp, 7, u"2024-05-15T24:00:00.0000000"_s, {}},
+        {FieldType::TimeStamp, 3, u"2024-13-15T10:00:00"_s, {}},
+        {FieldType::TimeStamp, 3, u"2024-05-15T"_s, {}},
+        {FieldType::TimeStamp, 3, u"2024-05-15t10:00:00"_s, {}},
+        {FieldType::TimeStamp, 3, u"20241315"_s, {}},
+        {FieldType::TimeStamp, 3, u"0"_s, {}},
+        {FieldType::TimeStamp, 3, u"T10:00:00"_s, {}},
+        {FieldType::Date, 3, u"2024-05-15T10:00:00"_s, {}},
+        {FieldType::Date, 3, u"0"_s, {}},
+        {FieldType::Date, 3, u"garbage"_s, {}},
+        {FieldType::Time, 7, u"20240515"_s, {}},
+    };
+    expectStored(cases);
+    // Eight digits the application's own date format reads are its date, not yyyymmdd.
+    setDateTimeFormats(u"ddMMyyyy"_s, QString());
+    EXPECT_EQ(storedDateTimeText(FieldType::Date, u"15052024"_s), u"2024-05-15"_s);
+    EXPECT_EQ(storedDateTimeText(FieldType::Date, u"20240515"_s), u"2024-05-15"_s);
+    setDateTimeFormats(QString(), QString());
 }
 
 TEST(ValueTexts, TypedFractionsKeepTheDigitsTheirColumnHolds)
