@@ -629,13 +629,16 @@ QString sentFormAsStored(const QString& in)
         u"^(\\d{4})(\\d{2})(\\d{2})(?:[ T](\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?))?$"_s);
     if (const QRegularExpressionMatch m = iso.match(in); m.hasMatch())
         return m.captured(1) + u' ' + m.captured(2) + (m.hasCaptured(3) ? u' ' + m.captured(3) : QString());
-    // Eight digits that the application's own date format reads (ddMMyyyy) are its date.
-    if (const QRegularExpressionMatch m = compact.match(in);
-        m.hasMatch() && QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid()
-        && !QDate::fromString(m.captured(0).left(8), formats().date).isValid())
-        return m.captured(1) + u'-' + m.captured(2) + u'-' + m.captured(3)
-            + (m.hasCaptured(4) ? u' ' + m.captured(4) : QString());
-    return in;
+    const QRegularExpressionMatch m = compact.match(in);
+    if (!m.hasMatch())
+        return in;
+    // Eight digits that the application's own date format reads as another day (ddMMyyyy)
+    // are that day.
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QDate own = QDate::fromString(in.left(8), formats().date);
+    if (!day.isValid() || (own.isValid() && own != day))
+        return in;
+    return m.captured(1) + u'-' + m.captured(2) + u'-' + m.captured(3) + (m.hasCaptured(4) ? u' ' + m.captured(4) : QString());
 }
 
 } // namespace

@@ -475,10 +475,13 @@ TEST(ValueTexts, IsoDatesWithATAndTheSentFormsAreTyped)
         {FieldType::Time, 7, u"20240515"_s, {}},
     };
     expectStored(cases);
-    // Eight digits the application's own date format reads are its date, not yyyymmdd.
+    // Eight digits the application's own date format reads as another day are that day.
     setDateTimeFormats(u"ddMMyyyy"_s, QString());
     EXPECT_EQ(storedDateTimeText(FieldType::Date, u"15052024"_s), u"2024-05-15"_s);
     EXPECT_EQ(storedDateTimeText(FieldType::Date, u"20240515"_s), u"2024-05-15"_s);
+    setDateTimeFormats(u"yyyyMMdd"_s, QString());
+    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"20240515T10:11:12"_s), u"2024-05-15 10:11:12.000"_s);
+    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"20240515 10:11"_s), u"2024-05-15 10:11:00.000"_s);
     setDateTimeFormats(QString(), QString());
 }
 
