@@ -826,6 +826,45 @@ TEST_F(TableDataPageOnFreeTds, ADayOfAnyYearTypedOverAnotherIsWrittenAndFindsIts
             EXPECT_EQ(frame->qryData.cellText(int(i), c + 1).toString(), typed(c, days[(i + 1) % days.size()]));
 }
 
+// On the data page a smalldatetime column, which the driver names datetime, takes its own
+// dates only, typed in any form a date is typed in, ISO 8601 with a "T" among them: a day
+// a datetime holds but it does not is refused naming its range, and nothing is sent.
+TEST_F(TableDataPageOnFreeTds, ASmalldatetimeTypedInIsoOutsideItsRangeIsRefusedBeforeAnythingIsSent)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    Option.UpdateMode = true;
+    const QString held = u"2024-03-09 02:30:00"_s;
+    const QJsonObject data{{u"sql"_s, u"select top 1000 [id], [s] from [Sales].[dbo].[T]"_s},
+                           {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                                                    QJsonObject{{u"name"_s, u"s"_s}, {u"type"_s, u"smalldatetime"_s}}}},
+                           {u"rows"_s, QJsonArray{QJsonArray{1, held}}}};
+    TfrmObject* o = connectTds(joined(tableT({{column(u"id"_s, u"int"_s), column(u"s"_s, u"smalldatetime"_s)}}), {data}),
+                               QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    ASSERT_NE(o, nullptr) << server->error().toStdString();
+    TfrmTable* w = openData(o);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    TqvDBGridV* grid = frame->grdData1;
+    const size_t before = server->requests().size();
+    for (const QString& typed : {u"2079-06-07T00:00:00"_s, u"1899-12-31T23:59:00"_s, u"2079-06-06T23:59:30"_s}) {
+        SCOPED_TRACE(typed.toStdString());
+        QApplication::setActiveWindow(main.get());
+        MsgBoxRecorder told;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(told.texts().size(), 1);
+        EXPECT_TRUE(told.texts()[0].contains(u"smalldatetime"_s) && told.texts()[0].contains(u"2079/06/06"_s))
+            << told.texts()[0].toStdString();
+        frame->qryData.cancel();
+        EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), held);
+    }
+    EXPECT_EQ(server->requests().size(), before) << "nothing sent";
+}
+
 // AutoTran on. A value typed into a datetime2 cell (read as text) is refused by the server,
 // whose trigger's rollback ends the transaction; the box is answered with Return and the user
 // clicks the column's title, which asks whether to drop the edit. OK: the edit goes, the grid
