@@ -72,10 +72,10 @@ private:
 // numerics as their text (never through floating point), floats as doubles, binary values
 // as their bytes ("0x" and hex digits), dates and date-times in the form every language and
 // DATEFORMAT reads alike ("yyyymmdd", ISO 8601 with a "T"), an empty value as NULL (dates and
-// times included), a table result as " ". The declared type, size, precision and scale go with it, so that
-// an output value comes back whole and in its type. Throws ExecValueError for a value that
-// is not a number or binary value of its type. `direction` false binds every parameter as
-// input.
+// times included), a table result as " ". The declared type, size, precision and scale go
+// with it, so that an output value comes back whole and in its type. Throws ExecValueError
+// for a value that is not a number or binary value of its type. `direction` false binds
+// every parameter as input.
 void bindExecParam(Param& p, const ExecParam& param, bool direction = true);
 
 // "select * from [db].[schema].[name](:a,:b)": a table function's rows, its arguments bound

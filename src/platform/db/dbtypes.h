@@ -128,8 +128,8 @@ QString displayText(FieldType t, QString&& stored);
 std::optional<QString> changedDisplayText(FieldType t, QStringView stored);
 // The types whose shown text differs from the stored one (displayText).
 bool showsDisplayText(FieldType t);
-// Typed-in text of a date or time field (display format or yyyy-MM-dd hh:mm:ss) as stored
-// text; empty when it is no date or time. A fraction of a second keeps up to fractionDigits
+// Typed-in text of a date or time field (display format, yyyy-MM-dd hh:mm:ss, ISO 8601 with a
+// "T", yyyymmdd) as stored text; empty when it is no date or time. A fraction of a second keeps up to fractionDigits
 // digits (at most 7) where that is more than milliseconds, else milliseconds.
 QString storedDateTimeText(FieldType t, const QString& input, int fractionDigits = 3);
 // The fraction digits a typed-in value of this column keeps: 7 for datetime2, time and
