@@ -378,13 +378,12 @@ qsizetype commonLength(QStringView a, QStringView b, qsizetype from, qsizetype l
     return at;
 }
 
-// The code units before which the collator reads a text as the text before and the text
-// after, each on its own, when neither is a word-sort mark: a unit that is no combining mark
-// (nor begins with one in normalisation), no part but the first of a contraction or of a
-// weight taken in the context of the characters before (the Japanese prolonged sound mark
-// and iteration marks weigh as the kana before them), no low surrogate and no conjoining
-// jamo. Two texts that share their code units beyond such a unit compare as the keys of what
-// follows the shared units before it compare.
+// The code units at which a text may be keyed apart from what comes before them: no
+// combining mark nor a character whose normalised form begins with one, no part but the first
+// of a contraction or of a weight taken in the context of the characters before it (the
+// Japanese prolonged sound mark and iteration marks weigh as the kana before them), no
+// surrogate, no conjoining jamo and no word-sort mark. Two texts that share their code units
+// through such a unit compare as the keys of their characters from it on.
 class RestartPlaces {
 public:
     explicit RestartPlaces(const UCollator* collator)
@@ -450,10 +449,11 @@ const RestartPlaces& restartPlaces(const UCollator* collator)
 // more as the text is longer, and most texts differ in their first words: at first only the key
 // of a text's first characters is made, of which the primary weights (the letters themselves)
 // begin the key of the whole text. Texts whose first bytes tie (a URL, a path or a log line
-// before what tells them apart) are then keyed further, a group of them at a time, keeping a
-// few bytes per text: never a whole key for every row, whose memory a million long texts would
-// not spare. A key is a byte string without zero bytes; keys compared byte by byte, the
-// shorter one first where one begins the other, order as the collator compares the texts.
+// before what tells them apart) are then keyed further, a group of them at a time, from past
+// what the group shares or keeping a few bytes per text: never a whole key for every row,
+// whose memory a million long texts would not spare. A key is a byte string without zero
+// bytes; keys compared byte by byte, the shorter one first where one begins the other, order
+// as the collator compares the texts.
 struct TextKey {
     quint64 prefix = 0;   // the first eight bytes, the first one most significant, zeros after the end
     quint64 next = 0;     // the eight after them, alike
