@@ -11,7 +11,11 @@
 // minute to make: they run with QV_BENCH_SORT_HUGE=1, on a machine with 6 GB to spare.
 // Then texts that all begin with one 80-character URL, as links, paths, JSON and log lines
 // do: 200 characters at 1,000,000 rows and 2,000 at 100,000 (and at 1,000,000 with
-// QV_BENCH_SORT_HUGE=1), whose order the first characters cannot tell.
+// QV_BENCH_SORT_HUGE=1), whose order the first characters cannot tell; 2,000 characters at
+// 100,000 rows that share their first 1,000. Then texts that extend one another (append-only
+// notes, transcripts, breadcrumb paths: each row's text is the one before and one character
+// more, 64 to 4,063 or 6,063 characters) at 4,000 and 6,000 rows, in that order and shuffled,
+// beside texts of the same lengths that differ early.
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbdataset.h"
 #include "platform/db/dbquery.h"
@@ -26,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -207,27 +212,73 @@ void sort(benchmark::State& state, const Kind& k, int rows)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-struct LongText {
-    int length;
-    int rows;
-    bool sharedStart = false;   // every text begins with the same URL
+enum class Shape {
+    Early,            // words from the first character on
+    Url,              // every text begins with the same URL
+    HalfShared,       // every text begins with the same 1,000 characters
+    Growing,          // row r has kNestedStart + r characters, differing early
+    Nested,           // row r is row r - 1 and one character more
+    NestedShuffled,   // those rows in a random order
 };
 
-const LongText kLongTexts[] = {{200, 100'000},          {200, 1'000'000},       {2000, 100'000},
-                               {2000, 1'000'000},        {200, 1'000'000, true}, {2000, 100'000, true},
-                               {2000, 1'000'000, true}};
+struct LongText {
+    int length;   // of every text; the shortest one's for the growing and nested shapes
+    int rows;
+    Shape shape = Shape::Early;
+};
+
+constexpr int kNestedStart = 64;
+constexpr int kHalfShared = 1000;
+
+const LongText kLongTexts[] = {
+    {200, 100'000},
+    {200, 1'000'000},
+    {2000, 100'000},
+    {2000, 1'000'000},
+    {200, 1'000'000, Shape::Url},
+    {2000, 100'000, Shape::Url},
+    {2000, 1'000'000, Shape::Url},
+    {2000, 100'000, Shape::HalfShared},
+    {kNestedStart, 4000, Shape::Growing},
+    {kNestedStart, 4000, Shape::Nested},
+    {kNestedStart, 4000, Shape::NestedShuffled},
+    {kNestedStart, 6000, Shape::Growing},
+    {kNestedStart, 6000, Shape::Nested},
+    {kNestedStart, 6000, Shape::NestedShuffled},
+};
 
 // 80 characters, hyphens among them, as a link to a page of a shop's site is written.
 constexpr char16_t kSharedStart[] =
     u"https://shop.example.co.jp/catalogue/2024/winter-sale/items/detail?lang=ja&page=";
 static_assert(std::size(kSharedStart) - 1 == 80);
 
-QString longValue(std::mt19937_64& rng, const LongText& t)
+bool nested(const LongText& t)
 {
-    if (!t.sharedStart)
-        return longText(rng, t.length);
-    const QString start = QString::fromUtf16(kSharedStart);
-    return start + longText(rng, t.length - int(start.size()));
+    return t.shape == Shape::Growing || t.shape == Shape::Nested || t.shape == Shape::NestedShuffled;
+}
+
+// The values of a column of the shape, in the order of their rows.
+std::vector<QString> longValues(const LongText& t)
+{
+    std::mt19937_64 rng(20240310);
+    std::vector<QString> values;
+    values.reserve(size_t(t.rows));
+    if (nested(t)) {
+        const QString longest = longText(rng, t.length + t.rows - 1);
+        for (int r = 0; r < t.rows; ++r)
+            values.push_back(t.shape == Shape::Growing ? longText(rng, t.length + r) : longest.first(t.length + r));
+        if (t.shape == Shape::NestedShuffled)
+            std::shuffle(values.begin(), values.end(), rng);
+        return values;
+    }
+    QString start;
+    if (t.shape == Shape::Url)
+        start = QString::fromUtf16(kSharedStart);
+    else if (t.shape == Shape::HalfShared)
+        start = longText(rng, kHalfShared);
+    for (int r = 0; r < t.rows; ++r)
+        values.push_back(start + longText(rng, t.length - int(start.size())));
+    return values;
 }
 
 bool runsHuge()
@@ -237,8 +288,25 @@ bool runsHuge()
 
 std::string longName(const LongText& t)
 {
-    return std::string(t.sharedStart ? "SortLongShared/" : "SortLong/") + std::to_string(t.length) + "/"
-        + std::to_string(t.rows);
+    static const std::map<Shape, std::string> kNames{
+        {Shape::Early, "SortLong/"},          {Shape::Url, "SortLongShared/"},
+        {Shape::HalfShared, "SortLongHalfShared/"}, {Shape::Growing, "SortGrowing/"},
+        {Shape::Nested, "SortNested/"},       {Shape::NestedShuffled, "SortNestedShuffled/"}};
+    return kNames.at(t.shape) + std::to_string(t.length) + "/" + std::to_string(t.rows);
+}
+
+std::string longWhat(const LongText& t)
+{
+    const std::string length = std::to_string(t.length);
+    switch (t.shape) {
+    case Shape::Early: break;
+    case Shape::Url: return length + " characters, one URL";
+    case Shape::HalfShared: return length + " characters, 1,000 alike";
+    case Shape::Growing: return length + " characters and up";
+    case Shape::Nested: return length + " and up, nested";
+    case Shape::NestedShuffled: return length + " and up, nested, shuffled";
+    }
+    return length + " characters";
 }
 
 std::map<std::string, double> g_peakBytes;
@@ -247,7 +315,9 @@ std::map<std::string, double> g_peakBytes;
 void sortLong(benchmark::State& state, const LongText& t)
 {
     static const Kind kText{"latin", FieldType::WideString, u"nvarchar"};
-    SortRows held(kText, t.rows, [&t](std::mt19937_64& rng) { return longValue(rng, t); });
+    const std::vector<QString> values = longValues(t);
+    size_t next = 0;
+    SortRows held(kText, t.rows, [&](std::mt19937_64&) { return values[next++]; });
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -287,14 +357,13 @@ void printSummary(const TimesReporter& times)
         }
         std::printf("\n");
     }
-    std::printf("\n%-24s %11s %11s %14s\n", "long text", "rows", "sort", "peak beyond");
+    std::printf("\n%-28s %11s %11s %14s\n", "long text", "rows", "sort", "peak beyond");
     for (const LongText& t : kLongTexts) {
         const double sorted = times.seconds(longName(t)) * 1000;
         if (sorted <= 0)
             continue;
-        const std::string what = std::to_string(t.length) + " characters" + (t.sharedStart ? ", one URL" : "");
-        std::printf("%-24s %11d %8.1f ms %11.0f MB\n", what.c_str(), t.rows,
-                    sorted, g_peakBytes[longName(t)] / 1e6);
+        std::printf("%-28s %11d %8.1f ms %11.0f MB\n", longWhat(t).c_str(), t.rows, sorted,
+                    g_peakBytes[longName(t)] / 1e6);
     }
 }
 
@@ -335,7 +404,7 @@ int main(int argc, char** argv)
             continue;
         benchmark::RegisterBenchmark(longName(t).c_str(), [&t](benchmark::State& s) { sortLong(s, t); })
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(t.rows > 100'000 ? 2 : 3);
+            ->Iterations(t.rows > 100'000 || nested(t) ? 2 : 3);
     }
     TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -85,8 +85,9 @@ FieldDef TfraData::ownDefinition(int field) const
 
 namespace {
 
-// A sort of this many characters of text, or of this many rows of any kind, may take more
-// than a second or two: it says so in the status line and stops at Esc.
+// A sort of this many rows of any kind, of texts that take the program's text sort as long
+// (textSortTakesLong), or of sql_variant values of this many characters, may take more than
+// a second or two: it says so in the status line and stops at Esc.
 constexpr qint64 kLongSortCharacters = 10'000'000;
 constexpr int kLongSortRows = 2'000'000;
 
@@ -95,8 +96,15 @@ bool sortTakesLong(const DataSet& rows, int field, const FieldDef& def)
     const int count = rows.loadedCount();
     if (count >= kLongSortRows)
         return true;
-    if (!isStringType(def.type) && def.type != FieldType::Variant)
+    if (isStringType(def.type))
+        return textSortTakesLong(quint32(count), [&](quint32 r) -> std::optional<QStringView> {
+            if (rows.cellIsNull(int(r), field))
+                return std::nullopt;
+            return rows.cellText(int(r), field);
+        });
+    if (def.type != FieldType::Variant)
         return false;
+    // A variant's strings that tie in their first characters are keyed whole.
     qint64 characters = 0;
     for (int r = 0; r < count && characters < kLongSortCharacters; ++r)
         characters += rows.cellText(r, field).size();

@@ -3,9 +3,11 @@
 #include "platform/db/dberror.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -363,14 +365,95 @@ QStringView withoutTrailingSpaces(QStringView s)
     return s.first(n);
 }
 
+// How far, from `from` on and within `limit`, two texts hold the same code units.
+qsizetype commonLength(QStringView a, QStringView b, qsizetype from, qsizetype limit)
+{
+    limit = std::min({limit, a.size(), b.size()});
+    constexpr qsizetype kBlock = 32;
+    qsizetype at = from;
+    while (at + kBlock <= limit && std::memcmp(a.utf16() + at, b.utf16() + at, kBlock * sizeof(char16_t)) == 0)
+        at += kBlock;
+    while (at < limit && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+// The code units at which a text may be keyed apart from what comes before them: no
+// combining mark nor a character whose normalised form begins with one, no part but the first
+// of a contraction or of a weight taken in the context of the characters before it (the
+// Japanese prolonged sound mark and iteration marks weigh as the kana before them), no
+// surrogate, no conjoining jamo and no word-sort mark. Two texts that share their code units
+// through such a unit compare as the keys of their characters from it on.
+class RestartPlaces {
+public:
+    explicit RestartPlaces(const UCollator* collator)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        USet* joining = uset_openPattern(u"[:^lccc=0:]", -1, &status);
+        USet* contractions = uset_openEmpty();
+        ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
+        for (USet* set : {joining, contractions})
+            mark(set, status);
+        uset_close(joining);
+        uset_close(contractions);
+        if (U_FAILURE(status)) {
+            m_joins.set();   // no place is known to be safe: keys start only at a text's beginning
+            return;
+        }
+        markRange(0xD800, 0xDFFF);
+        markRange(0x1100, 0x11FF);
+        markRange(0xA960, 0xA97F);
+        markRange(0xD7B0, 0xD7FF);
+        for (char16_t c : {u'-', u'\'', char16_t(0xFF0D), char16_t(0xFF07)})
+            m_joins.set(c);
+    }
+
+    // True when a text may be keyed from this unit on, apart from the units before.
+    [[nodiscard]] bool startsAt(char16_t c) const { return !m_joins.test(c); }
+
+private:
+    void markRange(UChar32 first, UChar32 last)
+    {
+        for (UChar32 c = first; c <= std::min<UChar32>(last, 0xFFFF); ++c)
+            m_joins.set(size_t(c));
+    }
+
+    // Every code point of the set's ranges, and every code unit but the first of its strings
+    // (a contraction, or a character after the context its weight depends on).
+    void mark(const USet* set, UErrorCode& status)
+    {
+        std::array<UChar, 64> text;
+        for (int32_t i = 0, n = uset_getItemCount(set); i < n && U_SUCCESS(status); ++i) {
+            UChar32 first = 0;
+            UChar32 last = 0;
+            const int32_t length = uset_getItem(set, i, &first, &last, text.data(), int32_t(text.size()), &status);
+            if (length == 0)
+                markRange(first, last);
+            for (int32_t u = 1; u < length && u < int32_t(text.size()); ++u)
+                m_joins.set(text[size_t(u)]);
+        }
+    }
+
+    std::bitset<0x10000> m_joins;
+};
+
+// Every text column's collator is the same Japanese one (openJapaneseCollator), whose
+// contractions its attributes do not change: one table serves them all.
+const RestartPlaces& restartPlaces(const UCollator* collator)
+{
+    static const RestartPlaces places(collator);
+    return places;
+}
+
 // A text's place as the collator's sort key. A long text's key costs the collator as many times
 // more as the text is longer, and most texts differ in their first words: at first only the key
 // of a text's first characters is made, of which the primary weights (the letters themselves)
 // begin the key of the whole text. Texts whose first bytes tie (a URL, a path or a log line
-// before what tells them apart) are then keyed further, a group of them at a time, keeping a
-// few bytes per text: never a whole key for every row, whose memory a million long texts would
-// not spare. A key is a byte string without zero bytes; keys compared byte by byte, the
-// shorter one first where one begins the other, order as the collator compares the texts.
+// before what tells them apart) are then keyed further, a group of them at a time, from past
+// what the group shares or keeping a few bytes per text: never a whole key for every row,
+// whose memory a million long texts would not spare. A key is a byte string without zero
+// bytes; keys compared byte by byte, the shorter one first where one begins the other, order
+// as the collator compares the texts.
 struct TextKey {
     quint64 prefix = 0;   // the first eight bytes, the first one most significant, zeros after the end
     quint64 next = 0;     // the eight after them, alike
@@ -402,16 +485,23 @@ public:
 
     TextKey add(QStringView s)
     {
-        s = withoutTrailingSpaces(s);
+        const quint32 id = quint32(m_texts.size()) & 0x7FFF'FFFF;
+        m_texts.push_back(withoutTrailingSpaces(s));
+        return firstKey(id, 0, m_bytes);
+    }
+
+    // The first bytes of the key of a text's characters from `from` on, which order it among
+    // texts that share the characters before, written at the end of `into`.
+    TextKey firstKey(quint32 id, qsizetype from, std::vector<uint8_t>& into)
+    {
         TextKey k;
-        k.id = quint32(m_texts.size()) & 0x7FFF'FFFF;
-        m_texts.push_back(s);
+        k.id = id;
         bool whole = false;
-        const int written = write(s, kFirstChars, m_scratch, whole);
+        const int written = write(m_texts[id].sliced(from), kFirstChars, m_scratch, whole);
         k.whole = whole ? 1 : 0;
         k.length = quint32(whole ? written : std::min(written, kFirstBytes));
-        k.offset = m_bytes.size();
-        m_bytes.insert(m_bytes.end(), m_scratch.begin(), m_scratch.begin() + std::ptrdiff_t(k.length));
+        k.offset = into.size();
+        into.insert(into.end(), m_scratch.begin(), m_scratch.begin() + std::ptrdiff_t(k.length));
         for (quint32 i = 0; i < 8; ++i) {
             k.prefix = (k.prefix << 8) | (i < k.length ? m_scratch[i] : 0);
             k.next = (k.next << 8) | (i + 8 < k.length ? m_scratch[i + 8] : 0);
@@ -454,46 +544,123 @@ public:
     }
 
     // Rows sorted by compareFirstBytes (ties by position) put in the collator's order: each
-    // run of rows whose first bytes leave their order open is settled by keys made further
-    // into the texts, a few bytes of them kept per row at a time. same[i] is set when row i
+    // run of rows whose first bytes leave their order open is settled further into their
+    // texts. Where all of a run's texts go on alike for a while (a URL, a path, or texts that
+    // extend one another), their keys start afresh past what they share, so that no row is
+    // keyed again through what its run has in common; else each row is set against one of
+    // them (the reference), a few bytes of its key kept at a time. same[i] is set when row i
     // ties with row i + 1 in the whole key. poll() is called once per key made and per
     // comparison.
     template <class Poll>
-    void settle(std::vector<TextEntry>& rows, std::vector<uint8_t>& same, Poll&& poll) const
+    void settle(std::vector<TextEntry>& rows, std::vector<uint8_t>& same, Poll&& poll)
     {
         std::vector<Group> groups;
-        const size_t n = rows.size();
-        for (size_t i = 0; i < n;) {
+        splitRuns(rows, 0, rows.size(), 0, same, groups);
+        std::vector<Window> windows;
+        while (!groups.empty()) {
+            const Group g = groups.back();
+            groups.pop_back();
+            const qsizetype from = sharedStart(rows, g, poll);
+            if (from == 0) {
+                settleGroup(rows, same, g, windows, groups, poll);
+                continue;
+            }
+            rekey(rows, g, from, groups, poll);
+            std::sort(rows.begin() + std::ptrdiff_t(g.begin), rows.begin() + std::ptrdiff_t(g.end),
+                      [&](const TextEntry& x, const TextEntry& y) {
+                          poll();
+                          const int c = compareFirstBytes(x.key, y.key);
+                          return c != 0 ? c < 0 : x.pos < y.pos;
+                      });
+            splitRuns(rows, g.begin, g.end, from, same, groups);
+        }
+    }
+
+private:
+    // Rows rows[begin..end) whose texts all share their first `origin` characters and whose
+    // keys of the characters after those all begin with the same `known` bytes. Their first
+    // bytes lie in m_bytes below `mark`.
+    struct Group {
+        size_t begin;
+        size_t end;
+        quint32 known;
+        qsizetype origin;
+        size_t mark;
+    };
+
+    // The first bytes of a group's rows made anew from `from` on. The groups still waiting
+    // were made before this one, their first bytes below the last one's mark; above it lie
+    // only this group's and those of groups settled since: the new ones take their place, so
+    // that first bytes keep to about one set of them however often the rows are keyed anew.
+    template <class Poll>
+    void rekey(std::vector<TextEntry>& rows, const Group& g, qsizetype from, const std::vector<Group>& groups,
+               Poll& poll)
+    {
+        m_fresh.clear();
+        m_fresh.reserve((g.end - g.begin) * kFirstBytes);
+        for (size_t i = g.begin; i < g.end; ++i) {
+            poll();
+            rows[i].key = firstKey(rows[i].key.id, from, m_fresh);
+        }
+        const size_t keep = groups.empty() ? 0 : groups.back().mark;
+        m_bytes.resize(keep);
+        m_bytes.insert(m_bytes.end(), m_fresh.begin(), m_fresh.end());
+        for (size_t i = g.begin; i < g.end; ++i)
+            rows[i].key.offset += keep;
+    }
+
+    // Rows rows[begin..end), sorted by compareFirstBytes of keys made from `origin` on: whole
+    // keys alike are ties; each run of rows whose order the first bytes leave open (one row's
+    // first bytes begin the others') becomes a group.
+    void splitRuns(const std::vector<TextEntry>& rows, size_t begin, size_t end, qsizetype origin,
+                   std::vector<uint8_t>& same, std::vector<Group>& groups) const
+    {
+        for (size_t i = begin; i < end;) {
             const TextKey& k = rows[i].key;
             if (k.whole) {
-                same[i] = i + 1 < n && rows[i + 1].key.whole && compareFirstBytes(k, rows[i + 1].key) == 0;
+                same[i] = i + 1 < end && rows[i + 1].key.whole && compareFirstBytes(k, rows[i + 1].key) == 0;
                 ++i;
                 continue;
             }
             // Every row whose first bytes begin with these may come before or after this one.
             size_t j = i + 1;
-            while (j < n && rows[j].key.length >= k.length
+            while (j < end && rows[j].key.length >= k.length
                    && std::memcmp(m_bytes.data() + rows[j].key.offset, m_bytes.data() + k.offset, k.length) == 0)
                 ++j;
             if (j - i > 1)
-                groups.push_back({i, j, k.length});
+                groups.push_back({i, j, k.length, origin, m_bytes.size()});
+            else
+                same[i] = 0;
             i = j;
-        }
-        std::vector<Window> windows;
-        while (!groups.empty()) {
-            const Group g = groups.back();
-            groups.pop_back();
-            settleGroup(rows, same, g, windows, groups, poll);
         }
     }
 
-private:
-    // Rows rows[begin..end) whose keys all begin with the same `known` bytes.
-    struct Group {
-        size_t begin;
-        size_t end;
-        quint32 known;
-    };
+    // A group's keys start afresh no sooner than this many characters past its origin: each
+    // new start keys kFirstChars characters of every row, and must pass over enough of them
+    // for each character to be keyed a few times at most.
+    static constexpr qsizetype kLeastAdvance = 16;
+
+    // Where the keys of a group's texts may start afresh: at a character all of them share
+    // that joins none before it in the collator's eyes, at least kLeastAdvance past the
+    // group's origin; 0 where there is none.
+    template <class Poll>
+    qsizetype sharedStart(const std::vector<TextEntry>& rows, const Group& g, Poll& poll) const
+    {
+        const QStringView ref = m_texts[rows[g.begin].key.id];
+        const qsizetype least = g.origin + kLeastAdvance;
+        qsizetype shared = ref.size();
+        for (size_t i = g.begin + 1; i < g.end && shared > least; ++i) {
+            poll();
+            shared = commonLength(ref, m_texts[rows[i].key.id], g.origin, shared);
+        }
+        // The unit at the new start is one they all share, so that nothing before it joins
+        // what differs after it.
+        const RestartPlaces& places = restartPlaces(m_collator);
+        for (qsizetype at = shared - 1; at >= least && at > 0; --at)
+            if (places.startsAt(ref[at].unicode()))
+                return at;
+        return 0;
+    }
 
     // A row's key against the first row's of its group (the reference): where they first
     // differ, how, and the next few bytes of the row's key from there.
@@ -534,12 +701,12 @@ private:
         qsizetype chars = 0;   // of the text read for it
     };
 
-    // The key of a text (id) read through its first `chars` characters, or the whole key of a
-    // text whose first bytes are it.
-    void makePart(quint32 id, qsizetype chars, PartKey& out) const
+    // The key of a text's (id) characters from `from` on, read through `chars` of them, or the
+    // whole key of those characters when they are no more.
+    void makePart(quint32 id, qsizetype from, qsizetype chars, PartKey& out) const
     {
         out.chars = chars;
-        const QStringView s = m_texts[id];
+        const QStringView s = m_texts[id].sliced(from);
         out.length = quint32(write(s, chars >= s.size() ? std::numeric_limits<qsizetype>::max() : chars, out.bytes,
                                    out.whole));
     }
@@ -589,7 +756,7 @@ private:
     {
         const size_t size = g.end - g.begin;
         const TextKey& first = rows[g.begin].key;
-        const QStringView refText = m_texts[first.id];
+        const QStringView refText = m_texts[first.id].sliced(g.origin);
         PartKey ref;
         const auto fromFirstBytes = [&](const TextKey& k, PartKey& out) {
             const auto from = m_bytes.begin() + std::ptrdiff_t(k.offset);
@@ -608,7 +775,7 @@ private:
             Window& w = windows[m];
             w.member = quint32(m);
             w.pos = row.pos;
-            const QStringView text = m_texts[row.key.id];
+            const QStringView text = m_texts[row.key.id].sliced(g.origin);
             if (m == 0 || text == refText)
                 continue;   // the reference's own key
             qsizetype chars = 0;
@@ -621,10 +788,10 @@ private:
                 const qsizetype common =
                     std::mismatch(text.begin(), text.begin() + shorter, refText.begin()).first - text.begin();
                 chars = std::max(common + qsizetype(kWindowBytes) + 16, 2 * kFirstChars);
-                makePart(row.key.id, chars, part);
+                makePart(row.key.id, g.origin, chars, part);
             }
             if (!refMade)
-                makePart(first.id, std::max(chars, 2 * kFirstChars), ref);
+                makePart(first.id, g.origin, std::max(chars, 2 * kFirstChars), ref);
             refMade = true;
             bool askedCollator = false;
             for (;;) {
@@ -643,9 +810,9 @@ private:
                     }
                 }
                 if (step != Step::MoreOfReference)
-                    makePart(row.key.id, part.chars * 2, part);
+                    makePart(row.key.id, g.origin, part.chars * 2, part);
                 else
-                    makePart(first.id, ref.chars * 2, ref);
+                    makePart(first.id, g.origin, ref.chars * 2, ref);
             }
         }
         std::sort(windows.begin(), windows.end(), [&](const Window& a, const Window& b) {
@@ -663,7 +830,7 @@ private:
             for (size_t i = m; i < t; ++i)
                 same[g.begin + i] = !open && i + 1 < t;
             if (open && t - m > 1)
-                groups.push_back({g.begin + m, g.begin + t, windows[m].at + kWindowBytes});
+                groups.push_back({g.begin + m, g.begin + t, windows[m].at + kWindowBytes, g.origin, m_bytes.size()});
             m = t;
         }
         // The rows into the windows' order, cycle by cycle; a window placed loses its member.
@@ -815,6 +982,7 @@ private:
     std::vector<uint8_t> m_bytes;   // the first bytes of every key, one after the other
     std::vector<QStringView> m_texts;
     std::vector<uint8_t> m_scratch;
+    std::vector<uint8_t> m_fresh;   // a group's first bytes made anew
     // Made while sorting, for the texts whose first bytes tie with another's.
     mutable std::unordered_map<quint32, std::vector<uint8_t>> m_whole;
     mutable std::u16string m_plain;
@@ -1101,7 +1269,90 @@ std::vector<quint32> sortTexts(const UCollator* collator, quint32 count, const S
     return out;
 }
 
+// How far two texts go alike but for case (a key's bytes tell where they part; the collator
+// only after keying all of it).
+qsizetype foldedCommonLength(QStringView a, QStringView b, qsizetype from)
+{
+    const qsizetype limit = std::min(a.size(), b.size());
+    qsizetype at = from;
+    while (at < limit) {
+        at = commonLength(a, b, at, limit);
+        if (at == limit || QChar::toCaseFolded(a[at].unicode()) != QChar::toCaseFolded(b[at].unicode()))
+            break;
+        ++at;
+    }
+    return at;
+}
+
+// What sortTexts costs, in characters keyed: see textSortTakesLong. Each row is measured
+// against the one before it in the order given.
+class TextSortWork {
+public:
+    void add(QStringView text)
+    {
+        text = withoutTrailingSpaces(text);
+        m_keyed += std::min(text.size(), kStep);
+        if (m_any) {
+            const qsizetype shared = commonLength(text, m_before, 0, std::numeric_limits<qsizetype>::max());
+            m_passed += shared;
+            if (const size_t depth = size_t(shared / kStep); depth > 0) {
+                if (m_atDepth.size() <= depth)
+                    m_atDepth.resize(depth + 1);
+                ++m_atDepth[depth];
+            }
+            // Texts alike but for case are set against one of them through all they share,
+            // a key made about twice over.
+            m_keyed += 2 * (foldedCommonLength(text, m_before, shared) - shared);
+        }
+        m_before = text;
+        m_any = true;
+    }
+
+    // So far, without the keys made anew at each depth, which only grow it.
+    [[nodiscard]] qint64 least() const { return m_keyed + m_passed / kPassedPerKeyed; }
+
+    [[nodiscard]] qint64 total() const
+    {
+        qint64 work = least();
+        qint64 depths = 0;
+        for (size_t d = 1; d < m_atDepth.size(); ++d) {
+            if (m_atDepth[d] == 0)
+                continue;
+            ++depths;
+            work += qint64(m_atDepth[d]) * depths * kStep;
+        }
+        return work;
+    }
+
+private:
+    // A text's first key, and each key made anew past a shared beginning, reads this many.
+    static constexpr qsizetype kStep = CollationKeys::kFirstChars;
+    // Shared characters are passed over by comparing code units, that many times faster.
+    static constexpr qint64 kPassedPerKeyed = 64;
+
+    qint64 m_keyed = 0;
+    qint64 m_passed = 0;
+    std::vector<quint32> m_atDepth;   // texts by how many steps they share with the one before
+    QStringView m_before;
+    bool m_any = false;
+};
+
 } // namespace
+
+bool textSortTakesLong(quint32 count, const ServerOrder::ValueAt& valueAt)
+{
+    // A character keyed costs some 30 ns with the sort around it (a million texts of 200
+    // characters, of which 64 are keyed, sort in about two seconds).
+    constexpr qint64 kSecondOfWork = 30'000'000;
+    TextSortWork work;
+    for (quint32 i = 0; i < count; ++i) {
+        if (const std::optional<QStringView> v = valueAt(i))
+            work.add(*v);
+        if (work.least() >= kSecondOfWork)
+            return true;
+    }
+    return work.total() >= kSecondOfWork;
+}
 
 std::optional<qint64> instantTicks(QStringView s)
 {

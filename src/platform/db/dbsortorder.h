@@ -62,6 +62,15 @@ private:
     std::unique_ptr<UCollator, CloseCollator> m_collator;   // text and sql_variant columns only
 };
 
+// True when the program's sort of these texts (ServerOrder::sorted of a text column) may take
+// more than about a second: judged by the work it does, not by the characters alone. Each
+// text's first characters are keyed; texts that share a beginning are keyed again past it,
+// once for each depth at which some of them part (texts that extend one another, through
+// about all their characters; many behind one beginning, about once), and texts alike but
+// for case are keyed through all they have alike. Reads each text once at most and
+// stops as soon as the answer is known.
+[[nodiscard]] bool textSortTakesLong(quint32 count, const ServerOrder::ValueAt& valueAt);
+
 // True when the server can sort the column by an ORDER BY: not for text, ntext, image and
 // xml, nor for the spatial and other CLR types, which it refuses to compare.
 [[nodiscard]] bool ServerSortsColumn(const FieldDef& def);

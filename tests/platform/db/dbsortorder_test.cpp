@@ -303,39 +303,44 @@ std::vector<Value> sharedBeginnings()
     return values;
 }
 
-} // namespace
-
-// Many long texts that tie in their first characters: the sort orders them as the collator
-// compares the whole texts (a hyphen by the word sort: the texts without their hyphens, then
-// the hyphens' places), ties (the same text, or one alike but for case or width) in the order
-// they came, NULL first ascending and last descending.
-TEST(ServerOrder, LongTextsWithOneBeginningOrderAsTheCollator)
+// The order the server gives texts, from the program's Japanese QCollator: trailing spaces
+// not counted, hyphens and apostrophes (full-width too) weighing only where the texts
+// without them tie, by their places there and then their kinds (the word sort).
+int compareAsTheServer(const QCollator& collator, QString a, QString b)
 {
-    const std::vector<Value> values = sharedBeginnings();
+    while (a.endsWith(u' '))
+        a.chop(1);
+    while (b.endsWith(u' '))
+        b.chop(1);
+    const auto isMark = [](QChar c) { return c == u'-' || c == u'\'' || c == QChar(0xFF0D) || c == QChar(0xFF07); };
+    const auto marks = [&](const QString& s) {
+        std::vector<std::pair<qsizetype, int>> at;
+        for (qsizetype i = 0; i < s.size(); ++i)
+            if (isMark(s[i]))
+                at.emplace_back(i - qsizetype(at.size()), s[i] == u'-' || s[i] == QChar(0xFF0D) ? 0 : 1);
+        return at;
+    };
+    const auto plain = [&](QString s) {
+        s.removeIf(isMark);
+        return s;
+    };
+    const int c = collator.compare(plain(a), plain(b));
+    if (c != 0)
+        return c;
+    const auto x = marks(a);
+    const auto y = marks(b);
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+// The program's sort of the values, both ways round, against a stable sort by the collator:
+// ties (the same text, or one alike but for case, width or trailing spaces) in the order
+// they came, NULL first ascending and last descending.
+void expectCollatorOrder(const std::vector<Value>& values)
+{
     QCollator collator{QLocale(QLocale::Japanese, QLocale::Japan)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setIgnorePunctuation(false);
     collator.setNumericMode(false);
-    const auto compareTexts = [&](QString a, QString b) {
-        while (a.endsWith(u' '))
-            a.chop(1);
-        while (b.endsWith(u' '))
-            b.chop(1);
-        const auto hyphens = [](const QString& s) {
-            std::vector<qsizetype> at;
-            for (qsizetype i = 0; i < s.size(); ++i)
-                if (s[i] == u'-')
-                    at.push_back(i - qsizetype(at.size()));
-            return at;
-        };
-        const int c = collator.compare(QString(a).remove(u'-'), QString(b).remove(u'-'));
-        if (c != 0)
-            return c;
-        const std::vector<qsizetype> x = hyphens(a);
-        const std::vector<qsizetype> y = hyphens(b);
-        return x < y ? -1 : (y < x ? 1 : 0);
-    };
-    // Tied texts differ in case, width or trailing spaces, so that their order shows.
     QStringList texts;
     int nulls = 0;
     for (const Value& v : values) {
@@ -348,7 +353,7 @@ TEST(ServerOrder, LongTextsWithOneBeginningOrderAsTheCollator)
         SCOPED_TRACE(descending ? "descending" : "ascending");
         QStringList expected = texts;
         std::stable_sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
-            const int c = compareTexts(a, b);
+            const int c = compareAsTheServer(collator, a, b);
             return descending ? c > 0 : c < 0;
         });
         QStringList want;
@@ -362,6 +367,149 @@ TEST(ServerOrder, LongTextsWithOneBeginningOrderAsTheCollator)
         ASSERT_EQ(got.size(), want.size());
         for (qsizetype i = 0; i < got.size(); ++i)
             ASSERT_EQ(got[i], want[i]) << "at " << i;
+    }
+}
+
+} // namespace
+
+// Many long texts that tie in their first characters: the sort orders them as the collator
+// compares the whole texts.
+TEST(ServerOrder, LongTextsWithOneBeginningOrderAsTheCollator)
+{
+    expectCollatorOrder(sharedBeginnings());
+}
+
+namespace {
+
+// Pieces of text whose weight hangs on their neighbours: a prolonged sound mark and an
+// iteration mark (they weigh as the kana before them), combining accents, a precomposed
+// letter, half-width kana with a voiced mark, a surrogate pair, hyphens and apostrophes,
+// and case and width, which the order ignores.
+const QStringList kTrickyPieces{u"カー"_s, u"かあ"_s, u"ア"_s, u"ー"_s, u"さゝ"_s, u"e\u0301"_s, u"é"_s,
+                                u"\u0301"_s, u"ｶﾞ"_s, u"ガ"_s, u"😀"_s, u"-"_s, u"'"_s, u"co-op"_s,
+                                u"a"_s, u"A"_s, u"ａ"_s, u"b"_s, u" "_s, u"ß"_s, u"ss"_s, u"x"_s};
+
+QString trickyText(std::mt19937& rng, int pieces)
+{
+    QString s;
+    for (int i = 0; i < pieces; ++i)
+        s += kTrickyPieces[rng() % kTrickyPieces.size()];
+    return s;
+}
+
+// Rows that share a beginning of `shared` characters, which ends in a decomposed が: a
+// prolonged sound mark after it weighs as ア, where alone it weighs as itself. They go on in
+// tricky pieces, some alike but for case or width, some the same, some ending where the
+// beginning ends; among them texts that leave the beginning early.
+std::vector<Value> oneLongBeginning(int rows, int shared, std::mt19937& rng)
+{
+    QString start;
+    while (start.size() < shared)
+        start += trickyText(rng, 1) + u"path/"_s;
+    start.truncate(shared - 2);
+    start += u"か\u3099"_s;
+    std::vector<Value> values;
+    for (int r = 0; r < rows; ++r) {
+        switch (rng() % 8) {
+        case 0: values.emplace_back(start); break;
+        case 1: values.emplace_back(std::nullopt); break;
+        case 2: values.emplace_back(start + u"ア"_s + trickyText(rng, 2)); break;
+        case 3: values.emplace_back(start + u"ー"_s + trickyText(rng, 2)); break;
+        case 4: values.emplace_back(start.first(30 + int(rng() % 20)) + trickyText(rng, 3)); break;
+        default: values.emplace_back(start + trickyText(rng, 1 + int(rng() % 40))); break;
+        }
+    }
+    return values;
+}
+
+// Rows whose texts extend one another: each the one before and a little more, some of them
+// again alike but for case or width, in that order or shuffled.
+std::vector<Value> nestedTexts(int rows, bool shuffled, std::mt19937& rng)
+{
+    QString longest = trickyText(rng, 40);
+    std::vector<Value> values;
+    for (int r = 0; r < rows; ++r) {
+        longest += trickyText(rng, 1);
+        values.emplace_back(longest);
+        if (rng() % 10 == 0)
+            values.emplace_back(longest.toUpper());
+    }
+    if (shuffled)
+        std::shuffle(values.begin(), values.end(), rng);
+    return values;
+}
+
+} // namespace
+
+// Texts that share long beginnings, or extend one another in any order, sort as the collator
+// orders them: what a group of rows shares is passed over, and the order of what follows is
+// still the one of the whole texts, whatever joins the characters on either side.
+TEST(ServerOrder, TextsThatShareMuchOrderAsTheCollator)
+{
+    struct Case {
+        const char* why;
+        std::vector<Value> values;
+    };
+    std::mt19937 rng(20261217);
+    std::vector<Case> cases;
+    cases.push_back({"a shared beginning of 300 characters", oneLongBeginning(500, 300, rng)});
+    cases.push_back({"a shared beginning of 70 characters", oneLongBeginning(500, 70, rng)});
+    cases.push_back({"nested, in their order", nestedTexts(300, false, rng)});
+    cases.push_back({"nested, shuffled", nestedTexts(300, true, rng)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        expectCollatorOrder(c.values);
+    }
+}
+
+// Whether a sort of texts tells the user it may take long and offers Esc goes by the work the
+// sort does, not by the characters alone: texts that extend one another are keyed through
+// about all their characters, many behind one long beginning past it about once, and texts
+// alike but for case through all they have alike. The values are views of a few texts.
+TEST(ServerOrder, ASortTakesLongByTheWorkItDoes)
+{
+    std::mt19937 rng(20261218);
+    const auto words = [&](int length) {
+        static const QStringList kWords{u"alpha "_s, u"Beta "_s, u"co-op "_s, u"O'Brien "_s, u"さくら "_s, u"東京 "_s};
+        QString s;
+        while (s.size() < length)
+            s += kWords[rng() % kWords.size()];
+        s.truncate(length);
+        return s;
+    };
+    const QString longest = words(12'100);
+    std::vector<QString> early;
+    for (int i = 0; i < 500; ++i)
+        early.push_back(words(2000));
+    std::vector<QString> halfShared;
+    for (int i = 0; i < 500; ++i)
+        halfShared.push_back(longest.first(1000) + words(1000));
+    const std::vector<QString> alikeButCase{longest.first(2000), longest.first(2000).toUpper()};
+    struct Case {
+        const char* why;
+        quint32 rows;
+        std::function<QStringView(quint32)> text;
+        bool takesLong;
+    };
+    const Case cases[] = {
+        {"12,000 texts, each the one before and one character more", 12'000,
+         [&](quint32 r) { return QStringView(longest).first(64 + r); }, true},
+        {"12,000 texts of those lengths differing early", 12'000,
+         [&](quint32 r) { return QStringView(early[r % 500]).first(64 + r % 1900); }, false},
+        {"100,000 texts of 2,000 characters", 100'000, [&](quint32 r) { return QStringView(early[r % 500]); }, false},
+        {"100,000 texts of 2,000 characters sharing 1,000", 100'000,
+         [&](quint32 r) { return QStringView(halfShared[r % 500]); }, false},
+        {"100,000 texts of 2,000 characters alike but for case", 100'000,
+         [&](quint32 r) { return QStringView(alikeButCase[r % 2]); }, true},
+        {"a million texts of 200 characters", 1'000'000,
+         [&](quint32 r) { return QStringView(early[r % 500]).sliced(r % 1000, 200); }, true},
+        {"a million texts of 20 characters", 1'000'000,
+         [&](quint32 r) { return QStringView(early[r % 500]).sliced(r % 1000, 20); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(textSortTakesLong(c.rows, [&](quint32 r) { return std::optional<QStringView>(c.text(r)); }),
+                  c.takesLong);
     }
 }
 
