@@ -1224,6 +1224,9 @@ TEST_P(ExitRefusedOnFreeTds, TypesTheEditsTheEndTookBackAgainAndNamesThem)
         const Query& data = w->fraData->qryData;
         EXPECT_EQ(data.state(), DataSet::State::Edit) << "typed";
         EXPECT_EQ(w->fraData->qryData.field(1).asString(), w == written ? u"d"_s : u"z"_s);
+        const QAbstractItemModel* shownRows = w->fraData->grdData1->model();
+        EXPECT_EQ(shownRows->index(w == written ? 0 : 1, 1).data().toString(), w == written ? u"d"_s : u"z"_s)
+            << "and the grid shows it";
         EXPECT_EQ(data.cellText(0, 1), u"a"_s) << "the rows show what the server holds";
         EXPECT_EQ(data.cellText(1, 1), u"c"_s);
     }
