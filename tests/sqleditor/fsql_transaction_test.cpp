@@ -1265,6 +1265,41 @@ TEST_P(ExitRefusedOnFreeTds, TypesTheEditsTheEndTookBackAgainAndNamesThem)
 
 INSTANTIATE_TEST_SUITE_P(WrittenFirst, ExitRefusedOnFreeTds, testing::Bool());
 
+// The same with a new record written first: the end takes the insert back, and the record is
+// a new one being typed again, holding what the user typed, over the server's rows.
+TEST_F(AutoTranOnFreeTds, ExitMeetingARefusalTypesANewRecordTheEndTookBackAgain)
+{
+    runOpening(kSelect);
+    TfrmSQL* other = typingInAnotherWindow(u"z"_s, 1);
+    backToGrid();
+    window->fraData->btnIns->trigger();
+    const int inserted = q().insertPosition();
+    ASSERT_GE(inserted, 0);
+    typeInto(inserted, 0, u"2"_s);
+    key(Qt::Key_Return);
+    typeInto(inserted, 1, u"b"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Insert);
+    QStringList told;
+    {
+        BoxAnswers answers{{IDYES}};
+        main->Action(u"actFileExit"_s)->trigger();
+        for (int pass = 0; pass < 2; ++pass)
+            waitForInput();
+        told = answers.texts;
+    }
+    ASSERT_TRUE(main->isVisible());
+    EXPECT_EQ(server->statements().filter(u"INSERT INTO [dbo].[t]"_s).size(), 1) << "written once";
+    EXPECT_EQ(q().state(), DataSet::State::Insert) << "a new record again";
+    EXPECT_EQ(q().field(0).asString(), u"2"_s);
+    EXPECT_EQ(q().field(1).asString(), u"b"_s);
+    EXPECT_EQ(column(0), (QStringList{u"1"_s, u"3"_s})) << "the server's rows, without the insert";
+    EXPECT_EQ(other->fraData->qryData.state(), DataSet::State::Edit);
+    ASSERT_EQ(told.size(), 2) << told.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(told[1].contains(u"入力したままの状態に戻しました):\n・"_s + window->subWindow()->windowTitle()
+                                 + u": [dbo].[t] の新しい行の追加"_s))
+        << told[1].toStdString();
+}
+
 // AutoTran on. The commit button posts the edits being typed before it commits: d in the first
 // row of one window is written, then z in the second row of another is refused by the trigger,
 // whose rollback ends the transaction. Whether the user drops z at the question (OK) or stays
