@@ -134,8 +134,8 @@ bool TfrmObject::askCloseTransaction()
 bool TfrmObject::askCloseLost(TypedEdits typed, const QString& why)
 {
     const bool exiting = m_main.Exiting();
-    QString text = u"%1 への接続が失われています。このセッションでは書き込みもコミットもできず、"
-                   "開いていたトランザクションの作業はコミットできません。\n%2"_s
+    QString text = u"%1 への接続が失われています。この接続では書き込みもコミットもできないため、"
+                   "開いていたトランザクションの作業はコミットされません。\n%2"_s
                        .arg(GetConnectInfo(QString(), QString(), true), why);
     if (!typed.empty())
         text += u"\n\n次の入力中の変更は書き込めません。%1すると失われます:\n"_s.arg(exiting ? u"終了"_s : u"切断"_s)
