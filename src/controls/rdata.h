@@ -96,6 +96,7 @@ public:
     // The rows shown may no longer be the server's (its transaction ended): ReadAgain reads
     // only a result so marked, and any read of it clears the mark.
     void MarkForReadAgain() { m_readAgainDue = true; }
+    [[nodiscard]] bool ReadAgainDue() const { return m_readAgainDue; }
     // Where the user is in the result: the rows' keys in their order (empty without a key),
     // the current record and the grid's column; put back after ReadAgain's re-read, and by a
     // host that runs the result's statement anew itself (a window's reload after a rollback).
@@ -107,6 +108,21 @@ public:
     };
     [[nodiscard]] Place currentPlace();
     void returnTo(const Place& place);
+    // The record being edited or inserted, as the user typed it, and which record it is (its
+    // key where the result holds one, else its position): kept before a road posts it whose
+    // transaction the server may end afterwards, taking the write back.
+    struct TypedRecord {
+        DataSet::Typed values;
+        std::vector<int> keyFields;
+        QString key;
+        int record = -1;
+    };
+    [[nodiscard]] TypedRecord KeepTyped();
+    // After the server ended the transaction that held the record's write: the grid reads the
+    // server's rows, and the record, found by its key, is edited again holding what was typed
+    // (an insert becomes a new record again); nothing is sent. Throws when the rows cannot be
+    // read or the record cannot be edited, and DbError when the server no longer holds it.
+    void TypeAgain(const TypedRecord& typed);
     // What a user hears of re-reads that failed, with their texts.
     [[nodiscard]] static QString ReadAgainFailedText(const QStringList& failures);
     // The frames whose result is bound to the connection, oldest first: the windows of a

@@ -10,6 +10,7 @@
 #include "shell/fmain_edit_model.h"
 #include "shell/shell_sql.h"
 #include "shell/transaction_sql.h"
+#include "shell/typededits.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -266,6 +267,10 @@ QStringList TdmSQLServer::ReadGridsAgain(const QWidget* skip, bool changedNow)
     for (const QPointer<TfraData>& frame : frames) {
         if (!frame || !frame->qryData.isOpen())
             continue;
+        // A grid read since the end shows the server's rows already: an edit typed there (typed
+        // again by the road that read it) waits for no read.
+        if (!frame->ReadAgainDue())
+            continue;
         if (HoldsTypedWork(frame->qryData)) {
             // Written or dropped only by the user; its grid reads once the user has done one.
             // A refusal told with the end said so already.
@@ -313,9 +318,38 @@ bool TdmSQLServer::PostPendingEdits()
     std::vector<QPointer<TfraData>> frames;
     for (TfraData* frame : TfraData::FramesOn(m_connection.get()))
         frames.emplace_back(frame);
+    std::vector<PostedEdit> posted;
     for (const QPointer<TfraData>& frame : frames) {
-        if (frame && !frame->PostPendingEdit())
+        if (!frame)
+            continue;
+        const quint64 ends = m_connection->endsFound();
+        std::optional<PostedEdit> edit;
+        try {
+            edit = KeepPostedEdit(*frame);
+        } catch (const std::exception&) {
+            // A text the field does not take is refused by the post below, which tells it.
+        }
+        const bool goOn = frame->PostPendingEdit();
+        // A refusal that ended the transaction took back the edits posted before it: they
+        // are typed again, and nothing is committed until the user has seen them.
+        if (m_connection->endsFound() != ends && !posted.empty()) {
+            QStringList retyped;
+            QStringList lost;
+            TypeAgain(posted, retyped, lost);
+            QString text = u"サーバーがトランザクションを終了したため、コミットしませんでした。"
+                           "その前に書き込んだ変更も取り消されています。"_s;
+            if (!retyped.isEmpty())
+                text += u"\n\n次の変更は、入力したままの状態に戻しました:\n"_s + retyped.join(u'\n');
+            if (!lost.isEmpty())
+                text += u"\n\n次の変更は入力したままの状態に戻せませんでした。この変更は失われました:\n"_s
+                    + lost.join(u'\n');
+            MsgBox(text, MB_ICONWARNING);
             return false;
+        }
+        if (!goOn)
+            return false;
+        if (edit && frame && !IsEditing(frame->qryData))
+            posted.push_back(std::move(*edit));
     }
     return true;
 }
@@ -348,6 +382,18 @@ bool TdmSQLServer::SyncAfterBatch(const QString& batch, const QString& failure)
         return !m_syncingCommit;
     }
     return false;
+}
+
+TdmSQLServer::BatchRun::BatchRun(TdmSQLServer* dm) : m_dm(dm)
+{
+    if (m_dm)
+        m_was = std::exchange(m_dm->m_syncingBatch, true);
+}
+
+TdmSQLServer::BatchRun::~BatchRun()
+{
+    if (m_dm)
+        m_dm->m_syncingBatch = m_was;
 }
 
 TdmSQLServer::~TdmSQLServer()

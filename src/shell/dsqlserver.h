@@ -5,6 +5,7 @@
 #include "platform/db/dbquery.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
 class TfraData;
@@ -66,6 +67,22 @@ public:
     // rolled back (a trigger's ROLLBACK caught by TRY ... CATCH leaves no failure): the grids
     // are read again and the user is told. True for such an end.
     bool SyncAfterBatch(const QString& batch, const QString& failure);
+
+    // Held while a SQL window runs the user's batch: a transaction the connection finds ended
+    // when a statement of it fails was ended by the batch (a COMMIT before the statement that
+    // failed, its ROLLBACK, a trigger's), and is told as what the batch may have done, never as
+    // a rollback the server made on its own.
+    class BatchRun {
+    public:
+        explicit BatchRun(TdmSQLServer* dm);
+        ~BatchRun();
+        BatchRun(const BatchRun&) = delete;
+        BatchRun& operator=(const BatchRun&) = delete;
+
+    private:
+        QPointer<TdmSQLServer> m_dm;
+        bool m_was = false;
+    };
 
 private:
     // Told by the connection that the server ended the transaction it held: AutoTran's next

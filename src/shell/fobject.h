@@ -305,6 +305,9 @@ private:
     // roll back, or keep the window (false); AutoTran's is committed only after the user was
     // told. Only asks: the answer goes to m_closeEnd.
     bool askCloseTransaction();
+    // The same for a connection found lost (`why` the driver's text): nothing can be written
+    // or committed there, so the close offers only to go, dropping the edits being typed.
+    bool askCloseLost(TypedEdits typed, const QString& why);
     // Commits what is open as the window closes; returns the status text saying what it
     // committed ("" for nothing).
     QString CommitOnClose();
@@ -363,6 +366,8 @@ private:
     TypedEdits m_closeEdits;
     QString m_closeEnded;
     bool m_closeRolledBack = false;
+    // The close was answered for a lost connection: it commits nothing as the window goes.
+    bool m_closeLost = false;
     QPointer<QMdiSubWindow> m_sub;
     QPointer<QAction> m_taskAction;               // the task button, held by the task bar
 

@@ -53,6 +53,7 @@ bool TfrmObject::askCloseTransaction()
 {
     m_closeTyped = TypedEnd::Keep;
     m_closeEdits = TypedEdits();
+    m_closeLost = false;
     ::Connection& connection = m_dm->Connection();
     if (!connection.connected())
         return true;
@@ -61,9 +62,14 @@ bool TfrmObject::askCloseTransaction()
     ServerTransaction held;
     try {
         held = connection.serverTransaction();
-    } catch (const DbError&) {
-        // A session that cannot be asked holds nothing the close could keep; an edit being
-        // typed is still the user's to write or drop, and a write then tells why it failed.
+    } catch (const DbError& e) {
+        // A session the network or the server dropped can neither write nor commit: the
+        // question says so instead of offering to.
+        if (e.sqlState().startsWith(u"08"_s))
+            return askCloseLost(std::move(typed), e.message());
+        // A session that cannot be asked otherwise holds nothing the close could keep; an
+        // edit being typed is still the user's to write or drop, and a write then tells why
+        // it failed.
     }
     // Levels beyond the one the program opened for itself (AutoTran's, a paste's) are the
     // user's: the close commits the program's own as always, but never decides for the user.
@@ -125,6 +131,26 @@ bool TfrmObject::askCloseTransaction()
     return true;
 }
 
+bool TfrmObject::askCloseLost(TypedEdits typed, const QString& why)
+{
+    const bool exiting = m_main.Exiting();
+    QString text = u"%1 への接続が失われています。この接続では書き込みもコミットもできないため、"
+                   "開いていたトランザクションの作業はコミットされません。\n%2"_s
+                       .arg(GetConnectInfo(QString(), QString(), true), why);
+    if (!typed.empty())
+        text += u"\n\n次の入力中の変更は書き込めません。%1すると失われます:\n"_s.arg(exiting ? u"終了"_s : u"切断"_s)
+            + typed.list();
+    text += exiting ? u"\n\nOK: 終了する　キャンセル: 終了しない"_s : u"\n\nOK: 切断する　キャンセル: 切断しない"_s;
+    if (MsgBox(text, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
+        return false;
+    m_closeLost = true;
+    if (!typed.empty()) {
+        m_closeTyped = TypedEnd::Drop;
+        m_closeEdits = std::move(typed);
+    }
+    return true;
+}
+
 bool TfrmObject::CarryOutClose()
 {
     const CloseEnd end = std::exchange(m_closeEnd, CloseEnd::Keep);
@@ -142,6 +168,7 @@ bool TfrmObject::CarryOutClose()
     }
     if (end != CloseEnd::Keep) {
         const bool commit = end == CloseEnd::Commit;
+        const quint64 ends = connection.endsFound();
         try {
             if (commit)
                 connection.commitAll();
@@ -152,7 +179,7 @@ bool TfrmObject::CarryOutClose()
             // answer would drop, still typed), for the user to decide again.
             QString text = u"%1 のトランザクションを %2 できませんでした。\n%3"_s.arg(
                 label, commit ? u"COMMIT"_s : u"ROLLBACK"_s, e.message());
-            if (const QString held = ServerHoldsText(connection); !held.isEmpty())
+            if (const QString held = ServerHoldsText(connection, ends); !held.isEmpty())
                 text += u"\n\n"_s + held;
             MsgBox(text, MB_ICONERROR);
             CloseStopped();
@@ -171,6 +198,7 @@ bool TfrmObject::CarryOutClose()
 void TfrmObject::CloseStopped()
 {
     m_closeEnd = CloseEnd::Keep;
+    m_closeLost = false;
     ::Connection& connection = m_dm->Connection();
     if (!connection.connected())
         return;
@@ -234,7 +262,8 @@ void TfrmObject::FormClose()
 QString TfrmObject::CommitOnClose()
 {
     ::Connection& connection = m_dm->Connection();
-    if (!connection.connected())
+    // A lost session was told as lost, and nothing can be committed there.
+    if (!connection.connected() || std::exchange(m_closeLost, false))
         return QString();
     const QString label = GetConnectInfo(QString(), QString(), true);
     // The window closes whatever the server says; the user must hear that work was not kept,

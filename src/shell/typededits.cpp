@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -57,28 +59,112 @@ TypedEdits TypedEdits::On(const Connection& connection)
     return TypedEdits(TfraData::FramesOn(&connection));
 }
 
+namespace {
+
+void AddList(QString& text, const QString& title, const QStringList& names)
+{
+    if (!names.isEmpty())
+        text += u"\n\n"_s + title + u'\n' + names.join(u'\n');
+}
+
+// The refusal of the edit in frames[at] told, with what became of those written before it.
+void TellRefused(const std::vector<QPointer<TfraData>>& frames, size_t at, std::vector<std::pair<PostedEdit, const Connection*>>& written,
+                 quint64 endsBefore, const QString& label, const QString& stopped, const QString& why)
+{
+    const QPointer<TfraData>& frame = frames[at];
+    const QString refusedName = EditBeingTypedName(*frame);
+    Connection* connection = frame->qryData.connection();
+    // The server's end of the transaction took back every write of this close made in it:
+    // each is typed again over the server's rows, or named as lost where it cannot be.
+    const bool ended = connection && connection->endsFound() != endsBefore;
+    QStringList kept;
+    std::vector<PostedEdit> takenBack;
+    for (std::pair<PostedEdit, const Connection*>& edit : written) {
+        if (ended && edit.second == connection)
+            takenBack.push_back(std::move(edit.first));
+        else
+            kept << edit.first.name;
+    }
+    QStringList retyped;
+    QStringList lost;
+    TypeAgain(takenBack, retyped, lost);
+    QStringList untried;
+    for (size_t i = at + 1; i < frames.size(); ++i) {
+        if (frames[i] && Editing(*frames[i]))
+            untried << EditBeingTypedName(*frames[i]);
+    }
+    const QString where = label.isEmpty() ? QString() : label + u" の"_s;
+    QString text = lost.isEmpty()
+        ? u"%1入力中の変更をサーバーに書き込めませんでした。%2変更は入力したまま残っています。\n%3"_s.arg(where, stopped, why)
+        : u"%1入力中の変更をサーバーに書き込めませんでした。%2\n%3"_s.arg(where, stopped, why);
+    if (!written.empty() || !untried.isEmpty()) {
+        AddList(text, u"書き込めなかった変更 (入力したまま残っています):"_s, {refusedName});
+        AddList(text, u"まだ書き込んでいない変更 (入力したまま残っています):"_s, untried);
+        AddList(text, u"書き込んだ変更 (コミットはしていません):"_s, kept);
+        AddList(text, u"書き込んだ変更 (トランザクションの終了で取り消されたため、入力したままの状態に戻しました):"_s,
+                retyped);
+        AddList(text, u"書き込んだ変更 (トランザクションの終了で取り消され、入力したままの状態に戻せませんでした。"
+                      "この変更は失われました):"_s,
+                lost);
+    }
+    if (connection) {
+        if (const QString held = ServerHoldsText(*connection, endsBefore); !held.isEmpty())
+            text += u"\n\n"_s + held;
+    }
+    if (frame)
+        ShowFrame(*frame);
+    MsgBox(text, MB_ICONERROR);
+    if (QWidget* grid = frame ? frame->VisibleGrid() : nullptr; grid && grid->isVisible())
+        grid->setFocus();
+}
+
+} // namespace
+
 bool TypedEdits::write(const QString& label, const QString& stopped)
 {
-    for (const QPointer<TfraData>& frame : m_frames) {
+    // Each with the connection it was written on: only the end of that one takes it back.
+    std::vector<std::pair<PostedEdit, const Connection*>> written;
+    for (size_t i = 0; i < m_frames.size(); ++i) {
+        const QPointer<TfraData>& frame = m_frames[i];
         if (!frame || !Editing(*frame))
             continue;
+        Connection* connection = frame->qryData.connection();
+        const quint64 ends = connection ? connection->endsFound() : 0;
+        std::optional<PostedEdit> edit;
         try {
+            edit = KeepPostedEdit(*frame);
             frame->qryData.checkBrowseMode();
         } catch (const std::exception& e) {
-            ShowFrame(*frame);
-            QString text = u"%1入力中の変更をサーバーに書き込めませんでした。%2変更は入力したまま残っています。\n%3"_s
-                               .arg(label.isEmpty() ? QString() : label + u" の"_s, stopped, ErrorText(e));
-            if (Connection* connection = frame->qryData.connection()) {
-                if (const QString held = ServerHoldsText(*connection); !held.isEmpty())
-                    text += u"\n\n"_s + held;
-            }
-            MsgBox(text, MB_ICONERROR);
-            if (QWidget* grid = frame ? frame->VisibleGrid() : nullptr; grid && grid->isVisible())
-                grid->setFocus();
+            TellRefused(m_frames, i, written, ends, label, stopped, ErrorText(e));
             return false;
         }
+        if (edit)
+            written.emplace_back(std::move(*edit), connection);
     }
     return true;
+}
+
+std::optional<PostedEdit> KeepPostedEdit(TfraData& frame)
+{
+    if (!Editing(frame) || !frame.qryData.changesPending())
+        return std::nullopt;
+    return PostedEdit{&frame, EditBeingTypedName(frame), frame.KeepTyped()};
+}
+
+void TypeAgain(std::vector<PostedEdit>& edits, QStringList& retyped, QStringList& lost)
+{
+    for (PostedEdit& edit : edits) {
+        if (!edit.frame) {
+            lost << edit.name + u"\n　ウィンドウが閉じられています。"_s;
+            continue;
+        }
+        try {
+            edit.frame->TypeAgain(edit.typed);
+            retyped << edit.name;
+        } catch (const std::exception& e) {
+            lost << edit.name + u"\n　"_s + ErrorText(e);
+        }
+    }
 }
 
 void TypedEdits::drop()
@@ -87,6 +173,22 @@ void TypedEdits::drop()
         if (frame && Editing(*frame))
             frame->qryData.cancel();
     }
+}
+
+QString ServerHoldsText(Connection& connection, quint64 endsBefore)
+{
+    if (connection.endsFound() == endsBefore)
+        return ServerHoldsText(connection);
+    // What the server holds now is the next transaction the program began after the end
+    // (AutoTran's): the user must hear what the end left.
+    const ServerTransaction found = connection.foundAtLastEnd();
+    QString text = found.known() && found.count > 0
+        ? u"サーバーのトランザクションはコミットできない状態になっていたため、ロールバックしました "
+          "(@@TRANCOUNT = %1、XACT_STATE() = %2)。"_s.arg(found.count).arg(found.state)
+        : u"サーバーのトランザクションは終了していました (@@TRANCOUNT = 0)。"_s;
+    if (connection.ownsTransaction())
+        text += u"その後、自動で次のトランザクションを開始しました。"_s;
+    return text;
 }
 
 QString ServerHoldsText(Connection& connection)

@@ -2,15 +2,17 @@
 // The edits being typed in data grids that a close would take away. Exit, log-off and a
 // window's close name them in their question and send nothing; once the last question is
 // answered they are written or dropped as the user said.
+#include "controls/rdata.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class Connection;
 class QWidget;
-class TfraData;
 
 class TypedEdits {
 public:
@@ -27,8 +29,10 @@ public:
 
     // Posts every edit. A refusal stops there and is told, under the connection's label, with
     // `stopped` saying what stops with it ("終了を中止しました。"), the server's text and what
-    // the server holds now: the refused edit stays as typed, those before it stay written.
-    // False then.
+    // the server held: the refused edit stays as typed and so do those after it. Those
+    // written before it stay written, unless the server ended their transaction with the
+    // refusal: then each is typed again over the server's rows (or named as lost where it
+    // cannot be), and the box names them. False then.
     [[nodiscard]] bool write(const QString& label, const QString& stopped);
     // Drops every edit; nothing of it reached the server, so nothing is sent.
     void drop();
@@ -43,3 +47,21 @@ private:
 // What the server holds now, as a close stopped by a failure tells it: @@TRANCOUNT, and
 // whether the one level open is AutoTran's. Asks the server; empty where it cannot tell.
 [[nodiscard]] QString ServerHoldsText(Connection& connection);
+// The same after a step that began with the connection's endsFound() at `endsBefore`: where
+// the server ended the transaction meanwhile, what the end left, not the next transaction
+// the program began since.
+[[nodiscard]] QString ServerHoldsText(Connection& connection, quint64 endsBefore);
+
+// An edit a road posted into a transaction the server may end before it is committed (a
+// close's writes, the commit button's): what was typed, kept to be typed again then.
+struct PostedEdit {
+    QPointer<TfraData> frame;
+    QString name;   // EditBeingTypedName, before the post
+    TfraData::TypedRecord typed;
+};
+// The edit being typed in frame, kept before it is posted; nullopt for none, or one that
+// changed nothing.
+[[nodiscard]] std::optional<PostedEdit> KeepPostedEdit(TfraData& frame);
+// After the server ended their transaction: each edit is typed again over its grid's rows,
+// read anew (named in `retyped`), or named in `lost` with why it cannot be.
+void TypeAgain(std::vector<PostedEdit>& edits, QStringList& retyped, QStringList& lost);

@@ -123,6 +123,7 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
     QElapsedTimer timer;
     bool isQuery = false;
     bool framePlaced = false;
+    const TdmSQLServer::BatchRun batchRun(OwnerForm() ? OwnerForm()->dmSQLServer() : nullptr);
     try {
         query.close();
         query.setParamCreation(CreatesParams(text));

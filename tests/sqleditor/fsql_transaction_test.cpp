@@ -56,6 +56,8 @@ const QString kTwoCommits = u"commit\ncommit"_s;
 const QString kNoBeginText = u"The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."_s;
 const QString kRollbackRefused = u"The server refused the rollback."_s;
 const QString kCertainEnd = u"このセッションのトランザクションはサーバー側で終了しています。"_s;
+// The server goes away while it runs this: the connection is lost.
+const QString kLinkLost = u"select count(*) from dbo.big"_s;
 
 QJsonObject col(const QString& name, const QString& type)
 {
@@ -144,6 +146,7 @@ QJsonObject fixture(bool reorders = false, bool refuseRollback = false)
     st.append(describeResultEntry(kSelect + u"\r\n ORDER BY 2"_s, u"Sales"_s, u"dbo"_s,
                                   {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true},
                                    {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
+    st.append(QJsonObject{{u"sql"_s, kLinkLost}, {u"dropConnection"_s, true}});
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.d"_s, QJsonArray{u"id"_s}}});
     if (refuseRollback)
@@ -245,7 +248,7 @@ protected:
     }
     // A SQL window of the connection shows kSelect, and the user types into its first row
     // and stays in the cell.
-    TfrmSQL* typingInAnotherWindow(const QString& text)
+    TfrmSQL* typingInAnotherWindow(const QString& text, int record = 0)
     {
         TfrmSQL* other = TfrmSQL::Create(*owner);
         other->fraMemo->txtSQL->setText(kSelect);
@@ -257,7 +260,7 @@ protected:
         QApplication::setActiveWindow(main.get());
         other->subWindow()->mdiArea()->setActiveSubWindow(other->subWindow());
         TqvDBGridV* g = other->fraData->grdData1;
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(record, 1)).center());
         QTest::keyClicks(QApplication::focusWidget(), text);
         EXPECT_EQ(other->fraData->qryData.state(), DataSet::State::Edit);
         return other;
@@ -748,20 +751,38 @@ TEST_F(RefusedRollbackOnFreeTds, AFailedRollbackKeepsTheEditBeingTypedAndSaysSo)
 
 // `commit; commit`: the first COMMIT ends the transaction, the second fails. The program cannot
 // know whether work was rolled back: the box says it may have been, never that it was.
-TEST_F(AutoTranOnFreeTds, ABatchThatFailedAfterEndingTheTransactionIsToldAsAPossibleRollback)
+void expectTwoCommitsToldAsAPossibleRollback(TfrmObject& owner)
 {
-    runOpening(kSelect);
-    TfrmSQL* other = TfrmSQL::Create(*owner);
+    TfrmSQL* other = TfrmSQL::Create(owner);
     other->fraMemo->txtSQL->setText(kTwoCommits);
     BoxAnswers answers;
     other->actExecExecute();
-    for (int pass = 0; pass < 2; ++pass)
-        waitForInput();
+    for (int pass = 0; pass < 2; ++pass) {
+        QEventLoop loop;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         [&loop] { loop.quit(); });
+        loop.exec();
+    }
     const QStringList ended = answers.texts.filter(u"トランザクションが終了しました"_s);
     ASSERT_EQ(ended.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
     EXPECT_TRUE(ended[0].contains(u"ロールバックされた可能性があります"_s)) << ended[0].toStdString();
     EXPECT_FALSE(answers.texts.join(u'\n').contains(kCertainEnd)) << answers.texts.join(u"\n--\n"_s).toStdString();
+}
+
+TEST_F(AutoTranOnFreeTds, ABatchThatFailedAfterEndingTheTransactionIsToldAsAPossibleRollback)
+{
+    runOpening(kSelect);
+    expectTwoCommitsToldAsAPossibleRollback(*owner);
     EXPECT_TRUE(connection().ownsTransaction());
+}
+
+// The same without AutoTran, where the batch's first COMMIT ends the user's own BEGIN TRAN.
+TEST_F(TransactionOnFreeTds, ABatchThatFailedAfterEndingTheUsersTransactionIsToldAsAPossibleRollback)
+{
+    runBatch(kUserInsert);
+    ASSERT_TRUE(connection().transactionOpen());
+    expectTwoCommitsToldAsAPossibleRollback(*owner);
+    EXPECT_FALSE(connection().transactionOpen());
 }
 
 // A write the server refuses and rolls back with AutoTran's transaction leaves the edit as
@@ -1162,6 +1183,194 @@ TEST_F(AutoTranOnFreeTds, ExitsNoSaysItAlsoRollsBackAutoTransWorkAndDropsTheEdit
     const QStringList end = server->transactionEvents().mid(events);
     EXPECT_FALSE(end.contains(u"commit"_s)) << end.join(u' ').toStdString();
     EXPECT_TRUE(end.contains(u"rollback"_s)) << end.join(u' ').toStdString();
+}
+
+// AutoTran on. Two SQL windows of the connection each hold an edit being typed: d in the
+// first row of one, z in the second row of the other, whose update trigger rolls back. Exit
+// はい writes them in the windows' order. Where d goes first, the trigger's rollback takes it
+// back: d is typed again in its grid over the server's row, and the box names it beside the
+// refused edit; where z goes first, d is never written. Either way the program runs on,
+// nothing is committed, both edits stay typed, the box tells the server's state at the end
+// (not AutoTran's next transaction), and once the refused edit is dropped the commit button
+// writes d and commits it.
+class ExitRefusedOnFreeTds : public AutoTranOnFreeTds, public testing::WithParamInterface<bool> {};
+
+TEST_P(ExitRefusedOnFreeTds, TypesTheEditsTheEndTookBackAgainAndNamesThem)
+{
+    const bool writtenFirst = GetParam();
+    runOpening(kSelect);
+    TfrmSQL* other = typingInAnotherWindow(writtenFirst ? u"z"_s : u"d"_s, writtenFirst ? 1 : 0);
+    backToGrid();
+    typeInto(writtenFirst ? 0 : 1, 1, writtenFirst ? u"d"_s : u"z"_s);
+    TfrmSQL* written = writtenFirst ? window.data() : other;
+    TfrmSQL* refused = writtenFirst ? other : window.data();
+    ASSERT_EQ(written->fraData->qryData.state(), DataSet::State::Edit);
+    const QString writtenName = u"・"_s + written->subWindow()->windowTitle() + u": [dbo].[t] の1 行目の変更"_s;
+    const QString refusedName = u"・"_s + refused->subWindow()->windowTitle() + u": [dbo].[t] の2 行目の変更"_s;
+    const qsizetype events = server->transactionEvents().size();
+    QStringList told;
+    {
+        BoxAnswers answers{{IDYES}};
+        main->Action(u"actFileExit"_s)->trigger();
+        for (int pass = 0; pass < 2; ++pass)
+            waitForInput();
+        told = answers.texts;
+    }
+    ASSERT_TRUE(main->isVisible());
+    EXPECT_EQ(updates().size(), writtenFirst ? 2 : 1);
+    EXPECT_FALSE(server->transactionEvents().mid(events).contains(u"commit"_s)) << "nothing committed";
+    for (TfrmSQL* w : {written, refused}) {
+        SCOPED_TRACE(w == written ? "the edit written first" : "the refused edit");
+        const Query& data = w->fraData->qryData;
+        EXPECT_EQ(data.state(), DataSet::State::Edit) << "typed";
+        EXPECT_EQ(w->fraData->qryData.field(1).asString(), w == written ? u"d"_s : u"z"_s);
+        const QAbstractItemModel* shownRows = w->fraData->grdData1->model();
+        EXPECT_EQ(shownRows->index(w == written ? 0 : 1, 1).data().toString(), w == written ? u"d"_s : u"z"_s)
+            << "and the grid shows it";
+        EXPECT_EQ(data.cellText(0, 1), u"a"_s) << "the rows show what the server holds";
+        EXPECT_EQ(data.cellText(1, 1), u"c"_s);
+    }
+    // Where d was never written its grid still waits to be read, and the end's catch-up says so.
+    ASSERT_EQ(told.size(), writtenFirst ? 2 : 3) << told.join(u"\n--\n"_s).toStdString();
+    const QString& box = told[1];
+    EXPECT_TRUE(box.contains(kTriggerText)) << box.toStdString();
+    EXPECT_TRUE(box.contains(u"終了を中止しました"_s)) << box.toStdString();
+    EXPECT_TRUE(box.contains(u"書き込めなかった変更 (入力したまま残っています):\n"_s + refusedName)) << box.toStdString();
+    EXPECT_TRUE(box.contains(writtenFirst ? u"入力したままの状態に戻しました):\n"_s + writtenName
+                                          : u"まだ書き込んでいない変更 (入力したまま残っています):\n"_s + writtenName))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(u"(@@TRANCOUNT = 0)"_s)) << box.toStdString();
+    EXPECT_FALSE(box.contains(u"自動で開始したトランザクションです"_s)) << box.toStdString();
+
+    QApplication::setActiveWindow(main.get());
+    refused->subWindow()->mdiArea()->setActiveSubWindow(refused->subWindow());
+    refused->fraData->grdData1->setFocus();
+    {
+        BoxAnswers answers;
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        waitForInput();
+        main->Action(u"actDBCommit"_s)->trigger();
+        waitForInput();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u"\n--\n"_s).toStdString();
+    }
+    EXPECT_EQ(written->fraData->qryData.state(), DataSet::State::Browse);
+    const auto writesOfD = std::ranges::count_if(server->requests(), [](const QJsonObject& r) {
+        // sp_executesql's statement and declarations come first.
+        return isUpdate(r) && r.value(u"params"_s).toArray().at(2).toObject().value(u"value"_s) == u"d"_s;
+    });
+    EXPECT_EQ(writesOfD, writtenFirst ? 2 : 1) << "d written as typed";
+    EXPECT_TRUE(server->transactionEvents().mid(events).contains(u"commit"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(WrittenFirst, ExitRefusedOnFreeTds, testing::Bool());
+
+// The same with a new record written first: the end takes the insert back, and the record is
+// a new one being typed again, holding what the user typed, over the server's rows.
+TEST_F(AutoTranOnFreeTds, ExitMeetingARefusalTypesANewRecordTheEndTookBackAgain)
+{
+    runOpening(kSelect);
+    TfrmSQL* other = typingInAnotherWindow(u"z"_s, 1);
+    backToGrid();
+    window->fraData->btnIns->trigger();
+    const int inserted = q().insertPosition();
+    ASSERT_GE(inserted, 0);
+    typeInto(inserted, 0, u"2"_s);
+    key(Qt::Key_Return);
+    typeInto(inserted, 1, u"b"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Insert);
+    QStringList told;
+    {
+        BoxAnswers answers{{IDYES}};
+        main->Action(u"actFileExit"_s)->trigger();
+        for (int pass = 0; pass < 2; ++pass)
+            waitForInput();
+        told = answers.texts;
+    }
+    ASSERT_TRUE(main->isVisible());
+    EXPECT_EQ(server->statements().filter(u"INSERT INTO [dbo].[t]"_s).size(), 1) << "written once";
+    EXPECT_EQ(q().state(), DataSet::State::Insert) << "a new record again";
+    EXPECT_EQ(q().field(0).asString(), u"2"_s);
+    EXPECT_EQ(q().field(1).asString(), u"b"_s);
+    EXPECT_EQ(column(0), (QStringList{u"1"_s, u"3"_s})) << "the server's rows, without the insert";
+    EXPECT_EQ(other->fraData->qryData.state(), DataSet::State::Edit);
+    ASSERT_EQ(told.size(), 2) << told.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(told[1].contains(u"入力したままの状態に戻しました):\n・"_s + window->subWindow()->windowTitle()
+                                 + u": [dbo].[t] の新しい行の追加"_s))
+        << told[1].toStdString();
+}
+
+// AutoTran on. The commit button posts the edits being typed before it commits: d in the first
+// row of one window is written, then z in the second row of another is refused by the trigger,
+// whose rollback ends the transaction. Whether the user drops z at the question (OK) or stays
+// with it (Cancel), nothing is committed, d is typed again over the server's row, and a box
+// names it.
+class CommitRefusedOnFreeTds : public AutoTranOnFreeTds, public testing::WithParamInterface<int> {};
+
+TEST_P(CommitRefusedOnFreeTds, TypesTheEditTheEndTookBackAgainAndCommitsNothing)
+{
+    runOpening(kSelect);
+    TfrmSQL* other = typingInAnotherWindow(u"z"_s, 1);
+    backToGrid();
+    typeInto(0, 1, u"d"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    const QString where = u"・"_s + window->subWindow()->windowTitle() + u": [dbo].[t] の1 行目の変更"_s;
+    const qsizetype events = server->transactionEvents().size();
+    QStringList told;
+    {
+        DiscardAnswers answers({GetParam()});
+        main->Action(u"actDBCommit"_s)->trigger();
+        for (int pass = 0; pass < 2; ++pass)
+            waitForInput();
+        EXPECT_EQ(answers.asked, 1);
+        told = answers.texts;
+    }
+    EXPECT_FALSE(server->transactionEvents().mid(events).contains(u"commit"_s)) << "nothing committed";
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "d is typed again";
+    EXPECT_EQ(q().field(1).asString(), u"d"_s);
+    EXPECT_EQ(q().cellText(0, 1), u"a"_s) << "over the server's row";
+    EXPECT_EQ(other->fraData->qryData.state(), GetParam() == IDOK ? DataSet::State::Browse : DataSet::State::Edit);
+    const QStringList named = told.filter(u"入力したままの状態に戻しました:\n"_s + where);
+    EXPECT_EQ(named.size(), 1) << told.join(u"\n--\n"_s).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(DropOrKeepTheRefusedEdit, CommitRefusedOnFreeTds, testing::Values(int(IDOK), int(IDCANCEL)));
+
+// AutoTran on, an edit being typed, and the connection lost under another window's batch (the
+// server went away). Exit says the connection is lost and offers neither to write nor to
+// commit: Cancel keeps the program and the edit typed; OK ends the program, sending nothing.
+TEST_F(AutoTranOnFreeTds, ExitOnALostConnectionSaysSoAndOffersOnlyToGo)
+{
+    runOpening(kSelect);
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    other->fraMemo->txtSQL->setText(kLinkLost);
+    {
+        BoxAnswers answers;
+        other->actExecExecute();
+        waitForInput();
+        ASSERT_FALSE(answers.texts.isEmpty()) << "the batch's failure is told";
+    }
+    backToGrid();
+    typeInto(0, 1, u"b"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    for (const int answer : {int(IDCANCEL), int(IDOK)}) {
+        SCOPED_TRACE(answer);
+        BoxAnswers answers{{answer}};
+        main->Action(u"actFileExit"_s)->trigger();
+        ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+        const QString& asked = answers.texts[0];
+        EXPECT_TRUE(asked.contains(u"への接続が失われています"_s)) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(u"1 行目の変更"_s)) << "the edit it cannot write: " << asked.toStdString();
+        EXPECT_FALSE(asked.contains(u"コミットして"_s)) << asked.toStdString();
+        EXPECT_FALSE(asked.contains(u"書き込んで"_s)) << asked.toStdString();
+        if (answer == IDCANCEL) {
+            EXPECT_TRUE(main->isVisible());
+            EXPECT_EQ(q().state(), DataSet::State::Edit);
+        }
+    }
+    owner = nullptr;
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(updates().isEmpty());
 }
 
 } // namespace

@@ -239,6 +239,7 @@ void Connection::serverEnded(DbSession& s, const QString& why, bool reported)
 {
     const bool own = m_ownBase && m_depth > 0;
     const bool doomed = m_server.count > 0;
+    m_foundAtLastEnd = m_server;
     m_depth = 0;
     m_ownBase = false;
     try {
@@ -256,6 +257,7 @@ void Connection::serverEnded(DbSession& s, const QString& why, bool reported)
     }
     if (m_server.known())
         m_server = ServerTransaction{0, 0};
+    ++m_endsFound;
     if (m_onEnded)
         m_onEnded(*this, why, reported);
 }

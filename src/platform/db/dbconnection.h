@@ -69,6 +69,12 @@ public:
     bool ownsTransaction() const { return m_depth > 0 && m_ownBase; }
     // A transaction is open as the server last said, or the program holds one.
     bool transactionOpen() const { return m_depth > 0 || m_server.count > 0; }
+    // How many times the program found the server had ended (or doomed) what it held: a road
+    // that compares it before and after a step knows whether the step's transaction went.
+    quint64 endsFound() const { return m_endsFound; }
+    // What the server held when the program last found it had ended or doomed the
+    // transaction, before the program did anything about it (count -1 where it could not tell).
+    ServerTransaction foundAtLastEnd() const { return m_foundAtLastEnd; }
     // What the server said when last asked.
     ServerTransaction lastServerTransaction() const { return m_server; }
     // Asks the server now; a back end that cannot tell answers count -1.
@@ -145,6 +151,8 @@ private:
 
     bool m_ownBase = false;
     int m_depth = 0;
+    quint64 m_endsFound = 0;
+    ServerTransaction m_foundAtLastEnd;
     ServerTransaction m_server;
     TransactionEndedHook m_onEnded;
     TransactionDoubtHook m_onDoubt;

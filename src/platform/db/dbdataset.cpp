@@ -732,6 +732,38 @@ bool DataSet::changesPending()
     return modified();
 }
 
+DataSet::Typed DataSet::typed()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return Typed{};
+    updateRecord();
+    return Typed{m_state == State::Insert, m_buf.text, m_buf.null, m_buf.assigned};
+}
+
+void DataSet::typeAgain(const Typed& typed)
+{
+    checkBrowse();
+    if (typed.text.size() != m_fields.size() || typed.null.size() != m_fields.size()
+        || typed.assigned.size() != m_fields.size())
+        throw DbError::client(u"入力した値の列が結果の列と合いません。"_s);
+    // Listeners hear the record once, in edit and holding what was typed.
+    disableControls();
+    try {
+        if (typed.inserting)
+            append();
+        else
+            edit();
+    } catch (...) {
+        --m_disabled;
+        throw;
+    }
+    for (size_t c = 0; c < m_fields.size(); ++c) {
+        if (typed.assigned[c])
+            writeBuffer(int(c), typed.text[c], typed.null[c] != 0);
+    }
+    enableControls();
+}
+
 bool DataSet::refusedAsItStands()
 {
     if (!m_refused || (m_state != State::Edit && m_state != State::Insert))

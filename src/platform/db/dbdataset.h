@@ -235,6 +235,21 @@ public:
     std::vector<QString> recordRefusals() const;
     void setRecordRefusals(const std::vector<QString>& byPosition);
 
+    // What the user typed into the record being edited or inserted (the text a control still
+    // holds included): the fields assigned and their values as held. Kept before a post that
+    // the end of its transaction may take back, so that it can be typed again.
+    struct Typed {
+        bool inserting = false;
+        std::vector<QString> text;
+        std::vector<char> null;
+        std::vector<char> assigned;
+    };
+    [[nodiscard]] Typed typed();
+    // Browse state: the current record (a new one appended, for an insert) is edited with the
+    // typed values, as the user left them; nothing is sent. Throws DbError where the record
+    // cannot be edited.
+    void typeAgain(const Typed& typed);
+
 protected:
     struct RowValues {
         std::vector<QString> text;

@@ -20,6 +20,8 @@
 #include "objects/common/rstorage_sql.h"
 #include "objects/tables/ftable_load.h"
 #include "shell/dsqlserver.h"
+#include "sqleditor/sqleditor_boxes_test.h"
+#include "support/describefixture.h"
 #include "support/msgboxrecorder.h"
 #include "support/tdsserver/tdstestserver.h"
 #include "support/writefixture.h"
@@ -985,6 +987,109 @@ TEST_P(TitleClickAfterARefusedWriteOnFreeTds, ReadsTheGridOnceAndTheNextEditWork
 }
 
 INSTANTIATE_TEST_SUITE_P(AnsweredOkOrCancel, TitleClickAfterARefusedWriteOnFreeTds, testing::Bool());
+
+// AutoTran on. The data page of dbo.T and a SQL window showing the same table each hold an
+// edit being typed: d in the row of id 1 in the window opened first, z in the row of id 2 in
+// the other, refused by the table's trigger, whose rollback ends the transaction. Exit はい
+// writes d, then meets the refusal: the program runs on, nothing is committed, d is typed again
+// in its grid over the server's rows, z stays typed, and the box names both.
+class ExitRefusedWithTheDataPageOnFreeTds : public TableDataPageOnFreeTds, public testing::WithParamInterface<bool> {};
+
+TEST_P(ExitRefusedWithTheDataPageOnFreeTds, TypesTheWrittenEditAgainAndNamesIt)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const bool pageFirst = GetParam();
+    Option.UpdateMode = true;
+    Option.AutoTran = true;
+    const QString page = u"select top 1000 [id], [a] from [Sales].[dbo].[T]"_s;
+    const QString shown = u"select * from dbo.T"_s;
+    const QJsonArray columns{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                             QJsonObject{{u"name"_s, u"a"_s}, {u"type"_s, u"nvarchar"_s}, {u"size"_s, 10}}};
+    const QJsonArray rows{QJsonArray{1, u"a"_s}, QJsonArray{2, u"b"_s}};
+    QJsonArray entries{QJsonObject{{u"sql"_s, page}, {u"columns"_s, columns}, {u"rows"_s, rows}},
+                       QJsonObject{{u"sql"_s, shown}, {u"columns"_s, columns}, {u"rows"_s, rows}},
+                       describeResultEntry(shown, u"Sales"_s, u"dbo"_s,
+                                           {{u"id"_s, u"int"_s, u"T"_s, u"id"_s, true},
+                                            {u"a"_s, u"nvarchar(10)"_s, u"T"_s, u"a"_s}})};
+    for (const QString& table : {u"[Sales].[dbo].[T]"_s, u"[dbo].[T]"_s}) {
+        const QString update = u"UPDATE %1 SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s.arg(table);
+        entries << countedWriteEntry(update, {u"d"_s, 1, u"a"_s});
+        entries << QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM %1 WHERE [id] = :P1"_s.arg(table)},
+                               {u"params"_s, QJsonArray{1}}, {u"once"_s, true}, {u"columns"_s, columns},
+                               {u"rows"_s, QJsonArray{QJsonArray{1, u"d"_s}}}};
+        entries << QJsonObject{{u"sql"_s, countedSql(update)}, {u"params"_s, QJsonArray{u"z"_s, 2, u"b"_s}},
+                               {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
+                                                        {u"message"_s, u"The transaction ended in the trigger."_s},
+                                                        {u"endsTransaction"_s, true}}}};
+    }
+    TfrmObject* o = connectTds(joined(tableT({{column(u"id"_s, u"int"_s), column(u"a"_s, u"nvarchar"_s)}}), entries),
+                               QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    ASSERT_NE(o, nullptr) << server->error().toStdString();
+    TfrmTable* table = nullptr;
+    TfrmSQL* sql = nullptr;
+    const auto openPage = [&] { table = openData(o); };
+    const auto openSql = [&] {
+        sql = TfrmSQL::Create(*o);
+        sql->fraMemo->txtSQL->setText(shown);
+        MsgBoxRecorder completion;
+        sql->actExecExecute();
+    };
+    if (pageFirst) {
+        openPage();
+        openSql();
+    } else {
+        openSql();
+        openPage();
+    }
+    TfraData* pageFrame = table->DataPage->fraData;
+    TfraData* written = pageFirst ? pageFrame : sql->fraData;
+    TfraData* refused = pageFirst ? sql->fraData : pageFrame;
+    ASSERT_TRUE(written->qryData.canModify() && refused->qryData.canModify());
+    const auto typeInto = [&](TfraData* frame, int row, const QString& text) {
+        QApplication::setActiveWindow(main.get());
+        QMdiSubWindow* sub = nullptr;
+        for (QWidget* p = frame; p && !sub; p = p->parentWidget())
+            sub = qobject_cast<QMdiSubWindow*>(p);
+        sub->mdiArea()->setActiveSubWindow(sub);
+        TqvDBGridV* grid = frame->grdData1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        return sub->windowTitle();
+    };
+    const QString writtenWhere = typeInto(written, 0, u"d"_s);
+    const QString refusedWhere = typeInto(refused, 1, u"z"_s);
+    ASSERT_EQ(written->qryData.state(), DataSet::State::Edit);
+    ASSERT_EQ(refused->qryData.state(), DataSet::State::Edit);
+    const qsizetype events = server->transactionEvents().size();
+    QStringList told;
+    {
+        BoxAnswers answers{{IDYES}};
+        main->Action(u"actFileExit"_s)->trigger();
+        QEventLoop loop;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         [&loop] { loop.quit(); });
+        for (int pass = 0; pass < 2; ++pass)
+            loop.exec();
+        told = answers.texts;
+    }
+    ASSERT_TRUE(main->isVisible());
+    EXPECT_FALSE(server->transactionEvents().mid(events).contains(u"commit"_s)) << "nothing committed";
+    for (TfraData* frame : {written, refused}) {
+        SCOPED_TRACE(frame == pageFrame ? "the data page" : "the SQL window");
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "typed";
+        EXPECT_EQ(frame->qryData.field(1).asString(), frame == written ? u"d"_s : u"z"_s);
+        EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"a"_s) << "the rows show what the server holds";
+    }
+    ASSERT_EQ(told.size(), 2) << told.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(told[1].contains(u"書き込めなかった変更 (入力したまま残っています):\n・"_s + refusedWhere))
+        << told[1].toStdString();
+    EXPECT_TRUE(told[1].contains(u"入力したままの状態に戻しました):\n・"_s + writtenWhere)) << told[1].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(PageFirst, ExitRefusedWithTheDataPageOnFreeTds, testing::Bool());
 
 // The page reads a table's time, datetime2 and datetimeoffset columns as varchar text; what is
 // typed into them is still a value of the column's type. 24:00 and text that is no such value

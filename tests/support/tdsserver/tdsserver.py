@@ -55,6 +55,8 @@ Fixture additions to the scripted session's format (see dbscripted.h):
   BEGIN TRAN, COMMIT or ROLLBACK, which nothing here executes).
   "refuseRollback": {"number", "message"}: every rollback request without a savepoint's name fails
   with this error and ends nothing.
+  entry "dropConnection": true: the connection is closed instead of answering, as when the
+  network or the server goes away; the session's transaction is gone with it.
 A commit or rollback request while no transaction is open fails with error 3902 or 3903, as
 on SQL Server. A begin request or BEGIN TRAN nests @@TRANCOUNT; a commit request or COMMIT ends
 one level (a commit request that begins again then nests a new one); a rollback request without
@@ -1400,6 +1402,9 @@ class Session:
 
     def answer_entry(self, ent, params, inner_done, rpc_outputs):
         e = ent["e"]
+        if e.get("dropConnection"):
+            # the network or the server went away mid-request: the client reads no answer
+            raise Closed()
         if self.implicit and self.trancount == 0:
             self.begin()
         if "trancount" in e:
