@@ -96,10 +96,10 @@ TfrmComp::TfrmComp(TfrmObject& AOwner) : TqvForm(AOwner)
     chkOnly1->setChecked(CompOption.Only1);
     chkOnly2->setChecked(CompOption.Only2);
     CopyConnectionBox(mainForm(), cmbConnect1, m_forms1);
-    SelectOwnerEntry(cmbConnect1, AOwner);
+    SelectOwnerEntry(cmbConnect1, m_forms1, AOwner);
     cmbConnect1Change();
     CopyConnectionBox(mainForm(), cmbConnect2, m_forms2);
-    SelectOwnerEntry(cmbConnect2, AOwner);
+    SelectOwnerEntry(cmbConnect2, m_forms2, AOwner);
     cmbConnect2Change();
     m_starting = false;
 }
