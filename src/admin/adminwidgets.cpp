@@ -106,7 +106,7 @@ TfrmObject* OpenServerWindow(TqvForm& window, ServerWindowConnections& connectio
     window.SetObjectIcon(image);
     window.setWindowTitle(key);
     window.SetTaskCaption(opener.GetConnectInfo(QString(), QString(), false));
-    return connections.Fill(window.OwnerForm());
+    return connections.Fill(&opener);
 }
 
 TfrmObject& OpenNewServerWindow(TqvForm* window, ServerWindowConnections& connections, int image, const QString& key,

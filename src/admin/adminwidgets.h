@@ -35,8 +35,9 @@ struct ServerWindowFrame {
 ServerWindowFrame BuildServerWindowFrame(TqvForm& window, QAction* exec, QAction* exit, const QString& pagesName,
                                          QWidget* select, QWidget* option);
 // What every server-level window does as it opens: its task button, icon and caption (key),
-// the task caption (opener's login @ server), and the connection box filled with the window's
-// owner selected. The connection the window is bound to; nullptr when the owner has no entry.
+// the task caption (opener's login @ server), and the connection box filled with the opener's
+// entry selected: the key names the opener, and another logon with its label is another
+// connection. The connection the window is bound to; nullptr when the opener has no entry.
 TfrmObject* OpenServerWindow(TqvForm& window, ServerWindowConnections& connections, int image, const QString& key,
                              const TfrmObject& opener);
 // OpenServerWindow for a window just created with new: when it cannot be bound the window is

@@ -229,7 +229,7 @@ bool TfrmDbList::logonIsMaster() const
 
 void TfrmDbList::applyCaptions()
 {
-    const QString connection = owner().GetConnectInfo(QString(), QString(), true);
+    const QString connection = owner().ConnectionCaption();
     setWindowTitle(kDbListCaption + u" - "_s + connection);
     SetTaskCaption(connection);
 }
@@ -237,7 +237,7 @@ void TfrmDbList::applyCaptions()
 void TfrmDbList::cmbConnectionChange()
 {
     // The chosen connection becomes the program's current one, as a click in the main box.
-    mainForm().SelectConnectionText(cmbConnection->currentText());
+    mainForm().SelectConnection(m_connections->Selected());
     mainForm().MenuUpdate();
     if (TfrmObject* selected = m_connections->Selected())
         SetOwnerForm(selected);

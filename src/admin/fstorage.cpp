@@ -386,7 +386,7 @@ void TfrmStorage::Reload(QObject* Sender)
     const WaitCursor wait;
     // The list is read in the chosen database; the session goes back where it was.
     const WindowDatabaseKeeper keep(owner);
-    setWindowTitle(kStorageCaption + u" - "_s + owner->GetConnectInfo(QString(), QString(), true));
+    setWindowTitle(kStorageCaption + u" - "_s + owner->ConnectionCaption());
     SetTaskCaption(owner->GetConnectInfo(QString(), QString(), false));
     lstObject->clear();
     m_rows.clear();

@@ -172,7 +172,7 @@ void TfrmJobHistory::Reload()
     if (!owner)
         return;
     const WaitCursor wait;
-    setWindowTitle(u"ジョブ実行履歴 - "_s + owner->GetConnectInfo(QString(), QString(), true));
+    setWindowTitle(u"ジョブ実行履歴 - "_s + owner->ConnectionCaption());
     SetTaskCaption(owner->GetConnectInfo(QString(), QString(), false));
     resetGrid();
     readEntries();

@@ -413,8 +413,7 @@ void TfrmSQLCatch::DBChange(QObject* Sender)
     // The trace runs on the connection that may be going: stop it while the connection is
     // still there, before the window lets go of it.
     const QPointer<TfrmObject> owner = OwnerForm();
-    const QString entry = cmbDBName->currentText();
-    if (owner && mainForm().cmbDBName()->findText(entry) < 0)
+    if (owner && mainForm().ConnectionIndex(owner) < 0)
         stopQuietly();
     m_connections->DBChange();
 }

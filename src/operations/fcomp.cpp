@@ -96,10 +96,10 @@ TfrmComp::TfrmComp(TfrmObject& AOwner) : TqvForm(AOwner)
     chkOnly1->setChecked(CompOption.Only1);
     chkOnly2->setChecked(CompOption.Only2);
     CopyConnectionBox(mainForm(), cmbConnect1, m_forms1);
-    SelectOwnerEntry(cmbConnect1, AOwner);
+    SelectOwnerEntry(cmbConnect1, m_forms1, AOwner);
     cmbConnect1Change();
     CopyConnectionBox(mainForm(), cmbConnect2, m_forms2);
-    SelectOwnerEntry(cmbConnect2, AOwner);
+    SelectOwnerEntry(cmbConnect2, m_forms2, AOwner);
     cmbConnect2Change();
     m_starting = false;
 }
@@ -402,7 +402,11 @@ void TfrmComp::btnExecClick()
         cmbSchema2->setFocus();
         return;
     }
-    if (cmbConnect1->currentText() == cmbConnect2->currentText()
+    // Two logons with one label (their entries told apart by a number) reach one place.
+    const auto label = [](const TfrmObject* form) {
+        return form ? form->GetConnectInfo(QString(), QString(), true) : QString();
+    };
+    if (label(SelectedConnection(cmbConnect1, m_forms1)) == label(SelectedConnection(cmbConnect2, m_forms2))
         && cmbDBName1->currentText() == cmbDBName2->currentText()
         && cmbSchema1->currentText() == cmbSchema2->currentText()) {
         MsgBox(u"比較先が同一の場所を示しています。"_s, MB_ICONWARNING);

@@ -69,7 +69,7 @@ void TfrmNameTable::ShowWindow(TfrmObject& AOwner)
     auto* window = new TfrmNameTable(AOwner);
     window->FormCreate();
     CopyConnectionBox(window->mainForm(), window->cmbConnection, window->m_forms);
-    SelectOwnerEntry(window->cmbConnection, AOwner);
+    SelectOwnerEntry(window->cmbConnection, window->m_forms, AOwner);
     try {
         window->cmbConnectionSelect();
     } catch (const std::exception& e) {

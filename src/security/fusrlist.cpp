@@ -306,7 +306,7 @@ void TfrmUserList::cmbConnectionChange()
     TfrmObject* owner = m_connections->Selected();
     if (!owner)
         return;
-    mainForm().SelectConnectionText(cmbConnection->currentText());
+    mainForm().SelectConnection(owner);
     mainForm().MenuUpdate();
     if (owner != OwnerForm())
         SetOwnerForm(owner);

@@ -59,17 +59,22 @@ public:
     // the preview read it.
     TqvPrintdata* prtData() const { return m_prtData; }
 
-    // Connection box: one entry per object list window, in the order they connected.
+    // Connection box: one entry per object list window, in the order they connected. An
+    // entry is its window, not its text: two logons with one login, server and database are
+    // two entries with one text, which the lowest number no open one of them holds tells
+    // apart (" (2)" after the second's text). Returns that number (1: the text alone).
     QComboBox* cmbDBName() const { return m_cmbDBName; }
-    void AddConnection(QWidget* objectWindow, const QString& text);
+    int AddConnection(QWidget* objectWindow, const QString& text);
     void RemoveConnection(QWidget* objectWindow);
-    // Selects the entry with exactly this text (none when there is none) without running
+    // Selects the entry of that object list window (none when it has none) without running
     // cmbDBNameChange, as a window does when it becomes active.
-    void SelectConnectionText(const QString& text);
+    void SelectConnection(const QWidget* objectWindow);
 
     // The object list window of entry index of the connection box (nullptr outside it), for
     // the windows that copy the box's entries with their windows.
     [[nodiscard]] QWidget* ConnectionFormAt(int index) const;
+    // The entry of that object list window, -1 when it has none.
+    [[nodiscard]] int ConnectionIndex(const QWidget* objectWindow) const;
     [[nodiscard]] QWidget* CurrentForm() const;
     // Brings a child window the user asked for to the front: restored when minimised, made
     // the active child, and the main window activated with it, so that the keyboard goes

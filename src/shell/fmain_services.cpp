@@ -2,6 +2,7 @@
 
 #include "shell/fobject_list_sql.h"
 #include "shell/iobjectlistwindow.h"
+#include "shell/shell_sql.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,9 +10,16 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What an entry of the connection box keeps besides its window: the connection's text and
+// the number that tells it from other open entries with that text.
+constexpr int kConnectionTextRole = Qt::UserRole;
+constexpr int kConnectionNumberRole = Qt::UserRole + 1;
 
 // Where the keyboard goes in a child that has not had it yet: its first control that takes
 // the focus by tab, else the child itself.
@@ -37,15 +45,29 @@ std::vector<QMdiSubWindow*> TfrmMain::childWindows() const
     return {list.begin(), list.end()};
 }
 
-void TfrmMain::AddConnection(QWidget* objectWindow, const QString& text)
+int TfrmMain::AddConnection(QWidget* objectWindow, const QString& text)
 {
+    // The text's own entries keep their numbers for their lives; a new one takes the lowest
+    // free one, so two open entries never read alike.
+    QList<int> taken;
+    for (int i = 0; i < m_cmbDBName->count(); ++i) {
+        if (m_cmbDBName->itemData(i, kConnectionTextRole).toString() == text)
+            taken << m_cmbDBName->itemData(i, kConnectionNumberRole).toInt();
+    }
+    int number = 1;
+    while (taken.contains(number))
+        ++number;
     m_dbForms.emplace_back(objectWindow);
-    m_cmbDBName->addItem(text);
+    m_cmbDBName->addItem(text + ConnectionNumberSuffix(number));
+    const int entry = m_cmbDBName->count() - 1;
+    m_cmbDBName->setItemData(entry, text, kConnectionTextRole);
+    m_cmbDBName->setItemData(entry, number, kConnectionNumberRole);
     // A window that vanishes without leaving the box must not stay selectable.
     connect(objectWindow, &QObject::destroyed, &m_connectionWatch,
             [this](QObject* gone) { purgeClosedConnections(gone); });
-    m_cmbDBName->setCurrentIndex(m_cmbDBName->count() - 1);
+    m_cmbDBName->setCurrentIndex(entry);
     cmbDBNameChange();
+    return number;
 }
 
 void TfrmMain::RemoveConnection(QWidget* objectWindow)
@@ -83,10 +105,10 @@ void TfrmMain::purgeClosedConnections(QObject* gone)
     cmbDBNameChange();
 }
 
-void TfrmMain::SelectConnectionText(const QString& text)
+void TfrmMain::SelectConnection(const QWidget* objectWindow)
 {
     const QSignalBlocker quiet(m_cmbDBName);
-    m_cmbDBName->setCurrentIndex(m_cmbDBName->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_cmbDBName->setCurrentIndex(ConnectionIndex(objectWindow));
 }
 
 QWidget* TfrmMain::ConnectionFormAt(int index) const
@@ -94,6 +116,14 @@ QWidget* TfrmMain::ConnectionFormAt(int index) const
     if (index < 0 || index >= static_cast<int>(m_dbForms.size()))
         return nullptr;
     return m_dbForms[static_cast<std::size_t>(index)];
+}
+
+int TfrmMain::ConnectionIndex(const QWidget* objectWindow) const
+{
+    if (!objectWindow)
+        return -1;
+    const auto at = std::find(m_dbForms.begin(), m_dbForms.end(), objectWindow);
+    return at == m_dbForms.end() ? -1 : static_cast<int>(at - m_dbForms.begin());
 }
 
 QWidget* TfrmMain::CurrentForm() const

@@ -82,6 +82,14 @@ public:
     bool Fragment_flg = false;
     bool Fragment_Gflg = false;
 
+    // " (2)" and on when an open connection had this one's text first (see
+    // TfrmMain::AddConnection), else nothing: what captions add to the connection's label so
+    // that the user can tell the windows of two such logons apart. The label the workspace
+    // and the recent objects keep stays GetConnectInfo.
+    QString ConnectionSuffix() const { return ConnectionNumberSuffix(m_connectionNumber); }
+    // The label with the database, and the suffix: what a window of the connection shows.
+    QString ConnectionCaption() const { return GetConnectInfo(QString(), QString(), true) + ConnectionSuffix(); }
+
     // ---- IObjectListWindow --------------------------------------------------------------
     QString GetConnectInfo(const QString& Schema, const QString& ObjectName, bool IsAddDB) const override;
     int ObjectCount() const override;
@@ -354,6 +362,7 @@ private:
     mutable int m_serverVer = -1;   // read when first asked after a forced version
     bool m_isAzure = false;
     bool m_inConnectionBox = false;
+    int m_connectionNumber = 1;   // of the connection box entry
     bool m_closed = false;
     // What the close question decided for the user's levels of the transaction, and the status
     // text saying what CarryOutClose ended (kept for the close to show last).

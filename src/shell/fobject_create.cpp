@@ -86,8 +86,9 @@ void TfrmObject::Connect(QString SID, QString UserID, const QString& Password, c
     if (Option.AutoTran && !m_dm->Connection().inTransaction())
         m_dm->Connection().startTransaction();
 
-    m_main.AddConnection(this, ConnectionBoxText(UserID, Server, SID));
+    m_connectionNumber = m_main.AddConnection(this, ConnectionBoxText(UserID, Server, SID));
     m_inConnectionBox = true;
+    setWindowTitle(windowTitle() + ConnectionSuffix());
     connect(m_main.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (sub && sub == m_sub)
             FormActivate();
@@ -237,10 +238,9 @@ void TfrmObject::CreateTaskButton(const QString& UserID, const QString& Server)
 
 void TfrmObject::FormActivate()
 {
-    const QString database = u'.' + m_dm->DataBase().trimmed();
-    m_main.SelectConnectionText((m_dm->Login() + u" @ "_s + m_dm->Server()).trimmed() + database);
-    if (m_isAzure && m_main.cmbDBName()->currentIndex() < 0)
-        m_main.SelectConnectionText((g_UserID + u" @ "_s + m_dm->Server()).trimmed() + database);
+    // By the window, not the text: another logon with the same login, server and database
+    // has the same text, and its window would be brought to the front instead of this one.
+    m_main.SelectConnection(this);
     m_main.cmbDBNameChange();
     if (QToolButton* button = FTaskButton())
         button->setChecked(true);

@@ -302,14 +302,8 @@ void TqvForm::SetTaskCaption(const QString& Value)
 void TqvForm::FormActivate()
 {
     if (FOwnerForm) {
-        const TdmSQLServer* dm = FOwnerForm->dmSQLServer();
-        m_main.SelectConnectionText(FOwnerForm->GetConnectInfo(QString(), QString(), true));
-        // The entry of an Azure connection names the login as the server reports it; the
-        // connection's user name carries the server after it.
-        if (FOwnerForm->IsAzure()) {
-            m_main.SelectConnectionText((FOwnerForm->g_UserID + u" @ "_s + dm->Server()).trimmed() + u'.'
-                                        + dm->DataBase().trimmed());
-        }
+        // The owner's own entry: another logon with the same label has an entry too.
+        m_main.SelectConnection(FOwnerForm);
         m_main.MenuUpdate();
     }
     if (QToolButton* button = FTaskButton())

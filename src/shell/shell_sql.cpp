@@ -293,6 +293,11 @@ QString ConnectionBoxText(const QString& login, const QString& server, const QSt
     return login + u" @ "_s + server + u'.' + database;
 }
 
+QString ConnectionNumberSuffix(int number)
+{
+    return number > 1 ? u" ("_s + QString::number(number) + u')' : QString();
+}
+
 QString TaskButtonCaption(const QString& text, int keep)
 {
     return text.size() > 12 ? text.left(keep) + u"…"_s : text;

@@ -88,6 +88,9 @@ void RunSessionSetup(Connection& connection);
                                   const QString& schema, const QString& objectName, bool withDatabase);
 // The connection box entry of a session: login " @ " server "." database, untrimmed.
 [[nodiscard]] QString ConnectionBoxText(const QString& login, const QString& server, const QString& database);
+// What tells an open connection from those before it with the same text: " (number)" from
+// the second on, nothing for the first.
+[[nodiscard]] QString ConnectionNumberSuffix(int number);
 // A task-bar caption: a text longer than 12 characters becomes its first `keep`
 // characters and "…".
 [[nodiscard]] QString TaskButtonCaption(const QString& text, int keep);

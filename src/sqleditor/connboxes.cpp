@@ -14,6 +14,8 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 QString ConnectionLabel(const QString& login, const TdmSQLServer& dm)
@@ -66,12 +68,19 @@ void CopyConnectionBox(const TfrmMain& main, QComboBox* box, ConnectionForms& fo
     }
 }
 
-void SelectOwnerEntry(QComboBox* box, const TfrmObject& owner)
+namespace {
+
+int entryOf(const ConnectionForms& forms, const QWidget* form)
 {
-    const TdmSQLServer& dm = *owner.dmSQLServer();
-    box->setCurrentIndex(box->findText(ConnectionLabel(dm.Login(), dm), Qt::MatchExactly));
-    if (owner.IsAzure())
-        box->setCurrentIndex(box->findText(ConnectionLabel(owner.g_UserID, dm), Qt::MatchExactly));
+    const auto at = std::find(forms.begin(), forms.end(), form);
+    return form && at != forms.end() ? int(at - forms.begin()) : -1;
+}
+
+} // namespace
+
+void SelectOwnerEntry(QComboBox* box, const ConnectionForms& forms, const TfrmObject& owner)
+{
+    box->setCurrentIndex(entryOf(forms, &owner));
 }
 
 TfrmObject* SelectedConnection(const QComboBox* box, const ConnectionForms& forms)
@@ -99,22 +108,22 @@ bool FillDatabaseBox(QComboBox* box, TfrmObject& owner)
 
 bool KeepConnectionEntry(const TfrmMain& main, QComboBox* box, ConnectionForms& forms, ConnectionFilter filter)
 {
-    const QString remembered = box->currentText();
+    const QPointer<QWidget> remembered = SelectedConnection(box, forms);
     CopyConnectionBox(main, box, forms, filter);
-    const int index = box->findText(remembered, Qt::MatchExactly);
+    const int index = entryOf(forms, remembered.data());
     box->setCurrentIndex(index);
-    return box->count() > 0 && index >= 0 && !remembered.isEmpty();
+    return index >= 0;
 }
 
 QString ServerWindowKey(const QString& caption, const TfrmObject& form)
 {
     const TdmSQLServer& dm = *form.dmSQLServer();
-    return caption + u" - "_s + dm.Login() + u" @ "_s + dm.Server() + u'.' + dm.DataBase();
+    return caption + u" - "_s + dm.Login() + u" @ "_s + dm.Server() + u'.' + dm.DataBase() + form.ConnectionSuffix();
 }
 
 QString ServerWindowCaption(const QString& caption, const TfrmObject& form)
 {
-    return caption + u" - "_s + form.GetConnectInfo(QString(), QString(), true);
+    return caption + u" - "_s + form.ConnectionCaption();
 }
 
 // ---- ServerWindowConnections ----------------------------------------------------------------
@@ -131,7 +140,7 @@ TfrmObject* ServerWindowConnections::Fill(const TfrmObject* owner)
     const QSignalBlocker quiet(m_box);
     m_box->setCurrentIndex(-1);
     if (owner)
-        SelectOwnerEntry(m_box, *owner);
+        SelectOwnerEntry(m_box, m_forms, *owner);
     TfrmObject* selected = Selected();
     m_form.SetOwnerForm(selected);
     return selected;

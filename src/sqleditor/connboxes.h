@@ -26,11 +26,12 @@ using ConnectionFilter = bool (*)(const TfrmObject& form);
 // pnlName: "接続" cmbDBName and "データベース" cmbDatabase in a row.
 [[nodiscard]] QWidget* CreateConnectionPanel(QWidget* parent, QComboBox*& cmbDBName, QComboBox*& cmbDatabase);
 // The main window's entries with their windows, without the box's change signals; with a
-// filter only the connections it passes.
+// filter only the connections it passes. The texts are the main box's, so two logons with
+// one label are told apart here as there.
 void CopyConnectionBox(const TfrmMain& main, QComboBox* box, ConnectionForms& forms,
                        ConnectionFilter filter = nullptr);
-// Selects owner's entry; an Azure connection's entry names the user as entered at logon.
-void SelectOwnerEntry(QComboBox* box, const TfrmObject& owner);
+// Selects owner's entry, found by its window (none when owner has none).
+void SelectOwnerEntry(QComboBox* box, const ConnectionForms& forms, const TfrmObject& owner);
 // The connection window of the selected entry; nullptr when it is gone.
 [[nodiscard]] TfrmObject* SelectedConnection(const QComboBox* box, const ConnectionForms& forms);
 // The owner's databases with its current one selected; a failed read is told (what failed,
@@ -38,16 +39,19 @@ void SelectOwnerEntry(QComboBox* box, const TfrmObject& owner);
 // box empty and returns false (a caller then reads nothing more: it could only fail the same
 // way and tell it twice). Disabled on Azure, which switches no database.
 bool FillDatabaseBox(QComboBox* box, TfrmObject& owner);
-// The set of connections changed: the box copies the main window's again and keeps its entry.
+// The set of connections changed: the box copies the main window's again and keeps the entry
+// of the connection it had selected.
 // False when the box is empty or its entry is gone: the window has no connection left.
 [[nodiscard]] bool KeepConnectionEntry(const TfrmMain& main, QComboBox* box, ConnectionForms& forms,
                                        ConnectionFilter filter = nullptr);
 
 // The text a server-level window is found by (TfrmMain::FindWindow): caption + " - " + the
 // login, " @ ", the server, "." and the current database, all as the connection holds them,
-// untrimmed, so two windows of one connection and one kind are one.
+// untrimmed, and the connection's suffix, so two windows of one connection and one kind are
+// one, and another logon with the same label gets a window of its own.
 [[nodiscard]] QString ServerWindowKey(const QString& caption, const TfrmObject& form);
-// The caption shown: caption + " - " + the connection's trimmed login @ server.database.
+// The caption shown: caption + " - " + the connection's trimmed login @ server.database and
+// its suffix.
 [[nodiscard]] QString ServerWindowCaption(const QString& caption, const TfrmObject& form);
 
 // The connection box of a server-level window (database list, storage, backup, restore,

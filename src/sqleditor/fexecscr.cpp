@@ -47,6 +47,14 @@ QString windowCaption(const QString& label)
     return u"スクリプト実行 - "_s + label;
 }
 
+// The opener's label with its suffix: another logon with the same label has a script runner
+// of its own.
+QString openerLabel(const TfrmObject& opener)
+{
+    const TdmSQLServer& dm = *opener.dmSQLServer();
+    return ConnectionLabel(dm.Login(), dm) + opener.ConnectionSuffix();
+}
+
 } // namespace
 
 TfrmExecScript::TfrmExecScript(TfrmObject& AOwner) : TqvForm(AOwner.mainForm())
@@ -54,7 +62,7 @@ TfrmExecScript::TfrmExecScript(TfrmObject& AOwner) : TqvForm(AOwner.mainForm())
     setObjectName(u"frmExecScript"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     SetHelpContext(this, kScriptRunnerHelpContext);
-    const QString label = ConnectionLabel(AOwner.dmSQLServer()->Login(), *AOwner.dmSQLServer());
+    const QString label = openerLabel(AOwner);
     setWindowTitle(windowCaption(label));
     createActions();
     createLayout();
@@ -71,7 +79,7 @@ TfrmExecScript::TfrmExecScript(TfrmObject& AOwner) : TqvForm(AOwner.mainForm())
     setAcceptDrops(true);
     CopyConnectionBox(mainForm(), cmbDBName, m_boxForms);
     if (TfrmObject* owner = OwnerForm())
-        SelectOwnerEntry(cmbDBName, *owner);
+        SelectOwnerEntry(cmbDBName, m_boxForms, *owner);
     cmbDBNameChange();
     if (!Option.ScrExecDir.isEmpty())
         SetFolder(Option.ScrExecDir);
@@ -82,7 +90,7 @@ TfrmExecScript::~TfrmExecScript() = default;
 
 TfrmExecScript* TfrmExecScript::ShowWindow(TfrmObject& AOwner)
 {
-    const QString caption = windowCaption(ConnectionLabel(AOwner.dmSQLServer()->Login(), *AOwner.dmSQLServer()));
+    const QString caption = windowCaption(openerLabel(AOwner));
     if (auto* open = AOwner.mainForm().FindWindow<TfrmExecScript>(caption, true))
         return open;
     auto* window = new TfrmExecScript(AOwner);
@@ -230,7 +238,7 @@ void TfrmExecScript::cmbDBNameChange()
         return;
     SetOwnerForm(owner);
     FillDatabaseBox(cmbDatabase, *owner);
-    const QString label = owner->GetConnectInfo(QString(), QString(), true);
+    const QString label = owner->ConnectionCaption();
     setWindowTitle(windowCaption(label));
     SetTaskCaption(label);
 }

@@ -298,7 +298,7 @@ void TfrmSQL::FormCreateSteps()
     fraData->SetTableName(u"SQL"_s);
     fillConnectionBox();
     if (TfrmObject* owner = OwnerForm())
-        SelectOwnerEntry(cmbDBName, *owner);
+        SelectOwnerEntry(cmbDBName, m_boxForms, *owner);
     cmbDBNameSelect();
     fraMemo->ShowData();
     ShowResultArea(false);
@@ -316,7 +316,7 @@ void TfrmSQL::cmbDBNameSelect()
         SetOwnerForm(owner);
         fraBuild->ConnectionChanged(owner);
         fraMemo->DBChanged();
-        const QString label = owner->GetConnectInfo(QString(), QString(), true);
+        const QString label = owner->ConnectionCaption();
         setWindowTitle(u"SQL 実行 - "_s + label);
         SetTaskCaption(label);
         FillDatabaseBox(cmbDatabase, *owner);

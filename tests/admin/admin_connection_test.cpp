@@ -149,10 +149,9 @@ TEST_F(ServerWindowBox, TheWindowKeepsItsEntryThenClosesWithItsConnection)
     EXPECT_FALSE(w) << "the last connection went";
 }
 
-TEST_F(ServerWindowBox, AWindowWhoseEntryWentClosesThoughItsOwnerStays)
+TEST_F(ServerWindowBox, AWindowKeepsItsConnectionsEntryWhateverItsText)
 {
     QPointer<ServerWindow> w = window(nullptr, v13);
-    // The entry's text names the current database: after a switch it is another entry.
     main->RemoveConnection(v13);
     main->AddConnection(v13, u"sa @ srv13.master"_s);
     BroadcastDBChange(*main);
@@ -160,7 +159,27 @@ TEST_F(ServerWindowBox, AWindowWhoseEntryWentClosesThoughItsOwnerStays)
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_FALSE(w);
+    ASSERT_TRUE(w) << "its connection is still open";
+    EXPECT_EQ(w->cmbConnection->currentText(), u"sa @ srv13.master"_s);
+    EXPECT_EQ(w->OwnerForm(), v13);
+}
+
+// A second logon with the first's login, server and database: its entry, window key and
+// caption carry its number, and a window opened on it starts on its entry, not the first's.
+TEST_F(ServerWindowBox, ASecondLogonWithOneLabelHasItsOwnEntryKeyAndCaption)
+{
+    TfrmObject* again = open(logon(), u"Sales"_s, u"srv13"_s);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->GetConnectInfo(QString(), QString(), true), v13->GetConnectInfo(QString(), QString(), true));
+    EXPECT_EQ(entries(main->cmbDBName()), (QStringList{kV13, kAzure, kV8, kV13 + u" (2)"_s}));
+    EXPECT_EQ(ServerWindowKey(u"データベース一覧"_s, *again), u"データベース一覧 - sa @ srv13.Sales (2)"_s);
+    EXPECT_EQ(ServerWindowCaption(u"バックアップ"_s, *again), u"バックアップ - sa @ srv13.Sales (2)"_s);
+    ServerWindow* w = window(NoAzure, again);
+    EXPECT_EQ(w->cmbConnection->currentText(), kV13 + u" (2)"_s);
+    EXPECT_EQ(w->OwnerForm(), again);
+    closeConnection(v13);
+    EXPECT_EQ(w->OwnerForm(), again) << "the first's going leaves the second's window on it";
+    EXPECT_EQ(w->cmbConnection->currentText(), kV13 + u" (2)"_s);
 }
 
 TEST_F(ServerWindowBox, KeysAreUntrimmedAndCaptionsTrimmed)

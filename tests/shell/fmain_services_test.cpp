@@ -70,9 +70,15 @@ TEST_F(MainServices, ConnectionBoxFollowsConnectionsAndGetDBFormPrefersCurrent)
     EXPECT_EQ(main->ConnectionFormAt(1), b);
     EXPECT_EQ(main->ConnectionFormAt(3), nullptr);
 
+    EXPECT_EQ(main->cmbDBName()->itemText(0), u"sa @ srv.master"_s);
+    EXPECT_EQ(main->cmbDBName()->itemText(1), u"sa @ srv.master (2)"_s) << "the second logon of one text is told apart";
+    EXPECT_EQ(main->cmbDBName()->itemText(2), u"dev @ srv.sales"_s);
+    EXPECT_EQ(main->ConnectionIndex(b), 1);
+    EXPECT_EQ(main->ConnectionIndex(nullptr), -1);
+
     EXPECT_EQ(main->GetDBForm(u"sa @ srv.master"_s), b) << "the highest child of that label";
-    main->SelectConnectionText(u"sa @ srv.master"_s);
-    EXPECT_EQ(main->CurrentForm(), a) << "the first entry with exactly that text";
+    main->SelectConnection(a);
+    EXPECT_EQ(main->CurrentForm(), a) << "the entry of that window";
     EXPECT_EQ(main->GetDBForm(u"sa @ srv.master"_s), a) << "the current one when it has the label";
     EXPECT_EQ(main->GetDBForm(u"SA @ srv.master"_s), nullptr);
 
@@ -80,6 +86,10 @@ TEST_F(MainServices, ConnectionBoxFollowsConnectionsAndGetDBFormPrefersCurrent)
     EXPECT_EQ(main->CurrentForm(), c) << "the last remaining entry is selected";
     EXPECT_EQ(main->ConnectionFormAt(0), b) << "entries and windows stay paired";
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), c) << "and its window comes to the front";
+    auto* d = connect(u"sa @ srv.master"_s);
+    EXPECT_EQ(main->cmbDBName()->itemText(0), u"sa @ srv.master (2)"_s) << "an entry keeps its number";
+    EXPECT_EQ(main->cmbDBName()->itemText(2), u"sa @ srv.master"_s) << "the lowest number free";
+    main->RemoveConnection(d);
     main->RemoveConnection(c);
     delete b;   // a window that disappears without leaving the box
     EXPECT_EQ(main->cmbDBName()->count(), 0);

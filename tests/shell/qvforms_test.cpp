@@ -293,7 +293,7 @@ TEST_F(TqvFormTest, ActivationSelectsTheOwnersEntryWithoutTheChangeHandler)
     first->dmSQLServer()->Connection().setParam(u"Database"_s, u"Other"_s);
     activate(second);
     activate(a);
-    EXPECT_EQ(main->cmbDBName()->currentIndex(), -1) << "no entry has that text";
+    EXPECT_EQ(main->CurrentForm(), first) << "the entry of its connection, whatever the entry's text";
 }
 
 TEST_F(TqvFormTest, ActivationFindsAnAzureEntryByTheSessionLogin)
