@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace fsql_close_test {
 
@@ -166,6 +167,56 @@ TEST_F(SqlWindowCloseOnFreeTds, ClosedWithNoWhileItsGridWaitsToBeReadAgainThePro
         EXPECT_TRUE(after.filter(u"UPDATE"_s).isEmpty()) << "the dropped edit is not written";
         runLoop();
     }
+}
+
+// The user types `bad` into row 1 and clicks Run: the write the run posts first is refused and
+// a box asks whether to drop the edit. While it is up another road closes the window (いいえ:
+// drop the edit), and the window goes in the box's event loop. The box answered, the run finds
+// its window gone and stops: the program runs on and nothing more is sent.
+TEST_F(SqlWindowCloseOnFreeTds, ARunWhoseWindowGoesWhileItsPostingBoxIsUpStopsAndTheProgramRunsOn)
+{
+    runOpening(kSelect);
+    backToGrid();
+    typeInto(0, 1, u"bad"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    QTimer answering;
+    QStringList asked;
+    bool closing = false;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<TqvMsgDialog*>(QApplication::activeModalWidget());
+        if (!box || box->property("answered").toBool())
+            return;
+        const QString text = box->message();
+        if (text.contains(u"変更を破棄して続けますか"_s) && window) {
+            if (!std::exchange(closing, true)) {
+                asked << text;
+                QTimer::singleShot(0, window->subWindow(), [sub = window->subWindow()] { sub->close(); });
+            }
+            return;
+        }
+        asked << text;
+        box->setProperty("answered", true);
+        const int id = text.contains(u"入力中の変更があります"_s) ? int(IDNO)
+                     : text.contains(u"変更を破棄して続けますか"_s) ? int(IDCANCEL)
+                                                                    : box->defaultButtonId();
+        box->button(id)->click();
+    });
+    answering.start(5);
+    const qsizetype sent = server->statements().size();
+    runLoop([this] { window->actExec->trigger(); });
+    answering.stop();
+    EXPECT_FALSE(window) << "the other road closed it";
+    ASSERT_GE(asked.size(), 2) << asked.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(asked[0].contains(kTriggerText)) << asked[0].toStdString();
+    EXPECT_TRUE(asked.join(u'\n').contains(u"このウィンドウには入力中の変更があります。"_s)) << asked.join(u"\n--\n"_s).toStdString();
+    const QStringList after = server->statements().mid(sent);
+    EXPECT_EQ(after.filter(u"UPDATE"_s).size(), 1) << "only the refused write: " << after.join(u'\n').toStdString();
+    EXPECT_EQ(after.filter(kSelect).size(), 0) << "the run stopped" << after.join(u'\n').toStdString();
+    // The program runs on: a new window of the connection reads the rows.
+    window = TfrmSQL::Create(*owner);
+    QApplication::setActiveWindow(main.get());
+    runOpening(kSelect);
+    EXPECT_EQ(q().recordCount(), 2);
 }
 
 // A time(7) cell holds 24:00:00, which the cell refuses, when the user takes a close road:
