@@ -390,6 +390,9 @@ bool TfraData::PostPendingEdit()
 {
     if (!qryData.isOpen())
         return true;
+    // The box's event loop may let another road free the frame with its window: the caller
+    // then stops, as after Cancel.
+    const QPointer<TfraData> self(this);
     const StepScope step;
     try {
         // The cell editor's text reaches its field (the dataset's UpdateRecord), then the
@@ -399,7 +402,10 @@ bool TfraData::PostPendingEdit()
     } catch (const std::exception& e) {
         const QString text = TqvDBGridV::errorText(e)
             + u"\n\n変更を書き込めませんでした。変更を破棄して続けますか？"_s;
-        if (MsgBox(text, MB_ICONWARNING | MB_OKCANCEL) != IDOK) {
+        const int answer = MsgBox(text, MB_ICONWARNING | MB_OKCANCEL);
+        if (!self)
+            return false;
+        if (answer != IDOK) {
             if (QWidget* grid = VisibleGrid(); grid && grid->isVisible())
                 grid->setFocus();
             return false;
@@ -419,9 +425,11 @@ void TfraData::btnUpdateClick()
     if (!qryData.isOpen())
         return;
     const bool editing = btnUpdate->isChecked();
+    const QPointer<TfraData> self(this);
     if (!PostPendingEdit()) {
-        // The toggle stays as the result is.
-        btnUpdate->setChecked(!editing);
+        // The toggle stays as the result is (unless the frame went while its box was up).
+        if (self)
+            btnUpdate->setChecked(!editing);
         return;
     }
     if (!RereadsOnServer()) {

@@ -179,6 +179,12 @@ void TdmSQLServer::catchUpAfterEnd()
     // run: the grid it would read may be the one being read or written.
     if (!(m_endPending || m_doubt) || !ProgramIdle())
         return;
+    // A window closed since the end goes first, its grids with it (and the connection, with
+    // its own window): the reads below let events run that would free them under the reads.
+    const QPointer<TdmSQLServer> self(this);
+    DeleteClosedObjects();
+    if (!self)
+        return;
     const StepScope step;
     try {
         catchUp();
@@ -210,8 +216,13 @@ void TdmSQLServer::catchUp()
     // only risk the edits being typed there.
     const bool rolledBack = std::exchange(m_endRolledBack, false);
     QStringList waiting;
-    if (rolledBack)
+    if (rolledBack) {
+        const QPointer<TdmSQLServer> self(this);
         waiting = ReadGridsAgain(nullptr, false);
+        // A box of the re-read let events run: the connection may have gone with its window.
+        if (!self)
+            return;
+    }
     // A re-read that failed is told there; the doubt its failure raised is not asked about, or
     // a grid whose every read ends the transaction (SET XACT_ABORT ON) would end and re-read
     // AutoTran's fresh transaction for ever. That one held nothing yet, and the connection's
@@ -259,8 +270,12 @@ QStringList TdmSQLServer::ReadGridsAgain(const QWidget* skip, bool changedNow)
     QStringList waiting;
     QStringList failures;
     std::vector<QPointer<TfraData>> frames;
+    // Decided before any box: skip may go while one is up.
+    std::vector<QPointer<TfraData>> reread;
     for (TfraData* frame : TfraData::FramesOn(m_connection.get())) {
         frames.emplace_back(frame);
+        if (!(skip && skip->isAncestorOf(frame)))
+            reread.emplace_back(frame);
         if (changedNow)
             frame->MarkForReadAgain();
     }
@@ -291,9 +306,9 @@ QStringList TdmSQLServer::ReadGridsAgain(const QWidget* skip, bool changedNow)
             }
         }
     }
-    for (const QPointer<TfraData>& frame : frames) {
+    for (const QPointer<TfraData>& frame : reread) {
         try {
-            if (frame && !(skip && skip->isAncestorOf(frame)))
+            if (frame)
                 frame->ReadAgain();
         } catch (const std::exception& e) {
             failures << ErrorText(e);

@@ -43,12 +43,21 @@ bool TfrmMain::FormCloseQuery()
     // anything changes: a Cancel at any box sends nothing and leaves every window as it was.
     // A window that an object list window owns is asked by that window, once.
     m_exiting = true;
+    const QString stopped = u"終了を中止しました。"_s;
+    // What would stop the exit once the questions began stops it before the first.
+    for (QMdiSubWindow* sub : childWindows()) {
+        auto* form = dynamic_cast<IQvForm*>(sub->widget());
+        if (form && !RunCloseStep([form] { form->PrepareClose(); return true; }, stopped)) {
+            m_exiting = false;
+            return false;
+        }
+    }
     std::vector<QPointer<QMdiSubWindow>> asked;
     for (QMdiSubWindow* sub : childWindows()) {
         auto* form = dynamic_cast<IQvForm*>(sub->widget());
         if (!form || (form->OwnerForm() && objectList(form->OwnerForm())))
             continue;
-        if (!AskCloseQuery(*form)) {
+        if (!AskCloseQuery(*form, stopped)) {
             m_exiting = false;
             return false;
         }
@@ -61,7 +70,7 @@ bool TfrmMain::FormCloseQuery()
         auto* form = sub ? dynamic_cast<IQvForm*>(sub->widget()) : nullptr;
         if (!form)
             continue;
-        if (!form->CarryOutClose()) {
+        if (!CarryOutCloseStep(*form, stopped)) {
             for (const QPointer<QMdiSubWindow>& stepped : done) {
                 if (auto* again = stepped ? dynamic_cast<IQvForm*>(stepped->widget()) : nullptr)
                     again->CloseStopped();

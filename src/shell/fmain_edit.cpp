@@ -503,8 +503,10 @@ void TfrmMain::readGridsAfterRollback(TdmSQLServer& dm)
             }
         }
     }
+    // A box of the re-read lets events run: the window may go meanwhile.
+    const QPointer<QWidget> held(reloaded);
     dm.ReadGridsAgain(reloaded);
-    if (!reloaded)
+    if (!held)
         return;
     // The window runs its data statement anew; the user stays on the record and column they
     // were on, as in every other grid read again.

@@ -103,7 +103,9 @@ public:
     // Asks the windows this one owns, the last opened first; the first refusal keeps all open.
     // Then the question about the connection's open transaction and the edits being typed in
     // its grids: the answer is only kept, for CarryOutClose, so that a Cancel at a later box
-    // finds every edit typed and the transaction as it was.
+    // finds every edit typed and the transaction as it was. The edits are listed first
+    // (PrepareClose), before any window asks.
+    void PrepareClose() override;
     bool CloseQuery() override;
     // Writes or drops the edits being typed, then ends the connection's transaction as the
     // answer to CloseQuery said (commit or roll back the user's levels); AutoTran's own

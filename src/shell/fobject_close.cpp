@@ -38,9 +38,18 @@ std::vector<QPointer<QMdiSubWindow>> ownedWindows(const TfrmMain& main, const QW
 
 } // namespace
 
+void TfrmObject::PrepareClose()
+{
+    // Listing takes each cell editor's text into its record: a text a cell refuses throws
+    // here, before a window of the connection asks (and compiles at its はい).
+    if (m_dm->Connection().connected())
+        (void)TypedEdits::On(m_dm->Connection());
+}
+
 bool TfrmObject::CloseQuery()
 {
     m_closeEnd = CloseEnd::Keep;
+    PrepareClose();
     for (const QPointer<QMdiSubWindow>& sub : ownedWindows(m_main, this)) {
         auto* form = sub ? dynamic_cast<IQvForm*>(sub->widget()) : nullptr;
         if (form && !form->CloseQuery())
@@ -223,7 +232,8 @@ void TfrmObject::closeEvent(QCloseEvent* event)
     }
     // At shut-down the main window has asked every window already.
     if (!m_main.ShuttingDown()) {
-        if (!AskCloseQuery(*this) || !CarryOutClose()) {
+        const QString stopped = u"切断を中止しました。"_s;
+        if (!AskCloseQuery(*this, stopped) || !CarryOutCloseStep(*this, stopped)) {
             event->ignore();
             return;
         }

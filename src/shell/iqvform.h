@@ -1,4 +1,7 @@
 #pragma once
+#include <QString>
+
+#include <functional>
 
 class QMenu;
 class QWidget;
@@ -11,6 +14,10 @@ class QWidget;
 class IQvForm {
 public:
     virtual ~IQvForm() = default;
+    // Before any window of a close asks: what would stop the close once the questions began
+    // (a cell holding text it refuses, met as the edits being typed are listed) throws here,
+    // so that nothing is asked, compiled or sent first.
+    virtual void PrepareClose() {}
     virtual bool CloseQuery() = 0;
     // Once every window has answered CloseQuery: what the answers decided that changes the
     // server (an object list window writes or drops the edits being typed in its connection's
@@ -35,6 +42,15 @@ public:
     virtual QMenu* MergedMenu() const { return nullptr; }
 };
 
-// Asks form whether it may close. A failure while it answers is told to the user and keeps
-// the window open: closing would drop what it holds.
-bool AskCloseQuery(IQvForm& form);
+// One step of a close: a failure (a refusal, a server error, any exception) is told after
+// `stopped` ("終了を中止しました。") and stops the close, as a false does; a SilentAbort was
+// told where it happened.
+bool RunCloseStep(const std::function<bool()>& step, const QString& stopped);
+
+// Asks form whether it may close (RunCloseStep; `stopped` empty: the window's own close). A
+// failure keeps the window open: closing would drop what it holds.
+bool AskCloseQuery(IQvForm& form, const QString& stopped = QString());
+
+// form.CarryOutClose() as a step of the close; a failure also lets the window go on from
+// where the step left it (CloseStopped).
+bool CarryOutCloseStep(IQvForm& form, const QString& stopped);

@@ -377,8 +377,11 @@ bool TqvForm::closeAlone()
 
 void TqvForm::closeEvent(QCloseEvent* event)
 {
-    // At shut-down the main window has asked every window already.
-    if (!m_main.ShuttingDown() && !closeAlone()) {
+    // At shut-down the main window has asked every window already. A failure while the close
+    // lists the edits being typed or asks (a cell holding text it refuses) stops it, told:
+    // the window stays as it was and nothing is sent.
+    if (!m_main.ShuttingDown()
+        && !RunCloseStep([this] { return closeAlone(); }, u"ウィンドウを閉じるのを中止しました。"_s)) {
         event->ignore();
         return;
     }

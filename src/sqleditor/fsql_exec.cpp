@@ -54,7 +54,11 @@ void TfrmSQL::actExecClick()
 void TfrmSQL::actExecExecute()
 {
     const WaitCursor wait;
-    const auto end = qScopeGuard([this] { ResetSelectionMode(); });
+    // The window may be gone when a box of the run let its close through.
+    const auto end = qScopeGuard([self = QPointer<TfrmSQL>(this)] {
+        if (self)
+            self->ResetSelectionMode();
+    });
     TqvMemo* memo = fraMemo->txtSQL;
     RunState run;
     run.lines = SqlRunLines(Option.UsePartial && memo->hasSelectedText() ? memo->selectedText() : memo->text());
@@ -340,6 +344,9 @@ void TfrmSQL::collectMessages(const Query& query)
 
 bool TfrmSQL::postResultEdits()
 {
+    // Each result's box lets events run in which another road may free a result, or the
+    // window: a result gone is skipped, and a window gone ends the loop.
+    const QPointer<TfrmSQL> self(this);
     QList<QPointer<TfraData>> frames{fraData};
     for (const QPointer<TfraData>& frame : std::as_const(m_fraDatas))
         if (frame && frame != fraData)
@@ -347,12 +354,14 @@ bool TfrmSQL::postResultEdits()
     for (const QPointer<TfraData>& frame : std::as_const(frames)) {
         if (!frame || frame->PostPendingEdit())
             continue;
+        if (!self || !frame)
+            return false;
         // The result that kept its edit comes to the front.
         if (QWidget* page = frame->parentWidget(); page && pagData->indexOf(page) >= 0)
             pagData->setCurrentWidget(page);
         return false;
     }
-    return true;
+    return bool(self);
 }
 
 // The frames and pages of the last run go before anything runs: a result held across runs

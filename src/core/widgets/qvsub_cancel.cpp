@@ -231,6 +231,13 @@ bool ProgramIdle()
         && !service.active() && !service.pumping() && !StepScope::active();
 }
 
+void DeleteClosedObjects()
+{
+    // Only what the event loop at this level would free anyway: deletions left by an outer
+    // loop wait for it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void WhenIdle(QObject* context, std::function<void()> step)
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
@@ -238,8 +245,13 @@ void WhenIdle(QObject* context, std::function<void()> step)
         return;
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context,
-                                   [connection, step = std::move(step)] {
+                                   [connection, context = QPointer<QObject>(context), step = std::move(step)] {
                                        if (!ProgramIdle())
+                                           return;
+                                       // The wait may come right after a close: the window
+                                       // goes before the step, which then has nothing to do.
+                                       DeleteClosedObjects();
+                                       if (!context)
                                            return;
                                        QObject::disconnect(*connection);
                                        step();

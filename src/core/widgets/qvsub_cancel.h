@@ -84,10 +84,17 @@ public:
 // menu, no statement on a server, no operation the user may stop with Esc, no StepScope.
 [[nodiscard]] bool ProgramIdle();
 
+// Frees now what waits for deferred deletion (a window closed, with its grids) as far as the
+// event loop would here: a step that lets events run would otherwise have it freed under it.
+// A step that runs when the program is idle calls it first, then checks that what it works
+// on is still there.
+void DeleteClosedObjects();
+
 // Runs step once, the first time the event loop is about to wait while ProgramIdle: never in
 // a box's event loop, nor in the events a long step lets run, nor in the middle of a step.
-// Nothing runs when context is gone first. The step catches its own failures: nothing may
-// leave an event loop.
+// Nothing runs when context is gone first, also when it goes with a window closed since the
+// step was queued (DeleteClosedObjects). The step catches its own failures: nothing may leave
+// an event loop.
 void WhenIdle(QObject* context, std::function<void()> step);
 
 // After a failure that no handler caught: gives back the wait cursors and the Esc state that

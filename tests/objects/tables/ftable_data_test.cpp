@@ -45,6 +45,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace ftable_data_test {
@@ -535,6 +536,91 @@ TEST_F(TableDataPageTest, ClosingWithAnEditBeingTypedAsksFirstAndWritesItOnlyWhe
     EXPECT_FALSE(w);
     EXPECT_EQ(sentSince(before).filter(u"UPDATE "_s).size(), 1);
     EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
+}
+
+// The window holds definition changes not compiled and its data page a typed row that the
+// cells refuse: 24:00:00 in a time cell, or `mustkeep` in a and then `zzzz` in the int key of
+// the same row. The window's close button, exit and log-off each stop at the refusal, before
+// any question, and tell it: the window stays with its changes and the whole typed row, and
+// nothing is sent. Once the row holds what the cells take, the close asks the compile question.
+TEST_F(TableDataPageTest, ACloseMeetingARefusedCellTextStopsAndKeepsTheChangesAndTheTypedRow)
+{
+    Option.UpdateMode = true;
+    const QString select = u"select top 1000 [id], [a], cast([t] as VarChar(18)) as [t] from [Sales].[dbo].[T]"_s;
+    const QString heldT = u"10:00:00.0000000"_s;
+    QJsonObject rows = rowsOf(select, {u"id"_s, u"a"_s, u"t"_s}, {QJsonArray{1, u"x"_s, heldT}});
+    QJsonArray columns = fixtureColumns({u"id"_s, u"a"_s, u"t"_s}, u"varchar"_s);
+    columns[0] = QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}};
+    rows.insert(u"columns"_s, columns);
+    TfrmObject* owner = connect(
+        joined(tableT({{column(u"id"_s, u"int"_s), column(u"a"_s, u"nvarchar"_s), column(u"t"_s, u"time"_s)}}), {rows}),
+        false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    QPointer<TfrmTable> w = openData(owner);
+    const QPointer<TfrmObject> connection(owner);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    TqvDBGridV* grid = frame->grdData1;
+    const auto typeInto = [&](int col, const QString& text) {
+        QApplication::setActiveWindow(main.get());
+        w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, col)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    const struct {
+        const char* why;
+        std::function<void()> close;
+    } roads[] = {
+        {"the window's close button", [&] { w->subWindow()->close(); }},
+        {"exit", [&] { main->close(); }},
+        {"log-off", [&] { qobject_cast<QMdiSubWindow*>(connection->parentWidget())->close(); }},
+    };
+    const struct {
+        const char* why;
+        QList<std::pair<int, QString>> typed;
+        QString refused;
+    } refusals[] = {
+        {"a time cell", {{2, u"24:00:00"_s}}, u"'24:00:00' は正しい日付または時刻ではありません。"_s},
+        {"the key after another cell", {{1, u"mustkeep"_s}, {0, u"zzzz"_s}}, u"'zzzz'"_s},
+    };
+    w->SetModified(true);
+    for (const auto& refusal : refusals) {
+        // Typed once: each road meets the row as the last one left it.
+        for (const auto& [col, text] : refusal.typed)
+            typeInto(col, text);
+        for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(refusal.why) + ", " + road.why);
+            ASSERT_EQ(frame->qryData.state(), DataSet::State::Edit);
+            const size_t before = script->calls().size();
+            MsgBoxRecorder told;
+            road.close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(w && connection) << "every window stays";
+            EXPECT_TRUE(main->isVisible());
+            ASSERT_EQ(told.texts().size(), 1) << "no question before the refusal: " << told.texts().join(u"\n--\n"_s).toStdString();
+            EXPECT_TRUE(told.texts()[0].contains(refusal.refused)) << told.texts()[0].toStdString();
+            EXPECT_TRUE(told.texts()[0].contains(u"中止しました"_s)) << told.texts()[0].toStdString();
+            EXPECT_TRUE(w->Modified()) << "the definition changes stay";
+            EXPECT_EQ(sentSince(before), QStringList()) << "nothing sent";
+            EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "the row stays typed";
+            if (refusal.typed.size() > 1)
+                EXPECT_EQ(frame->qryData.field(1).asString(), u"mustkeep"_s) << "the whole row";
+            EXPECT_EQ(grid->dataSet(), &frame->qryData) << "the grid stays bound";
+        }
+        // The user drops the row (Esc leaves the editor, Esc drops the edit).
+        QApplication::setActiveWindow(main.get());
+        grid->setFocus();
+        MsgBoxRecorder dropped;
+        for (int press = 0; press < 2 && frame->qryData.state() != DataSet::State::Browse; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_EQ(frame->qryData.state(), DataSet::State::Browse);
+        EXPECT_EQ(frame->qryData.cellText(0, 2).toString(), heldT);
+    }
+    QString asked;
+    answer(IDCANCEL, &asked);
+    w->subWindow()->close();
+    EXPECT_EQ(asked, u"情報が変更されています。コンパイルしますか？"_s);
+    EXPECT_TRUE(w);
 }
 
 // AutoTran on; a SQL window shows rows of the table and the data page holds an edit being
