@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 enum class TDataHostKind {
     Table,              // a table window's data page: widths kept, binary values editable
     View,               // a view window's data page: widths kept
@@ -49,6 +51,16 @@ public:
     // a title click orders the values as values of that type, in the program. "" where the
     // field is read as it is stored.
     [[nodiscard]] virtual QString FieldTypeReadAsText(int fieldIndex) const
+    {
+        Q_UNUSED(fieldIndex);
+        return {};
+    }
+    // How the host's statement reads field i's column where it reads it through an
+    // expression of the column (a table's sql_variant, through a CASE on its base type): the
+    // expression over a given reference of the column ("[v]", "inserted.[v]"), so that a row
+    // a write reads back shows as the statement's rows do. Empty where the column is read as
+    // it is.
+    [[nodiscard]] virtual std::function<QString(const QString& column)> FieldRead(int fieldIndex) const
     {
         Q_UNUSED(fieldIndex);
         return {};

@@ -213,8 +213,10 @@ void TfraData::qryDataAfterOpenClose()
         const bool readAsText = m_host && !m_host->FieldTypeReadAsText(i).isEmpty();
         m_serverSorts.push_back(ServerSortsColumn(qryData.field(i).def()) && !readAsText);
         // A time typed into a time read as text is checked as a time (24:00:00 is none).
-        if (readAsText)
+        if (readAsText) {
             qryData.field(i).setReadAsTextOf(ownDefinition(i));
+            qryData.field(i).setColumnRead(m_host->FieldRead(i));
+        }
     }
     // The styles before the widths: a column with a cell button is made wider for it.
     SetButtonStyles();

@@ -87,6 +87,91 @@ QJsonObject updated(const QString& value)
     return entry;
 }
 
+// dbo.w (id int primary key, v sql_variant): each row's value before and after the edit, as
+// the base type the server tells of it and as the grid shows it, and the text typed.
+struct VariantEdit {
+    int id;
+    QJsonObject before;   // {"type", "value"} as the server sends it
+    QString shown;
+    QJsonArray properties;   // BaseType, Precision, Scale, MaxLength
+    QString typed;
+    QString set;             // the SET's value and the WHERE's comparison of the old one
+    QString compared;        // empty: not compared (a float)
+    QJsonObject after;
+    QString shownAfter;
+    QJsonArray params;       // of the UPDATE
+};
+
+QJsonObject held(const QString& type, const QJsonValue& value)
+{
+    return QJsonObject{{u"type"_s, type}, {u"value"_s, value}};
+}
+
+const QString kVariants = u"select id, v from dbo.w"_s;
+
+std::vector<VariantEdit> variantEdits()
+{
+    return {
+        {1, held(u"int"_s, 5), u"5"_s, {u"int"_s, 10, 0, 4}, u"6"_s, u"CAST(:P1 AS int)"_s, u"CAST(:P3 AS int)"_s,
+         held(u"int"_s, 6), u"6"_s, {6, 1, 5}},
+        {2, held(u"datetime"_s, u"2024-05-16 12:34:56.123"_s), u"2024-05-16 12:34:56.123"_s, {u"datetime"_s, 23, 3, 8},
+         u"2024-05-17 01:02:03.457"_s, u"CAST(:P1 AS datetime)"_s, u"CAST(:P3 AS datetime)"_s,
+         held(u"datetime"_s, u"2024-05-17 01:02:03.457"_s), u"2024-05-17 01:02:03.457"_s,
+         {u"2024-05-17 01:02:03.457"_s, 2, u"2024-05-16 12:34:56.123"_s}},
+        {3, held(u"float"_s, 100.0), u"1E2"_s, {u"float"_s, 53, 0, 8}, u"2.5E-1"_s, u"CAST(:P1 AS float)"_s, QString(),
+         held(u"float"_s, 0.25), u"2.5E-1"_s, {0.25, 3}},
+        {4, held(u"varbinary"_s, u"0x0103"_s), u"0x0103"_s, {u"varbinary"_s, 0, 0, 2}, u"0x0A0B"_s,
+         u"CAST(:P1 AS varbinary(2))"_s, u"CAST(:P3 AS varbinary(2))"_s, held(u"varbinary"_s, u"0x0A0B"_s), u"0x0A0B"_s,
+         {u"0x0A0B"_s, 4, u"0x0103"_s}},
+        {5, held(u"nvarchar"_s, u"日本語"_s), u"日本語"_s, {u"nvarchar"_s, 0, 0, 8000}, u"6"_s, u":P1"_s, u":P3"_s,
+         held(u"nvarchar"_s, u"6"_s), u"6"_s, {u"6"_s, 5, u"日本語"_s}},
+    };
+}
+
+QString variantProbe(const QString& table, const QString& where)
+{
+    return u"SELECT [v], CAST(SQL_VARIANT_PROPERTY([v], 'BaseType') AS sysname), "
+           u"CAST(SQL_VARIANT_PROPERTY([v], 'Precision') AS int), CAST(SQL_VARIANT_PROPERTY([v], 'Scale') AS int), "
+           u"CAST(SQL_VARIANT_PROPERTY([v], 'MaxLength') AS int) FROM "_s
+        + table + where;
+}
+
+QJsonArray variantProbeColumns(const QString& v)
+{
+    return QJsonArray{QJsonObject{{u"name"_s, u"v"_s}, {u"type"_s, v}}, QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"sysname"_s}},
+                      QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}},
+                      QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}},
+                      QJsonObject{{u"name"_s, u""_s}, {u"type"_s, u"int"_s}}};
+}
+
+// The probe of each row's value and its base type, the UPDATE that keeps the type and the row
+// read back, each answered once.
+void appendVariantEdits(QJsonArray& st)
+{
+    const QJsonArray columns{col(u"id"_s, u"int"_s), col(u"v"_s, u"sql_variant"_s)};
+    QJsonArray all;
+    for (const VariantEdit& e : variantEdits())
+        all << QJsonArray{e.id, e.before};
+    st.append(answer(kVariants, QJsonObject{{u"columns"_s, columns}, {u"rows"_s, all}}));
+    st.append(describeResultEntry(kVariants, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"w"_s, u"id"_s, true}, {u"v"_s, u"sql_variant"_s, u"w"_s, u"v"_s}}));
+    for (const VariantEdit& e : variantEdits()) {
+        QJsonArray probeRow{e.before};
+        for (const QJsonValue& p : e.properties)
+            probeRow << p;
+        st.append(QJsonObject{{u"sql"_s, variantProbe(u"[dbo].[w]"_s, u" WHERE [id] = :P1"_s)},
+                              {u"params"_s, QJsonArray{e.id}},
+                              {u"columns"_s, variantProbeColumns(u"sql_variant"_s)},
+                              {u"rows"_s, QJsonArray{probeRow}}});
+        const QString where = e.compared.isEmpty() ? QString() : u" AND [v] = "_s + e.compared;
+        st.append(countedWriteEntry(u"UPDATE [dbo].[w] SET [v] = %1 WHERE [id] = :P2%2"_s.arg(e.set, where), e.params));
+        QJsonObject readBack{{u"sql"_s, u"SELECT [id], [v] FROM [dbo].[w] WHERE [id] = :P1"_s},
+                             {u"params"_s, QJsonArray{e.id}}, {u"once"_s, true}, {u"columns"_s, columns},
+                             {u"rows"_s, QJsonArray{QJsonArray{e.id, e.after}}}};
+        st.append(readBack);
+    }
+}
+
 // Rows as a TOP fetched them and the order SQL Server's ORDER BY gives them, per column.
 QJsonObject serverOrder()
 {
@@ -160,8 +245,9 @@ QJsonObject fixture()
     st.append(answer(order.value(u"fetched"_s).toObject().value(u"sql"_s).toString(),
                      QJsonObject{{u"columns"_s, order.value(u"columns"_s)},
                                  {u"rows"_s, order.value(u"fetched"_s).toObject().value(u"rows"_s)}}));
+    appendVariantEdits(st);
     fx.insert(u"statements"_s, st);
-    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}});
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.w"_s, QJsonArray{u"id"_s}}});
     return fx;
 }
 
@@ -555,6 +641,62 @@ TEST_F(ResultClicksOnFreeTds, AnEditAfterABlankRecordWasTakenBackIsPostedOnLeavi
     EXPECT_EQ(q.loadedCount(), 1);
     EXPECT_EQ(updates().size(), 3);
     EXPECT_EQ(answers.texts, QStringList());
+}
+
+// Each value typed over a sql_variant's keeps the base type of the value it replaces: the
+// UPDATE converts it to that type, with its length, and finds the row by the old value in
+// its own type (a float by the key alone); a string stays a string. SQL Server stores what the
+// CAST makes, so the server's rows read back hold the same types. A text that is no value of
+// the base type is refused with a word naming it, nothing written and the edit kept typed.
+TEST_F(ResultClicksOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseType)
+{
+    run(kVariants);
+    TfraData* frame = window->fraData;
+    clickButton(frame->tolLeft, frame->btnUpdate);
+    ASSERT_TRUE(frame->btnUpdate->isChecked());
+    Query& q = frame->qryData;
+    const std::vector<VariantEdit> edits = variantEdits();
+    for (size_t i = 0; i < edits.size(); ++i)
+        ASSERT_EQ(q.cellText(int(i), 1).toString(), edits[i].shown);
+    {
+        BoxAnswers answers;
+        typeInto(0, 1, u"abc"_s);
+        key(Qt::Key_Down);
+        EXPECT_EQ(answers.texts.join(u'\n'), u"'abc' は int 型の値として正しくありません。"_s);
+        EXPECT_EQ(updates(), QStringList());
+        EXPECT_EQ(q.state(), DataSet::State::Edit) << "the edit stays typed";
+        QApplication::setActiveWindow(main.get());
+        grid()->setFocus();
+        for (int press = 0; press < 2 && q.state() != DataSet::State::Browse; ++press)
+            key(Qt::Key_Escape);
+        ASSERT_EQ(q.state(), DataSet::State::Browse);
+    }
+    BoxAnswers answers;
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const VariantEdit& e = edits[i];
+        SCOPED_TRACE(e.typed.toStdString());
+        typeInto(int(i), 1, e.typed);
+        key(i == 0 ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(answers.texts, QStringList());
+        EXPECT_EQ(q.cellText(int(i), 1).toString(), e.shownAfter);
+    }
+    std::vector<QJsonObject> writes;
+    for (const QJsonObject& r : server->requests())
+        if (r.value(u"sql"_s).toString().startsWith(u"UPDATE"_s))
+            writes.push_back(r);
+    ASSERT_EQ(writes.size(), edits.size());
+    // The values cross in a type of their own: the number, the bytes; the date as ISO 8601 text,
+    // which the server reads the same under every language; the string as nvarchar.
+    const QStringList types = {u"bigint 6"_s, u"nvarchar 2024-05-17T01:02:03.457"_s, u"float 0.25"_s,
+                               u"varbinary 0x0A0B"_s, u"nvarchar 6"_s};
+    for (size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(edits[i].typed.toStdString());
+        // sp_executesql's statement and declarations come first.
+        const QJsonArray params = writes[i].value(u"params"_s).toArray();
+        ASSERT_GT(params.size(), 2);
+        const QJsonObject p1 = params[2].toObject();
+        EXPECT_EQ(p1.value(u"type"_s).toString() + u' ' + p1.value(u"value"_s).toVariant().toString(), types[qsizetype(i)]);
+    }
 }
 
 } // namespace fsql_rerun_test

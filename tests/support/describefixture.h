@@ -12,7 +12,7 @@
 struct DescribedColumn {
     QString name;       // the result column's label
     QString type;       // "int", "nvarchar(10)", "decimal(10,2)", "datetime", "smalldatetime", "date", "datetime2(7)",
-                        // "time(7)" or "datetimeoffset(7)"
+                        // "time(7)", "datetimeoffset(7)" or "sql_variant"
     QString table;      // source_table; empty for a column without a source (an expression)
     QString column;     // source_column
     bool key = false;   // part of the table's primary key
@@ -85,6 +85,8 @@ inline QJsonArray describeResultRow(const DescribedColumn& c, int ordinal, const
         typeId = 41, length = 5, precision = 16, scale = 7;
     } else if (c.type == QStringLiteral("datetimeoffset(7)")) {
         typeId = 43, length = 10, precision = 34, scale = 7;
+    } else if (c.type == QStringLiteral("sql_variant")) {
+        typeId = 98, length = 8016, precision = 0, scale = 0;
     } else if (c.type.startsWith(QStringLiteral("decimal("))) {
         const QStringList ps = c.type.mid(8).chopped(1).split(QLatin1Char(','));
         typeId = 106;

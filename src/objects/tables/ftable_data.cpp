@@ -710,6 +710,15 @@ QString TTableDataPage::FieldTypeReadAsText(int fieldIndex) const
     return {};
 }
 
+std::function<QString(const QString& column)> TTableDataPage::FieldRead(int fieldIndex) const
+{
+    if (FieldTypeReadAsText(fieldIndex).compare(u"sql_variant"_s, Qt::CaseInsensitive) != 0)
+        return {};
+    return [server = m_subject.DataScriptEnv().server](const QString& column) {
+        return DataSelectVariantRead(column, server);
+    };
+}
+
 TInsertTarget TTableDataPage::InsertTarget() const
 {
     const DefinitionIdentity id = m_window.Identity();

@@ -125,6 +125,7 @@ public:
     [[nodiscard]] TInsertTarget InsertTarget() const override;
     [[nodiscard]] QStringList ComputedFields() const override;
     [[nodiscard]] QString FieldTypeReadAsText(int fieldIndex) const override;
+    [[nodiscard]] std::function<QString(const QString& column)> FieldRead(int fieldIndex) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -84,32 +84,41 @@ int castLength(const QString& upperType)
     return 0;
 }
 
+} // namespace
+
 // A sql_variant as text that keeps its base type's family and every digit, which a cast to
 // varchar alone loses: it writes binary as the raw bytes, a datetime as "Jan  1 2020 10:00AM"
-// (ordered by the month's name, among the strings), a float with six digits and money with
-// two. Binary is written "0x..." (style 1 from SQL Server 2008, the system function before
-// it), a float or real with all its digits and an exponent (style 3 from SQL Server 2016 and
-// on Azure, 16 digits with style 2 before it), money with its four places, datetime and
-// smalldatetime with milliseconds; the other types' own text holds all of them already.
-QString variantText(const QString& column, const ServerKind& server)
+// (ordered by the month's name, among the strings), a float with six digits, money with
+// two, and a unicode string in the database's code page. Binary is written "0x..." (style 1
+// from SQL Server 2008, the system function before it), at most 1,999 bytes of it, which the
+// text holds, and a longer value's first 1,998 followed by "…", so that it never shows as the
+// whole value; a float or real with all its digits and an exponent (style 3 from SQL Server
+// 2016 and on Azure, 16 digits with style 2 before it), money with its four places, datetime
+// and smalldatetime with milliseconds; the other types' own text holds all of them already.
+QString DataSelectVariantRead(const QString& column, const ServerKind& server)
 {
     const QString base = u"SQL_VARIANT_PROPERTY(%1, 'BaseType')"_s.arg(column);
-    const QString binary = server.serverVer >= 10 || server.azure
-                               ? u"convert(VarChar(8000), convert(varbinary(8000), %1), 1)"_s.arg(column)
-                               : u"convert(VarChar(8000), master.dbo.fn_varbintohexstr(convert(varbinary(8000), %1)))"_s.arg(column);
+    const auto hex = [&](int bytes) {
+        const QString value = u"convert(varbinary(%1), %2)"_s.arg(QString::number(bytes), column);
+        return server.serverVer >= 10 || server.azure ? u"convert(NVarChar(4000), %1, 1)"_s.arg(value)
+                                                      : u"convert(NVarChar(4000), master.dbo.fn_varbintohexstr(%1))"_s.arg(value);
+    };
     const QString floatStyle = server.serverVer >= 13 || server.azure ? u"3"_s : u"2"_s;
-    return u"case when "_s + base + u" in ('binary', 'varbinary') then "_s + binary + u" when "_s + base
-           + u" = 'float' then convert(VarChar(8000), convert(float, %1), %2) when "_s.arg(column, floatStyle) + base
-           + u" = 'real' then convert(VarChar(8000), convert(real, %1), %2) when "_s.arg(column, floatStyle) + base
-           + u" in ('money', 'smallmoney') then convert(VarChar(8000), convert(money, %1), 2) when "_s.arg(column) + base
-           + u" in ('datetime', 'smalldatetime') then convert(VarChar(8000), convert(datetime, %1), 121)"_s.arg(column)
-           + u" else cast(%1 as VarChar(8000)) end as %1"_s.arg(column);
+    return u"case when "_s + base + u" in ('binary', 'varbinary') and datalength(%1) > 1999 then "_s.arg(column)
+           + hex(1998) + u" + nchar(8230) when "_s + base + u" in ('binary', 'varbinary') then "_s + hex(1999)
+           + u" when "_s + base + u" = 'float' then convert(NVarChar(4000), convert(float, %1), %2) when "_s.arg(column, floatStyle)
+           + base + u" = 'real' then convert(NVarChar(4000), convert(real, %1), %2) when "_s.arg(column, floatStyle) + base
+           + u" in ('money', 'smallmoney') then convert(NVarChar(4000), convert(money, %1), 2) when "_s.arg(column) + base
+           + u" in ('datetime', 'smalldatetime') then convert(NVarChar(4000), convert(datetime, %1), 121)"_s.arg(column)
+           + u" else cast(%1 as NVarChar(4000)) end"_s.arg(column);
 }
+
+namespace {
 
 QString cast(const QString& column, const QString& upperType, const ServerKind& server)
 {
     if (upperType == u"SQL_VARIANT"_s)
-        return variantText(column, server);
+        return DataSelectVariantRead(column, server) + u" as "_s + column;
     const int length = castLength(upperType);
     if (length == 0)
         return column;

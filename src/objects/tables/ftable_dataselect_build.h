@@ -80,6 +80,11 @@ inline const QString kRecordLimitMessage = QStringLiteral("表示件数には1�
 // exponent).
 [[nodiscard]] bool DataSelectReadsAsText(const QString& type);
 
+// How the SELECT reads a sql_variant column (`column`, a bracketed reference, possibly
+// qualified: "inserted.[v]"), without an alias: a CASE on its base type that writes a text of
+// its family with every digit.
+[[nodiscard]] QString DataSelectVariantRead(const QString& column, const ServerKind& server);
+
 // The condition rows after a load: one per column in column order; a row keeps the cells of
 // the old row of the same name (letter case ignored), a new column starts empty, a dropped
 // column's conditions go. With autoQuote, value cells of character columns and LIKE cells

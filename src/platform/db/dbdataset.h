@@ -78,10 +78,26 @@ public:
     // that type, refused as a date field refuses it, and stored in the form the server reads
     // the same under every language and date format; empty text is NULL. Other types of
     // `defined` leave the field a plain text field.
+    // A sql_variant read as text stays a plain text field to typing; a write reads its base
+    // type from the server.
     void setReadAsTextOf(const FieldDef& defined)
     {
-        m_readAsTextOf = isDateTimeType(defined.type) ? std::optional<FieldDef>(defined) : std::nullopt;
+        m_readAsTextOf = isDateTimeType(defined.type) || defined.type == FieldType::Variant
+                             ? std::optional<FieldDef>(defined)
+                             : std::nullopt;
     }
+    // The field shows a sql_variant column of the table, as it is or read as text.
+    bool showsVariant() const
+    {
+        return m_def.type == FieldType::Variant || (m_readAsTextOf && m_readAsTextOf->type == FieldType::Variant);
+    }
+    // How the statement reads the field's column when not as it is stored (a sql_variant read
+    // as text through a CASE on its base type): the same expression over another reference of
+    // the column, so that a row a write reads back shows as the statement's rows do. Empty:
+    // the column as it is.
+    using ColumnRead = std::function<QString(const QString& column)>;
+    void setColumnRead(ColumnRead read) { m_columnRead = std::move(read); }
+    const ColumnRead& columnRead() const { return m_columnRead; }
 
     // The value as the dataset holds it (yyyy-MM-dd hh:mm:ss[.f...][ zone] for a date-time),
     // not as shown; empty for NULL.
@@ -94,6 +110,7 @@ private:
     QString m_name;
     bool m_readOnly = false;
     std::optional<FieldDef> m_readAsTextOf;
+    ColumnRead m_columnRead;
     QString m_displayLabel;
     int m_displayWidth = -1;
     Qt::Alignment m_alignment = isNumericType(m_def.type) ? Qt::AlignRight : Qt::AlignLeft;

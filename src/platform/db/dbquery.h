@@ -4,6 +4,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/dbparams.h"
 #include "platform/db/dbsession.h"
+#include "platform/db/dbvariant.h"
 
 #include <exception>
 #include <functional>
@@ -194,9 +195,22 @@ private:
     struct ReadBack {
         QStringList names;
         std::vector<int> of;
+        std::vector<int> shownBy;   // per name: the first result column showing it
     };
     ReadBack readBackColumns(bool forOutput) const;
-    static QString readBackList(const ReadBack& rb, const QString& prefix = QString());
+    // The columns as the result read them (a field's column read, else the column itself),
+    // each named by its column.
+    QString readBackList(const ReadBack& rb, const QString& prefix = QString()) const;
+    // The base types of the values before the write of the sql_variant columns `cols` (each
+    // non-NULL in `before`), read from the server in the row the identifying columns `by`
+    // find whose shown texts of `cols` are those of `before`; refused (throws) when there is
+    // no such row or such rows hold values of other types.
+    std::vector<std::optional<VariantBase>> variantBases(const QString& target, const std::vector<int>& by,
+                                                         const std::vector<int>& cols, const RowValues& before,
+                                                         const std::vector<QVariant>& old);
+    // The columns of `cols` whose old values need their base types read: the sql_variant
+    // columns that are not NULL before the write.
+    std::vector<int> variantsToRead(const std::vector<int>& cols, const RowValues& before) const;
     // The first row of `rows` into the result columns that show its columns.
     void takeReadRow(const RowStore& rows, const ReadBack& rb, RowValues& row) const;
     // The actions, insert (1) and update (2), for which the write target has an enabled
@@ -208,7 +222,8 @@ private:
     // An INSERT (`where` empty) or UPDATE of a table whose key the result lacks: the row comes
     // back through OUTPUT where the server allows it; else the reason it could not (unread).
     QString writeWithoutKey(const QString& target, const QString& head, const QString& tail, const std::vector<int>& where,
-                            const std::vector<QVariant>& old, const std::vector<QVariant>& values, RowValues& row);
+                            const std::vector<QVariant>& old, const std::vector<QVariant>& values, RowValues& row,
+                            const std::vector<std::optional<VariantBase>>& bases = {});
     // Inserts and tells the key values of the new row; else the reason they cannot be known.
     QString insertWithKey(const QString& head, const QString& tail, const std::vector<QVariant>& values,
                           const std::vector<int>& keyCols, const RowValues& row, std::vector<QVariant>& keyValues);

@@ -73,9 +73,16 @@ bool castsToColumnType(const FieldDef& d)
     return KeyCastsToColumnType(d.typeName);
 }
 
-// "[a] = :P1 AND [b] IS NULL ..." over the given columns, values appended to `values`.
+using VariantBases = std::vector<std::optional<VariantBase>>;
+
+// "[a] = :P1 AND [b] IS NULL ..." over the given columns, values appended to `values`. A
+// sql_variant is compared as a value of its old value's base type (`bases`): as text it would
+// equal no number, date or binary, which SQL Server compares by base type family first. One
+// whose base type is not known, a float or real (found by no equality), or whose shown text
+// is no whole value (a long binary shown cut) is left to the comparison of its shown text
+// that read its base type.
 QString whereClause(const Query& q, const std::vector<int>& cols, const std::vector<QVariant>& old,
-                    std::vector<QVariant>& values)
+                    std::vector<QVariant>& values, const VariantBases& bases = {})
 {
     QStringList terms;
     for (int c : cols) {
@@ -86,8 +93,19 @@ QString whereClause(const Query& q, const std::vector<int>& cols, const std::vec
             terms << name + u" IS NULL"_s;
             continue;
         }
+        const QString marker = u":P"_s + QString::number(values.size() + 1);
+        if (q.field(c).showsVariant()) {
+            const std::optional<VariantBase> base = size_t(c) < bases.size() ? bases[size_t(c)] : std::nullopt;
+            if (!base || variantApproximate(*base))
+                continue;
+            const VariantValue typed = variantValue(*base, v.toString(), marker);
+            if (!typed.refusal.isEmpty())
+                continue;
+            values.push_back(typed.value);
+            terms << name + u" = "_s + typed.sql;
+            continue;
+        }
         values.push_back(v);
-        const QString marker = u":P"_s + QString::number(values.size());
         if (v.metaType().id() == QMetaType::QDateTime && castsToColumnType(d))
             terms << name + u" = CAST("_s + marker + u" AS "_s + d.typeName.toLower() + u')';
         else
@@ -97,9 +115,12 @@ QString whereClause(const Query& q, const std::vector<int>& cols, const std::vec
 }
 
 // A column whose stored value an equality finds again: no approximate number, and none of the
-// large, xml or spatial kinds, which SQL Server cannot compare.
+// large, xml or spatial kinds, which SQL Server cannot compare. A sql_variant is compared as
+// its base type.
 bool comparable(const FieldDef& d)
 {
+    if (d.type == FieldType::Variant)
+        return true;
     if (isLargeType(d.type) || d.type == FieldType::Float || d.type == FieldType::Single)
         return false;
     const QString tn = d.typeName.section(u' ', 0, 0).toLower();
@@ -183,7 +204,79 @@ void requireOneRow(qint64 n)
         throw DbError::client(countRefusal(n));
 }
 
+// A write needs a WHERE: without one it would change every row.
+QString whereOf(const QString& terms)
+{
+    if (terms.isEmpty())
+        throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
+    return u" WHERE "_s + terms;
+}
+
+VariantBase variantBaseOf(const RowStore& rows, int row, int first)
+{
+    const auto number = [&](int k) { return rows.isNull(row, k) ? 0 : rows.text(row, k).toInt(); };
+    return {rows.isNull(row, first) ? QString() : rows.text(row, first).toString().toLower(), number(first + 1),
+            number(first + 2), number(first + 3)};
+}
+
 } // namespace
+
+std::vector<int> Query::variantsToRead(const std::vector<int>& cols, const RowValues& before) const
+{
+    std::vector<int> out;
+    for (int c : cols)
+        if (field(c).showsVariant() && !before.null[size_t(c)] && std::ranges::find(out, c) == out.end())
+            out.push_back(c);
+    return out;
+}
+
+VariantBases Query::variantBases(const QString& target, const std::vector<int>& by, const std::vector<int>& cols,
+                                 const RowValues& before, const std::vector<QVariant>& old)
+{
+    VariantBases bases(static_cast<size_t>(fieldCount()));
+    if (cols.empty())
+        return bases;
+    // Each value read as the result read it, beside its base type, so that the row is told by
+    // the text shown; the other identifying columns narrow the rows read.
+    QStringList items;
+    for (int c : cols) {
+        const QString column = bracketIdent(sourceColumn(c));
+        const Field::ColumnRead& read = field(c).columnRead();
+        items << (read ? read(column) + u" AS "_s + column : column) << variantPropertyItems(column);
+    }
+    std::vector<int> narrow;
+    for (int c : by)
+        if (!field(c).showsVariant())
+            narrow.push_back(c);
+    std::vector<QVariant> values;
+    const QString terms = whereClause(*this, narrow, old, values);
+    Query r(m_conn);
+    runWrite(r, u"SELECT "_s + items.join(u", "_s) + u" FROM "_s + target
+                    + (terms.isEmpty() ? QString() : u" WHERE "_s + terms), values, true);
+    const RowStore rows = r.isOpen() ? r.takeRows() : RowStore();
+    const int width = 5;
+    bool found = false;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        bool same = true;
+        for (size_t j = 0; same && j < cols.size(); ++j)
+            same = !rows.isNull(i, int(j) * width) && rows.text(i, int(j) * width) == before.text[size_t(cols[j])];
+        if (!same)
+            continue;
+        for (size_t j = 0; j < cols.size(); ++j) {
+            const VariantBase base = variantBaseOf(rows, i, int(j) * width + 1);
+            std::optional<VariantBase>& held = bases[size_t(cols[j])];
+            if (found && held != base)
+                throw DbError::client(
+                    u"フィールド '%1' に同じ値を表示する %2 型と %3 型の行があり、どちらの行か特定できないため書き込みを取り消しました。"_s
+                        .arg(field(cols[j]).fieldName(), variantTypeText(*held), variantTypeText(base)));
+            held = base;
+        }
+        found = true;
+    }
+    if (!found)
+        throw DbError::client(countRefusal(0));
+    return bases;
+}
 
 Query::ReadBack Query::readBackColumns(bool forOutput) const
 {
@@ -200,17 +293,21 @@ Query::ReadBack Query::readBackColumns(bool forOutput) const
         if (k < 0) {
             k = rb.names.size();
             rb.names << name;
+            rb.shownBy.push_back(c);
         }
         rb.of[size_t(c)] = int(k);
     }
     return rb;
 }
 
-QString Query::readBackList(const ReadBack& rb, const QString& prefix)
+QString Query::readBackList(const ReadBack& rb, const QString& prefix) const
 {
     QStringList out;
-    for (const QString& n : rb.names)
-        out << prefix + bracketIdent(n);
+    for (qsizetype i = 0; i < rb.names.size(); ++i) {
+        const QString column = prefix + bracketIdent(rb.names[i]);
+        const Field::ColumnRead& read = field(rb.shownBy[size_t(i)]).columnRead();
+        out << (read ? read(column) + u" AS "_s + bracketIdent(rb.names[i]) : column);
+    }
     return out.join(u", "_s);
 }
 
@@ -331,8 +428,6 @@ bool Query::readBackByKey(const QString& target, const std::vector<int>& keyCols
 void Query::applyUpdate(const RowValues& before, RowValues& after)
 {
     const QString target = writeTarget();
-    std::vector<QVariant> values;
-    QStringList sets;
     std::vector<int> changed;
     for (int c = 0; c < fieldCount(); ++c) {
         if (!after.assigned[size_t(c)] || !writable(c))
@@ -340,10 +435,8 @@ void Query::applyUpdate(const RowValues& before, RowValues& after)
         if (after.null[size_t(c)] == before.null[size_t(c)] && after.text[size_t(c)] == before.text[size_t(c)])
             continue;
         changed.push_back(c);
-        values.push_back(bindValue(c, after));
-        sets << bracketIdent(sourceColumn(c)) + u" = :P"_s + QString::number(values.size());
     }
-    if (sets.isEmpty())
+    if (changed.empty())
         return;
     const QStringList keys = keyColumns(target);
     std::vector<QVariant> old;
@@ -352,18 +445,41 @@ void Query::applyUpdate(const RowValues& before, RowValues& after)
     const std::vector<int> where = identifyingColumns(*this, keys);
     if (where.empty())
         throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
-    const QString head = u"UPDATE "_s + target + u" SET "_s + sets.join(u", "_s);
+    // The key names the row; the old values of what changes find it only as it was read, so
+    // that a change another session made since is refused, not overwritten.
+    std::vector<int> found = where;
+    if (!keys.isEmpty())
+        for (int c : changed)
+            if (comparable(field(c).def()) && std::ranges::find(found, c) == found.end())
+                found.push_back(c);
     RowValues kept = after;   // the edit stays as typed when the write fails
     inEditTransaction([&] {
+        std::vector<int> bases = variantsToRead(found, before);
+        for (int c : variantsToRead(changed, before))
+            if (std::ranges::find(bases, c) == bases.end())
+                bases.push_back(c);
+        const VariantBases held = variantBases(target, found, bases, before, old);
+        std::vector<QVariant> values;
+        QStringList sets;
+        for (int c : changed) {
+            const QString marker = u":P"_s + QString::number(values.size() + 1);
+            const std::optional<VariantBase>& base = held[size_t(c)];
+            if (base && !after.null[size_t(c)]) {
+                // A value typed over a sql_variant's keeps its base type.
+                const VariantValue typed = variantValue(*base, after.text[size_t(c)], marker);
+                if (!typed.refusal.isEmpty())
+                    throw DbError::client(typed.refusal);
+                values.push_back(typed.value);
+                sets << bracketIdent(sourceColumn(c)) + u" = "_s + typed.sql;
+                continue;
+            }
+            values.push_back(bindValue(c, after));
+            sets << bracketIdent(sourceColumn(c)) + u" = "_s + marker;
+        }
+        const QString head = u"UPDATE "_s + target + u" SET "_s + sets.join(u", "_s);
         if (!keys.isEmpty()) {
-            // The key names the row; the old values of what changes find it only as it was read,
-            // so that a change another session made since is refused, not overwritten.
-            std::vector<int> found = where;
-            for (int c : changed)
-                if (comparable(field(c).def()) && std::ranges::find(found, c) == found.end())
-                    found.push_back(c);
             std::vector<QVariant> plainValues = values;
-            runCountedWrite(head + u" WHERE "_s + whereClause(*this, found, old, plainValues), plainValues);
+            runCountedWrite(head + whereOf(whereClause(*this, found, old, plainValues, held)), plainValues);
             // The row is read again by the key it has now.
             std::vector<QVariant> newKey;
             for (int c : where)
@@ -372,13 +488,14 @@ void Query::applyUpdate(const RowValues& before, RowValues& after)
                 kept.unread = unreadText(u"書き込んだ行をキーで見つけられませんでした。トリガーがキーを変えた可能性があります"_s);
             return;
         }
-        kept.unread = writeWithoutKey(target, head, QString(), where, old, values, kept);
+        kept.unread = writeWithoutKey(target, head, QString(), where, old, values, kept, held);
     });
     after = std::move(kept);
 }
 
 QString Query::writeWithoutKey(const QString& target, const QString& head, const QString& tail, const std::vector<int>& where,
-                               const std::vector<QVariant>& old, const std::vector<QVariant>& values, RowValues& row)
+                               const std::vector<QVariant>& old, const std::vector<QVariant>& values, RowValues& row,
+                               const VariantBases& bases)
 {
     // Without a key the row is found again only by its values, which another row may hold and
     // a trigger may change after the write: the row is read as the statement wrote it
@@ -387,7 +504,7 @@ QString Query::writeWithoutKey(const QString& target, const QString& head, const
     const auto statement = [&](const QString& output, std::vector<QVariant>& vals) {
         QString sql = head + output;
         if (!insert)
-            sql += u" WHERE "_s + whereClause(*this, where, old, vals);
+            sql += whereOf(whereClause(*this, where, old, vals, bases));
         return sql + tail;
     };
     const int action = insert ? 1 : 2;
@@ -555,7 +672,10 @@ void Query::applyDelete(const RowValues& before)
     const std::vector<int> where = identifyingColumns(*this, keyColumns(target));
     if (where.empty())
         throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
-    std::vector<QVariant> values;
-    const QString sql = u"DELETE FROM "_s + target + u" WHERE "_s + whereClause(*this, where, old, values);
-    inEditTransaction([&] { runCountedWrite(sql, values); });
+    inEditTransaction([&] {
+        const VariantBases bases = variantBases(target, where, variantsToRead(where, before), before, old);
+        std::vector<QVariant> values;
+        const QString sql = u"DELETE FROM "_s + target + whereOf(whereClause(*this, where, old, values, bases));
+        runCountedWrite(sql, values);
+    });
 }

@@ -42,6 +42,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -156,6 +157,33 @@ QStringList column0(TfraData* frame)
     for (int r = 0; r < frame->qryData.loadedCount(); ++r)
         out << frame->qryData.cellText(r, 0).toString();
     return out;
+}
+
+// How the page reads a sql_variant column of the v13 server.
+QString variantRead(const QString& column)
+{
+    return DataSelectVariantRead(column, ServerKind{13, false, 13});
+}
+
+// What a write asks of dbo.T before it converts or compares a sql_variant: v as the page reads
+// it and its base type, in the row found by `where` (the key, or the other columns).
+QString variantProbeSql(const QString& where)
+{
+    return u"SELECT %1 AS [v], CAST(SQL_VARIANT_PROPERTY([v], 'BaseType') AS sysname), "
+           u"CAST(SQL_VARIANT_PROPERTY([v], 'Precision') AS int), CAST(SQL_VARIANT_PROPERTY([v], 'Scale') AS int), "
+           u"CAST(SQL_VARIANT_PROPERTY([v], 'MaxLength') AS int) FROM [Sales].[dbo].[T] WHERE %2"_s
+        .arg(variantRead(u"[v]"_s), where);
+}
+
+// The server's answer to it: the row with v's shown text and its base type's properties.
+QJsonObject variantProbe(const QJsonArray& params, const QJsonArray& row, const QString& where = u"[id] = :P1"_s)
+{
+    const auto col = [](const QString& type) { return QJsonObject{{u"name"_s, u""_s}, {u"type"_s, type}}; };
+    return QJsonObject{{u"sql"_s, variantProbeSql(where)},
+                       {u"params"_s, params},
+                       {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"v"_s}, {u"type"_s, u"nvarchar"_s}}, col(u"sysname"_s),
+                                                 col(u"int"_s), col(u"int"_s), col(u"int"_s)}},
+                       {u"rows"_s, QJsonArray{row}}};
 }
 
 class TableDataPageTest : public WindowTest {
@@ -1254,29 +1282,23 @@ TEST_F(TableDataPageTest, TextTypedIntoADateOrTimeReadAsTextIsCheckedAsOne)
 TEST_F(TableDataPageTest, ATitleClickOrdersASqlVariantColumnByItsBaseTypesFamily)
 {
     Option.UpdateMode = true;
-    const QString base = u"SQL_VARIANT_PROPERTY([v], 'BaseType')"_s;
-    const QString select =
-        u"select top 1000 [id], case when %1 in ('binary', 'varbinary') "
-        u"then convert(VarChar(8000), convert(varbinary(8000), [v]), 1) "
-        u"when %1 = 'float' then convert(VarChar(8000), convert(float, [v]), 3) "
-        u"when %1 = 'real' then convert(VarChar(8000), convert(real, [v]), 3) "
-        u"when %1 in ('money', 'smallmoney') then convert(VarChar(8000), convert(money, [v]), 2) "
-        u"when %1 in ('datetime', 'smalldatetime') then convert(VarChar(8000), convert(datetime, [v]), 121) "
-        u"else cast([v] as VarChar(8000)) end as [v] from [Sales].[dbo].[T]"_s.arg(base);
+    const QString read = variantRead(u"[v]"_s);
+    const QString select = u"select top 1000 [id], %1 as [v] from [Sales].[dbo].[T]"_s.arg(read);
     QJsonObject rows = rowsOf(select, {u"id"_s, u"v"_s},
                               {QJsonArray{1, u"0x0102"_s}, QJsonArray{2, u"abc"_s}, QJsonArray{3, u"5"_s},
                                QJsonArray{4, u"1.5000000000000000E+0"_s}, QJsonArray{5, u"2020-01-01 10:00:00.000"_s},
                                QJsonArray{6, u"0xFF"_s}});
-    QJsonArray columns = fixtureColumns({u"id"_s, u"v"_s}, u"varchar"_s);
+    QJsonArray columns = fixtureColumns({u"id"_s, u"v"_s}, u"nvarchar"_s);
     columns[0] = QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}};
     rows.insert(u"columns"_s, columns);
     const QJsonObject update =
         countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [v] = :P1 WHERE [id] = :P2 AND [v] = :P3"_s, {u"xyz"_s, 2, u"abc"_s});
-    QJsonObject readBack =
-        rowsOf(u"SELECT [id], [v] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s, {u"id"_s, u"v"_s}, {QJsonArray{2, u"xyz"_s}});
+    QJsonObject readBack = rowsOf(u"SELECT [id], %1 AS [v] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s.arg(read),
+                                  {u"id"_s, u"v"_s}, {QJsonArray{2, u"xyz"_s}});
     readBack.insert(u"params"_s, QJsonArray{2});
     TfrmObject* owner = connect(joined(tableT({{column(u"id"_s, u"int"_s), column(u"v"_s, u"sql_variant"_s)}}),
-                                       {rows, once(update), once(readBack)}),
+                                       {rows, once(variantProbe({2}, {u"abc"_s, u"nvarchar"_s, 0, 0, 8000})), once(update),
+                                        once(readBack)}),
                                 false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
     TfrmTable* w = openData(owner);
     TfraData* frame = w->DataPage->fraData;
@@ -1297,6 +1319,183 @@ TEST_F(TableDataPageTest, ATitleClickOrdersASqlVariantColumnByItsBaseTypesFamily
     EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
     EXPECT_EQ(frame->qryData.cellText(3, 1).toString(), u"xyz"_s);
     EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
+}
+
+// ---- sql_variant edits through FreeTDS -----------------------------------------------------------
+
+namespace {
+
+// A row of dbo.T (id int primary key, v sql_variant) as the page shows it, the base type the
+// server tells of v, the text typed over it and what the UPDATE sends: the SET keeps the base
+// type, the WHERE compares the old value as one of it (a float and a cut binary by the key
+// alone), a string stays a string.
+struct PageVariantEdit {
+    int id;
+    QString shown;
+    QJsonArray properties;
+    QString typed;
+    QString set;
+    QString compared;
+    QJsonArray params;
+    QString shownAfter;
+};
+
+std::vector<PageVariantEdit> pageVariantEdits()
+{
+    const QString cut = u"0x"_s + QString(u"01"_s).repeated(1998) + QChar(0x2026);
+    return {
+        {1, u"5"_s, {u"int"_s, 10, 0, 4}, u"6"_s, u"CAST(:P1 AS int)"_s, u"CAST(:P3 AS int)"_s, {6, 1, 5}, u"6"_s},
+        {2, u"2024-05-16 12:34:56.123"_s, {u"datetime"_s, 23, 3, 8}, u"2024-05-17 01:02:03.457"_s,
+         u"CAST(:P1 AS datetime)"_s, u"CAST(:P3 AS datetime)"_s,
+         {u"2024-05-17 01:02:03.457"_s, 2, u"2024-05-16 12:34:56.123"_s}, u"2024-05-17 01:02:03.457"_s},
+        {3, u"1.0000000000000000e+002"_s, {u"float"_s, 53, 0, 8}, u"0.25"_s, u"CAST(:P1 AS float)"_s, QString(),
+         {0.25, 3}, u"2.5000000000000000e-001"_s},
+        {4, u"0x0103"_s, {u"varbinary"_s, 0, 0, 2}, u"0x0A0B"_s, u"CAST(:P1 AS varbinary(2))"_s,
+         u"CAST(:P3 AS varbinary(2))"_s, {u"0x0A0B"_s, 4, u"0x0103"_s}, u"0x0A0B"_s},
+        {5, u"日本語😀"_s, {u"nvarchar"_s, 0, 0, 8000}, u"abc"_s, u":P1"_s, u":P3"_s, {u"abc"_s, 5, u"日本語😀"_s},
+         u"abc"_s},
+        {6, cut, {u"varbinary"_s, 0, 0, 2100}, u"0x0A"_s, u"CAST(:P1 AS varbinary(2100))"_s, QString(), {u"0x0A"_s, 6},
+         u"0x0A"_s},
+    };
+}
+
+} // namespace
+
+// On the data page each value typed over a sql_variant keeps the base type it replaces, and
+// the row is found by the old value in its own type: read as text and compared as text, an
+// int, a datetime, a float or a binary never equalled its text and every such edit was
+// refused. The row is read back through the page's own CASE (a float keeps its form), a
+// unicode string keeps every character, and a binary longer than the text holds shows cut.
+// A text that is no value of the base type is refused naming it, and nothing is written.
+TEST_F(TableDataPageOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseTypeAndFindsItsRow)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    Option.UpdateMode = true;
+    const QString read = variantRead(u"[v]"_s);
+    const QString select = u"select top 1000 [id], %1 as [v] from [Sales].[dbo].[T]"_s.arg(read);
+    const QJsonArray columns{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                             QJsonObject{{u"name"_s, u"v"_s}, {u"type"_s, u"nvarchar"_s}, {u"size"_s, 4000}}};
+    QJsonArray rows;
+    QJsonArray writes;
+    for (const PageVariantEdit& e : pageVariantEdits()) {
+        rows << QJsonArray{e.id, e.shown};
+        QJsonArray probeRow{e.shown};
+        for (const QJsonValue& p : e.properties)
+            probeRow << p;
+        writes << variantProbe({e.id}, probeRow);
+        const QString where = e.compared.isEmpty() ? QString() : u" AND [v] = "_s + e.compared;
+        writes << countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [v] = %1 WHERE [id] = :P2%2"_s.arg(e.set, where), e.params);
+        writes << QJsonObject{{u"sql"_s, u"SELECT [id], %1 AS [v] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s.arg(read)},
+                              {u"params"_s, QJsonArray{e.id}}, {u"once"_s, true}, {u"columns"_s, columns},
+                              {u"rows"_s, QJsonArray{QJsonArray{e.id, e.shownAfter}}}};
+    }
+    const QJsonObject data{{u"sql"_s, select}, {u"columns"_s, columns}, {u"rows"_s, rows}};
+    TfrmObject* o = connectTds(joined(tableT({{column(u"id"_s, u"int"_s), column(u"v"_s, u"sql_variant"_s)}}),
+                                      joined({data}, writes)),
+                               QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    ASSERT_NE(o, nullptr) << server->error().toStdString();
+    TfrmTable* w = openData(o);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    const std::vector<PageVariantEdit> edits = pageVariantEdits();
+    ASSERT_EQ(frame->qryData.recordCount(), int(edits.size()));
+    TqvDBGridV* grid = frame->grdData1;
+    const auto typeOver = [&](int row, const QString& text) {
+        QApplication::setActiveWindow(main.get());
+        w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), row == 0 ? Qt::Key_Down : Qt::Key_Up);
+    };
+    {
+        MsgBoxRecorder told;
+        typeOver(3, u"0x010203"_s);
+        EXPECT_EQ(told.texts(), QStringList{u"'0x010203' は varbinary(2) 型の値として正しくありません。"_s});
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "the edit stays typed";
+        frame->qryData.cancel();
+    }
+    MsgBoxRecorder told;
+    for (size_t i = 0; i < edits.size(); ++i) {
+        SCOPED_TRACE(edits[i].typed.toStdString());
+        typeOver(int(i), edits[i].typed);
+        EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
+        told.clear();
+        ASSERT_EQ(frame->qryData.state(), DataSet::State::Browse);
+        EXPECT_EQ(frame->qryData.cellText(int(i), 1).toString(), edits[i].shownAfter);
+    }
+    // The value typed crosses in a type of its own (a number, bytes; a date as ISO 8601 text,
+    // read the same under every language), which the CAST makes the base type; a string as
+    // nvarchar. sp_executesql's statement and declarations come before it.
+    QStringList sent;
+    for (const QJsonObject& r : server->requests(u"rpc"_s)) {
+        if (!r.value(u"sql"_s).toString().startsWith(u"UPDATE"_s))
+            continue;
+        const QJsonObject p1 = r.value(u"params"_s).toArray().at(2).toObject();
+        sent << p1.value(u"type"_s).toString() + u' ' + p1.value(u"value"_s).toVariant().toString();
+    }
+    EXPECT_EQ(sent, (QStringList{u"bigint 6"_s, u"nvarchar 2024-05-17T01:02:03.457"_s, u"float 0.25"_s,
+                                 u"varbinary 0x0A0B"_s, u"nvarchar abc"_s, u"varbinary 0x0A"_s}));
+}
+
+// A table without a key finds a row by every comparable column, a sql_variant among them
+// compared in its own base type: an int 5 and a datetime are found again, where their text
+// never equalled them and no such row could be updated or deleted. The row written comes back
+// through OUTPUT read as the page reads it.
+TEST_F(TableDataPageOnFreeTds, AKeylessTableFindsARowByItsSqlVariantInItsOwnType)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    Option.UpdateMode = true;
+    const QString select = u"select top 1000 [n], %1 as [v] from [Sales].[dbo].[T]"_s.arg(variantRead(u"[v]"_s));
+    const QJsonArray columns{QJsonObject{{u"name"_s, u"n"_s}, {u"type"_s, u"int"_s}},
+                             QJsonObject{{u"name"_s, u"v"_s}, {u"type"_s, u"nvarchar"_s}, {u"size"_s, 4000}}};
+    const QString at = u"2024-05-16 12:34:56.123"_s;
+    const QJsonObject data{{u"sql"_s, select}, {u"columns"_s, columns},
+                           {u"rows"_s, QJsonArray{QJsonArray{1, u"5"_s}, QJsonArray{2, at}}}};
+    const QString output = variantRead(u"inserted.[v]"_s);
+    QJsonObject update{
+        {u"sql"_s, u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 OUTPUT inserted.[n], %1 AS [v] "
+                   u"WHERE [n] = :P2 AND [v] = CAST(:P3 AS int)"_s.arg(output)},
+        {u"params"_s, QJsonArray{7, 1, 5}}, {u"once"_s, true}, {u"columns"_s, columns},
+        {u"rows"_s, QJsonArray{QJsonArray{7, u"5"_s}}}};
+    const QJsonObject remove = countedWriteEntry(
+        u"DELETE FROM [Sales].[dbo].[T] WHERE [n] = :P1 AND [v] = CAST(:P2 AS datetime)"_s, {2, at});
+    TfrmObject* o = connectTds(
+        joined(tableT({{column(u"n"_s, u"int"_s), column(u"v"_s, u"sql_variant"_s)}}),
+               {data, triggersEntry(u"[Sales].[dbo].[T]"_s),
+                once(variantProbe({1}, {u"5"_s, u"int"_s, 10, 0, 4}, u"[n] = :P1"_s)), update,
+                once(variantProbe({2}, {at, u"datetime"_s, 23, 3, 8}, u"[n] = :P1"_s)), remove}),
+        QJsonObject{});
+    ASSERT_NE(o, nullptr) << server->error().toStdString();
+    TfrmTable* w = openData(o);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    ASSERT_EQ(frame->qryData.recordCount(), 2);
+    TqvDBGridV* grid = frame->grdData1;
+    MsgBoxRecorder told(MsgBoxRecorder::AnswerWithReturn{});
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
+    ASSERT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(frame->qryData.cellText(0, 0).toString(), u"7"_s);
+    EXPECT_EQ(frame->qryData.recordRefusal(0), QString());
+    told.clear();
+    QApplication::setActiveWindow(main.get());
+    w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    QWidget* del = frame->tolLeft->widgetForAction(frame->btnDel);
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton);
+    EXPECT_EQ(frame->qryData.recordCount(), 1);
+    EXPECT_EQ(told.texts().size(), 1) << "the question, answered OK: " << told.texts().join(u'\n').toStdString();
 }
 
 } // namespace ftable_data_test

@@ -34,17 +34,21 @@ DataSelectSpec orders()
 
 const QString kHead = u"select top 1000 [a], [b] from [Sales].[dbo].[Orders]"_s;
 
-// Column v of type sql_variant as the page reads it from SQL Server 2016 on.
-const QString kVariantText =
-    u"case when SQL_VARIANT_PROPERTY([v], 'BaseType') in ('binary', 'varbinary') "
-    u"then convert(VarChar(8000), convert(varbinary(8000), [v]), 1) "
-    u"when SQL_VARIANT_PROPERTY([v], 'BaseType') = 'float' then convert(VarChar(8000), convert(float, [v]), 3) "
-    u"when SQL_VARIANT_PROPERTY([v], 'BaseType') = 'real' then convert(VarChar(8000), convert(real, [v]), 3) "
+// Column v of type sql_variant as the page reads it from SQL Server 2016 on: unicode text, and
+// a binary longer than that text holds cut with a mark.
+const QString kVariantRead =
+    u"case when SQL_VARIANT_PROPERTY([v], 'BaseType') in ('binary', 'varbinary') and datalength([v]) > 1999 "
+    u"then convert(NVarChar(4000), convert(varbinary(1998), [v]), 1) + nchar(8230) "
+    u"when SQL_VARIANT_PROPERTY([v], 'BaseType') in ('binary', 'varbinary') "
+    u"then convert(NVarChar(4000), convert(varbinary(1999), [v]), 1) "
+    u"when SQL_VARIANT_PROPERTY([v], 'BaseType') = 'float' then convert(NVarChar(4000), convert(float, [v]), 3) "
+    u"when SQL_VARIANT_PROPERTY([v], 'BaseType') = 'real' then convert(NVarChar(4000), convert(real, [v]), 3) "
     u"when SQL_VARIANT_PROPERTY([v], 'BaseType') in ('money', 'smallmoney') "
-    u"then convert(VarChar(8000), convert(money, [v]), 2) "
+    u"then convert(NVarChar(4000), convert(money, [v]), 2) "
     u"when SQL_VARIANT_PROPERTY([v], 'BaseType') in ('datetime', 'smalldatetime') "
-    u"then convert(VarChar(8000), convert(datetime, [v]), 121) "
-    u"else cast([v] as VarChar(8000)) end as [v]"_s;
+    u"then convert(NVarChar(4000), convert(datetime, [v]), 121) "
+    u"else cast([v] as NVarChar(4000)) end"_s;
+const QString kVariantText = kVariantRead + u" as [v]"_s;
 
 QDateTime at(int y, int m, int d, int h = 0, int min = 0, int sec = 0)
 {
@@ -151,8 +155,9 @@ TEST(DataSelect, SqlVariantIsReadInATextEachServerAccepts)
     QString style2 = kVariantText;
     style2.replace(u"[v]), 3)"_s, u"[v]), 2)"_s);
     QString hexFunction = style2;
-    hexFunction.replace(u"convert(VarChar(8000), convert(varbinary(8000), [v]), 1)"_s,
-                        u"convert(VarChar(8000), master.dbo.fn_varbintohexstr(convert(varbinary(8000), [v])))"_s);
+    for (const QString bytes : {u"1998"_s, u"1999"_s})
+        hexFunction.replace(u"convert(NVarChar(4000), convert(varbinary(%1), [v]), 1)"_s.arg(bytes),
+                            u"convert(NVarChar(4000), master.dbo.fn_varbintohexstr(convert(varbinary(%1), [v])))"_s.arg(bytes));
     const Case cases[] = {
         {"SQL Server 2016", 13, false, kVariantText},
         {"Azure SQL Database", 12, true, kVariantText},
@@ -175,6 +180,11 @@ TEST(DataSelect, SqlVariantIsReadInATextEachServerAccepts)
         EXPECT_EQ(dataSelect(request, env).sql, u"select top 1000 "_s + c.sql + u" from [Sales].[dbo].[Orders]"_s);
     }
     EXPECT_TRUE(DataSelectReadsAsText(u"SQL_Variant"_s));
+    // A write's read-back reads the column the same way, also as OUTPUT names it.
+    EXPECT_EQ(DataSelectVariantRead(u"[v]"_s, ScriptEnv{}.server), kVariantRead);
+    QString inserted = kVariantRead;
+    inserted.replace(u"[v]"_s, u"inserted.[v]"_s);
+    EXPECT_EQ(DataSelectVariantRead(u"inserted.[v]"_s, ScriptEnv{}.server), inserted);
 }
 
 // A view: db.dbo.v with a character, an integer, a text and a datetime2 column.

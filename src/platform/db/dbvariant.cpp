@@ -1,0 +1,215 @@
+#include "platform/db/dbvariant.h"
+#include "platform/db/dbkeybind.h"
+#include "platform/db/dbtypes.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString refusal(const QString& text, const VariantBase& base)
+{
+    return u"'%1' は %2 型の値として正しくありません。"_s.arg(text, variantTypeText(base));
+}
+
+VariantValue cast(const VariantBase& base, const QString& marker, QVariant value)
+{
+    return {u"CAST(%1 AS %2)"_s.arg(marker, variantTypeText(base)), std::move(value), QString()};
+}
+
+// An exact number as typed: its sign, its digits before the point without leading zeros and
+// after it without trailing zeros (which change no value), or nothing when it is none.
+struct ExactNumber {
+    bool negative = false;
+    QString whole;
+    QString fraction;
+};
+
+std::optional<ExactNumber> exactNumber(const QString& in)
+{
+    static const QRegularExpression number(u"^([+-]?)(\\d*)(?:\\.(\\d*))?$"_s);
+    const QRegularExpressionMatch m = number.match(in);
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+        return std::nullopt;
+    ExactNumber n{m.captured(1) == u"-"_s, m.captured(2), m.captured(3)};
+    while (n.whole.startsWith(u'0'))
+        n.whole.remove(0, 1);
+    while (n.fraction.endsWith(u'0'))
+        n.fraction.chop(1);
+    return n;
+}
+
+VariantValue integerValue(const VariantBase& base, const QString& in, const QString& marker)
+{
+    const auto [low, high] = base.type == u"tinyint"_s    ? std::pair<qint64, qint64>(0, 255)
+                           : base.type == u"smallint"_s   ? std::pair<qint64, qint64>(-32768, 32767)
+                           : base.type == u"int"_s        ? std::pair<qint64, qint64>(INT32_MIN, INT32_MAX)
+                                                          : std::pair<qint64, qint64>(INT64_MIN, INT64_MAX);
+    bool ok = false;
+    const qint64 v = in.toLongLong(&ok);
+    if (!ok || v < low || v > high)
+        return {{}, {}, refusal(in, base)};
+    return cast(base, marker, QVariant(v));
+}
+
+// decimal and numeric hold `precision` digits, `scale` of them after the point; money and
+// smallmoney four after it, within their ranges. A digit more would be rounded away.
+VariantValue exactValue(const VariantBase& base, const QString& in, const QString& marker)
+{
+    const std::optional<ExactNumber> n = exactNumber(in);
+    if (!n)
+        return {{}, {}, refusal(in, base)};
+    const bool money = base.type == u"money"_s || base.type == u"smallmoney"_s;
+    const int scale = money ? 4 : base.scale;
+    if (n->fraction.size() > scale)
+        return {{}, {}, refusal(in, base)};
+    if (money) {
+        // In ten-thousandths of the unit, the way the server holds it.
+        if (n->whole.size() > 15)
+            return {{}, {}, refusal(in, base)};
+        const quint64 units = n->whole.toULongLong() * 10000 + (n->fraction + u"0000"_s).left(4).toULongLong();
+        const quint64 high = base.type == u"smallmoney"_s ? quint64(INT32_MAX) : quint64(INT64_MAX);
+        if (units > high + (n->negative ? 1 : 0))
+            return {{}, {}, refusal(in, base)};
+    } else if (n->whole.size() > base.precision - base.scale) {
+        return {{}, {}, refusal(in, base)};
+    }
+    return cast(base, marker, QVariant(in));
+}
+
+VariantValue approximateValue(const VariantBase& base, const QString& in, const QString& marker)
+{
+    bool ok = false;
+    const double v = in.toDouble(&ok);
+    const double limit = base.type == u"real"_s ? double(std::numeric_limits<float>::max())
+                                                : std::numeric_limits<double>::max();
+    if (!ok || !std::isfinite(v) || std::fabs(v) > limit)
+        return {{}, {}, refusal(in, base)};
+    return cast(base, marker, QVariant(v));
+}
+
+VariantValue binaryValue(const VariantBase& base, const QString& in, const QString& marker)
+{
+    // "0x" and hex digits, as a binary value shows; a longer value than the type holds would
+    // be cut.
+    static const QRegularExpression hex(u"^(0[xX])?([0-9A-Fa-f]{2})*$"_s);
+    if (!hex.match(in).hasMatch())
+        return {{}, {}, refusal(in, base)};
+    const QByteArray bytes = bytesFromText(in);
+    if (bytes.size() > base.maxLength)
+        return {{}, {}, refusal(in, base)};
+    return cast(base, marker, QVariant(bytes));
+}
+
+// The digits of a stored date and time's fraction of a second beyond `scale` are all zero:
+// the type holds the value without rounding it.
+bool fractionFits(const QString& stored, int scale)
+{
+    static const QRegularExpression fraction(u"\\d:\\d{2}\\.(\\d+)"_s);
+    const QRegularExpressionMatch m = fraction.match(stored);
+    if (!m.hasMatch())
+        return true;
+    const QString digits = m.captured(1);
+    for (qsizetype i = scale; i < digits.size(); ++i)
+        if (digits[i] != u'0')
+            return false;
+    return true;
+}
+
+VariantValue dateTimeValue(const VariantBase& base, const QString& in, const QString& marker)
+{
+    const QString& t = base.type;
+    const FieldType type = t == u"date"_s ? FieldType::Date : t == u"time"_s ? FieldType::Time : FieldType::TimeStamp;
+    const bool fine = t == u"datetime2"_s || t == u"time"_s || t == u"datetimeoffset"_s;
+    const QString stored = storedDateTimeText(type, in, fine ? 7 : 3);
+    if (stored.isEmpty() || !fractionFits(stored, fine ? base.scale : 3))
+        return {{}, {}, refusal(in, base)};
+    FieldDef def;
+    def.type = type;
+    def.typeName = t;
+    if (!dateRangeRefusal(def, stored, in).isEmpty())
+        return {{}, {}, refusal(in, base)};
+    // smalldatetime holds whole minutes: the server would round the seconds away.
+    if (t == u"smalldatetime"_s && stored.mid(17, 2) != u"00"_s)
+        return {{}, {}, refusal(in, base)};
+    if (fine)
+        return cast(base, marker, QVariant(stored));
+    // A date value crosses the driver as a date, which the server reads whatever its language.
+    return cast(base, marker, KeyBindValue(type == FieldType::Date ? FieldType::Date : FieldType::DateTime, stored, false, true));
+}
+
+} // namespace
+
+QString variantTypeText(const VariantBase& base)
+{
+    const QString& t = base.type;
+    if (t == u"decimal"_s || t == u"numeric"_s)
+        return u"%1(%2, %3)"_s.arg(t).arg(base.precision).arg(base.scale);
+    if (t == u"binary"_s || t == u"varbinary"_s || t == u"char"_s || t == u"varchar"_s)
+        return u"%1(%2)"_s.arg(t).arg(std::max(base.maxLength, 1));
+    if (t == u"nchar"_s || t == u"nvarchar"_s)
+        return u"%1(%2)"_s.arg(t).arg(std::max(base.maxLength / 2, 1));
+    if (t == u"datetime2"_s || t == u"time"_s || t == u"datetimeoffset"_s)
+        return u"%1(%2)"_s.arg(t).arg(std::clamp(base.scale, 0, 7));
+    return t;
+}
+
+bool variantTakesText(const VariantBase& base)
+{
+    static const QStringList strings{QString(), u"char"_s, u"varchar"_s, u"nchar"_s, u"nvarchar"_s};
+    return strings.contains(base.type);
+}
+
+bool variantApproximate(const VariantBase& base)
+{
+    return base.type == u"float"_s || base.type == u"real"_s;
+}
+
+VariantValue variantValue(const VariantBase& base, const QString& text, const QString& marker)
+{
+    if (variantTakesText(base))
+        return {marker, QVariant(text), QString()};
+    const QString in = text.trimmed();
+    // Empty text in a number, date or binary means no value, as in a field of that type.
+    if (in.isEmpty())
+        return {marker, QVariant(QMetaType::fromType<QString>()), QString()};
+    const QString& t = base.type;
+    if (t == u"tinyint"_s || t == u"smallint"_s || t == u"int"_s || t == u"bigint"_s)
+        return integerValue(base, in, marker);
+    if (t == u"decimal"_s || t == u"numeric"_s || t == u"money"_s || t == u"smallmoney"_s)
+        return exactValue(base, in, marker);
+    if (variantApproximate(base))
+        return approximateValue(base, in, marker);
+    if (t == u"binary"_s || t == u"varbinary"_s)
+        return binaryValue(base, in, marker);
+    if (t == u"date"_s || t == u"time"_s || t.contains(u"datetime"_s))
+        return dateTimeValue(base, in, marker);
+    if (t == u"bit"_s) {
+        const QString l = in.toLower();
+        if (l == u"true"_s || l == u"1"_s || l == u"false"_s || l == u"0"_s)
+            return cast(base, marker, QVariant(l == u"true"_s || l == u"1"_s));
+        return {{}, {}, refusal(text, base)};
+    }
+    if (t == u"uniqueidentifier"_s) {
+        const QUuid id = QUuid::fromString(in);
+        if (id.isNull() && in != QUuid().toString(QUuid::WithoutBraces))
+            return {{}, {}, refusal(text, base)};
+        return cast(base, marker, QVariant(id.toString(QUuid::WithoutBraces).toUpper()));
+    }
+    return {{}, {}, refusal(text, base)};
+}
+
+QStringList variantPropertyItems(const QString& column)
+{
+    return {u"CAST(SQL_VARIANT_PROPERTY(%1, 'BaseType') AS sysname)"_s.arg(column),
+            u"CAST(SQL_VARIANT_PROPERTY(%1, 'Precision') AS int)"_s.arg(column),
+            u"CAST(SQL_VARIANT_PROPERTY(%1, 'Scale') AS int)"_s.arg(column),
+            u"CAST(SQL_VARIANT_PROPERTY(%1, 'MaxLength') AS int)"_s.arg(column)};
+}

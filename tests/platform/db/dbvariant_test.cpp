@@ -1,0 +1,102 @@
+// A text typed over a sql_variant's value as a value of that value's base type: the SQL that
+// stands for it, the value bound, and the refusal that names the type.
+#include "support/qvtest.h"
+
+#include "platform/db/dbvariant.h"
+
+#include <QDateTime>
+
+namespace dbvariant_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+VariantBase base(const QString& type, int precision = 0, int scale = 0, int maxLength = 0)
+{
+    return VariantBase{type, precision, scale, maxLength};
+}
+
+struct ValueCase {
+    const char* why;
+    VariantBase base;
+    QString typed;
+    QString sql;     // empty: refused
+    QVariant value;
+};
+
+} // namespace
+
+TEST(VariantValue, KeepsTheBaseTypeWithItsPrecisionScaleAndLength)
+{
+    const QDateTime at(QDate(2024, 5, 16), QTime(12, 34, 56, 123), Qt::UTC);
+    const ValueCase cases[] = {
+        {"an int", base(u"int"_s, 10, 0, 4), u"6"_s, u"CAST(:P1 AS int)"_s, QVariant(qint64(6))},
+        {"an int takes no fraction", base(u"int"_s, 10, 0, 4), u"6.5"_s, {}, {}},
+        {"a tinyint no 256", base(u"tinyint"_s, 3, 0, 1), u"256"_s, {}, {}},
+        {"a bigint", base(u"bigint"_s, 19, 0, 8), u"-9223372036854775808"_s, u"CAST(:P1 AS bigint)"_s,
+         QVariant(qint64(INT64_MIN))},
+        {"a decimal as typed", base(u"decimal"_s, 10, 2, 9), u"12345678.5"_s, u"CAST(:P1 AS decimal(10, 2))"_s,
+         QVariant(u"12345678.5"_s)},
+        {"trailing zeros change no decimal", base(u"numeric"_s, 5, 2, 5), u"1.500"_s, u"CAST(:P1 AS numeric(5, 2))"_s,
+         QVariant(u"1.500"_s)},
+        {"a decimal digit more is rounded away", base(u"decimal"_s, 10, 2, 9), u"1.234"_s, {}, {}},
+        {"a decimal too large", base(u"decimal"_s, 10, 2, 9), u"123456789"_s, {}, {}},
+        {"money with four places", base(u"money"_s, 19, 4, 8), u"3.1234"_s, u"CAST(:P1 AS money)"_s, QVariant(u"3.1234"_s)},
+        {"money with five", base(u"money"_s, 19, 4, 8), u"3.12345"_s, {}, {}},
+        {"smallmoney's least", base(u"smallmoney"_s, 10, 4, 4), u"-214748.3648"_s, u"CAST(:P1 AS smallmoney)"_s,
+         QVariant(u"-214748.3648"_s)},
+        {"smallmoney past its most", base(u"smallmoney"_s, 10, 4, 4), u"214748.3648"_s, {}, {}},
+        {"a float", base(u"float"_s, 53, 0, 8), u"1.5E0"_s, u"CAST(:P1 AS float)"_s, QVariant(1.5)},
+        {"a real past its range", base(u"real"_s, 24, 0, 4), u"1e39"_s, {}, {}},
+        {"a float takes no word", base(u"float"_s, 53, 0, 8), u"abc"_s, {}, {}},
+        {"binary as 0x", base(u"varbinary"_s, 0, 0, 2), u"0x0103"_s, u"CAST(:P1 AS varbinary(2))"_s,
+         QVariant(QByteArray("\x01\x03", 2))},
+        {"binary longer than its type", base(u"varbinary"_s, 0, 0, 2), u"0x010203"_s, {}, {}},
+        {"binary marked as cut", base(u"varbinary"_s, 0, 0, 8000), u"0x0102…"_s, {}, {}},
+        {"a datetime as a date value", base(u"datetime"_s, 23, 3, 8), u"2024-05-16 12:34:56.123"_s,
+         u"CAST(:P1 AS datetime)"_s, QVariant(at)},
+        {"a datetime before 1753", base(u"datetime"_s, 23, 3, 8), u"1752-12-31 00:00:00"_s, {}, {}},
+        {"a smalldatetime holds no seconds", base(u"smalldatetime"_s, 16, 0, 4), u"2024-05-16 12:34:56"_s, {}, {}},
+        {"a datetime2 with its digits", base(u"datetime2"_s, 27, 7, 8), u"2024-05-16 12:34:56.1234567"_s,
+         u"CAST(:P1 AS datetime2(7))"_s, QVariant(u"2024-05-16 12:34:56.1234567"_s)},
+        {"a datetime2(3) takes no fourth digit", base(u"datetime2"_s, 23, 3, 7), u"2024-05-16 12:34:56.1234"_s, {}, {}},
+        {"a time", base(u"time"_s, 16, 7, 5), u"12:34:56.5"_s, u"CAST(:P1 AS time(7))"_s, QVariant(u"12:34:56.500"_s)},
+        {"a bit", base(u"bit"_s, 1, 0, 1), u"True"_s, u"CAST(:P1 AS bit)"_s, QVariant(true)},
+        {"a uniqueidentifier", base(u"uniqueidentifier"_s, 0, 0, 16), u"{6f9619ff-8b86-d011-b42d-00c04fc964ff}"_s,
+         u"CAST(:P1 AS uniqueidentifier)"_s, QVariant(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s)},
+        {"a string stays a string as typed", base(u"varchar"_s, 0, 0, 3), u"0x01 long text"_s, u":P1"_s,
+         QVariant(u"0x01 long text"_s)},
+        {"NULL takes a string", VariantBase{}, u"6"_s, u":P1"_s, QVariant(u"6"_s)},
+        {"empty text over a number is NULL", base(u"int"_s, 10, 0, 4), u" "_s, u":P1"_s,
+         QVariant(QMetaType::fromType<QString>())},
+        {"empty text over a string is empty", base(u"nvarchar"_s, 0, 0, 6), QString(), u":P1"_s, QVariant(QString())},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const VariantValue v = variantValue(c.base, c.typed, u":P1"_s);
+        EXPECT_EQ(v.sql, c.sql);
+        if (c.sql.isEmpty()) {
+            EXPECT_EQ(v.refusal, u"'%1' は %2 型の値として正しくありません。"_s.arg(c.typed, variantTypeText(c.base)));
+            continue;
+        }
+        EXPECT_EQ(v.refusal, QString());
+        EXPECT_EQ(v.value.metaType(), c.value.metaType());
+        EXPECT_EQ(v.value, c.value);
+    }
+}
+
+TEST(VariantValue, NamesTheBaseTypeAsDeclaredAndReadsItsProperties)
+{
+    EXPECT_EQ(variantTypeText(base(u"nvarchar"_s, 0, 0, 20)), u"nvarchar(10)"_s);
+    EXPECT_EQ(variantTypeText(base(u"binary"_s, 0, 0, 4)), u"binary(4)"_s);
+    EXPECT_EQ(variantTypeText(base(u"datetimeoffset"_s, 34, 7, 10)), u"datetimeoffset(7)"_s);
+    EXPECT_EQ(variantTypeText(base(u"numeric"_s, 38, 10, 17)), u"numeric(38, 10)"_s);
+    EXPECT_EQ(variantPropertyItems(u"[v]"_s),
+              (QStringList{u"CAST(SQL_VARIANT_PROPERTY([v], 'BaseType') AS sysname)"_s,
+                           u"CAST(SQL_VARIANT_PROPERTY([v], 'Precision') AS int)"_s,
+                           u"CAST(SQL_VARIANT_PROPERTY([v], 'Scale') AS int)"_s,
+                           u"CAST(SQL_VARIANT_PROPERTY([v], 'MaxLength') AS int)"_s}));
+}
+
+} // namespace dbvariant_test
