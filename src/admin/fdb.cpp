@@ -80,7 +80,7 @@ Tfrmdb* Tfrmdb::Create(TfrmObject& AOwner, const QString& DataBase, const QStrin
     Q_UNUSED(DataBase);
     Q_UNUSED(OpenMode);
     const TdmSQLServer& dm = *AOwner.dmSQLServer();
-    const QString key = DatabaseWindowKey(Schema, ObjectName, dm.Server(), dm.DataBase());
+    const QString key = DatabaseWindowKey(Schema, ObjectName, dm.Server(), dm.DataBase()) + AOwner.ConnectionSuffix();
     if (AOwner.mainForm().FindWindow<Tfrmdb>(key, true))
         throw SilentAbort();
     Tfrmdb* window = nullptr;

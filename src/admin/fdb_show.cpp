@@ -331,7 +331,8 @@ void Tfrmdb::ChangedIsNew()
         setWindowTitle(u"データベース - 新規"_s);
         SetTaskCaption(u"新規"_s);
     } else {
-        setWindowTitle(u"データベース - "_s + OwnerForm()->GetConnectInfo(cmbUser->currentText(), txtName->text(), true));
+        setWindowTitle(u"データベース - "_s + OwnerForm()->GetConnectInfo(cmbUser->currentText(), txtName->text(), true)
+                       + OwnerForm()->ConnectionSuffix());
         SetTaskCaption(txtName->text());
     }
     pnlName->setEnabled(IsNew());

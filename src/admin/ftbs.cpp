@@ -71,7 +71,8 @@ TfrmTBS* TfrmTBS::Create(TfrmObject& AOwner, const QString& Database, const QStr
                          TOpenMode OpenMode)
 {
     const TdmSQLServer& dm = *AOwner.dmSQLServer();
-    const QString key = TbsWindowKey(TbsKindOf(TabImage), Database, ObjectName, dm.Server(), dm.DataBase());
+    const QString key =
+        TbsWindowKey(TbsKindOf(TabImage), Database, ObjectName, dm.Server(), dm.DataBase()) + AOwner.ConnectionSuffix();
     if (AOwner.mainForm().FindWindow<TfrmTBS>(key, true))
         throw SilentAbort();
     auto* window = new TfrmTBS(AOwner, Database, ObjectName, TabImage, OpenMode);

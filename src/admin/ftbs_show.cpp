@@ -177,8 +177,8 @@ void TfrmTBS::ChangedIsNew()
         setWindowTitle(TbsNewCaption(m_kind));
         SetTaskCaption(u"新規"_s);
     } else {
-        setWindowTitle(
-            TbsWindowKey(m_kind, cmbDatabase->currentText(), txtName->text(), dm.Server(), dm.DataBase()));
+        setWindowTitle(TbsWindowKey(m_kind, cmbDatabase->currentText(), txtName->text(), dm.Server(), dm.DataBase())
+                       + OwnerForm()->ConnectionSuffix());
         SetTaskCaption(txtName->text());
     }
     pnlName->setEnabled(IsNew());

@@ -47,7 +47,7 @@ void TfrmExecJOB::Open(TfrmObject& AOwner, const QString& JobName)
 TfrmExecJOB* TfrmExecJOB::Create(TfrmObject& AOwner, const QString& JobName)
 {
     const TdmSQLServer& dm = *AOwner.dmSQLServer();
-    const QString key = WindowKey(dm.Server(), dm.DataBase(), JobName);
+    const QString key = WindowKey(dm.Server(), dm.DataBase(), JobName) + AOwner.ConnectionSuffix();
     if (AOwner.mainForm().FindWindow<TfrmExecJOB>(key, true))
         throw SilentAbort();
     auto* window = new TfrmExecJOB(AOwner, JobName);

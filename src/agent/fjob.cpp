@@ -106,7 +106,7 @@ void putRow(TqvStringGrid* grid, int row, const QStringList& cells)
 TfrmJob* TfrmJob::Create(TfrmObject& AOwner, const QString& JobName)
 {
     const TdmSQLServer& dm = *AOwner.dmSQLServer();
-    const QString key = jobWindowCaption(dm.Login(), JobName, dm.Server(), dm.DataBase());
+    const QString key = jobWindowCaption(dm.Login(), JobName, dm.Server(), dm.DataBase()) + AOwner.ConnectionSuffix();
     if (AOwner.mainForm().FindWindow<TfrmJob>(key, true))
         throw SilentAbort();
     auto* window = new TfrmJob(AOwner, JobName);
@@ -301,7 +301,8 @@ void TfrmJob::ChangedIsNew()
         setWindowTitle(u"JOB - 新規"_s);
         SetTaskCaption(u"新規"_s);
     } else {
-        setWindowTitle(jobWindowCaption(cmbLogin->currentText(), txtName->text(), dm->Server(), dm->DataBase()));
+        setWindowTitle(jobWindowCaption(cmbLogin->currentText(), txtName->text(), dm->Server(), dm->DataBase())
+                       + OwnerForm()->ConnectionSuffix());
         SetTaskCaption(txtName->text());
     }
     pnlName->setEnabled(IsNew());

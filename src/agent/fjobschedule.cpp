@@ -65,7 +65,7 @@ QString Tfrmjobschedule::WindowKey(const QString& name, const QString& id, const
 Tfrmjobschedule* Tfrmjobschedule::Create(TfrmObject& AOwner, const QString& ScheduleID, const QString& ObjectName)
 {
     const TdmSQLServer& dm = *AOwner.dmSQLServer();
-    const QString key = WindowKey(ObjectName, ScheduleID, dm.Server(), dm.DataBase());
+    const QString key = WindowKey(ObjectName, ScheduleID, dm.Server(), dm.DataBase()) + AOwner.ConnectionSuffix();
     if (AOwner.mainForm().FindWindow<Tfrmjobschedule>(key, true))
         throw SilentAbort();
     auto* window = new Tfrmjobschedule(AOwner);
@@ -291,7 +291,8 @@ void Tfrmjobschedule::ChangedIsNew()
         SetTaskCaption(u"新規"_s);
         txtName->setFocus();
     } else {
-        setWindowTitle(WindowKey(txtName->text(), txtID->text(), dm->Server(), dm->DataBase()));
+        setWindowTitle(WindowKey(txtName->text(), txtID->text(), dm->Server(), dm->DataBase())
+                       + OwnerForm()->ConnectionSuffix());
         SetTaskCaption(txtName->text() + u"(ID:"_s + txtID->text() + u')');
     }
     pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());

@@ -136,7 +136,7 @@ TfrmLoader* TfrmLoader::ShowWindow(TfrmObject& AOwner, const QList<BulkLoadItem>
         throw SilentAbort();
     }
     const TdmSQLServer& dm = *AOwner.dmSQLServer();
-    const QString caption = LoaderCaption(dm.Login(), dm.Server(), dm.DataBase());
+    const QString caption = LoaderCaption(dm.Login(), dm.Server(), dm.DataBase()) + AOwner.ConnectionSuffix();
     if (AOwner.mainForm().FindWindow<TfrmLoader>(caption, true))
         throw SilentAbort();
     auto* window = new TfrmLoader(AOwner.mainForm());

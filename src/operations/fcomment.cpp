@@ -316,7 +316,7 @@ QWidget* TfrmComment::sourceWindow(const CommentProgram& program)
     if (!owner)
         return nullptr;
     const QString caption = ObjectTypeName(program.type) + u" - "_s + program.database + u'.' + program.schema + u'.'
-                            + program.name + u" @ "_s + connectionCaption(*owner);
+                            + program.name + u" @ "_s + connectionCaption(*owner) + owner->ConnectionSuffix();
     if (QWidget* open = mainForm().FindWindow(QWidget::staticMetaObject, caption, true))
         return open;
     // The opener tells the user itself why a window did not open.

@@ -63,7 +63,7 @@ QLabel* captionPanel(const QString& text, const QString& name, QWidget* parent)
 TfrmGrant* TfrmGrant::Create(TfrmObject& AOwner)
 {
     const TdmSQLServer& dm = *AOwner.dmSQLServer();
-    const QString caption = GrantCaption(dm.Login(), dm.Server(), dm.DataBase());
+    const QString caption = GrantCaption(dm.Login(), dm.Server(), dm.DataBase()) + AOwner.ConnectionSuffix();
     if (AOwner.mainForm().FindWindow<TfrmGrant>(caption, true))
         throw SilentAbort();
     auto* window = new TfrmGrant(AOwner);

@@ -65,7 +65,7 @@ constexpr TabDef kTabs[kUserListTabCount] = {
 TfrmUserList* TfrmUserList::Create(TfrmObject& AOwner, const QString& Database)
 {
     const TdmSQLServer& dm = *AOwner.dmSQLServer();
-    const QString caption = UserListCaption(AOwner.g_UserID, dm.Server(), dm.DataBase());
+    const QString caption = UserListCaption(AOwner.g_UserID, dm.Server(), dm.DataBase()) + AOwner.ConnectionSuffix();
     if (AOwner.mainForm().FindWindow<TfrmUserList>(caption, true))
         throw SilentAbort();
     auto* window = new TfrmUserList(AOwner.mainForm());
@@ -266,7 +266,7 @@ void TfrmUserList::applyCaptions()
     if (!owner)
         return;
     const TdmSQLServer& dm = *owner->dmSQLServer();
-    setWindowTitle(UserListCaption(owner->g_UserID, dm.Server(), dm.DataBase()));
+    setWindowTitle(UserListCaption(owner->g_UserID, dm.Server(), dm.DataBase()) + owner->ConnectionSuffix());
     SetTaskCaption(owner->GetConnectInfo(QString(), QString(), false));
 }
 

@@ -54,7 +54,8 @@ QString TqvSecurityForm::captionKey(TfrmObject& owner, const SecurityKind& kind,
                                     const QString& name)
 {
     const TdmSQLServer* dm = owner.dmSQLServer();
-    return SecurityCaptionKey(kind.definition.kindWord, keyDatabase, name, dm->Server(), dm->DataBase());
+    return SecurityCaptionKey(kind.definition.kindWord, keyDatabase, name, dm->Server(), dm->DataBase())
+        + owner.ConnectionSuffix();
 }
 
 void TqvSecurityForm::arrangeCommands()

@@ -284,8 +284,9 @@ TEST_F(LoginWindowTest, ANameTypedInBracketsIsTheNameInsideAndOneFromTheServerIs
     TfrmObject* list = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
                                           std::make_unique<ScriptedConnection>(f, script));
 
+    // The fixture's own logon has this label first: this one's windows carry its number.
     TfrmLogin* existing = TfrmLogin::Create(*list, u"[x]"_s, omDefine);
-    EXPECT_EQ(existing->windowTitle(), u"LOGIN - [x] @ srv.Sales"_s);
+    EXPECT_EQ(existing->windowTitle(), u"LOGIN - [x] @ srv.Sales (2)"_s);
     whenModal<TqvMsgDialog>([](TqvMsgDialog& box) {
         box.button(IDYES)->click();
         answer(IDOK);
@@ -305,7 +306,7 @@ TEST_F(LoginWindowTest, ANameTypedInBracketsIsTheNameInsideAndOneFromTheServerIs
     EXPECT_EQ(services.requests[0].objName, u"new one"_s);
     EXPECT_FALSE(fresh->IsNew()) << "the reload found the login under the name inside the brackets";
     EXPECT_EQ(fresh->txtName->text(), u"new one"_s);
-    EXPECT_EQ(fresh->windowTitle(), u"LOGIN - new one @ srv.Sales"_s);
+    EXPECT_EQ(fresh->windowTitle(), u"LOGIN - new one @ srv.Sales (2)"_s);
 }
 
 // A mapped database's default schema is picked from the "▼" of its cell, whose list the

@@ -83,7 +83,7 @@ TqvDefinitionForm::~TqvDefinitionForm() = default;
 QString TqvDefinitionForm::captionKeyOf(TfrmObject& owner, const DefinitionKind& kind, const DefinitionIdentity& id)
 {
     const TdmSQLServer* dm = owner.dmSQLServer();
-    return DefinitionCaptionKey(kind, id, dm->Server(), dm->DataBase());
+    return DefinitionCaptionKey(kind, id, dm->Server(), dm->DataBase()) + owner.ConnectionSuffix();
 }
 
 void TqvDefinitionForm::refuseOpenTwice(TfrmObject& owner, const QMetaObject& windowClass, const QString& key)
@@ -362,8 +362,10 @@ void TqvDefinitionForm::ChangedIsNew()
 QString TqvDefinitionForm::ExistingCaption() const
 {
     const DefinitionIdentity id = Identity();
+    const TfrmObject* owner = OwnerForm();
     const QString info =
-        OwnerForm() ? OwnerForm()->GetConnectInfo(id.schema, DefinitionObjectName(m_kind, id), true) : QString();
+        owner ? owner->GetConnectInfo(id.schema, DefinitionObjectName(m_kind, id), true) + owner->ConnectionSuffix()
+              : QString();
     return m_kind.kindWord + u" - "_s + id.database + u'.' + info;
 }
 

@@ -52,7 +52,8 @@ QString TfrmExecProc::WindowKey(const QString& server, const QString& DataBase, 
 TfrmExecProc* TfrmExecProc::Create(TfrmObject& AOwner, const QString& DataBase, const QString& Schema,
                                    const QString& ObjectName, int ObjectType)
 {
-    const QString key = WindowKey(AOwner.dmSQLServer()->Server(), DataBase, Schema, ObjectName);
+    const QString key =
+        WindowKey(AOwner.dmSQLServer()->Server(), DataBase, Schema, ObjectName) + AOwner.ConnectionSuffix();
     if (AOwner.mainForm().FindWindow<TfrmExecProc>(key, true))
         throw SilentAbort();
     auto* window = new TfrmExecProc(AOwner, DataBase, Schema, ObjectName, ObjectType);

@@ -228,15 +228,21 @@ TEST_F(DefinitionFormTest, ASecondOpenOfTheSameObjectBringsTheFirstForward)
     EXPECT_EQ(childCount(), children) << "nothing was built";
     EXPECT_EQ(main->mdiArea()->activeSubWindow(), first->subWindow()) << "the open one came forward";
 
+    // Another logon with the same login, server and database is another connection: it opens
+    // the object in a window of its own, its caption carrying the connection's number.
     TfrmObject* secondConnection = open();
+    CommentWindow* own = TqvDefinitionForm::Open<CommentWindow>(*secondConnection, viewKind(),
+                                                                {u"Sales"_s, u"dbo"_s, u"v1"_s, {}}, omDefine);
+    EXPECT_NE(own, first);
+    EXPECT_EQ(own->windowTitle(), u"VIEW - Sales.dbo.v1 @ srv.Sales (2)"_s);
+    EXPECT_EQ(childCount(), children + 2) << "the second connection's object list window and its own";
+    EXPECT_EQ(first->windowTitle(), u"VIEW - Sales.dbo.v1 @ srv.Sales"_s);
+    EXPECT_EQ(first->loads, loads);
     main->mdiArea()->setActiveSubWindow(other->subWindow());
     EXPECT_THROW(TqvDefinitionForm::Open<CommentWindow>(*secondConnection, viewKind(),
                                                          {u"Sales"_s, u"dbo"_s, u"v1"_s, {}}, omDefine),
-                 SilentAbort)
-        << "another connection to the same server and database finds it too";
-    EXPECT_EQ(childCount(), children + 1) << "only the second connection's own window";
-    EXPECT_EQ(main->mdiArea()->activeSubWindow(), first->subWindow());
-    EXPECT_EQ(first->loads, loads);
+                 SilentAbort);
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), own->subWindow()) << "its own came forward";
 }
 
 TEST_F(DefinitionFormTest, ANewObjectShowsOnlyWhatANewObjectHas)

@@ -1,6 +1,7 @@
 // The procedure execution window on the road a user takes: through the driver manager and
 // FreeTDS to the loopback TDS test server, which answers the call as SQL Server does.
 #include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "controls/qvcomctrls.h"
 #include "objects/schema/fexecprc.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace fexecprc_tds_test {
@@ -131,8 +133,9 @@ protected:
     }
     void TearDown() override
     {
-        if (owner)
-            owner->dmSQLServer()->Connection().close();   // before the server goes
+        for (TfrmObject* logon : {owner, second.data()})
+            if (logon)
+                logon->dmSQLServer()->Connection().close();   // before the server goes
         server.reset();
         WindowTest::TearDown();
     }
@@ -154,9 +157,38 @@ protected:
 
     std::unique_ptr<TdsTestServer> server;
     TfrmObject* owner = nullptr;
+    QPointer<TfrmObject> second;   // a second logon, where a test makes one
 };
 
 } // namespace
+
+// A second logon with the first's login, server and database opens the procedure's run window
+// of its own, read over its own connection, its caption carrying its connection's number; the
+// first logon's caption is as ever.
+TEST_F(ExecProcOnFreeTds, EachLogonOfOneLabelRunsTheProcedureInAWindowOfItsOwn)
+{
+    second = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+    ASSERT_TRUE(second);
+    size_t mark = server->requests().size();
+    TfrmExecProc* one = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"p2"_s, 51);
+    const QSet<int> firstSessions = server->sessionsSince(mark);
+    mark = server->requests().size();
+    TfrmExecProc* two = nullptr;
+    try {
+        two = TfrmExecProc::Create(*second, u"Sales"_s, u"dbo"_s, u"p2"_s, 51);
+    } catch (const SilentAbort&) {
+        FAIL() << "the first logon's window came forward instead";
+    }
+    const QSet<int> secondSessions = server->sessionsSince(mark);
+    EXPECT_NE(two, one);
+    EXPECT_EQ(two->OwnerForm(), second.data());
+    EXPECT_EQ(one->windowTitle(),
+              TfrmExecProc::WindowKey(owner->dmSQLServer()->Server(), u"Sales"_s, u"dbo"_s, u"p2"_s));
+    EXPECT_EQ(two->windowTitle(), one->windowTitle() + u" (2)"_s);
+    EXPECT_EQ(firstSessions.size(), 1);
+    EXPECT_EQ(secondSessions.size(), 1);
+    EXPECT_FALSE(secondSessions.intersects(firstSessions)) << "the second window read over its own connection";
+}
 
 TEST_F(ExecProcOnFreeTds, ReturnValueAndOutputParametersComeBackAfterTheResults)
 {

@@ -981,6 +981,72 @@ TEST_F(TableDataPageOnFreeTds, ASmalldatetimeTypedInIsoOutsideItsRangeIsRefusedB
     EXPECT_EQ(server->requests().size(), before) << "nothing sent";
 }
 
+namespace {
+
+// A second logon with the first's login, server and database (one label, two connections).
+class TwoLogonsOfOneLabelOnFreeTds : public TableDataPageOnFreeTds {
+protected:
+    TfrmObject* connectSecond()
+    {
+        second =
+            TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+        return second;
+    }
+    void TearDown() override
+    {
+        if (second)
+            second->dmSQLServer()->Connection().close();   // before the server goes
+        TableDataPageOnFreeTds::TearDown();
+    }
+
+    QPointer<TfrmObject> second;
+};
+
+} // namespace
+
+// The same table opened from each logon's object list window is two windows, each read over
+// its own logon's connection; the second's caption carries the number of its connection's
+// entry, the first's is as ever. Opening it again from either brings that logon's window
+// forward.
+TEST_F(TwoLogonsOfOneLabelOnFreeTds, EachLogonOpensTheTableInAWindowOfItsOwn)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    InstallTableWindow();
+    TfrmObject* first = connectTds(tableT({{column(u"id"_s, u"int"_s)}}), {});
+    ASSERT_NE(first, nullptr) << server->error().toStdString();
+    ASSERT_NE(connectSecond(), nullptr);
+    ASSERT_EQ(second->GetConnectInfo(QString(), QString(), true), first->GetConnectInfo(QString(), QString(), true));
+    const auto open = [](TfrmObject* from) {
+        return from->OpenObject(45, u"Sales"_s, u"dbo"_s, u"T"_s, omDefine, false, 0, QString());
+    };
+
+    size_t mark = server->requests().size();
+    auto* one = qobject_cast<TfrmTable*>(open(first));
+    ASSERT_NE(one, nullptr);
+    const QSet<int> firstSessions = server->sessionsSince(mark);
+    mark = server->requests().size();
+    auto* two = qobject_cast<TfrmTable*>(open(second));
+    ASSERT_NE(two, nullptr) << "the first logon's window came forward instead";
+    const QSet<int> secondSessions = server->sessionsSince(mark);
+
+    EXPECT_NE(two, one);
+    EXPECT_EQ(two->OwnerForm(), second.data());
+    EXPECT_EQ(one->windowTitle(), u"TABLE - Sales."_s + first->GetConnectInfo(u"dbo"_s, u"T"_s, true));
+    EXPECT_EQ(two->windowTitle(), one->windowTitle() + u" (2)"_s);
+    EXPECT_EQ(firstSessions.size(), 1);
+    EXPECT_EQ(secondSessions.size(), 1) << "the second window read over one connection";
+    EXPECT_FALSE(secondSessions.intersects(firstSessions)) << "and not the first logon's";
+
+    mark = server->requests().size();
+    EXPECT_EQ(open(first), nullptr);
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), one->subWindow());
+    EXPECT_EQ(open(second), nullptr);
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), two->subWindow());
+    EXPECT_EQ(server->sessionsSince(mark), QSet<int>()) << "nothing read again";
+}
+
 // AutoTran on. A value typed into a datetime2 cell (read as text) is refused by the server,
 // whose trigger's rollback ends the transaction; the box is answered with Return and the user
 // clicks the column's title, which asks whether to drop the edit. OK: the edit goes, the grid

@@ -9,9 +9,10 @@ that the server does not support it.
 Every request is appended to the record file as one JSON object a line:
   {"kind": "login", "user", "password", "database", "app", "host", "server", "library",
    "language", "tdsVersion", "packetSize", "clientPid", "lcid", ...}
-  {"kind": "batch", "sql": ..., "database": ..., "trancount": N}
-  {"kind": "rpc", "proc": "sp_executesql", "sql": ..., "database": ..., "trancount": N,
+  {"kind": "batch", "sql": ..., "database": ..., "trancount": N, "session": N}
+  {"kind": "rpc", "proc": "sp_executesql", "sql": ..., "database": ..., "trancount": N, "session": N,
    "params": [{"name", "value", "type", "output"}]}
+  ("session" numbers the client connections from 1 in the order they came: which logon sent it)
   {"kind": "tm", "request": "begin" | "commit" | "rollback" | "save", ...}
   {"kind": "tran", "event": "begin" | "commit" | "rollback" | "save NAME" | "rollback to NAME"}
   {"kind": "attention"}
@@ -944,6 +945,7 @@ class Fixture:
             self.entries.append({"e": e, "dbs": dbs, "plain": normalize(rest), "driver": normalize(text),
                                  "names": names, "markers": marker_param, "used": False})
         self.lock = threading.Lock()
+        self.sessions = 0
         self.record_file = open(record_path, "a", encoding="utf-8") if record_path else None
         v = str(self.doc.get("server", {}).get("version", "16.00.1000")).split(".")
         self.version = [int(x) if x.isdigit() else 0 for x in (v + ["0", "0", "0"])[:3]]
@@ -999,6 +1001,9 @@ class Session:
     def __init__(self, sock, fixture):
         self.sock = sock
         self.fx = fixture
+        with fixture.lock:
+            fixture.sessions += 1
+            self.number = fixture.sessions
         self.packet_size = 4096
         self.database = fixture.doc.get("database", "master")
         self.trancount = 0
@@ -1352,7 +1357,8 @@ class Session:
         return rest
 
     def batch(self, text):
-        self.fx.record({"kind": "batch", "sql": text, "database": self.database, "trancount": self.trancount})
+        self.fx.record({"kind": "batch", "sql": text, "database": self.database, "trancount": self.trancount,
+                        "session": self.number})
         rest = self.use_lines(text)
         if self.answer(rest, [], TOK_DONE, proc=bool(EXEC_RE.match(rest))):
             self.finish(TOK_DONEPROC)
@@ -1522,7 +1528,7 @@ class Session:
 
     def rpc(self, name, params):
         self.fx.record({"kind": "rpc", "proc": name, "database": self.database, "trancount": self.trancount,
-                        "sql": self.rpc_text(name, params),
+                        "session": self.number, "sql": self.rpc_text(name, params),
                         "params": [{"name": p["name"], "type": p["info"]["type"], "output": p["output"],
                                     "value": p["value"]} for p in params]})
         lname = name.lower()

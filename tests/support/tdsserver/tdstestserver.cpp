@@ -175,6 +175,17 @@ std::vector<QJsonObject> TdsTestServer::requests(const QString& kind) const
     return out;
 }
 
+QSet<int> TdsTestServer::sessionsSince(size_t from) const
+{
+    QSet<int> out;
+    const std::vector<QJsonObject> all = requests();
+    for (size_t i = from; i < all.size(); ++i) {
+        if (all[i].contains(u"session"_s))
+            out.insert(all[i].value(u"session"_s).toInt());
+    }
+    return out;
+}
+
 QJsonObject TdsTestServer::lastLogin() const
 {
     const std::vector<QJsonObject> logins = requests(u"login"_s);

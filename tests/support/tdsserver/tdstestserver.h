@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -47,6 +48,9 @@ public:
 
     // Every request the server recorded so far, in order (see tdsserver.py for the fields).
     std::vector<QJsonObject> requests(const QString& kind = QString()) const;
+    // The client connections (numbered from 1 as they came) that sent the statements recorded
+    // from requests()[from] on: which logon a window's reads went over.
+    QSet<int> sessionsSince(size_t from) const;
     QJsonObject lastLogin() const;
     // Statement texts as the server received them: batches and RPC statements, in order,
     // without the layer's questions for the server's transaction state (isTransactionProbe).
