@@ -423,6 +423,9 @@ public:
         return before < 0 || !isIndexNoncharacter(s[before].unicode());
     }
 
+    // True when a text may be keyed from this unit on whatever stands before it.
+    [[nodiscard]] bool startsAnywhere(char16_t c) const { return !m_joins.test(c) && !m_joinsNoncharacter.test(c); }
+
     // The noncharacters the collator's contractions begin with to stand for the boundaries
     // of its index (a letter after one is another weight): no text is expected to hold one.
     static constexpr bool isIndexNoncharacter(char16_t c) { return c >= 0xFDD0 && c <= 0xFDEF; }
@@ -697,43 +700,71 @@ private:
     qsizetype alikeLength(QStringView a, QStringView b, qsizetype from, qsizetype limit) const
     {
         limit = std::min({limit, a.size(), b.size()});
+        if (m_unitWeights.empty())
+            m_unitWeights.assign(0x10000, kUnknownUnit);
         qsizetype at = commonLength(a, b, from, limit);
-        while (at < limit) {
-            const quint32 x = unitWeight(a[at].unicode());
-            if (x < kFirstWeight || x != unitWeight(b[at].unicode()) || !standsApart(a, at) || !standsApart(b, at))
-                break;
-            at = commonLength(a, b, at + 1, limit);
+        while (at < limit && alikeAt(a, b, at)) {
+            // Texts alike but for case part and meet again every few units: those are
+            // compared one by one, a long run of the same units 32 at a time.
+            constexpr int kShortRun = 8;
+            int run = 0;
+            for (++at; at < limit && a[at] == b[at] && run < kShortRun; ++at)
+                ++run;
+            if (run == kShortRun)
+                at = commonLength(a, b, at, limit);
         }
         return at;
     }
 
-    // What a sort knows of a unit: kNoWeight for one that never stands for another (it may
-    // join its neighbours), else a number for its key alone, the same for the same key.
+    // Whether the units at `at`, which differ, weigh alike wherever they stand.
+    bool alikeAt(QStringView a, QStringView b, qsizetype at) const
+    {
+        const quint32 x = unitWeight(a[at].unicode());
+        const quint32 y = unitWeight(b[at].unicode());
+        if ((x >> 1) < kFirstWeight || (x >> 1) != (y >> 1))
+            return false;
+        // Most often both and the units after them are places to start at whatever stands
+        // around them; else the word-sort marks and the units before are looked at.
+        if ((x & y & kStartsAnywhere) && at + 1 < a.size() && at + 1 < b.size()
+            && (unitWeight(a[at + 1].unicode()) & unitWeight(b[at + 1].unicode()) & kStartsAnywhere))
+            return true;
+        return standsApart(a, at, x) && standsApart(b, at, y);
+    }
+
+    // What a sort knows of a unit, kUnknownUnit until it looks: above bit 0, kNoWeight for
+    // one that never stands for another (it may join its neighbours), else a number for its
+    // key alone, the same for the same key; bit 0 (kStartsAnywhere) set where a text may be
+    // keyed from it on whatever stands before it.
     static constexpr quint32 kUnknownUnit = 0;
+    static constexpr quint32 kStartsAnywhere = 1;
     static constexpr quint32 kNoWeight = 1;
     static constexpr quint32 kFirstWeight = 2;
 
-    // Whether the unit at `at` and the next one the key keeps are places to start at.
-    bool standsApart(QStringView s, qsizetype at) const
+    // Whether the unit at `at` (of what unitWeight says) and the next one the key keeps are
+    // places to start at.
+    bool standsApart(QStringView s, qsizetype at, quint32 unit) const
     {
         const RestartPlaces& places = restartPlaces(m_collator);
-        if (!places.startsAt(s, at))
+        if (!(unit & kStartsAnywhere) && !places.startsAt(s, at))
             return false;
         qsizetype next = at + 1;
         while (next < s.size() && isWordSortMark(s[next].unicode()))
             ++next;
-        return next == s.size() || places.startsAt(s, next);
+        return next == s.size() || (unitWeight(s[next].unicode()) & kStartsAnywhere) || places.startsAt(s, next);
     }
 
-    // Looked up once per unit a sort meets.
+    // Looked up once per unit a sort meets (alikeLength makes the table).
     quint32 unitWeight(char16_t c) const
     {
-        if (m_unitWeights.empty())
-            m_unitWeights.assign(0x10000, kUnknownUnit);
-        quint32& weight = m_unitWeights[c];
-        if (weight == kUnknownUnit)
-            weight = weightAlone(c);
-        return weight;
+        const quint32 unit = m_unitWeights[c];
+        return unit != kUnknownUnit ? unit : lookUpUnit(c);
+    }
+
+    Q_NEVER_INLINE quint32 lookUpUnit(char16_t c) const
+    {
+        quint32& unit = m_unitWeights[c];
+        unit = (weightAlone(c) << 1) | (restartPlaces(m_collator).startsAnywhere(c) ? kStartsAnywhere : 0);
+        return unit;
     }
 
     quint32 weightAlone(char16_t c) const
