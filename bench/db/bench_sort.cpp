@@ -12,10 +12,12 @@
 // Then texts that all begin with one 80-character URL, as links, paths, JSON and log lines
 // do: 200 characters at 1,000,000 rows and 2,000 at 100,000 (and at 1,000,000 with
 // QV_BENCH_SORT_HUGE=1), whose order the first characters cannot tell; 2,000 characters at
-// 100,000 rows that share their first 1,000. Then texts that extend one another (append-only
-// notes, transcripts, breadcrumb paths: each row's text is the one before and one character
-// more, 64 to 4,063 or 6,063 characters) at 4,000 and 6,000 rows, in that order and shuffled,
-// beside texts of the same lengths that differ early.
+// 100,000 rows that share their first 1,000, and 2,000 at 100,000 rows behind the URL or those
+// 1,000 written in a case of each row's own (alike only to a collator that ignores case).
+// Then texts that extend one another (append-only notes, transcripts, breadcrumb paths: each
+// row's text is the one before and one character more, 64 to 4,063 or 6,063 characters) at
+// 4,000 and 6,000 rows, in that order and shuffled, beside texts of the same lengths that
+// differ early.
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbdataset.h"
 #include "platform/db/dbquery.h"
@@ -216,6 +218,8 @@ enum class Shape {
     Early,            // words from the first character on
     Url,              // every text begins with the same URL
     HalfShared,       // every text begins with the same 1,000 characters
+    AlikeButCase,     // every text begins with the URL, each row's letters in a case of their own
+    HalfAlikeButCase, // every text begins with the same 1,000 characters, each row's letters alike
     Growing,          // row r has kNestedStart + r characters, differing early
     Nested,           // row r is row r - 1 and one character more
     NestedShuffled,   // those rows in a random order
@@ -239,6 +243,8 @@ const LongText kLongTexts[] = {
     {2000, 100'000, Shape::Url},
     {2000, 1'000'000, Shape::Url},
     {2000, 100'000, Shape::HalfShared},
+    {2000, 100'000, Shape::AlikeButCase},
+    {2000, 100'000, Shape::HalfAlikeButCase},
     {kNestedStart, 4000, Shape::Growing},
     {kNestedStart, 4000, Shape::Nested},
     {kNestedStart, 4000, Shape::NestedShuffled},
@@ -274,10 +280,17 @@ std::vector<QString> longValues(const LongText& t)
     QString start;
     if (t.shape == Shape::Url)
         start = QString::fromUtf16(kSharedStart);
-    else if (t.shape == Shape::HalfShared)
+    else if (t.shape == Shape::HalfShared || t.shape == Shape::HalfAlikeButCase)
         start = longText(rng, kHalfShared);
-    for (int r = 0; r < t.rows; ++r)
-        values.push_back(start + longText(rng, t.length - int(start.size())));
+    else if (t.shape == Shape::AlikeButCase)
+        start = QString::fromUtf16(kSharedStart);
+    for (int r = 0; r < t.rows; ++r) {
+        QString s = start + longText(rng, t.length - int(start.size()));
+        if (t.shape == Shape::AlikeButCase || t.shape == Shape::HalfAlikeButCase)
+            for (qsizetype i = 0; i < start.size(); ++i)
+                s[i] = rng() % 2 ? s[i].toUpper() : s[i];
+        values.push_back(s);
+    }
     return values;
 }
 
@@ -290,7 +303,9 @@ std::string longName(const LongText& t)
 {
     static const std::map<Shape, std::string> kNames{
         {Shape::Early, "SortLong/"},          {Shape::Url, "SortLongShared/"},
-        {Shape::HalfShared, "SortLongHalfShared/"}, {Shape::Growing, "SortGrowing/"},
+        {Shape::HalfShared, "SortLongHalfShared/"}, {Shape::AlikeButCase, "SortLongAlikeButCase/"},
+        {Shape::HalfAlikeButCase, "SortLongHalfAlikeButCase/"},
+        {Shape::Growing, "SortGrowing/"},
         {Shape::Nested, "SortNested/"},       {Shape::NestedShuffled, "SortNestedShuffled/"}};
     return kNames.at(t.shape) + std::to_string(t.length) + "/" + std::to_string(t.rows);
 }
@@ -302,6 +317,8 @@ std::string longWhat(const LongText& t)
     case Shape::Early: break;
     case Shape::Url: return length + " characters, one URL";
     case Shape::HalfShared: return length + " characters, 1,000 alike";
+    case Shape::AlikeButCase: return length + ", one URL in any case";
+    case Shape::HalfAlikeButCase: return length + ", 1,000 in any case";
     case Shape::Growing: return length + " characters and up";
     case Shape::Nested: return length + " and up, nested";
     case Shape::NestedShuffled: return length + " and up, nested, shuffled";

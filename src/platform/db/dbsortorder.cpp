@@ -408,8 +408,27 @@ public:
             m_joins.set(c);
     }
 
-    // True when a text may be keyed from this unit on, apart from the units before.
-    [[nodiscard]] bool startsAt(char16_t c) const { return !m_joins.test(c); }
+    // True when a text may be keyed from its unit `at` on, apart from the units before.
+    [[nodiscard]] bool startsAt(QStringView s, qsizetype at) const
+    {
+        const char16_t c = s[at].unicode();
+        if (m_joins.test(c))
+            return false;
+        if (!m_joinsNoncharacter.test(c))
+            return true;
+        // The key leaves out the word-sort marks: the unit before is the one before them.
+        qsizetype before = at - 1;
+        while (before >= 0 && isWordSortMark(s[before].unicode()))
+            --before;
+        return before < 0 || !isIndexNoncharacter(s[before].unicode());
+    }
+
+    // True when a text may be keyed from this unit on whatever stands before it.
+    [[nodiscard]] bool startsAnywhere(char16_t c) const { return !m_joins.test(c) && !m_joinsNoncharacter.test(c); }
+
+    // The noncharacters the collator's contractions begin with to stand for the boundaries
+    // of its index (a letter after one is another weight): no text is expected to hold one.
+    static constexpr bool isIndexNoncharacter(char16_t c) { return c >= 0xFDD0 && c <= 0xFDEF; }
 
 private:
     void markRange(UChar32 first, UChar32 last)
@@ -419,7 +438,9 @@ private:
     }
 
     // Every code point of the set's ranges, and every code unit but the first of its strings
-    // (a contraction, or a character after the context its weight depends on).
+    // (a contraction, or a character after the context its weight depends on); the letter
+    // after an index noncharacter joins that one only, so that an L or a 4 stays a place to
+    // start at.
     void mark(const USet* set, UErrorCode& status)
     {
         std::array<UChar, 64> text;
@@ -429,12 +450,17 @@ private:
             const int32_t length = uset_getItem(set, i, &first, &last, text.data(), int32_t(text.size()), &status);
             if (length == 0)
                 markRange(first, last);
-            for (int32_t u = 1; u < length && u < int32_t(text.size()); ++u)
-                m_joins.set(text[size_t(u)]);
+            for (int32_t u = 1; u < length && u < int32_t(text.size()); ++u) {
+                if (u == 1 && isIndexNoncharacter(text[0]))
+                    m_joinsNoncharacter.set(text[1]);
+                else
+                    m_joins.set(text[size_t(u)]);
+            }
         }
     }
 
     std::bitset<0x10000> m_joins;
+    std::bitset<0x10000> m_joinsNoncharacter;   // joins the unit before if that is an index noncharacter
 };
 
 // Every text column's collator is the same Japanese one (openJapaneseCollator), whose
@@ -577,9 +603,10 @@ public:
     }
 
 private:
-    // Rows rows[begin..end) whose texts all share their first `origin` characters and whose
-    // keys of the characters after those all begin with the same `known` bytes. Their first
-    // bytes lie in m_bytes below `mark`.
+    // Rows rows[begin..end) whose texts' first `origin` characters all key alike (the same,
+    // or alike but for case or width: see alikeLength) and whose keys of the characters after
+    // those all begin with the same `known` bytes. Their first bytes lie in m_bytes below
+    // `mark`.
     struct Group {
         size_t begin;
         size_t end;
@@ -640,9 +667,10 @@ private:
     // for each character to be keyed a few times at most.
     static constexpr qsizetype kLeastAdvance = 16;
 
-    // Where the keys of a group's texts may start afresh: at a character all of them share
+    // Where the keys of a group's texts may start afresh: at a character all of them hold
     // that joins none before it in the collator's eyes, at least kLeastAdvance past the
-    // group's origin; 0 where there is none.
+    // group's origin, before which they all weigh alike unit by unit (see alikeLength);
+    // 0 where there is none.
     template <class Poll>
     qsizetype sharedStart(const std::vector<TextEntry>& rows, const Group& g, Poll& poll) const
     {
@@ -651,15 +679,112 @@ private:
         qsizetype shared = ref.size();
         for (size_t i = g.begin + 1; i < g.end && shared > least; ++i) {
             poll();
-            shared = commonLength(ref, m_texts[rows[i].key.id], g.origin, shared);
+            shared = alikeLength(ref, m_texts[rows[i].key.id], g.origin, shared);
         }
-        // The unit at the new start is one they all share, so that nothing before it joins
-        // what differs after it.
+        // The unit at the new start weighs alike in them all (where it differs from the
+        // reference's, both join nothing before them), so that nothing before it joins what
+        // differs after it.
         const RestartPlaces& places = restartPlaces(m_collator);
         for (qsizetype at = shared - 1; at >= least && at > 0; --at)
-            if (places.startsAt(ref[at].unicode()))
+            if (places.startsAt(ref, at))
                 return at;
         return 0;
+    }
+
+    // How far, from `from` on and within `limit`, two texts hold units that weigh alike, so
+    // that the keys of the characters before are the same: the same units, or two characters
+    // alike but for case or width. Such a character must stand apart from its neighbours
+    // (the unit itself and the next one not a hyphen nor an apostrophe, which the key leaves
+    // out, are places to start at: no contraction or context reaches into or out of it, no
+    // accent follows it) and have the same key alone as the other.
+    qsizetype alikeLength(QStringView a, QStringView b, qsizetype from, qsizetype limit) const
+    {
+        limit = std::min({limit, a.size(), b.size()});
+        if (m_unitWeights.empty())
+            m_unitWeights.assign(0x10000, kUnknownUnit);
+        qsizetype at = commonLength(a, b, from, limit);
+        while (at < limit && alikeAt(a, b, at)) {
+            // Texts alike but for case part and meet again every few units: those are
+            // compared one by one, a long run of the same units 32 at a time.
+            constexpr int kShortRun = 8;
+            int run = 0;
+            for (++at; at < limit && a[at] == b[at] && run < kShortRun; ++at)
+                ++run;
+            if (run == kShortRun)
+                at = commonLength(a, b, at, limit);
+        }
+        return at;
+    }
+
+    // Whether the units at `at`, which differ, weigh alike wherever they stand.
+    bool alikeAt(QStringView a, QStringView b, qsizetype at) const
+    {
+        const quint32 x = unitWeight(a[at].unicode());
+        const quint32 y = unitWeight(b[at].unicode());
+        if ((x >> 1) < kFirstWeight || (x >> 1) != (y >> 1))
+            return false;
+        // Most often both and the units after them are places to start at whatever stands
+        // around them; else the word-sort marks and the units before are looked at.
+        if ((x & y & kStartsAnywhere) && at + 1 < a.size() && at + 1 < b.size()
+            && (unitWeight(a[at + 1].unicode()) & unitWeight(b[at + 1].unicode()) & kStartsAnywhere))
+            return true;
+        return standsApart(a, at, x) && standsApart(b, at, y);
+    }
+
+    // What a sort knows of a unit, kUnknownUnit until it looks: above bit 0, kNoWeight for
+    // one that never stands for another (it may join its neighbours), else a number for its
+    // key alone, the same for the same key; bit 0 (kStartsAnywhere) set where a text may be
+    // keyed from it on whatever stands before it.
+    static constexpr quint32 kUnknownUnit = 0;
+    static constexpr quint32 kStartsAnywhere = 1;
+    static constexpr quint32 kNoWeight = 1;
+    static constexpr quint32 kFirstWeight = 2;
+
+    // Whether the unit at `at` (of what unitWeight says) and the next one the key keeps are
+    // places to start at.
+    bool standsApart(QStringView s, qsizetype at, quint32 unit) const
+    {
+        const RestartPlaces& places = restartPlaces(m_collator);
+        if (!(unit & kStartsAnywhere) && !places.startsAt(s, at))
+            return false;
+        qsizetype next = at + 1;
+        while (next < s.size() && isWordSortMark(s[next].unicode()))
+            ++next;
+        return next == s.size() || (unitWeight(s[next].unicode()) & kStartsAnywhere) || places.startsAt(s, next);
+    }
+
+    // Looked up once per unit a sort meets (alikeLength makes the table).
+    quint32 unitWeight(char16_t c) const
+    {
+        const quint32 unit = m_unitWeights[c];
+        return unit != kUnknownUnit ? unit : lookUpUnit(c);
+    }
+
+    Q_NEVER_INLINE quint32 lookUpUnit(char16_t c) const
+    {
+        quint32& unit = m_unitWeights[c];
+        unit = (weightAlone(c) << 1) | (restartPlaces(m_collator).startsAnywhere(c) ? kStartsAnywhere : 0);
+        return unit;
+    }
+
+    quint32 weightAlone(char16_t c) const
+    {
+        if (RestartPlaces::isIndexNoncharacter(c) || isWordSortMark(c) || QChar::isSurrogate(c))
+            return kNoWeight;
+        std::string key(64, '\0');
+        const auto keyAlone = [&]() {
+            return ucol_getSortKey(m_collator, reinterpret_cast<const UChar*>(&c), 1,
+                                   reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+        };
+        int32_t length = keyAlone();
+        if (length > int32_t(key.size())) {
+            key.resize(size_t(length));
+            length = keyAlone();
+        }
+        if (length <= 0 || length > int32_t(key.size()))
+            return kNoWeight;
+        key.resize(size_t(length));
+        return m_weightIds.try_emplace(key, quint32(m_weightIds.size()) + kFirstWeight).first->second;
     }
 
     // A row's key against the first row's of its group (the reference): where they first
@@ -987,6 +1112,9 @@ private:
     mutable std::unordered_map<quint32, std::vector<uint8_t>> m_whole;
     mutable std::u16string m_plain;
     mutable std::vector<Mark> m_marks;
+    // Met while sorting: each unit's unitWeight, and the keys alone those numbers stand for.
+    mutable std::vector<quint32> m_unitWeights;
+    mutable std::unordered_map<std::string, quint32> m_weightIds;
 };
 
 // The collator QCollator opens for QLocale(Japanese, Japan) when told to ignore case and keep

@@ -439,11 +439,61 @@ std::vector<Value> nestedTexts(int rows, bool shuffled, std::mt19937& rng)
     return values;
 }
 
+// A beginning as each row writes it: its ASCII letters in a case of the row's own, some of
+// its ASCII characters but the hyphen full-width, once in a while a precomposed é where it holds e and an
+// accent (alike to the collator, but not unit by unit).
+QString inCaseAndWidthOfItsOwn(const QString& start, std::mt19937& rng)
+{
+    QString s;
+    for (qsizetype i = 0; i < start.size(); ++i) {
+        QChar c = start[i];
+        if (c.isLetter() && c.unicode() < 0x80 && rng() % 2)
+            c = c.isUpper() ? c.toLower() : c.toUpper();
+        if (c.unicode() > 0x20 && c.unicode() < 0x7F && c != u'-' && rng() % 8 == 0)
+            c = QChar(char16_t(c.unicode() + 0xFEE0));
+        if (c == u'e' && i + 1 < start.size() && start[i + 1] == QChar(0x0301) && rng() % 16 == 0) {
+            s += u"é"_s;
+            ++i;
+            continue;
+        }
+        s += c;
+    }
+    return s;
+}
+
+// Rows behind a beginning of about 90 characters that differs from row to row only in case
+// and width. They go on in tricky pieces, with an accent or a prolonged sound mark right
+// after the beginning (which join the character before), with ß or ss, or not at all (ties);
+// some repeat an earlier row in capitals; some leave the beginning early.
+std::vector<Value> beginningsAlikeButCase(int rows, const QString& start, std::mt19937& rng)
+{
+    std::vector<Value> values;
+    for (int r = 0; r < rows; ++r) {
+        const QString own = inCaseAndWidthOfItsOwn(start, rng);
+        switch (rng() % 10) {
+        case 0: values.emplace_back(own); break;
+        case 1: values.emplace_back(std::nullopt); break;
+        case 2: values.emplace_back(own + u"ー"_s + trickyText(rng, 2)); break;
+        case 3: values.emplace_back(own + u"\u0301"_s + trickyText(rng, 2)); break;
+        case 4: values.emplace_back(own.first(20 + int(rng() % 30)) + trickyText(rng, 3)); break;
+        case 5: values.emplace_back(own + (rng() % 2 ? u"ß"_s : u"SS"_s) + trickyText(rng, 1)); break;
+        case 6: {
+            const Value earlier = values.empty() ? Value() : values[rng() % values.size()];
+            values.emplace_back(earlier ? earlier->toUpper() : own);
+            break;
+        }
+        default: values.emplace_back(own + trickyText(rng, 1 + int(rng() % 30))); break;
+        }
+    }
+    return values;
+}
+
 } // namespace
 
-// Texts that share long beginnings, or extend one another in any order, sort as the collator
-// orders them: what a group of rows shares is passed over, and the order of what follows is
-// still the one of the whole texts, whatever joins the characters on either side.
+// Texts that share long beginnings, or extend one another in any order, or begin alike but
+// for case and width, sort as the collator orders them: what a group of rows shares is passed
+// over, and the order of what follows is still the one of the whole texts, whatever joins the
+// characters on either side.
 TEST(ServerOrder, TextsThatShareMuchOrderAsTheCollator)
 {
     struct Case {
@@ -456,6 +506,16 @@ TEST(ServerOrder, TextsThatShareMuchOrderAsTheCollator)
     cases.push_back({"a shared beginning of 70 characters", oneLongBeginning(500, 70, rng)});
     cases.push_back({"nested, in their order", nestedTexts(300, false, rng)});
     cases.push_back({"nested, shuffled", nestedTexts(300, true, rng)});
+    // Where case differs before an accent, or after the noncharacter the collator's own
+    // contractions begin with (U+FDD1 L is one, U+FDD1 l is not), what follows is not keyed
+    // apart.
+    const QString url = u"https://Shop.example.co.jp/Catalogue/2024/Winter-Sale/"_s;
+    cases.push_back({"a beginning alike but for case and width, an accent in it, before a kana",
+                     beginningsAlikeButCase(500, url + u"e\u0301te/items/detail?Lang=ja&Page=カ"_s, rng)});
+    cases.push_back({"a beginning alike but for case and width, before a letter",
+                     beginningsAlikeButCase(500, url + u"items/detail?Lang=ja&Page=Ω4Lx"_s, rng)});
+    cases.push_back({"a beginning alike but for case and width, a noncharacter in it",
+                     beginningsAlikeButCase(500, url + u"items/detail?Lang=ja&Page=\uFDD1Lx"_s, rng)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         expectCollatorOrder(c.values);
