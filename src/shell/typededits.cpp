@@ -68,12 +68,13 @@ void AddList(QString& text, const QString& title, const QStringList& names)
 }
 
 // The refusal of the edit in frames[at] told, with what became of those written before it.
-void TellRefused(const std::vector<QPointer<TfraData>>& frames, size_t at, std::vector<std::pair<PostedEdit, const Connection*>>& written,
-                 quint64 endsBefore, const QString& label, const QString& stopped, const QString& why)
+void TellRefused(const std::vector<QPointer<TfraData>>& frames, size_t at, Connection* connection,
+                 std::vector<std::pair<PostedEdit, const Connection*>>& written, quint64 endsBefore,
+                 const QString& label, const QString& stopped, const QString& refusedName, const QString& why)
 {
+    // The refused write's box may have let its window go: its name and connection come from
+    // before it.
     const QPointer<TfraData>& frame = frames[at];
-    const QString refusedName = EditBeingTypedName(*frame);
-    Connection* connection = frame->qryData.connection();
     // The server's end of the transaction took back every write of this close made in it:
     // each is typed again over the server's rows, or named as lost where it cannot be.
     const bool ended = connection && connection->endsFound() != endsBefore;
@@ -130,12 +131,13 @@ bool TypedEdits::write(const QString& label, const QString& stopped)
             continue;
         Connection* connection = frame->qryData.connection();
         const quint64 ends = connection ? connection->endsFound() : 0;
+        const QString name = EditBeingTypedName(*frame);
         std::optional<PostedEdit> edit;
         try {
             edit = KeepPostedEdit(*frame);
             frame->qryData.checkBrowseMode();
         } catch (const std::exception& e) {
-            TellRefused(m_frames, i, written, ends, label, stopped, ErrorText(e));
+            TellRefused(m_frames, i, connection, written, ends, label, stopped, name, ErrorText(e));
             return false;
         }
         if (edit)

@@ -206,6 +206,16 @@ protected:
         loop.exec();
     }
     bool enabled(const QString& action) const { return main->Action(action)->isEnabled(); }
+    // Exit answered はい, and what it and the boxes of its refusal said; the refusal's boxes
+    // come from the steps that run once the program waits for input.
+    QStringList exitAnsweredYes()
+    {
+        BoxAnswers answers{{IDYES}};
+        main->Action(u"actFileExit"_s)->trigger();
+        for (int pass = 0; pass < 2; ++pass)
+            waitForInput();
+        return answers.texts;
+    }
     // The user goes back to the test's window and its grid.
     void backToGrid()
     {
@@ -1208,14 +1218,7 @@ TEST_P(ExitRefusedOnFreeTds, TypesTheEditsTheEndTookBackAgainAndNamesThem)
     const QString writtenName = u"・"_s + written->subWindow()->windowTitle() + u": [dbo].[t] の1 行目の変更"_s;
     const QString refusedName = u"・"_s + refused->subWindow()->windowTitle() + u": [dbo].[t] の2 行目の変更"_s;
     const qsizetype events = server->transactionEvents().size();
-    QStringList told;
-    {
-        BoxAnswers answers{{IDYES}};
-        main->Action(u"actFileExit"_s)->trigger();
-        for (int pass = 0; pass < 2; ++pass)
-            waitForInput();
-        told = answers.texts;
-    }
+    const QStringList told = exitAnsweredYes();
     ASSERT_TRUE(main->isVisible());
     EXPECT_EQ(updates().size(), writtenFirst ? 2 : 1);
     EXPECT_FALSE(server->transactionEvents().mid(events).contains(u"commit"_s)) << "nothing committed";
@@ -1279,14 +1282,7 @@ TEST_F(AutoTranOnFreeTds, ExitMeetingARefusalTypesANewRecordTheEndTookBackAgain)
     key(Qt::Key_Return);
     typeInto(inserted, 1, u"b"_s);
     ASSERT_EQ(q().state(), DataSet::State::Insert);
-    QStringList told;
-    {
-        BoxAnswers answers{{IDYES}};
-        main->Action(u"actFileExit"_s)->trigger();
-        for (int pass = 0; pass < 2; ++pass)
-            waitForInput();
-        told = answers.texts;
-    }
+    const QStringList told = exitAnsweredYes();
     ASSERT_TRUE(main->isVisible());
     EXPECT_EQ(server->statements().filter(u"INSERT INTO [dbo].[t]"_s).size(), 1) << "written once";
     EXPECT_EQ(q().state(), DataSet::State::Insert) << "a new record again";
