@@ -429,7 +429,7 @@ void TfrmMain::endTransaction(bool commit)
         return;
     TdmSQLServer& dm = *form->dmSQLServer();
     ::Connection& connection = dm.Connection();
-    const QString label = form->GetConnectInfo(QString(), QString(), true);
+    const QString label = form->ConnectionCaption();
     // What the grids read again after a rollback waits until the command is done.
     const StepScope step;
     // A commit takes what the user typed and sees in the grids; a refused edit the user

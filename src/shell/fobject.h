@@ -87,7 +87,9 @@ public:
     // that the user can tell the windows of two such logons apart. The label the workspace
     // and the recent objects keep stays GetConnectInfo.
     QString ConnectionSuffix() const { return ConnectionNumberSuffix(m_connectionNumber); }
-    // The label with the database, and the suffix: what a window of the connection shows.
+    // The label with the database, and the suffix: the connection's entry in the main
+    // window's box, and so what every caption, question, refusal and status word about the
+    // connection names it by (the first logon's text reads as its label alone).
     QString ConnectionCaption() const { return GetConnectInfo(QString(), QString(), true) + ConnectionSuffix(); }
 
     // ---- IObjectListWindow --------------------------------------------------------------

@@ -83,7 +83,7 @@ bool TfrmObject::askCloseTransaction()
     // Levels beyond the one the program opened for itself (AutoTran's, a paste's) are the
     // user's: the close commits the program's own as always, but never decides for the user.
     const int own = connection.ownsTransaction() ? 1 : 0;
-    const QString label = GetConnectInfo(QString(), QString(), true);
+    const QString label = ConnectionCaption();
     const bool exiting = m_main.Exiting();
     const QString edits = typed.empty() ? QString() : u"\n\n入力中の変更があります:\n"_s + typed.list();
     if (held.count <= own) {
@@ -145,7 +145,7 @@ bool TfrmObject::askCloseLost(TypedEdits typed, const QString& why)
     const bool exiting = m_main.Exiting();
     QString text = u"%1 への接続が失われています。この接続では書き込みもコミットもできないため、"
                    "開いていたトランザクションの作業はコミットされません。\n%2"_s
-                       .arg(GetConnectInfo(QString(), QString(), true), why);
+                       .arg(ConnectionCaption(), why);
     if (!typed.empty())
         text += u"\n\n次の入力中の変更は書き込めません。%1すると失われます:\n"_s.arg(exiting ? u"終了"_s : u"切断"_s)
             + typed.list();
@@ -168,7 +168,7 @@ bool TfrmObject::CarryOutClose()
     m_closeEnded.clear();
     m_closeRolledBack = false;
     ::Connection& connection = m_dm->Connection();
-    const QString label = GetConnectInfo(QString(), QString(), true);
+    const QString label = ConnectionCaption();
     // The edits go in first, so that the commit takes them.
     if (typedEnd == TypedEnd::Write
         && !typed.write(label, m_main.Exiting() ? u"終了を中止しました。"_s : u"切断を中止しました。"_s)) {
@@ -275,7 +275,7 @@ QString TfrmObject::CommitOnClose()
     // A lost session was told as lost, and nothing can be committed there.
     if (!connection.connected() || std::exchange(m_closeLost, false))
         return QString();
-    const QString label = GetConnectInfo(QString(), QString(), true);
+    const QString label = ConnectionCaption();
     // The window closes whatever the server says; the user must hear that work was not kept,
     // and what was kept.
     try {

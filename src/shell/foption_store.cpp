@@ -191,7 +191,7 @@ void TfrmOption::StoreOptions()
             const AutoTranApplied applied =
                 ApplyAutoTranChange(owner->dmSQLServer()->Connection(), autoTranBefore, Option.AutoTran);
             if (applied == AutoTranApplied::Committed)
-                mainForm().SetMessage(TransactionEndedText(owner->GetConnectInfo(QString(), QString(), true), true));
+                mainForm().SetMessage(TransactionEndedText(owner->ConnectionCaption(), true));
             else if (applied == AutoTranApplied::Kept)
                 Option.AutoTran = autoTranBefore;
         } catch (const DbError& e) {

@@ -346,7 +346,7 @@ bool TqvForm::closeAlone()
     // dropped last, once every question of the close is answered: a Cancel at any box finds
     // them typed and nothing sent.
     TypedEdits typed = TypedEdits::In(*this);
-    const QString label = FOwnerForm ? FOwnerForm->GetConnectInfo(QString(), QString(), true) : QString();
+    const QString label = FOwnerForm ? FOwnerForm->ConnectionCaption() : QString();
     bool write = false;
     if (!typed.empty()) {
         QString text = u"このウィンドウには入力中の変更があります。\n"_s + typed.list();

@@ -18,11 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString ConnectionLabel(const QString& login, const TdmSQLServer& dm)
-{
-    return login.trimmed() + u" @ "_s + dm.Server().trimmed() + u'.' + dm.DataBase().trimmed();
-}
-
 QWidget* CreateConnectionPanel(QWidget* parent, QComboBox*& cmbDBName, QComboBox*& cmbDatabase)
 {
     auto* panel = new QWidget(parent);

@@ -9,7 +9,6 @@
 
 class QComboBox;
 class QWidget;
-class TdmSQLServer;
 class TfrmMain;
 class TfrmObject;
 class TqvForm;
@@ -21,8 +20,6 @@ using ConnectionFilter = bool (*)(const TfrmObject& form);
 // Every connection but those to Azure SQL Database, which has no files, backups or agent.
 [[nodiscard]] bool NoAzure(const TfrmObject& form);
 
-// The text of a connection's entry: login " @ " server "." database, each trimmed.
-[[nodiscard]] QString ConnectionLabel(const QString& login, const TdmSQLServer& dm);
 // pnlName: "接続" cmbDBName and "データベース" cmbDatabase in a row.
 [[nodiscard]] QWidget* CreateConnectionPanel(QWidget* parent, QComboBox*& cmbDBName, QComboBox*& cmbDatabase);
 // The main window's entries with their windows, without the box's change signals; with a

@@ -47,12 +47,10 @@ QString windowCaption(const QString& label)
     return u"スクリプト実行 - "_s + label;
 }
 
-// The opener's label with its suffix: another logon with the same label has a script runner
-// of its own.
+// The opener's entry text: another logon with the same label has a script runner of its own.
 QString openerLabel(const TfrmObject& opener)
 {
-    const TdmSQLServer& dm = *opener.dmSQLServer();
-    return ConnectionLabel(dm.Login(), dm) + opener.ConnectionSuffix();
+    return opener.ConnectionCaption();
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TfrmSQL::TfrmSQL(TfrmObject& AOwner)
     setObjectName(u"frmSQL"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     SetHelpContext(this, kSqlWindowHelpContext);
-    const QString label = ConnectionLabel(AOwner.dmSQLServer()->Login(), *AOwner.dmSQLServer());
+    const QString label = AOwner.ConnectionCaption();
     setWindowTitle(u"SQL 実行 - "_s + label);
     createActions();
     createLayout();
@@ -402,7 +402,7 @@ void TfrmSQL::closeEvent(QCloseEvent* event)
         return;
     MsgBox(u"%1 には、SQL で開始したトランザクションが開いたままです (@@TRANCOUNT = %2)。\n"
            "コミットまたはロールバックするまで、変更した行のロックは保持されます。"_s
-               .arg(owner->GetConnectInfo(QString(), QString(), true), QString::number(held.count)),
+               .arg(owner->ConnectionCaption(), QString::number(held.count)),
            MB_ICONWARNING);
 }
 

@@ -19,6 +19,8 @@
 #include <QStyle>
 #include <QTest>
 
+#include <functional>
+
 namespace fsql_connections_test {
 
 using namespace Qt::StringLiterals;
@@ -29,6 +31,8 @@ namespace {
 // second logon's update must not run inside it.
 const QString kFirstsWork = u"begin tran update dbo.l set a = N'L1' where id = 1"_s;
 const QString kSecondsWork = u"update dbo.l set a = N'L2' where id = 2"_s;
+// The user's BEGIN TRAN on the second logon.
+const QString kSecondsTran = u"begin tran update dbo.l set a = N'L2' where id = 2"_s;
 
 QJsonObject fixture()
 {
@@ -38,6 +42,7 @@ QJsonObject fixture()
     QJsonArray st = fx.value(u"statements"_s).toArray();
     st.append(QJsonObject{{u"sql"_s, kFirstsWork}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 1}});
     st.append(QJsonObject{{u"sql"_s, kSecondsWork}, {u"rowsAffected"_s, 1}});
+    st.append(QJsonObject{{u"sql"_s, kSecondsTran}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 1}});
     fx.insert(u"statements"_s, st);
     return fx;
 }
@@ -109,6 +114,30 @@ protected:
             if (r.value(u"sql"_s).toString() == sql)
                 count = r.value(u"trancount"_s).toInt();
         return count;
+    }
+
+    // A SQL window of the second logon in which the user's BEGIN TRAN ran and stays open; the
+    // user opens it from the second logon's window.
+    TfrmSQL* secondsTransactionOpen()
+    {
+        clickTitle(second);
+        TfrmSQL* onSecond = TfrmSQL::Create(*second);
+        EXPECT_NE(onSecond, nullptr);
+        if (!onSecond || onSecond->OwnerForm() != second)
+            return nullptr;
+        run(*onSecond, kSecondsTran);
+        EXPECT_EQ(second->dmSQLServer()->Connection().serverTransaction().count, 1);
+        return onSecond;
+    }
+    // The boxes that start with the connection box's entry of that index and then the text.
+    QStringList namingEntry(const QStringList& boxes, int entry, const QString& then) const
+    {
+        const QString start = mainBox()->itemText(entry) + then;
+        QStringList out;
+        for (const QString& box : boxes)
+            if (box.startsWith(start))
+                out << box;
+        return out;
     }
 
     QPointer<TfrmObject> second;
@@ -190,6 +219,74 @@ TEST_F(TwoLogonsOfOneLabel, EachBoxShowsAndUsesTheConnectionChosen)
     EXPECT_NE(secondRunner, firstRunner) << "the second logon gets a script runner of its own";
     EXPECT_EQ(secondRunner->OwnerForm(), second.data());
     EXPECT_EQ(secondRunner->cmbDBName->currentIndex(), 1);
+}
+
+// AutoTran off, the user's own transaction open on each logon: ファイル→終了 asks about each,
+// and each question names its logon as its entry in the connection box does, the second's with
+// its number, so that the user knows whose work a はい commits. キャンセル at the second keeps
+// the program and both transactions.
+TEST_F(TwoLogonsOfOneLabel, ExitsQuestionsNameEachLogonAsItsEntryDoes)
+{
+    run(*window, kFirstsWork);
+    ASSERT_TRUE(secondsTransactionOpen());
+    ASSERT_EQ(owner->dmSQLServer()->Connection().serverTransaction().count, 1);
+    QStringList asked;
+    {
+        BoxAnswers answers{{IDYES, IDCANCEL}};
+        main->Action(u"actFileExit"_s)->trigger();
+        asked = answers.texts;
+    }
+    ASSERT_EQ(asked.size(), 2) << asked.join(u"\n--\n"_s).toStdString();
+    ASSERT_EQ(mainBox()->count(), 2);
+    const QString question = u" には、SQL で開始したトランザクションが開いています (@@TRANCOUNT = 1)。"_s;
+    for (const int entry : {0, 1}) {
+        SCOPED_TRACE(mainBox()->itemText(entry).toStdString());
+        EXPECT_EQ(namingEntry(asked, entry, question).size(), 1) << asked.join(u"\n--\n"_s).toStdString();
+    }
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(owner->dmSQLServer()->Connection().serverTransaction().count, 1);
+    EXPECT_EQ(second->dmSQLServer()->Connection().serverTransaction().count, 1);
+}
+
+// The user's own transaction open on the second logon: the main window's commit and rollback
+// say on the status line whose transaction they ended, and closing the SQL window that began it
+// warns that it stays open; each names the second logon as its entry does, not as the first.
+TEST_F(TwoLogonsOfOneLabel, CommitRollbackAndTheSqlWindowsWarningNameTheSecondLogonAsItsEntryDoes)
+{
+    const struct {
+        const char* what;
+        std::function<void(TfrmSQL&)> act;
+        bool toStatusLine;
+        QString then;   // what follows the entry's text
+    } cases[] = {
+        {"commit", [this](TfrmSQL&) { main->Action(u"actDBCommit"_s)->trigger(); }, true,
+         u" ] のトランザクションを COMMIT しました。"_s},
+        {"rollback", [this](TfrmSQL&) { main->Action(u"actDBRollback"_s)->trigger(); }, true,
+         u" ] のトランザクションを ROLLBACK しました。"_s},
+        {"closing the SQL window", [](TfrmSQL& sql) { sql.subWindow()->close(); }, false,
+         u" には、SQL で開始したトランザクションが開いたままです (@@TRANCOUNT = 1)。"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmSQL* onSecond = secondsTransactionOpen();
+        ASSERT_NE(onSecond, nullptr);
+        ASSERT_EQ(main->CurrentForm(), second.data()) << "the SQL window selects its own connection";
+        QStringList told;
+        {
+            BoxAnswers answers{{IDYES}};
+            c.act(*onSecond);
+            told = answers.texts;
+        }
+        QApplication::setActiveWindow(main.get());
+        if (c.toStatusLine) {
+            EXPECT_EQ(main->MessageText(), u"現行データベース [ "_s + mainBox()->itemText(1) + c.then);
+            EXPECT_EQ(second->dmSQLServer()->Connection().serverTransaction().count, 0);
+            const BoxAnswers quiet;
+            onSecond->subWindow()->close();
+        } else {
+            EXPECT_EQ(namingEntry(told, 1, c.then).size(), 1) << told.join(u"\n--\n"_s).toStdString();
+        }
+    }
 }
 
 } // namespace fsql_connections_test
