@@ -1,13 +1,12 @@
 #include "platform/db/dbsortorder.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/dbsortorder_restart.h"
 
 #include <unicode/ucol.h>
-#include <unicode/uset.h>
 
 #include <algorithm>
 #include <bit>
-#include <bitset>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -16,6 +15,9 @@
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
+using sortorder::isWordSortMark;
+using sortorder::restartPlaces;
+using sortorder::RestartPlaces;
 
 namespace {
 
@@ -347,14 +349,6 @@ double floatKey(QStringView s)
     return s.toDouble();
 }
 
-// The marks the server's word sort (its Windows collations) weighs almost nothing: the hyphen
-// and the apostrophe, and their full-width forms, which a width-insensitive collation holds
-// the same. A word with one sorts with the same word without it, just after it.
-constexpr bool isWordSortMark(char16_t c)
-{
-    return c == u'-' || c == u'\'' || c == 0xFF0D || c == 0xFF07;
-}
-
 // A text as the server compares it: its trailing spaces count for nothing (the shorter text
 // is padded with spaces).
 QStringView withoutTrailingSpaces(QStringView s)
@@ -376,99 +370,6 @@ qsizetype commonLength(QStringView a, QStringView b, qsizetype from, qsizetype l
     while (at < limit && a[at] == b[at])
         ++at;
     return at;
-}
-
-// The code units at which a text may be keyed apart from what comes before them: no
-// combining mark nor a character whose normalised form begins with one, no part but the first
-// of a contraction or of a weight taken in the context of the characters before it (the
-// Japanese prolonged sound mark and iteration marks weigh as the kana before them), no
-// surrogate, no conjoining jamo and no word-sort mark. Two texts that share their code units
-// through such a unit compare as the keys of their characters from it on.
-class RestartPlaces {
-public:
-    explicit RestartPlaces(const UCollator* collator)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        USet* joining = uset_openPattern(u"[:^lccc=0:]", -1, &status);
-        USet* contractions = uset_openEmpty();
-        ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
-        for (USet* set : {joining, contractions})
-            mark(set, status);
-        uset_close(joining);
-        uset_close(contractions);
-        if (U_FAILURE(status)) {
-            m_joins.set();   // no place is known to be safe: keys start only at a text's beginning
-            return;
-        }
-        markRange(0xD800, 0xDFFF);
-        markRange(0x1100, 0x11FF);
-        markRange(0xA960, 0xA97F);
-        markRange(0xD7B0, 0xD7FF);
-        for (char16_t c : {u'-', u'\'', char16_t(0xFF0D), char16_t(0xFF07)})
-            m_joins.set(c);
-    }
-
-    // True when a text may be keyed from its unit `at` on, apart from the units before.
-    [[nodiscard]] bool startsAt(QStringView s, qsizetype at) const
-    {
-        const char16_t c = s[at].unicode();
-        if (m_joins.test(c))
-            return false;
-        if (!m_joinsNoncharacter.test(c))
-            return true;
-        // The key leaves out the word-sort marks: the unit before is the one before them.
-        qsizetype before = at - 1;
-        while (before >= 0 && isWordSortMark(s[before].unicode()))
-            --before;
-        return before < 0 || !isIndexNoncharacter(s[before].unicode());
-    }
-
-    // True when a text may be keyed from this unit on whatever stands before it.
-    [[nodiscard]] bool startsAnywhere(char16_t c) const { return !m_joins.test(c) && !m_joinsNoncharacter.test(c); }
-
-    // The noncharacters the collator's contractions begin with to stand for the boundaries
-    // of its index (a letter after one is another weight): no text is expected to hold one.
-    static constexpr bool isIndexNoncharacter(char16_t c) { return c >= 0xFDD0 && c <= 0xFDEF; }
-
-private:
-    void markRange(UChar32 first, UChar32 last)
-    {
-        for (UChar32 c = first; c <= std::min<UChar32>(last, 0xFFFF); ++c)
-            m_joins.set(size_t(c));
-    }
-
-    // Every code point of the set's ranges, and every code unit but the first of its strings
-    // (a contraction, or a character after the context its weight depends on); the letter
-    // after an index noncharacter joins that one only, so that an L or a 4 stays a place to
-    // start at.
-    void mark(const USet* set, UErrorCode& status)
-    {
-        std::array<UChar, 64> text;
-        for (int32_t i = 0, n = uset_getItemCount(set); i < n && U_SUCCESS(status); ++i) {
-            UChar32 first = 0;
-            UChar32 last = 0;
-            const int32_t length = uset_getItem(set, i, &first, &last, text.data(), int32_t(text.size()), &status);
-            if (length == 0)
-                markRange(first, last);
-            for (int32_t u = 1; u < length && u < int32_t(text.size()); ++u) {
-                if (u == 1 && isIndexNoncharacter(text[0]))
-                    m_joinsNoncharacter.set(text[1]);
-                else
-                    m_joins.set(text[size_t(u)]);
-            }
-        }
-    }
-
-    std::bitset<0x10000> m_joins;
-    std::bitset<0x10000> m_joinsNoncharacter;   // joins the unit before if that is an index noncharacter
-};
-
-// Every text column's collator is the same Japanese one (openJapaneseCollator), whose
-// contractions its attributes do not change: one table serves them all.
-const RestartPlaces& restartPlaces(const UCollator* collator)
-{
-    static const RestartPlaces places(collator);
-    return places;
 }
 
 // A text's place as the collator's sort key. A long text's key costs the collator as many times
@@ -683,10 +584,11 @@ private:
         }
         // The unit at the new start weighs alike in them all (where it differs from the
         // reference's, both join nothing before them), so that nothing before it joins what
-        // differs after it.
+        // differs after it; a character of two units is shared whole, or another row's second
+        // unit could make it another character.
         const RestartPlaces& places = restartPlaces(m_collator);
         for (qsizetype at = shared - 1; at >= least && at > 0; --at)
-            if (places.startsAt(ref, at))
+            if (places.startsAt(ref, at) && (at + 1 < shared || !QChar::isHighSurrogate(ref[at].unicode())))
                 return at;
         return 0;
     }
@@ -880,7 +782,16 @@ private:
                      std::vector<Window>& windows, std::vector<Group>& groups, Poll&& poll) const
     {
         const size_t size = g.end - g.begin;
-        const TextKey& first = rows[g.begin].key;
+        // The longest text is the reference: a row whose text the reference's goes on from
+        // (texts that extend one another behind a run where no key may start afresh) leaves
+        // the reference's key where its own key ends, so that such rows part at once, each
+        // keyed once through its own characters. Against a shorter reference they would tie
+        // past it and go round again and again, each time keyed from the origin through it.
+        size_t refMember = 0;
+        for (size_t m = 1; m < size; ++m)
+            if (m_texts[rows[g.begin + m].key.id].size() > m_texts[rows[g.begin + refMember].key.id].size())
+                refMember = m;
+        const TextKey& first = rows[g.begin + refMember].key;
         const QStringView refText = m_texts[first.id].sliced(g.origin);
         PartKey ref;
         const auto fromFirstBytes = [&](const TextKey& k, PartKey& out) {
@@ -901,7 +812,7 @@ private:
             w.member = quint32(m);
             w.pos = row.pos;
             const QStringView text = m_texts[row.key.id].sliced(g.origin);
-            if (m == 0 || text == refText)
+            if (m == refMember || text == refText)
                 continue;   // the reference's own key
             qsizetype chars = 0;
             if (row.key.whole) {

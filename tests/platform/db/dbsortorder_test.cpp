@@ -488,6 +488,68 @@ std::vector<Value> beginningsAlikeButCase(int rows, const QString& start, std::m
     return values;
 }
 
+// Runs of prolonged sound marks, which weigh as the vowel of a kana right before them and as
+// themselves after another mark: a kana and 63 marks and one more each row (in that order or
+// shuffled), beside rows whose run stands after another kana, a half-width one, a hyphen
+// (which the key leaves out) or at the text's start, and goes on in tricky pieces or in
+// another prolonged sound mark.
+std::vector<Value> prolongedRuns(int rows, bool shuffled, std::mt19937& rng)
+{
+    const auto run = [&](int r) { return QString(63 + r, u'ー'); };
+    std::vector<Value> values;
+    for (int r = 0; r < rows; ++r) {
+        switch (rng() % 8) {
+        case 0: values.emplace_back(u"か"_s + run(r)); break;
+        case 1: values.emplace_back(u"ｶ"_s + run(r % 40) + trickyText(rng, 1)); break;
+        case 2: values.emplace_back(u"カ-"_s + run(r % 40) + trickyText(rng, 1)); break;
+        case 3: values.emplace_back(run(r % 40) + trickyText(rng, 2)); break;
+        case 4: values.emplace_back(u"カ"_s + run(r % 40) + (rng() % 2 ? u"ｰ"_s : u"ア"_s) + trickyText(rng, 1)); break;
+        default: values.emplace_back(u"カ"_s + run(r)); break;
+        }
+    }
+    if (shuffled)
+        std::shuffle(values.begin(), values.end(), rng);
+    return values;
+}
+
+// Texts of characters past U+FFFF (two units each) that extend one another, with, at the
+// end, a skin-tone modifier, a flag's letters, an accent, or a musical sign that is a letter
+// (U+1D11E) or one that combines with the character before (U+1D165): the two share their
+// first unit, so that texts that part in the second part in the middle of one character.
+std::vector<Value> nestedEmoji(int rows, bool shuffled, std::mt19937& rng)
+{
+    static const QStringList kEnds{u"😀"_s, u"👍"_s, u"\U0001F3FB"_s, u"🇯🇵"_s, u"\u0301"_s,
+                                   u"\U0001D11E"_s, u"\U0001D165"_s, u"a"_s, u"ー"_s};
+    QString longest;
+    for (int i = 0; i < 20; ++i)
+        longest += kEnds[rng() % 4];
+    std::vector<Value> values;
+    for (int r = 0; r < rows; ++r) {
+        longest += kEnds[rng() % 4];
+        values.emplace_back(rng() % 3 ? longest : longest + kEnds[rng() % kEnds.size()]);
+    }
+    if (shuffled)
+        std::shuffle(values.begin(), values.end(), rng);
+    return values;
+}
+
+// Texts of 80 to 120 characters behind a separator line of 120 characters, as notes are
+// written: prolonged sound marks, some of them after a kana; horizontal bars; hyphens, which
+// the key leaves out.
+std::vector<Value> behindALine(int rows, std::mt19937& rng)
+{
+    std::vector<Value> values;
+    for (int r = 0; r < rows; ++r) {
+        const int kind = int(rng() % 4);
+        const QString line = kind == 0 ? u"カ"_s + QString(119, u'ー')
+            : kind == 1                ? QString(120, u'ー')
+            : kind == 2                ? QString(120, u'―')
+                                       : QString(120, u'-');
+        values.emplace_back(line + trickyText(rng, 1 + int(rng() % 60)));
+    }
+    return values;
+}
+
 } // namespace
 
 // Texts that share long beginnings, or extend one another in any order, or begin alike but
@@ -516,6 +578,13 @@ TEST(ServerOrder, TextsThatShareMuchOrderAsTheCollator)
                      beginningsAlikeButCase(500, url + u"items/detail?Lang=ja&Page=Ω4Lx"_s, rng)});
     cases.push_back({"a beginning alike but for case and width, a noncharacter in it",
                      beginningsAlikeButCase(500, url + u"items/detail?Lang=ja&Page=\uFDD1Lx"_s, rng)});
+    // Where no key may start afresh inside what rows share but where the character before
+    // allows, and the place must be shared whole.
+    cases.push_back({"runs of prolonged sound marks, each row one more", prolongedRuns(200, false, rng)});
+    cases.push_back({"runs of prolonged sound marks, shuffled", prolongedRuns(200, true, rng)});
+    cases.push_back({"emoji that extend one another", nestedEmoji(200, false, rng)});
+    cases.push_back({"emoji that extend one another, shuffled", nestedEmoji(200, true, rng)});
+    cases.push_back({"texts behind a separator line", behindALine(400, rng)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         expectCollatorOrder(c.values);
