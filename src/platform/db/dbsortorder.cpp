@@ -390,6 +390,10 @@ struct TextKey {
     quint32 whole : 1 = 0;   // the first bytes are the whole key
 };
 
+// A character keyed costs about as much as so many comparisons of keys: how the text sort
+// counts its work between two asks whether it is to stop.
+constexpr qint64 kCharCost = 8;
+
 struct TextEntry {
     TextKey key;
     quint32 pos;   // the row's
@@ -476,8 +480,8 @@ public:
     // extend one another), their keys start afresh past what they share, so that no row is
     // keyed again through what its run has in common; else each row is set against one of
     // them (the reference), a few bytes of its key kept at a time. same[i] is set when row i
-    // ties with row i + 1 in the whole key. poll() is called once per key made and per
-    // comparison.
+    // ties with row i + 1 in the whole key. poll(cost) is called once per key made and per
+    // comparison, with what the step costs in comparisons (kCharCost a character keyed).
     template <class Poll>
     void settle(std::vector<TextEntry>& rows, std::vector<uint8_t>& same, Poll&& poll)
     {
@@ -527,7 +531,7 @@ private:
         m_fresh.clear();
         m_fresh.reserve((g.end - g.begin) * kFirstBytes);
         for (size_t i = g.begin; i < g.end; ++i) {
-            poll();
+            poll(kFirstChars * kCharCost);
             rows[i].key = firstKey(rows[i].key.id, from, m_fresh);
         }
         const size_t keep = groups.empty() ? 0 : groups.back().mark;
@@ -579,8 +583,8 @@ private:
         const qsizetype least = g.origin + kLeastAdvance;
         qsizetype shared = ref.size();
         for (size_t i = g.begin + 1; i < g.end && shared > least; ++i) {
-            poll();
             shared = alikeLength(ref, m_texts[rows[i].key.id], g.origin, shared);
+            poll(1 + (shared - g.origin) / 32);
         }
         // The unit at the new start weighs alike in them all (where it differs from the
         // reference's, both join nothing before them), so that nothing before it joins what
@@ -825,6 +829,7 @@ private:
                     std::mismatch(text.begin(), text.begin() + shorter, refText.begin()).first - text.begin();
                 chars = std::max(common + qsizetype(kWindowBytes) + 16, 2 * kFirstChars);
                 makePart(row.key.id, g.origin, chars, part);
+                poll(chars * kCharCost);
             }
             if (!refMade)
                 makePart(first.id, g.origin, std::max(chars, 2 * kFirstChars), ref);
@@ -834,7 +839,7 @@ private:
                 const Step step = compareParts(part, ref, g.known, w);
                 if (step == Step::Done)
                     break;
-                poll();
+                poll(std::max(part.chars, ref.chars) * 2 * kCharCost);
                 // Texts that differ only where the collator does not look (case, width) tie
                 // to their ends: the collator tells so at once, where keys would be made
                 // through the whole text.
@@ -1217,14 +1222,14 @@ void readKeys(quint32 count, const ServerOrder::ValueAt& valueAt, Make&& make, c
     }
 }
 
-// Called once per comparison: asks cancelled() once per so many, and throws SortCancelled
-// once it says so.
+// Called once per comparison, or per step that costs as much as `cost` of them: asks
+// cancelled() once per so many, and throws SortCancelled once it says so.
 class ComparisonPoll {
 public:
     explicit ComparisonPoll(const ServerOrder::Cancelled& cancelled) : m_cancelled(cancelled) {}
-    void operator()()
+    void operator()(qint64 cost = 1)
     {
-        if (m_cancelled && --m_untilPoll == 0) {
+        if (m_cancelled && (m_untilPoll -= cost) <= 0) {
             m_untilPoll = kComparisonsPerPoll;
             if (m_cancelled())
                 throw SortCancelled();
@@ -1233,7 +1238,7 @@ public:
 
 private:
     const ServerOrder::Cancelled& m_cancelled;
-    quint32 m_untilPoll = kComparisonsPerPoll;
+    qint64 m_untilPoll = kComparisonsPerPoll;
 };
 
 // The positions of non-NULL values sorted by their keys, the NULL ones before or after.
@@ -1308,90 +1313,7 @@ std::vector<quint32> sortTexts(const UCollator* collator, quint32 count, const S
     return out;
 }
 
-// How far two texts go alike but for case (a key's bytes tell where they part; the collator
-// only after keying all of it).
-qsizetype foldedCommonLength(QStringView a, QStringView b, qsizetype from)
-{
-    const qsizetype limit = std::min(a.size(), b.size());
-    qsizetype at = from;
-    while (at < limit) {
-        at = commonLength(a, b, at, limit);
-        if (at == limit || QChar::toCaseFolded(a[at].unicode()) != QChar::toCaseFolded(b[at].unicode()))
-            break;
-        ++at;
-    }
-    return at;
-}
-
-// What sortTexts costs, in characters keyed: see textSortTakesLong. Each row is measured
-// against the one before it in the order given.
-class TextSortWork {
-public:
-    void add(QStringView text)
-    {
-        text = withoutTrailingSpaces(text);
-        m_keyed += std::min(text.size(), kStep);
-        if (m_any) {
-            const qsizetype shared = commonLength(text, m_before, 0, std::numeric_limits<qsizetype>::max());
-            m_passed += shared;
-            if (const size_t depth = size_t(shared / kStep); depth > 0) {
-                if (m_atDepth.size() <= depth)
-                    m_atDepth.resize(depth + 1);
-                ++m_atDepth[depth];
-            }
-            // Texts alike but for case are set against one of them through all they share,
-            // a key made about twice over.
-            m_keyed += 2 * (foldedCommonLength(text, m_before, shared) - shared);
-        }
-        m_before = text;
-        m_any = true;
-    }
-
-    // So far, without the keys made anew at each depth, which only grow it.
-    [[nodiscard]] qint64 least() const { return m_keyed + m_passed / kPassedPerKeyed; }
-
-    [[nodiscard]] qint64 total() const
-    {
-        qint64 work = least();
-        qint64 depths = 0;
-        for (size_t d = 1; d < m_atDepth.size(); ++d) {
-            if (m_atDepth[d] == 0)
-                continue;
-            ++depths;
-            work += qint64(m_atDepth[d]) * depths * kStep;
-        }
-        return work;
-    }
-
-private:
-    // A text's first key, and each key made anew past a shared beginning, reads this many.
-    static constexpr qsizetype kStep = CollationKeys::kFirstChars;
-    // Shared characters are passed over by comparing code units, that many times faster.
-    static constexpr qint64 kPassedPerKeyed = 64;
-
-    qint64 m_keyed = 0;
-    qint64 m_passed = 0;
-    std::vector<quint32> m_atDepth;   // texts by how many steps they share with the one before
-    QStringView m_before;
-    bool m_any = false;
-};
-
 } // namespace
-
-bool textSortTakesLong(quint32 count, const ServerOrder::ValueAt& valueAt)
-{
-    // A character keyed costs some 30 ns with the sort around it (a million texts of 200
-    // characters, of which 64 are keyed, sort in about two seconds).
-    constexpr qint64 kSecondOfWork = 30'000'000;
-    TextSortWork work;
-    for (quint32 i = 0; i < count; ++i) {
-        if (const std::optional<QStringView> v = valueAt(i))
-            work.add(*v);
-        if (work.least() >= kSecondOfWork)
-            return true;
-    }
-    return work.total() >= kSecondOfWork;
-}
 
 std::optional<qint64> instantTicks(QStringView s)
 {

@@ -48,6 +48,12 @@ public:
     QStringList sortedTexts(bool descending)
     {
         sortRecords(0, descending);
+        return texts();
+    }
+
+    // The values in the records' order.
+    QStringList texts() const
+    {
         QStringList out;
         for (int r = 0; r < loadedCount(); ++r)
             out << (cellIsNull(r, 0) ? u"NULL"_s : cellText(r, 0).toString());
@@ -591,57 +597,6 @@ TEST(ServerOrder, TextsThatShareMuchOrderAsTheCollator)
     }
 }
 
-// Whether a sort of texts tells the user it may take long and offers Esc goes by the work the
-// sort does, not by the characters alone: texts that extend one another are keyed through
-// about all their characters, many behind one long beginning past it about once, and texts
-// alike but for case through all they have alike. The values are views of a few texts.
-TEST(ServerOrder, ASortTakesLongByTheWorkItDoes)
-{
-    std::mt19937 rng(20261218);
-    const auto words = [&](int length) {
-        static const QStringList kWords{u"alpha "_s, u"Beta "_s, u"co-op "_s, u"O'Brien "_s, u"さくら "_s, u"東京 "_s};
-        QString s;
-        while (s.size() < length)
-            s += kWords[rng() % kWords.size()];
-        s.truncate(length);
-        return s;
-    };
-    const QString longest = words(12'100);
-    std::vector<QString> early;
-    for (int i = 0; i < 500; ++i)
-        early.push_back(words(2000));
-    std::vector<QString> halfShared;
-    for (int i = 0; i < 500; ++i)
-        halfShared.push_back(longest.first(1000) + words(1000));
-    const std::vector<QString> alikeButCase{longest.first(2000), longest.first(2000).toUpper()};
-    struct Case {
-        const char* why;
-        quint32 rows;
-        std::function<QStringView(quint32)> text;
-        bool takesLong;
-    };
-    const Case cases[] = {
-        {"12,000 texts, each the one before and one character more", 12'000,
-         [&](quint32 r) { return QStringView(longest).first(64 + r); }, true},
-        {"12,000 texts of those lengths differing early", 12'000,
-         [&](quint32 r) { return QStringView(early[r % 500]).first(64 + r % 1900); }, false},
-        {"100,000 texts of 2,000 characters", 100'000, [&](quint32 r) { return QStringView(early[r % 500]); }, false},
-        {"100,000 texts of 2,000 characters sharing 1,000", 100'000,
-         [&](quint32 r) { return QStringView(halfShared[r % 500]); }, false},
-        {"100,000 texts of 2,000 characters alike but for case", 100'000,
-         [&](quint32 r) { return QStringView(alikeButCase[r % 2]); }, true},
-        {"a million texts of 200 characters", 1'000'000,
-         [&](quint32 r) { return QStringView(early[r % 500]).sliced(r % 1000, 200); }, true},
-        {"a million texts of 20 characters", 1'000'000,
-         [&](quint32 r) { return QStringView(early[r % 500]).sliced(r % 1000, 20); }, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(textSortTakesLong(c.rows, [&](quint32 r) { return std::optional<QStringView>(c.text(r)); }),
-                  c.takesLong);
-    }
-}
-
 // The server's Windows collations sort by word sort: a hyphen or an apostrophe weighs almost
 // nothing, so that a word with one stands beside the same word without, just after it. Each
 // pair in the server's ORDER BY, by compare() and by the sort both ways round.
@@ -721,15 +676,36 @@ TEST(ServerOrder, AStoppedSortLeavesTheRecordsAsTheyWere)
         int polls = 0;
         EXPECT_FALSE(rows.sortRecords(0, nvarchar, false, [&] { return ++polls >= stopAt; }));
         EXPECT_EQ(polls, stopAt);
-        QStringList after;
-        for (int r = 0; r < rows.loadedCount(); ++r)
-            after << rows.cellText(r, 0).toString();
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(rows.texts(), before);
         EXPECT_EQ(rows.recNo(), 5);
     }
     HeldRows rows(nvarchar, values);
     EXPECT_TRUE(rows.sortRecords(0, nvarchar, true, [] { return false; }));
     EXPECT_EQ(rows.cellText(0, 0), u"9999 co-op"_s);
+}
+
+// A few hundred texts that extend one another through hundreds of characters cost more in
+// the keys made past what they share than in their comparisons: the sort asks whether to stop
+// as it makes those keys too, and stops there as anywhere else.
+TEST(ServerOrder, ASortOfTextsThatShareMuchAsksWhetherToStopAsItGoes)
+{
+    const FieldDef nvarchar = def(FieldType::WideString, u"nvarchar"_s);
+    std::vector<Value> values;
+    QStringList before;
+    for (int r = 0; r < 400; ++r) {
+        values.emplace_back(u"カ"_s + QString(63 + (r * 7) % 400, u'ー'));
+        before << *values.back();
+    }
+    int asked = 0;
+    HeldRows all(nvarchar, values);
+    ASSERT_TRUE(all.sortRecords(0, nvarchar, false, [&] { return ++asked < 0; }));
+    // Once before the first key; the 400 keys and their comparisons alone ask no more.
+    EXPECT_GE(asked, 5);
+    HeldRows rows(nvarchar, values);
+    int polls = 0;
+    EXPECT_FALSE(rows.sortRecords(0, nvarchar, false, [&] { return ++polls >= asked; }));
+    EXPECT_EQ(polls, asked);
+    EXPECT_EQ(rows.texts(), before);
 }
 
 // The machine's time zone is set for each case and given back afterwards.
