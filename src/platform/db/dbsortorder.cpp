@@ -818,6 +818,14 @@ private:
             const QStringView text = m_texts[row.key.id].sliced(g.origin);
             if (m == refMember || text == refText)
                 continue;   // the reference's own key
+            // The same text as the row before has the same window: many rows of one text
+            // behind a longer reference take no key each.
+            if (m > 0 && text == m_texts[rows[g.begin + m - 1].key.id].sliced(g.origin)) {
+                w = windows[m - 1];
+                w.member = quint32(m);
+                w.pos = row.pos;
+                continue;
+            }
             qsizetype chars = 0;
             if (row.key.whole) {
                 fromFirstBytes(row.key, part);
