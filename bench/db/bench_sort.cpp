@@ -18,6 +18,12 @@
 // row's text is the one before and one character more, 64 to 4,063 or 6,063 characters) at
 // 4,000 and 6,000 rows, in that order and shuffled, beside texts of the same lengths that
 // differ early.
+// Then texts that give the sort no place to key them afresh inside what they share unless it
+// knows where a character's weight hangs on the one before: a kana and a run of 63 to 4,062
+// prolonged sound marks, each row the one before and one mark more, at 500 to 4,000 rows;
+// emoji (surrogate pairs) that extend one another, 32 to 2,031 of them, at 1,000 and 2,000
+// rows; 100,000 texts of 300 characters behind a separator line of 120 prolonged sound marks,
+// and of 120 horizontal bars. Each beside texts of the same lengths that differ early.
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbdataset.h"
 #include "platform/db/dbquery.h"
@@ -223,16 +229,23 @@ enum class Shape {
     Growing,          // row r has kNestedStart + r characters, differing early
     Nested,           // row r is row r - 1 and one character more
     NestedShuffled,   // those rows in a random order
+    LongVowels,       // row r is a kana and kNestedStart - 1 + r prolonged sound marks
+    Emoji,            // row r is kNestedStart / 2 + r emoji, the one before and one more
+    Separator,        // every text begins with kSeparator characters `line`
 };
 
 struct LongText {
     int length;   // of every text; the shortest one's for the growing and nested shapes
     int rows;
     Shape shape = Shape::Early;
+    char16_t line = 0;   // the separator's character
 };
 
 constexpr int kNestedStart = 64;
 constexpr int kHalfShared = 1000;
+constexpr int kSeparator = 120;
+constexpr char16_t kProlonged = u'ー';
+constexpr char16_t kBar = u'―';
 
 const LongText kLongTexts[] = {
     {200, 100'000},
@@ -251,6 +264,18 @@ const LongText kLongTexts[] = {
     {kNestedStart, 6000, Shape::Growing},
     {kNestedStart, 6000, Shape::Nested},
     {kNestedStart, 6000, Shape::NestedShuffled},
+    {kNestedStart, 500, Shape::Growing},
+    {kNestedStart, 500, Shape::LongVowels},
+    {kNestedStart, 1000, Shape::Growing},
+    {kNestedStart, 1000, Shape::LongVowels},
+    {kNestedStart, 2000, Shape::Growing},
+    {kNestedStart, 2000, Shape::LongVowels},
+    {kNestedStart, 4000, Shape::LongVowels},
+    {kNestedStart, 1000, Shape::Emoji},
+    {kNestedStart, 2000, Shape::Emoji},
+    {300, 100'000},
+    {300, 100'000, Shape::Separator, kProlonged},
+    {300, 100'000, Shape::Separator, kBar},
 };
 
 // 80 characters, hyphens among them, as a link to a page of a shop's site is written.
@@ -260,7 +285,19 @@ static_assert(std::size(kSharedStart) - 1 == 80);
 
 bool nested(const LongText& t)
 {
-    return t.shape == Shape::Growing || t.shape == Shape::Nested || t.shape == Shape::NestedShuffled;
+    return t.shape == Shape::Growing || t.shape == Shape::Nested || t.shape == Shape::NestedShuffled
+        || t.shape == Shape::LongVowels || t.shape == Shape::Emoji;
+}
+
+// `count` emoji (each a surrogate pair) picked at random.
+QString emoji(std::mt19937_64& rng, int count)
+{
+    QString s;
+    for (int i = 0; i < count; ++i) {
+        const char32_t c = U'\U0001F600' + char32_t(rng() % 80);
+        s += QString::fromUcs4(&c, 1);
+    }
+    return s;
 }
 
 // The values of a column of the shape, in the order of their rows.
@@ -269,6 +306,14 @@ std::vector<QString> longValues(const LongText& t)
     std::mt19937_64 rng(20240310);
     std::vector<QString> values;
     values.reserve(size_t(t.rows));
+    if (t.shape == Shape::LongVowels || t.shape == Shape::Emoji) {
+        const QString longest = t.shape == Shape::Emoji ? emoji(rng, t.length / 2 + t.rows - 1)
+                                                        : u"カ"_s + QString(t.length - 2 + t.rows, kProlonged);
+        const int unit = t.shape == Shape::Emoji ? 2 : 1;
+        for (int r = 0; r < t.rows; ++r)
+            values.push_back(longest.first(t.length + unit * r));
+        return values;
+    }
     if (nested(t)) {
         const QString longest = longText(rng, t.length + t.rows - 1);
         for (int r = 0; r < t.rows; ++r)
@@ -284,6 +329,8 @@ std::vector<QString> longValues(const LongText& t)
         start = longText(rng, kHalfShared);
     else if (t.shape == Shape::AlikeButCase)
         start = QString::fromUtf16(kSharedStart);
+    else if (t.shape == Shape::Separator)
+        start = QString(kSeparator, QChar(t.line));
     for (int r = 0; r < t.rows; ++r) {
         QString s = start + longText(rng, t.length - int(start.size()));
         if (t.shape == Shape::AlikeButCase || t.shape == Shape::HalfAlikeButCase)
@@ -306,8 +353,11 @@ std::string longName(const LongText& t)
         {Shape::HalfShared, "SortLongHalfShared/"}, {Shape::AlikeButCase, "SortLongAlikeButCase/"},
         {Shape::HalfAlikeButCase, "SortLongHalfAlikeButCase/"},
         {Shape::Growing, "SortGrowing/"},
-        {Shape::Nested, "SortNested/"},       {Shape::NestedShuffled, "SortNestedShuffled/"}};
-    return kNames.at(t.shape) + std::to_string(t.length) + "/" + std::to_string(t.rows);
+        {Shape::Nested, "SortNested/"},       {Shape::NestedShuffled, "SortNestedShuffled/"},
+        {Shape::LongVowels, "SortLongVowels/"}, {Shape::Emoji, "SortEmoji/"},
+        {Shape::Separator, "SortSeparator/"}};
+    const std::string line = t.shape != Shape::Separator ? "" : t.line == kProlonged ? "prolonged/" : "bar/";
+    return kNames.at(t.shape) + line + std::to_string(t.length) + "/" + std::to_string(t.rows);
 }
 
 std::string longWhat(const LongText& t)
@@ -322,6 +372,9 @@ std::string longWhat(const LongText& t)
     case Shape::Growing: return length + " characters and up";
     case Shape::Nested: return length + " and up, nested";
     case Shape::NestedShuffled: return length + " and up, nested, shuffled";
+    case Shape::LongVowels: return length + " and up, カ and ー";
+    case Shape::Emoji: return length + " and up, nested emoji";
+    case Shape::Separator: return length + (t.line == kProlonged ? ", 120 ー first" : ", 120 ― first");
     }
     return length + " characters";
 }

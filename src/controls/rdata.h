@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -60,9 +61,12 @@ public:
     // Select-list position of the sort as decimal text ("" for none), and its direction.
     [[nodiscard]] QString Sort() const { return FSort; }
     [[nodiscard]] bool Desc() const { return FDesc; }
-    // Asked instead of Esc while the program sorts the rows held, and on every such sort, not
-    // only on those that may take seconds (tests).
+    // Asked instead of Esc while the program sorts the rows held, once the sort has run as
+    // long as SetSortNoticeAfter says (tests).
     void SetSortCancelPoll(std::function<bool()> poll) { m_sortCancelled = std::move(poll); }
+    // How long the program sorts the rows held before it says so in the status line and
+    // stops at Esc: about a second, unless a test has it sooner.
+    void SetSortNoticeAfter(std::chrono::milliseconds after) { m_sortNoticeAfter = after; }
 
     // Closes the query and gives it the statement (sorted when a sort is set) and the
     // read-only state of btnUpdate; both grids' editing options follow.
@@ -344,6 +348,7 @@ private:
     std::vector<bool> m_serverSorts;
     // Stands in for Esc while the program sorts (SetSortCancelPoll).
     std::function<bool()> m_sortCancelled;
+    std::chrono::milliseconds m_sortNoticeAfter{1000};
     QString m_readOnlyNotice;
     // The frame put the toggle up because the result could not be written: the next statement
     // starts with it down again, as the user left it. A change of the toggle by anyone else

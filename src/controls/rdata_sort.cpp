@@ -6,14 +6,15 @@
 #include "core/qvsub_text.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
-#include "platform/db/dbsortorder.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -83,36 +84,6 @@ FieldDef TfraData::ownDefinition(int field) const
     return def;
 }
 
-namespace {
-
-// A sort of this many rows of any kind, of texts that take the program's text sort as long
-// (textSortTakesLong), or of sql_variant values of this many characters, may take more than
-// a second or two: it says so in the status line and stops at Esc.
-constexpr qint64 kLongSortCharacters = 10'000'000;
-constexpr int kLongSortRows = 2'000'000;
-
-bool sortTakesLong(const DataSet& rows, int field, const FieldDef& def)
-{
-    const int count = rows.loadedCount();
-    if (count >= kLongSortRows)
-        return true;
-    if (isStringType(def.type))
-        return textSortTakesLong(quint32(count), [&](quint32 r) -> std::optional<QStringView> {
-            if (rows.cellIsNull(int(r), field))
-                return std::nullopt;
-            return rows.cellText(int(r), field);
-        });
-    if (def.type != FieldType::Variant)
-        return false;
-    // A variant's strings that tie in their first characters are keyed whole.
-    qint64 characters = 0;
-    for (int r = 0; r < count && characters < kLongSortCharacters; ++r)
-        characters += rows.cellText(r, field).size();
-    return characters >= kLongSortCharacters;
-}
-
-} // namespace
-
 bool TfraData::sortInProgram()
 {
     if (FSort.isEmpty() || sortsOnServer() || !qryData.isOpen())
@@ -121,26 +92,35 @@ bool TfraData::sortInProgram()
     if (field < 0 || field >= qryData.fieldCount())
         return true;
     const FieldDef def = ownDefinition(field);
-    if (!m_sortCancelled && !sortTakesLong(qryData, field, def)) {
-        const WaitCursor wait;
-        return qryData.sortRecords(field, def, FDesc, {});
-    }
-    const CancelScope busy;
+    // Nothing tells beforehand how long a sort takes (texts that share much cost what their
+    // characters cost, not their count): the sort looks at the clock as it goes, and once it
+    // has run for about a second it says so and stops at Esc.
+    const WaitCursor wait;
     IStatusLine* status = StatusLine();
-    if (status) {
-        status->SetMessage(u"並び替えています。[ESC]キーを押すと処理を中断します。"_s);
-        processPendingEvents();
-    }
-    const std::function<bool()> cancelled = m_sortCancelled ? m_sortCancelled : std::function<bool()>(pollCancel);
+    std::optional<CancelScope> busy;
+    QElapsedTimer clock;
+    clock.start();
+    const std::function<bool()> esc = m_sortCancelled ? m_sortCancelled : std::function<bool()>(pollCancel);
+    const auto cancelled = [&] {
+        if (!busy) {
+            if (clock.elapsed() < m_sortNoticeAfter.count())
+                return false;
+            busy.emplace();
+            if (status)
+                status->SetMessage(u"並び替えています。[ESC]キーを押すと処理を中断します。"_s);
+            processPendingEvents();
+        }
+        return esc();
+    };
     bool sorted = false;
     try {
         sorted = qryData.sortRecords(field, def, FDesc, cancelled);
     } catch (...) {
-        if (status)
+        if (busy && status)
             status->SetDefMessage();
         throw;
     }
-    if (status) {
+    if (busy && status) {
         if (sorted)
             status->SetDefMessage();
         else

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QToolBar>
 
@@ -257,6 +258,69 @@ TEST_F(DataFrameTest, ATextColumnIsOrderedInTheProgram)
     EXPECT_EQ(sent(db), QStringList{sql});
     f->grdData1TitleClick(f->grdData1->Columns()[0]);
     EXPECT_EQ(sent(db), (QStringList{sql, sql + u"\r\n ORDER BY 1"_s}));
+}
+
+// Nothing tells beforehand how long the program's sort takes: one that has run for about a
+// second (here at once) says so in the status line and stops at Esc, in a column of any kind
+// and however few its rows, and the rows and the sort shown stay as they were; one not
+// stopped ends as any sort; one that ends sooner says nothing and never looks for Esc.
+TEST_F(DataFrameTest, ASortPastItsTimeSaysSoAndStopsAtEscInAColumnOfAnyKind)
+{
+    const QString sql = u"select * from [dbo].[datagen_t]"_s;
+    const QJsonArray columns{column(u"i"_s, u"int"_s),       column(u"d"_s, u"decimal"_s),
+                             column(u"f"_s, u"float"_s),     column(u"t"_s, u"datetime2"_s),
+                             column(u"o"_s, u"datetimeoffset"_s), column(u"g"_s, u"uniqueidentifier"_s),
+                             column(u"s"_s, u"nvarchar"_s),  column(u"v"_s, u"sql_variant"_s),
+                             column(u"x"_s, u"xml"_s)};
+    const QJsonArray rows{
+        QJsonArray{2, u"2.50"_s, 2.5, u"2024-01-02 00:00:00"_s, u"2024-01-02 00:00:00 +00:00"_s,
+                   u"00000000-0000-0000-0000-000000000002"_s, u"b"_s, u"2"_s, u"<b/>"_s},
+        QJsonArray{3, u"3.50"_s, 3.5, u"2024-01-03 00:00:00"_s, u"2024-01-03 00:00:00 +00:00"_s,
+                   u"00000000-0000-0000-0000-000000000003"_s, u"C"_s, u"3"_s, u"<c/>"_s},
+        QJsonArray{1, u"1.50"_s, 1.5, u"2024-01-01 00:00:00"_s, u"2024-01-01 00:00:00 +00:00"_s,
+                   u"00000000-0000-0000-0000-000000000001"_s, u"a"_s, u"1"_s, u"<a/>"_s}};
+    ScriptedSession& db = session({answer(sql, columns, rows)});
+    auto f = frame(db, TDataHostKind::DataGenerator);
+    f->SetSQL(sql);
+    f->Prepare();
+    f->Open();
+    const auto firstColumn = [&f] {
+        QStringList out;
+        for (int r = 0; r < f->qryData.loadedCount(); ++r)
+            out << f->qryData.cellText(r, 0).toString();
+        return out;
+    };
+    ASSERT_EQ(firstColumn(), (QStringList{u"2"_s, u"3"_s, u"1"_s}));
+    const QString sorting = u"並び替えています。[ESC]キーを押すと処理を中断します。"_s;
+    f->SetSortNoticeAfter(std::chrono::milliseconds(0));
+    for (int c = 0; c < int(columns.size()); ++c) {
+        SCOPED_TRACE(columns[c].toObject().value(u"type"_s).toString().toStdString());
+        status.lines.clear();
+        QCoreApplication::postEvent(f->grdData1, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        f->grdData1TitleClick(f->grdData1->Columns()[c]);
+        EXPECT_EQ(firstColumn(), (QStringList{u"2"_s, u"3"_s, u"1"_s}));
+        EXPECT_EQ(f->Sort(), QString());
+        EXPECT_EQ(status.lines, (QStringList{sorting, u"並び替えを中断しました。"_s}));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    status.lines.clear();
+    f->grdData1TitleClick(f->grdData1->Columns()[6]);
+    EXPECT_EQ(firstColumn(), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    EXPECT_EQ(f->Sort(), u"7"_s);
+    EXPECT_EQ(status.lines, (QStringList{sorting, u"default"_s}));
+
+    int asked = 0;
+    f->SetSortCancelPoll([&asked] {
+        ++asked;
+        return true;
+    });
+    f->SetSortNoticeAfter(std::chrono::hours(1));
+    status.lines.clear();
+    f->grdData1TitleClick(f->grdData1->Columns()[6]);
+    EXPECT_EQ(firstColumn(), (QStringList{u"3"_s, u"2"_s, u"1"_s}));
+    EXPECT_TRUE(f->Desc());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(status.lines, QStringList());
 }
 
 // ---- cell drawing ----------------------------------------------------------------------

@@ -1,13 +1,12 @@
 #include "platform/db/dbsortorder.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/dbsortorder_restart.h"
 
 #include <unicode/ucol.h>
-#include <unicode/uset.h>
 
 #include <algorithm>
 #include <bit>
-#include <bitset>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -16,6 +15,9 @@
 #include <unordered_map>
 
 using namespace Qt::StringLiterals;
+using sortorder::isWordSortMark;
+using sortorder::restartPlaces;
+using sortorder::RestartPlaces;
 
 namespace {
 
@@ -347,14 +349,6 @@ double floatKey(QStringView s)
     return s.toDouble();
 }
 
-// The marks the server's word sort (its Windows collations) weighs almost nothing: the hyphen
-// and the apostrophe, and their full-width forms, which a width-insensitive collation holds
-// the same. A word with one sorts with the same word without it, just after it.
-constexpr bool isWordSortMark(char16_t c)
-{
-    return c == u'-' || c == u'\'' || c == 0xFF0D || c == 0xFF07;
-}
-
 // A text as the server compares it: its trailing spaces count for nothing (the shorter text
 // is padded with spaces).
 QStringView withoutTrailingSpaces(QStringView s)
@@ -378,99 +372,6 @@ qsizetype commonLength(QStringView a, QStringView b, qsizetype from, qsizetype l
     return at;
 }
 
-// The code units at which a text may be keyed apart from what comes before them: no
-// combining mark nor a character whose normalised form begins with one, no part but the first
-// of a contraction or of a weight taken in the context of the characters before it (the
-// Japanese prolonged sound mark and iteration marks weigh as the kana before them), no
-// surrogate, no conjoining jamo and no word-sort mark. Two texts that share their code units
-// through such a unit compare as the keys of their characters from it on.
-class RestartPlaces {
-public:
-    explicit RestartPlaces(const UCollator* collator)
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        USet* joining = uset_openPattern(u"[:^lccc=0:]", -1, &status);
-        USet* contractions = uset_openEmpty();
-        ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
-        for (USet* set : {joining, contractions})
-            mark(set, status);
-        uset_close(joining);
-        uset_close(contractions);
-        if (U_FAILURE(status)) {
-            m_joins.set();   // no place is known to be safe: keys start only at a text's beginning
-            return;
-        }
-        markRange(0xD800, 0xDFFF);
-        markRange(0x1100, 0x11FF);
-        markRange(0xA960, 0xA97F);
-        markRange(0xD7B0, 0xD7FF);
-        for (char16_t c : {u'-', u'\'', char16_t(0xFF0D), char16_t(0xFF07)})
-            m_joins.set(c);
-    }
-
-    // True when a text may be keyed from its unit `at` on, apart from the units before.
-    [[nodiscard]] bool startsAt(QStringView s, qsizetype at) const
-    {
-        const char16_t c = s[at].unicode();
-        if (m_joins.test(c))
-            return false;
-        if (!m_joinsNoncharacter.test(c))
-            return true;
-        // The key leaves out the word-sort marks: the unit before is the one before them.
-        qsizetype before = at - 1;
-        while (before >= 0 && isWordSortMark(s[before].unicode()))
-            --before;
-        return before < 0 || !isIndexNoncharacter(s[before].unicode());
-    }
-
-    // True when a text may be keyed from this unit on whatever stands before it.
-    [[nodiscard]] bool startsAnywhere(char16_t c) const { return !m_joins.test(c) && !m_joinsNoncharacter.test(c); }
-
-    // The noncharacters the collator's contractions begin with to stand for the boundaries
-    // of its index (a letter after one is another weight): no text is expected to hold one.
-    static constexpr bool isIndexNoncharacter(char16_t c) { return c >= 0xFDD0 && c <= 0xFDEF; }
-
-private:
-    void markRange(UChar32 first, UChar32 last)
-    {
-        for (UChar32 c = first; c <= std::min<UChar32>(last, 0xFFFF); ++c)
-            m_joins.set(size_t(c));
-    }
-
-    // Every code point of the set's ranges, and every code unit but the first of its strings
-    // (a contraction, or a character after the context its weight depends on); the letter
-    // after an index noncharacter joins that one only, so that an L or a 4 stays a place to
-    // start at.
-    void mark(const USet* set, UErrorCode& status)
-    {
-        std::array<UChar, 64> text;
-        for (int32_t i = 0, n = uset_getItemCount(set); i < n && U_SUCCESS(status); ++i) {
-            UChar32 first = 0;
-            UChar32 last = 0;
-            const int32_t length = uset_getItem(set, i, &first, &last, text.data(), int32_t(text.size()), &status);
-            if (length == 0)
-                markRange(first, last);
-            for (int32_t u = 1; u < length && u < int32_t(text.size()); ++u) {
-                if (u == 1 && isIndexNoncharacter(text[0]))
-                    m_joinsNoncharacter.set(text[1]);
-                else
-                    m_joins.set(text[size_t(u)]);
-            }
-        }
-    }
-
-    std::bitset<0x10000> m_joins;
-    std::bitset<0x10000> m_joinsNoncharacter;   // joins the unit before if that is an index noncharacter
-};
-
-// Every text column's collator is the same Japanese one (openJapaneseCollator), whose
-// contractions its attributes do not change: one table serves them all.
-const RestartPlaces& restartPlaces(const UCollator* collator)
-{
-    static const RestartPlaces places(collator);
-    return places;
-}
-
 // A text's place as the collator's sort key. A long text's key costs the collator as many times
 // more as the text is longer, and most texts differ in their first words: at first only the key
 // of a text's first characters is made, of which the primary weights (the letters themselves)
@@ -488,6 +389,10 @@ struct TextKey {
     quint32 id : 31 = 0;  // the text's index among those made, for its whole key
     quint32 whole : 1 = 0;   // the first bytes are the whole key
 };
+
+// A character keyed costs about as much as so many comparisons of keys: how the text sort
+// counts its work between two asks whether it is to stop.
+constexpr qint64 kCharCost = 8;
 
 struct TextEntry {
     TextKey key;
@@ -575,8 +480,8 @@ public:
     // extend one another), their keys start afresh past what they share, so that no row is
     // keyed again through what its run has in common; else each row is set against one of
     // them (the reference), a few bytes of its key kept at a time. same[i] is set when row i
-    // ties with row i + 1 in the whole key. poll() is called once per key made and per
-    // comparison.
+    // ties with row i + 1 in the whole key. poll(cost) is called once per key made and per
+    // comparison, with what the step costs in comparisons (kCharCost a character keyed).
     template <class Poll>
     void settle(std::vector<TextEntry>& rows, std::vector<uint8_t>& same, Poll&& poll)
     {
@@ -626,7 +531,7 @@ private:
         m_fresh.clear();
         m_fresh.reserve((g.end - g.begin) * kFirstBytes);
         for (size_t i = g.begin; i < g.end; ++i) {
-            poll();
+            poll(kFirstChars * kCharCost);
             rows[i].key = firstKey(rows[i].key.id, from, m_fresh);
         }
         const size_t keep = groups.empty() ? 0 : groups.back().mark;
@@ -678,15 +583,16 @@ private:
         const qsizetype least = g.origin + kLeastAdvance;
         qsizetype shared = ref.size();
         for (size_t i = g.begin + 1; i < g.end && shared > least; ++i) {
-            poll();
             shared = alikeLength(ref, m_texts[rows[i].key.id], g.origin, shared);
+            poll(1 + (shared - g.origin) / 32);
         }
         // The unit at the new start weighs alike in them all (where it differs from the
         // reference's, both join nothing before them), so that nothing before it joins what
-        // differs after it.
+        // differs after it; a character of two units is shared whole, or another row's second
+        // unit could make it another character.
         const RestartPlaces& places = restartPlaces(m_collator);
         for (qsizetype at = shared - 1; at >= least && at > 0; --at)
-            if (places.startsAt(ref, at))
+            if (places.startsAt(ref, at) && (at + 1 < shared || !QChar::isHighSurrogate(ref[at].unicode())))
                 return at;
         return 0;
     }
@@ -880,7 +786,16 @@ private:
                      std::vector<Window>& windows, std::vector<Group>& groups, Poll&& poll) const
     {
         const size_t size = g.end - g.begin;
-        const TextKey& first = rows[g.begin].key;
+        // The longest text is the reference: a row whose text the reference's goes on from
+        // (texts that extend one another behind a run where no key may start afresh) leaves
+        // the reference's key where its own key ends, so that such rows part at once, each
+        // keyed once through its own characters. Against a shorter reference they would tie
+        // past it and go round again and again, each time keyed from the origin through it.
+        size_t refMember = 0;
+        for (size_t m = 1; m < size; ++m)
+            if (m_texts[rows[g.begin + m].key.id].size() > m_texts[rows[g.begin + refMember].key.id].size())
+                refMember = m;
+        const TextKey& first = rows[g.begin + refMember].key;
         const QStringView refText = m_texts[first.id].sliced(g.origin);
         PartKey ref;
         const auto fromFirstBytes = [&](const TextKey& k, PartKey& out) {
@@ -901,8 +816,16 @@ private:
             w.member = quint32(m);
             w.pos = row.pos;
             const QStringView text = m_texts[row.key.id].sliced(g.origin);
-            if (m == 0 || text == refText)
+            if (m == refMember || text == refText)
                 continue;   // the reference's own key
+            // The same text as the row before has the same window: many rows of one text
+            // behind a longer reference take no key each.
+            if (m > 0 && text == m_texts[rows[g.begin + m - 1].key.id].sliced(g.origin)) {
+                w = windows[m - 1];
+                w.member = quint32(m);
+                w.pos = row.pos;
+                continue;
+            }
             qsizetype chars = 0;
             if (row.key.whole) {
                 fromFirstBytes(row.key, part);
@@ -914,6 +837,7 @@ private:
                     std::mismatch(text.begin(), text.begin() + shorter, refText.begin()).first - text.begin();
                 chars = std::max(common + qsizetype(kWindowBytes) + 16, 2 * kFirstChars);
                 makePart(row.key.id, g.origin, chars, part);
+                poll(chars * kCharCost);
             }
             if (!refMade)
                 makePart(first.id, g.origin, std::max(chars, 2 * kFirstChars), ref);
@@ -923,7 +847,7 @@ private:
                 const Step step = compareParts(part, ref, g.known, w);
                 if (step == Step::Done)
                     break;
-                poll();
+                poll(std::max(part.chars, ref.chars) * 2 * kCharCost);
                 // Texts that differ only where the collator does not look (case, width) tie
                 // to their ends: the collator tells so at once, where keys would be made
                 // through the whole text.
@@ -1306,14 +1230,14 @@ void readKeys(quint32 count, const ServerOrder::ValueAt& valueAt, Make&& make, c
     }
 }
 
-// Called once per comparison: asks cancelled() once per so many, and throws SortCancelled
-// once it says so.
+// Called once per comparison, or per step that costs as much as `cost` of them: asks
+// cancelled() once per so many, and throws SortCancelled once it says so.
 class ComparisonPoll {
 public:
     explicit ComparisonPoll(const ServerOrder::Cancelled& cancelled) : m_cancelled(cancelled) {}
-    void operator()()
+    void operator()(qint64 cost = 1)
     {
-        if (m_cancelled && --m_untilPoll == 0) {
+        if (m_cancelled && (m_untilPoll -= cost) <= 0) {
             m_untilPoll = kComparisonsPerPoll;
             if (m_cancelled())
                 throw SortCancelled();
@@ -1322,7 +1246,7 @@ public:
 
 private:
     const ServerOrder::Cancelled& m_cancelled;
-    quint32 m_untilPoll = kComparisonsPerPoll;
+    qint64 m_untilPoll = kComparisonsPerPoll;
 };
 
 // The positions of non-NULL values sorted by their keys, the NULL ones before or after.
@@ -1397,90 +1321,7 @@ std::vector<quint32> sortTexts(const UCollator* collator, quint32 count, const S
     return out;
 }
 
-// How far two texts go alike but for case (a key's bytes tell where they part; the collator
-// only after keying all of it).
-qsizetype foldedCommonLength(QStringView a, QStringView b, qsizetype from)
-{
-    const qsizetype limit = std::min(a.size(), b.size());
-    qsizetype at = from;
-    while (at < limit) {
-        at = commonLength(a, b, at, limit);
-        if (at == limit || QChar::toCaseFolded(a[at].unicode()) != QChar::toCaseFolded(b[at].unicode()))
-            break;
-        ++at;
-    }
-    return at;
-}
-
-// What sortTexts costs, in characters keyed: see textSortTakesLong. Each row is measured
-// against the one before it in the order given.
-class TextSortWork {
-public:
-    void add(QStringView text)
-    {
-        text = withoutTrailingSpaces(text);
-        m_keyed += std::min(text.size(), kStep);
-        if (m_any) {
-            const qsizetype shared = commonLength(text, m_before, 0, std::numeric_limits<qsizetype>::max());
-            m_passed += shared;
-            if (const size_t depth = size_t(shared / kStep); depth > 0) {
-                if (m_atDepth.size() <= depth)
-                    m_atDepth.resize(depth + 1);
-                ++m_atDepth[depth];
-            }
-            // Texts alike but for case are set against one of them through all they share,
-            // a key made about twice over.
-            m_keyed += 2 * (foldedCommonLength(text, m_before, shared) - shared);
-        }
-        m_before = text;
-        m_any = true;
-    }
-
-    // So far, without the keys made anew at each depth, which only grow it.
-    [[nodiscard]] qint64 least() const { return m_keyed + m_passed / kPassedPerKeyed; }
-
-    [[nodiscard]] qint64 total() const
-    {
-        qint64 work = least();
-        qint64 depths = 0;
-        for (size_t d = 1; d < m_atDepth.size(); ++d) {
-            if (m_atDepth[d] == 0)
-                continue;
-            ++depths;
-            work += qint64(m_atDepth[d]) * depths * kStep;
-        }
-        return work;
-    }
-
-private:
-    // A text's first key, and each key made anew past a shared beginning, reads this many.
-    static constexpr qsizetype kStep = CollationKeys::kFirstChars;
-    // Shared characters are passed over by comparing code units, that many times faster.
-    static constexpr qint64 kPassedPerKeyed = 64;
-
-    qint64 m_keyed = 0;
-    qint64 m_passed = 0;
-    std::vector<quint32> m_atDepth;   // texts by how many steps they share with the one before
-    QStringView m_before;
-    bool m_any = false;
-};
-
 } // namespace
-
-bool textSortTakesLong(quint32 count, const ServerOrder::ValueAt& valueAt)
-{
-    // A character keyed costs some 30 ns with the sort around it (a million texts of 200
-    // characters, of which 64 are keyed, sort in about two seconds).
-    constexpr qint64 kSecondOfWork = 30'000'000;
-    TextSortWork work;
-    for (quint32 i = 0; i < count; ++i) {
-        if (const std::optional<QStringView> v = valueAt(i))
-            work.add(*v);
-        if (work.least() >= kSecondOfWork)
-            return true;
-    }
-    return work.total() >= kSecondOfWork;
-}
 
 std::optional<qint64> instantTicks(QStringView s)
 {

@@ -43,8 +43,10 @@ public:
     // first ascending and last descending, equal values in the order of their positions. Each
     // value is read into a key once, so that a million values sort in a moment.
     [[nodiscard]] std::vector<quint32> sorted(quint32 count, const ValueAt& valueAt, bool descending) const;
-    // The same, asking cancelled() every few thousand values and comparisons: nullopt once it
-    // says true.
+    // The same, asking cancelled() every few milliseconds of work at most (every 4,096 values
+    // read into keys, every 65,536 comparisons, a text's further keys counted by the
+    // characters they read), so that it may look at a clock each time: nullopt once it says
+    // true.
     using Cancelled = std::function<bool()>;
     [[nodiscard]] std::optional<std::vector<quint32>> sorted(quint32 count, const ValueAt& valueAt, bool descending,
                                                              const Cancelled& cancelled) const;
@@ -61,15 +63,6 @@ private:
     Kind m_kind;
     std::unique_ptr<UCollator, CloseCollator> m_collator;   // text and sql_variant columns only
 };
-
-// True when the program's sort of these texts (ServerOrder::sorted of a text column) may take
-// more than about a second: judged by the work it does, not by the characters alone. Each
-// text's first characters are keyed; texts that share a beginning are keyed again past it,
-// once for each depth at which some of them part (texts that extend one another, through
-// about all their characters; many behind one beginning, about once), and texts alike but
-// for case are keyed through all they have alike. Reads each text once at most and
-// stops as soon as the answer is known.
-[[nodiscard]] bool textSortTakesLong(quint32 count, const ServerOrder::ValueAt& valueAt);
 
 // True when the server can sort the column by an ORDER BY: not for text, ntext, image and
 // xml, nor for the spatial and other CLR types, which it refuses to compare.

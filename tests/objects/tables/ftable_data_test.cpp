@@ -782,8 +782,10 @@ TEST_F(TableDataPageTest, ATitleClickOrdersAColumnReadAsTextByItsOwnType)
     EXPECT_EQ(column0(frame), (QStringList{u"4"_s, u"2"_s, u"1"_s, u"3"_s}));
     EXPECT_EQ(sentSince(calls), QStringList()) << "the rows held are ordered, the text is not asked for again";
 
-    // Esc in the middle of a sort: the rows and the sort shown stay.
+    // Esc in the middle of a sort that has run long enough to say so: the rows and the sort
+    // shown stay.
     StatusRecorder status;
+    frame->SetSortNoticeAfter(std::chrono::milliseconds(0));
     int polls = 0;
     frame->SetSortCancelPoll([&] {
         ++polls;

@@ -48,6 +48,12 @@ public:
     QStringList sortedTexts(bool descending)
     {
         sortRecords(0, descending);
+        return texts();
+    }
+
+    // The values in the records' order.
+    QStringList texts() const
+    {
         QStringList out;
         for (int r = 0; r < loadedCount(); ++r)
             out << (cellIsNull(r, 0) ? u"NULL"_s : cellText(r, 0).toString());
@@ -488,6 +494,68 @@ std::vector<Value> beginningsAlikeButCase(int rows, const QString& start, std::m
     return values;
 }
 
+// Runs of prolonged sound marks, which weigh as the vowel of a kana right before them and as
+// themselves after another mark: a kana and 63 marks and one more each row (in that order or
+// shuffled), beside rows whose run stands after another kana, a half-width one, a hyphen
+// (which the key leaves out) or at the text's start, and goes on in tricky pieces or in
+// another prolonged sound mark.
+std::vector<Value> prolongedRuns(int rows, bool shuffled, std::mt19937& rng)
+{
+    const auto run = [&](int r) { return QString(63 + r, u'ー'); };
+    std::vector<Value> values;
+    for (int r = 0; r < rows; ++r) {
+        switch (rng() % 8) {
+        case 0: values.emplace_back(u"か"_s + run(r)); break;
+        case 1: values.emplace_back(u"ｶ"_s + run(r % 40) + trickyText(rng, 1)); break;
+        case 2: values.emplace_back(u"カ-"_s + run(r % 40) + trickyText(rng, 1)); break;
+        case 3: values.emplace_back(run(r % 40) + trickyText(rng, 2)); break;
+        case 4: values.emplace_back(u"カ"_s + run(r % 40) + (rng() % 2 ? u"ｰ"_s : u"ア"_s) + trickyText(rng, 1)); break;
+        default: values.emplace_back(u"カ"_s + run(r)); break;
+        }
+    }
+    if (shuffled)
+        std::shuffle(values.begin(), values.end(), rng);
+    return values;
+}
+
+// Texts of characters past U+FFFF (two units each) that extend one another, with, at the
+// end, a skin-tone modifier, a flag's letters, an accent, or a musical sign that is a letter
+// (U+1D11E) or one that combines with the character before (U+1D165): the two share their
+// first unit, so that texts that part in the second part in the middle of one character.
+std::vector<Value> nestedEmoji(int rows, bool shuffled, std::mt19937& rng)
+{
+    static const QStringList kEnds{u"😀"_s, u"👍"_s, u"\U0001F3FB"_s, u"🇯🇵"_s, u"\u0301"_s,
+                                   u"\U0001D11E"_s, u"\U0001D165"_s, u"a"_s, u"ー"_s};
+    QString longest;
+    for (int i = 0; i < 20; ++i)
+        longest += kEnds[rng() % 4];
+    std::vector<Value> values;
+    for (int r = 0; r < rows; ++r) {
+        longest += kEnds[rng() % 4];
+        values.emplace_back(rng() % 3 ? longest : longest + kEnds[rng() % kEnds.size()]);
+    }
+    if (shuffled)
+        std::shuffle(values.begin(), values.end(), rng);
+    return values;
+}
+
+// Texts of 80 to 120 characters behind a separator line of 120 characters, as notes are
+// written: prolonged sound marks, some of them after a kana; horizontal bars; hyphens, which
+// the key leaves out.
+std::vector<Value> behindALine(int rows, std::mt19937& rng)
+{
+    std::vector<Value> values;
+    for (int r = 0; r < rows; ++r) {
+        const int kind = int(rng() % 4);
+        const QString line = kind == 0 ? u"カ"_s + QString(119, u'ー')
+            : kind == 1                ? QString(120, u'ー')
+            : kind == 2                ? QString(120, u'―')
+                                       : QString(120, u'-');
+        values.emplace_back(line + trickyText(rng, 1 + int(rng() % 60)));
+    }
+    return values;
+}
+
 } // namespace
 
 // Texts that share long beginnings, or extend one another in any order, or begin alike but
@@ -516,60 +584,16 @@ TEST(ServerOrder, TextsThatShareMuchOrderAsTheCollator)
                      beginningsAlikeButCase(500, url + u"items/detail?Lang=ja&Page=Ω4Lx"_s, rng)});
     cases.push_back({"a beginning alike but for case and width, a noncharacter in it",
                      beginningsAlikeButCase(500, url + u"items/detail?Lang=ja&Page=\uFDD1Lx"_s, rng)});
+    // Where no key may start afresh inside what rows share but where the character before
+    // allows, and the place must be shared whole.
+    cases.push_back({"runs of prolonged sound marks, each row one more", prolongedRuns(200, false, rng)});
+    cases.push_back({"runs of prolonged sound marks, shuffled", prolongedRuns(200, true, rng)});
+    cases.push_back({"emoji that extend one another", nestedEmoji(200, false, rng)});
+    cases.push_back({"emoji that extend one another, shuffled", nestedEmoji(200, true, rng)});
+    cases.push_back({"texts behind a separator line", behindALine(400, rng)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         expectCollatorOrder(c.values);
-    }
-}
-
-// Whether a sort of texts tells the user it may take long and offers Esc goes by the work the
-// sort does, not by the characters alone: texts that extend one another are keyed through
-// about all their characters, many behind one long beginning past it about once, and texts
-// alike but for case through all they have alike. The values are views of a few texts.
-TEST(ServerOrder, ASortTakesLongByTheWorkItDoes)
-{
-    std::mt19937 rng(20261218);
-    const auto words = [&](int length) {
-        static const QStringList kWords{u"alpha "_s, u"Beta "_s, u"co-op "_s, u"O'Brien "_s, u"さくら "_s, u"東京 "_s};
-        QString s;
-        while (s.size() < length)
-            s += kWords[rng() % kWords.size()];
-        s.truncate(length);
-        return s;
-    };
-    const QString longest = words(12'100);
-    std::vector<QString> early;
-    for (int i = 0; i < 500; ++i)
-        early.push_back(words(2000));
-    std::vector<QString> halfShared;
-    for (int i = 0; i < 500; ++i)
-        halfShared.push_back(longest.first(1000) + words(1000));
-    const std::vector<QString> alikeButCase{longest.first(2000), longest.first(2000).toUpper()};
-    struct Case {
-        const char* why;
-        quint32 rows;
-        std::function<QStringView(quint32)> text;
-        bool takesLong;
-    };
-    const Case cases[] = {
-        {"12,000 texts, each the one before and one character more", 12'000,
-         [&](quint32 r) { return QStringView(longest).first(64 + r); }, true},
-        {"12,000 texts of those lengths differing early", 12'000,
-         [&](quint32 r) { return QStringView(early[r % 500]).first(64 + r % 1900); }, false},
-        {"100,000 texts of 2,000 characters", 100'000, [&](quint32 r) { return QStringView(early[r % 500]); }, false},
-        {"100,000 texts of 2,000 characters sharing 1,000", 100'000,
-         [&](quint32 r) { return QStringView(halfShared[r % 500]); }, false},
-        {"100,000 texts of 2,000 characters alike but for case", 100'000,
-         [&](quint32 r) { return QStringView(alikeButCase[r % 2]); }, true},
-        {"a million texts of 200 characters", 1'000'000,
-         [&](quint32 r) { return QStringView(early[r % 500]).sliced(r % 1000, 200); }, true},
-        {"a million texts of 20 characters", 1'000'000,
-         [&](quint32 r) { return QStringView(early[r % 500]).sliced(r % 1000, 20); }, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(textSortTakesLong(c.rows, [&](quint32 r) { return std::optional<QStringView>(c.text(r)); }),
-                  c.takesLong);
     }
 }
 
@@ -652,15 +676,36 @@ TEST(ServerOrder, AStoppedSortLeavesTheRecordsAsTheyWere)
         int polls = 0;
         EXPECT_FALSE(rows.sortRecords(0, nvarchar, false, [&] { return ++polls >= stopAt; }));
         EXPECT_EQ(polls, stopAt);
-        QStringList after;
-        for (int r = 0; r < rows.loadedCount(); ++r)
-            after << rows.cellText(r, 0).toString();
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(rows.texts(), before);
         EXPECT_EQ(rows.recNo(), 5);
     }
     HeldRows rows(nvarchar, values);
     EXPECT_TRUE(rows.sortRecords(0, nvarchar, true, [] { return false; }));
     EXPECT_EQ(rows.cellText(0, 0), u"9999 co-op"_s);
+}
+
+// A few hundred texts that extend one another through hundreds of characters cost more in
+// the keys made past what they share than in their comparisons: the sort asks whether to stop
+// as it makes those keys too, and stops there as anywhere else.
+TEST(ServerOrder, ASortOfTextsThatShareMuchAsksWhetherToStopAsItGoes)
+{
+    const FieldDef nvarchar = def(FieldType::WideString, u"nvarchar"_s);
+    std::vector<Value> values;
+    QStringList before;
+    for (int r = 0; r < 400; ++r) {
+        values.emplace_back(u"カ"_s + QString(63 + (r * 7) % 400, u'ー'));
+        before << *values.back();
+    }
+    int asked = 0;
+    HeldRows all(nvarchar, values);
+    ASSERT_TRUE(all.sortRecords(0, nvarchar, false, [&] { return ++asked < 0; }));
+    // Once before the first key; the 400 keys and their comparisons alone ask no more.
+    EXPECT_GE(asked, 5);
+    HeldRows rows(nvarchar, values);
+    int polls = 0;
+    EXPECT_FALSE(rows.sortRecords(0, nvarchar, false, [&] { return ++polls >= asked; }));
+    EXPECT_EQ(polls, asked);
+    EXPECT_EQ(rows.texts(), before);
 }
 
 // The machine's time zone is set for each case and given back afterwards.
