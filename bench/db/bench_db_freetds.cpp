@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -75,7 +76,7 @@ void BM_FreeTdsRawFetch(benchmark::State& state)
     SQLDisconnect(dbc.get());
 }
 
-void BM_FreeTdsLayerFetchAll(benchmark::State& state)
+void fetchAllThroughLayer(benchmark::State& state)
 {
     const double serverFrom = serverCpuSeconds();
     for (auto _ : state) {
@@ -91,8 +92,26 @@ void BM_FreeTdsLayerFetchAll(benchmark::State& state)
     countServerCpu(state, serverFrom);
 }
 
+void BM_FreeTdsLayerFetchAll(benchmark::State& state)
+{
+    fetchAllThroughLayer(state);
+}
+
+// The program's road: with a server-wait hook installed (here one that only waits), every
+// driver call is handed to the session's own thread; the difference is what handing over costs.
+void BM_FreeTdsLayerFetchAllOnSessionThread(benchmark::State& state)
+{
+    setServerWaitHook([](ServerCall& call) {
+        while (!call.finished())
+            std::this_thread::yield();
+    });
+    fetchAllThroughLayer(state);
+    setServerWaitHook({});
+}
+
 BENCHMARK(BM_FreeTdsRawFetch)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FreeTdsLayerFetchAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FreeTdsLayerFetchAllOnSessionThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -1,11 +1,13 @@
 #include "shell/dsqlserver.h"
 
+#include "controls/qvstatusline.h"
 #include "controls/rdata.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_parser.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
+#include "core/widgets/qvsub_wait.h"
 #include "shell/fmain.h"
 #include "shell/fmain_edit_model.h"
 #include "shell/shell_sql.h"
@@ -23,6 +25,11 @@
 
 using namespace Qt::StringLiterals;
 
+QString ServerWaitText()
+{
+    return u" サーバーの応答を待っています... [ESC]キーを押すと処理を中断します。"_s;
+}
+
 void InstallSqlWaitCursor()
 {
     static bool installed = false;
@@ -36,6 +43,26 @@ void InstallSqlWaitCursor()
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         else
             QGuiApplication::restoreOverrideCursor();
+    });
+    // A statement the server holds (a lock another session keeps) must not freeze every
+    // window: it waits on a thread of its session's own, and Esc stops it.
+    setServerWaitHook([](ServerCall& call) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;   // the caller waits for the answer as before
+        QString before;
+        WaitOnServer(call, [&before](bool waiting) {
+            IStatusLine* status = StatusLine();
+            if (!status)
+                return;
+            const auto* main = dynamic_cast<const TfrmMain*>(status);
+            if (waiting) {
+                before = main ? main->MessageText() : QString();
+                status->SetMessage(ServerWaitText());
+            } else if (!main || main->MessageText() == ServerWaitText()) {
+                // The text of the step that waited comes back, unless the step told more.
+                status->SetMessage(before);
+            }
+        });
     });
     // No is the default: committing work the user began in a SQL window is never a reflex.
     (void)setCommitQuestion([](const QString& text) {

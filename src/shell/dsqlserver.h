@@ -121,10 +121,13 @@ private:
 // The edit being typed in frame as the boxes name it: "・<window>: <table> の<n> 行目の変更".
 [[nodiscard]] QString EditBeingTypedName(const TfraData& frame);
 
-// Shows the wait cursor while the data layer waits on a server, and asks in a message box
-// before a command commits work the user began. Installed once for the program by the first
-// connection module.
+// Shows the wait cursor while the data layer waits on a server, keeps the windows painted
+// and lets Esc stop a statement the server holds (saying so in the status line once it has
+// waited a while), and asks in a message box before a command commits work the user began.
+// Installed once for the program by the first connection module.
 void InstallSqlWaitCursor();
+// The status line while a statement waits on the server (InstallSqlWaitCursor's wait hook).
+[[nodiscard]] QString ServerWaitText();
 
 // Runs sql on query (closing whatever it held) and returns the first column of the first
 // row as text ("" for NULL), nullopt when no row came. The query is closed again in every

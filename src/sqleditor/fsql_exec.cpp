@@ -183,8 +183,12 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
         }
         reportRowCounts(run, later);
         const auto* db = dynamic_cast<const DbError*>(&e);
-        const QString message = db ? db->message() : QString::fromUtf8(e.what());
+        QString message = db ? db->message() : QString::fromUtf8(e.what());
         syncTransaction(text, message);
+        // A batch the user stopped may have begun or ended a transaction before it was stopped.
+        if (db && db->stopped() && OwnerForm() && OwnerForm()->dmSQLServer())
+            if (const QString held = OwnerForm()->dmSQLServer()->Connection().heldTransactionText(); !held.isEmpty())
+                message += u"\n"_s + held;
         return batchFailed(run, message);
     }
     return false;

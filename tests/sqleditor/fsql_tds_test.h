@@ -16,12 +16,28 @@
 #include "sqleditor_boxes_test.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTest>
 
 #include <memory>
+
+// A result column of a fixture entry.
+inline QJsonObject tdsColumn(const QString& name, const QString& type)
+{
+    return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("type"), type}};
+}
+
+// The logon's and the window's own answers (fsql-tds.json), for a test to add its statements to.
+inline QJsonObject sqlWindowFixture()
+{
+    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + QStringLiteral("/fixtures/fsql-tds.json"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
 
 class SqlWindowOnFreeTds : public TempHomeTest {
 protected:

@@ -37,6 +37,24 @@ bool BusyScope::active()
     return g_busyDepth > 0;
 }
 
+namespace {
+ServerWaitHook& waitHook()
+{
+    static ServerWaitHook hook;
+    return hook;
+}
+}
+
+void setServerWaitHook(ServerWaitHook hook)
+{
+    waitHook() = std::move(hook);
+}
+
+const ServerWaitHook& serverWaitHook()
+{
+    return waitHook();
+}
+
 // ---- ConnectionParams -----------------------------------------------------------------
 
 QString ConnectionParams::value(const QString& name) const
@@ -233,6 +251,22 @@ ServerTransaction Connection::serverTransaction()
     DbSession& s = session();
     const BusyScope busy;
     return askServer(s);
+}
+
+QString Connection::heldTransactionText()
+{
+    if (!connected())
+        return QString();
+    ServerTransaction st;
+    try {
+        st = serverTransaction();
+    } catch (const DbError&) {
+        return QString();   // the session cannot be asked; its next statement says why
+    }
+    if (!st.known())
+        return QString();
+    return st.count > 0 ? u"サーバーではトランザクションが開いたままです。"_s
+                        : u"サーバーで開いているトランザクションはありません。"_s;
 }
 
 void Connection::serverEnded(DbSession& s, const QString& why, bool reported)

@@ -8,6 +8,29 @@
 
 class Query;
 
+// A driver call that has not answered at once, as the server-wait hook sees it. The call runs
+// on a thread of the session's own while the caller's thread waits in the hook.
+class ServerCall {
+public:
+    virtual ~ServerCall() = default;
+    // Whether the call has returned.
+    [[nodiscard]] virtual bool finished() const = 0;
+    // Runs wake once the call has returned, on the thread that ran it (at once, on the
+    // caller's, when it has already): it must only post, never block or run a statement.
+    virtual void whenFinished(std::function<void()> wake) = 0;
+    // Asks the server to stop the call; it then fails with a DbError whose stopped() is true.
+    // A call that cannot be stopped (a commit) goes on to its end.
+    virtual void cancel() = 0;
+};
+
+// Runs on the caller's thread while a call waits on the server, and returns once the call has
+// finished. The GUI installs one that keeps the windows painted, swallows input and cancels
+// the call at Esc. Without one (tests of this layer, benchmarks) every call runs on the
+// caller's thread and waits there.
+using ServerWaitHook = std::function<void(ServerCall& call)>;
+void setServerWaitHook(ServerWaitHook hook);
+[[nodiscard]] const ServerWaitHook& serverWaitHook();
+
 // Called with true before and false after every call that may wait on the server; the GUI
 // installs one that shows the wait cursor. Nested calls report only the outermost pair.
 using BusyHook = std::function<void(bool busy)>;
@@ -79,6 +102,9 @@ public:
     ServerTransaction lastServerTransaction() const { return m_server; }
     // Asks the server now; a back end that cannot tell answers count -1.
     ServerTransaction serverTransaction();
+    // What the server holds now, in a line for the user after a statement was stopped (a
+    // stopped write may leave the transaction open or ended); empty where it cannot tell.
+    QString heldTransactionText();
     // Brings the program's state in line with the server's after statements the program
     // did not write (a SQL window's batch, with `why` the failure it ended with, if any) or
     // that failed: returns true when the server had

@@ -10,6 +10,16 @@ DbError DbError::client(const QString& message, std::source_location where)
     return DbError(Info{0, QString(), message, 0, false}, where);
 }
 
+QString DbError::stoppedState()
+{
+    return QStringLiteral("HY008");
+}
+
+QString DbError::stoppedText()
+{
+    return QStringLiteral("処理を中断しました。");
+}
+
 bool isPermissionError(int native)
 {
     switch (native) {

@@ -39,6 +39,11 @@ public:
     bool fromServer() const { return m_info.fromServer; }
     const Info& info() const { return m_info; }
     const std::source_location& where() const { return m_where; }
+    // The user stopped the statement with Esc while it waited on the server (SQLSTATE HY008,
+    // operation cancelled); its message is stoppedText().
+    bool stopped() const { return m_info.sqlState == stoppedState(); }
+    static QString stoppedState();
+    static QString stoppedText();
 
 private:
     Info m_info;

@@ -158,6 +158,9 @@ void odbcCheck(SQLRETURN rc, const OdbcHandle& h, const DbMessageCallback& onMes
     for (const DiagRecord& r : recs)
         if (&r != error && !(errorsRaise && isErrorClass(r)) && onMessage)
             onMessage(DbMessage{r.native, r.state, r.message, r.line});
+    // The driver's own word for a call the user stopped is English: the user reads ours.
+    if (error && error->state == DbError::stoppedState())
+        throw DbError(DbError::Info{error->native, error->state, DbError::stoppedText(), 0, false});
     if (error)
         throw DbError(DbError::Info{error->native, error->state, error->message, error->line, fromServer(*error)});
     if (failed)
@@ -283,10 +286,11 @@ std::unique_ptr<DbCursor> OdbcSession::execute(const Command& cmd)
 {
     if (!m_connected)
         throw DbError::client(u"データベースに接続していません。"_s);
+    m_caller->refuseWhileWaiting();
     // A statement for parameter arrays is kept per database: the same text may name other tables there.
     const bool array = cmd.arraySize > 1 && cmd.params && !cmd.markerParam.empty();
     auto cursor = std::make_unique<OdbcCursor>(m_dbc, cmd, m_paramArrays, m_transactSql || m_blockReread, m_transactSql,
-                                               m_prepared, array ? currentDatabase() : QString(), m_open);
+                                               m_prepared, array ? currentDatabase() : QString(), m_open, m_caller);
     if (!cursor->usedParamArrays() && cmd.arraySize > 1)
         m_paramArrays = false;
     return cursor;
@@ -294,14 +298,17 @@ std::unique_ptr<DbCursor> OdbcSession::execute(const Command& cmd)
 
 void OdbcSession::setAutoCommit(bool on)
 {
-    const SQLRETURN rc = SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_AUTOCOMMIT,
-                                            reinterpret_cast<SQLPOINTER>(SQLULEN(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+    // Switching it on ends the driver's transaction on the server.
+    const SQLRETURN rc = m_caller->run(SQL_NULL_HSTMT, [&] {
+        return SQLSetConnectAttrW(m_dbc.get(), SQL_ATTR_AUTOCOMMIT,
+                                  reinterpret_cast<SQLPOINTER>(SQLULEN(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+    });
     odbcCheck(rc, m_dbc, m_onMessage);
 }
 
 void OdbcSession::commit()
 {
-    odbcCheck(SQLEndTran(SQL_HANDLE_DBC, m_dbc.get(), SQL_COMMIT), m_dbc, m_onMessage);
+    odbcCheck(endTran(SQL_COMMIT), m_dbc, m_onMessage);
 }
 
 void OdbcSession::rollback()
@@ -313,17 +320,24 @@ void OdbcSession::rollback()
     // agree again, and the user hears only the failure that ended the work.
     if (m_transactSql && serverTranCount() == 0)
         runPlain(u"BEGIN TRANSACTION"_s);
-    odbcCheck(SQLEndTran(SQL_HANDLE_DBC, m_dbc.get(), SQL_ROLLBACK), m_dbc, m_onMessage);
+    odbcCheck(endTran(SQL_ROLLBACK), m_dbc, m_onMessage);
+}
+
+SQLRETURN OdbcSession::endTran(SQLSMALLINT completion)
+{
+    return m_caller->run(SQL_NULL_HSTMT, [&] { return SQLEndTran(SQL_HANDLE_DBC, m_dbc.get(), completion); });
 }
 
 int OdbcSession::serverTranCount()
 {
+    m_caller->refuseWhileWaiting();
     OdbcHandle stmt(SQL_HANDLE_STMT, m_dbc.get());
     static const QString sql = u"SELECT @@TRANCOUNT"_s;
-    odbcCheck(SQLExecDirectW(stmt.get(), const_cast<SQLWCHAR*>(wideText(sql)), SQL_NTS), stmt, m_onMessage);
+    odbcCheck(m_caller->run(stmt.get(), [&] { return SQLExecDirectW(stmt.get(), const_cast<SQLWCHAR*>(wideText(sql)), SQL_NTS); }),
+              stmt, m_onMessage);
     SQLINTEGER count = 0;
     SQLLEN ind = 0;
-    if (SQL_SUCCEEDED(SQLFetch(stmt.get())))
+    if (SQL_SUCCEEDED(m_caller->run(stmt.get(), [&] { return SQLFetch(stmt.get()); })))
         SQLGetData(stmt.get(), 1, SQL_C_SLONG, &count, sizeof(count), &ind);
     SQLCloseCursor(stmt.get());
     return ind == SQL_NULL_DATA ? 0 : int(count);
@@ -335,14 +349,16 @@ ServerTransaction OdbcSession::serverTransaction()
         return {};
     // XACT_STATE() came with SQL Server 2005; before it a transaction could not be doomed.
     const bool hasState = m_serverVersion.section(u'.', 0, 0).toInt() >= 9;
+    m_caller->refuseWhileWaiting();
     OdbcHandle stmt(SQL_HANDLE_STMT, m_dbc.get());
     const QString sql = hasState ? u"SELECT @@TRANCOUNT, XACT_STATE()"_s : u"SELECT @@TRANCOUNT"_s;
-    odbcCheck(SQLExecDirectW(stmt.get(), const_cast<SQLWCHAR*>(wideText(sql)), SQL_NTS), stmt, m_onMessage);
+    odbcCheck(m_caller->run(stmt.get(), [&] { return SQLExecDirectW(stmt.get(), const_cast<SQLWCHAR*>(wideText(sql)), SQL_NTS); }),
+              stmt, m_onMessage);
     SQLINTEGER count = 0;
     SQLSMALLINT state = 0;
     SQLLEN ind = 0;
     SQLLEN stateInd = 0;
-    if (SQL_SUCCEEDED(SQLFetch(stmt.get()))) {
+    if (SQL_SUCCEEDED(m_caller->run(stmt.get(), [&] { return SQLFetch(stmt.get()); }))) {
         SQLGetData(stmt.get(), 1, SQL_C_SLONG, &count, sizeof(count), &ind);
         if (hasState)
             SQLGetData(stmt.get(), 2, SQL_C_SSHORT, &state, sizeof(state), &stateInd);
@@ -404,11 +420,14 @@ void OdbcSession::releaseSavepoint(int level)
 
 QStringList OdbcSession::primaryKey(const QString& catalog, const QString& schema, const QString& table)
 {
+    m_caller->refuseWhileWaiting();
     OdbcHandle stmt(SQL_HANDLE_STMT, m_dbc.get());
     auto arg = [](const QString& s) { return s.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(wideText(s)); };
     auto len = [](const QString& s) { return s.isEmpty() ? SQLSMALLINT(0) : SQLSMALLINT(SQL_NTS); };
-    odbcCheck(SQLPrimaryKeysW(stmt.get(), arg(catalog), len(catalog), arg(schema), len(schema),
-                              arg(table), len(table)),
+    odbcCheck(m_caller->run(stmt.get(), [&] {
+                  return SQLPrimaryKeysW(stmt.get(), arg(catalog), len(catalog), arg(schema), len(schema), arg(table),
+                                         len(table));
+              }),
               stmt, m_onMessage);
     std::vector<std::pair<int, QString>> keys;
     while (SQL_SUCCEEDED(SQLFetch(stmt.get()))) {

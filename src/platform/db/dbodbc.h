@@ -5,6 +5,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 // An ODBC handle freed with its owner.
 class OdbcHandle {
 public:
@@ -38,6 +44,44 @@ void odbcCheck(SQLRETURN rc, const OdbcHandle& h, const DbMessageCallback& onMes
 class OdbcPreparedStatements;
 class OdbcOpenCursors;
 
+// Runs a session's driver calls that may wait on the server. With a server-wait hook
+// installed, a call runs on a thread of the session's own while the caller waits in the hook
+// (which may cancel it); without one, on the caller's thread. A session serves one call at a
+// time: a call made while another waits (from an event the wait let run) is refused.
+class OdbcCaller {
+public:
+    OdbcCaller() = default;
+    ~OdbcCaller();
+    OdbcCaller(const OdbcCaller&) = delete;
+    OdbcCaller& operator=(const OdbcCaller&) = delete;
+
+    // `stmt`: the statement SQLCancel stops the call on; SQL_NULL_HSTMT for a call of the
+    // connection (a commit), which runs to its end. Throws DbError only for a refused call.
+    SQLRETURN run(SQLHSTMT stmt, const std::function<SQLRETURN()>& call);
+    // Throws DbError while a call waits: the session takes nothing else meanwhile.
+    void refuseWhileWaiting() const;
+
+    // How long a call may take before the caller's thread waits through the hook: shorter
+    // calls leave the program's events where they were.
+    static constexpr int kQuietMs = 20;
+
+private:
+    class Pending;
+    void serve();
+
+    // A row fetched at a time is a call per row: each side spins a few dozen microseconds for
+    // the other before it sleeps, so that handing a call over costs next to nothing.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread m_thread;
+    bool m_stop = false;                                      // under m_mutex
+    std::atomic<const std::function<SQLRETURN()>*> m_job{nullptr};
+    std::atomic<bool> m_done{false};
+    SQLRETURN m_rc = SQL_SUCCESS;                             // written before m_done is set
+    std::function<void()> m_wake;                             // under m_mutex
+    bool m_inFlight = false;                                  // the caller's thread only
+};
+
 class OdbcSession final : public DbSession {
 public:
     OdbcSession() = default;
@@ -68,12 +112,14 @@ public:
 private:
     QString infoText(SQLUSMALLINT what) const;
     void runPlain(const QString& sql);
+    SQLRETURN endTran(SQLSMALLINT completion);
 
     OdbcHandle m_dbc;
     // Statements prepared for parameter arrays, kept for the next run of the same text; the
     // cursors of this session's runs hold them weakly, so none comes back after a disconnect.
     std::shared_ptr<OdbcPreparedStatements> m_prepared;
     std::shared_ptr<OdbcOpenCursors> m_open;
+    std::shared_ptr<OdbcCaller> m_caller = std::make_shared<OdbcCaller>();
     bool m_connected = false;
     bool m_paramArrays = true;
     bool m_transactSql = true;   // SQL Server's dialect: savepoints, generated statements

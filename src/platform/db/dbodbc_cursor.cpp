@@ -208,8 +208,9 @@ void OdbcPreparedStatements::give(Entry entry)
 
 OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch,
                        bool laterCounts, const std::shared_ptr<OdbcPreparedStatements>& prepared,
-                       const QString& database, const std::shared_ptr<OdbcOpenCursors>& open)
-    : m_onMessage(cmd.onMessage), m_format(cmd.format), m_direct(cmd.direct), m_blockFetch(blockFetch),
+                       const QString& database, const std::shared_ptr<OdbcOpenCursors>& open,
+                       std::shared_ptr<OdbcCaller> caller)
+    : m_caller(std::move(caller)), m_onMessage(cmd.onMessage), m_format(cmd.format), m_direct(cmd.direct), m_blockFetch(blockFetch),
       m_statusOut(cmd.rowStatus), m_laterCounts(laterCounts)
 {
     if (cmd.params && !cmd.markerParam.empty()) {
@@ -288,6 +289,11 @@ void OdbcCursor::keepPrepared()
     SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
     SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
     kept->give(OdbcPreparedStatements::Entry{std::move(m_stmt), m_preparedText, m_database, std::move(m_params)});
+}
+
+SQLRETURN OdbcCursor::waitFor(const std::function<SQLRETURN()>& call)
+{
+    return m_caller ? m_caller->run(m_stmt.get(), call) : call();
 }
 
 void OdbcCursor::check(SQLRETURN rc)
@@ -514,7 +520,7 @@ void OdbcCursor::bindParams(const Command& cmd, int first, int count)
 void OdbcCursor::runSingle(const Command& cmd)
 {
     bindParams(cmd, cmd.arrayOffset, 1);
-    check(SQLExecDirectW(m_stmt.get(), const_cast<SQLWCHAR*>(wideText(cmd.driverText)), SQL_NTS));
+    check(waitFor([&] { return SQLExecDirectW(m_stmt.get(), const_cast<SQLWCHAR*>(wideText(cmd.driverText)), SQL_NTS); }));
     describe();
 }
 
@@ -529,7 +535,7 @@ void OdbcCursor::runArray(const Command& cmd, std::vector<OdbcParamBuffer>* kept
     // A kept statement is prepared already; the driver prepares it again by itself when a
     // parameter has to be bound again.
     if (!kept)
-        check(SQLPrepareW(m_stmt.get(), const_cast<SQLWCHAR*>(wideText(cmd.driverText)), SQL_NTS));
+        check(waitFor([&] { return SQLPrepareW(m_stmt.get(), const_cast<SQLWCHAR*>(wideText(cmd.driverText)), SQL_NTS); }));
     if (m_usedArrays) {
         // Marks what the driver leaves untouched: some fill neither the statuses nor the count.
         m_paramStatus.assign(size_t(n), kStatusUnset);
@@ -538,7 +544,7 @@ void OdbcCursor::runArray(const Command& cmd, std::vector<OdbcParamBuffer>* kept
         SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, &m_processed, 0);
         fillParams(cmd, cmd.arrayOffset, n, kept);
         bindFilled();
-        const SQLRETURN rc = SQLExecute(m_stmt.get());
+        const SQLRETURN rc = waitFor([this] { return SQLExecute(m_stmt.get()); });
         try {
             check(rc);
         } catch (...) {
@@ -571,7 +577,7 @@ void OdbcCursor::runArray(const Command& cmd, std::vector<OdbcParamBuffer>* kept
         fillParams(cmd, cmd.arrayOffset + i, 1, &previous);
         bindFilled();
         try {
-            const SQLRETURN rc = SQLExecute(m_stmt.get());
+            const SQLRETURN rc = waitFor([this] { return SQLExecute(m_stmt.get()); });
             check(rc);
             statuses[size_t(i)] = rc == SQL_SUCCESS_WITH_INFO ? ParamRowStatus::SuccessWithInfo : ParamRowStatus::Success;
             SQLRETURN more = SQL_SUCCESS;
@@ -579,7 +585,7 @@ void OdbcCursor::runArray(const Command& cmd, std::vector<OdbcParamBuffer>* kept
                 SQLLEN count = -1;
                 if (SQL_SUCCEEDED(SQLRowCount(m_stmt.get(), &count)) && count > 0)
                     total += count;
-                more = SQLMoreResults(m_stmt.get());
+                more = waitFor([this] { return SQLMoreResults(m_stmt.get()); });
                 check(more);
             }
         } catch (...) {
@@ -822,7 +828,7 @@ int OdbcCursor::fetchBound(RowStore& out)
     // when it fails, so none of an earlier block's may remain.
     m_fetched = 0;
     std::fill(m_rowStatus.begin(), m_rowStatus.end(), SQLUSMALLINT(SQL_ROW_NOROW));
-    const SQLRETURN rc = SQLFetchScroll(m_stmt.get(), SQL_FETCH_NEXT, 0);
+    const SQLRETURN rc = waitFor([this] { return SQLFetchScroll(m_stmt.get(), SQL_FETCH_NEXT, 0); });
     const bool failed = rc == SQL_ERROR;
     if (!failed)
         check(rc);
@@ -983,7 +989,7 @@ int OdbcCursor::fetchByGetData(RowStore& out)
 {
     char small[16] = {};
     std::vector<char> value;
-    const SQLRETURN rc = SQLFetch(m_stmt.get());
+    const SQLRETURN rc = waitFor([this] { return SQLFetch(m_stmt.get()); });
     check(rc);
     if (rc == SQL_NO_DATA) {
         resultEnded();
@@ -1070,7 +1076,7 @@ bool OdbcCursor::nextResult()
         m_rowCount = std::exchange(m_countAfterRows, -1);
         return true;
     }
-    const SQLRETURN rc = SQLMoreResults(m_stmt.get());
+    const SQLRETURN rc = waitFor([this] { return SQLMoreResults(m_stmt.get()); });
     try {
         check(rc);
     } catch (...) {

@@ -86,7 +86,8 @@ public:
     // when its run ended well (for the session's `database`); none keeps nothing.
     OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAllowed, bool blockFetch,
                bool laterCounts = false, const std::shared_ptr<OdbcPreparedStatements>& prepared = {},
-               const QString& database = QString(), const std::shared_ptr<OdbcOpenCursors>& open = {});
+               const QString& database = QString(), const std::shared_ptr<OdbcOpenCursors>& open = {},
+               std::shared_ptr<OdbcCaller> caller = {});
     ~OdbcCursor() override;
 
     // Frees the statement while its connection still exists; a later read fails.
@@ -111,6 +112,8 @@ private:
     };
 
     void check(SQLRETURN rc);
+    // A driver call that may wait on the server, through the session's caller when it has one.
+    SQLRETURN waitFor(const std::function<SQLRETURN()>& call);
     void fillParams(const Command& cmd, int first, int count, std::vector<OdbcParamBuffer>* kept = nullptr);
     void bindFilled();
     void bindParams(const Command& cmd, int first, int count);
@@ -135,6 +138,7 @@ private:
     static constexpr SQLULEN kProcessedUnset = ~SQLULEN(0);
 
     OdbcHandle m_stmt;
+    std::shared_ptr<OdbcCaller> m_caller;
     std::weak_ptr<OdbcOpenCursors> m_open;
     bool m_released = false;
     // The kept statements this one goes back to once its run ended well (m_keep).

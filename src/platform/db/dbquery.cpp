@@ -227,7 +227,19 @@ void Query::fetchAllRows()
     };
     try {
         for (;;) {
-            if (m_cursor->fetch(store(), kFetchRows) == 0)
+            int fetched = 0;
+            try {
+                fetched = m_cursor->fetch(store(), kFetchRows);
+            } catch (const DbError& e) {
+                // Esc while the server held the next rows: the same stop as Esc between
+                // blocks, for a caller that shows how far the fetch came.
+                if (!e.stopped() || !m_fetchProgress)
+                    throw;
+                m_fetchCancelled = true;
+                m_cursor->cancel();
+                break;
+            }
+            if (fetched == 0)
                 break;
             if (m_fetchNotifyMs <= 0 || !sinceTold.isValid() || sinceTold.elapsed() >= m_fetchNotifyMs)
                 tell();

@@ -393,6 +393,9 @@ void Query::inEditTransaction(const std::function<void()>& body)
         if (undone && !e.sqlState().isEmpty()) {
             DbError::Info info = e.info();
             info.message = e.message() + u"\n\n"_s + kWriteUndone;
+            // A write the user stopped: whether the transaction around it stayed is the server's to say.
+            if (const QString held = e.stopped() ? m_conn->heldTransactionText() : QString(); !held.isEmpty())
+                info.message += u"\n"_s + held;
             throw DbError(info);
         }
         throw;

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QScopeGuard>
 
 #include <thread>
 
@@ -795,6 +796,57 @@ TEST_F(FreeTdsServer, CancelEndsALongBatchOnTheServer)
     SQLGetData(stmt, 1, SQL_C_SLONG, &ok, 0, &ind);
     EXPECT_EQ(ok, 1);
     EXPECT_FALSE(server->requests(u"attention"_s).empty());
+}
+
+// With a wait hook installed (the GUI's), a statement the server holds runs on the session's
+// own thread while the caller waits in the hook: the hook's cancel stops it on the server as
+// the user's stop, a second statement on the same session meanwhile is refused before it
+// reaches the driver while another session serves one, and the session goes on afterwards.
+TEST_F(FreeTdsServer, AStatementWaitingInTheHookStopsAtItsCancelAndTheSessionGoesOn)
+{
+    const QString held = u"waitfor delay '00:00:30'"_s;
+    const std::unique_ptr<Connection> other = server->connection();
+    db->open();
+    other->open();
+    int waits = 0;
+    QString refused;
+    std::vector<QStringList> otherRows;
+    setServerWaitHook([&](ServerCall& call) {
+        // Another session's statement slow to answer comes here too: its caller waits itself.
+        if (++waits > 1)
+            return;
+        try {
+            select(u"select 1 as ok"_s);
+        } catch (const DbError& e) {
+            refused = e.message();
+        }
+        Query q(other.get());
+        q.setSQL(u"select 1 as ok"_s);
+        q.open();
+        otherRows = cells(q);
+        QElapsedTimer wait;
+        wait.start();
+        while (!server->statements().contains(held) && wait.elapsed() < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        call.cancel();
+        while (!call.finished())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    const auto unhook = qScopeGuard([] { setServerWaitHook({}); });
+    Query q(db.get());
+    q.setSQL(held);
+    try {
+        q.execSQL();
+        ADD_FAILURE() << "the held statement ran to its end";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.stopped()) << e.message().toStdString();
+        EXPECT_EQ(e.message(), DbError::stoppedText());
+    }
+    EXPECT_GE(waits, 1);
+    EXPECT_FALSE(refused.isEmpty());
+    EXPECT_EQ(otherRows, std::vector<QStringList>{QStringList{u"1"_s}});
+    EXPECT_FALSE(server->requests(u"attention"_s).empty());
+    EXPECT_EQ(select(u"select 1 as ok"_s), std::vector<QStringList>{QStringList{u"1"_s}});
 }
 
 } // namespace

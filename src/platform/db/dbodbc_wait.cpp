@@ -1,0 +1,162 @@
+// A driver call that waits on the server runs on the session's own thread, so that the
+// program's thread can keep its windows painted and take the user's Esc meanwhile.
+#include "platform/db/dbodbc.h"
+
+#include "platform/db/dbconnection.h"
+
+#include <QScopeGuard>
+
+#include <chrono>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Spins until ready() or `limit` has passed; true when ready.
+template <class Ready>
+bool spinFor(std::chrono::microseconds limit, Ready ready)
+{
+    const Clock::time_point end = Clock::now() + limit;
+    while (!ready()) {
+        if (Clock::now() >= end)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    return true;
+}
+
+// The caller's spin covers a row fetched from the driver's buffer; the session's thread
+// waits a little longer for the next call, which follows once the row is stored.
+constexpr std::chrono::microseconds kCallerSpin{50};
+constexpr std::chrono::microseconds kServerSpin{200};
+
+} // namespace
+
+// The caller's view of the call under way, for the hook.
+class OdbcCaller::Pending final : public ServerCall {
+public:
+    Pending(OdbcCaller& caller, SQLHSTMT stmt) : m_caller(caller), m_stmt(stmt) {}
+
+    bool finished() const override { return m_caller.m_done.load(std::memory_order_acquire); }
+
+    void whenFinished(std::function<void()> wake) override
+    {
+        std::unique_lock lock(m_caller.m_mutex);
+        if (!finished()) {
+            m_caller.m_wake = std::move(wake);
+            return;
+        }
+        lock.unlock();
+        if (wake)
+            wake();
+    }
+
+    void cancel() override
+    {
+        // The driver takes SQLCancel from another thread while the statement waits: the
+        // server gets an attention and the call returns with SQLSTATE HY008. Asked once; a
+        // call that has returned has nothing left to stop.
+        if (m_stmt == SQL_NULL_HSTMT || m_cancelled || finished())
+            return;
+        m_cancelled = true;
+        SQLCancel(m_stmt);
+    }
+
+private:
+    OdbcCaller& m_caller;
+    SQLHSTMT m_stmt;
+    bool m_cancelled = false;
+};
+
+OdbcCaller::~OdbcCaller()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void OdbcCaller::refuseWhileWaiting() const
+{
+    // The wait lets events run and input is swallowed, so no action of the user's starts a
+    // statement here; one that comes from elsewhere (a timer) must not reach a session
+    // whose answer is still on its way, not even to allocate a statement.
+    if (m_inFlight)
+        throw DbError::client(u"この接続は前の文の応答を待っています。しばらくしてからやり直してください。"_s);
+}
+
+SQLRETURN OdbcCaller::run(SQLHSTMT stmt, const std::function<SQLRETURN()>& call)
+{
+    const ServerWaitHook& hook = serverWaitHook();
+    if (!hook)
+        return call();
+    refuseWhileWaiting();
+    m_inFlight = true;
+    const auto idle = qScopeGuard([this] { m_inFlight = false; });
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { serve(); });
+        m_wake = {};
+        m_done.store(false, std::memory_order_relaxed);
+        m_job.store(&call, std::memory_order_release);
+    }
+    m_changed.notify_all();
+    const auto done = [this] { return m_done.load(std::memory_order_acquire); };
+    if (spinFor(kCallerSpin, done))
+        return m_rc;
+    std::unique_lock lock(m_mutex);
+    if (!m_changed.wait_for(lock, std::chrono::milliseconds(kQuietMs), done)) {
+        lock.unlock();
+        Pending pending(*this, stmt);
+        // A hook returns once the call has finished; should one return early or fail, the
+        // call is still the session's, and nothing else may use it before the answer is in.
+        const auto answered = [&] {
+            lock.lock();
+            m_changed.wait(lock, done);
+            m_wake = {};
+        };
+        try {
+            hook(pending);
+        } catch (...) {
+            answered();
+            throw;
+        }
+        answered();
+    }
+    return m_rc;
+}
+
+void OdbcCaller::serve()
+{
+    for (;;) {
+        const std::function<SQLRETURN()>* job = nullptr;
+        const auto taken = [&] { return (job = m_job.exchange(nullptr, std::memory_order_acquire)) != nullptr; };
+        if (!spinFor(kServerSpin, taken)) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stop || taken(); });
+            if (!job)
+                return;
+        }
+        const SQLRETURN rc = (*job)();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_rc = rc;
+            m_done.store(true, std::memory_order_release);
+            // Woken under the lock, which whenFinished takes too: a waiter that saw the call
+            // unfinished has its wake run, and what wake posts to is still there.
+            if (m_wake)
+                std::exchange(m_wake, {})();
+        }
+        m_changed.notify_all();
+    }
+}
