@@ -73,6 +73,8 @@ FieldDef TfraData::ownDefinition(int field) const
     if (defined.isEmpty())
         return def;
     def.typeName = defined;
+    // The cast to varchar tells no scale: the value's own digits do (typedDateTime).
+    def.scale = -1;
     if (defined == u"time")
         def.type = FieldType::Time;
     else if (defined == u"date")

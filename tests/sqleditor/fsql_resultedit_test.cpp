@@ -855,6 +855,19 @@ protected:
         ASSERT_TRUE(at.isValid());
         QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(at).center());
     }
+    // Return on a cell's text the field refuses: the text of the one box it shows, answered;
+    // the edit is then given up (Esc twice).
+    QString refusedReturn()
+    {
+        BoxAnswers answers;
+        key(Qt::Key_Return);
+        EXPECT_EQ(answers.texts.size(), 1);
+        QApplication::setActiveWindow(main.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        return answers.texts.value(0);
+    }
     // Each key to whatever has the focus when it is pressed, as a keyboard sends them.
     static void typeKeys(const QString& text)
     {
@@ -1099,8 +1112,9 @@ const std::vector<ZonedColumn>& zonedColumns()
         {u"s"_s, u"smalldatetime"_s, u"2024-03-09 02:30:00"_s, u"2024-03-10 02:30"_s, kSkipped, kSkipped},
         {u"d"_s, u"datetime2(7)"_s, u"2024-03-09 02:30:00.0000000"_s, kSkipped, kSkipped,
          u"2024-03-10 02:30:00.0000000"_s},
-        {u"o"_s, u"datetimeoffset(7)"_s, u"2024-03-09 02:30:00.0000000 -05:00"_s, kSkipped, kSkipped,
-         u"2024-03-10 02:30:00.0000000 -05:00"_s},
+        // Typed without an offset, the value keeps the one it held.
+        {u"o"_s, u"datetimeoffset(7)"_s, u"2024-03-09 02:30:00.0000000 -05:00"_s, kSkipped,
+         u"2024-03-10 02:30:00.000 -05:00"_s, u"2024-03-10 02:30:00.0000000 -05:00"_s},
     };
     return columns;
 }
@@ -1183,6 +1197,21 @@ TEST_F(DaysOfEveryYearOnFreeTds, ADayOfAnyYearTypedOverAnotherIsWrittenAndFindsI
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(q.cellText(int(i), c + 1).toString(), typedOn(c, next));
     }
+}
+
+// An offset typed into a datetime2(3) cell is refused with a word naming the column's type:
+// the server would drop it and write the clock time as if it were the column's own.
+TEST_F(DaysOfEveryYearOnFreeTds, AnOffsetTypedIntoADatetime2IsRefusedAndNothingIsSent)
+{
+    run(kDaysSql);
+    const size_t before = server->requests().size();
+    typeInto(0, 3, u"2024-05-15T10:00:00+09:00"_s);
+    EXPECT_EQ(refusedReturn(), u"'2024-05-15T10:00:00+09:00' は datetime2(3) 型の値として正しくありません。"
+                               "datetime2(3) 型はタイムゾーンのオフセット (+09:00) を持てません。"_s);
+    EXPECT_EQ(frame()->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(frame()->qryData.cellText(0, 3).toString(), heldOn(2, kDays[0]));
+    EXPECT_TRUE(updates().isEmpty());
+    EXPECT_EQ(server->requests().size(), before);
 }
 
 // The program run in New York's time zone, set for the test alone.
@@ -1312,7 +1341,8 @@ TEST_F(ZonedTableOnFreeTds, AnIsoDateWithATTypedOrPastedIsWritten)
     ASSERT_NO_FATAL_FAILURE(writeEach(
         0, {u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30"_s, u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30:00"_s},
         [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }, typed));
-    EXPECT_EQ(typed, QList<QStringList>(4, QStringList{u"2024-03-10T02:30:00"_s}));
+    EXPECT_EQ(typed, (QList<QStringList>{{u"2024-03-10T02:30:00"_s}, {u"2024-03-10T02:30:00"_s},
+                                        {u"2024-03-10T02:30:00"_s}, {u"2024-03-10 02:30:00.000 -05:00"_s}}));
     QList<QStringList> pasted;
     ASSERT_NO_FATAL_FAILURE(writeEach(1,
                                       {u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30:00"_s,
@@ -1353,6 +1383,73 @@ TEST_F(ZonedTableOnFreeTds, ASmalldatetimeOutsideItsOwnRangeIsRefusedBeforeAnyth
     }
     EXPECT_TRUE(updates().isEmpty());
     EXPECT_EQ(server->requests().size(), before);
+}
+
+// A date its column would hold only as another instant is refused with a word naming the
+// column's type and its rule, typed or pasted, in either grid: nothing is sent and the cell
+// keeps its value. The server would write .999 on 31 December as the next year, 23:59:30 in a
+// smalldatetime as the next day, drop an offset from a datetime2 and refuse text after a date
+// only once the statement has run.
+TEST_F(ZonedTableOnFreeTds, ADateTheColumnWouldRoundOrStripIsRefusedInBothGridsAndNothingIsSent)
+{
+    run(kZoned);
+    const size_t before = server->requests().size();
+    TfraData* f = frame();
+    Query& q = f->qryData;
+    const struct {
+        int column;
+        QString text;
+        QString word;
+    } cases[] = {
+        {1, u"2024-12-31 23:59:59.999"_s,
+         u"'2024-12-31 23:59:59.999' は datetime 型の値として正しくありません。datetime 型の秒の端数は .000、.003、.007"_s},
+        {2, u"2024-12-31 23:59:30"_s, u"smalldatetime 型は分単位の値のため、秒は 00 です。"_s},
+        {3, u"2024-05-15T10:00:00+09:00"_s, u"datetime2(7) 型はタイムゾーンのオフセット (+09:00) を持てません。"_s},
+        {3, u"2024-08-02 10:11:00-02-16"_s, u"日付と時刻のあとの '-02-16' は読めません。"_s},
+    };
+    const std::pair<const char*, std::function<void(const QString&)>> roads[] = {
+        {"typed", [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }},
+        {"pasted",
+         [](const QString& text) {
+             QApplication::clipboard()->setText(text);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+         }},
+    };
+    for (const bool rows : {true, false}) {
+        f->SetGridType(rows);
+        TqvDBGridV* g = rows ? f->grdData1 : static_cast<TqvDBGridV*>(f->grdData2);
+        for (const auto& c : cases) {
+            for (const auto& [how, write] : roads) {
+                SCOPED_TRACE((c.text + u' ' + QLatin1String(how) + (rows ? u" rows"_s : u" columns"_s)).toStdString());
+                QApplication::setActiveWindow(main.get());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+                const QString held = q.cellText(0, c.column).toString();
+                const QModelIndex at = rows ? g->model()->index(0, c.column) : g->model()->index(c.column, 0);
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+                write(c.text);
+                const QString said = refusedReturn();
+                EXPECT_TRUE(said.contains(c.word)) << said.toStdString();
+                EXPECT_EQ(q.state(), DataSet::State::Browse);
+                EXPECT_EQ(q.cellText(0, c.column).toString(), held);
+            }
+        }
+    }
+    EXPECT_TRUE(updates().isEmpty());
+    EXPECT_EQ(server->requests().size(), before);
+}
+
+// The calendar's typed seconds meet the same rule: a smalldatetime holds whole minutes, and
+// 23:59:30 would be written as the next day.
+TEST_F(ZonedTableOnFreeTds, SecondsTypedIntoTheCalendarOfASmalldatetimeAreRefused)
+{
+    run(kZoned);
+    openCalendar(0, 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    typeKeys(u"2024-12-31 23:59:30"_s);
+    const QString said = refusedReturn();
+    EXPECT_TRUE(said.contains(u"smalldatetime 型は分単位の値のため、秒は 00 です。"_s)) << said.toStdString();
+    EXPECT_EQ(frame()->qryData.cellText(0, 2).toString(), u"2024-03-09 02:30:00"_s);
+    EXPECT_TRUE(updates().isEmpty());
 }
 
 } // namespace

@@ -196,6 +196,7 @@ void TfrmExecProc::ShowParam()
     const QList<ExecParam> params = loadExecParams(OwnerForm()->dmSQLServer()->Connection(), server(), m_database,
                                                    m_schema, m_name, FObjType, flg_TblFnc);
     m_lstParam->clear();
+    m_loadedParams = params;
     for (const ExecParam& p : params) {
         TqvTreeNode* node = m_lstParam->addNode(nullptr, p.caption);
         node->setSubItems({p.type, p.value});
@@ -213,6 +214,10 @@ QList<ExecParam> TfrmExecProc::Params() const
         p.type = node->SubItems().value(0);
         p.value = node->SubItems().value(1);
         p.role = ExecParamRole(node->imageIndex());
+        if (i < m_loadedParams.size()) {
+            p.precision = m_loadedParams[i].precision;
+            p.scale = m_loadedParams[i].scale;
+        }
         params << p;
     }
     return params;

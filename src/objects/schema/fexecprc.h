@@ -75,6 +75,9 @@ private:
     QString m_kind;   // the catalog type; empty when the catalog does not know the name
     bool flg_TblFnc = false;
     TqvTreeNode* FPreNode = nullptr;
+    // The parameters as the catalog gave them: the list shows no precision or scale, which a
+    // typed value is read against (a datetime2(3) holds three digits of a second).
+    QList<ExecParam> m_loadedParams;
     bool m_shown = false;
 
     TqvCommandBar* m_tolCmd = nullptr;

@@ -68,22 +68,31 @@ int typeSize(const QString& type)
 // under every language and DATEFORMAT: a date as a date ("yyyymmdd"), a date and time as one
 // (ISO 8601 with a "T"), as the grids send them. Typed "2024-01-02", a datetime parameter of a
 // British or German session would read 1 February. More of a second than milliseconds (a
-// datetime2's) goes as the stored text, which that type reads the same way always. A time has
-// no day or month to mistake, and text no date form of ours reads goes as typed, for the
-// server to read or refuse with its own word.
-QVariant dateParamValue(FieldType kind, const QString& type, const QString& typed)
+// datetime2's) or an offset goes as the stored text, which those types read the same way
+// always. The text is read as a cell of the type reads it (typedDateTime): a time a date
+// cannot hold, a fraction past the type's steps, an offset or text after the value is refused
+// before anything is sent. A time goes as typed, having no day or month to mistake, and text no
+// date form of ours reads goes as typed, for the server to read or refuse with its own word.
+QVariant dateParamValue(const ExecParam& param, FieldType kind, const QString& type, int scale)
 {
-    const QString stored = kind == FieldType::Time ? QString() : storedDateTimeText(kind, typed, type == u"DATETIME2" ? 7 : 3);
-    if (stored.isEmpty())
-        return typed;
+    FieldDef column;
+    column.type = kind;
+    column.typeName = type.toLower();
+    column.scale = scale;
+    const TypedDateTime typed = typedDateTime(column, param.value);
+    if (typed.fault == TypedDateTime::Fault::NoDate)
+        return param.value;
+    if (typed.stored.isEmpty())
+        throw ExecValueError(u"%1 の値 '%2' は %3 型に変換できません。"_s.arg(param.caption, param.value, param.type)
+                             + typed.reason);
+    if (kind == FieldType::Time)
+        return param.value;
     if (kind == FieldType::Date)
-        return QDate::fromString(stored, u"yyyy-MM-dd"_s);
-    // More of a second than milliseconds, or an offset, is for a datetime2: it keeps every
-    // digit in its stored form, which that type reads the same way under every setting.
-    if (stored.size() > 23)
-        return stored;
-    return QDateTime(QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s),
-                     QTime::fromString(stored.mid(11, 12), u"hh:mm:ss.zzz"_s), Qt::UTC);
+        return QDate::fromString(typed.stored, u"yyyy-MM-dd"_s);
+    if (typed.stored.size() > 23)
+        return typed.stored;
+    return QDateTime(QDate::fromString(typed.stored.left(10), u"yyyy-MM-dd"_s),
+                     QTime::fromString(typed.stored.mid(11, 12), u"hh:mm:ss.zzz"_s), Qt::UTC);
 }
 
 } // namespace
@@ -269,13 +278,15 @@ void bindExecParam(Param& p, const ExecParam& param, bool direction)
         p.setDataType(type == u"DATE" ? FieldType::Date : type == u"TIME" ? FieldType::Time : FieldType::TimeStamp);
         p.setScale(type == u"DATETIME" ? 3 : type == u"SMALLDATETIME" ? 0 : param.scale);
         if (!v.isEmpty())
-            p.setValue(dateParamValue(p.dataType(), type, v));
+            p.setValue(dateParamValue(param, p.dataType(), type, param.scale));
     } else if (type == u"NTEXT" || type == u"XML" || type == u"DATETIMEOFFSET" || type.startsWith(u"NCHAR")
                || type.startsWith(u"NVARCHAR")) {
         // A datetimeoffset goes as text too, which keeps its offset both ways.
         p.setDataType(type == u"NTEXT" || type == u"XML" || maxType ? FieldType::WideMemo : FieldType::WideString);
         p.setSize(typeSize(param.type));
-        if (!v.isEmpty())
+        if (!v.isEmpty() && type == u"DATETIMEOFFSET")
+            p.setAsWideString(dateParamValue(param, FieldType::TimeStamp, type, param.scale).toString());
+        else if (!v.isEmpty())
             p.setAsWideString(v);
     } else if (type == u"IMAGE" || type.startsWith(u"BINARY") || type.startsWith(u"VARBINARY")) {
         p.setDataType(type == u"IMAGE" || maxType ? FieldType::Blob : FieldType::VarBytes);

@@ -100,6 +100,19 @@ QString storedNumberText(FieldType type, const QString& in)
     }
 }
 
+// A column read as text whose scale the result does not tell (a table's datetime2 cast to
+// varchar, scale -1) has the scale its value's text shows: the cast writes every digit the
+// column holds.
+FieldDef columnOfHeld(FieldDef def, const QString& held)
+{
+    if (def.scale >= 0 || held.isEmpty())
+        return def;
+    static const QRegularExpression fraction(u"\\d:\\d{2}:\\d{2}(?:\\.(\\d+))?(?: [+-]\\d{2}:\\d{2})?$"_s);
+    if (const QRegularExpressionMatch m = fraction.match(held); m.hasMatch())
+        def.scale = int(m.capturedLength(1));
+    return def;
+}
+
 // Fields whose typed-in text is checked and whose empty text is NULL.
 bool checkedInput(FieldType t)
 {
@@ -135,16 +148,17 @@ void Field::setAsString(const QString& text)
         m_owner->writeBuffer(m_index, QString(), true);
         return;
     }
-    const QString stored = isDateTimeType(type) ? storedDateTimeText(type, in, typedFractionDigits(def))
-                                                : storedNumberText(type, in);
-    if (stored.isEmpty()) {
-        if (isDateTimeType(type))
-            throw DbError::client(u"'%1' は正しい日付または時刻ではありません。"_s.arg(text));
-        throw DbError::client(u"'%1' はフィールド '%2' の値として正しくありません。"_s.arg(text, fieldName()));
+    if (isDateTimeType(type)) {
+        const QString held = isNull() ? QString() : storedText();
+        const TypedDateTime typed = typedDateTime(columnOfHeld(def, held), in, storedOffset(held));
+        if (typed.stored.isEmpty())
+            throw DbError::client(typed.refusal);
+        m_owner->writeBuffer(m_index, typed.stored, false);
+        return;
     }
-    if (isDateTimeType(type))
-        if (const QString why = dateRangeRefusal(def, stored, in); !why.isEmpty())
-            throw DbError::client(why);
+    const QString stored = storedNumberText(type, in);
+    if (stored.isEmpty())
+        throw DbError::client(u"'%1' はフィールド '%2' の値として正しくありません。"_s.arg(text, fieldName()));
     m_owner->writeBuffer(m_index, stored, false);
 }
 

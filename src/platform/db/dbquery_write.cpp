@@ -469,7 +469,8 @@ void Query::applyUpdate(const RowValues& before, RowValues& after)
             const std::optional<VariantBase>& base = held[size_t(c)];
             if (base && !after.null[size_t(c)]) {
                 // A value typed over a sql_variant's keeps its base type.
-                const VariantValue typed = variantValue(*base, after.text[size_t(c)], marker);
+                const VariantValue typed = variantValue(*base, after.text[size_t(c)], marker,
+                                                        before.null[size_t(c)] ? QString() : before.text[size_t(c)]);
                 if (!typed.refusal.isEmpty())
                     throw DbError::client(typed.refusal);
                 values.push_back(typed.value);

@@ -64,7 +64,9 @@ FieldDef fieldFromJson(const QJsonValue& v, const FormatOptions& fmt)
     }
     f.size = o.value(u"size"_s).toInt(f.size);
     f.precision = o.value(u"precision"_s).toInt(f.sqlType == SQL_DECIMAL || f.sqlType == SQL_NUMERIC ? f.size : 0);
-    f.scale = o.value(u"scale"_s).toInt(f.typeName.contains(u"money"_s) ? 4 : 0);
+    // A fine date or time type named without its scale is declared at its most, as in T-SQL.
+    const bool fine = f.typeName == u"datetime2"_s || f.typeName == u"time"_s || f.typeName == u"datetimeoffset"_s;
+    f.scale = o.value(u"scale"_s).toInt(f.typeName.contains(u"money"_s) ? 4 : fine ? 7 : 0);
     f.nullable = o.value(u"nullable"_s).toBool(true);
     f.baseTable = o.value(u"table"_s).toString();
     f.baseSchema = o.value(u"schema"_s).toString();

@@ -643,74 +643,256 @@ QString sentFormAsStored(const QString& in)
 
 } // namespace
 
-QString storedDateTimeText(FieldType t, const QString& input, int fractionDigits)
-{
-    const QString in = sentFormAsStored(input.trimmed());
-    if (fractionDigits > 3 && t != FieldType::Date) {
-        // Qt reads milliseconds at most: the seconds are read without their fraction, which
-        // is put back digit for digit.
-        static const QRegularExpression fraction(u"^(.*\\d:\\d{2})\\.(\\d+)$"_s);
-        const QRegularExpressionMatch m = fraction.match(in);
-        if (m.hasMatch()) {
-            const QString whole = storedDateTimeText(t, m.captured(1));
-            if (whole.isEmpty())
-                return QString();
-            QString digits = m.captured(2).left(std::min(fractionDigits, 7));
-            while (digits.size() < 3)
-                digits += u'0';
-            return whole.chopped(3) + digits;   // whole ends in ".000"
-        }
-    }
+namespace {
 
-    const QString date = formats().date;
-    const QStringList times = {formats().time, u"HH:mm:ss.zzz"_s, u"HH:mm:ss"_s, u"H:mm:ss"_s, u"HH:mm"_s};
-    if (t == FieldType::Date) {
-        // A date with its time at midnight, as a date-time is sent and written, is that day;
-        // any other time is no date.
-        static const QRegularExpression midnight(u"^(\\d{4}-\\d{2}-\\d{2}) 00:00(?::00(?:\\.0+)?)?$"_s);
-        if (const QRegularExpressionMatch m = midnight.match(in); m.hasMatch())
-            return storedDateTimeText(t, m.captured(1));
-        for (const QString& f : {date, u"yyyy-MM-dd"_s, u"yyyy/MM/dd"_s}) {
-            const QDate d = nearCentury(QDate::fromString(in, f), f);
-            if (d.isValid())
-                return d.toString(u"yyyy-MM-dd"_s);
-        }
-        return QString();
+// A date and time type as typed text meets it: its name in a declaration, the digits of a
+// second it holds and whether it holds an offset.
+struct DateTimeSteps {
+    QString name;      // "datetime", "smalldatetime", "date", "time", "datetime2", "datetimeoffset"
+    int digits = 7;    // fraction digits kept as typed (datetime: 3, in its 1/300 s steps)
+    bool offset = false;
+};
+
+DateTimeSteps stepsOf(const FieldDef& d)
+{
+    QString tn = d.typeName.section(u' ', 0, 0).toLower();
+    int scale = d.scale;
+    if (const qsizetype open = tn.indexOf(u'('); open > 0) {
+        bool ok = false;
+        const int declared = tn.mid(open + 1).chopped(tn.endsWith(u')') ? 1 : 0).toInt(&ok);
+        scale = ok ? declared : -1;
+        tn.truncate(open);
     }
-    if (t == FieldType::Time) {
-        for (const QString& f : times) {
-            const QTime tm = QTime::fromString(in, f);
-            if (tm.isValid())
-                return tm.toString(u"hh:mm:ss.zzz"_s);
-        }
-        return QString();
+    static const QStringList known{u"datetime"_s, u"smalldatetime"_s, u"date"_s, u"time"_s, u"datetime2"_s,
+                                   u"datetimeoffset"_s};
+    if (!known.contains(tn)) {
+        // Another back end's name, or none: the kind tells the type, at 100 ns.
+        tn = d.type == FieldType::Date ? u"date"_s : d.type == FieldType::Time ? u"time"_s : u"datetime2"_s;
+        scale = 7;
     }
-    if (hasOffset(in) && parseDateTime(in.left(in.lastIndexOf(u' '))).isValid())
-        return in;
-    QDateTime dt = parseDateTime(in);
+    if (tn == u"datetime"_s)
+        return {tn, 3, false};
+    if (tn == u"smalldatetime"_s || tn == u"date"_s)
+        return {tn, 0, false};
+    // A scale not known (a column read as text) is the type's most; the server rounds to its own.
+    return {tn, scale < 0 || scale > 7 ? 7 : scale, tn == u"datetimeoffset"_s};
+}
+
+QString typeText(const DateTimeSteps& s)
+{
+    if (s.name == u"datetime2"_s || s.name == u"time"_s || s.name == u"datetimeoffset"_s)
+        return u"%1(%2)"_s.arg(s.name).arg(s.digits);
+    return s.name;
+}
+
+// Typed text taken apart: its date, its time of day to the second, the digits of its fraction
+// as typed and its offset, each empty when not typed. `leftover` is what follows a date and
+// time read whole; `read` is false when the text is no date or time form at all.
+struct DateTimeParts {
+    bool read = false;
+    QDate date;
+    QTime time;
+    QString fraction;
+    QString offset;
+    QString leftover;
+};
+
+QDate readDate(const QString& in)
+{
+    for (const QString& f : {formats().date, u"yyyy-MM-dd"_s, u"yyyy/MM/dd"_s}) {
+        const QDate d = nearCentury(QDate::fromString(in, f), f);
+        if (d.isValid())
+            return d;
+    }
+    return QDate();
+}
+
+QTime readTime(const QString& in)
+{
+    for (const QString& f : {formats().time, u"HH:mm:ss"_s, u"H:mm:ss"_s, u"HH:mm"_s}) {
+        const QTime tm = QTime::fromString(in, f);
+        if (tm.isValid())
+            return tm;
+    }
+    return QTime();
+}
+
+QDateTime readDateAndTime(const QString& in)
+{
+    QDateTime dt = in.size() >= 19 ? parseDateTime(in) : QDateTime();
     // The application's date format first, then the stored form's, each with every time form:
     // "2024-08-02 10:11" is a smalldatetime's whole value.
-    for (const QString& f : {date, u"yyyy-MM-dd"_s}) {
+    const QStringList times = {formats().time, u"HH:mm:ss"_s, u"H:mm:ss"_s, u"HH:mm"_s};
+    for (const QString& f : {formats().date, u"yyyy-MM-dd"_s, u"yyyy/MM/dd"_s}) {
         for (qsizetype k = 0; !dt.isValid() && k < times.size(); ++k) {
             dt = naiveDateTime(in, f + u' ' + times[k]);
             if (dt.isValid())
                 dt.setDate(nearCentury(dt.date(), f));
         }
     }
-    if (!dt.isValid()) {
-        const QDate d = nearCentury(QDate::fromString(in, date), date);
-        if (d.isValid())
-            dt = QDateTime(d, QTime(0, 0), Qt::UTC);
-    }
-    return dt.isValid() ? dt.toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s) : QString();
+    return dt;
 }
 
-int typedFractionDigits(const FieldDef& d)
+DateTimeParts readParts(const QString& typed)
 {
-    const QString tn = d.typeName.section(u' ', 0, 0).toLower();
-    if (tn == u"datetime2"_s || tn == u"time"_s || tn == u"datetimeoffset"_s || d.scale > 3)
-        return 7;
-    return 3;
+    DateTimeParts p;
+    QString in = typed.trimmed();
+    // One offset after a time, "Z" for UTC as ISO 8601 writes it.
+    static const QRegularExpression offset(u"^(.*\\d:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?) ?(Z|[+-]\\d{2}:\\d{2})$"_s);
+    if (const QRegularExpressionMatch m = offset.match(in); m.hasMatch()) {
+        p.offset = m.captured(2) == u"Z"_s ? u"+00:00"_s : m.captured(2);
+        in = m.captured(1);
+    }
+    static const QRegularExpression fraction(u"^(.*\\d:\\d{2}:\\d{2})\\.(\\d+)$"_s);
+    if (const QRegularExpressionMatch m = fraction.match(in); m.hasMatch()) {
+        p.fraction = m.captured(2);
+        in = m.captured(1);
+    }
+    in = sentFormAsStored(in);
+    if (p.offset.isEmpty() && p.fraction.isEmpty()) {
+        if (const QDate d = readDate(in); d.isValid()) {
+            p.read = true;
+            p.date = d;
+            return p;
+        }
+    }
+    if (const QTime t = readTime(in); t.isValid()) {
+        p.read = true;
+        p.time = t;
+        return p;
+    }
+    if (const QDateTime dt = readDateAndTime(in); dt.isValid()) {
+        p.read = true;
+        p.date = dt.date();
+        p.time = dt.time();
+        return p;
+    }
+    // A date, time and offset in the stored or sent form followed by more: what follows is named.
+    // A time of day that is none ("24:00") is no date either.
+    static const QRegularExpression head(
+        u"^(\\d{4}[-/]\\d{2}[-/]\\d{2}(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?(?: ?(?:Z|[+-]\\d{2}:\\d{2}))?)?)(.+)$"_s);
+    static const QRegularExpression badTime(u"^[ T]\\d{1,2}:"_s);
+    const QString whole = typed.trimmed();
+    if (const QRegularExpressionMatch m = head.match(whole); m.hasMatch() && !badTime.match(m.captured(2)).hasMatch()) {
+        const DateTimeParts first = readParts(m.captured(1));
+        if (first.read) {
+            p = first;
+            p.leftover = m.captured(2);
+        }
+    }
+    return p;
+}
+
+bool allZero(QStringView digits)
+{
+    return std::ranges::all_of(digits, [](QChar c) { return c == u'0'; });
+}
+
+// An offset SQL Server holds: -14:00 to +14:00.
+bool offsetHeld(const QString& offset)
+{
+    const int h = offset.mid(1, 2).toInt(), m = offset.mid(4, 2).toInt();
+    return m < 60 && h * 60 + m <= 14 * 60;
+}
+
+} // namespace
+
+QString dateTimeTypeText(const FieldDef& column)
+{
+    return typeText(stepsOf(column));
+}
+
+QString storedOffset(QStringView stored)
+{
+    static const QRegularExpression offset(u"\\d ([+-]\\d{2}:\\d{2})$"_s);
+    const QRegularExpressionMatch m = offset.match(stored);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+TypedDateTime typedDateTime(const FieldDef& column, const QString& typed, const QString& heldOffset)
+{
+    const DateTimeSteps steps = stepsOf(column);
+    const QString type = typeText(steps);
+    TypedDateTime out;
+    const auto refuse = [&](TypedDateTime::Fault fault, const QString& reason) {
+        out.fault = fault;
+        out.reason = reason;
+        out.refusal = u"'%1' は %2 型の値として正しくありません。"_s.arg(typed.trimmed(), type) + reason;
+        return out;
+    };
+    DateTimeParts p = readParts(typed);
+    if (!p.read) {
+        out.fault = TypedDateTime::Fault::NoDate;
+        out.refusal = u"'%1' は正しい日付または時刻ではありません。"_s.arg(typed.trimmed());
+        return out;
+    }
+    if (!p.leftover.isEmpty())
+        return refuse(TypedDateTime::Fault::Leftover,
+                      u"日付と時刻のあとの '%1' は読めません。"_s.arg(p.leftover));
+    const bool date = steps.name == u"date"_s, time = steps.name == u"time"_s;
+    if (date && p.time.isValid() && !p.date.isValid())
+        return refuse(TypedDateTime::Fault::TimePart, u"date 型は時刻を持てません。"_s);
+    if (time && p.date.isValid())
+        return refuse(TypedDateTime::Fault::DatePart, u"time 型は日付を持てません。"_s);
+    if (!time && !p.date.isValid())
+        return refuse(TypedDateTime::Fault::DatePart, u"%1 型には日付が必要です。"_s.arg(type));
+    if (!p.offset.isEmpty() && !steps.offset)
+        return refuse(TypedDateTime::Fault::Offset,
+                      u"%1 型はタイムゾーンのオフセット (%2) を持てません。"_s.arg(type, p.offset));
+    if (!p.offset.isEmpty() && !offsetHeld(p.offset))
+        return refuse(TypedDateTime::Fault::Offset, u"オフセットは -14:00 から +14:00 までです。"_s);
+    if (date && p.time.isValid() && (p.time != QTime(0, 0) || !allZero(p.fraction)))
+        return refuse(TypedDateTime::Fault::TimePart, u"date 型は時刻を持てません。"_s);
+
+    // Outside its column's days, a value is refused as such whatever its seconds.
+    FieldDef ranged = column;
+    ranged.typeName = steps.name;
+    const QString day = (p.date.isValid() ? p.date : QDate(1900, 1, 1)).toString(u"yyyy-MM-dd"_s);
+    const QString clock = (p.time.isValid() ? p.time : QTime(0, 0)).toString(u"hh:mm:ss"_s);
+    if (const QString why = dateRangeRefusal(ranged, day + u' ' + clock, typed.trimmed()); !why.isEmpty()) {
+        const DateTimeRange range = columnDateRange(ranged);
+        refuse(TypedDateTime::Fault::Range, u"%1 型の日付は %2 から %3 までです。"_s.arg(
+                                                type, dateText(range.first.date()), dateText(range.last.date())));
+        out.refusal = why;
+        return out;
+    }
+
+    // The fraction as typed, less the zeros past what the type holds, which change nothing.
+    QString digits = p.fraction;
+    while (digits.size() > std::max(steps.digits, 3) && digits.endsWith(u'0'))
+        digits.chop(1);
+    if (steps.name == u"datetime"_s) {
+        // 1/300 s: .000, .003, .007, .010 ... The server rounds any other to one of these.
+        const QString ms = (digits + u"000"_s).left(3);
+        if (digits.size() > 3 || !QStringView(u"037").contains(ms[2]))
+            return refuse(TypedDateTime::Fault::Steps,
+                          u"datetime 型の秒の端数は .000、.003、.007 のいずれかで終わる 3 桁まで (1/300 秒刻み) です。"_s);
+    } else if (steps.name == u"smalldatetime"_s) {
+        if ((p.time.isValid() && p.time.second() != 0) || !allZero(digits))
+            return refuse(TypedDateTime::Fault::Steps, u"smalldatetime 型は分単位の値のため、秒は 00 です。"_s);
+    } else if (!date && digits.size() > steps.digits && !allZero(QStringView(digits).mid(steps.digits))) {
+        return refuse(TypedDateTime::Fault::Steps,
+                      steps.digits == 0 ? u"%1 型は秒の端数を持てません。"_s.arg(type)
+                                        : u"%1 型の秒の端数は %2 桁までです。"_s.arg(type).arg(steps.digits));
+    }
+    if (digits.size() > std::max(steps.digits, 3))
+        digits.truncate(std::max(steps.digits, 3));
+    while (digits.size() < 3)
+        digits += u'0';
+
+    if (date) {
+        out.stored = p.date.toString(u"yyyy-MM-dd"_s);
+    } else if (time) {
+        out.stored = p.time.toString(u"hh:mm:ss"_s) + u'.' + digits;
+    } else {
+        const QTime at = p.time.isValid() ? p.time : QTime(0, 0);
+        out.stored = p.date.toString(u"yyyy-MM-dd"_s) + u' ' + at.toString(u"hh:mm:ss"_s) + u'.' + digits;
+        // A datetimeoffset typed without one keeps the offset it held; a new one is UTC, as
+        // the server would read it.
+        if (steps.offset)
+            out.stored += u' ' + (!p.offset.isEmpty() ? p.offset : !heldOffset.isEmpty() ? heldOffset : u"+00:00"_s);
+    }
+    return out;
 }
 
 DateTimeRange columnDateRange(const FieldDef& d)

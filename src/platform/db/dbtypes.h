@@ -128,14 +128,28 @@ QString displayText(FieldType t, QString&& stored);
 std::optional<QString> changedDisplayText(FieldType t, QStringView stored);
 // The types whose shown text differs from the stored one (displayText).
 bool showsDisplayText(FieldType t);
-// Typed-in text of a date or time field (display format, yyyy-MM-dd hh:mm:ss, ISO 8601 with a
-// "T", yyyymmdd) as stored text; empty when it is no date or time. A fraction of a second keeps up to fractionDigits
-// digits (at most 7) where that is more than milliseconds, else milliseconds.
-QString storedDateTimeText(FieldType t, const QString& input, int fractionDigits = 3);
-// The fraction digits a typed-in value of this column keeps: 7 for datetime2, time and
-// datetimeoffset (100 ns, whatever their scale: the server rounds to it), 3 for the rest,
-// whose steps are coarser and which refuse a text with more digits.
-int typedFractionDigits(const FieldDef& d);
+// Typed-in text of a date or time column as the value it stores, or why the column cannot take
+// it. Read are the application's formats, the stored form, ISO 8601 with a "T" and "yyyymmdd",
+// alone or with a time, a fraction of a second and one offset ("Z" is +00:00); anything after
+// them refuses the text. The value is taken only as the exact instant written, never rounded by
+// this program or left to the server's rounding: datetime holds its fraction in 1/300 s steps
+// (three digits ending in 0, 3 or 7), smalldatetime whole minutes, time(n), datetime2(n) and
+// datetimeoffset(n) n digits (zeros past them change nothing). Only datetimeoffset takes an
+// offset; typed without one it keeps `heldOffset` (the value's it replaces), else +00:00. A
+// date column takes a date-time only at midnight, a time column no date. The column's type is
+// its typeName ("datetime2", "datetime2(3)") with its scale, else its kind at 100 ns.
+struct TypedDateTime {
+    enum class Fault { None, NoDate, Leftover, DatePart, TimePart, Offset, Range, Steps };
+    QString stored;    // the stored text ("yyyy-MM-dd hh:mm:ss.fff[ffff][ +hh:mm]"); empty when refused
+    Fault fault = Fault::None;
+    QString reason;    // the sentence that names the type's rule the text breaks (empty for NoDate)
+    QString refusal;   // the whole message: "'…' は datetime 型の値として正しくありません。" and the reason
+};
+TypedDateTime typedDateTime(const FieldDef& column, const QString& typed, const QString& heldOffset = QString());
+// The column's date or time type as declared: "datetime", "datetime2(3)", "time(7)".
+QString dateTimeTypeText(const FieldDef& column);
+// The offset at the end of a datetimeoffset's stored text ("+09:00"), empty when none.
+QString storedOffset(QStringView stored);
 // The instants a column of this definition holds: date, datetime2 and datetimeoffset from
 // 0001-01-01 to 9999-12-31, datetime from 1753-01-01, smalldatetime from 1900-01-01 to
 // 2079-06-06 23:59. Other types (and other servers' dates) are bounded by the calendar alone.

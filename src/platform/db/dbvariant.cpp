@@ -108,41 +108,24 @@ VariantValue binaryValue(const VariantBase& base, const QString& in, const QStri
     return cast(base, marker, QVariant(bytes));
 }
 
-// The digits of a stored date and time's fraction of a second beyond `scale` are all zero:
-// the type holds the value without rounding it.
-bool fractionFits(const QString& stored, int scale)
-{
-    static const QRegularExpression fraction(u"\\d:\\d{2}\\.(\\d+)"_s);
-    const QRegularExpressionMatch m = fraction.match(stored);
-    if (!m.hasMatch())
-        return true;
-    const QString digits = m.captured(1);
-    for (qsizetype i = scale; i < digits.size(); ++i)
-        if (digits[i] != u'0')
-            return false;
-    return true;
-}
-
-VariantValue dateTimeValue(const VariantBase& base, const QString& in, const QString& marker)
+// A date or time as its base type holds it exactly (typedDateTime: datetime's 1/300 s steps,
+// smalldatetime's minutes, the scale's digits, an offset only in a datetimeoffset, which
+// keeps the held value's when none is typed), or refused naming the type and its rule.
+VariantValue dateTimeValue(const VariantBase& base, const QString& in, const QString& marker, const QString& held)
 {
     const QString& t = base.type;
-    const FieldType type = t == u"date"_s ? FieldType::Date : t == u"time"_s ? FieldType::Time : FieldType::TimeStamp;
-    const bool fine = t == u"datetime2"_s || t == u"time"_s || t == u"datetimeoffset"_s;
-    const QString stored = storedDateTimeText(type, in, fine ? 7 : 3);
-    if (stored.isEmpty() || !fractionFits(stored, fine ? base.scale : 3))
-        return {{}, {}, refusal(in, base)};
     FieldDef def;
-    def.type = type;
+    def.type = t == u"date"_s ? FieldType::Date : t == u"time"_s ? FieldType::Time : FieldType::TimeStamp;
     def.typeName = t;
-    if (!dateRangeRefusal(def, stored, in).isEmpty())
-        return {{}, {}, refusal(in, base)};
-    // smalldatetime holds whole minutes: the server would round the seconds away.
-    if (t == u"smalldatetime"_s && stored.mid(17, 2) != u"00"_s)
-        return {{}, {}, refusal(in, base)};
-    if (fine)
-        return cast(base, marker, QVariant(stored));
+    def.scale = base.scale;
+    const TypedDateTime typed = typedDateTime(def, in, storedOffset(held));
+    if (typed.stored.isEmpty())
+        return {{}, {}, refusal(in, base) + typed.reason};
+    if (t == u"datetime2"_s || t == u"time"_s || t == u"datetimeoffset"_s)
+        return cast(base, marker, QVariant(typed.stored));
     // A date value crosses the driver as a date, which the server reads whatever its language.
-    return cast(base, marker, KeyBindValue(type == FieldType::Date ? FieldType::Date : FieldType::DateTime, stored, false, true));
+    return cast(base, marker, KeyBindValue(def.type == FieldType::Date ? FieldType::Date : FieldType::DateTime,
+                                           typed.stored, false, true));
 }
 
 } // namespace
@@ -172,7 +155,7 @@ bool variantApproximate(const VariantBase& base)
     return base.type == u"float"_s || base.type == u"real"_s;
 }
 
-VariantValue variantValue(const VariantBase& base, const QString& text, const QString& marker)
+VariantValue variantValue(const VariantBase& base, const QString& text, const QString& marker, const QString& held)
 {
     if (variantTakesText(base))
         return {marker, QVariant(text), QString()};
@@ -190,7 +173,7 @@ VariantValue variantValue(const VariantBase& base, const QString& text, const QS
     if (t == u"binary"_s || t == u"varbinary"_s)
         return binaryValue(base, in, marker);
     if (t == u"date"_s || t == u"time"_s || t.contains(u"datetime"_s))
-        return dateTimeValue(base, in, marker);
+        return dateTimeValue(base, in, marker, held);
     if (t == u"bit"_s) {
         const QString l = in.toLower();
         if (l == u"true"_s || l == u"1"_s || l == u"false"_s || l == u"0"_s)

@@ -31,13 +31,15 @@ struct VariantBase {
 // number, a date or bytes typed; a decimal, money or a date and time with more than
 // milliseconds as exact text); or why the text is no such value, naming the type, when it is
 // not one or the type could hold it only rounded, cut or padded otherwise than the server
-// does for a column of it. Empty text is NULL but over a string.
+// does for a column of it. Empty text is NULL but over a string. `held` is the text of the value
+// the typed one replaces: a datetimeoffset typed without an offset keeps its offset.
 struct VariantValue {
     QString sql;
     QVariant value;
     QString refusal;
 };
-[[nodiscard]] VariantValue variantValue(const VariantBase& base, const QString& text, const QString& marker);
+[[nodiscard]] VariantValue variantValue(const VariantBase& base, const QString& text, const QString& marker,
+                                        const QString& held = QString());
 
 // The select-list items that read the base type, precision, scale and length in bytes of the
 // value in `column` (a bracketed reference), in that order.

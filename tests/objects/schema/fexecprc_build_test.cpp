@@ -150,6 +150,10 @@ TEST(ExecProcSql, BindsEachTypeItsWay)
     const auto in = [](const QString& type, const QString& value) {
         return execParam(u"@x"_s, type, value, ExecParamRole::Input);
     };
+    const auto scaled = [](ExecParam p, int scale) {   // as the catalog gives a datetime2(7)
+        p.scale = scale;
+        return p;
+    };
     const Case cases[] = {
         {"an integer", in(u"int"_s, u" 42"_s), QVariant(qlonglong(42)), ParamKind::In},
         {"an empty integer is NULL", in(u"bigint"_s, {}), QVariant(), ParamKind::In},
@@ -165,7 +169,7 @@ TEST(ExecProcSql, BindsEachTypeItsWay)
          QVariant(QDateTime(QDate(2024, 1, 2), QTime(10, 11, 12, 500), Qt::UTC)), ParamKind::In},
         {"a smalldatetime in ISO 8601", in(u"smalldatetime"_s, u"2024-01-02T10:11"_s),
          QVariant(QDateTime(QDate(2024, 1, 2), QTime(10, 11), Qt::UTC)), ParamKind::In},
-        {"a datetime2 to 100 ns goes as its text", in(u"datetime2"_s, u"0001-01-02T10:11:12.1234567"_s),
+        {"a datetime2 to 100 ns goes as its text", scaled(in(u"datetime2"_s, u"0001-01-02T10:11:12.1234567"_s), 7),
          QVariant(u"0001-01-02 10:11:12.1234567"_s), ParamKind::In},
         {"a date form of the server's alone goes as typed", in(u"datetime"_s, u"Jan 2 2024"_s),
          QVariant(u"Jan 2 2024"_s), ParamKind::In},

@@ -92,11 +92,11 @@ QString writeFixture(const QString& folder)
                                   QJsonObject{{u"error"_s, QJsonObject{{u"number"_s, 50001}, {u"class"_s, 16},
                                                                         {u"message"_s, u"late failure"_s}}}}}},
         {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 1}, {u"qv_1"_s, 9}}}};
-    // A date in, and a date and a datetime2(3) read back (OUTPUT), whatever their values.
+    // A date in, and a date and a datetime2(7) read back (OUTPUT), whatever their values.
     addProgram(statements, u"dbo"_s, u"days"_s,
                {QJsonArray{1, u"@d"_s, u"date"_s, 3, 10, 0, u""_s, QJsonValue(), false},
                 QJsonArray{2, u"@o"_s, u"date"_s, 3, 10, 0, u""_s, QJsonValue(), true},
-                QJsonArray{3, u"@t"_s, u"datetime2"_s, 7, 23, 3, u""_s, QJsonValue(), true}});
+                QJsonArray{3, u"@t"_s, u"datetime2"_s, 8, 27, 7, u""_s, QJsonValue(), true}});
     statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [dbo].[days](:qv_1, :qv_2, :qv_3)}"_s},
                               {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 0}}}};
     // A datetime, a smalldatetime, a date and a datetime2(7) in.
@@ -276,6 +276,37 @@ TEST_F(ExecProcOnFreeTds, TypedDatesGoInTheFormEveryLanguageReadsAlike)
             want << u"nvarchar "_s + v;
         EXPECT_EQ(sent, want);
     }
+}
+
+// A date parameter reads typed text as a cell of its type does: a time of day given to a date
+// (which the server would drop), .999 given to a datetime (which it would make the next day)
+// and text after a date-time are refused with a word naming the type's rule, before the call.
+TEST_F(ExecProcOnFreeTds, ADateParameterRefusesWhatACellOfItsTypeRefuses)
+{
+    TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"stamps"_s, 51);
+    const struct {
+        QStringList typed;
+        QString word;
+    } runs[] = {
+        {{u"2024-01-02"_s, u"2024-01-02 10:11"_s, u"2024-05-15T10:00:00"_s, QString()}, u"@d の値 '2024-05-15T10:00:00' は date 型に変換できません。date 型は時刻を持てません。"_s},
+        {{u"2024-12-31 23:59:59.999"_s, QString(), QString(), QString()}, u"datetime 型の秒の端数は .000、.003、.007"_s},
+        {{QString(), u"2024-01-02 10:11:30"_s, QString(), QString()}, u"秒は 00"_s},
+        {{QString(), QString(), QString(), u"2024-08-02 10:11:00-02-16"_s}, u"'-02-16'"_s},
+        {{QString(), QString(), QString(), u"2024-08-02 10:11:00+09:00"_s}, u"オフセット (+09:00)"_s},
+    };
+    const size_t before = server->requests(u"rpc"_s).size();
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.typed.join(u", "_s).toStdString());
+        const QString message = run(*w, r.typed);
+        EXPECT_TRUE(message.contains(r.word)) << message.toStdString();
+    }
+    EXPECT_EQ(server->requests(u"rpc"_s).size(), before);
+    // A date at midnight is that day.
+    EXPECT_EQ(run(*w, {QString(), QString(), u"2024-05-15T00:00:00"_s, QString()}), u"プログラムを実行しました。"_s);
+    QStringList sent;
+    for (const QJsonValue& p : server->requests(u"rpc"_s).back().value(u"params"_s).toArray())
+        sent << p.toObject().value(u"value"_s).toString();
+    EXPECT_TRUE(sent.contains(u"20240515"_s)) << sent.join(u", "_s).toStdString();
 }
 
 TEST_F(ExecProcOnFreeTds, ProgramWhoseNamesHoldABracketAndABlankRuns)

@@ -13,6 +13,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A column of a declared date or time type: "datetime", "datetime2(3)", "time(7)", "date".
+FieldDef dateColumn(const QString& declared)
+{
+    const QString name = declared.section(u'(', 0, 0);
+    FieldDef d;
+    d.type = name == u"date"_s ? FieldType::Date : name == u"time"_s ? FieldType::Time : FieldType::TimeStamp;
+    d.typeName = name;
+    d.scale = declared.contains(u'(') ? declared.section(u'(', 1).chopped(1).toInt() : name == u"datetime"_s ? 3 : 0;
+    return d;
+}
+
+QString storedIn(const QString& declared, const QString& typed)
+{
+    return typedDateTime(dateColumn(declared), typed).stored;
+}
+
 struct MarkerCase {
     const char* why;
     QString in;
@@ -342,12 +358,12 @@ TEST(ValueTexts, DatesShowInTheApplicationsFormats)
     }
     setDateTimeFormats(u"dd/MM/yy"_s, u"HH:mm:ss.zzz"_s);
     EXPECT_EQ(displayText(FieldType::Time, u"13:14:15.5"_s), u"13:14:15.500"_s);
-    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"02/01/24 03:04:05.006"_s), u"2024-01-02 03:04:05.006"_s);
-    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"2024-01-02 03:04:05"_s), u"2024-01-02 03:04:05.000"_s);
+    EXPECT_EQ(storedIn(u"datetime2(3)"_s, u"02/01/24 03:04:05.006"_s), u"2024-01-02 03:04:05.006"_s);
+    EXPECT_EQ(storedIn(u"datetime"_s, u"2024-01-02 03:04:05"_s), u"2024-01-02 03:04:05.000"_s);
     const int soon = QDate::currentDate().year() + 10;   // a two-digit year means the nearest century
-    EXPECT_EQ(storedDateTimeText(FieldType::Date, u"31/12/%1"_s.arg(soon % 100, 2, 10, QChar(u'0'))),
+    EXPECT_EQ(storedIn(u"date"_s, u"31/12/%1"_s.arg(soon % 100, 2, 10, QChar(u'0'))),
               QDate(soon, 12, 31).toString(u"yyyy-MM-dd"_s));
-    EXPECT_TRUE(storedDateTimeText(FieldType::Date, u"yesterday"_s).isEmpty());
+    EXPECT_TRUE(storedIn(u"date"_s, u"yesterday"_s).isEmpty());
     setDateTimeFormats(QString(), QString());
     EXPECT_EQ(dateFormat(), u"yyyy/MM/dd"_s);
 }
@@ -388,20 +404,19 @@ TEST(ValueTexts, TypedDatesKeepToTheirColumnsRangeFromYearOne)
             EXPECT_TRUE(why.contains(c.stored)) << why.toStdString();
         }
     }
-    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"0001-01-02 00:00:00.000001"_s, 7),
+    EXPECT_EQ(storedIn(u"datetime2(7)"_s, u"0001-01-02 00:00:00.000001"_s),
               u"0001-01-02 00:00:00.000001"_s);
-    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"0999/12/31 10:00:00"_s), u"0999-12-31 10:00:00.000"_s);
-    EXPECT_EQ(storedDateTimeText(FieldType::Date, u"0001/01/02"_s), u"0001-01-02"_s);
+    EXPECT_EQ(storedIn(u"datetime2(7)"_s, u"0999/12/31 10:00:00"_s), u"0999-12-31 10:00:00.000"_s);
+    EXPECT_EQ(storedIn(u"date"_s, u"0001/01/02"_s), u"0001-01-02"_s);
     EXPECT_EQ(displayText(FieldType::TimeStamp, u"0001-01-01 10:00:00.0000010"_s), u"0001/01/01 10:00:00"_s);
     EXPECT_EQ(displayText(FieldType::Date, u"0999-12-31"_s), u"0999/12/31"_s);
 }
 
 namespace {
 
-// Text typed into a date or time column of `digits` fraction digits, and what it stores.
+// Text typed into a column of a declared type, and what it stores.
 struct TypedDate {
-    FieldType kind;
-    int digits;
+    QString type;
     QString typed;
     QString stored;   // empty: refused
 };
@@ -409,8 +424,8 @@ struct TypedDate {
 void expectStored(std::span<const TypedDate> cases)
 {
     for (const TypedDate& c : cases) {
-        SCOPED_TRACE(c.typed.toStdString());
-        EXPECT_EQ(storedDateTimeText(c.kind, c.typed, c.digits), c.stored);
+        SCOPED_TRACE((c.type + u' ' + c.typed).toStdString());
+        EXPECT_EQ(storedIn(c.type, c.typed), c.stored);
     }
 }
 
@@ -421,17 +436,17 @@ void expectStored(std::span<const TypedDate> cases)
 TEST(ValueTexts, TwentyFourHundredIsNoTimeAndMinutesAreAWholeDateTime)
 {
     const TypedDate cases[] = {
-        {FieldType::Time, 7, u"24:00:00"_s, {}},
-        {FieldType::Time, 7, u"24:00"_s, {}},
-        {FieldType::Time, 7, u"24:00:00.0000000"_s, {}},
-        {FieldType::Time, 3, u"23:59:59"_s, u"23:59:59.000"_s},
-        {FieldType::TimeStamp, 3, u"2024-03-10 24:00:00"_s, {}},
-        {FieldType::TimeStamp, 3, u"2024/03/10 24:00:00"_s, {}},
-        {FieldType::TimeStamp, 3, u"2024-03-10 24:00"_s, {}},
-        {FieldType::TimeStamp, 7, u"2024-03-10 24:00:00.0000000"_s, {}},
-        {FieldType::TimeStamp, 3, u"2024-08-02 10:11"_s, u"2024-08-02 10:11:00.000"_s},
-        {FieldType::TimeStamp, 3, u"2024/08/02 10:11"_s, u"2024-08-02 10:11:00.000"_s},
-        {FieldType::TimeStamp, 7, u"2024-08-02 10:11"_s, u"2024-08-02 10:11:00.000"_s},
+        {u"time(7)"_s, u"24:00:00"_s, {}},
+        {u"time(7)"_s, u"24:00"_s, {}},
+        {u"time(7)"_s, u"24:00:00.0000000"_s, {}},
+        {u"time(3)"_s, u"23:59:59"_s, u"23:59:59.000"_s},
+        {u"datetime"_s, u"2024-03-10 24:00:00"_s, {}},
+        {u"datetime"_s, u"2024/03/10 24:00:00"_s, {}},
+        {u"datetime"_s, u"2024-03-10 24:00"_s, {}},
+        {u"datetime2(7)"_s, u"2024-03-10 24:00:00.0000000"_s, {}},
+        {u"datetime"_s, u"2024-08-02 10:11"_s, u"2024-08-02 10:11:00.000"_s},
+        {u"datetime"_s, u"2024/08/02 10:11"_s, u"2024-08-02 10:11:00.000"_s},
+        {u"datetime2(7)"_s, u"2024-08-02 10:11"_s, u"2024-08-02 10:11:00.000"_s},
     };
     expectStored(cases);
 }
@@ -442,46 +457,46 @@ TEST(ValueTexts, TwentyFourHundredIsNoTimeAndMinutesAreAWholeDateTime)
 TEST(ValueTexts, IsoDatesWithATAndTheSentFormsAreTyped)
 {
     const TypedDate cases[] = {
-        {FieldType::TimeStamp, 3, u"2024-05-15T23:59:59"_s, u"2024-05-15 23:59:59.000"_s},
-        {FieldType::TimeStamp, 7, u"0001-01-01T01:02:03"_s, u"0001-01-01 01:02:03.000"_s},
-        {FieldType::TimeStamp, 3, u" 2024-05-15T10:00:00.123 "_s, u"2024-05-15 10:00:00.123"_s},
-        {FieldType::TimeStamp, 7, u"2024-05-15T10:00:00.1234567"_s, u"2024-05-15 10:00:00.1234567"_s},
-        {FieldType::TimeStamp, 3, u"2024-05-15T10:11"_s, u"2024-05-15 10:11:00.000"_s},
-        {FieldType::TimeStamp, 7, u"2024-05-15T10:00:00.1234567+09:00"_s, u"2024-05-15 10:00:00.1234567 +09:00"_s},
-        {FieldType::TimeStamp, 7, u"2024-05-15T10:00:00 -05:00"_s, u"2024-05-15 10:00:00 -05:00"_s},
-        {FieldType::TimeStamp, 3, u"20240515"_s, u"2024-05-15 00:00:00.000"_s},
-        {FieldType::TimeStamp, 3, u"20240515 10:11:12"_s, u"2024-05-15 10:11:12.000"_s},
-        {FieldType::TimeStamp, 3, u"20240515T10:11:12.5"_s, u"2024-05-15 10:11:12.500"_s},
-        {FieldType::Date, 3, u"20240515"_s, u"2024-05-15"_s},
-        {FieldType::Date, 3, u"0001-01-01T00:00:00"_s, u"0001-01-01"_s},
-        {FieldType::Date, 3, u"2024-05-15 00:00:00.000"_s, u"2024-05-15"_s},
+        {u"datetime"_s, u"2024-05-15T23:59:59"_s, u"2024-05-15 23:59:59.000"_s},
+        {u"datetime2(7)"_s, u"0001-01-01T01:02:03"_s, u"0001-01-01 01:02:03.000"_s},
+        {u"datetime"_s, u" 2024-05-15T10:00:00.123 "_s, u"2024-05-15 10:00:00.123"_s},
+        {u"datetime2(7)"_s, u"2024-05-15T10:00:00.1234567"_s, u"2024-05-15 10:00:00.1234567"_s},
+        {u"datetime"_s, u"2024-05-15T10:11"_s, u"2024-05-15 10:11:00.000"_s},
+        {u"datetimeoffset(7)"_s, u"2024-05-15T10:00:00.1234567+09:00"_s, u"2024-05-15 10:00:00.1234567 +09:00"_s},
+        {u"datetimeoffset(7)"_s, u"2024-05-15T10:00:00 -05:00"_s, u"2024-05-15 10:00:00.000 -05:00"_s},
+        {u"datetime"_s, u"20240515"_s, u"2024-05-15 00:00:00.000"_s},
+        {u"datetime"_s, u"20240515 10:11:12"_s, u"2024-05-15 10:11:12.000"_s},
+        {u"datetime"_s, u"20240515T10:11:12.5"_s, u"2024-05-15 10:11:12.500"_s},
+        {u"date"_s, u"20240515"_s, u"2024-05-15"_s},
+        {u"date"_s, u"0001-01-01T00:00:00"_s, u"0001-01-01"_s},
+        {u"date"_s, u"2024-05-15 00:00:00.000"_s, u"2024-05-15"_s},
         // still taken as before
-        {FieldType::TimeStamp, 3, u"2024/05/15 23:59:59"_s, u"2024-05-15 23:59:59.000"_s},
-        {FieldType::TimeStamp, 3, u"2024-05-15 23:59:59"_s, u"2024-05-15 23:59:59.000"_s},
-        {FieldType::Date, 3, u"2024/05/15"_s, u"2024-05-15"_s},
+        {u"datetime"_s, u"2024/05/15 23:59:59"_s, u"2024-05-15 23:59:59.000"_s},
+        {u"datetime"_s, u"2024-05-15 23:59:59"_s, u"2024-05-15 23:59:59.000"_s},
+        {u"date"_s, u"2024/05/15"_s, u"2024-05-15"_s},
         // no date
-        {FieldType::TimeStamp, 3, u"2024-05-15T24:00:00"_s, {}},
-        {FieldType::TimeStamp, 3, u"2024-05-15T24:00"_s, {}},
-        {FieldType::TimeStamp, 7, u"2024-05-15T24:00:00.0000000"_s, {}},
-        {FieldType::TimeStamp, 3, u"2024-13-15T10:00:00"_s, {}},
-        {FieldType::TimeStamp, 3, u"2024-05-15T"_s, {}},
-        {FieldType::TimeStamp, 3, u"2024-05-15t10:00:00"_s, {}},
-        {FieldType::TimeStamp, 3, u"20241315"_s, {}},
-        {FieldType::TimeStamp, 3, u"0"_s, {}},
-        {FieldType::TimeStamp, 3, u"T10:00:00"_s, {}},
-        {FieldType::Date, 3, u"2024-05-15T10:00:00"_s, {}},
-        {FieldType::Date, 3, u"0"_s, {}},
-        {FieldType::Date, 3, u"garbage"_s, {}},
-        {FieldType::Time, 7, u"20240515"_s, {}},
+        {u"datetime"_s, u"2024-05-15T24:00:00"_s, {}},
+        {u"datetime"_s, u"2024-05-15T24:00"_s, {}},
+        {u"datetime2(7)"_s, u"2024-05-15T24:00:00.0000000"_s, {}},
+        {u"datetime"_s, u"2024-13-15T10:00:00"_s, {}},
+        {u"datetime"_s, u"2024-05-15T"_s, {}},
+        {u"datetime"_s, u"2024-05-15t10:00:00"_s, {}},
+        {u"datetime"_s, u"20241315"_s, {}},
+        {u"datetime"_s, u"0"_s, {}},
+        {u"datetime"_s, u"T10:00:00"_s, {}},
+        {u"date"_s, u"2024-05-15T10:00:00"_s, {}},
+        {u"date"_s, u"0"_s, {}},
+        {u"date"_s, u"garbage"_s, {}},
+        {u"time(7)"_s, u"20240515"_s, {}},
     };
     expectStored(cases);
     // Eight digits the application's own date format reads as another day are that day.
     setDateTimeFormats(u"ddMMyyyy"_s, QString());
-    EXPECT_EQ(storedDateTimeText(FieldType::Date, u"15052024"_s), u"2024-05-15"_s);
-    EXPECT_EQ(storedDateTimeText(FieldType::Date, u"20240515"_s), u"2024-05-15"_s);
+    EXPECT_EQ(storedIn(u"date"_s, u"15052024"_s), u"2024-05-15"_s);
+    EXPECT_EQ(storedIn(u"date"_s, u"20240515"_s), u"2024-05-15"_s);
     setDateTimeFormats(u"yyyyMMdd"_s, QString());
-    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"20240515T10:11:12"_s), u"2024-05-15 10:11:12.000"_s);
-    EXPECT_EQ(storedDateTimeText(FieldType::TimeStamp, u"20240515 10:11"_s), u"2024-05-15 10:11:00.000"_s);
+    EXPECT_EQ(storedIn(u"datetime"_s, u"20240515T10:11:12"_s), u"2024-05-15 10:11:12.000"_s);
+    EXPECT_EQ(storedIn(u"datetime"_s, u"20240515 10:11"_s), u"2024-05-15 10:11:00.000"_s);
     setDateTimeFormats(QString(), QString());
 }
 
@@ -489,25 +504,23 @@ TEST(ValueTexts, TypedFractionsKeepTheDigitsTheirColumnHolds)
 {
     const struct {
         const char* why;
-        FieldType type;
-        int digits;
+        QString type;
         QString typed;
         QString stored;
     } typed[] = {
-        {"datetime2, stored form", FieldType::TimeStamp, 7, u"2023-05-06 10:11:12.1234567"_s, u"2023-05-06 10:11:12.1234567"_s},
-        {"datetime2, shown form", FieldType::TimeStamp, 7, u"2023/05/06 10:11:12.12345"_s, u"2023-05-06 10:11:12.12345"_s},
-        {"datetime2, more than 7 digits", FieldType::TimeStamp, 7, u"2023-05-06 10:11:12.123456789"_s,
-         u"2023-05-06 10:11:12.1234567"_s},
-        {"datetime2, one digit", FieldType::TimeStamp, 7, u"2023-05-06 10:11:12.5"_s, u"2023-05-06 10:11:12.500"_s},
-        {"time(7)", FieldType::Time, 7, u"10:11:12.1234567"_s, u"10:11:12.1234567"_s},
-        {"datetime keeps milliseconds", FieldType::TimeStamp, 3, u"2023-05-06 10:11:12.1234567"_s,
-         u"2023-05-06 10:11:12.123"_s},
-        {"no fraction", FieldType::TimeStamp, 7, u"2023/05/06 10:11:12"_s, u"2023-05-06 10:11:12.000"_s},
-        {"no date", FieldType::TimeStamp, 7, u"2023/13/06 10:11:12.1234567"_s, QString()},
+        {"datetime2, stored form", u"datetime2(7)"_s, u"2023-05-06 10:11:12.1234567"_s, u"2023-05-06 10:11:12.1234567"_s},
+        {"datetime2, shown form", u"datetime2(7)"_s, u"2023/05/06 10:11:12.12345"_s, u"2023-05-06 10:11:12.12345"_s},
+        // An eighth digit is a step the type does not hold: refused, not cut.
+        {"datetime2, more than 7 digits", u"datetime2(7)"_s, u"2023-05-06 10:11:12.123456789"_s, QString()},
+        {"datetime2, one digit", u"datetime2(7)"_s, u"2023-05-06 10:11:12.5"_s, u"2023-05-06 10:11:12.500"_s},
+        {"time(7)", u"time(7)"_s, u"10:11:12.1234567"_s, u"10:11:12.1234567"_s},
+        {"datetime holds no digit past its steps", u"datetime"_s, u"2023-05-06 10:11:12.1234567"_s, QString()},
+        {"no fraction", u"datetime2(7)"_s, u"2023/05/06 10:11:12"_s, u"2023-05-06 10:11:12.000"_s},
+        {"no date", u"datetime2(7)"_s, u"2023/13/06 10:11:12.1234567"_s, QString()},
     };
     for (const auto& c : typed) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(storedDateTimeText(c.type, c.typed, c.digits), c.stored);
+        EXPECT_EQ(storedIn(c.type, c.typed), c.stored);
     }
     const struct {
         const char* why;
@@ -528,8 +541,104 @@ TEST(ValueTexts, TypedFractionsKeepTheDigitsTheirColumnHolds)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(editText(c.type, c.stored), c.edited);
     }
-    EXPECT_EQ(typedFractionDigits(FieldDef{.type = FieldType::TimeStamp, .typeName = u"datetime2"_s, .scale = 7}), 7);
-    EXPECT_EQ(typedFractionDigits(FieldDef{.type = FieldType::TimeStamp, .typeName = u"datetime"_s, .scale = 3}), 3);
+    EXPECT_EQ(dateTimeTypeText(FieldDef{.type = FieldType::TimeStamp, .typeName = u"datetime2"_s, .scale = 7}),
+              u"datetime2(7)"_s);
+    EXPECT_EQ(dateTimeTypeText(FieldDef{.type = FieldType::TimeStamp, .typeName = u"datetime2(3)"_s, .scale = -1}),
+              u"datetime2(3)"_s);
+    EXPECT_EQ(dateTimeTypeText(FieldDef{.type = FieldType::TimeStamp, .typeName = u"datetime"_s, .scale = 3}),
+              u"datetime"_s);
+    // A type the column does not name: its kind at 100 ns.
+    EXPECT_EQ(dateTimeTypeText(FieldDef{.type = FieldType::Time, .typeName = u"nvarchar"_s}), u"time(7)"_s);
+}
+
+// A typed date or time is the instant written or it is refused with the column's rule: the
+// server would round datetime's fraction to its 1/300 s steps (.999 on 31 December to the next
+// year), smalldatetime's seconds to the minute, a fraction past the scale to the scale, and
+// would drop an offset a column has no room for. Nothing but zeros is cut by the program.
+TEST(TypedDates, AreTheInstantWrittenOrRefusedNamingTheColumnsRule)
+{
+    using Fault = TypedDateTime::Fault;
+    const struct {
+        QString type;
+        QString typed;
+        QString stored;   // empty: refused
+        Fault fault;
+        QString word;     // in the refusal
+    } cases[] = {
+        // datetime: three digits ending in 0, 3 or 7
+        {u"datetime"_s, u"2024-12-31 23:59:59.997"_s, u"2024-12-31 23:59:59.997"_s, Fault::None, {}},
+        {u"datetime"_s, u"2024-12-31 23:59:59.998"_s, {}, Fault::Steps, u".000、.003、.007"_s},
+        {u"datetime"_s, u"2024-12-31 23:59:59.999"_s, {}, Fault::Steps, u"datetime 型の値"_s},
+        {u"datetime"_s, u"2024-12-31 23:59:59.9995"_s, {}, Fault::Steps, u"1/300"_s},
+        {u"datetime"_s, u"2024-12-31 23:59:59.9970000"_s, u"2024-12-31 23:59:59.997"_s, Fault::None, {}},
+        {u"datetime"_s, u"2024-05-15T10:00:00.003"_s, u"2024-05-15 10:00:00.003"_s, Fault::None, {}},
+        {u"datetime"_s, u"2024-05-15 10:00:00.01"_s, u"2024-05-15 10:00:00.010"_s, Fault::None, {}},
+        {u"datetime"_s, u"2024-05-15 10:00:00.0033"_s, {}, Fault::Steps, u".003"_s},
+        {u"datetime"_s, u"9999-12-31 23:59:59.997"_s, u"9999-12-31 23:59:59.997"_s, Fault::None, {}},
+        {u"datetime"_s, u"1752-12-31 23:59:59.997"_s, {}, Fault::Range, u"1753/01/01"_s},
+        // smalldatetime: whole minutes; the last day's 23:59:30 is out of its range as well
+        {u"smalldatetime"_s, u"2024-12-31 23:59"_s, u"2024-12-31 23:59:00.000"_s, Fault::None, {}},
+        {u"smalldatetime"_s, u"20241231"_s, u"2024-12-31 00:00:00.000"_s, Fault::None, {}},
+        {u"smalldatetime"_s, u"2024-12-31 23:59:29"_s, {}, Fault::Steps, u"秒は 00"_s},
+        {u"smalldatetime"_s, u"2024-12-31 23:59:30"_s, {}, Fault::Steps, u"smalldatetime 型は分単位"_s},
+        {u"smalldatetime"_s, u"2024-12-31 23:59:00.5"_s, {}, Fault::Steps, u"秒は 00"_s},
+        {u"smalldatetime"_s, u"2079-06-06 23:59:00.000"_s, u"2079-06-06 23:59:00.000"_s, Fault::None, {}},
+        {u"smalldatetime"_s, u"2079-06-06 23:59:30"_s, {}, Fault::Range, u"2079/06/06"_s},
+        // n digits of time(n), datetime2(n), datetimeoffset(n); zeros past them change nothing
+        {u"time(0)"_s, u"10:00:00.000"_s, u"10:00:00.000"_s, Fault::None, {}},
+        {u"time(0)"_s, u"10:00:00.5"_s, {}, Fault::Steps, u"time(0) 型は秒の端数を持てません"_s},
+        {u"time(3)"_s, u"10:00:00.1230000"_s, u"10:00:00.123"_s, Fault::None, {}},
+        {u"time(3)"_s, u"10:00:00.1234"_s, {}, Fault::Steps, u"3 桁"_s},
+        {u"datetime2(3)"_s, u"2024-05-15 10:00:00.1234"_s, {}, Fault::Steps, u"datetime2(3) 型の秒の端数は 3 桁"_s},
+        {u"datetime2(3)"_s, u"2024-05-15 10:00:00.999"_s, u"2024-05-15 10:00:00.999"_s, Fault::None, {}},
+        {u"datetime2(7)"_s, u"2024-05-15 10:00:00.1234567"_s, u"2024-05-15 10:00:00.1234567"_s, Fault::None, {}},
+        {u"datetime2(7)"_s, u"2024-05-15 10:00:00.12345678"_s, {}, Fault::Steps, u"7 桁"_s},
+        {u"datetime2(7)"_s, u"2024-05-15 10:00:00.123456700"_s, u"2024-05-15 10:00:00.1234567"_s, Fault::None, {}},
+        {u"datetimeoffset(2)"_s, u"2024-05-15 10:00:00.123+09:00"_s, {}, Fault::Steps, u"2 桁"_s},
+        {u"datetimeoffset(2)"_s, u"2024-05-15 10:00:00.12 +09:00"_s, u"2024-05-15 10:00:00.120 +09:00"_s,
+         Fault::None, {}},
+        // an offset only where the column holds one; Z is UTC
+        {u"datetime2(3)"_s, u"2024-05-15T10:00:00+09:00"_s, {}, Fault::Offset, u"+09:00"_s},
+        {u"datetime"_s, u"2024-05-15T10:00:00Z"_s, {}, Fault::Offset, u"オフセット"_s},
+        {u"smalldatetime"_s, u"2024-05-15 10:00 -05:00"_s, {}, Fault::Offset, u"smalldatetime 型はタイムゾーン"_s},
+        {u"time(7)"_s, u"10:00:00+09:00"_s, {}, Fault::Offset, u"オフセット"_s},
+        {u"datetimeoffset(7)"_s, u"2024-05-15T10:00:00Z"_s, u"2024-05-15 10:00:00.000 +00:00"_s, Fault::None, {}},
+        {u"datetimeoffset(7)"_s, u"2024-05-15 10:00:00.5 -14:00"_s, u"2024-05-15 10:00:00.500 -14:00"_s,
+         Fault::None, {}},
+        {u"datetimeoffset(7)"_s, u"2024-05-15 10:00:00 +14:01"_s, {}, Fault::Offset, u"+14:00"_s},
+        {u"datetimeoffset(7)"_s, u"2024-05-15 10:00:00"_s, u"2024-05-15 10:00:00.000 +00:00"_s, Fault::None, {}},
+        // a date column holds no time of day, a time column no day
+        {u"date"_s, u"2024-05-15T10:00:00"_s, {}, Fault::TimePart, u"date 型は時刻を持てません"_s},
+        {u"date"_s, u"10:00:00"_s, {}, Fault::TimePart, u"date 型は時刻を持てません"_s},
+        {u"date"_s, u"2024-05-15T00:00:00.000"_s, u"2024-05-15"_s, Fault::None, {}},
+        {u"date"_s, u"2024-05-15 00:00:00.001"_s, {}, Fault::TimePart, u"時刻"_s},
+        {u"time(7)"_s, u"2024-05-15T10:00:00"_s, {}, Fault::DatePart, u"time 型は日付を持てません"_s},
+        // the text is read whole
+        {u"datetime2(7)"_s, u"2024-08-02 10:11:00-02-16"_s, {}, Fault::Leftover, u"'-02-16'"_s},
+        {u"datetimeoffset(7)"_s, u"2024-08-02 10:11:00+09:00:00"_s, {}, Fault::Leftover, u"':00'"_s},
+        {u"datetime"_s, u"2024-08-02 10:11:00 pm"_s, {}, Fault::Leftover, u"' pm'"_s},
+        {u"date"_s, u"2024-08-02x"_s, {}, Fault::Leftover, u"'x'"_s},
+        {u"datetime"_s, u"2024-13-45"_s, {}, Fault::NoDate, u"正しい日付または時刻ではありません"_s},
+        {u"datetime"_s, u"2024-05-15 24:00"_s, {}, Fault::NoDate, u"正しい日付"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.type + u' ' + c.typed).toStdString());
+        const TypedDateTime t = typedDateTime(dateColumn(c.type), c.typed);
+        EXPECT_EQ(t.stored, c.stored);
+        EXPECT_EQ(t.fault, c.fault);
+        EXPECT_TRUE(t.refusal.contains(c.word)) << t.refusal.toStdString();
+        EXPECT_EQ(t.refusal.isEmpty(), c.fault == Fault::None);
+        if (c.fault != Fault::None && c.fault != Fault::NoDate && c.fault != Fault::Range) {
+            EXPECT_TRUE(t.refusal.startsWith(u"'%1' は %2 型の値として正しくありません。"_s.arg(c.typed, c.type)))
+                << t.refusal.toStdString();
+            EXPECT_TRUE(t.refusal.endsWith(t.reason) && !t.reason.isEmpty());
+        }
+    }
+    // A datetimeoffset typed without an offset keeps the one it held.
+    EXPECT_EQ(typedDateTime(dateColumn(u"datetimeoffset(7)"_s), u"2024-05-15 10:00"_s, u"+09:00"_s).stored,
+              u"2024-05-15 10:00:00.000 +09:00"_s);
+    EXPECT_EQ(storedOffset(u"2024-05-15 10:00:00.0000000 -05:30"_s), u"-05:30"_s);
+    EXPECT_EQ(storedOffset(u"2024-05-15 10:00:00.000"_s), QString());
 }
 
 // The default formats are written without Qt's formatter; they must read the same as its output.

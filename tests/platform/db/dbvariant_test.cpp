@@ -77,11 +77,60 @@ TEST(VariantValue, KeepsTheBaseTypeWithItsPrecisionScaleAndLength)
         const VariantValue v = variantValue(c.base, c.typed, u":P1"_s);
         EXPECT_EQ(v.sql, c.sql);
         if (c.sql.isEmpty()) {
-            EXPECT_EQ(v.refusal, u"'%1' は %2 型の値として正しくありません。"_s.arg(c.typed, variantTypeText(c.base)));
+            // A date or time's refusal goes on to name the type's rule.
+            EXPECT_TRUE(v.refusal.startsWith(u"'%1' は %2 型の値として正しくありません。"_s.arg(c.typed, variantTypeText(c.base))))
+                << v.refusal.toStdString();
             continue;
         }
         EXPECT_EQ(v.refusal, QString());
         EXPECT_EQ(v.value.metaType(), c.value.metaType());
+        EXPECT_EQ(v.value, c.value);
+    }
+}
+
+// A date or time typed over a sql_variant's is held exactly by its base type or refused with
+// the type's rule, as a column of that type refuses it: no digit past datetime's 1/300 s steps
+// (.999 would be the next year), no offset where the type holds none, nothing after the value.
+// A datetimeoffset typed without an offset keeps the one the value held.
+TEST(VariantValue, DatesAreTheInstantTypedOrRefusedWithTheirTypesRule)
+{
+    const VariantBase datetime = base(u"datetime"_s, 23, 3, 8);
+    const VariantBase offset = base(u"datetimeoffset"_s, 34, 7, 10);
+    const QString held = u"2024-05-15 09:00:00.0000000 +09:00"_s;
+    const struct {
+        const char* why;
+        VariantBase base;
+        QString typed;
+        QVariant value;   // invalid: refused
+        QString word;     // in the refusal
+    } cases[] = {
+        {".997 is a step", datetime, u"2024-12-31 23:59:59.997"_s,
+         QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 997), Qt::UTC), {}},
+        {".999 is none", datetime, u"2024-12-31 23:59:59.999"_s, {}, u".000、.003、.007"_s},
+        {"a fourth digit is none", datetime, u"2024-12-31 23:59:59.9970001"_s, {}, u"1/300"_s},
+        {"no offset in a datetime", datetime, u"2024-05-15T10:00:00Z"_s, {}, u"オフセット"_s},
+        {"smalldatetime's seconds", base(u"smalldatetime"_s, 16, 0, 4), u"2024-12-31 23:59:30"_s, {}, u"秒は 00"_s},
+        {"no offset in a datetime2", base(u"datetime2"_s, 27, 7, 8), u"2024-05-15T10:00:00+09:00"_s, {}, u"+09:00"_s},
+        {"a datetime2(3)'s fourth digit", base(u"datetime2"_s, 23, 3, 7), u"2024-05-15 10:00:00.9999"_s, {}, u"3 桁"_s},
+        {"a time's date", base(u"time"_s, 16, 7, 5), u"2024-05-15T10:00:00"_s, {}, u"日付"_s},
+        {"a date's time", base(u"date"_s, 10, 0, 3), u"2024-05-15T10:00:00"_s, {}, u"時刻"_s},
+        {"the held offset kept", offset, u"2024-05-15 10:00"_s, u"2024-05-15 10:00:00.000 +09:00"_s, {}},
+        {"an offset typed", offset, u"2024-05-15T10:00:00.1234567-05:00"_s, u"2024-05-15 10:00:00.1234567 -05:00"_s, {}},
+        {"Z is UTC", offset, u"2024-05-15T10:00:00Z"_s, u"2024-05-15 10:00:00.000 +00:00"_s, {}},
+        {"text after the offset", offset, u"2024-05-15 10:00:00 +09:00 JST"_s, {}, u"' JST'"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const VariantValue v = variantValue(c.base, c.typed, u":P1"_s, held);
+        if (!c.value.isValid()) {
+            EXPECT_TRUE(v.sql.isEmpty());
+            EXPECT_TRUE(v.refusal.startsWith(u"'%1' は %2 型の値として正しくありません。"_s.arg(c.typed, variantTypeText(c.base))))
+                << v.refusal.toStdString();
+            EXPECT_TRUE(v.refusal.contains(c.word)) << v.refusal.toStdString();
+            continue;
+        }
+        EXPECT_EQ(v.refusal, QString());
+        EXPECT_EQ(v.sql, u"CAST(:P1 AS %1)"_s.arg(variantTypeText(c.base)));
         EXPECT_EQ(v.value, c.value);
     }
 }
