@@ -116,11 +116,13 @@ QString whereClause(const Query& q, const std::vector<int>& cols, const std::vec
 
 // A column whose stored value an equality finds again: no approximate number, and none of the
 // large, xml or spatial kinds, which SQL Server cannot compare. A sql_variant is compared as
-// its base type.
-bool comparable(const FieldDef& d)
+// its base type, also where the result reads it as text (the table window's data page reads
+// it as nvarchar(max), so that a long varchar comes whole).
+bool comparable(const Field& f)
 {
-    if (d.type == FieldType::Variant)
+    if (f.showsVariant())
         return true;
+    const FieldDef& d = f.def();
     if (isLargeType(d.type) || d.type == FieldType::Float || d.type == FieldType::Single)
         return false;
     const QString tn = d.typeName.section(u' ', 0, 0).toLower();
@@ -132,7 +134,6 @@ std::vector<int> identifyingColumns(const Query& q, const QStringList& keys)
 {
     std::vector<int> cols;
     for (int i = 0; i < q.fieldCount(); ++i) {
-        const FieldDef& d = q.field(i).def();
         // A column without one of the table's own (an expression) cannot name the row.
         const QString source = q.sourceColumn(i);
         if (source.isEmpty())
@@ -140,7 +141,7 @@ std::vector<int> identifyingColumns(const Query& q, const QStringList& keys)
         if (!keys.isEmpty()) {
             if (keys.contains(source, Qt::CaseInsensitive))
                 cols.push_back(i);
-        } else if (comparable(d)) {
+        } else if (comparable(q.field(i))) {
             cols.push_back(i);
         }
     }
@@ -450,7 +451,7 @@ void Query::applyUpdate(const RowValues& before, RowValues& after)
     std::vector<int> found = where;
     if (!keys.isEmpty())
         for (int c : changed)
-            if (comparable(field(c).def()) && std::ranges::find(found, c) == found.end())
+            if (comparable(field(c)) && std::ranges::find(found, c) == found.end())
                 found.push_back(c);
     RowValues kept = after;   // the edit stays as typed when the write fails
     inEditTransaction([&] {
