@@ -75,12 +75,23 @@ bool castsToColumnType(const FieldDef& d)
 
 using VariantBases = std::vector<std::optional<VariantBase>>;
 
+// SQL Server 2000 has no nvarchar(max): the table data page reads a sql_variant's string of
+// more than 4,000 bytes as its first 3,999 characters and "…" (`DataSelectVariantRead`). Such
+// a text is no whole value: it finds no row and is never written back. A string of a varchar
+// wider than 4,000 bytes that ends in "…" is taken as one (a whole one only refuses too much).
+bool variantShownCut(const Query& q, int c, const VariantBase& base, const QString& shown)
+{
+    return q.field(c).columnRead() && (base.type == u"char"_s || base.type == u"varchar"_s) && base.maxLength > 4000
+           && shown.endsWith(QChar(0x2026)) && q.connection()
+           && serverMajorVersion(q.connection()->serverVersion()) < 9;
+}
+
 // "[a] = :P1 AND [b] IS NULL ..." over the given columns, values appended to `values`. A
 // sql_variant is compared as a value of its old value's base type (`bases`): as text it would
 // equal no number, date or binary, which SQL Server compares by base type family first. One
 // whose base type is not known, a float or real (found by no equality), or whose shown text
-// is no whole value (a long binary shown cut) is left to the comparison of its shown text
-// that read its base type.
+// is no whole value (a long binary shown cut, a long string on SQL Server 2000) is left to
+// the comparison of its shown text that read its base type.
 QString whereClause(const Query& q, const std::vector<int>& cols, const std::vector<QVariant>& old,
                     std::vector<QVariant>& values, const VariantBases& bases = {})
 {
@@ -96,7 +107,7 @@ QString whereClause(const Query& q, const std::vector<int>& cols, const std::vec
         const QString marker = u":P"_s + QString::number(values.size() + 1);
         if (q.field(c).showsVariant()) {
             const std::optional<VariantBase> base = size_t(c) < bases.size() ? bases[size_t(c)] : std::nullopt;
-            if (!base || variantApproximate(*base))
+            if (!base || variantApproximate(*base) || variantShownCut(q, c, *base, v.toString()))
                 continue;
             const VariantValue typed = variantValue(*base, v.toString(), marker);
             if (!typed.refusal.isEmpty())
@@ -466,6 +477,10 @@ void Query::applyUpdate(const RowValues& before, RowValues& after)
             const QString marker = u":P"_s + QString::number(values.size() + 1);
             const std::optional<VariantBase>& base = held[size_t(c)];
             if (base && !after.null[size_t(c)]) {
+                if (variantShownCut(*this, c, *base, before.text[size_t(c)]))
+                    throw DbError::client(
+                        u"フィールド '%1' の値は長いため一部だけを表示しています（末尾の「…」）。この値は書き換えられません。"_s.arg(
+                            field(c).fieldName()));
                 // A value typed over a sql_variant's keeps its base type.
                 const VariantValue typed = variantValue(*base, after.text[size_t(c)], marker);
                 if (!typed.refusal.isEmpty())

@@ -159,6 +159,20 @@ QStringList column0(TfraData* frame)
     return out;
 }
 
+// Types `text` over the first row's cell of `column` in the window's grid and leaves the row
+// with Down, which posts the edit.
+void typeOverFirstRow(TfrmTable* w, int column, const QString& text)
+{
+    QApplication::setActiveWindow(w->subWindow()->window());
+    w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+    TqvDBGridV* grid = w->DataPage->fraData->grdData1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, column)).center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+}
+
 // How the page reads a sql_variant column of the v13 server.
 QString variantRead(const QString& column)
 {
@@ -1402,6 +1416,58 @@ TEST_F(TableDataPageTest, ATitleClickOrdersASqlVariantColumnByItsBaseTypesFamily
     EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
 }
 
+// SQL Server 2000 has no nvarchar(max): the page shows a varchar of more than 4,000 bytes in a
+// sql_variant as its first 3,999 characters and "…". Typing over it is refused with a word and
+// nothing is written; an edit of another column of its row finds the row without it (its cut
+// text would find none), by the shown text the write's read compares.
+TEST_F(TableDataPageTest, OnSqlServer2000ALongVariantStringIsShownCutAndNeverWrittenBack)
+{
+    Option.UpdateMode = true;
+    const ServerKind v8{8, false, 8};
+    const QString read = DataSelectVariantRead(u"[v]"_s, v8);
+    const QString cut = QString(u"0123456789"_s).repeated(400).left(3999) + QChar(0x2026);
+    QJsonObject rows = rowsOf(u"select top 1000 [n], %1 as [v] from [Sales].[dbo].[T]"_s.arg(read), {u"n"_s, u"v"_s},
+                              {QJsonArray{1, cut}, QJsonArray{1, u"abc"_s}});
+    QJsonArray columns = fixtureColumns({u"n"_s, u"v"_s}, u"nvarchar"_s);
+    columns[0] = QJsonObject{{u"name"_s, u"n"_s}, {u"type"_s, u"int"_s}};
+    rows.insert(u"columns"_s, columns);
+    QJsonObject probe = rowsOf(
+        u"SELECT %1 AS [v], CAST(SQL_VARIANT_PROPERTY([v], 'BaseType') AS sysname), "
+        u"CAST(SQL_VARIANT_PROPERTY([v], 'Precision') AS int), CAST(SQL_VARIANT_PROPERTY([v], 'Scale') AS int), "
+        u"CAST(SQL_VARIANT_PROPERTY([v], 'MaxLength') AS int) FROM [Sales].[dbo].[T] WHERE [n] = :P1"_s.arg(read),
+        {u"v"_s, u"b"_s, u"p"_s, u"s"_s, u"m"_s},
+        {QJsonArray{cut, u"varchar"_s, 0, 0, 6000}, QJsonArray{u"abc"_s, u"varchar"_s, 0, 0, 6000}});
+    probe.insert(u"params"_s, QJsonArray{1});
+    const QJsonObject update = countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 WHERE [n] = :P2"_s, {7, 1});
+    QJsonObject fixture = fixtureWith(joined(tableT({{column(u"n"_s, u"int"_s), column(u"v"_s, u"sql_variant"_s)}}),
+                                             {rows, rowsOf(ProductVersionSql(), {u""_s}, {QJsonArray{u"8.00.2039"_s}}),
+                                              rowsOf(UserListSql(v8, u"Sales"_s, false), {u""_s},
+                                                           {QJsonArray{u"dbo"_s}}),
+                                              probe, triggersEntry(u"[Sales].[dbo].[T]"_s, 0, 0, true), once(update)}));
+    fixture.insert(u"server"_s, QJsonObject{{u"version"_s, u"8.00.2039"_s}, {u"driver"_s, u"scripted"_s}});
+    TfrmObject* owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                           std::make_unique<ScriptedConnection>(fixture, script));
+    TfrmTable* w = openData(owner);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_EQ(frame->qryData.loadedCount(), 2);
+    ASSERT_TRUE(frame->qryData.canModify());
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), cut);
+    {
+        MsgBoxRecorder told;
+        typeOverFirstRow(w, 1, u"xyz"_s);
+        EXPECT_EQ(told.texts(), QStringList{u"フィールド 'v' の値は長いため一部だけを表示しています（末尾の「…」）。この値は書き換えられません。"_s});
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "the edit stays typed";
+        frame->qryData.cancel();
+    }
+    MsgBoxRecorder told;
+    typeOverFirstRow(w, 0, u"7"_s);
+    EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(frame->qryData.cellText(0, 0).toString(), u"7"_s);
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), cut);
+    EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
+}
+
 // ---- sql_variant edits through FreeTDS -----------------------------------------------------------
 
 namespace {
@@ -1522,21 +1588,6 @@ TEST_F(TableDataPageOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseTypeAndFind
                                  u"varbinary 0x0A0B"_s, u"nvarchar abc"_s, u"varbinary 0x0A"_s}));
 }
 
-namespace {
-
-// Types `text` over the first row's cell of `column` and leaves the row with Down, which posts
-// the edit.
-void typeOverFirstRow(TqvDBGridV* grid, int column, const QString& text)
-{
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, column)).center());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(QApplication::focusWidget(), text);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-}
-
-} // namespace
-
 // A table without a key finds a row by every comparable column, a sql_variant among them
 // compared in its own base type: an int 5 and a datetime are found again, where their text
 // never equalled them and no such row could be updated or deleted. The page reads the column
@@ -1572,7 +1623,7 @@ TEST_F(TableDataPageOnFreeTds, AKeylessTableFindsARowByItsSqlVariantInItsOwnType
     ASSERT_EQ(frame->qryData.recordCount(), 2);
     TqvDBGridV* grid = frame->grdData1;
     MsgBoxRecorder told(MsgBoxRecorder::AnswerWithReturn{});
-    typeOverFirstRow(grid, 0, u"7"_s);
+    typeOverFirstRow(w, 0, u"7"_s);
     EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
     ASSERT_EQ(frame->qryData.state(), DataSet::State::Browse);
     EXPECT_EQ(frame->qryData.cellText(0, 0).toString(), u"7"_s);
@@ -1622,9 +1673,8 @@ TEST_F(TableDataPageOnFreeTds, ALongVarcharInASqlVariantIsShownWholeAndFindsItsR
     EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), first);
     EXPECT_EQ(frame->qryData.cellText(1, 1).toString(), second);
 
-    TqvDBGridV* grid = frame->grdData1;
     MsgBoxRecorder told;
-    typeOverFirstRow(grid, 0, u"7"_s);
+    typeOverFirstRow(w, 0, u"7"_s);
     EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
     ASSERT_EQ(frame->qryData.state(), DataSet::State::Browse);
     EXPECT_EQ(frame->qryData.cellText(0, 0).toString(), u"7"_s);
