@@ -574,9 +574,20 @@ void Query::applyInsert(RowValues& row)
     for (int c = 0; c < fieldCount(); ++c) {
         if (!row.assigned[size_t(c)] || !writable(c))
             continue;
-        values.push_back(bindValue(c, row));
+        const QString marker = u":P"_s + QString::number(values.size() + 1);
         cols << bracketIdent(sourceColumn(c));
-        marks << u":P"_s + QString::number(values.size());
+        if (field(c).showsVariant() && !row.null[size_t(c)]) {
+            // A text typed into a new row's sql_variant is a string, as over a NULL: one longer
+            // than nvarchar holds there goes as varchar, or is refused before anything is sent.
+            const VariantValue typed = variantValue(VariantBase{}, row.text[size_t(c)], marker);
+            if (!typed.refusal.isEmpty())
+                throw DbError::client(typed.refusal);
+            values.push_back(typed.value);
+            marks << typed.sql;
+            continue;
+        }
+        values.push_back(bindValue(c, row));
+        marks << marker;
     }
     const QString head = u"INSERT INTO "_s + target + (cols.isEmpty() ? QString() : u" ("_s + cols.join(u", "_s) + u')');
     const QString tail = cols.isEmpty() ? u" DEFAULT VALUES"_s : u" VALUES ("_s + marks.join(u", "_s) + u')';
