@@ -95,6 +95,10 @@ int castLength(const QString& upperType)
 // whole value; a float or real with all its digits and an exponent (style 3 from SQL Server
 // 2016 and on Azure, 16 digits with style 2 before it), money with its four places, datetime
 // and smalldatetime with milliseconds; the other types' own text holds all of them already.
+// A string comes whole as nvarchar(max) (SQL Server 2005 and on Azure), which makes the
+// whole CASE nvarchar(max): a varchar base value holds up to 8,000 characters, nvarchar(4000)
+// half of them. SQL Server 2000 has no max type: a string of more than 4,000 bytes shows its
+// first 3,999 characters followed by "…".
 QString DataSelectVariantRead(const QString& column, const ServerKind& server)
 {
     const QString base = u"SQL_VARIANT_PROPERTY(%1, 'BaseType')"_s.arg(column);
@@ -110,7 +114,10 @@ QString DataSelectVariantRead(const QString& column, const ServerKind& server)
            + base + u" = 'real' then convert(NVarChar(4000), convert(real, %1), %2) when "_s.arg(column, floatStyle) + base
            + u" in ('money', 'smallmoney') then convert(NVarChar(4000), convert(money, %1), 2) when "_s.arg(column) + base
            + u" in ('datetime', 'smalldatetime') then convert(NVarChar(4000), convert(datetime, %1), 121)"_s.arg(column)
-           + u" else cast(%1 as NVarChar(4000)) end"_s.arg(column);
+           + (server.serverVer >= 9 || server.azure
+                  ? u" else cast(%1 as NVarChar(max)) end"_s.arg(column)
+                  : u" when "_s + base + u" in ('char', 'varchar') and datalength(%1) > 4000 then cast(%1 as NVarChar(3999)) + nchar(8230)"_s.arg(column)
+                        + u" else cast(%1 as NVarChar(4000)) end"_s.arg(column));
 }
 
 namespace {

@@ -75,12 +75,23 @@ bool castsToColumnType(const FieldDef& d)
 
 using VariantBases = std::vector<std::optional<VariantBase>>;
 
+// SQL Server 2000 has no nvarchar(max): the table data page reads a sql_variant's string of
+// more than 4,000 bytes as its first 3,999 characters and "…" (`DataSelectVariantRead`). Such
+// a text is no whole value: it finds no row and is never written back. A string of a varchar
+// wider than 4,000 bytes that ends in "…" is taken as one (a whole one only refuses too much).
+bool variantShownCut(const Query& q, int c, const VariantBase& base, const QString& shown)
+{
+    return q.field(c).columnRead() && (base.type == u"char"_s || base.type == u"varchar"_s) && base.maxLength > 4000
+           && shown.endsWith(QChar(0x2026)) && q.connection()
+           && serverMajorVersion(q.connection()->serverVersion()) < 9;
+}
+
 // "[a] = :P1 AND [b] IS NULL ..." over the given columns, values appended to `values`. A
 // sql_variant is compared as a value of its old value's base type (`bases`): as text it would
 // equal no number, date or binary, which SQL Server compares by base type family first. One
 // whose base type is not known, a float or real (found by no equality), or whose shown text
-// is no whole value (a long binary shown cut) is left to the comparison of its shown text
-// that read its base type.
+// is no whole value (a long binary shown cut, a long string on SQL Server 2000) is left to
+// the comparison of its shown text that read its base type.
 QString whereClause(const Query& q, const std::vector<int>& cols, const std::vector<QVariant>& old,
                     std::vector<QVariant>& values, const VariantBases& bases = {})
 {
@@ -96,7 +107,7 @@ QString whereClause(const Query& q, const std::vector<int>& cols, const std::vec
         const QString marker = u":P"_s + QString::number(values.size() + 1);
         if (q.field(c).showsVariant()) {
             const std::optional<VariantBase> base = size_t(c) < bases.size() ? bases[size_t(c)] : std::nullopt;
-            if (!base || variantApproximate(*base))
+            if (!base || variantApproximate(*base) || variantShownCut(q, c, *base, v.toString()))
                 continue;
             const VariantValue typed = variantValue(*base, v.toString(), marker);
             if (!typed.refusal.isEmpty())
@@ -116,11 +127,13 @@ QString whereClause(const Query& q, const std::vector<int>& cols, const std::vec
 
 // A column whose stored value an equality finds again: no approximate number, and none of the
 // large, xml or spatial kinds, which SQL Server cannot compare. A sql_variant is compared as
-// its base type.
-bool comparable(const FieldDef& d)
+// its base type, also where the result reads it as text (the table window's data page reads
+// it as nvarchar(max), so that a long varchar comes whole).
+bool comparable(const Field& f)
 {
-    if (d.type == FieldType::Variant)
+    if (f.showsVariant())
         return true;
+    const FieldDef& d = f.def();
     if (isLargeType(d.type) || d.type == FieldType::Float || d.type == FieldType::Single)
         return false;
     const QString tn = d.typeName.section(u' ', 0, 0).toLower();
@@ -132,7 +145,6 @@ std::vector<int> identifyingColumns(const Query& q, const QStringList& keys)
 {
     std::vector<int> cols;
     for (int i = 0; i < q.fieldCount(); ++i) {
-        const FieldDef& d = q.field(i).def();
         // A column without one of the table's own (an expression) cannot name the row.
         const QString source = q.sourceColumn(i);
         if (source.isEmpty())
@@ -140,7 +152,7 @@ std::vector<int> identifyingColumns(const Query& q, const QStringList& keys)
         if (!keys.isEmpty()) {
             if (keys.contains(source, Qt::CaseInsensitive))
                 cols.push_back(i);
-        } else if (comparable(d)) {
+        } else if (comparable(q.field(i))) {
             cols.push_back(i);
         }
     }
@@ -453,7 +465,7 @@ void Query::applyUpdate(const RowValues& before, RowValues& after)
     std::vector<int> found = where;
     if (!keys.isEmpty())
         for (int c : changed)
-            if (comparable(field(c).def()) && std::ranges::find(found, c) == found.end())
+            if (comparable(field(c)) && std::ranges::find(found, c) == found.end())
                 found.push_back(c);
     RowValues kept = after;   // the edit stays as typed when the write fails
     inEditTransaction([&] {
@@ -468,6 +480,10 @@ void Query::applyUpdate(const RowValues& before, RowValues& after)
             const QString marker = u":P"_s + QString::number(values.size() + 1);
             const std::optional<VariantBase>& base = held[size_t(c)];
             if (base && !after.null[size_t(c)]) {
+                if (variantShownCut(*this, c, *base, before.text[size_t(c)]))
+                    throw DbError::client(
+                        u"フィールド '%1' の値は長いため一部だけを表示しています（末尾の「…」）。この値は書き換えられません。"_s.arg(
+                            field(c).fieldName()));
                 // A value typed over a sql_variant's keeps its base type.
                 const VariantValue typed = variantValue(*base, after.text[size_t(c)], marker,
                                                         before.null[size_t(c)] ? QString() : before.text[size_t(c)]);
@@ -562,9 +578,20 @@ void Query::applyInsert(RowValues& row)
     for (int c = 0; c < fieldCount(); ++c) {
         if (!row.assigned[size_t(c)] || !writable(c))
             continue;
-        values.push_back(bindValue(c, row));
+        const QString marker = u":P"_s + QString::number(values.size() + 1);
         cols << bracketIdent(sourceColumn(c));
-        marks << u":P"_s + QString::number(values.size());
+        if (field(c).showsVariant() && !row.null[size_t(c)]) {
+            // A text typed into a new row's sql_variant is a string, as over a NULL: one longer
+            // than nvarchar holds there goes as varchar, or is refused before anything is sent.
+            const VariantValue typed = variantValue(VariantBase{}, row.text[size_t(c)], marker);
+            if (!typed.refusal.isEmpty())
+                throw DbError::client(typed.refusal);
+            values.push_back(typed.value);
+            marks << typed.sql;
+            continue;
+        }
+        values.push_back(bindValue(c, row));
+        marks << marker;
     }
     const QString head = u"INSERT INTO "_s + target + (cols.isEmpty() ? QString() : u" ("_s + cols.join(u", "_s) + u')');
     const QString tail = cols.isEmpty() ? u" DEFAULT VALUES"_s : u" VALUES ("_s + marks.join(u", "_s) + u')';

@@ -128,6 +128,19 @@ VariantValue dateTimeValue(const VariantBase& base, const QString& in, const QSt
                                            typed.stored, false, true));
 }
 
+// A sql_variant holds a string of at most 8,000 bytes: nvarchar(4000), varchar(8000). A text
+// longer than nvarchar holds (a varchar value read whole) would cross as nvarchar(max), which
+// SQL Server never converts to sql_variant: it goes as varchar when every character is ASCII,
+// one byte in every code page, and is refused otherwise, never cut nor changed to "?".
+VariantValue longTextValue(const QString& text, const QString& marker)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii || text.size() > 8000)
+        return {{}, {}, u"%1 文字の文字列は sql_variant に書き込めません。sql_variant が持てる文字列は、4,000 文字まで、"
+                        u"半角の英数字と記号だけなら 8,000 文字までです。"_s.arg(text.size())};
+    return cast({u"varchar"_s, 0, 0, int(text.size())}, marker, QVariant(text));
+}
+
 } // namespace
 
 QString variantTypeText(const VariantBase& base)
@@ -158,7 +171,7 @@ bool variantApproximate(const VariantBase& base)
 VariantValue variantValue(const VariantBase& base, const QString& text, const QString& marker, const QString& held)
 {
     if (variantTakesText(base))
-        return {marker, QVariant(text), QString()};
+        return text.size() > 4000 ? longTextValue(text, marker) : VariantValue{marker, QVariant(text), QString()};
     const QString in = text.trimmed();
     // Empty text in a number, date or binary means no value, as in a field of that type.
     if (in.isEmpty())

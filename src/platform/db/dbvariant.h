@@ -27,7 +27,8 @@ struct VariantBase {
 [[nodiscard]] bool variantApproximate(const VariantBase& base);
 
 // A text as a value of a base type: the SQL that stands for it around `marker` (the marker
-// itself for a string, "CAST(marker AS type)" else) and the value bound to the marker (a
+// itself for a string of up to 4,000 characters, "CAST(marker AS type)" else, a longer
+// string's type varchar) and the value bound to the marker (a
 // number, a date or bytes typed; a decimal, money or a date and time with more than
 // milliseconds as exact text); or why the text is no such value, naming the type, when it is
 // not one or the type could hold it only rounded, cut or padded otherwise than the server

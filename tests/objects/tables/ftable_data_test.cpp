@@ -159,10 +159,31 @@ QStringList column0(TfraData* frame)
     return out;
 }
 
+// Types `text` over the first row's cell of `column` in the window's grid and leaves the row
+// with Down, which posts the edit.
+void typeOverFirstRow(TfrmTable* w, int column, const QString& text)
+{
+    QApplication::setActiveWindow(w->subWindow()->window());
+    w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+    TqvDBGridV* grid = w->DataPage->fraData->grdData1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, column)).center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+}
+
 // How the page reads a sql_variant column of the v13 server.
 QString variantRead(const QString& column)
 {
     return DataSelectVariantRead(column, ServerKind{13, false, 13});
+}
+
+// v as the server describes the page's read of it: the CASE gives nvarchar(max), so that a long
+// varchar comes whole.
+QJsonObject variantColumn()
+{
+    return QJsonObject{{u"name"_s, u"v"_s}, {u"type"_s, u"nvarchar"_s}, {u"size"_s, u"max"_s}};
 }
 
 // What a write asks of dbo.T before it converts or compares a sql_variant: v as the page reads
@@ -181,7 +202,7 @@ QJsonObject variantProbe(const QJsonArray& params, const QJsonArray& row, const 
     const auto col = [](const QString& type) { return QJsonObject{{u"name"_s, u""_s}, {u"type"_s, type}}; };
     return QJsonObject{{u"sql"_s, variantProbeSql(where)},
                        {u"params"_s, params},
-                       {u"columns"_s, QJsonArray{QJsonObject{{u"name"_s, u"v"_s}, {u"type"_s, u"nvarchar"_s}}, col(u"sysname"_s),
+                       {u"columns"_s, QJsonArray{variantColumn(), col(u"sysname"_s),
                                                  col(u"int"_s), col(u"int"_s), col(u"int"_s)}},
                        {u"rows"_s, QJsonArray{row}}};
 }
@@ -838,6 +859,14 @@ protected:
         owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"secret"_s, server->serverName(), server->connection());
         return owner;
     }
+    // dbo.T (n int, v sql_variant) without a key, open on its data page, the rows read by
+    // `statements`; nullptr when the server did not start.
+    TfrmTable* openKeylessVariantTable(const QJsonArray& statements)
+    {
+        TfrmObject* o = connectTds(
+            joined(tableT({{column(u"n"_s, u"int"_s), column(u"v"_s, u"sql_variant"_s)}}), statements), QJsonObject{});
+        return o ? openData(o) : nullptr;
+    }
     void TearDown() override
     {
         if (owner)
@@ -1389,6 +1418,58 @@ TEST_F(TableDataPageTest, ATitleClickOrdersASqlVariantColumnByItsBaseTypesFamily
     EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
 }
 
+// SQL Server 2000 has no nvarchar(max): the page shows a varchar of more than 4,000 bytes in a
+// sql_variant as its first 3,999 characters and "…". Typing over it is refused with a word and
+// nothing is written; an edit of another column of its row finds the row without it (its cut
+// text would find none), by the shown text the write's read compares.
+TEST_F(TableDataPageTest, OnSqlServer2000ALongVariantStringIsShownCutAndNeverWrittenBack)
+{
+    Option.UpdateMode = true;
+    const ServerKind v8{8, false, 8};
+    const QString read = DataSelectVariantRead(u"[v]"_s, v8);
+    const QString cut = QString(u"0123456789"_s).repeated(400).left(3999) + QChar(0x2026);
+    QJsonObject rows = rowsOf(u"select top 1000 [n], %1 as [v] from [Sales].[dbo].[T]"_s.arg(read), {u"n"_s, u"v"_s},
+                              {QJsonArray{1, cut}, QJsonArray{1, u"abc"_s}});
+    QJsonArray columns = fixtureColumns({u"n"_s, u"v"_s}, u"nvarchar"_s);
+    columns[0] = QJsonObject{{u"name"_s, u"n"_s}, {u"type"_s, u"int"_s}};
+    rows.insert(u"columns"_s, columns);
+    QJsonObject probe = rowsOf(
+        u"SELECT %1 AS [v], CAST(SQL_VARIANT_PROPERTY([v], 'BaseType') AS sysname), "
+        u"CAST(SQL_VARIANT_PROPERTY([v], 'Precision') AS int), CAST(SQL_VARIANT_PROPERTY([v], 'Scale') AS int), "
+        u"CAST(SQL_VARIANT_PROPERTY([v], 'MaxLength') AS int) FROM [Sales].[dbo].[T] WHERE [n] = :P1"_s.arg(read),
+        {u"v"_s, u"b"_s, u"p"_s, u"s"_s, u"m"_s},
+        {QJsonArray{cut, u"varchar"_s, 0, 0, 6000}, QJsonArray{u"abc"_s, u"varchar"_s, 0, 0, 6000}});
+    probe.insert(u"params"_s, QJsonArray{1});
+    const QJsonObject update = countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 WHERE [n] = :P2"_s, {7, 1});
+    QJsonObject fixture = fixtureWith(joined(tableT({{column(u"n"_s, u"int"_s), column(u"v"_s, u"sql_variant"_s)}}),
+                                             {rows, rowsOf(ProductVersionSql(), {u""_s}, {QJsonArray{u"8.00.2039"_s}}),
+                                              rowsOf(UserListSql(v8, u"Sales"_s, false), {u""_s},
+                                                           {QJsonArray{u"dbo"_s}}),
+                                              probe, triggersEntry(u"[Sales].[dbo].[T]"_s, 0, 0, true), once(update)}));
+    fixture.insert(u"server"_s, QJsonObject{{u"version"_s, u"8.00.2039"_s}, {u"driver"_s, u"scripted"_s}});
+    TfrmObject* owner = TfrmObject::Create(*main, u"Sales"_s, u"sa"_s, u"pw"_s, u"srv"_s,
+                                           std::make_unique<ScriptedConnection>(fixture, script));
+    TfrmTable* w = openData(owner);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_EQ(frame->qryData.loadedCount(), 2);
+    ASSERT_TRUE(frame->qryData.canModify());
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), cut);
+    {
+        MsgBoxRecorder told;
+        typeOverFirstRow(w, 1, u"xyz"_s);
+        EXPECT_EQ(told.texts(), QStringList{u"フィールド 'v' の値は長いため一部だけを表示しています（末尾の「…」）。この値は書き換えられません。"_s});
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "the edit stays typed";
+        frame->qryData.cancel();
+    }
+    MsgBoxRecorder told;
+    typeOverFirstRow(w, 0, u"7"_s);
+    EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(frame->qryData.cellText(0, 0).toString(), u"7"_s);
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), cut);
+    EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
+}
+
 // ---- sql_variant edits through FreeTDS -----------------------------------------------------------
 
 namespace {
@@ -1444,7 +1525,7 @@ TEST_F(TableDataPageOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseTypeAndFind
     const QString read = variantRead(u"[v]"_s);
     const QString select = u"select top 1000 [id], %1 as [v] from [Sales].[dbo].[T]"_s.arg(read);
     const QJsonArray columns{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
-                             QJsonObject{{u"name"_s, u"v"_s}, {u"type"_s, u"nvarchar"_s}, {u"size"_s, 4000}}};
+                             variantColumn()};
     QJsonArray rows;
     QJsonArray writes;
     for (const PageVariantEdit& e : pageVariantEdits()) {
@@ -1511,8 +1592,10 @@ TEST_F(TableDataPageOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseTypeAndFind
 
 // A table without a key finds a row by every comparable column, a sql_variant among them
 // compared in its own base type: an int 5 and a datetime are found again, where their text
-// never equalled them and no such row could be updated or deleted. The row written comes back
-// through OUTPUT read as the page reads it.
+// never equalled them and no such row could be updated or deleted. The page reads the column
+// as nvarchar(max), a type no WHERE compares, yet it stays among the columns that find the row
+// (it was left out: "WHERE [n] = :P2"). The row written comes back through OUTPUT read as the
+// page reads it.
 TEST_F(TableDataPageOnFreeTds, AKeylessTableFindsARowByItsSqlVariantInItsOwnType)
 {
     QString why;
@@ -1521,7 +1604,7 @@ TEST_F(TableDataPageOnFreeTds, AKeylessTableFindsARowByItsSqlVariantInItsOwnType
     Option.UpdateMode = true;
     const QString select = u"select top 1000 [n], %1 as [v] from [Sales].[dbo].[T]"_s.arg(variantRead(u"[v]"_s));
     const QJsonArray columns{QJsonObject{{u"name"_s, u"n"_s}, {u"type"_s, u"int"_s}},
-                             QJsonObject{{u"name"_s, u"v"_s}, {u"type"_s, u"nvarchar"_s}, {u"size"_s, 4000}}};
+                             variantColumn()};
     const QString at = u"2024-05-16 12:34:56.123"_s;
     const QJsonObject data{{u"sql"_s, select}, {u"columns"_s, columns},
                            {u"rows"_s, QJsonArray{QJsonArray{1, u"5"_s}, QJsonArray{2, at}}}};
@@ -1533,24 +1616,16 @@ TEST_F(TableDataPageOnFreeTds, AKeylessTableFindsARowByItsSqlVariantInItsOwnType
         {u"rows"_s, QJsonArray{QJsonArray{7, u"5"_s}}}};
     const QJsonObject remove = countedWriteEntry(
         u"DELETE FROM [Sales].[dbo].[T] WHERE [n] = :P1 AND [v] = CAST(:P2 AS datetime)"_s, {2, at});
-    TfrmObject* o = connectTds(
-        joined(tableT({{column(u"n"_s, u"int"_s), column(u"v"_s, u"sql_variant"_s)}}),
-               {data, triggersEntry(u"[Sales].[dbo].[T]"_s),
-                once(variantProbe({1}, {u"5"_s, u"int"_s, 10, 0, 4}, u"[n] = :P1"_s)), update,
-                once(variantProbe({2}, {at, u"datetime"_s, 23, 3, 8}, u"[n] = :P1"_s)), remove}),
-        QJsonObject{});
-    ASSERT_NE(o, nullptr) << server->error().toStdString();
-    TfrmTable* w = openData(o);
+    TfrmTable* w = openKeylessVariantTable(
+        {data, triggersEntry(u"[Sales].[dbo].[T]"_s), once(variantProbe({1}, {u"5"_s, u"int"_s, 10, 0, 4}, u"[n] = :P1"_s)),
+         update, once(variantProbe({2}, {at, u"datetime"_s, 23, 3, 8}, u"[n] = :P1"_s)), remove});
+    ASSERT_NE(w, nullptr) << server->error().toStdString();
     TfraData* frame = w->DataPage->fraData;
     ASSERT_TRUE(frame->qryData.canModify());
     ASSERT_EQ(frame->qryData.recordCount(), 2);
     TqvDBGridV* grid = frame->grdData1;
     MsgBoxRecorder told(MsgBoxRecorder::AnswerWithReturn{});
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    typeOverFirstRow(w, 0, u"7"_s);
     EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
     ASSERT_EQ(frame->qryData.state(), DataSet::State::Browse);
     EXPECT_EQ(frame->qryData.cellText(0, 0).toString(), u"7"_s);
@@ -1564,6 +1639,49 @@ TEST_F(TableDataPageOnFreeTds, AKeylessTableFindsARowByItsSqlVariantInItsOwnType
     QTest::mouseClick(del, Qt::LeftButton);
     EXPECT_EQ(frame->qryData.recordCount(), 1);
     EXPECT_EQ(told.texts().size(), 1) << "the question, answered OK: " << told.texts().join(u'\n').toStdString();
+}
+
+// A varchar of 5,000 characters in a sql_variant is shown whole, where nvarchar(4000) cut it
+// to its first 4,000 with no mark. Two rows of a table without a key that differ only past
+// that point are told apart: an edit of another column finds its row by the whole value,
+// compared as varchar (nvarchar(max), which a text that long would cross as, is never
+// converted to sql_variant), and the row written comes back whole.
+TEST_F(TableDataPageOnFreeTds, ALongVarcharInASqlVariantIsShownWholeAndFindsItsRow)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    Option.UpdateMode = true;
+    const QString stem = QString(u"0123456789"_s).repeated(499) + u"abcdefghi"_s;   // 4,999
+    const QString first = stem + u'x';
+    const QString second = stem + u'y';
+    const QString select = u"select top 1000 [n], %1 as [v] from [Sales].[dbo].[T]"_s.arg(variantRead(u"[v]"_s));
+    const QJsonArray columns{QJsonObject{{u"name"_s, u"n"_s}, {u"type"_s, u"int"_s}}, variantColumn()};
+    const QJsonObject data{{u"sql"_s, select}, {u"columns"_s, columns},
+                           {u"rows"_s, QJsonArray{QJsonArray{1, first}, QJsonArray{1, second}}}};
+    QJsonObject probe = variantProbe({1}, {first, u"varchar"_s, 0, 0, 8000}, u"[n] = :P1"_s);
+    probe.insert(u"rows"_s, QJsonArray{QJsonArray{first, u"varchar"_s, 0, 0, 8000},
+                                        QJsonArray{second, u"varchar"_s, 0, 0, 8000}});
+    const QJsonObject update{
+        {u"sql"_s, u"UPDATE [Sales].[dbo].[T] SET [n] = :P1 OUTPUT inserted.[n], %1 AS [v] "
+                   u"WHERE [n] = :P2 AND [v] = CAST(:P3 AS varchar(5000))"_s.arg(variantRead(u"inserted.[v]"_s))},
+        {u"params"_s, QJsonArray{7, 1, first}}, {u"once"_s, true}, {u"columns"_s, columns},
+        {u"rows"_s, QJsonArray{QJsonArray{7, first}}}};
+    TfrmTable* w = openKeylessVariantTable({data, triggersEntry(u"[Sales].[dbo].[T]"_s), once(probe), update});
+    ASSERT_NE(w, nullptr) << server->error().toStdString();
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    ASSERT_EQ(frame->qryData.recordCount(), 2);
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), first);
+    EXPECT_EQ(frame->qryData.cellText(1, 1).toString(), second);
+
+    MsgBoxRecorder told;
+    typeOverFirstRow(w, 0, u"7"_s);
+    EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
+    ASSERT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    EXPECT_EQ(frame->qryData.cellText(0, 0).toString(), u"7"_s);
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), first);
+    EXPECT_EQ(frame->qryData.recordRefusal(0), QString());
 }
 
 } // namespace ftable_data_test

@@ -34,8 +34,9 @@ DataSelectSpec orders()
 
 const QString kHead = u"select top 1000 [a], [b] from [Sales].[dbo].[Orders]"_s;
 
-// Column v of type sql_variant as the page reads it from SQL Server 2016 on: unicode text, and
-// a binary longer than that text holds cut with a mark.
+// Column v of type sql_variant as the page reads it from SQL Server 2016 on: unicode text, a
+// string whole (a varchar of 8,000 characters included), and a binary longer than that text
+// holds cut with a mark.
 const QString kVariantRead =
     u"case when SQL_VARIANT_PROPERTY([v], 'BaseType') in ('binary', 'varbinary') and datalength([v]) > 1999 "
     u"then convert(NVarChar(4000), convert(varbinary(1998), [v]), 1) + nchar(8230) "
@@ -47,7 +48,7 @@ const QString kVariantRead =
     u"then convert(NVarChar(4000), convert(money, [v]), 2) "
     u"when SQL_VARIANT_PROPERTY([v], 'BaseType') in ('datetime', 'smalldatetime') "
     u"then convert(NVarChar(4000), convert(datetime, [v]), 121) "
-    u"else cast([v] as NVarChar(4000)) end"_s;
+    u"else cast([v] as NVarChar(max)) end"_s;
 const QString kVariantText = kVariantRead + u" as [v]"_s;
 
 QDateTime at(int y, int m, int d, int h = 0, int min = 0, int sec = 0)
@@ -143,7 +144,9 @@ TEST(DataSelect, Statements)
 
 // A sql_variant column keeps its base type's family and every digit in the text it is read
 // as, in what each server accepts: float style 3 from SQL Server 2016 and on Azure (style 2
-// before it), binary style 1 from SQL Server 2008 (the system function before it).
+// before it), binary style 1 from SQL Server 2008 (the system function before it), a string
+// whole as nvarchar(max) from SQL Server 2005, and on SQL Server 2000, which has no max type,
+// one of more than 4,000 bytes cut with a mark.
 TEST(DataSelect, SqlVariantIsReadInATextEachServerAccepts)
 {
     struct Case {
@@ -158,14 +161,20 @@ TEST(DataSelect, SqlVariantIsReadInATextEachServerAccepts)
     for (const QString bytes : {u"1998"_s, u"1999"_s})
         hexFunction.replace(u"convert(NVarChar(4000), convert(varbinary(%1), [v]), 1)"_s.arg(bytes),
                             u"convert(NVarChar(4000), master.dbo.fn_varbintohexstr(convert(varbinary(%1), [v])))"_s.arg(bytes));
+    QString noMaxType = hexFunction;
+    noMaxType.replace(u"else cast([v] as NVarChar(max)) end"_s,
+                      u"when SQL_VARIANT_PROPERTY([v], 'BaseType') in ('char', 'varchar') and datalength([v]) > 4000 "
+                      u"then cast([v] as NVarChar(3999)) + nchar(8230) else cast([v] as NVarChar(4000)) end"_s);
     const Case cases[] = {
         {"SQL Server 2016", 13, false, kVariantText},
         {"Azure SQL Database", 12, true, kVariantText},
         {"SQL Server 2014", 12, false, style2},
         {"SQL Server 2008", 10, false, style2},
         {"SQL Server 2005", 9, false, hexFunction},
+        {"SQL Server 2000", 8, false, noMaxType},
     };
     ASSERT_NE(style2, kVariantText);
+    ASSERT_NE(noMaxType, hexFunction);
     ASSERT_NE(hexFunction, style2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -820,6 +820,50 @@ TEST(TdsCounts, AWriteIsJudgedByTheCountItsBatchSelectsUnderNocount)
     db->close();
 }
 
+// A text typed into a new row's sql_variant is a string. One past the 4,000 characters
+// nvarchar holds there would cross as nvarchar(max), which the server never converts to
+// sql_variant ("Operand type clash"): ASCII goes as varchar, anything else is refused with a
+// word before anything is sent, and the new row stays as typed.
+TEST_F(ScriptedEdits, ALongTextInsertedIntoASqlVariantGoesAsVarcharOrIsRefused)
+{
+    const QString ascii = QString(u"0123456789"_s).repeated(500);
+    const QJsonArray columns{col(u"id"_s, u"int"_s), col(u"v"_s, u"sql_variant"_s)};
+    const QJsonArray st{
+        QJsonObject{{u"sql"_s, u"select id, v from dbo.sv"_s}, {u"columns"_s, columns},
+                    {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}}}},
+        countedWriteEntry(u"INSERT INTO [dbo].[sv] ([id], [v]) VALUES (:P1, CAST(:P2 AS varchar(5000)))"_s, {2, ascii}),
+        oneRow(u"SELECT [id], [v] FROM [dbo].[sv] WHERE [id] = :P1"_s, {2}, columns, {2, ascii}),
+    };
+    const FixtureFile file(QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"10.50.1600"_s}, {u"driver"_s, u"scripted"_s}}},
+                                       {u"database"_s, u"DB1"_s},
+                                       {u"primaryKeys"_s, QJsonObject{{u"dbo.sv"_s, QJsonArray{u"id"_s}}}},
+                                       {u"statements"_s, st}});
+    ScriptedSession db(file.path());
+    Query q(&db);
+    openEditable(q, u"select id, v from dbo.sv"_s);
+    q.append();
+    q.fieldByName(u"id"_s).setAsString(u"2"_s);
+    q.fieldByName(u"v"_s).setAsString(ascii);
+    q.post();
+    EXPECT_EQ(q.fieldByName(u"v"_s).asString(), ascii);
+    EXPECT_TRUE(q.recordRefusal().isEmpty());
+
+    const QString wide = ascii.left(4000) + u"日本"_s;
+    q.append();
+    q.fieldByName(u"id"_s).setAsString(u"3"_s);
+    q.fieldByName(u"v"_s).setAsString(wide);
+    try {
+        q.post();
+        ADD_FAILURE() << "the insert was taken";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), u"4002 文字の文字列は sql_variant に書き込めません。sql_variant が持てる文字列は、4,000 文字まで、"
+                               u"半角の英数字と記号だけなら 8,000 文字までです。"_s);
+    }
+    EXPECT_EQ(q.state(), DataSet::State::Insert);
+    EXPECT_EQ(q.fieldByName(u"v"_s).asString(), wide);
+    EXPECT_TRUE(db.script().unusedOnceEntries().isEmpty()) << db.script().unusedOnceEntries().join(u'\n').toStdString();
+}
+
 } // namespace
 
 } // namespace dbquery_edit_test

@@ -148,4 +148,41 @@ TEST(VariantValue, NamesTheBaseTypeAsDeclaredAndReadsItsProperties)
                            u"CAST(SQL_VARIANT_PROPERTY([v], 'MaxLength') AS int)"_s}));
 }
 
+// A sql_variant holds a string of at most 8,000 bytes, nvarchar(4000) or varchar(8000). A text
+// past 4,000 characters would cross as nvarchar(max), which the server never converts to
+// sql_variant: it goes as varchar when every character is one byte in every code page, and is
+// refused otherwise, with a word that names the limits instead of quoting thousands of
+// characters.
+TEST(VariantValue, AStringLongerThanNvarcharHoldsGoesAsVarcharOrIsRefused)
+{
+    const QString letters = QString(u"abcdefghij"_s).repeated(800);   // 8,000
+    struct LongCase {
+        const char* why;
+        VariantBase base;
+        QString typed;
+        QString sql;   // empty: refused
+    };
+    const LongCase cases[] = {
+        {"4,000 characters, not ASCII, stay nvarchar", base(u"varchar"_s, 0, 0, 8000), QString(4000, u'日'), u":P1"_s},
+        {"4,001 ASCII go as varchar", base(u"varchar"_s, 0, 0, 8000), letters.left(4001), u"CAST(:P1 AS varchar(4001))"_s},
+        {"8,000 ASCII, the most varchar holds", base(u"char"_s, 0, 0, 8000), letters, u"CAST(:P1 AS varchar(8000))"_s},
+        {"over NULL", VariantBase{}, letters.left(5000), u"CAST(:P1 AS varchar(5000))"_s},
+        {"over an nvarchar", base(u"nvarchar"_s, 0, 0, 8000), letters.left(5000), u"CAST(:P1 AS varchar(5000))"_s},
+        {"8,001 characters", base(u"varchar"_s, 0, 0, 8000), letters + u'k', QString()},
+        {"4,001 with one not ASCII", base(u"varchar"_s, 0, 0, 8000), letters.left(4000) + u'é', QString()},
+    };
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const VariantValue v = variantValue(c.base, c.typed, u":P1"_s);
+        EXPECT_EQ(v.sql, c.sql);
+        if (c.sql.isEmpty()) {
+            EXPECT_EQ(v.refusal, u"%1 文字の文字列は sql_variant に書き込めません。sql_variant が持てる文字列は、4,000 文字まで、"
+                                 u"半角の英数字と記号だけなら 8,000 文字までです。"_s.arg(c.typed.size()));
+            continue;
+        }
+        EXPECT_EQ(v.refusal, QString());
+        EXPECT_EQ(v.value, QVariant(c.typed)) << "the text crosses whole";
+    }
+}
+
 } // namespace dbvariant_test
