@@ -258,6 +258,7 @@ void Connection::serverEnded(DbSession& s, const QString& why, bool reported)
     if (m_server.known())
         m_server = ServerTransaction{0, 0};
     ++m_endsFound;
+    ++m_transactionsEnded;
     if (m_onEnded)
         m_onEnded(*this, why, reported);
 }
@@ -323,6 +324,7 @@ void Connection::commit()
     s.commit();
     m_depth = 0;
     m_ownBase = false;
+    ++m_transactionsEnded;
     if (m_server.known())
         m_server = ServerTransaction{0, 0};
     s.setAutoCommit(true);
@@ -366,6 +368,7 @@ void Connection::rollback()
     }
     m_depth = 0;
     m_ownBase = false;
+    ++m_transactionsEnded;
     if (m_server.known())
         m_server = ServerTransaction{0, 0};
     s.rollback();
@@ -385,6 +388,7 @@ void Connection::rollbackAll()
     const bool own = m_ownBase && m_depth > 0;
     m_depth = 0;
     m_ownBase = false;
+    ++m_transactionsEnded;
     if (m_server.known())
         m_server = ServerTransaction{0, 0};
     if (own) {
@@ -425,6 +429,7 @@ void Connection::commitAll()
     }
     m_depth = 0;
     m_ownBase = false;
+    ++m_transactionsEnded;
     if (m_server.known())
         m_server = ServerTransaction{0, 0};
     if (own)
