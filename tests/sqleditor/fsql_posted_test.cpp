@@ -36,6 +36,7 @@ const QString kPlain = u"select * from dbo.t"_s;
 // dbo.k (id int identity primary key, a nvarchar(10)) holding (1, a1); once `n` is inserted
 // (and committed) every later read holds it as row 2.
 const QString kIdentity = u"select * from dbo.k"_s;
+const QString kBeginTran = u"begin tran"_s;
 const QString kTriggerText = u"The transaction ended in the trigger. The batch has been aborted."_s;
 const QString kInsertK = countedSql(u"INSERT INTO [dbo].[k] ([a]) VALUES (:P1)"_s)
                              .replace(u"[written]"_s, u"[written], SCOPE_IDENTITY() AS [scope_identity]"_s);
@@ -88,6 +89,8 @@ QJsonObject fixture()
                                               {u"rows"_s, QJsonArray{QJsonArray{1, 2}}}}}}});
     st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM [dbo].[k] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{2}},
                           {u"columns"_s, identityCols}, {u"rows"_s, QJsonArray{QJsonArray{2, u"n"_s}}}});
+    // The user's own transaction, which the server keeps open.
+    st.append(QJsonObject{{u"sql"_s, kBeginTran}, {u"trancount"_s, 1}});
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.k"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -200,6 +203,38 @@ TEST_F(PostedOnFreeTds, ARecordThatCommittedByItselfIsNamedCommittedAndNeverWrit
     ASSERT_TRUE(main->isVisible()) << "z is refused again";
     EXPECT_EQ(sent(u"INSERT INTO [dbo].[k]"_s, u"n"_s), 1) << "one row on the server";
     EXPECT_TRUE(second.filter(record).isEmpty()) << "nothing of it is typed" << second.join(u"\n--\n"_s).toStdString();
+}
+
+// AutoTran off, the user's own BEGIN TRAN open: d, posted by leaving its row, is a savepoint
+// inside it. z, refused in another window, ends the user's transaction and d with it: the
+// end's catch-up types d again over the server's row and names it.
+TEST_F(PostedOnFreeTds, AnEditPostedInTheUsersOwnTransactionIsTypedAgainWhenTheServerEndsIt)
+{
+    TfrmSQL* batch = TfrmSQL::Create(*owner);
+    batch->fraMemo->txtSQL->setText(kBeginTran);
+    {
+        BoxAnswers answers;
+        batch->actExecExecute();
+    }
+    ASSERT_EQ(owner->dmSQLServer()->Connection().lastServerTransaction().count, 1);
+    focusGrid(window);
+    runOpening(kPlain);
+    {
+        BoxAnswers answers;
+        typeInto(0, 1, u"d"_s);
+        key(Qt::Key_Down);
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    ASSERT_EQ(q().state(), DataSet::State::Browse);
+    typingZElsewhere();
+    BoxAnswers answers;
+    const QStringList boxes = told(answers, [this] { key(Qt::Key_Down); });
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "d is typed again";
+    EXPECT_EQ(q().field(1).asString(), u"d"_s);
+    EXPECT_EQ(q().cellText(0, 1), u"a"_s) << "over the server's row";
+    const QStringList named = boxes.filter(nameOf(u"[dbo].[t] の1 行目の変更"_s));
+    ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(named[0].contains(u"入力したままの状態に戻しました"_s)) << named[0].toStdString();
 }
 
 // AutoTran on. The user types d into the first row of one window and leaves the row: d is
