@@ -148,6 +148,25 @@ protected:
         EXPECT_EQ(other->fraData->qryData.state(), DataSet::State::Edit);
         return other;
     }
+    // d into the first row of the test's window, and Down: the row is left and d written.
+    void postD()
+    {
+        BoxAnswers answers;
+        typeInto(0, 1, u"d"_s);
+        key(Qt::Key_Down);
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    // d, taken back by the server's end, is typed again over the server's row, and exactly one
+    // of the boxes names it so.
+    void expectDTypedAgain(const QStringList& boxes) const
+    {
+        EXPECT_EQ(q().state(), DataSet::State::Edit) << "d is typed again";
+        EXPECT_EQ(q().field(1).asString(), u"d"_s);
+        EXPECT_EQ(q().cellText(0, 1), u"a"_s) << "over the server's row";
+        const QStringList named = boxes.filter(nameOf(u"[dbo].[t] の1 行目の変更"_s));
+        ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(named[0].contains(u"入力したままの状態に戻しました"_s)) << named[0].toStdString();
+    }
     QString nameOf(const QString& record) const
     {
         return u"・"_s + window->subWindow()->windowTitle() + u": "_s + record;
@@ -219,22 +238,12 @@ TEST_F(PostedOnFreeTds, AnEditPostedInTheUsersOwnTransactionIsTypedAgainWhenTheS
     ASSERT_EQ(owner->dmSQLServer()->Connection().lastServerTransaction().count, 1);
     focusGrid(window);
     runOpening(kPlain);
-    {
-        BoxAnswers answers;
-        typeInto(0, 1, u"d"_s);
-        key(Qt::Key_Down);
-        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
-    }
+    postD();
     ASSERT_EQ(q().state(), DataSet::State::Browse);
     typingZElsewhere();
     BoxAnswers answers;
     const QStringList boxes = told(answers, [this] { key(Qt::Key_Down); });
-    EXPECT_EQ(q().state(), DataSet::State::Edit) << "d is typed again";
-    EXPECT_EQ(q().field(1).asString(), u"d"_s);
-    EXPECT_EQ(q().cellText(0, 1), u"a"_s) << "over the server's row";
-    const QStringList named = boxes.filter(nameOf(u"[dbo].[t] の1 行目の変更"_s));
-    ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
-    EXPECT_TRUE(named[0].contains(u"入力したままの状態に戻しました"_s)) << named[0].toStdString();
+    expectDTypedAgain(boxes);
 }
 
 // AutoTran on. The user types d into the first row of one window and leaves the row: d is
@@ -249,12 +258,7 @@ class RefusedAfterAPostOnFreeTds : public AutoTranPostedOnFreeTds, public testin
 TEST_P(RefusedAfterAPostOnFreeTds, TypesThePostedEditAgainAndTheNextCommitWritesIt)
 {
     runOpening(kPlain);
-    {
-        BoxAnswers answers;
-        typeInto(0, 1, u"d"_s);
-        key(Qt::Key_Down);
-        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
-    }
+    postD();
     ASSERT_EQ(q().state(), DataSet::State::Browse);
     ASSERT_EQ(sent(u"UPDATE"_s, u"d"_s), 1);
     TfrmSQL* other = typingZElsewhere();
@@ -281,12 +285,7 @@ TEST_P(RefusedAfterAPostOnFreeTds, TypesThePostedEditAgainAndTheNextCommitWrites
     }
     EXPECT_EQ(sent(u"UPDATE"_s, u"z"_s), 1);
     EXPECT_FALSE(server->transactionEvents().mid(events).contains(u"commit"_s)) << "nothing committed";
-    EXPECT_EQ(q().state(), DataSet::State::Edit) << "d is typed again";
-    EXPECT_EQ(q().field(1).asString(), u"d"_s);
-    EXPECT_EQ(q().cellText(0, 1), u"a"_s) << "over the server's row";
-    const QStringList named = boxes.filter(nameOf(u"[dbo].[t] の1 行目の変更"_s));
-    ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
-    EXPECT_TRUE(named[0].contains(u"入力したままの状態に戻しました"_s)) << named[0].toStdString();
+    expectDTypedAgain(boxes);
 
     if (other->fraData->qryData.state() != DataSet::State::Browse) {
         focusGrid(other);
