@@ -37,6 +37,10 @@ const QString kPlain = u"select * from dbo.t"_s;
 // (and committed) every later read holds it as row 2.
 const QString kIdentity = u"select * from dbo.k"_s;
 const QString kBeginTran = u"begin tran"_s;
+// A trigger's ROLLBACK caught in TRY ... CATCH: the batch ends without an error, the transaction
+// gone (@@TRANCOUNT 0), and whether the batch committed first the server does not say.
+const QString kCaught = u"begin try update dbo.t set a = N'z' where id = 3 end try "
+                        u"begin catch print error_message() end catch if @@trancount > 0 commit"_s;
 const QString kTriggerText = u"The transaction ended in the trigger. The batch has been aborted."_s;
 const QString kInsertK = countedSql(u"INSERT INTO [dbo].[k] ([a]) VALUES (:P1)"_s)
                              .replace(u"[written]"_s, u"[written], SCOPE_IDENTITY() AS [scope_identity]"_s);
@@ -91,6 +95,7 @@ QJsonObject fixture()
                           {u"columns"_s, identityCols}, {u"rows"_s, QJsonArray{QJsonArray{2, u"n"_s}}}});
     // The user's own transaction, which the server keeps open.
     st.append(QJsonObject{{u"sql"_s, kBeginTran}, {u"trancount"_s, 1}});
+    st.append(QJsonObject{{u"sql"_s, kCaught}, {u"trancount"_s, 0}});
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.k"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -303,6 +308,56 @@ TEST_P(RefusedAfterAPostOnFreeTds, TypesThePostedEditAgainAndTheNextCommitWrites
     EXPECT_EQ(sent(u"UPDATE"_s, u"d"_s), 2) << "d written again";
     EXPECT_TRUE(server->transactionEvents().mid(events).contains(u"commit"_s)) << "and committed";
 }
+
+// AutoTran on, d posted by leaving its row; another window's batch ends the transaction (a
+// caught trigger rollback, then a COMMIT that may or may not have run). The server may hold d:
+// it is not typed again (never written twice), but the box names it as possibly rolled back.
+TEST_F(AutoTranPostedOnFreeTds, AnEditABatchsEndMayHaveRolledBackIsNamedNotTypedAgain)
+{
+    runOpening(kPlain);
+    postD();
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    other->fraMemo->txtSQL->setText(kCaught);
+    BoxAnswers answers;
+    const QStringList boxes = told(answers, [other] { other->actExecExecute(); });
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(boxes[0].contains(u"実行したSQLでこのセッションのトランザクションが終了しました。"_s)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(u"入力し直してはいません。サーバーの行を確かめてください:\n"_s
+                                  + nameOf(u"[dbo].[t] の1 行目の変更"_s)))
+        << boxes[0].toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << "not typed again";
+    EXPECT_EQ(sent(u"UPDATE"_s, u"d"_s), 1);
+}
+
+// AutoTran on. d is typed into the first row, not left, and the window's Run posts it before it
+// runs the statement again (`rerun`) or another one. z, refused in another window, ends the
+// transaction, d with it: over the same statement's rows d is typed again; a window showing
+// another statement's result holds no row of it, so d is named as lost with what was typed.
+class RunPostedOnFreeTds : public AutoTranPostedOnFreeTds, public testing::WithParamInterface<bool> {};
+
+TEST_P(RunPostedOnFreeTds, TypesTheEditARunPostedAgainOrNamesIt)
+{
+    const bool rerun = GetParam();
+    runOpening(kPlain);
+    typeInto(0, 1, u"d"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    runOpening(rerun ? kPlain : kIdentity);
+    ASSERT_EQ(sent(u"UPDATE"_s, u"d"_s), 1) << "the run posted d";
+    typingZElsewhere();
+    BoxAnswers answers;
+    const QStringList boxes = told(answers, [this] { key(Qt::Key_Down); });
+    if (rerun) {
+        expectDTypedAgain(boxes);
+        return;
+    }
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+    const QStringList named = boxes.filter(nameOf(u"[dbo].[t] の1 行目の変更"_s));
+    ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(named[0].contains(u"この変更は失われました"_s)) << named[0].toStdString();
+    EXPECT_TRUE(named[0].contains(u"入力していた値: a = d"_s)) << named[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SameStatement, RunPostedOnFreeTds, testing::Bool());
 
 INSTANTIATE_TEST_SUITE_P(RefusedBy, RefusedAfterAPostOnFreeTds,
                          testing::Values(Road::LeavingTheRow, Road::CommitButton, Road::Exit),
