@@ -195,6 +195,8 @@ void TGridDataLink::onEvent(DataSet::Event e, int row)
         UpdateData();
         break;
     case E::BeforeClose:
+    case E::BeforePost:
+    case E::Posted:
         break;
     }
 }

@@ -127,6 +127,11 @@ public:
     // (an insert becomes a new record again); nothing is sent. Throws when the rows cannot be
     // read or the record cannot be edited, and DbError when the server no longer holds it.
     void TypeAgain(const TypedRecord& typed);
+    // Told of each record a frame writes: before the write (what was typed still held) and
+    // once it is done (posted true). The shell keeps there what a later end of the write's
+    // transaction would take back. The watch must not throw.
+    using PostWatch = std::function<void(TfraData& frame, bool posted)>;
+    static void SetPostWatch(PostWatch watch);
     // What a user hears of re-reads that failed, with their texts.
     [[nodiscard]] static QString ReadAgainFailedText(const QStringList& failures);
     // The frames whose result is bound to the connection, oldest first: the windows of a

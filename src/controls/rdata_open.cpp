@@ -151,8 +151,26 @@ void TfraData::openQuery()
     }
 }
 
+namespace {
+TfraData::PostWatch& postWatch()
+{
+    static TfraData::PostWatch watch;
+    return watch;
+}
+} // namespace
+
+void TfraData::SetPostWatch(PostWatch watch)
+{
+    postWatch() = std::move(watch);
+}
+
 void TfraData::onDataSetEvent(DataSet::Event e, int row)
 {
+    if (e == DataSet::Event::BeforePost || e == DataSet::Event::Posted) {
+        if (const PostWatch& watch = postWatch())
+            watch(*this, e == DataSet::Event::Posted);
+        return;
+    }
     // The re-read that waited for the edit runs once the edit is posted or dropped, after the
     // step that ended it: reading in the middle of it would pull the rows from under it.
     if (m_readAgainWaits && qryData.state() == DataSet::State::Browse

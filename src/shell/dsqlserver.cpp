@@ -10,6 +10,7 @@
 #include "core/widgets/qvsub_wait.h"
 #include "shell/fmain.h"
 #include "shell/fmain_edit_model.h"
+#include "shell/postededits.h"
 #include "shell/shell_sql.h"
 #include "shell/transaction_sql.h"
 #include "shell/typededits.h"
@@ -155,8 +156,12 @@ TdmSQLServer::TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connect
 {
     InstallSqlWaitCursor();
     m_connection->setPostConnectHook(RunSessionSetup);
-    m_connection->setTransactionEndedHook(
-        [this](::Connection&, const QString& why, bool reported) { transactionEnded(why, reported); });
+    PostedEdits::Track(*m_connection);
+    // The connection counts the end before it tells it: the transaction that ended is the one
+    // counted before.
+    m_connection->setTransactionEndedHook([this](::Connection& connection, const QString& why, bool reported) {
+        transactionEnded(why, reported, connection.transactionsEnded() - 1);
+    });
     m_connection->setTransactionDoubtHook([this](::Connection&, const QString& why) {
         if (!m_doubt)
             m_doubtWhy = why;
@@ -165,8 +170,13 @@ TdmSQLServer::TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connect
     });
 }
 
-void TdmSQLServer::transactionEnded(const QString& why, bool reported)
+void TdmSQLServer::transactionEnded(const QString& why, bool reported, quint64 serial)
 {
+    // A batch that only committed kept what was written; any other batch's end may have
+    // committed before it rolled back, and the server does not say which.
+    PostedEdits::Ended(*m_connection, serial,
+                       m_syncingCommit ? PostedEdits::End::Committed
+                                       : (m_syncingBatch ? PostedEdits::End::Unsure : PostedEdits::End::TakenBack));
     if (Option.AutoTran && !m_connection->inTransaction()) {
         try {
             m_connection->startTransaction();
@@ -242,9 +252,17 @@ void TdmSQLServer::catchUp()
     // A commit took what the grids show to the server as it stands: reading them again would
     // only risk the edits being typed there.
     const bool rolledBack = std::exchange(m_endRolledBack, false);
+    const QPointer<TdmSQLServer> self(this);
+    // An edit the end took back is typed again first: its grid reads the server's rows then,
+    // and the re-read below passes over it.
+    QStringList retyped;
+    QStringList lost;
+    PostedEdits::TypeAgainTaken(*m_connection, retyped, lost);
+    if (!self)
+        return;
+    const QString taken = PostedEdits::TakenBackText(retyped, lost, PostedEdits::TakeUnsure(*m_connection));
     QStringList waiting;
     if (rolledBack) {
-        const QPointer<TdmSQLServer> self(this);
         waiting = ReadGridsAgain(nullptr, false);
         // A box of the re-read let events run: the connection may have gone with its window.
         if (!self)
@@ -281,11 +299,18 @@ void TdmSQLServer::catchUp()
               "コミットされていなかった作業はロールバックされました。"_s;
         if (rolledBack)
             text += u"結果はサーバーが保持している内容に読み直しました。"_s;
-        text += next;
+        text += next + taken;
         if (!waiting.isEmpty())
             text += u"\n\n"_s + WaitingEditsText(waiting);
         if (!why.isEmpty())
             text += u"\n\n"_s + why;
+        MsgBox(text, MB_ICONWARNING);
+    } else if (!taken.isEmpty()) {
+        // The step that met the end told it; the edits written before it in the same
+        // transaction are named here, whichever road wrote them.
+        QString text = u"サーバーがトランザクションを終了したため、その中で書き込んだ変更も取り消されました。"_s + taken;
+        if (!waiting.isEmpty())
+            text += u"\n\n"_s + WaitingEditsText(waiting);
         MsgBox(text, MB_ICONWARNING);
     } else if (!waiting.isEmpty()) {
         MsgBox(WaitingEditsText(waiting), MB_ICONINFORMATION);
@@ -360,38 +385,28 @@ bool TdmSQLServer::PostPendingEdits()
     std::vector<QPointer<TfraData>> frames;
     for (TfraData* frame : TfraData::FramesOn(m_connection.get()))
         frames.emplace_back(frame);
-    std::vector<PostedEdit> posted;
     for (const QPointer<TfraData>& frame : frames) {
         if (!frame)
             continue;
         const quint64 ends = m_connection->endsFound();
-        std::optional<PostedEdit> edit;
-        try {
-            edit = KeepPostedEdit(*frame);
-        } catch (const std::exception&) {
-            // A text the field does not take is refused by the post below, which tells it.
-        }
         const bool goOn = frame->PostPendingEdit();
-        // A refusal that ended the transaction took back the edits posted before it: they
-        // are typed again, and nothing is committed until the user has seen them.
-        if (m_connection->endsFound() != ends && !posted.empty()) {
+        // A refusal that ended the transaction took back the edits written in it before, by
+        // this road or another: they are typed again, and nothing is committed until the user
+        // has seen them.
+        if (m_connection->endsFound() != ends) {
             QStringList retyped;
             QStringList lost;
-            TypeAgain(posted, retyped, lost);
-            QString text = u"サーバーがトランザクションを終了したため、コミットしませんでした。"
-                           "その前に書き込んだ変更も取り消されています。"_s;
-            if (!retyped.isEmpty())
-                text += u"\n\n次の変更は、入力したままの状態に戻しました:\n"_s + retyped.join(u'\n');
-            if (!lost.isEmpty())
-                text += u"\n\n次の変更は入力したままの状態に戻せませんでした。この変更は失われました:\n"_s
-                    + lost.join(u'\n');
-            MsgBox(text, MB_ICONWARNING);
-            return false;
+            PostedEdits::TypeAgainTaken(*m_connection, retyped, lost);
+            if (!retyped.isEmpty() || !lost.isEmpty()) {
+                MsgBox(u"サーバーがトランザクションを終了したため、コミットしませんでした。"
+                       "その前に書き込んだ変更も取り消されています。"_s
+                           + PostedEdits::TakenBackText(retyped, lost),
+                       MB_ICONWARNING);
+                return false;
+            }
         }
         if (!goOn)
             return false;
-        if (edit && frame && !IsEditing(frame->qryData))
-            posted.push_back(std::move(*edit));
     }
     return true;
 }
@@ -420,7 +435,8 @@ bool TdmSQLServer::SyncAfterBatch(const QString& batch, const QString& failure)
     // The user's own BEGIN TRAN, with no level of the program's open in it, ended in the
     // batch: the grid writes made inside it went with it, unless the batch only committed.
     if (was.count > 0 && m_connection->lastServerTransaction().count == 0 && !m_connection->inTransaction()) {
-        transactionEnded(failure, false);
+        // The connection counts no end of a transaction it held no level of.
+        transactionEnded(failure, false, m_connection->transactionsEnded());
         return !m_syncingCommit;
     }
     return false;
@@ -440,6 +456,7 @@ TdmSQLServer::BatchRun::~BatchRun()
 
 TdmSQLServer::~TdmSQLServer()
 {
+    PostedEdits::Forget(*m_connection);
     // The query goes first: it is bound to the connection.
     m_qryGeneral.reset();
 }

@@ -54,7 +54,9 @@ public:
 
     // Before the main window's commit: every edit typed in a grid of the connection goes to
     // the server, so the commit takes what the user sees. False when a post was refused and
-    // the user stays with the edit (TfraData::PostPendingEdit): nothing may be committed.
+    // the user stays with the edit (TfraData::PostPendingEdit): nothing may be committed; or
+    // when a refusal ended the transaction, taking back edits written in it before (by this
+    // road or another): they are typed again or named in a box, and nothing is committed.
     [[nodiscard]] bool PostPendingEdits();
     // After the main window's rollback: the edits typed and not yet posted go with the rest
     // of the transaction instead of being written into the next one. The number dropped.
@@ -85,13 +87,16 @@ public:
     };
 
 private:
-    // Told by the connection that the server ended the transaction it held: AutoTran's next
-    // starts at once; the rest waits for the event loop (see catchUpAfterEnd).
-    void transactionEnded(const QString& why, bool reported);
+    // Told by the connection that the server ended the transaction it held, the one counted
+    // `serial` (Connection::transactionsEnded while it was open): the edits written in it are
+    // set aside as the end left them (PostedEdits), AutoTran's next starts at once; the rest
+    // waits for the event loop (see catchUpAfterEnd).
+    void transactionEnded(const QString& why, bool reported, quint64 serial);
     // Once the program waits for input with nothing under way (ProgramIdle): every data
     // frame of the connection reads its rows again (a re-read in the middle of the grid write
-    // that found the end would pull its rows from under it), the main window's commit and
-    // rollback look again, and an end no failing step reported is told.
+    // that found the end would pull its rows from under it), an edit the end took back that no
+    // road told is typed again or named, the main window's commit and rollback look again,
+    // and an end no failing step reported is told.
     void catchUpAfterEnd();
     // Its work, once the program is idle; throws.
     void catchUp();

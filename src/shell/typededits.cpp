@@ -5,6 +5,7 @@
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
 #include "shell/dsqlserver.h"
+#include "shell/postededits.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -67,28 +68,37 @@ void AddList(QString& text, const QString& title, const QStringList& names)
         text += u"\n\n"_s + title + u'\n' + names.join(u'\n');
 }
 
+// An edit the close wrote before the refusal, with what held it once written.
+struct Written {
+    QString name;
+    const Connection* connection = nullptr;
+    bool held = false;      // in a transaction left open (AutoTran's, the user's): not committed
+    quint64 serial = 0;     // the connection's transactionsEnded when it was written
+};
+
 // The refusal of the edit in frames[at] told, with what became of those written before it.
 void TellRefused(const std::vector<QPointer<TfraData>>& frames, size_t at, Connection* connection,
-                 std::vector<std::pair<PostedEdit, const Connection*>>& written, quint64 endsBefore,
-                 const QString& label, const QString& stopped, const QString& refusedName, const QString& why)
+                 const std::vector<Written>& written, quint64 endsBefore, const QString& label,
+                 const QString& stopped, const QString& refusedName, const QString& why)
 {
     // The refused write's box may have let its window go: its name and connection come from
     // before it.
     const QPointer<TfraData>& frame = frames[at];
-    // The server's end of the transaction took back every write of this close made in it:
-    // each is typed again over the server's rows, or named as lost where it cannot be.
+    // The server's end of the transaction took back every write made in it, by this close or
+    // before it (a row the user left): each is typed again over the server's rows, or named
+    // as lost where it cannot be. A write that committed by itself stays the server's.
     const bool ended = connection && connection->endsFound() != endsBefore;
-    QStringList kept;
-    std::vector<PostedEdit> takenBack;
-    for (std::pair<PostedEdit, const Connection*>& edit : written) {
-        if (ended && edit.second == connection)
-            takenBack.push_back(std::move(edit.first));
-        else
-            kept << edit.first.name;
-    }
     QStringList retyped;
     QStringList lost;
-    TypeAgain(takenBack, retyped, lost);
+    if (ended)
+        PostedEdits::TypeAgainTaken(*connection, retyped, lost);
+    QStringList uncommitted;
+    QStringList committed;
+    for (const Written& edit : written) {
+        if (ended && edit.held && edit.connection == connection && edit.serial != connection->transactionsEnded())
+            continue;   // taken back with the end: typed again or named above
+        (edit.held ? uncommitted : committed) << edit.name;
+    }
     QStringList untried;
     for (size_t i = at + 1; i < frames.size(); ++i) {
         if (frames[i] && Editing(*frames[i]))
@@ -98,10 +108,11 @@ void TellRefused(const std::vector<QPointer<TfraData>>& frames, size_t at, Conne
     QString text = lost.isEmpty()
         ? u"%1入力中の変更をサーバーに書き込めませんでした。%2変更は入力したまま残っています。\n%3"_s.arg(where, stopped, why)
         : u"%1入力中の変更をサーバーに書き込めませんでした。%2\n%3"_s.arg(where, stopped, why);
-    if (!written.empty() || !untried.isEmpty()) {
+    if (!written.empty() || !untried.isEmpty() || !retyped.isEmpty() || !lost.isEmpty()) {
         AddList(text, u"書き込めなかった変更 (入力したまま残っています):"_s, {refusedName});
         AddList(text, u"まだ書き込んでいない変更 (入力したまま残っています):"_s, untried);
-        AddList(text, u"書き込んだ変更 (コミットはしていません):"_s, kept);
+        AddList(text, u"書き込んだ変更 (コミットはしていません):"_s, uncommitted);
+        AddList(text, u"書き込んだ変更 (コミットされました):"_s, committed);
         AddList(text, u"書き込んだ変更 (トランザクションの終了で取り消されたため、入力したままの状態に戻しました):"_s,
                 retyped);
         AddList(text, u"書き込んだ変更 (トランザクションの終了で取り消され、入力したままの状態に戻せませんでした。"
@@ -123,8 +134,7 @@ void TellRefused(const std::vector<QPointer<TfraData>>& frames, size_t at, Conne
 
 bool TypedEdits::write(const QString& label, const QString& stopped)
 {
-    // Each with the connection it was written on: only the end of that one takes it back.
-    std::vector<std::pair<PostedEdit, const Connection*>> written;
+    std::vector<Written> written;
     for (size_t i = 0; i < m_frames.size(); ++i) {
         const QPointer<TfraData>& frame = m_frames[i];
         if (!frame || !Editing(*frame))
@@ -132,16 +142,18 @@ bool TypedEdits::write(const QString& label, const QString& stopped)
         Connection* connection = frame->qryData.connection();
         const quint64 ends = connection ? connection->endsFound() : 0;
         const QString name = EditBeingTypedName(*frame);
-        std::optional<PostedEdit> edit;
+        bool changed = false;
         try {
-            edit = KeepPostedEdit(*frame);
+            changed = frame->qryData.changesPending();
             frame->qryData.checkBrowseMode();
         } catch (const std::exception& e) {
             TellRefused(m_frames, i, connection, written, ends, label, stopped, name, ErrorText(e));
             return false;
         }
-        if (edit)
-            written.emplace_back(std::move(*edit), connection);
+        // What holds the write now, as its own step asked the server: an open transaction
+        // keeps it (PostedEdits, for an end to type again), or it committed by itself.
+        if (changed && connection)
+            written.push_back(Written{name, connection, PostedEdits::HeldOpen(*connection), connection->transactionsEnded()});
     }
     return true;
 }

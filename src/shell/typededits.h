@@ -30,9 +30,10 @@ public:
     // Posts every edit. A refusal stops there and is told, under the connection's label, with
     // `stopped` saying what stops with it ("終了を中止しました。"), the server's text and what
     // the server held: the refused edit stays as typed and so do those after it. Those
-    // written before it stay written, unless the server ended their transaction with the
-    // refusal: then each is typed again over the server's rows (or named as lost where it
-    // cannot be), and the box names them. False then.
+    // written before it stay written (named as committed where no transaction held them),
+    // unless the server ended their transaction with the refusal: then each edit written in
+    // it, by this close or before it (PostedEdits), is typed again over the server's rows (or
+    // named as lost where it cannot be), and the box names them. False then.
     [[nodiscard]] bool write(const QString& label, const QString& stopped);
     // Drops every edit; nothing of it reached the server, so nothing is sent.
     void drop();

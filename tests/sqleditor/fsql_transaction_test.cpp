@@ -407,8 +407,9 @@ TEST_F(TransactionOnFreeTds, ARefusedWriteSaysItWasUndoneNotThatATransactionEnde
 }
 
 // A trigger's ROLLBACK under AutoTran ends the whole transaction, the accepted edit with it:
-// the user hears that uncommitted work is gone, the grid shows the server's rows again, a new
-// transaction is open and the next edit goes through.
+// the user hears that uncommitted work is gone, the grid shows the server's rows again with the
+// accepted edit typed again over them (and named), a new transaction is open and the next edit
+// goes through, the edit typed again written first.
 TEST_F(AutoTranOnFreeTds, ATriggersRollbackIsToldTheGridReadAgainAndTheNextEditWorks)
 {
     runOpening(kSelect);
@@ -422,15 +423,26 @@ TEST_F(AutoTranOnFreeTds, ATriggersRollbackIsToldTheGridReadAgainAndTheNextEditW
         EXPECT_TRUE(answers.texts[0].contains(u"サーバー側で終了"_s)) << answers.texts[0].toStdString();
         dropRefusedEdit();
         waitForInput();
+        ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(answers.texts[1].contains(u"入力したままの状態に戻しました:\n・"_s + window->subWindow()->windowTitle()
+                                             + u": [dbo].[t] の1 行目の変更"_s))
+            << answers.texts[1].toStdString();
     }
     EXPECT_EQ(column(1), (QStringList{u"a"_s, u"c"_s})) << "the server rolled the accepted edit back";
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "and it is typed again";
+    EXPECT_EQ(q().field(1).asString(), u"b"_s);
     EXPECT_TRUE(connection().ownsTransaction()) << "AutoTran opens the next transaction";
+    backToGrid();
     {
         BoxAnswers answers;
         edit(1, u"d"_s);
         EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
     }
-    EXPECT_EQ(column(1), (QStringList{u"a"_s, u"d"_s}));
+    const auto writesOfB = std::ranges::count_if(server->requests(), [](const QJsonObject& r) {
+        return isUpdate(r) && r.value(u"params"_s).toArray().at(2).toObject().value(u"value"_s) == u"b"_s;
+    });
+    EXPECT_EQ(writesOfB, 2) << "the edit typed again is written as the user moves on";
+    EXPECT_EQ(column(1).constLast(), u"d"_s);
     EXPECT_EQ(trancountAt(u"UPDATE"_s).constLast(), 1);
 }
 
@@ -813,7 +825,13 @@ TEST_F(ReorderingOnFreeTds, AReadAfterARefusedWriteKeepsTheOrderAndTheCurrentCel
         ASSERT_EQ(answers.texts.size(), 1);
         EXPECT_TRUE(answers.texts[0].contains(kTriggerText)) << answers.texts[0].toStdString();
         waitForInput();
-        EXPECT_EQ(answers.texts.size(), 1) << "the refusal is not sent and told again";
+        // The accepted edit the end took back cannot be typed again while the grid holds the
+        // refused one: it is named with what was typed.
+        ASSERT_EQ(answers.texts.size(), 2);
+        EXPECT_FALSE(answers.texts[1].contains(kTriggerText)) << "the refusal is not sent and told again";
+        EXPECT_TRUE(answers.texts[1].contains(u"[dbo].[t] の1 行目の変更\n　その結果では別の変更を入力中"_s))
+            << answers.texts[1].toStdString();
+        EXPECT_TRUE(answers.texts[1].contains(u"入力していた値: a = b"_s)) << answers.texts[1].toStdString();
     }
     EXPECT_EQ(q().state(), DataSet::State::Edit) << "the refused edit stays as typed";
     {

@@ -292,6 +292,7 @@ void Connection::serverEnded(DbSession& s, const QString& why, bool reported)
     if (m_server.known())
         m_server = ServerTransaction{0, 0};
     ++m_endsFound;
+    ++m_transactionsEnded;
     if (m_onEnded)
         m_onEnded(*this, why, reported);
 }
@@ -357,6 +358,7 @@ void Connection::commit()
     s.commit();
     m_depth = 0;
     m_ownBase = false;
+    ++m_transactionsEnded;
     if (m_server.known())
         m_server = ServerTransaction{0, 0};
     s.setAutoCommit(true);
@@ -400,6 +402,7 @@ void Connection::rollback()
     }
     m_depth = 0;
     m_ownBase = false;
+    ++m_transactionsEnded;
     if (m_server.known())
         m_server = ServerTransaction{0, 0};
     s.rollback();
@@ -419,6 +422,7 @@ void Connection::rollbackAll()
     const bool own = m_ownBase && m_depth > 0;
     m_depth = 0;
     m_ownBase = false;
+    ++m_transactionsEnded;
     if (m_server.known())
         m_server = ServerTransaction{0, 0};
     if (own) {
@@ -459,6 +463,7 @@ void Connection::commitAll()
     }
     m_depth = 0;
     m_ownBase = false;
+    ++m_transactionsEnded;
     if (m_server.known())
         m_server = ServerTransaction{0, 0};
     if (own)

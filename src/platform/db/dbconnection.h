@@ -95,6 +95,11 @@ public:
     // How many times the program found the server had ended (or doomed) what it held: a road
     // that compares it before and after a step knows whether the step's transaction went.
     quint64 endsFound() const { return m_endsFound; }
+    // How many transactions the program saw end on this session: committed or rolled back by
+    // its own steps, or found ended by the server (counted before the ended hook hears of it).
+    // Work written while the count stays the same is held by one transaction; a user's
+    // transaction that a batch ended is not counted here (its road asks the server itself).
+    quint64 transactionsEnded() const { return m_transactionsEnded; }
     // What the server held when the program last found it had ended or doomed the
     // transaction, before the program did anything about it (count -1 where it could not tell).
     ServerTransaction foundAtLastEnd() const { return m_foundAtLastEnd; }
@@ -178,6 +183,7 @@ private:
     bool m_ownBase = false;
     int m_depth = 0;
     quint64 m_endsFound = 0;
+    quint64 m_transactionsEnded = 0;
     ServerTransaction m_foundAtLastEnd;
     ServerTransaction m_server;
     TransactionEndedHook m_onEnded;

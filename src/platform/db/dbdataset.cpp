@@ -697,6 +697,8 @@ void DataSet::storeRow(const RowValues& v)
 void DataSet::post()
 {
     updateRecord();
+    if (m_state == State::Edit || m_state == State::Insert)
+        notifyAll(Event::BeforePost, m_cur);
     if (m_state == State::Edit) {
         const RowValues before = currentValues();
         bool changed = false;
@@ -726,6 +728,7 @@ void DataSet::post()
     m_bof = m_eof = false;
     m_buf = RowValues{};
     m_refused.reset();
+    notifyAll(Event::Posted, m_cur);
 }
 
 void DataSet::applyOrNoteRefusal(const std::function<void()>& apply)

@@ -136,6 +136,12 @@ public:
         // that it has not yet written to a field writes it now. Sent even while controls
         // are disabled, since otherwise the text would be lost.
         UpdateRecord,
+        // The edited or inserted record is about to be written, what was typed still held
+        // (after UpdateRecord), and then (Posted) its write is done: a holder keeps what a
+        // later end of the write's transaction would take back. Both are sent even while
+        // controls are disabled (a paste posts so); a refused write sends no Posted.
+        BeforePost,
+        Posted,
         // The dataset is about to close, its fields and rows still readable: what a holder
         // keeps about the result (column widths) is saved now. Sent even while controls
         // are disabled.

@@ -1,0 +1,217 @@
+#include "shell/postededits.h"
+
+#include "controls/rdata.h"
+#include "platform/db/dbconnection.h"
+
+#include <map>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Kept {
+    PostedEdit edit;
+    // The frame's statement when it was written: a frame showing another statement's result
+    // since (a SQL window run again) holds none of the rows the edit was typed over.
+    QString sql;
+    quint64 serial = 0;   // Connection::transactionsEnded when it was written
+    QStringList columns;  // the result's fields then, to name the values typed
+};
+
+struct OnConnection {
+    std::vector<Kept> open;        // written in the transaction open now
+    std::vector<Kept> takenBack;   // the server ended theirs; not yet typed again or named
+    QStringList unsure;
+};
+
+std::map<const Connection*, OnConnection>& tracked()
+{
+    static std::map<const Connection*, OnConnection> connections;
+    return connections;
+}
+
+// The record each frame is writing now, kept before its write; taken once the write is done.
+std::map<const TfraData*, PostedEdit>& beingWritten()
+{
+    static std::map<const TfraData*, PostedEdit> records;
+    return records;
+}
+
+bool GridHoldsAnEdit(const TfraData& frame)
+{
+    const DataSet::State state = frame.qryData.state();
+    return frame.qryData.isOpen() && (state == DataSet::State::Edit || state == DataSet::State::Insert);
+}
+
+// Two writes of one record of one result in one transaction: typed again, they are one edit.
+bool SameRecord(const Kept& a, const Kept& b)
+{
+    const TfraData::TypedRecord& x = a.edit.typed;
+    const TfraData::TypedRecord& y = b.edit.typed;
+    if (a.edit.frame != b.edit.frame || a.sql != b.sql || x.values.inserting || y.values.inserting)
+        return false;
+    if (!x.keyFields.empty() || !y.keyFields.empty())
+        return x.keyFields == y.keyFields && x.key == y.key;
+    return x.record == y.record;
+}
+
+void KeepIn(OnConnection& on, Kept kept)
+{
+    // Edits of a transaction that ended since (committed, or rolled back by the user) are not
+    // the server's to take back any more.
+    std::erase_if(on.open, [&](const Kept& k) { return k.serial != kept.serial; });
+    for (Kept& k : on.open) {
+        if (!SameRecord(k, kept))
+            continue;
+        // The later write holds the earlier one's values in its row: typed again, the record
+        // holds both, against the row as the user first saw it.
+        DataSet::Typed& into = k.edit.typed.values;
+        const DataSet::Typed& from = kept.edit.typed.values;
+        if (from.assigned.size() != into.assigned.size())
+            break;
+        for (size_t c = 0; c < from.assigned.size(); ++c) {
+            if (!from.assigned[c])
+                continue;
+            into.text[c] = from.text[c];
+            into.null[c] = from.null[c];
+            into.assigned[c] = 1;
+        }
+        return;
+    }
+    on.open.push_back(std::move(kept));
+}
+
+void WatchPost(TfraData& frame, bool posted)
+{
+    const Connection* connection = frame.qryData.connection();
+    const auto on = connection ? tracked().find(connection) : tracked().end();
+    if (!posted) {
+        beingWritten().erase(&frame);
+        // Only a transaction open before the write may hold it: one that commits by itself
+        // costs nothing to watch.
+        if (on == tracked().end() || !PostedEdits::HeldOpen(*connection))
+            return;
+        try {
+            if (std::optional<PostedEdit> edit = KeepPostedEdit(frame))
+                beingWritten().emplace(&frame, std::move(*edit));
+        } catch (const std::exception&) {
+            // A text the field does not take: the write refuses it and tells why.
+        }
+        return;
+    }
+    auto written = beingWritten().extract(&frame);
+    if (written.empty() || on == tracked().end() || !PostedEdits::HeldOpen(*connection))
+        return;
+    QStringList columns;
+    for (int c = 0; c < frame.qryData.fieldCount(); ++c)
+        columns << frame.qryData.field(c).fieldName();
+    KeepIn(on->second, Kept{std::move(written.mapped()), frame.SQL(), connection->transactionsEnded(), columns});
+}
+
+// A kept edit that is not typed again, named with why and what was typed, so that the user
+// can type it anew.
+QString LostLine(const Kept& kept, const QString& why)
+{
+    const DataSet::Typed& typed = kept.edit.typed.values;
+    QStringList values;
+    for (size_t c = 0; c < typed.assigned.size(); ++c) {
+        if (!typed.assigned[c])
+            continue;
+        const QString column = qsizetype(c) < kept.columns.size() ? kept.columns[qsizetype(c)] : QString::number(c + 1);
+        values << column + u" = "_s + (typed.null[c] ? u"NULL"_s : typed.text[c]);
+    }
+    QString line = kept.edit.name + u"\n　"_s + why;
+    if (!values.isEmpty())
+        line += u"\n　入力していた値: "_s + values.join(u", "_s);
+    return line;
+}
+
+} // namespace
+
+namespace PostedEdits {
+
+void Track(const Connection& connection)
+{
+    static const bool watching = [] {
+        TfraData::SetPostWatch(WatchPost);
+        return true;
+    }();
+    Q_UNUSED(watching);
+    tracked().try_emplace(&connection);
+}
+
+void Forget(const Connection& connection)
+{
+    tracked().erase(&connection);
+}
+
+bool HeldOpen(const Connection& connection)
+{
+    return connection.inTransaction() || connection.lastServerTransaction().count > 0;
+}
+
+void Ended(const Connection& connection, quint64 serial, End how)
+{
+    const auto on = tracked().find(&connection);
+    if (on == tracked().end())
+        return;
+    // Whatever is kept was written in the transaction that ended or in one that ended before
+    // it (committed or rolled back by the user): none stays open.
+    std::vector<Kept> open = std::exchange(on->second.open, {});
+    for (Kept& k : open) {
+        if (k.serial != serial || how == End::Committed)
+            continue;
+        if (how == End::TakenBack)
+            on->second.takenBack.push_back(std::move(k));
+        else if (!on->second.unsure.contains(k.edit.name))
+            on->second.unsure << k.edit.name;
+    }
+}
+
+void TypeAgainTaken(const Connection& connection, QStringList& retyped, QStringList& lost)
+{
+    const auto on = tracked().find(&connection);
+    if (on == tracked().end())
+        return;
+    // Typing again reads the grids, whose events may let the connection go: nothing of the
+    // map is held across it.
+    std::vector<Kept> taken = std::exchange(on->second.takenBack, {});
+    for (Kept& k : taken) {
+        const TfraData* frame = k.edit.frame;
+        if (frame && (!frame->qryData.isOpen() || frame->SQL() != k.sql)) {
+            lost << LostLine(k, u"その結果は、別の SQL の結果に置き換わっています。"_s);
+            continue;
+        }
+        // A grid holds one edit at a time: moving to the record would post the one there.
+        if (frame && GridHoldsAnEdit(*frame)) {
+            lost << LostLine(k, u"その結果では別の変更を入力中のため、入力し直せませんでした。"_s);
+            continue;
+        }
+        std::vector<PostedEdit> one;
+        one.push_back(std::move(k.edit));
+        TypeAgain(one, retyped, lost);
+    }
+}
+
+QStringList TakeUnsure(const Connection& connection)
+{
+    const auto on = tracked().find(&connection);
+    return on == tracked().end() ? QStringList() : std::exchange(on->second.unsure, {});
+}
+
+QString TakenBackText(const QStringList& retyped, const QStringList& lost, const QStringList& unsure)
+{
+    QString text;
+    if (!retyped.isEmpty())
+        text += u"\n\n次の変更は、入力したままの状態に戻しました:\n"_s + retyped.join(u'\n');
+    if (!lost.isEmpty())
+        text += u"\n\n次の変更は入力したままの状態に戻せませんでした。この変更は失われました:\n"_s + lost.join(u'\n');
+    if (!unsure.isEmpty())
+        text += u"\n\n次の変更は終了したトランザクションで書き込んでいました。ロールバックされた可能性がありますが、"
+                "サーバーが保持している場合に二重に書き込まないよう、入力し直してはいません。サーバーの行を確かめてください:\n"_s
+            + unsure.join(u'\n');
+    return text;
+}
+
+} // namespace PostedEdits

@@ -1,0 +1,376 @@
+// Edits written into a transaction the server then ends, on FreeTDS against the loopback TDS
+// test server, driving the real windows: only what the end took back is typed again, whichever
+// road wrote it (a row the user left, the commit button, exit), and a write that committed by
+// itself is named as committed and never written a second time.
+#include "controls/qvdbgrid.h"
+#include "controls/rdata.h"
+#include "support/describefixture.h"
+#include "support/writefixture.h"
+#include "fsql_tds_test.h"
+#include "sqleditor_boxes_test.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+namespace fsql_posted_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// dbo.t (id int primary key, a nvarchar(10)) holding (1, a) and (3, c), whose AFTER UPDATE
+// trigger rolls back when a row gets `z`. The server rolls back, so every read answers these
+// rows.
+const QString kPlain = u"select * from dbo.t"_s;
+// dbo.k (id int identity primary key, a nvarchar(10)) holding (1, a1); once `n` is inserted
+// (and committed) every later read holds it as row 2.
+const QString kIdentity = u"select * from dbo.k"_s;
+const QString kBeginTran = u"begin tran"_s;
+// A trigger's ROLLBACK caught in TRY ... CATCH: the batch ends without an error, the transaction
+// gone (@@TRANCOUNT 0), and whether the batch committed first the server does not say.
+const QString kCaught = u"begin try update dbo.t set a = N'z' where id = 3 end try "
+                        u"begin catch print error_message() end catch if @@trancount > 0 commit"_s;
+const QString kTriggerText = u"The transaction ended in the trigger. The batch has been aborted."_s;
+const QString kInsertK = countedSql(u"INSERT INTO [dbo].[k] ([a]) VALUES (:P1)"_s)
+                             .replace(u"[written]"_s, u"[written], SCOPE_IDENTITY() AS [scope_identity]"_s);
+
+QJsonObject col(const QString& name, const QString& type)
+{
+    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
+}
+
+QJsonObject fixture()
+{
+    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+
+    const QJsonArray cols{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)};
+    st.append(QJsonObject{{u"sql"_s, kPlain}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{3, u"c"_s}}}});
+    st.append(describeResultEntry(kPlain, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true}, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
+    const QString update = u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s;
+    // d is written twice: into the transaction the trigger ends, then again.
+    QJsonObject written = countedWriteEntry(update, QJsonArray{u"d"_s, 1, u"a"_s});
+    written.remove(u"once"_s);
+    st.append(written);
+    st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{1}},
+                          {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{1, u"d"_s}}}});
+    st.append(QJsonObject{{u"sql"_s, countedSql(update)}, {u"params"_s, QJsonArray{u"z"_s, 3, u"c"_s}},
+                          {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
+                                                   {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
+
+    const QJsonArray identityCols{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}, {u"identity"_s, true}},
+                                  col(u"a"_s, u"nvarchar"_s)};
+    st.append(QJsonObject{{u"sql"_s, kIdentity}, {u"once"_s, true}, {u"columns"_s, identityCols},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a1"_s}}}});
+    st.append(QJsonObject{{u"sql"_s, kIdentity}, {u"columns"_s, identityCols},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a1"_s}, QJsonArray{2, u"n"_s}}}});
+    st.append(describeResultEntry(kIdentity, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"k"_s, u"id"_s, true, true},
+                                   {u"a"_s, u"nvarchar(10)"_s, u"k"_s, u"a"_s}}));
+    // Answered each time it comes: a second insert of the record must show in the count.
+    st.append(QJsonObject{
+        {u"sql"_s, kInsertK}, {u"params"_s, QJsonArray{u"n"_s}},
+        {u"results"_s, QJsonArray{QJsonObject{{u"rowsAffected"_s, 1}},
+                                  QJsonObject{{u"columns"_s, QJsonArray{col(u"written"_s, u"int"_s),
+                                                                        QJsonObject{{u"name"_s, u"scope_identity"_s},
+                                                                                    {u"type"_s, u"numeric"_s},
+                                                                                    {u"precision"_s, 38}, {u"scale"_s, 0}}}},
+                                              {u"rows"_s, QJsonArray{QJsonArray{1, 2}}}}}}});
+    st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM [dbo].[k] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{2}},
+                          {u"columns"_s, identityCols}, {u"rows"_s, QJsonArray{QJsonArray{2, u"n"_s}}}});
+    // The user's own transaction, which the server keeps open.
+    st.append(QJsonObject{{u"sql"_s, kBeginTran}, {u"trancount"_s, 1}});
+    st.append(QJsonObject{{u"sql"_s, kCaught}, {u"trancount"_s, 0}});
+    fx.insert(u"statements"_s, st);
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.k"_s, QJsonArray{u"id"_s}}});
+    return fx;
+}
+
+class PostedOnFreeTds : public SqlWindowOnFreeTds {
+protected:
+    PostedOnFreeTds() : SqlWindowOnFreeTds(fixture()) {}
+    void setOptions() override { Option.UpdateMode = true; }
+
+    Query& q() const { return window->fraData->qryData; }
+    // The program waits for input once, as its main loop does between the user's actions.
+    static void waitForInput()
+    {
+        QEventLoop loop;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         [&loop] { loop.quit(); });
+        loop.exec();
+    }
+    // Every box while `act` runs and until the program has waited for input twice (the end's
+    // catch-up runs then), each answered by `answers`.
+    static QStringList told(BoxAnswers& answers, const std::function<void()>& act)
+    {
+        act();
+        for (int pass = 0; pass < 2; ++pass)
+            waitForInput();
+        return answers.texts;
+    }
+    QStringList exitAnsweredYes()
+    {
+        BoxAnswers answers{{IDYES}};
+        return told(answers, [this] { main->Action(u"actFileExit"_s)->trigger(); });
+    }
+    void focusGrid(TfrmSQL* w)
+    {
+        QApplication::setActiveWindow(main.get());
+        w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+        w->fraData->grdData1->setFocus();
+    }
+    // A second SQL window of the connection shows kPlain, and the user types `text` into its
+    // second row (id 3) and stays in the cell.
+    TfrmSQL* typingZElsewhere()
+    {
+        TfrmSQL* other = TfrmSQL::Create(*owner);
+        other->fraMemo->txtSQL->setText(kPlain);
+        {
+            BoxAnswers answers;
+            other->actExecExecute();
+            EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        }
+        focusGrid(other);
+        TqvDBGridV* g = other->fraData->grdData1;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(1, 1)).center());
+        QTest::keyClicks(QApplication::focusWidget(), u"z"_s);
+        EXPECT_EQ(other->fraData->qryData.state(), DataSet::State::Edit);
+        return other;
+    }
+    // d into the first row of the test's window, and Down: the row is left and d written.
+    void postD()
+    {
+        BoxAnswers answers;
+        typeInto(0, 1, u"d"_s);
+        key(Qt::Key_Down);
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    // d, taken back by the server's end, is typed again over the server's row, and exactly one
+    // of the boxes names it so.
+    void expectDTypedAgain(const QStringList& boxes) const
+    {
+        EXPECT_EQ(q().state(), DataSet::State::Edit) << "d is typed again";
+        EXPECT_EQ(q().field(1).asString(), u"d"_s);
+        EXPECT_EQ(q().cellText(0, 1), u"a"_s) << "over the server's row";
+        const QStringList named = boxes.filter(nameOf(u"[dbo].[t] の1 行目の変更"_s));
+        ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(named[0].contains(u"入力したままの状態に戻しました"_s)) << named[0].toStdString();
+    }
+    QString nameOf(const QString& record) const
+    {
+        return u"・"_s + window->subWindow()->windowTitle() + u": "_s + record;
+    }
+    qsizetype sent(const QString& start, const QString& value) const
+    {
+        return std::ranges::count_if(server->requests(), [&](const QJsonObject& r) {
+            const QJsonArray params = r.value(u"params"_s).toArray();
+            return r.value(u"sql"_s).toString().startsWith(start)
+                && std::ranges::any_of(params, [&](const QJsonValue& p) { return p.toObject().value(u"value"_s) == value; });
+        });
+    }
+};
+
+class AutoTranPostedOnFreeTds : public PostedOnFreeTds {
+protected:
+    void setOptions() override
+    {
+        Option.UpdateMode = true;
+        Option.AutoTran = true;
+    }
+};
+
+} // namespace
+
+// AutoTran off: each grid write is its own transaction. A new record typed in one window and
+// `z` in another's row; exit はい inserts the record (committed at once), then writes z, which
+// the trigger refuses. The box names the record as written and committed, the window shows it
+// as a row the server holds, not as a new record, and a second exit はい does not insert it
+// again.
+TEST_F(PostedOnFreeTds, ARecordThatCommittedByItselfIsNamedCommittedAndNeverWrittenAgain)
+{
+    runOpening(kIdentity);
+    TfrmSQL* other = typingZElsewhere();
+    focusGrid(window);
+    typeInto(0, 1, QString());
+    key(Qt::Key_Down);   // past the last row: a new record
+    QTest::keyClicks(QApplication::focusWidget(), u"n"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Insert);
+    const QString record = nameOf(u"[dbo].[k] の新しい行の追加"_s);
+
+    const QStringList first = exitAnsweredYes();
+    ASSERT_TRUE(main->isVisible());
+    EXPECT_EQ(sent(u"INSERT INTO [dbo].[k]"_s, u"n"_s), 1);
+    const QStringList refused = first.filter(kTriggerText);
+    ASSERT_EQ(refused.size(), 1) << first.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(refused[0].contains(u"書き込んだ変更 (コミットされました):\n"_s + record)) << refused[0].toStdString();
+    EXPECT_FALSE(refused[0].contains(u"入力したままの状態に戻しました"_s)) << refused[0].toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << "not a new record again";
+    EXPECT_EQ(other->fraData->qryData.state(), DataSet::State::Edit) << "z stays typed";
+
+    const QStringList second = exitAnsweredYes();
+    ASSERT_TRUE(main->isVisible()) << "z is refused again";
+    EXPECT_EQ(sent(u"INSERT INTO [dbo].[k]"_s, u"n"_s), 1) << "one row on the server";
+    EXPECT_TRUE(second.filter(record).isEmpty()) << "nothing of it is typed" << second.join(u"\n--\n"_s).toStdString();
+}
+
+// AutoTran off, the user's own BEGIN TRAN open: d, posted by leaving its row, is a savepoint
+// inside it. z, refused in another window, ends the user's transaction and d with it: the
+// end's catch-up types d again over the server's row and names it.
+TEST_F(PostedOnFreeTds, AnEditPostedInTheUsersOwnTransactionIsTypedAgainWhenTheServerEndsIt)
+{
+    TfrmSQL* batch = TfrmSQL::Create(*owner);
+    batch->fraMemo->txtSQL->setText(kBeginTran);
+    {
+        BoxAnswers answers;
+        batch->actExecExecute();
+    }
+    ASSERT_EQ(owner->dmSQLServer()->Connection().lastServerTransaction().count, 1);
+    focusGrid(window);
+    runOpening(kPlain);
+    postD();
+    ASSERT_EQ(q().state(), DataSet::State::Browse);
+    typingZElsewhere();
+    BoxAnswers answers;
+    const QStringList boxes = told(answers, [this] { key(Qt::Key_Down); });
+    expectDTypedAgain(boxes);
+}
+
+// AutoTran on. The user types d into the first row of one window and leaves the row: d is
+// written into AutoTran's transaction. Then z, typed into another window's row, is refused by
+// the trigger, whose rollback ends the whole transaction, d with it, whichever road wrote z:
+// leaving its row, the commit button, or exit はい. d is typed again over the server's row
+// and a box names it; once z is dropped, the commit button writes d again and commits it.
+enum class Road { LeavingTheRow, CommitButton, Exit };
+
+class RefusedAfterAPostOnFreeTds : public AutoTranPostedOnFreeTds, public testing::WithParamInterface<Road> {};
+
+TEST_P(RefusedAfterAPostOnFreeTds, TypesThePostedEditAgainAndTheNextCommitWritesIt)
+{
+    runOpening(kPlain);
+    postD();
+    ASSERT_EQ(q().state(), DataSet::State::Browse);
+    ASSERT_EQ(sent(u"UPDATE"_s, u"d"_s), 1);
+    TfrmSQL* other = typingZElsewhere();
+    const qsizetype events = server->transactionEvents().size();
+
+    QStringList boxes;
+    switch (GetParam()) {
+    case Road::LeavingTheRow: {
+        BoxAnswers answers;
+        boxes = told(answers, [this] { key(Qt::Key_Down); });
+        break;
+    }
+    case Road::CommitButton: {
+        // The refused z is dropped at the question the post asks.
+        BoxAnswers answers;
+        answers.choose = [](const QString& text) { return text.contains(u"変更を破棄して続けますか"_s) ? int(IDOK) : 0; };
+        boxes = told(answers, [this] { main->Action(u"actDBCommit"_s)->trigger(); });
+        break;
+    }
+    case Road::Exit:
+        boxes = exitAnsweredYes();
+        ASSERT_TRUE(main->isVisible());
+        break;
+    }
+    EXPECT_EQ(sent(u"UPDATE"_s, u"z"_s), 1);
+    EXPECT_FALSE(server->transactionEvents().mid(events).contains(u"commit"_s)) << "nothing committed";
+    expectDTypedAgain(boxes);
+
+    if (other->fraData->qryData.state() != DataSet::State::Browse) {
+        focusGrid(other);
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        ASSERT_EQ(other->fraData->qryData.state(), DataSet::State::Browse);
+    }
+    {
+        BoxAnswers answers;
+        main->Action(u"actDBCommit"_s)->trigger();
+        waitForInput();
+        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u"\n--\n"_s).toStdString();
+    }
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+    EXPECT_EQ(sent(u"UPDATE"_s, u"d"_s), 2) << "d written again";
+    EXPECT_TRUE(server->transactionEvents().mid(events).contains(u"commit"_s)) << "and committed";
+}
+
+// AutoTran on, d posted by leaving its row; another window's batch ends the transaction (a
+// caught trigger rollback, then a COMMIT that may or may not have run). The server may hold d:
+// it is not typed again (never written twice), but the box names it as possibly rolled back.
+TEST_F(AutoTranPostedOnFreeTds, AnEditABatchsEndMayHaveRolledBackIsNamedNotTypedAgain)
+{
+    runOpening(kPlain);
+    postD();
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    other->fraMemo->txtSQL->setText(kCaught);
+    BoxAnswers answers;
+    const QStringList boxes = told(answers, [other] { other->actExecExecute(); });
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(boxes[0].contains(u"実行したSQLでこのセッションのトランザクションが終了しました。"_s)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(u"入力し直してはいません。サーバーの行を確かめてください:\n"_s
+                                  + nameOf(u"[dbo].[t] の1 行目の変更"_s)))
+        << boxes[0].toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << "not typed again";
+    EXPECT_EQ(sent(u"UPDATE"_s, u"d"_s), 1);
+}
+
+// AutoTran on. d is typed into the first row, not left, and the window's Run posts it before it
+// runs the statement again (`rerun`) or another one. z, refused in another window, ends the
+// transaction, d with it: over the same statement's rows d is typed again; a window showing
+// another statement's result holds no row of it, so d is named as lost with what was typed.
+class RunPostedOnFreeTds : public AutoTranPostedOnFreeTds, public testing::WithParamInterface<bool> {};
+
+TEST_P(RunPostedOnFreeTds, TypesTheEditARunPostedAgainOrNamesIt)
+{
+    const bool rerun = GetParam();
+    runOpening(kPlain);
+    typeInto(0, 1, u"d"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    runOpening(rerun ? kPlain : kIdentity);
+    ASSERT_EQ(sent(u"UPDATE"_s, u"d"_s), 1) << "the run posted d";
+    typingZElsewhere();
+    BoxAnswers answers;
+    const QStringList boxes = told(answers, [this] { key(Qt::Key_Down); });
+    if (rerun) {
+        expectDTypedAgain(boxes);
+        return;
+    }
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+    const QStringList named = boxes.filter(nameOf(u"[dbo].[t] の1 行目の変更"_s));
+    ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(named[0].contains(u"この変更は失われました"_s)) << named[0].toStdString();
+    EXPECT_TRUE(named[0].contains(u"入力していた値: a = d"_s)) << named[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SameStatement, RunPostedOnFreeTds, testing::Bool());
+
+INSTANTIATE_TEST_SUITE_P(RefusedBy, RefusedAfterAPostOnFreeTds,
+                         testing::Values(Road::LeavingTheRow, Road::CommitButton, Road::Exit),
+                         [](const testing::TestParamInfo<Road>& info) {
+                             switch (info.param) {
+                             case Road::LeavingTheRow:
+                                 return "LeavingTheRow";
+                             case Road::CommitButton:
+                                 return "CommitButton";
+                             case Road::Exit:
+                                 return "Exit";
+                             }
+                             return "";
+                         });
+
+} // namespace fsql_posted_test
