@@ -79,6 +79,10 @@ public:
     ServerTransaction lastServerTransaction() const { return m_server; }
     // Asks the server now; a back end that cannot tell answers count -1.
     ServerTransaction serverTransaction();
+    // The failure came from a session the network or the server dropped: a communication
+    // link failure (SQLSTATE 08...), or any text while the driver finds its link dead.
+    // Nothing can be written, committed or rolled back on it any more.
+    [[nodiscard]] bool lostBy(const DbError& failure) const;
     // Brings the program's state in line with the server's after statements the program
     // did not write (a SQL window's batch, with `why` the failure it ended with, if any) or
     // that failed: returns true when the server had

@@ -284,6 +284,7 @@ void DataSet::closeData()
     m_physOf.clear();
     m_unread.clear();
     m_refused.reset();
+    m_seen.reset();
     m_posOf.clear();
     m_posDirty = true;
     m_recBase = 0;
@@ -635,6 +636,7 @@ void DataSet::edit()
         throw DbError::client(why);
     m_buf = currentValues();
     m_refused.reset();
+    m_seen.reset();
     m_state = State::Edit;
     notify(Event::StateChanged, m_cur);
 }
@@ -647,6 +649,7 @@ void DataSet::insert()
         throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
     m_buf = RowValues{};
     m_refused.reset();
+    m_seen.reset();
     m_buf.text.resize(m_fields.size());
     m_buf.null.assign(m_fields.size(), 1);
     m_buf.assigned.assign(m_fields.size(), 0);
@@ -684,7 +687,7 @@ void DataSet::post()
 {
     updateRecord();
     if (m_state == State::Edit) {
-        const RowValues before = currentValues();
+        const RowValues before = m_seen ? *m_seen : currentValues();
         bool changed = false;
         for (char a : m_buf.assigned)
             changed = changed || a;
@@ -712,6 +715,7 @@ void DataSet::post()
     m_bof = m_eof = false;
     m_buf = RowValues{};
     m_refused.reset();
+    m_seen.reset();
 }
 
 void DataSet::applyOrNoteRefusal(const std::function<void()>& apply)
@@ -737,14 +741,21 @@ DataSet::Typed DataSet::typed()
     if (m_state != State::Edit && m_state != State::Insert)
         return Typed{};
     updateRecord();
-    return Typed{m_state == State::Insert, m_buf.text, m_buf.null, m_buf.assigned};
+    Typed kept{m_state == State::Insert, m_buf.text, m_buf.null, m_buf.assigned, {}, {}};
+    if (!kept.inserting) {
+        RowValues seen = m_seen ? *m_seen : currentValues();
+        kept.seenText = std::move(seen.text);
+        kept.seenNull = std::move(seen.null);
+    }
+    return kept;
 }
 
 void DataSet::typeAgain(const Typed& typed)
 {
     checkBrowse();
-    if (typed.text.size() != m_fields.size() || typed.null.size() != m_fields.size()
-        || typed.assigned.size() != m_fields.size())
+    const size_t n = m_fields.size();
+    if (typed.text.size() != n || typed.null.size() != n || typed.assigned.size() != n
+        || (!typed.inserting && (typed.seenText.size() != n || typed.seenNull.size() != n)))
         throw DbError::client(u"入力した値の列が結果の列と合いません。"_s);
     // Listeners hear the record once, in edit and holding what was typed.
     disableControls();
@@ -757,7 +768,9 @@ void DataSet::typeAgain(const Typed& typed)
         --m_disabled;
         throw;
     }
-    for (size_t c = 0; c < m_fields.size(); ++c) {
+    if (!typed.inserting)
+        m_seen = RowValues{typed.seenText, typed.seenNull, std::vector<char>(n, 0), QString()};
+    for (size_t c = 0; c < n; ++c) {
         if (typed.assigned[c])
             writeBuffer(int(c), typed.text[c], typed.null[c] != 0);
     }
@@ -845,6 +858,7 @@ void DataSet::cancel()
         m_state = State::Browse;
         m_buf = RowValues{};
         m_refused.reset();
+        m_seen.reset();
         notify(Event::StateChanged, m_cur);
     }
 }
