@@ -163,6 +163,20 @@ protected:
         }
         return out;
     }
+    // Another session ends the one the grid's rows came over.
+    void endSessionFromOutside()
+    {
+        int session = 0;
+        for (const QJsonObject& r : server->requests())
+            if (r.value(u"sql"_s).toString() == kKeyed)
+                session = r.value(u"session"_s).toInt();
+        ASSERT_GT(session, 0);
+        std::unique_ptr<::Connection> other = server->connection();
+        Query kill(other.get());
+        kill.setSQL(u"kill %1"_s.arg(session));
+        kill.execSQL();
+        other->close();
+    }
     QString nameOf(int record) const
     {
         return u"・"_s + window->subWindow()->windowTitle() + u": [dbo].[h] の%1 行目の変更"_s.arg(record);
@@ -292,20 +306,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return GetParam() == Road::Exit ? !main->isVisible() : window.isNull();
     }
-    // Another session ends the one the grid's rows came over.
-    void endSessionFromOutside()
-    {
-        int session = 0;
-        for (const QJsonObject& r : server->requests())
-            if (r.value(u"sql"_s).toString() == kKeyed)
-                session = r.value(u"session"_s).toInt();
-        ASSERT_GT(session, 0);
-        std::unique_ptr<::Connection> other = server->connection();
-        Query kill(other.get());
-        kill.setSQL(u"kill %1"_s.arg(session));
-        kill.execSQL();
-        other->close();
-    }
 };
 
 TEST_P(LostOnFreeTds, TheFirstCloseAfterTheSessionWentAsksTheLostConnectionsQuestion)
@@ -353,6 +353,32 @@ void PrintTo(Road road, std::ostream* os)
 
 INSTANTIATE_TEST_SUITE_P(Roads, LostOnFreeTds, testing::Values(Road::Exit, Road::LogOff, Road::WindowClose),
                          [](const testing::TestParamInfo<Road>& info) { return roadName(info.param); });
+
+// AutoTran on: d written into row 1 (left with Down) and e being typed into row 3 when the
+// session is ended from outside. The commit button's post of e fails, and "discard and go on"
+// (OK) drops it; the commit fails on the lost link. The box says the uncommitted work is gone,
+// and the grid no longer shows d, which the server does not hold: its result is closed, named.
+TEST_F(RetypeOnFreeTds, ACommitOnALostConnectionShowsNoWriteItTookAlongAsTheServers)
+{
+    runOpening(kKeyed);
+    typeInto(0, 1, u"d"_s);
+    key(Qt::Key_Down);
+    typeInto(1, 1, u"e"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    ASSERT_EQ(q().cellText(0, 1), u"d"_s);
+    endSessionFromOutside();
+    BoxAnswers answers{{IDOK}};
+    main->Action(u"actDBCommit"_s)->trigger();
+    waitForInput();
+    ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(u"変更を破棄して続けますか？"_s)) << answers.texts[0].toStdString();
+    EXPECT_TRUE(answers.texts[1].contains(u"接続が失われたため、コミットしていなかった作業はサーバーに残っていません。"_s
+                                          u"書き込んだ値をサーバーの値として表示しないよう、次のウィンドウの結果を閉じました:\n・"_s
+                                          + window->subWindow()->windowTitle()))
+        << answers.texts[1].toStdString();
+    EXPECT_FALSE(q().isOpen());
+    EXPECT_EQ(grid()->model() ? grid()->model()->rowCount() : 0, 0) << "no row shows d";
+}
 
 } // namespace
 

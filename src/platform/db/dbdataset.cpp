@@ -259,6 +259,7 @@ std::vector<QString> uniqueFieldNames(const std::vector<FieldDef>& defs)
 
 void DataSet::openWith(std::vector<FieldDef> defs)
 {
+    m_written = false;
     m_fields.clear();
     std::vector<QString> names = uniqueFieldNames(defs);
     for (size_t i = 0; i < defs.size(); ++i)
@@ -285,6 +286,7 @@ void DataSet::closeData()
     m_unread.clear();
     m_refused.reset();
     m_seen.reset();
+    m_written = false;
     m_posOf.clear();
     m_posDirty = true;
     m_recBase = 0;
@@ -697,6 +699,7 @@ void DataSet::post()
         m_physOf[m_order[size_t(m_cur)]] = quint32(m_store.rowCount() - 1);
         if (changed)
             noteUnread(m_order[size_t(m_cur)]);
+        m_written = m_written || changed;
         m_state = State::Browse;
         notify(Event::RecordChanged, m_cur);
     } else if (m_state == State::Insert) {
@@ -706,6 +709,7 @@ void DataSet::post()
         m_order.insert(m_order.begin() + m_insertPos, quint32(m_physOf.size() - 1));
         noteUnread(quint32(m_physOf.size() - 1));
         m_posDirty = true;
+        m_written = true;
         m_cur = m_insertPos;
         m_state = State::Browse;
         notify(Event::RecordInserted, m_cur);
@@ -879,6 +883,7 @@ void DataSet::deleteRecord()
     if (const QString why = recordRefusal(); !why.isEmpty())
         throw DbError::client(why);
     applyDelete(currentValues());
+    m_written = true;
     m_order.erase(m_order.begin() + m_cur);
     m_posDirty = true;
     notify(Event::RecordDeleted, m_cur);

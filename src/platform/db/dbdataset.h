@@ -247,6 +247,9 @@ public:
     QString recordRefusal() const;
     QString recordRefusal(int row) const;
     QString recordRefusal(const Bookmark& b) const;
+    // A post or delete reached the server since the rows were read: what they show holds
+    // writes the server keeps only while their transaction stands.
+    bool writtenSinceRead() const { return m_written; }
     // The marks by position (empty when there are none), for a holder that takes the rows out
     // and puts the same rows back (a re-read that failed): they stay until a real read.
     std::vector<QString> recordRefusals() const;
@@ -340,6 +343,7 @@ private:
     // the user saw before typing an edit typed again over the row read afterwards.
     std::optional<RowValues> m_seen;
     int m_insertPos = 0;
+    bool m_written = false;
     std::unordered_map<quint32, QString> m_unread;   // record id -> recordRefusal
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_nextListener = 1;
