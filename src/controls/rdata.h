@@ -112,20 +112,21 @@ public:
     };
     [[nodiscard]] Place currentPlace();
     void returnTo(const Place& place);
-    // The record being edited or inserted, as the user typed it, and which record it is (its
-    // key where the result holds one, else its position): kept before a road posts it whose
-    // transaction the server may end afterwards, taking the write back.
+    // The record being edited or inserted, as the user typed it and saw it before typing, and
+    // the fields that find it again (its key where the result holds one, else none: all of
+    // its values): kept before a road posts it whose transaction the server may end
+    // afterwards, taking the write back.
     struct TypedRecord {
         DataSet::Typed values;
         std::vector<int> keyFields;
-        QString key;
-        int record = -1;
     };
     [[nodiscard]] TypedRecord KeepTyped();
     // After the server ended the transaction that held the record's write: the grid reads the
-    // server's rows, and the record, found by its key, is edited again holding what was typed
-    // (an insert becomes a new record again); nothing is sent. Throws when the rows cannot be
-    // read or the record cannot be edited, and DbError when the server no longer holds it.
+    // server's rows, and the one row holding the record's key (without a key, every value the
+    // user saw before typing) is edited again holding what was typed, its write comparing
+    // what the user saw (an insert becomes a new record again); nothing is sent. Throws when
+    // the rows cannot be read or the record cannot be edited, and DbError naming the values
+    // seen and typed when no row, or more than one, is the record's.
     void TypeAgain(const TypedRecord& typed);
     // Told of each record a frame writes: before the write (what was typed still held) and
     // once it is done (posted true). The shell keeps there what a later end of the write's

@@ -97,17 +97,19 @@ bool IsEditing(const DataSet& data)
 // "・<window>: <table> の<record> 行目の変更" for an edit about to be posted: the window the
 // user typed it in (two SQL windows of a connection share a title), the table it writes where
 // the result names one, and the record.
+// The window the frame shows in, by its title.
+QString WindowOf(const TfraData& frame)
+{
+    for (const QWidget* w = &frame; w; w = w->parentWidget()) {
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w))
+            return sub->windowTitle();
+    }
+    return frame.window()->windowTitle();
+}
+
 QString PendingEditName(const TfraData& frame)
 {
-    QString where;
-    for (const QWidget* w = &frame; w; w = w->parentWidget()) {
-        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w)) {
-            where = sub->windowTitle();
-            break;
-        }
-    }
-    if (where.isEmpty())
-        where = frame.window()->windowTitle();
+    const QString where = WindowOf(frame);
     const bool inserting = frame.qryData.state() == DataSet::State::Insert;
     QString table = frame.qryData.updateTableName();
     if (table.isEmpty()) {
@@ -423,6 +425,19 @@ int TdmSQLServer::CancelPendingEdits()
         ++dropped;
     }
     return dropped;
+}
+
+QStringList TdmSQLServer::CloseWrittenResults()
+{
+    QStringList closed;
+    for (TfraData* frame : TfraData::FramesOn(m_connection.get())) {
+        // An edit still typed is the user's to drop, named beside: its rows stay with it.
+        if (!frame->qryData.isOpen() || !frame->qryData.writtenSinceRead() || HoldsTypedWork(frame->qryData))
+            continue;
+        closed << u"・"_s + WindowOf(*frame);
+        frame->qryData.close();
+    }
+    return closed;
 }
 
 bool TdmSQLServer::SyncAfterBatch(const QString& batch, const QString& failure)

@@ -61,6 +61,10 @@ public:
     // After the main window's rollback: the edits typed and not yet posted go with the rest
     // of the transaction instead of being written into the next one. The number dropped.
     int CancelPendingEdits();
+    // After the session was found lost, its transaction with it: a result whose grid wrote
+    // rows since it read them shows values the server no longer holds, and no read can show
+    // the server's until a new logon. Each such result is closed; the windows are named.
+    [[nodiscard]] QStringList CloseWrittenResults();
 
     // After a SQL window's batch (`failure` the text it failed with, if any): the connection
     // learns what the server holds now. Only a batch of nothing but COMMIT statements

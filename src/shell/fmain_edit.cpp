@@ -466,6 +466,14 @@ void TfrmMain::endTransaction(bool commit)
         // Neither written nor dropped: the user decides again once the server is known.
         if (const QStringList typed = dm.TypedEdits(); !typed.isEmpty())
             text += u"\n\n次の入力中の変更は書き込まず、入力したまま残しています。\n"_s + typed.join(u'\n');
+        // The dropped session took its transaction along: what the grids wrote in it is gone,
+        // and they cannot be read again to show the server's rows.
+        if (connection.lostBy(e)) {
+            text += u"\n\n接続が失われたため、コミットしていなかった作業はサーバーに残っていません。"_s;
+            if (const QStringList closed = dm.CloseWrittenResults(); !closed.isEmpty())
+                text += u"書き込んだ値をサーバーの値として表示しないよう、次のウィンドウの結果を閉じました:\n"_s
+                    + closed.join(u'\n');
+        }
         MsgBox(text, MB_ICONERROR);
     }
     // Work goes on in a transaction of its own whatever became of the last one; without

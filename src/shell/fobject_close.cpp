@@ -73,8 +73,9 @@ bool TfrmObject::askCloseTransaction()
         held = connection.serverTransaction();
     } catch (const DbError& e) {
         // A session the network or the server dropped can neither write nor commit: the
-        // question says so instead of offering to.
-        if (e.sqlState().startsWith(u"08"_s))
+        // question says so instead of offering to. The first request after a drop may fail
+        // with another text than a link failure: the driver's word on its link decides.
+        if (connection.lostBy(e))
             return askCloseLost(std::move(typed), e.message());
         // A session that cannot be asked otherwise holds nothing the close could keep; an
         // edit being typed is still the user's to write or drop, and a write then tells why

@@ -51,9 +51,23 @@ bool SameRecord(const Kept& a, const Kept& b)
     const TfraData::TypedRecord& y = b.edit.typed;
     if (a.edit.frame != b.edit.frame || a.sql != b.sql || x.values.inserting || y.values.inserting)
         return false;
-    if (!x.keyFields.empty() || !y.keyFields.empty())
-        return x.keyFields == y.keyFields && x.key == y.key;
-    return x.record == y.record;
+    if (x.keyFields != y.keyFields || x.values.seenText.size() != y.values.seenText.size())
+        return false;
+    // The later write saw the row as the earlier one left it: the earlier one's seen values
+    // with what it typed. Compared over the key, or without one over every column.
+    std::vector<int> fields = x.keyFields;
+    if (fields.empty())
+        for (int c = 0; c < int(x.values.seenText.size()); ++c)
+            fields.push_back(c);
+    for (const int c : fields) {
+        const size_t i = size_t(c);
+        const bool typed = i < x.values.assigned.size() && x.values.assigned[i];
+        const bool leftNull = typed ? bool(x.values.null[i]) : bool(x.values.seenNull[i]);
+        const QString& left = typed ? x.values.text[i] : x.values.seenText[i];
+        if (leftNull != bool(y.values.seenNull[i]) || (!leftNull && left != y.values.seenText[i]))
+            return false;
+    }
+    return true;
 }
 
 void KeepIn(OnConnection& on, Kept kept)

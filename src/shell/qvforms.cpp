@@ -357,8 +357,12 @@ bool TqvForm::closeAlone()
                 if (connection.connected() && connection.serverTransaction().count > 0)
                     text += u"\n\n%1 にはトランザクションが開いています。書き込んだ変更は、"
                             "コミットするまで確定しません。"_s.arg(label);
-            } catch (const DbError&) {
-                // A session that cannot be asked tells why when the edits are written.
+            } catch (const DbError& e) {
+                // A session the network or the server dropped can write nothing: the question
+                // offers only to close without the edits, or to stay. A session that cannot
+                // be asked otherwise tells why when the edits are written.
+                if (connection.lostBy(e))
+                    return askCloseLost(typed, label, e.message());
             }
         }
         text += u"\n\nはい: 書き込んで閉じる　いいえ: 破棄して閉じる　キャンセル: 閉じない"_s;
@@ -371,6 +375,17 @@ bool TqvForm::closeAlone()
         return false;
     if (write)
         return typed.write(label, u"ウィンドウを閉じるのを中止しました。"_s);
+    typed.drop();
+    return true;
+}
+
+bool TqvForm::askCloseLost(TypedEdits& typed, const QString& label, const QString& why)
+{
+    const QString text = u"%1 への接続が失われています。この接続では書き込みができないため、"
+                         "このウィンドウの次の入力中の変更は書き込めません。閉じると失われます:\n%2\n\n%3"
+                         "\n\nOK: 閉じる　キャンセル: 閉じない"_s.arg(label, typed.list(), why);
+    if (MsgBox(text, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK || !AskCloseQuery(*this))
+        return false;
     typed.drop();
     return true;
 }

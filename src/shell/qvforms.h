@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAction;
+class TypedEdits;
 class QKeyEvent;
 class QMdiSubWindow;
 class QTabWidget;
@@ -133,6 +134,9 @@ private:
     // edits written or dropped as answered. False keeps the window: a Cancel, or a write
     // refused and told.
     bool closeAlone();
+    // The same where the connection is found lost: the edits cannot be written, so only
+    // closing without them (then the window's answer) or staying is offered.
+    bool askCloseLost(TypedEdits& typed, const QString& label, const QString& why);
     void fitOpeningSize();
 
     struct RegisteredQuery {

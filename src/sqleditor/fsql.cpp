@@ -389,20 +389,28 @@ void TfrmSQL::closeEvent(QCloseEvent* event)
     if (!owner || !owner->dmSQLServer() || !owner->dmSQLServer()->Connection().connected())
         return;
     ::Connection& connection = owner->dmSQLServer()->Connection();
+    const QString label = owner->ConnectionCaption();
+    const int own = connection.ownsTransaction() ? 1 : 0;
     ServerTransaction held;
     try {
         held = connection.serverTransaction();
-    } catch (const DbError&) {
-        // A session that cannot be asked is told by its next statement; the close goes on.
+    } catch (const DbError& e) {
+        // A session the network or the server dropped took the transaction the user began
+        // with it: said where one was open when last seen, not left to stand as open. A
+        // session that cannot be asked otherwise is told by its next statement.
+        if (connection.lostBy(e) && connection.lastServerTransaction().count > own)
+            MsgBox(u"%1 への接続が失われています。SQL で開始したトランザクションの作業はコミットされていません。\n%2"_s
+                       .arg(label, e.message()),
+                   MB_ICONWARNING);
         return;
     }
     mainForm().UpdateTransactionActions();
     // AutoTran's own level is the program's to end; only levels beyond it are the user's.
-    if (held.count <= (connection.ownsTransaction() ? 1 : 0))
+    if (held.count <= own)
         return;
     MsgBox(u"%1 には、SQL で開始したトランザクションが開いたままです (@@TRANCOUNT = %2)。\n"
            "コミットまたはロールバックするまで、変更した行のロックは保持されます。"_s
-               .arg(owner->ConnectionCaption(), QString::number(held.count)),
+               .arg(label, QString::number(held.count)),
            MB_ICONWARNING);
 }
 

@@ -15,11 +15,16 @@
 #include "support/tdsserver/tdstestserver.h"
 #include "sqleditor_boxes_test.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QHeaderView>
 #include <QJsonObject>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
 
@@ -102,6 +107,43 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), text);
     }
     void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+    // The program waits for input once, as its main loop does between the user's actions.
+    static void waitForInput()
+    {
+        QEventLoop loop;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         [&loop] { loop.quit(); });
+        loop.exec();
+    }
+    // Exit answered はい, and what it and the boxes of its refusal said; the refusal's boxes
+    // come from the steps that run once the program waits for input.
+    QStringList exitAnsweredYes()
+    {
+        BoxAnswers answers{{IDYES}};
+        main->Action(QStringLiteral("actFileExit"))->trigger();
+        for (int pass = 0; pass < 2; ++pass)
+            waitForInput();
+        return answers.texts;
+    }
+    // Another SQL window of the connection shows what `sql` reads, and the user types `text`
+    // into the second column of its `record` and stays in the cell.
+    TfrmSQL* typingInAnotherWindow(const QString& sql, const QString& text, int record)
+    {
+        TfrmSQL* other = TfrmSQL::Create(*owner);
+        other->fraMemo->txtSQL->setText(sql);
+        {
+            BoxAnswers answers;
+            other->actExecExecute();
+            EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        }
+        QApplication::setActiveWindow(main.get());
+        other->subWindow()->mdiArea()->setActiveSubWindow(other->subWindow());
+        TqvDBGridV* g = other->fraData->grdData1;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(record, 1)).center());
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        EXPECT_EQ(other->fraData->qryData.state(), DataSet::State::Edit);
+        return other;
+    }
     QStringList updates() const
     {
         QStringList out;

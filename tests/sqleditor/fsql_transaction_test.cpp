@@ -197,25 +197,7 @@ protected:
         key(Qt::Key_Escape);
         ASSERT_EQ(q().state(), DataSet::State::Browse);
     }
-    // The program waits for input once, as its main loop does between the user's actions.
-    static void waitForInput()
-    {
-        QEventLoop loop;
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
-                         [&loop] { loop.quit(); });
-        loop.exec();
-    }
     bool enabled(const QString& action) const { return main->Action(action)->isEnabled(); }
-    // Exit answered はい, and what it and the boxes of its refusal said; the refusal's boxes
-    // come from the steps that run once the program waits for input.
-    QStringList exitAnsweredYes()
-    {
-        BoxAnswers answers{{IDYES}};
-        main->Action(u"actFileExit"_s)->trigger();
-        for (int pass = 0; pass < 2; ++pass)
-            waitForInput();
-        return answers.texts;
-    }
     // The user goes back to the test's window and its grid.
     void backToGrid()
     {
@@ -260,20 +242,7 @@ protected:
     // and stays in the cell.
     TfrmSQL* typingInAnotherWindow(const QString& text, int record = 0)
     {
-        TfrmSQL* other = TfrmSQL::Create(*owner);
-        other->fraMemo->txtSQL->setText(kSelect);
-        {
-            BoxAnswers answers;
-            other->actExecExecute();
-            EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
-        }
-        QApplication::setActiveWindow(main.get());
-        other->subWindow()->mdiArea()->setActiveSubWindow(other->subWindow());
-        TqvDBGridV* g = other->fraData->grdData1;
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(record, 1)).center());
-        QTest::keyClicks(QApplication::focusWidget(), text);
-        EXPECT_EQ(other->fraData->qryData.state(), DataSet::State::Edit);
-        return other;
+        return SqlWindowOnFreeTds::typingInAnotherWindow(kSelect, text, record);
     }
     QMdiSubWindow* ownerFrame() const { return qobject_cast<QMdiSubWindow*>(owner->parentWidget()); }
     // What the grid shows: its titles and each row's cells as the grid's model gives them.

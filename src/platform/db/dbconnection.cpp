@@ -145,6 +145,11 @@ bool Connection::connected() const
     return m_session && m_session->connected();
 }
 
+bool Connection::lostBy(const DbError& failure) const
+{
+    return failure.sqlState().startsWith(u"08"_s) || (connected() && m_session->linkDead());
+}
+
 void Connection::setMessageCallback(DbMessageCallback cb)
 {
     m_onMessage = std::move(cb);

@@ -110,6 +110,10 @@ public:
     // What the server holds now, in a line for the user after a statement was stopped (a
     // stopped write may leave the transaction open or ended); empty where it cannot tell.
     QString heldTransactionText();
+    // The failure came from a session the network or the server dropped: a communication
+    // link failure (SQLSTATE 08...), or any text while the driver finds its link dead.
+    // Nothing can be written, committed or rolled back on it any more.
+    [[nodiscard]] bool lostBy(const DbError& failure) const;
     // Brings the program's state in line with the server's after statements the program
     // did not write (a SQL window's batch, with `why` the failure it ended with, if any) or
     // that failed: returns true when the server had

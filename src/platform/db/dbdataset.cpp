@@ -273,6 +273,7 @@ std::vector<QString> uniqueFieldNames(const std::vector<FieldDef>& defs)
 
 void DataSet::openWith(std::vector<FieldDef> defs)
 {
+    m_written = false;
     m_fields.clear();
     std::vector<QString> names = uniqueFieldNames(defs);
     for (size_t i = 0; i < defs.size(); ++i)
@@ -298,6 +299,8 @@ void DataSet::closeData()
     m_physOf.clear();
     m_unread.clear();
     m_refused.reset();
+    m_seen.reset();
+    m_written = false;
     m_posOf.clear();
     m_posDirty = true;
     m_recBase = 0;
@@ -649,6 +652,7 @@ void DataSet::edit()
         throw DbError::client(why);
     m_buf = currentValues();
     m_refused.reset();
+    m_seen.reset();
     m_state = State::Edit;
     notify(Event::StateChanged, m_cur);
 }
@@ -661,6 +665,7 @@ void DataSet::insert()
         throw DbError::client(u"この結果セットには書き込み出来ません。"_s);
     m_buf = RowValues{};
     m_refused.reset();
+    m_seen.reset();
     m_buf.text.resize(m_fields.size());
     m_buf.null.assign(m_fields.size(), 1);
     m_buf.assigned.assign(m_fields.size(), 0);
@@ -700,7 +705,7 @@ void DataSet::post()
     if (m_state == State::Edit || m_state == State::Insert)
         notifyAll(Event::BeforePost, m_cur);
     if (m_state == State::Edit) {
-        const RowValues before = currentValues();
+        const RowValues before = m_seen ? *m_seen : currentValues();
         bool changed = false;
         for (char a : m_buf.assigned)
             changed = changed || a;
@@ -710,6 +715,7 @@ void DataSet::post()
         m_physOf[m_order[size_t(m_cur)]] = quint32(m_store.rowCount() - 1);
         if (changed)
             noteUnread(m_order[size_t(m_cur)]);
+        m_written = m_written || changed;
         m_state = State::Browse;
         notify(Event::RecordChanged, m_cur);
     } else if (m_state == State::Insert) {
@@ -719,6 +725,7 @@ void DataSet::post()
         m_order.insert(m_order.begin() + m_insertPos, quint32(m_physOf.size() - 1));
         noteUnread(quint32(m_physOf.size() - 1));
         m_posDirty = true;
+        m_written = true;
         m_cur = m_insertPos;
         m_state = State::Browse;
         notify(Event::RecordInserted, m_cur);
@@ -728,6 +735,7 @@ void DataSet::post()
     m_bof = m_eof = false;
     m_buf = RowValues{};
     m_refused.reset();
+    m_seen.reset();
     notifyAll(Event::Posted, m_cur);
 }
 
@@ -754,14 +762,21 @@ DataSet::Typed DataSet::typed()
     if (m_state != State::Edit && m_state != State::Insert)
         return Typed{};
     updateRecord();
-    return Typed{m_state == State::Insert, m_buf.text, m_buf.null, m_buf.assigned};
+    Typed kept{m_state == State::Insert, m_buf.text, m_buf.null, m_buf.assigned, {}, {}};
+    if (!kept.inserting) {
+        RowValues seen = m_seen ? *m_seen : currentValues();
+        kept.seenText = std::move(seen.text);
+        kept.seenNull = std::move(seen.null);
+    }
+    return kept;
 }
 
 void DataSet::typeAgain(const Typed& typed)
 {
     checkBrowse();
-    if (typed.text.size() != m_fields.size() || typed.null.size() != m_fields.size()
-        || typed.assigned.size() != m_fields.size())
+    const size_t n = m_fields.size();
+    if (typed.text.size() != n || typed.null.size() != n || typed.assigned.size() != n
+        || (!typed.inserting && (typed.seenText.size() != n || typed.seenNull.size() != n)))
         throw DbError::client(u"入力した値の列が結果の列と合いません。"_s);
     // Listeners hear the record once, in edit and holding what was typed.
     disableControls();
@@ -774,7 +789,9 @@ void DataSet::typeAgain(const Typed& typed)
         --m_disabled;
         throw;
     }
-    for (size_t c = 0; c < m_fields.size(); ++c) {
+    if (!typed.inserting)
+        m_seen = RowValues{typed.seenText, typed.seenNull, std::vector<char>(n, 0), QString()};
+    for (size_t c = 0; c < n; ++c) {
         if (typed.assigned[c])
             writeBuffer(int(c), typed.text[c], typed.null[c] != 0);
     }
@@ -862,6 +879,7 @@ void DataSet::cancel()
         m_state = State::Browse;
         m_buf = RowValues{};
         m_refused.reset();
+        m_seen.reset();
         notify(Event::StateChanged, m_cur);
     }
 }
@@ -882,6 +900,7 @@ void DataSet::deleteRecord()
     if (const QString why = recordRefusal(); !why.isEmpty())
         throw DbError::client(why);
     applyDelete(currentValues());
+    m_written = true;
     m_order.erase(m_order.begin() + m_cur);
     m_posDirty = true;
     notify(Event::RecordDeleted, m_cur);

@@ -253,24 +253,33 @@ public:
     QString recordRefusal() const;
     QString recordRefusal(int row) const;
     QString recordRefusal(const Bookmark& b) const;
+    // A post or delete reached the server since the rows were read: what they show holds
+    // writes the server keeps only while their transaction stands.
+    bool writtenSinceRead() const { return m_written; }
     // The marks by position (empty when there are none), for a holder that takes the rows out
     // and puts the same rows back (a re-read that failed): they stay until a real read.
     std::vector<QString> recordRefusals() const;
     void setRecordRefusals(const std::vector<QString>& byPosition);
 
     // What the user typed into the record being edited or inserted (the text a control still
-    // holds included): the fields assigned and their values as held. Kept before a post that
-    // the end of its transaction may take back, so that it can be typed again.
+    // holds included): the fields assigned and their values as held, and for an edit the
+    // record's values as the user saw them before typing, which its write compares. Kept
+    // before a post that the end of its transaction may take back, so that it can be typed
+    // again.
     struct Typed {
         bool inserting = false;
         std::vector<QString> text;
         std::vector<char> null;
         std::vector<char> assigned;
+        std::vector<QString> seenText;
+        std::vector<char> seenNull;
     };
     [[nodiscard]] Typed typed();
     // Browse state: the current record (a new one appended, for an insert) is edited with the
-    // typed values, as the user left them; nothing is sent. Throws DbError where the record
-    // cannot be edited.
+    // typed values, as the user left them; nothing is sent. The edit's write compares the
+    // values the user saw before typing, not the record as read now: a change another
+    // session made to the row meanwhile is refused, not overwritten. Throws DbError where the
+    // record cannot be edited.
     void typeAgain(const Typed& typed);
 
 protected:
@@ -336,7 +345,11 @@ private:
     // What the last post of the open edit was refused with (text and NULLs); none after any
     // other outcome.
     std::optional<std::pair<std::vector<QString>, std::vector<char>>> m_refused;
+    // What the open edit's write compares where that is not the record as held: the values
+    // the user saw before typing an edit typed again over the row read afterwards.
+    std::optional<RowValues> m_seen;
     int m_insertPos = 0;
+    bool m_written = false;
     std::unordered_map<quint32, QString> m_unread;   // record id -> recordRefusal
     std::vector<std::pair<int, Listener>> m_listeners;
     int m_nextListener = 1;

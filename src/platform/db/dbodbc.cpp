@@ -264,6 +264,18 @@ QString OdbcSession::currentDatabase() const
                               std::min<qsizetype>(len / qsizetype(sizeof(SQLWCHAR)), 255));
 }
 
+bool OdbcSession::linkDead() const
+{
+    if (!m_connected)
+        return false;
+    // FreeTDS tells a socket closed while the session was idle as HY000 "Unknown error" on
+    // the next request, and only the requests after it as a communication link failure; the
+    // driver's own state says at once.
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttrW(m_dbc.get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
+        && dead == SQL_CD_TRUE;
+}
+
 void OdbcSession::disconnect()
 {
     // Statements go first, the open cursors' and the kept ones: their handles belong to the

@@ -108,6 +108,7 @@ public:
     bool supportsParamArrays() const override { return m_paramArrays; }
     bool transactSql() const override { return m_transactSql; }
     QString currentDatabase() const override;
+    bool linkDead() const override;
 
 private:
     QString infoText(SQLUSMALLINT what) const;

@@ -101,6 +101,9 @@ public:
     virtual bool transactSql() const { return true; }
     // The session's current database as the driver last heard it; empty when unknown.
     virtual QString currentDatabase() const { return QString(); }
+    // The driver found the session's link to the server gone (a socket the server or the
+    // network closed), whatever text its failure gave. No round trip.
+    virtual bool linkDead() const { return false; }
     virtual void setMessageCallback(DbMessageCallback cb) { m_onMessage = std::move(cb); }
 
 protected:

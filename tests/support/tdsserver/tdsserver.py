@@ -57,7 +57,9 @@ Fixture additions to the scripted session's format (see dbscripted.h):
   "refuseRollback": {"number", "message"}: every rollback request without a savepoint's name fails
   with this error and ends nothing.
   entry "dropConnection": true: the connection is closed instead of answering, as when the
-  network or the server goes away; the session's transaction is gone with it.
+  network or the server goes away; the session's transaction is gone with it. A number N
+  instead closes client connection N (see "session" below) while it waits for its next request,
+  as KILL from another session or a network cut does, and the entry answers as usual.
 A commit or rollback request while no transaction is open fails with error 3902 or 3903, as
 on SQL Server. A begin request or BEGIN TRAN nests @@TRANCOUNT; a commit request or COMMIT ends
 one level (a commit request that begins again then nests a new one); a rollback request without
@@ -946,6 +948,7 @@ class Fixture:
                                  "names": names, "markers": marker_param, "used": False})
         self.lock = threading.Lock()
         self.sessions = 0
+        self.sockets = {}   # session number -> its client connection, while it lasts
         self.record_file = open(record_path, "a", encoding="utf-8") if record_path else None
         v = str(self.doc.get("server", {}).get("version", "16.00.1000")).split(".")
         self.version = [int(x) if x.isdigit() else 0 for x in (v + ["0", "0", "0"])[:3]]
@@ -1004,6 +1007,7 @@ class Session:
         with fixture.lock:
             fixture.sessions += 1
             self.number = fixture.sessions
+            fixture.sockets[self.number] = sock
         self.packet_size = 4096
         self.database = fixture.doc.get("database", "master")
         self.trancount = 0
@@ -1408,9 +1412,19 @@ class Session:
 
     def answer_entry(self, ent, params, inner_done, rpc_outputs):
         e = ent["e"]
-        if e.get("dropConnection"):
+        drop = e.get("dropConnection")
+        if drop is True:
             # the network or the server went away mid-request: the client reads no answer
             raise Closed()
+        if isinstance(drop, int) and not isinstance(drop, bool):
+            # another session's connection ends while it is idle: its thread wakes to the end
+            with self.fx.lock:
+                victim = self.fx.sockets.get(drop)
+            if victim is not None:
+                try:
+                    victim.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
         if self.implicit and self.trancount == 0:
             self.begin()
         if "trancount" in e:
@@ -1662,11 +1676,16 @@ class Session:
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        session = None
         try:
-            Session(self.request, self.server.fixture).serve()
+            session = Session(self.request, self.server.fixture)
+            session.serve()
         except (Closed, ConnectionError):
             pass
         finally:
+            if session is not None:
+                with self.server.fixture.lock:
+                    self.server.fixture.sockets.pop(session.number, None)
             self.server.fixture.record({"kind": "close"})
 
 

@@ -1,0 +1,386 @@
+// An edit that a close wrote and the server's end of the transaction took back, typed again on
+// FreeTDS against the loopback TDS test server: onto its own row (found by its key, or by every
+// value the user saw where the table has none) or onto none and named as lost; its next write
+// compares what the user saw, so a change another session made meanwhile is refused and told;
+// and a close that finds its connection gone says so at once.
+#include "controls/qvdbgrid.h"
+#include "controls/rdata.h"
+#include "support/describefixture.h"
+#include "support/writefixture.h"
+#include "fsql_tds_test.h"
+#include "sqleditor_boxes_test.h"
+
+#include <QAction>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace fsql_retype_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// dbo.t (id int primary key, a nvarchar(10)) holding (1, a) and (3, c); its update trigger
+// refuses a = 'z' and rolls back, ending the transaction.
+const QString kKeyed = u"select * from dbo.t"_s;
+const QString kKeyedUpdate = countedSql(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s);
+const QString kKeyedReadBack = u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s;
+const QString kTriggerText = u"The transaction ended in the trigger. The batch has been aborted."_s;
+// dbo.h (a nvarchar(10), b nvarchar(10)), a table without a key, holding (x, 1), (y, 2), (z, 3).
+const QString kHeap = u"select a, b from dbo.h order by a"_s;
+const QString kHeapUpdate = u"UPDATE [dbo].[h] SET [b] = :P1 OUTPUT inserted.[a], inserted.[b] WHERE [a] = :P2 AND [b] = :P3"_s;
+
+QJsonObject col(const QString& name, const QString& type)
+{
+    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
+}
+
+QJsonArray rowsOf(const QList<QStringList>& rows)
+{
+    QJsonArray out;
+    for (const QStringList& r : rows)
+        out.append(QJsonArray::fromStringList(r));
+    return out;
+}
+
+// `heapLater`: dbo.h's rows as every read after the first finds them (another session changed
+// the table meanwhile). `keyedLater`: the same for dbo.t's reads after the first two.
+QJsonObject fixture(const QList<QStringList>& heapLater, const QList<QStringList>& keyedLater)
+{
+    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+
+    const QJsonArray keyedCols{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)};
+    const QJsonArray keyedRows{QJsonArray{1, u"a"_s}, QJsonArray{3, u"c"_s}};
+    for (int read = 0; read < 2; ++read)
+        st.append(QJsonObject{{u"sql"_s, kKeyed}, {u"once"_s, true}, {u"columns"_s, keyedCols}, {u"rows"_s, keyedRows}});
+    QJsonArray later;
+    for (const QStringList& r : keyedLater)
+        later.append(QJsonArray{r[0].toInt(), r[1]});
+    st.append(QJsonObject{{u"sql"_s, kKeyed}, {u"columns"_s, keyedCols}, {u"rows"_s, later}});
+    st.append(describeResultEntry(kKeyed, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true},
+                                   {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
+    const QJsonArray counted{QJsonObject{{u"rowsAffected"_s, 1}},
+                             QJsonObject{{u"columns"_s, QJsonArray{col(u"written"_s, u"int"_s)}},
+                                         {u"rows"_s, QJsonArray{QJsonArray{1}}}}};
+    const QJsonArray none{QJsonObject{{u"rowsAffected"_s, 0}},
+                          QJsonObject{{u"columns"_s, QJsonArray{col(u"written"_s, u"int"_s)}},
+                                      {u"rows"_s, QJsonArray{QJsonArray{0}}}}};
+    // d over a: the row holds a when the close writes it, and q (another session's) after.
+    st.append(QJsonObject{{u"sql"_s, kKeyedUpdate}, {u"params"_s, QJsonArray{u"d"_s, 1, u"a"_s}}, {u"once"_s, true},
+                          {u"results"_s, counted}});
+    st.append(QJsonObject{{u"sql"_s, kKeyedUpdate}, {u"params"_s, QJsonArray{u"d"_s, 1, u"a"_s}}, {u"results"_s, none}});
+    st.append(QJsonObject{{u"sql"_s, kKeyedUpdate}, {u"params"_s, QJsonArray{u"d"_s, 1, u"q"_s}}, {u"results"_s, counted}});
+    st.append(QJsonObject{{u"sql"_s, kKeyedReadBack}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, keyedCols},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"d"_s}}}});
+    st.append(QJsonObject{{u"sql"_s, kKeyedUpdate}, {u"params"_s, QJsonArray{u"z"_s, 3, u"c"_s}},
+                          {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
+                                                   {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
+
+    const QJsonArray heapCols{col(u"a"_s, u"nvarchar"_s), col(u"b"_s, u"nvarchar"_s)};
+    st.append(QJsonObject{{u"sql"_s, kHeap}, {u"once"_s, true}, {u"columns"_s, heapCols},
+                          {u"rows"_s, rowsOf({{u"x"_s, u"1"_s}, {u"y"_s, u"2"_s}, {u"z"_s, u"3"_s}})}});
+    st.append(QJsonObject{{u"sql"_s, kHeap}, {u"columns"_s, heapCols}, {u"rows"_s, rowsOf(heapLater)}});
+    st.append(describeResultEntry(kHeap, u"Sales"_s, u"dbo"_s,
+                                  {{u"a"_s, u"nvarchar(10)"_s, u"h"_s, u"a"_s}, {u"b"_s, u"nvarchar(10)"_s, u"h"_s, u"b"_s}}));
+    st.append(triggersEntry(u"[dbo].[h]"_s));
+    // Y2 over row y, wherever the row stands; a write naming another row is unexpected.
+    st.append(QJsonObject{{u"sql"_s, kHeapUpdate}, {u"params"_s, QJsonArray{u"Y2"_s, u"y"_s, u"2"_s}},
+                          {u"columns"_s, heapCols}, {u"rows"_s, rowsOf({{u"y"_s, u"Y2"_s}})}});
+    // Another session ends the program's: its connection closes while it waits, as after
+    // KILL or a network cut.
+    for (int session = 1; session <= 4; ++session)
+        st.append(QJsonObject{{u"sql"_s, u"kill %1"_s.arg(session)}, {u"dropConnection"_s, session}});
+    fx.insert(u"statements"_s, st);
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}});
+    return fx;
+}
+
+class RetypeOnFreeTds : public SqlWindowOnFreeTds {
+protected:
+    explicit RetypeOnFreeTds(const QList<QStringList>& heapLater = {{u"x"_s, u"1"_s}, {u"y"_s, u"2"_s}, {u"z"_s, u"3"_s}},
+                             const QList<QStringList>& keyedLater = {{u"1"_s, u"a"_s}, {u"3"_s, u"c"_s}})
+        : SqlWindowOnFreeTds(fixture(heapLater, keyedLater))
+    {
+    }
+    void setOptions() override
+    {
+        Option.UpdateMode = true;
+        Option.AutoTran = true;
+    }
+
+    Query& q() const { return window->fraData->qryData; }
+    // Another SQL window shows dbo.t, and the user types z into its second row (which the
+    // trigger refuses), stays in the cell and comes back to the test's window.
+    TfrmSQL* refusedInAnotherWindow()
+    {
+        TfrmSQL* other = typingInAnotherWindow(kKeyed, u"z"_s, 1);
+        QApplication::setActiveWindow(main.get());
+        window->subWindow()->mdiArea()->setActiveSubWindow(window->subWindow());
+        return other;
+    }
+    // The user drops the refused edit in the other window (Esc on its grid) and presses the
+    // commit button; every box, each answered `answer`.
+    QStringList dropAndCommit(TfrmSQL* other, int answer = IDCANCEL)
+    {
+        QApplication::setActiveWindow(main.get());
+        other->subWindow()->mdiArea()->setActiveSubWindow(other->subWindow());
+        other->fraData->grdData1->setFocus();
+        BoxAnswers answers{{answer, answer}};
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        waitForInput();
+        EXPECT_EQ(other->fraData->qryData.state(), DataSet::State::Browse);
+        main->Action(u"actDBCommit"_s)->trigger();
+        waitForInput();
+        return answers.texts;
+    }
+    // The parameters of every UPDATE of `table` the server received, in order.
+    QList<QStringList> updatesOf(const QString& table) const
+    {
+        QList<QStringList> out;
+        for (const QJsonObject& r : server->requests()) {
+            if (!r.value(u"sql"_s).toString().startsWith(u"UPDATE "_s + table))
+                continue;
+            QStringList values;
+            // sp_executesql's statement and declarations come first.
+            const QJsonArray params = r.value(u"params"_s).toArray();
+            for (qsizetype i = 2; i < params.size(); ++i)
+                values << params[i].toObject().value(u"value"_s).toVariant().toString();
+            out << values;
+        }
+        return out;
+    }
+    // Another session ends the one the grid's rows came over.
+    void endSessionFromOutside()
+    {
+        int session = 0;
+        for (const QJsonObject& r : server->requests())
+            if (r.value(u"sql"_s).toString() == kKeyed)
+                session = r.value(u"session"_s).toInt();
+        ASSERT_GT(session, 0);
+        std::unique_ptr<::Connection> other = server->connection();
+        Query kill(other.get());
+        kill.setSQL(u"kill %1"_s.arg(session));
+        kill.execSQL();
+        other->close();
+    }
+    QString nameOf(int record) const
+    {
+        return u"・"_s + window->subWindow()->windowTitle() + u": [dbo].[h] の%1 行目の変更"_s.arg(record);
+    }
+};
+
+// AutoTran on. A shows dbo.h, a table without a key: the user types Y2 into row y's b, and
+// z into a row of dbo.t in B, which the trigger refuses. Another session changes dbo.h before
+// the re-read. Exit はい writes Y2 on y, then z is refused and the server rolls both back. Y2
+// is typed again onto the one row holding every value the user saw (x, 1 was row y's
+// position), and the next write names y; where no row or two rows hold them, it is typed onto
+// none, named as lost with the values seen and typed, and never written again.
+struct HeapCase {
+    const char* why;
+    QList<QStringList> later;
+    int row;   // where y stands after the re-read; -1 where the edit is lost
+    QString lost;
+};
+
+void PrintTo(const HeapCase& c, std::ostream* os)
+{
+    *os << c.why;
+}
+
+class HeapRetypeOnFreeTds : public RetypeOnFreeTds, public testing::WithParamInterface<HeapCase> {
+protected:
+    HeapRetypeOnFreeTds() : RetypeOnFreeTds(GetParam().later) {}
+};
+
+TEST_P(HeapRetypeOnFreeTds, TypesTheEditAgainOntoTheRowHoldingWhatTheUserSawOrNamesItLost)
+{
+    const HeapCase& c = GetParam();
+    runOpening(kHeap);
+    TfrmSQL* other = refusedInAnotherWindow();
+    typeInto(1, 1, u"Y2"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    const QStringList told = exitAnsweredYes();
+    ASSERT_TRUE(main->isVisible());
+    ASSERT_EQ(updatesOf(u"[dbo].[h]"_s), (QList<QStringList>{{u"Y2"_s, u"y"_s, u"2"_s}}));
+    const QString box = told.filter(kTriggerText).value(0);
+    if (c.row >= 0) {
+        EXPECT_EQ(q().state(), DataSet::State::Edit);
+        EXPECT_EQ(q().currentRow(), c.row);
+        EXPECT_EQ(q().field(0).asString(), u"y"_s) << "the edit is on row y";
+        EXPECT_EQ(q().field(1).asString(), u"Y2"_s);
+        EXPECT_TRUE(box.contains(u"入力したままの状態に戻しました):\n"_s + nameOf(2))) << box.toStdString();
+    } else {
+        EXPECT_EQ(q().state(), DataSet::State::Browse) << "typed onto no row";
+        EXPECT_TRUE(box.contains(u"この変更は失われました):\n"_s + nameOf(2) + u"\n　"_s + c.lost
+                                 + u"\n　変更前の値: a = y, b = 2\n　入力した値: b = Y2"_s))
+            << box.toStdString();
+    }
+    const QStringList committed = dropAndCommit(other);
+    EXPECT_TRUE(committed.isEmpty()) << committed.join(u"\n--\n"_s).toStdString();
+    const QList<QStringList> written = updatesOf(u"[dbo].[h]"_s);
+    EXPECT_EQ(written.size(), c.row >= 0 ? 2 : 1);
+    EXPECT_EQ(written.value(1, {u"Y2"_s, u"y"_s, u"2"_s}), (QStringList{u"Y2"_s, u"y"_s, u"2"_s})) << "row y, not x";
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+}
+
+std::string heapCaseName(const testing::TestParamInfo<HeapCase>& info)
+{
+    static const char* const names[] = {"RowAddedBefore", "RowChanged", "SecondLikeRow"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnotherSessionChangedTheTable, HeapRetypeOnFreeTds,
+    testing::Values(
+        HeapCase{"a row added before y", {{u"w"_s, u"0"_s}, {u"x"_s, u"1"_s}, {u"y"_s, u"2"_s}, {u"z"_s, u"3"_s}}, 2, {}},
+        HeapCase{"row y changed", {{u"x"_s, u"1"_s}, {u"y"_s, u"9"_s}, {u"z"_s, u"3"_s}}, -1,
+                 u"サーバーにその行がありません (ほかのセッションが変更または削除した可能性があります)。"_s},
+        HeapCase{"a second row like y", {{u"x"_s, u"1"_s}, {u"y"_s, u"2"_s}, {u"y"_s, u"2"_s}, {u"z"_s, u"3"_s}}, -1,
+                 u"同じ値の行が複数あり、どの行の変更か決められません。"_s}),
+    heapCaseName);
+
+// AutoTran on. d typed into dbo.t's row 1 (a) is written by exit はい and taken back by the
+// trigger's rollback of z; another session then sets the row to q. d is typed again over the
+// row as read (q), but its next write compares a, as the user saw it: the commit button's
+// write touches no row, is refused and told, and q is never overwritten.
+class GuardOnFreeTds : public RetypeOnFreeTds {
+protected:
+    GuardOnFreeTds() : RetypeOnFreeTds({}, {{u"1"_s, u"q"_s}, {u"3"_s, u"c"_s}}) {}
+};
+
+TEST_F(GuardOnFreeTds, AnEditTypedAgainComparesWhatTheUserSawAndIsRefusedOverAnotherSessionsChange)
+{
+    runOpening(kKeyed);
+    TfrmSQL* other = refusedInAnotherWindow();
+    typeInto(0, 1, u"d"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    const QStringList told = exitAnsweredYes();
+    ASSERT_TRUE(main->isVisible());
+    ASSERT_EQ(q().state(), DataSet::State::Edit) << told.join(u"\n--\n"_s).toStdString();
+    EXPECT_EQ(q().cellText(0, 1), u"q"_s) << "the row as read after the rollback";
+    EXPECT_EQ(q().field(1).asString(), u"d"_s);
+    const QStringList committed = dropAndCommit(other);
+    ASSERT_EQ(committed.size(), 1) << committed.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(committed[0].contains(u"対象のレコードが見つかりません。"_s)) << committed[0].toStdString();
+    const QList<QStringList> written = updatesOf(u"[dbo].[t]"_s);
+    ASSERT_EQ(written.size(), 3) << "d, z, d again";
+    EXPECT_EQ(written[2], (QStringList{u"d"_s, u"1"_s, u"a"_s})) << "compares a, never q";
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "d stays typed";
+}
+
+// AutoTran on, d being typed into dbo.t's row 1, and the program's session ended from outside
+// while it waits. The first close finds the connection lost when it asks the server's state
+// (FreeTDS says "Unknown error" then, and a link failure only after), and asks the lost
+// connection's question at once, offering neither to write nor to commit: Cancel keeps
+// everything as it was, OK goes without sending anything.
+enum class Road { Exit, LogOff, WindowClose };
+
+class LostOnFreeTds : public RetypeOnFreeTds, public testing::WithParamInterface<Road> {
+protected:
+    // ファイル → 終了, データベース切断, or the SQL window's own close button.
+    void close()
+    {
+        switch (GetParam()) {
+        case Road::Exit: main->Action(u"actFileExit"_s)->trigger(); break;
+        case Road::LogOff: main->Action(u"actDBLogoff"_s)->trigger(); break;
+        case Road::WindowClose: window->subWindow()->close(); break;
+        }
+    }
+    bool closed() const
+    {
+        // A log-off lets its windows go once the program is back in its event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return GetParam() == Road::Exit ? !main->isVisible() : window.isNull();
+    }
+};
+
+TEST_P(LostOnFreeTds, TheFirstCloseAfterTheSessionWentAsksTheLostConnectionsQuestion)
+{
+    runOpening(kKeyed);
+    typeInto(0, 1, u"d"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    endSessionFromOutside();
+    for (const int answer : {int(IDCANCEL), int(IDOK)}) {
+        SCOPED_TRACE(answer);
+        BoxAnswers answers{{answer}};
+        close();
+        waitForInput();
+        ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+        const QString& asked = answers.texts[0];
+        EXPECT_TRUE(asked.contains(u"への接続が失われています"_s)) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(u"1 行目の変更"_s)) << "the edit it cannot write: " << asked.toStdString();
+        EXPECT_TRUE(asked.contains(u"OK: "_s)) << asked.toStdString();
+        EXPECT_FALSE(asked.contains(u"はい: "_s)) << "nothing offered that would fail: " << asked.toStdString();
+        if (answer == IDCANCEL) {
+            ASSERT_FALSE(closed());
+            EXPECT_EQ(q().state(), DataSet::State::Edit);
+        }
+    }
+    EXPECT_TRUE(closed());
+    if (GetParam() != Road::WindowClose)
+        owner = nullptr;
+    EXPECT_TRUE(updatesOf(u"[dbo].[t]"_s).isEmpty());
+}
+
+std::string roadName(Road road)
+{
+    switch (road) {
+    case Road::Exit: return "Exit";
+    case Road::LogOff: return "LogOff";
+    case Road::WindowClose: break;
+    }
+    return "WindowClose";
+}
+
+void PrintTo(Road road, std::ostream* os)
+{
+    *os << roadName(road);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LostOnFreeTds, testing::Values(Road::Exit, Road::LogOff, Road::WindowClose),
+                         [](const testing::TestParamInfo<Road>& info) { return roadName(info.param); });
+
+// AutoTran on: d written into row 1 (left with Down) and e being typed into row 3 when the
+// session is ended from outside. The commit button's post of e fails, and "discard and go on"
+// (OK) drops it; the commit fails on the lost link. The box says the uncommitted work is gone,
+// and the grid no longer shows d, which the server does not hold: its result is closed, named.
+TEST_F(RetypeOnFreeTds, ACommitOnALostConnectionShowsNoWriteItTookAlongAsTheServers)
+{
+    runOpening(kKeyed);
+    typeInto(0, 1, u"d"_s);
+    key(Qt::Key_Down);
+    typeInto(1, 1, u"e"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    ASSERT_EQ(q().cellText(0, 1), u"d"_s);
+    endSessionFromOutside();
+    BoxAnswers answers{{IDOK}};
+    main->Action(u"actDBCommit"_s)->trigger();
+    waitForInput();
+    ASSERT_EQ(answers.texts.size(), 2) << answers.texts.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(u"変更を破棄して続けますか？"_s)) << answers.texts[0].toStdString();
+    EXPECT_TRUE(answers.texts[1].contains(u"接続が失われたため、コミットしていなかった作業はサーバーに残っていません。"_s
+                                          u"書き込んだ値をサーバーの値として表示しないよう、次のウィンドウの結果を閉じました:\n・"_s
+                                          + window->subWindow()->windowTitle()))
+        << answers.texts[1].toStdString();
+    EXPECT_FALSE(q().isOpen());
+    EXPECT_EQ(grid()->model() ? grid()->model()->rowCount() : 0, 0) << "no row shows d";
+}
+
+} // namespace
+
+} // namespace fsql_retype_test
+
