@@ -48,8 +48,9 @@ public:
     [[nodiscard]] virtual QStringList ComputedFields() const { return {}; }
     // The type of field i as the object defines it, where the host's statement reads the
     // column as text (a table's date-time, time and sql_variant columns, cast to varchar):
-    // a title click orders the values as values of that type, in the program. "" where the
-    // field is read as it is stored.
+    // a title click orders the values as values of that type, in the program, and a typed
+    // value is checked against it; with its scale where the definition gives one
+    // ("datetime2(3)"). "" where the field is read as it is stored.
     [[nodiscard]] virtual QString FieldTypeReadAsText(int fieldIndex) const
     {
         Q_UNUSED(fieldIndex);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QMenu>
 
 #include <algorithm>
@@ -69,12 +70,18 @@ bool TfraData::sortsOnServer() const
 FieldDef TfraData::ownDefinition(int field) const
 {
     FieldDef def = qryData.field(field).def();
-    const QString defined = m_host ? m_host->FieldTypeReadAsText(field).toLower() : QString();
+    QString defined = m_host ? m_host->FieldTypeReadAsText(field).toLower() : QString();
     if (defined.isEmpty())
         return def;
-    def.typeName = defined;
-    // The cast to varchar tells no scale: the value's own digits do (typedDateTime).
+    // The cast to varchar tells no scale: the definition's "(n)" does, else the value's own
+    // digits (typedDateTime).
     def.scale = -1;
+    static const QRegularExpression scaled(u"^([a-z0-9_]+)\\((\\d+)\\)$"_s);
+    if (const QRegularExpressionMatch m = scaled.match(defined); m.hasMatch()) {
+        def.scale = m.captured(2).toInt();
+        defined = m.captured(1);
+    }
+    def.typeName = defined;
     if (defined == u"time")
         def.type = FieldType::Time;
     else if (defined == u"date")

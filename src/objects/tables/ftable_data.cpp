@@ -83,7 +83,7 @@ public:
     {
         QList<DataColumn> columns;
         for (const TableColumn& c : m_table.GridRows())
-            columns.append({c.name, c.type});
+            columns.append({c.name, c.type, c.length});
         return columns;
     }
     QString DataColumnComment(int row) const override { return m_table.grdColumn->Cells(tgComment, row + 1); }
@@ -705,8 +705,16 @@ QString TTableDataPage::FieldTypeReadAsText(int fieldIndex) const
     if (name.isEmpty())
         name = columns.value(fieldIndex).name;
     for (const DataColumn& c : columns)
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
-            return DataSelectReadsAsText(c.type) ? c.type : QString();
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (!DataSelectReadsAsText(c.type))
+                return {};
+            // The varchar the page reads tells no scale, and a NULL or a new row's cell has no
+            // digits of its own to show it: the definition's scale is what a typed fraction
+            // must fit, or the server would round it.
+            bool scaled = false;
+            c.length.toInt(&scaled);
+            return scaled ? u"%1(%2)"_s.arg(c.type, c.length) : c.type;
+        }
     return {};
 }
 

@@ -16,6 +16,7 @@
 struct DataColumn {
     QString name;
     QString type;
+    QString length = {};   // as the table window's grid holds it: "20", "10,2", a scale, or empty
 };
 
 // The cells of a condition-grid row after the name, in grid order (grid columns 1 to 6).

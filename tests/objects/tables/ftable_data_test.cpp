@@ -60,11 +60,12 @@ const QStringList kColumnFields = {u"COLUMN_NAME"_s, u"DATA_TYPE"_s, u"CHARACTER
                                    u"IS_NULLABLE"_s, u"COLUMN_DEFAULT"_s, u"comment"_s, u"isIdentity"_s,
                                    u"isPrimary"_s, u"scale"_s, u"collation"_s, u"masking_function"_s};
 
-// A column row of the column query: name and type, nullable, nothing else.
-QJsonArray column(const QString& name, const QString& type)
+// A column row of the column query: name and type, nullable, nothing else; a fractional-second
+// scale where one is given (else the server's answer for a type that has none).
+QJsonArray column(const QString& name, const QString& type, const QJsonValue& secondScale = QJsonValue())
 {
     const QJsonValue null;
-    return QJsonArray{name, type, null, null, null, null, u"Y"_s, null, null, 0, u"N"_s, 0, null, null};
+    return QJsonArray{name, type, null, null, null, null, u"Y"_s, null, null, 0, u"N"_s, secondScale, null, null};
 }
 
 QJsonObject once(QJsonObject entry)
@@ -1370,6 +1371,54 @@ TEST_F(TableDataPageTest, TextTypedIntoADateOrTimeReadAsTextIsCheckedAsOne)
     EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
     EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"10:11:00.0000000"_s);
     EXPECT_TRUE(script->unusedOnceEntries().isEmpty()) << script->unusedOnceEntries().join(u'\n').toStdString();
+}
+
+// A NULL in a datetime2, time or datetimeoffset column the page reads as varchar shows no
+// digits of its own: what is typed into it fits the scale the table defines, or is refused
+// naming it, and nothing is sent (the server would round the fraction to its scale).
+TEST_F(TableDataPageTest, AFractionTypedIntoANullCellReadAsTextFitsTheColumnsScale)
+{
+    Option.UpdateMode = true;
+    const QString select = u"select top 1000 [id], cast([d] as VarChar(30)) as [d], cast([t] as VarChar(18)) as [t], "
+                           u"cast([o] as VarChar(40)) as [o] from [Sales].[dbo].[T]"_s;
+    QJsonObject rows = rowsOf(select, {u"id"_s, u"d"_s, u"t"_s, u"o"_s}, {QJsonArray{1, QJsonValue(), QJsonValue(), QJsonValue()}});
+    QJsonArray columns = fixtureColumns({u"id"_s, u"d"_s, u"t"_s, u"o"_s}, u"varchar"_s);
+    columns[0] = QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}};
+    rows.insert(u"columns"_s, columns);
+    TfrmObject* owner = connect(joined(tableT({{column(u"id"_s, u"int"_s), column(u"d"_s, u"datetime2"_s, 3),
+                                                column(u"t"_s, u"time"_s, 0), column(u"o"_s, u"datetimeoffset"_s, 2)}}),
+                                       {rows}),
+                                false, QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    TfrmTable* w = openData(owner);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    w->subWindow()->mdiArea()->setActiveSubWindow(w->subWindow());
+    TqvDBGridV* grid = frame->grdData1;
+    const size_t before = script->calls().size();
+    const struct {
+        int column;
+        QString typed;
+        QString type;
+    } refused[] = {
+        {1, u"2024-05-15 10:00:00.1234"_s, u"datetime2(3)"_s},
+        {2, u"10:00:00.5"_s, u"time(0)"_s},
+        {3, u"2024-05-15 10:00:00.123 +09:00"_s, u"datetimeoffset(2)"_s},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QApplication::setActiveWindow(main.get());
+        MsgBoxRecorder told;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, c.column)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(told.texts().size(), 1);
+        EXPECT_TRUE(told.texts()[0].contains(c.type) && told.texts()[0].contains(c.typed)) << told.texts()[0].toStdString();
+        frame->qryData.cancel();
+        EXPECT_TRUE(frame->qryData.cellIsNull(0, c.column));
+    }
+    EXPECT_EQ(sentSince(before), QStringList());
 }
 
 // A sql_variant column is read in a text that keeps its base type's family and digits, and a
