@@ -37,19 +37,13 @@ const QString kTriggerText = u"The transaction ended in the trigger. The batch h
 // dbo.z (id int primary key, t time(7)) holding (1, 10:00).
 const QString kTimes = u"select id, t from dbo.z"_s;
 
-QJsonObject col(const QString& name, const QString& type)
-{
-    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
-}
 
 QJsonObject fixture()
 {
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject fx = sqlWindowFixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
     st.append(QJsonObject{{u"sql"_s, kSelect},
-                          {u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)}},
+                          {u"columns"_s, QJsonArray{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"a"_s, u"nvarchar"_s)}},
                           {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{2, u"b"_s}}}});
     st.append(describeResultEntry(kSelect, u"Sales"_s, u"dbo"_s,
                                   {{u"id"_s, u"int"_s, u"c"_s, u"id"_s, true},
@@ -59,7 +53,7 @@ QJsonObject fixture()
                           {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
                                                    {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
     st.append(QJsonObject{{u"sql"_s, kTimes},
-                          {u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"t"_s, u"time"_s)}},
+                          {u"columns"_s, QJsonArray{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"t"_s, u"time"_s)}},
                           {u"rows"_s, QJsonArray{QJsonArray{1, u"10:00:00.0000000"_s}}}});
     st.append(describeResultEntry(kTimes, u"Sales"_s, u"dbo"_s,
                                   {{u"id"_s, u"int"_s, u"z"_s, u"id"_s, true}, {u"t"_s, u"time(7)"_s, u"z"_s, u"t"_s}}));

@@ -45,19 +45,13 @@ const QString kTriggerText = u"The transaction ended in the trigger. The batch h
 const QString kInsertK = countedSql(u"INSERT INTO [dbo].[k] ([a]) VALUES (:P1)"_s)
                              .replace(u"[written]"_s, u"[written], SCOPE_IDENTITY() AS [scope_identity]"_s);
 
-QJsonObject col(const QString& name, const QString& type)
-{
-    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
-}
 
 QJsonObject fixture()
 {
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject fx = sqlWindowFixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
 
-    const QJsonArray cols{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)};
+    const QJsonArray cols{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"a"_s, u"nvarchar"_s)};
     st.append(QJsonObject{{u"sql"_s, kPlain}, {u"columns"_s, cols},
                           {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{3, u"c"_s}}}});
     st.append(describeResultEntry(kPlain, u"Sales"_s, u"dbo"_s,
@@ -74,7 +68,7 @@ QJsonObject fixture()
                                                    {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
 
     const QJsonArray identityCols{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}, {u"identity"_s, true}},
-                                  col(u"a"_s, u"nvarchar"_s)};
+                                  tdsColumn(u"a"_s, u"nvarchar"_s)};
     st.append(QJsonObject{{u"sql"_s, kIdentity}, {u"once"_s, true}, {u"columns"_s, identityCols},
                           {u"rows"_s, QJsonArray{QJsonArray{1, u"a1"_s}}}});
     st.append(QJsonObject{{u"sql"_s, kIdentity}, {u"columns"_s, identityCols},
@@ -86,7 +80,7 @@ QJsonObject fixture()
     st.append(QJsonObject{
         {u"sql"_s, kInsertK}, {u"params"_s, QJsonArray{u"n"_s}},
         {u"results"_s, QJsonArray{QJsonObject{{u"rowsAffected"_s, 1}},
-                                  QJsonObject{{u"columns"_s, QJsonArray{col(u"written"_s, u"int"_s),
+                                  QJsonObject{{u"columns"_s, QJsonArray{tdsColumn(u"written"_s, u"int"_s),
                                                                         QJsonObject{{u"name"_s, u"scope_identity"_s},
                                                                                     {u"type"_s, u"numeric"_s},
                                                                                     {u"precision"_s, 38}, {u"scale"_s, 0}}}},

@@ -74,10 +74,6 @@ QJsonArray preciseRow()
 // dbo.w (a nvarchar(10), n int), no key, holding (x, 1) twice.
 const QString kTwins = u"select * from dbo.w"_s;
 
-QJsonObject col(const QString& name, const QString& type)
-{
-    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
-}
 
 // An entry sent once with these values, answered with one `row` of `columns`, or a count.
 QJsonObject once(const QString& sql, const QJsonArray& params, const QJsonArray& columns = {},
@@ -98,11 +94,9 @@ const QString kInsertK = countedSql(u"INSERT INTO [dbo].[k] ([a]) VALUES (:P1)"_
 
 QJsonObject fixture()
 {
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject fx = sqlWindowFixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
-    const QJsonArray an{col(u"a"_s, u"nvarchar"_s), col(u"n"_s, u"int"_s)};
+    const QJsonArray an{tdsColumn(u"a"_s, u"nvarchar"_s), tdsColumn(u"n"_s, u"int"_s)};
     st.append(QJsonObject{{u"sql"_s, kKeyless}, {u"columns"_s, an},
                           {u"rows"_s, QJsonArray{QJsonArray{u"z"_s, QJsonValue()}, QJsonArray{u"y"_s, 1}}}});
     st.append(describeResultEntry(kKeyless, u"Sales"_s, u"dbo"_s,
@@ -113,7 +107,7 @@ QJsonObject fixture()
     st.append(triggersEntry(u"[dbo].[h]"_s));
     st.append(countedWriteEntry(u"DELETE FROM [dbo].[h] WHERE [a] = :P1 AND [n] = :P2"_s, {u"z"_s, 5}));
 
-    const QJsonArray ac{col(u"a"_s, u"nvarchar"_s), col(u"changed"_s, u"int"_s)};
+    const QJsonArray ac{tdsColumn(u"a"_s, u"nvarchar"_s), tdsColumn(u"changed"_s, u"int"_s)};
     st.append(QJsonObject{{u"sql"_s, kTriggered}, {u"columns"_s, ac}, {u"rows"_s, QJsonArray{QJsonArray{u"r1"_s, 1}}}});
     st.append(describeResultEntry(kTriggered, u"Sales"_s, u"dbo"_s,
                                   {{u"a"_s, u"nvarchar(10)"_s, u"g"_s, u"a"_s},
@@ -133,7 +127,7 @@ QJsonObject fixture()
                    {u"r3"_s, 1}, ac, QJsonArray{u"r3"_s, 1}));
 
     const QJsonArray ian{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}, {u"identity"_s, true}},
-                         col(u"a"_s, u"nvarchar"_s), col(u"n"_s, u"int"_s)};
+                         tdsColumn(u"a"_s, u"nvarchar"_s), tdsColumn(u"n"_s, u"int"_s)};
     st.append(QJsonObject{{u"sql"_s, kIdentity}, {u"columns"_s, ian},
                           {u"rows"_s, QJsonArray{QJsonArray{1, u"a1"_s, QJsonValue()}}}});
     st.append(describeResultEntry(kIdentity, u"Sales"_s, u"dbo"_s,
@@ -142,10 +136,10 @@ QJsonObject fixture()
                                    {u"n"_s, u"int"_s, u"k"_s, u"n"_s}}));
     st.append(QJsonObject{
         {u"sql"_s, kInsertK}, {u"params"_s, QJsonArray{u"b"_s}}, {u"once"_s, true},
-        {u"triggerResults"_s, QJsonArray{QJsonObject{{u"columns"_s, QJsonArray{col(u"seen"_s, u"int"_s)}},
+        {u"triggerResults"_s, QJsonArray{QJsonObject{{u"columns"_s, QJsonArray{tdsColumn(u"seen"_s, u"int"_s)}},
                                                      {u"rows"_s, QJsonArray{QJsonArray{1}}}}}},
         {u"results"_s, QJsonArray{QJsonObject{{u"rowsAffected"_s, 1}},
-                                  QJsonObject{{u"columns"_s, QJsonArray{col(u"written"_s, u"int"_s),
+                                  QJsonObject{{u"columns"_s, QJsonArray{tdsColumn(u"written"_s, u"int"_s),
                                                                         QJsonObject{{u"name"_s, u"scope_identity"_s},
                                                                                     {u"type"_s, u"numeric"_s},
                                                                                     {u"precision"_s, 38}, {u"scale"_s, 0}}}},

@@ -50,10 +50,6 @@ const QString kPSorted = u"select v, id from dbo.p\r\n ORDER BY 1"_s;
 // Takes the sequence's next value at every run.
 const QString kNextValue = u"SELECT NEXT VALUE FOR s"_s;
 
-QJsonObject col(const QString& name, const QString& type)
-{
-    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
-}
 
 // A braced list of rows: one braced array alone would be copied, not wrapped as one row.
 QJsonObject rows(const QJsonArray& columns, std::initializer_list<QJsonArray> values)
@@ -80,7 +76,7 @@ QJsonObject update(const QString& value, const QString& old)
 // The row the update of `value` reads back.
 QJsonObject updated(const QString& value)
 {
-    QJsonObject entry = rows({col(u"id"_s, u"int"_s), col(u"v"_s, u"nvarchar"_s)}, {QJsonArray{1, value}});
+    QJsonObject entry = rows({tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"v"_s, u"nvarchar"_s)}, {QJsonArray{1, value}});
     entry.insert(u"sql"_s, u"SELECT [id], [v] FROM [dbo].[t] WHERE [id] = :P1"_s);
     entry.insert(u"params"_s, QJsonArray{1});
     entry.insert(u"once"_s, true);
@@ -148,7 +144,7 @@ QJsonArray variantProbeColumns(const QString& v)
 // read back, each answered once.
 void appendVariantEdits(QJsonArray& st)
 {
-    const QJsonArray columns{col(u"id"_s, u"int"_s), col(u"v"_s, u"sql_variant"_s)};
+    const QJsonArray columns{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"v"_s, u"sql_variant"_s)};
     QJsonArray all;
     for (const VariantEdit& e : variantEdits())
         all << QJsonArray{e.id, e.before};
@@ -184,20 +180,18 @@ QJsonObject serverOrder()
 // holding (1, 'x'), and a procedure that returns two results.
 QJsonObject fixture()
 {
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject fx = sqlWindowFixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
-    const QJsonArray tColumns{col(u"id"_s, u"int"_s), col(u"v"_s, u"nvarchar"_s)};
+    const QJsonArray tColumns{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"v"_s, u"nvarchar"_s)};
     const QJsonObject t = rows(tColumns, {QJsonArray{1, u"x"_s}});
     st.append(QJsonObject{{u"sql"_s, kInsertThenSelect},
                           {u"results"_s, QJsonArray{QJsonObject{{u"rowsAffected"_s, 1}}, t}}});
     st.append(QJsonObject{
         {u"sql"_s, kSummary},
         {u"results"_s,
-         QJsonArray{rows({col(u"shop"_s, u"nvarchar"_s), col(u"n"_s, u"int"_s)},
+         QJsonArray{rows({tdsColumn(u"shop"_s, u"nvarchar"_s), tdsColumn(u"n"_s, u"int"_s)},
                          {QJsonArray{u"b"_s, 2}, QJsonArray{u"c"_s, 3}, QJsonArray{u"a"_s, 1}}),
-                    rows({col(u"month"_s, u"int"_s), col(u"total"_s, u"int"_s)},
+                    rows({tdsColumn(u"month"_s, u"int"_s), tdsColumn(u"total"_s, u"int"_s)},
                          {QJsonArray{5, 50}, QJsonArray{4, 40}, QJsonArray{6, 60}})}}});
     st.append(answer(kSelect, t));
     st.append(answer(kSelect + u"\r\n ORDER BY 2"_s, t));
@@ -205,8 +199,8 @@ QJsonObject fixture()
                                   {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true, true},
                                    {u"v"_s, u"nvarchar(10)"_s, u"t"_s, u"v"_s}}));
     st.append(QJsonObject{{u"sql"_s, kTwoSelects},
-                          {u"results"_s, QJsonArray{rows({col(u"x"_s, u"int"_s)}, {QJsonArray{1}}), t}}});
-    st.append(answer(kOther, rows({col(u"z"_s, u"int"_s)}, {QJsonArray{1}})));
+                          {u"results"_s, QJsonArray{rows({tdsColumn(u"x"_s, u"int"_s)}, {QJsonArray{1}}), t}}});
+    st.append(answer(kOther, rows({tdsColumn(u"z"_s, u"int"_s)}, {QJsonArray{1}})));
     // Each value is typed over the one before it, the first over x.
     for (const auto& [value, old] : {std::pair{u"2"_s, u"x"_s}, std::pair{u"3"_s, u"2"_s}, std::pair{u"4"_s, u"3"_s}}) {
         st.append(update(value, old));
@@ -231,14 +225,14 @@ QJsonObject fixture()
         st.append(readOnce);
         st.append(answer(sql, gone));
     }
-    const QJsonArray pColumns{col(u"v"_s, u"nvarchar"_s), col(u"id"_s, u"int"_s)};
+    const QJsonArray pColumns{tdsColumn(u"v"_s, u"nvarchar"_s), tdsColumn(u"id"_s, u"int"_s)};
     st.append(answer(kTop, rows(pColumns, {QJsonArray{u"grape"_s, 3}, QJsonArray{u"cherry"_s, 2},
                                            QJsonArray{u"apple"_s, 1}})));
     const QJsonObject p = rows(pColumns, {QJsonArray{u"cherry"_s, 2}, QJsonArray{u"grape"_s, 3}});
     st.append(answer(kEndComment, p));
     st.append(answer(kEndBlock, p));
     st.append(answer(kPSorted, rows(pColumns, {QJsonArray{u"cherry"_s, 2}, QJsonArray{u"grape"_s, 3}})));
-    QJsonObject next = answer(kNextValue, rows({col(u"n"_s, u"bigint"_s)}, {QJsonArray{41}}));
+    QJsonObject next = answer(kNextValue, rows({tdsColumn(u"n"_s, u"bigint"_s)}, {QJsonArray{41}}));
     next.insert(u"once"_s, true);
     st.append(next);
     const QJsonObject order = serverOrder();

@@ -72,10 +72,6 @@ const QString kTopTwo = u"select top 2 id, a from dbo.t"_s;
 const QString kThree = u"select id, a from dbo.t where id < 4"_s;
 const QString kBatch = u"select t.id, u.name from dbo.t join dbo.u on u.id = t.id; select id, a as b from dbo.t"_s;
 
-QJsonObject col(const QString& name, const QString& type)
-{
-    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
-}
 
 QJsonObject result(const QString& sql, const QJsonArray& columns, const QJsonArray& row)
 {
@@ -92,7 +88,7 @@ QJsonObject readBack(const QString& sql, const QJsonArray& params, const QString
 {
     QJsonArray columns;
     for (const QString& n : names)
-        columns.append(col(n, n == u"id"_s ? u"int"_s : u"nvarchar"_s));
+        columns.append(tdsColumn(n, n == u"id"_s ? u"int"_s : u"nvarchar"_s));
     return QJsonObject{{u"sql"_s, sql}, {u"params"_s, params}, {u"once"_s, true}, {u"columns"_s, columns},
                        {u"rows"_s, QJsonArray{row}}};
 }
@@ -101,18 +97,16 @@ QJsonObject readBack(const QString& sql, const QJsonArray& params, const QString
 // (1, 'A1', 'B1', 'N1') and dbo.t2 (id int identity primary key, c AS id * 2) in Sales.
 QJsonObject fixture()
 {
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject fx = sqlWindowFixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
     const DescribedColumn id{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true};
     const DescribedColumn hiddenId{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true, false, false, true};
-    st.append(result(kAliased, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"A1"_s}));
+    st.append(result(kAliased, {tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"b"_s, u"nvarchar"_s)}, {1, u"A1"_s}));
     st.append(describeResultEntry(kAliased, u"Sales"_s, u"dbo"_s, {id, {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     const QString readIdA = u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s;
     st.append(update(u"UPDATE [dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s, {u"X1"_s, 1, u"A1"_s}));
     st.append(readBack(readIdA, {1}, {u"id"_s, u"a"_s}, {1, u"X1"_s}));
-    st.append(result(kSwapped, {col(u"b"_s, u"nvarchar"_s), col(u"a"_s, u"nvarchar"_s)}, {u"A1"_s, u"B1"_s}));
+    st.append(result(kSwapped, {tdsColumn(u"b"_s, u"nvarchar"_s), tdsColumn(u"a"_s, u"nvarchar"_s)}, {u"A1"_s, u"B1"_s}));
     st.append(describeResultEntry(kSwapped, u"Sales"_s, u"dbo"_s,
                                   {{u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"b"_s},
                                    hiddenId}));
@@ -120,13 +114,13 @@ QJsonObject fixture()
     st.append(readBack(u"UPDATE [dbo].[t] SET [b] = :P1 OUTPUT inserted.[a], inserted.[b] WHERE [a] = :P2 AND [b] = :P3"_s,
                        {u"Y1"_s, u"A1"_s, u"B1"_s}, {u"a"_s, u"b"_s}, {u"A1"_s, u"Y1"_s}));
     st.append(result(kExpression,
-                     {col(u"id"_s, u"int"_s),
+                     {tdsColumn(u"id"_s, u"int"_s),
                       QJsonObject{{u"name"_s, u"amt"_s}, {u"type"_s, u"decimal"_s}, {u"precision"_s, 10}, {u"scale"_s, 2}}},
                      {1, u"1.25"_s}));
     st.append(describeResultEntry(kExpression, u"Sales"_s, u"dbo"_s, {id, {u"amt"_s, u"decimal(10,2)"_s, QString(), QString()}}));
-    st.append(result(kJoin, {col(u"id"_s, u"int"_s), col(u"name"_s, u"nvarchar"_s)}, {1, u"N"_s}));
+    st.append(result(kJoin, {tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"name"_s, u"nvarchar"_s)}, {1, u"N"_s}));
     st.append(result(kBinary,
-                     {col(u"id"_s, u"int"_s), QJsonObject{{u"name"_s, u"bin"_s}, {u"type"_s, u"varbinary"_s}, {u"size"_s, 16}},
+                     {tdsColumn(u"id"_s, u"int"_s), QJsonObject{{u"name"_s, u"bin"_s}, {u"type"_s, u"varbinary"_s}, {u"size"_s, 16}},
                       QJsonObject{{u"name"_s, u"big"_s}, {u"type"_s, u"varbinary"_s}, {u"size"_s, u"max"_s}}},
                      {1, u"0x0102"_s, u"0x0304"_s}));
     st.append(describeResultEntry(kBinary, u"Sales"_s, u"dbo"_s,
@@ -136,23 +130,23 @@ QJsonObject fixture()
     st.append(QJsonObject{
         {u"sql"_s, kBatch},
         {u"results"_s,
-         QJsonArray{QJsonObject{{u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"name"_s, u"nvarchar"_s)}},
+         QJsonArray{QJsonObject{{u"columns"_s, QJsonArray{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"name"_s, u"nvarchar"_s)}},
                                 {u"rows"_s, QJsonArray{QJsonArray{1, u"N"_s}}}},
-                    QJsonObject{{u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}},
+                    QJsonObject{{u"columns"_s, QJsonArray{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"b"_s, u"nvarchar"_s)}},
                                 {u"rows"_s, QJsonArray{QJsonArray{1, u"A1"_s}}}}}}});
     st.append(result(kComputed,
-                     {QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}, {u"identity"_s, true}}, col(u"c"_s, u"int"_s)},
+                     {QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}, {u"identity"_s, true}}, tdsColumn(u"c"_s, u"int"_s)},
                      {1, 2}));
     st.append(describeResultEntry(kComputed, u"Sales"_s, u"dbo"_s,
                                   {{u"id"_s, u"int"_s, u"t2"_s, u"id"_s, true, true},
                                    {u"c"_s, u"int"_s, u"t2"_s, u"c"_s, false, false, true}}));
     st.append(result(kLabels,
-                     {col(u"x"_s, u"varchar"_s), col(u"x"_s, u"varchar"_s), col(u"y"_s, u"varchar"_s),
-                      col(u"y"_s, u"varchar"_s)},
+                     {tdsColumn(u"x"_s, u"varchar"_s), tdsColumn(u"x"_s, u"varchar"_s), tdsColumn(u"y"_s, u"varchar"_s),
+                      tdsColumn(u"y"_s, u"varchar"_s)},
                      {u"aa"_s, u"bb"_s, u"pp"_s, u"qq"_s}));
     st.append(result(kShared,
-                     {col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s), col(u"b"_s, u"nvarchar"_s),
-                      col(u"a"_s, u"nvarchar"_s)},
+                     {tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"a"_s, u"nvarchar"_s), tdsColumn(u"b"_s, u"nvarchar"_s),
+                      tdsColumn(u"a"_s, u"nvarchar"_s)},
                      {1, u"B1"_s, u"A1"_s, u"N1"_s}));
     st.append(describeResultEntry(kShared, u"Sales"_s, u"dbo"_s,
                                   {id, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"b"_s},
@@ -167,12 +161,12 @@ QJsonObject fixture()
     st.append(update(u"UPDATE [Sales].[dbo].[t] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s, {u"X2"_s, 1, u"A1"_s}));
     st.append(readBack(u"SELECT [id], [a] FROM [Sales].[dbo].[t] WHERE [id] = :P1"_s, {1}, {u"id"_s, u"a"_s}, {1, u"X2"_s}));
 
-    st.append(result(kAliased + u"\r\n ORDER BY 1"_s, {col(u"id"_s, u"int"_s), col(u"b"_s, u"nvarchar"_s)}, {1, u"X2"_s}));
+    st.append(result(kAliased + u"\r\n ORDER BY 1"_s, {tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"b"_s, u"nvarchar"_s)}, {1, u"X2"_s}));
     st.append(describeResultEntry(kAliased + u"\r\n ORDER BY 1"_s, u"Sales"_s, u"dbo"_s,
                                   {id, {u"b"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     st.append(QJsonObject{{u"sql"_s, keyColumnsSql(u"Sales"_s, 15)},
                           {u"params"_s, QJsonArray{u"[Sales].[dbo].[t]"_s}},
-                          {u"columns"_s, QJsonArray{col(u"name"_s, u"nvarchar"_s)}},
+                          {u"columns"_s, QJsonArray{tdsColumn(u"name"_s, u"nvarchar"_s)}},
                           {u"rows"_s, QJsonArray{QJsonArray{u"id"_s}}}});
     // The object list of master, as a click on master in the tree reads it: empty.
     ObjectListRequest masterList;
@@ -180,10 +174,10 @@ QJsonObject fixture()
     masterList.database = u"master"_s;
     QJsonArray listColumns;
     for (const QString& name : {u"type"_s, u"name"_s, u"db"_s, u"owner"_s, u"type2"_s, u"created"_s, u"comment"_s, u"extra"_s})
-        listColumns.append(col(name, u"nvarchar"_s));
+        listColumns.append(tdsColumn(name, u"nvarchar"_s));
     st.append(QJsonObject{{u"sql"_s, ObjectListStatement(ObjectListBranchFor(u"%"_s, false, masterList.server), masterList)},
                           {u"columns"_s, listColumns}, {u"rows"_s, QJsonArray{}}});
-    st.append(QJsonObject{{u"sql"_s, kHeld}, {u"columns"_s, QJsonArray{col(u"a"_s, u"nvarchar"_s), col(u"id"_s, u"int"_s)}},
+    st.append(QJsonObject{{u"sql"_s, kHeld}, {u"columns"_s, QJsonArray{tdsColumn(u"a"_s, u"nvarchar"_s), tdsColumn(u"id"_s, u"int"_s)}},
                           {u"rows"_s, QJsonArray{QJsonArray{u"r1"_s, 1}, QJsonArray{u"r2"_s, 2}}}});
     st.append(describeResultEntry(kHeld, u"Sales"_s, u"dbo"_s,
                                   {{u"a"_s, u"nvarchar(10)"_s, u"x"_s, u"a"_s}, {u"id"_s, u"int"_s, u"x"_s, u"id"_s, true}}));
@@ -198,20 +192,20 @@ QJsonObject fixture()
                           {u"params"_s, QJsonArray{QJsonValue(), 1, u"r1"_s}},
                           {u"error"_s, refused(515, u"Cannot insert the value NULL into column 'a', table "
                                                   u"'Sales.dbo.x'; column does not allow nulls. UPDATE fails."_s)}});
-    st.append(result(kForXml, {col(u"XML_F52E2B61-18A1-11d1-B105-00805F49916B"_s, u"ntext"_s)},
+    st.append(result(kForXml, {tdsColumn(u"XML_F52E2B61-18A1-11d1-B105-00805F49916B"_s, u"ntext"_s)},
                      {u"<r><id>1</id><a>A1</a></r>"_s}));
-    st.append(result(kUnsourced, {col(u"id"_s, u"int"_s), col(u"n"_s, u"nvarchar"_s), col(u"c"_s, u"int"_s)},
+    st.append(result(kUnsourced, {tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"n"_s, u"nvarchar"_s), tdsColumn(u"c"_s, u"int"_s)},
                      {1, u"N1"_s, 2}));
     st.append(describeResultEntry(kUnsourced, u"Sales"_s, u"dbo"_s,
                                   {{u"id"_s, u"int"_s, QString(), QString(), false, true},
                                    {u"n"_s, u"nvarchar(10)"_s, QString(), QString()},
                                    {u"c"_s, u"int"_s, QString(), QString(), false, false, true}}));
     st.append(QJsonObject{{u"sql"_s, kTopTwo},
-                          {u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)}},
+                          {u"columns"_s, QJsonArray{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"a"_s, u"nvarchar"_s)}},
                           {u"rows"_s, QJsonArray{QJsonArray{2, u"A2"_s}, QJsonArray{1, u"X2"_s}}}});
     st.append(describeResultEntry(kTopTwo, u"Sales"_s, u"dbo"_s, {id, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     st.append(QJsonObject{{u"sql"_s, kThree},
-                          {u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)}},
+                          {u"columns"_s, QJsonArray{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"a"_s, u"nvarchar"_s)}},
                           {u"rows"_s, QJsonArray{QJsonArray{1, u"A1"_s}, QJsonArray{2, u"A2"_s}, QJsonArray{3, u"A3"_s}}}});
     st.append(describeResultEntry(kThree, u"Sales"_s, u"dbo"_s, {id, {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     st.append(update(u"DELETE FROM [dbo].[t] WHERE [id] = :P1"_s, {1}));
@@ -756,7 +750,7 @@ const QString kYearOne = u"0001-01-01 00:00:00.0000010"_s;
 
 QJsonObject dateCol(const QString& name, const QString& type, int scale = -1)
 {
-    QJsonObject c = col(name, type);
+    QJsonObject c = tdsColumn(name, type);
     if (scale >= 0)
         c.insert(u"scale"_s, scale);
     return c;
@@ -789,9 +783,9 @@ QJsonObject dateFixture()
 {
     QJsonObject fx = fixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
-    const QJsonArray ddColumns{col(u"id"_s, u"int"_s), dateCol(u"d"_s, u"datetime2"_s, 0), col(u"t"_s, u"datetime"_s),
+    const QJsonArray ddColumns{tdsColumn(u"id"_s, u"int"_s), dateCol(u"d"_s, u"datetime2"_s, 0), tdsColumn(u"t"_s, u"datetime"_s),
                                dateCol(u"o"_s, u"datetimeoffset"_s, 7)};
-    const QJsonArray deColumns{col(u"id"_s, u"int"_s), dateCol(u"e"_s, u"datetime2"_s, 7)};
+    const QJsonArray deColumns{tdsColumn(u"id"_s, u"int"_s), dateCol(u"e"_s, u"datetime2"_s, 7)};
     const QString oldT = u"2024-01-03 10:00:00"_s;
     st.append(QJsonObject{{u"sql"_s, kDates}, {u"columns"_s, ddColumns},
                           {u"rows"_s, QJsonArray{QJsonArray{1, QJsonValue(), oldT, kOldDto}}}});
@@ -1031,7 +1025,7 @@ QJsonObject daysFixture()
 {
     QJsonObject fx = fixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
-    const QJsonArray columns{col(u"id"_s, u"int"_s), col(u"d"_s, u"date"_s), dateCol(u"d0"_s, u"datetime2"_s, 0),
+    const QJsonArray columns{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"d"_s, u"date"_s), dateCol(u"d0"_s, u"datetime2"_s, 0),
                              dateCol(u"d3"_s, u"datetime2"_s, 3), dateCol(u"o"_s, u"datetimeoffset"_s, 7)};
     QJsonArray rows;
     for (qsizetype i = 0; i < kDays.size(); ++i)
@@ -1125,12 +1119,12 @@ QJsonObject zonedFixture()
 {
     QJsonObject fx = fixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
-    QJsonArray columns{col(u"id"_s, u"int"_s)};
+    QJsonArray columns{tdsColumn(u"id"_s, u"int"_s)};
     std::vector<DescribedColumn> described{{u"id"_s, u"int"_s, u"dz"_s, u"id"_s, true}};
     QJsonArray held;
     for (const ZonedColumn& c : zonedColumns()) {
         const qsizetype paren = c.type.indexOf(u'(');
-        columns.append(paren < 0 ? col(c.name, c.type) : dateCol(c.name, c.type.left(paren), 7));
+        columns.append(paren < 0 ? tdsColumn(c.name, c.type) : dateCol(c.name, c.type.left(paren), 7));
         described.push_back({c.name, c.type, u"dz"_s, c.name});
         held.append(c.held);
     }

@@ -39,10 +39,6 @@ const QString kTriggerText = u"The transaction ended in the trigger. The batch h
 const QString kHeap = u"select a, b from dbo.h order by a"_s;
 const QString kHeapUpdate = u"UPDATE [dbo].[h] SET [b] = :P1 OUTPUT inserted.[a], inserted.[b] WHERE [a] = :P2 AND [b] = :P3"_s;
 
-QJsonObject col(const QString& name, const QString& type)
-{
-    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
-}
 
 QJsonArray rowsOf(const QList<QStringList>& rows)
 {
@@ -56,12 +52,10 @@ QJsonArray rowsOf(const QList<QStringList>& rows)
 // the table meanwhile). `keyedLater`: the same for dbo.t's reads after the first two.
 QJsonObject fixture(const QList<QStringList>& heapLater, const QList<QStringList>& keyedLater)
 {
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject fx = sqlWindowFixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
 
-    const QJsonArray keyedCols{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)};
+    const QJsonArray keyedCols{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"a"_s, u"nvarchar"_s)};
     const QJsonArray keyedRows{QJsonArray{1, u"a"_s}, QJsonArray{3, u"c"_s}};
     for (int read = 0; read < 2; ++read)
         st.append(QJsonObject{{u"sql"_s, kKeyed}, {u"once"_s, true}, {u"columns"_s, keyedCols}, {u"rows"_s, keyedRows}});
@@ -73,10 +67,10 @@ QJsonObject fixture(const QList<QStringList>& heapLater, const QList<QStringList
                                   {{u"id"_s, u"int"_s, u"t"_s, u"id"_s, true},
                                    {u"a"_s, u"nvarchar(10)"_s, u"t"_s, u"a"_s}}));
     const QJsonArray counted{QJsonObject{{u"rowsAffected"_s, 1}},
-                             QJsonObject{{u"columns"_s, QJsonArray{col(u"written"_s, u"int"_s)}},
+                             QJsonObject{{u"columns"_s, QJsonArray{tdsColumn(u"written"_s, u"int"_s)}},
                                          {u"rows"_s, QJsonArray{QJsonArray{1}}}}};
     const QJsonArray none{QJsonObject{{u"rowsAffected"_s, 0}},
-                          QJsonObject{{u"columns"_s, QJsonArray{col(u"written"_s, u"int"_s)}},
+                          QJsonObject{{u"columns"_s, QJsonArray{tdsColumn(u"written"_s, u"int"_s)}},
                                       {u"rows"_s, QJsonArray{QJsonArray{0}}}}};
     // d over a: the row holds a when the close writes it, and q (another session's) after.
     st.append(QJsonObject{{u"sql"_s, kKeyedUpdate}, {u"params"_s, QJsonArray{u"d"_s, 1, u"a"_s}}, {u"once"_s, true},
@@ -89,7 +83,7 @@ QJsonObject fixture(const QList<QStringList>& heapLater, const QList<QStringList
                           {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
                                                    {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
 
-    const QJsonArray heapCols{col(u"a"_s, u"nvarchar"_s), col(u"b"_s, u"nvarchar"_s)};
+    const QJsonArray heapCols{tdsColumn(u"a"_s, u"nvarchar"_s), tdsColumn(u"b"_s, u"nvarchar"_s)};
     st.append(QJsonObject{{u"sql"_s, kHeap}, {u"once"_s, true}, {u"columns"_s, heapCols},
                           {u"rows"_s, rowsOf({{u"x"_s, u"1"_s}, {u"y"_s, u"2"_s}, {u"z"_s, u"3"_s}})}});
     st.append(QJsonObject{{u"sql"_s, kHeap}, {u"columns"_s, heapCols}, {u"rows"_s, rowsOf(heapLater)}});

@@ -59,20 +59,14 @@ const QString kCertainEnd = u"このセッションのトランザクション�
 // The server goes away while it runs this: the connection is lost.
 const QString kLinkLost = u"select count(*) from dbo.big"_s;
 
-QJsonObject col(const QString& name, const QString& type)
-{
-    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
-}
 
 // With `reorders`, every read after the first answers the rows in the other order, as a
 // server may after a write moved a row of a table without a clustered order.
 QJsonObject fixture(bool reorders = false, bool refuseRollback = false)
 {
-    QFile f(QStringLiteral(QV_TEST_DATA_DIR) + u"/fixtures/fsql-tds.json"_s);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QJsonObject fx = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonObject fx = sqlWindowFixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
-    const QJsonArray cols{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)};
+    const QJsonArray cols{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"a"_s, u"nvarchar"_s)};
     const QJsonArray rows{QJsonArray{1, u"a"_s}, QJsonArray{3, u"c"_s}};
     if (reorders)
         st.append(QJsonObject{{u"sql"_s, kSelect}, {u"once"_s, true}, {u"columns"_s, cols}, {u"rows"_s, rows}});
@@ -100,7 +94,7 @@ QJsonObject fixture(bool reorders = false, bool refuseRollback = false)
     // Each write is answered whatever value the row held before it (the WHERE's old value).
     const QStringList before{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s};
     const QJsonArray counted{QJsonObject{{u"rowsAffected"_s, 1}},
-                             QJsonObject{{u"columns"_s, QJsonArray{col(u"written"_s, u"int"_s)}},
+                             QJsonObject{{u"columns"_s, QJsonArray{tdsColumn(u"written"_s, u"int"_s)}},
                                          {u"rows"_s, QJsonArray{QJsonArray{1}}}}};
     const auto write = [&](const QString& a, int id, const QJsonObject& answer) {
         for (const QString& old : before) {
@@ -134,7 +128,7 @@ QJsonObject fixture(bool reorders = false, bool refuseRollback = false)
     st.append(QJsonObject{{u"sql"_s, kReadBack}, {u"params"_s, QJsonArray{2}}, {u"once"_s, true},
                           {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{2, u"b"_s}}}});
     // dbo.d (id int primary key, d date): a cell the program itself refuses `0` for.
-    st.append(QJsonObject{{u"sql"_s, kDates}, {u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"d"_s, u"date"_s)}},
+    st.append(QJsonObject{{u"sql"_s, kDates}, {u"columns"_s, QJsonArray{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"d"_s, u"date"_s)}},
                           {u"rows"_s, QJsonArray{QJsonArray{1, u"2024-01-02"_s}}}});
     st.append(describeResultEntry(kDates, u"Sales"_s, u"dbo"_s,
                                   {{u"id"_s, u"int"_s, u"d"_s, u"id"_s, true}, {u"d"_s, u"date"_s, u"d"_s, u"d"_s}}));
