@@ -71,8 +71,9 @@ int typeSize(const QString& type)
 // datetime2's) or an offset goes as the stored text, which those types read the same way
 // always. The text is read as a cell of the type reads it (typedDateTime): a time a date
 // cannot hold, a fraction past the type's steps, an offset or text after the value is refused
-// before anything is sent. A time goes as typed, having no day or month to mistake, and text no
-// date form of ours reads goes as typed, for the server to read or refuse with its own word.
+// before anything is sent. A time goes as the stored text ("07:08:00.000" for "７:０８"), having
+// no day or month to mistake, and text no date form of ours reads goes as typed, for the server
+// to read or refuse with its own word.
 QVariant dateParamValue(const ExecParam& param, FieldType kind, const QString& type, int scale)
 {
     FieldDef column;
@@ -86,7 +87,7 @@ QVariant dateParamValue(const ExecParam& param, FieldType kind, const QString& t
         throw ExecValueError(u"%1 の値 '%2' は %3 型に変換できません。"_s.arg(param.caption, param.value, param.type)
                              + typed.reason);
     if (kind == FieldType::Time)
-        return param.value;
+        return typed.stored;
     if (kind == FieldType::Date)
         return QDate::fromString(typed.stored, u"yyyy-MM-dd"_s);
     if (typed.stored.size() > 23)
