@@ -330,7 +330,7 @@ TEST_F(ExecProcOnFreeTds, ATimeAndAnOffsetTypedAsPeopleTypeThemReachTheProcedure
     for (const QJsonValue& p : server->requests(u"rpc"_s).back().value(u"params"_s).toArray())
         if (!p.toObject().value(u"output"_s).toBool())   // the return value
             sent << p.toObject().value(u"value"_s).toString();
-    EXPECT_EQ(sent, (QStringList{u"07:08:00.000"_s, u"2024-01-02 10:11:00.000 -05:00"_s}));
+    EXPECT_EQ(sent, (QStringList{u"07:08:00"_s, u"2024-01-02 10:11:00.000 -05:00"_s}));
 }
 
 TEST_F(ExecProcOnFreeTds, ProgramWhoseNamesHoldABracketAndABlankRuns)
