@@ -1637,6 +1637,11 @@ std::vector<PageVariantEdit> pageVariantEdits()
          u"abc"_s},
         {6, cut, {u"varbinary"_s, 0, 0, 2100}, u"0x0A"_s, u"CAST(:P1 AS varbinary(2100))"_s, QString(), {u"0x0A"_s, 6},
          u"0x0A"_s},
+        // typed as people type it, with an offset of its own
+        {7, u"2024-05-16 12:34:56.1234567 +09:00"_s, {u"datetimeoffset"_s, 34, 7, 10}, u"2024/5/17 1:02:03.4567 -0500"_s,
+         u"CAST(:P1 AS datetimeoffset(7))"_s, u"CAST(:P3 AS datetimeoffset(7))"_s,
+         {u"2024-05-17 01:02:03.4567 -05:00"_s, 7, u"2024-05-16 12:34:56.1234567 +09:00"_s},
+         u"2024-05-17 01:02:03.4567000 -05:00"_s},
     };
 }
 
@@ -1719,7 +1724,8 @@ TEST_F(TableDataPageOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseTypeAndFind
         sent << p1.value(u"type"_s).toString() + u' ' + p1.value(u"value"_s).toVariant().toString();
     }
     EXPECT_EQ(sent, (QStringList{u"bigint 6"_s, u"nvarchar 2024-05-17T01:02:03.457"_s, u"float 0.25"_s,
-                                 u"varbinary 0x0A0B"_s, u"nvarchar abc"_s, u"varbinary 0x0A"_s}));
+                                 u"varbinary 0x0A0B"_s, u"nvarchar abc"_s, u"varbinary 0x0A"_s,
+                                 u"nvarchar 2024-05-17 01:02:03.4567 -05:00"_s}));
 }
 
 // A table without a key finds a row by every comparable column, a sql_variant among them
