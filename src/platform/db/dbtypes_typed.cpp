@@ -236,7 +236,7 @@ DateTimeParts readParts(const QString& typed)
     const QString s = halfWidth(typed).trimmed();
     qsizetype at = 0;
     bool kanji = false;
-    Reading date = readDate(s, at, kanji, p);
+    const Reading date = readDate(s, at, kanji, p);
     Reading time = Reading::Absent;
     if (date == Reading::Absent) {
         time = readTime(s, at, p);
@@ -247,11 +247,12 @@ DateTimeParts readParts(const QString& typed)
     } else if (date == Reading::Read) {
         // A time after the date, past a blank or a "T" (none needed after "日").
         qsizetype next = at;
-        if (kanji || (next < s.size() && s[next] == u' '))
+        if (next < s.size() && s[next] == u'T' && !kanji) {
+            ++next;
+        } else {
             while (next < s.size() && s[next] == u' ')
                 ++next;
-        else if (next < s.size() && s[next] == u'T')
-            ++next;
+        }
         if (next > at || kanji)
             time = readTime(s, next, p);
         if (time != Reading::Absent)
