@@ -148,7 +148,10 @@ void TqvDBGridV::SetEditText(const QString& value)
 int TqvDBGridV::GetEditLimit() const
 {
     const Field* f = SelectedField();
-    if (f && (f->dataType() == FieldType::String || f->dataType() == FieldType::WideString))
+    // A date or time read as text takes every form of it typed, longer than the text it is
+    // read as ("2024-05-06 07:08:09" into a time).
+    if (f && (f->dataType() == FieldType::String || f->dataType() == FieldType::WideString)
+        && !f->dateTimeReadAsText())
         return f->def().size;
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "sqleditor/fsql.h"
 #include "support/describefixture.h"
 #include "support/writefixture.h"
+#include "support/typekeys.h"
 #include "fsql_tds_test.h"
 #include "sqleditor_boxes_test.h"
 
@@ -1294,6 +1295,31 @@ class ZonedTableOnFreeTds : public DateEditOnFreeTds {
 protected:
     ZonedTableOnFreeTds() : DateEditOnFreeTds(zonedFixture()) {}
 
+    // The two roads a text takes into the current cell.
+    static void typeText(const QString& text) { typeIntoFocus(text); }
+    static void pasteText(const QString& text)
+    {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    }
+
+    // 2024-03-10 02:30 (New York's offset for the datetimeoffset) in texts typed into each
+    // date-time cell of the first row and pasted into the second's: each is written as that
+    // instant, sent in the form the server reads the same under every language.
+    void expectSkippedHalfHourWritten(const QStringList& typedTexts, const QStringList& pastedTexts)
+    {
+        run(kZoned);
+        QList<QStringList> typed;
+        ASSERT_NO_FATAL_FAILURE(writeEach(0, typedTexts, typeText, typed));
+        EXPECT_EQ(typed, (QList<QStringList>{{u"2024-03-10T02:30:00"_s}, {u"2024-03-10T02:30:00"_s},
+                                            {u"2024-03-10T02:30:00"_s}, {u"2024-03-10 02:30:00.000 -05:00"_s}}));
+        QList<QStringList> pasted;
+        ASSERT_NO_FATAL_FAILURE(writeEach(1, pastedTexts, pasteText, pasted));
+        EXPECT_EQ(pasted, (QList<QStringList>{{u"2024-03-10T02:30:00"_s}, {u"2024-03-10T02:30:00"_s},
+                                             {u"2024-03-10T02:30:00"_s}, {u"2024-03-10 02:30:00.0000000 -05:00"_s}}));
+        EXPECT_EQ(updates().size(), 8);
+    }
+
     // The record's cell of each date-time column in turn gets its text by `write`, and the row
     // is left; `sent` gets what each column's UPDATE of that record sent for the new value.
     void writeEach(int record, const QStringList& texts, const std::function<void(const QString&)>& write,
@@ -1330,25 +1356,21 @@ protected:
 // the form the server reads the same under every language.
 TEST_F(ZonedTableOnFreeTds, AnIsoDateWithATTypedOrPastedIsWritten)
 {
-    run(kZoned);
-    QList<QStringList> typed;
-    ASSERT_NO_FATAL_FAILURE(writeEach(
-        0, {u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30"_s, u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30:00"_s},
-        [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }, typed));
-    EXPECT_EQ(typed, (QList<QStringList>{{u"2024-03-10T02:30:00"_s}, {u"2024-03-10T02:30:00"_s},
-                                        {u"2024-03-10T02:30:00"_s}, {u"2024-03-10 02:30:00.000 -05:00"_s}}));
-    QList<QStringList> pasted;
-    ASSERT_NO_FATAL_FAILURE(writeEach(1,
-                                      {u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30:00"_s,
-                                       u"2024-03-10T02:30:00.0000000"_s, u"2024-03-10T02:30:00.0000000-05:00"_s},
-                                      [](const QString& text) {
-                                          QApplication::clipboard()->setText(text);
-                                          QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-                                      },
-                                      pasted));
-    EXPECT_EQ(pasted, (QList<QStringList>{{u"2024-03-10T02:30:00"_s}, {u"2024-03-10T02:30:00"_s},
-                                         {u"2024-03-10T02:30:00"_s}, {u"2024-03-10 02:30:00.0000000 -05:00"_s}}));
-    EXPECT_EQ(updates().size(), 8);
+    expectSkippedHalfHourWritten(
+        {u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30"_s, u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30:00"_s},
+        {u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30:00"_s, u"2024-03-10T02:30:00.0000000"_s,
+         u"2024-03-10T02:30:00.0000000-05:00"_s});
+}
+
+// The forms people type, typed or pasted into each kind of date-time cell, are the date and
+// time they name: a one-digit month, day or hour, "/", "-" or "." between the date's parts,
+// no seconds, "yyyy年M月d日", full-width digits and an offset without its colon.
+TEST_F(ZonedTableOnFreeTds, TheFormsPeopleTypeAreWrittenAsTheInstantTheyName)
+{
+    expectSkippedHalfHourWritten(
+        {u"2024/3/10 2:30"_s, u"２０２４年３月１０日 ２:３０"_s, u"2024-3-10T2:30:00"_s, u"2024.3.10 2:30 -0500"_s},
+        {u"2024年3月10日2:30:00"_s, u"2024-3-10 2:30"_s, u"２０２４／０３／１０　０２：３０"_s,
+         u"2024-03-10 02:30:00.0000000-0500"_s});
 }
 
 // A smalldatetime cell, which the driver names datetime, takes its own dates only: a day a
@@ -1400,14 +1422,15 @@ TEST_F(ZonedTableOnFreeTds, ADateTheColumnWouldRoundOrStripIsRefusedInBothGridsA
         {2, u"2024-12-31 23:59:30"_s, u"smalldatetime 型は分単位の値のため、秒は 00 です。"_s},
         {3, u"2024-05-15T10:00:00+09:00"_s, u"datetime2(7) 型はタイムゾーンのオフセット (+09:00) を持てません。"_s},
         {3, u"2024-08-02 10:11:00-02-16"_s, u"日付と時刻のあとの '-02-16' は読めません。"_s},
+        // text after a fraction goes with the text, never with the fraction alone
+        {1, u"2024-05-06 07:08:09.123 UTC"_s, u"日付と時刻のあとの ' UTC' は読めません。"_s},
+        {1, u"2024-05-06 07:08:09.5 +0900"_s, u"datetime 型はタイムゾーンのオフセット (+09:00) を持てません。"_s},
+        {3, u"2024-05-06 07:08:09.123 abc"_s, u"日付と時刻のあとの ' abc' は読めません。"_s},
+        {4, u"2024-05-06 17:08:17.670319bad"_s, u"日付と時刻のあとの 'bad' は読めません。"_s},
     };
     const std::pair<const char*, std::function<void(const QString&)>> roads[] = {
-        {"typed", [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }},
-        {"pasted",
-         [](const QString& text) {
-             QApplication::clipboard()->setText(text);
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-         }},
+        {"typed", typeText},
+        {"pasted", pasteText},
     };
     for (const bool rows : {true, false}) {
         f->SetGridType(rows);

@@ -71,8 +71,9 @@ int typeSize(const QString& type)
 // datetime2's) or an offset goes as the stored text, which those types read the same way
 // always. The text is read as a cell of the type reads it (typedDateTime): a time a date
 // cannot hold, a fraction past the type's steps, an offset or text after the value is refused
-// before anything is sent. A time goes as typed, having no day or month to mistake, and text no
-// date form of ours reads goes as typed, for the server to read or refuse with its own word.
+// before anything is sent. A time goes as the time it names ("07:08:00" for "７:０８"), having
+// no day or month to mistake, and text no date form of ours reads goes as typed, for the server
+// to read or refuse with its own word.
 QVariant dateParamValue(const ExecParam& param, FieldType kind, const QString& type, int scale)
 {
     FieldDef column;
@@ -85,8 +86,15 @@ QVariant dateParamValue(const ExecParam& param, FieldType kind, const QString& t
     if (typed.stored.isEmpty())
         throw ExecValueError(u"%1 の値 '%2' は %3 型に変換できません。"_s.arg(param.caption, param.value, param.type)
                              + typed.reason);
-    if (kind == FieldType::Time)
-        return param.value;
+    if (kind == FieldType::Time) {
+        // No more fraction than typed: a time read back is bound in its type's size.
+        QString time = typed.stored;
+        while (time.endsWith(u'0'))
+            time.chop(1);
+        if (time.endsWith(u'.'))
+            time.chop(1);
+        return time;
+    }
     if (kind == FieldType::Date)
         return QDate::fromString(typed.stored, u"yyyy-MM-dd"_s);
     if (typed.stored.size() > 23)

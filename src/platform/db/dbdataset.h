@@ -86,6 +86,12 @@ public:
                              ? std::optional<FieldDef>(defined)
                              : std::nullopt;
     }
+    // The date or time type whose values the field holds as text (setReadAsTextOf); null when
+    // the field is what it reads.
+    const FieldDef* dateTimeReadAsText() const
+    {
+        return m_readAsTextOf && isDateTimeType(m_readAsTextOf->type) ? &*m_readAsTextOf : nullptr;
+    }
     // The field shows a sql_variant column of the table, as it is or read as text.
     bool showsVariant() const
     {

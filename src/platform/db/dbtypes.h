@@ -129,15 +129,21 @@ std::optional<QString> changedDisplayText(FieldType t, QStringView stored);
 // The types whose shown text differs from the stored one (displayText).
 bool showsDisplayText(FieldType t);
 // Typed-in text of a date or time column as the value it stores, or why the column cannot take
-// it. Read are the application's formats, the stored form, ISO 8601 with a "T" and "yyyymmdd",
-// alone or with a time, a fraction of a second and one offset ("Z" is +00:00); anything after
-// them refuses the text. The value is taken only as the exact instant written, never rounded by
-// this program or left to the server's rounding: datetime holds its fraction in 1/300 s steps
-// (three digits ending in 0, 3 or 7), smalldatetime whole minutes, time(n), datetime2(n) and
+// it (dbtypes_typed.cpp). Read are the forms people type: a date as "yyyy年M月d日", as three
+// fields between "/", "-" or "." (a four-digit year first, else in the order of the date format
+// in force, "dd/MM/yy"), or run together ("yyyymmdd", or as the date format writes it); a time
+// of one- or two-digit hours and minutes, seconds optional, after a blank or "T"; a fraction
+// after the seconds and one offset ("+hh:mm", "+hhmm", "Z" or "z"). Full-width digits and
+// signs read as their ASCII forms. A two-digit year is 2000-2049 for 00-49, 1950-1999 for
+// 50-99, as SQL Server reads one. Anything after them refuses the text, never dropped with a
+// part. The value is taken only as the exact instant written, never rounded by this program
+// or left to the server's rounding: datetime holds its fraction in 1/300 s steps (three
+// digits ending in 0, 3 or 7), smalldatetime whole minutes, time(n), datetime2(n) and
 // datetimeoffset(n) n digits (zeros past them change nothing). Only datetimeoffset takes an
-// offset; typed without one it keeps `heldOffset` (the value's it replaces), else +00:00. A
-// date column takes a date-time only at midnight, a time column no date. The column's type is
-// its typeName ("datetime2", "datetime2(3)") with its scale, else its kind at 100 ns.
+// offset, the one typed; typed without one it keeps `heldOffset` (the value's it replaces),
+// else +00:00. A date column takes a date-time only at midnight, a time column no date. The
+// column's type is its typeName ("datetime2", "datetime2(3)") with its scale, else its kind
+// at 100 ns. No machine time zone or clock takes part.
 struct TypedDateTime {
     enum class Fault { None, NoDate, Leftover, DatePart, TimePart, Offset, Range, Steps };
     QString stored;    // the stored text ("yyyy-MM-dd hh:mm:ss.fff[ffff][ +hh:mm]"); empty when refused

@@ -162,7 +162,9 @@ TEST(ExecProcSql, BindsEachTypeItsWay)
         {"money as text", in(u"money"_s, u"-0.0001"_s), QVariant(u"-0.0001"_s), ParamKind::In},
         {"a float", in(u"float"_s, u"1.5"_s), QVariant(1.5), ParamKind::In},
         {"an empty date is NULL", in(u"date"_s, {}), QVariant(), ParamKind::In},
-        {"a typed time goes unpadded", in(u"time"_s, u"12:34"_s), QVariant(u"12:34"_s), ParamKind::In},
+        {"a typed time goes as the time it names", in(u"time"_s, u"12:34"_s), QVariant(u"12:34:00"_s), ParamKind::In},
+        {"a time in full-width digits", scaled(in(u"time"_s, u"１２：３４：５６．５"_s), 7), QVariant(u"12:34:56.5"_s),
+         ParamKind::In},
         // Dates as values, which go in the form every language and DATEFORMAT reads alike.
         {"a date", in(u"date"_s, u"2024/01/02"_s), QVariant(QDate(2024, 1, 2)), ParamKind::In},
         {"a datetime typed as stored", in(u"datetime"_s, u"2024-01-02 10:11:12.5"_s),

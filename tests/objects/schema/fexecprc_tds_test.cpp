@@ -107,6 +107,12 @@ QString writeFixture(const QString& folder)
                 QJsonArray{4, u"@d2"_s, u"datetime2"_s, 8, 27, 7, u""_s, QJsonValue(), false}});
     statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [dbo].[stamps](:qv_1, :qv_2, :qv_3, :qv_4)}"_s},
                               {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 0}}}};
+    // A time(7) and a datetimeoffset(7) in.
+    addProgram(statements, u"dbo"_s, u"clocks"_s,
+               {QJsonArray{1, u"@tm"_s, u"time"_s, 5, 16, 7, u""_s, QJsonValue(), false},
+                QJsonArray{2, u"@o"_s, u"datetimeoffset"_s, 10, 34, 7, u""_s, QJsonValue(), false}});
+    statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [dbo].[clocks](:qv_1, :qv_2)}"_s},
+                              {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 0}}}};
     // Names that need their brackets, "]" doubled.
     addProgram(statements, u"my]schema"_s, u"p 1"_s, {});
     statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [my]]schema].[p 1]()}"_s},
@@ -262,6 +268,9 @@ TEST_F(ExecProcOnFreeTds, TypedDatesGoInTheFormEveryLanguageReadsAlike)
          {u"2024-01-02T00:00:00"_s, u"2024-01-02T10:11:00"_s, u"20240102"_s, u"2024-01-02 10:11:12.1234567"_s}},
         {{u"2024-01-02T10:11:12.5"_s, u"20240102"_s, u"2024-01-02T00:00:00"_s, u"0001-01-02T03:04:05"_s},
          {u"2024-01-02T10:11:12.500"_s, u"2024-01-02T00:00:00"_s, u"20240102"_s, u"0001-01-02T03:04:05"_s}},
+        // the forms people type
+        {{u"2024/1/2 9:05"_s, u"２０２４年１月２日 10:11"_s, u"2024.1.2"_s, u"2024-1-2T9:05:00.1234567"_s},
+         {u"2024-01-02T09:05:00"_s, u"2024-01-02T10:11:00"_s, u"20240102"_s, u"2024-01-02 09:05:00.1234567"_s}},
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.typed.join(u", "_s).toStdString());
@@ -293,6 +302,8 @@ TEST_F(ExecProcOnFreeTds, ADateParameterRefusesWhatACellOfItsTypeRefuses)
         {{QString(), u"2024-01-02 10:11:30"_s, QString(), QString()}, u"秒は 00"_s},
         {{QString(), QString(), QString(), u"2024-08-02 10:11:00-02-16"_s}, u"'-02-16'"_s},
         {{QString(), QString(), QString(), u"2024-08-02 10:11:00+09:00"_s}, u"オフセット (+09:00)"_s},
+        {{QString(), QString(), QString(), u"2024-08-02 10:11:00.123 abc"_s}, u"' abc'"_s},
+        {{u"2024-08-02 10:11:00.120 UTC"_s, QString(), QString(), QString()}, u"' UTC'"_s},
     };
     const size_t before = server->requests(u"rpc"_s).size();
     for (const auto& r : runs) {
@@ -307,6 +318,19 @@ TEST_F(ExecProcOnFreeTds, ADateParameterRefusesWhatACellOfItsTypeRefuses)
     for (const QJsonValue& p : server->requests(u"rpc"_s).back().value(u"params"_s).toArray())
         sent << p.toObject().value(u"value"_s).toString();
     EXPECT_TRUE(sent.contains(u"20240515"_s)) << sent.join(u", "_s).toStdString();
+}
+
+// A time typed in full-width digits without seconds reaches the procedure as the time it names,
+// and an offset typed without its colon as the offset written.
+TEST_F(ExecProcOnFreeTds, ATimeAndAnOffsetTypedAsPeopleTypeThemReachTheProcedure)
+{
+    TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"clocks"_s, 51);
+    EXPECT_EQ(run(*w, {u"７：０８"_s, u"2024/1/2 10:11 -0500"_s}), u"プログラムを実行しました。"_s);
+    QStringList sent;
+    for (const QJsonValue& p : server->requests(u"rpc"_s).back().value(u"params"_s).toArray())
+        if (!p.toObject().value(u"output"_s).toBool())   // the return value
+            sent << p.toObject().value(u"value"_s).toString();
+    EXPECT_EQ(sent, (QStringList{u"07:08:00"_s, u"2024-01-02 10:11:00.000 -05:00"_s}));
 }
 
 TEST_F(ExecProcOnFreeTds, ProgramWhoseNamesHoldABracketAndABlankRuns)

@@ -25,6 +25,7 @@
 #include "support/msgboxrecorder.h"
 #include "support/tdsserver/tdstestserver.h"
 #include "support/writefixture.h"
+#include "support/typekeys.h"
 #include "support/fixturejson.h"
 
 #include <QAbstractEventDispatcher>
@@ -868,6 +869,14 @@ protected:
             joined(tableT({{column(u"n"_s, u"int"_s), column(u"v"_s, u"sql_variant"_s)}}), statements), QJsonObject{});
         return o ? openData(o) : nullptr;
     }
+    // dbo.T keyed by id with the columns `columnRows`, open on its data page with `statements`
+    // answering; the page's frame, nullptr when the server did not start.
+    TfraData* openKeyedT(const QJsonArray& columnRows, const QJsonArray& statements)
+    {
+        TfrmObject* o = connectTds(joined(tableT(QList<QJsonArray>{columnRows}), statements),
+                                   QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+        return o ? openData(o)->DataPage->fraData : nullptr;
+    }
     void TearDown() override
     {
         if (owner)
@@ -942,14 +951,10 @@ TEST_F(TableDataPageOnFreeTds, ADayOfAnyYearTypedOverAnotherIsWrittenAndFindsIts
         writes << none;
     }
     const QJsonObject data{{u"sql"_s, select}, {u"columns"_s, columns}, {u"rows"_s, rows}};
-    TfrmObject* o = connectTds(joined(tableT({{column(u"id"_s, u"int"_s), column(u"d"_s, u"date"_s),
-                                                column(u"d0"_s, u"datetime2"_s), column(u"d3"_s, u"datetime2"_s),
-                                                column(u"o"_s, u"datetimeoffset"_s)}}),
-                                      joined({data}, writes)),
-                               QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
-    ASSERT_NE(o, nullptr) << server->error().toStdString();
-    TfrmTable* w = openData(o);
-    TfraData* frame = w->DataPage->fraData;
+    TfraData* frame = openKeyedT({column(u"id"_s, u"int"_s), column(u"d"_s, u"date"_s), column(u"d0"_s, u"datetime2"_s),
+                                  column(u"d3"_s, u"datetime2"_s), column(u"o"_s, u"datetimeoffset"_s)},
+                                 joined({data}, writes));
+    ASSERT_NE(frame, nullptr) << server->error().toStdString();
     ASSERT_TRUE(frame->qryData.canModify());
     ASSERT_EQ(frame->qryData.recordCount(), days.size());
     TqvDBGridV* grid = frame->grdData1;
@@ -1011,6 +1016,84 @@ TEST_F(TableDataPageOnFreeTds, ASmalldatetimeTypedInIsoOutsideItsRangeIsRefusedB
         EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), held);
     }
     EXPECT_EQ(server->requests().size(), before) << "nothing sent";
+}
+
+// On the data page, which reads time, datetime2 and datetimeoffset columns as varchar, a time
+// cell takes the whole text typed (its varchar(18) cut it, and the box quoted what was left),
+// the forms people type are written as the instant they name, an offset typed as written, and
+// text after a fraction is refused with the text, never written without the fraction.
+TEST_F(TableDataPageOnFreeTds, TheFormsPeopleTypeAreReadWholeIntoColumnsReadAsText)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    Option.UpdateMode = true;
+    const QString select = u"select top 1000 [id], cast([t] as VarChar(18)) as [t], cast([d] as VarChar(30)) as [d], "
+                           u"cast([o] as VarChar(40)) as [o] from [Sales].[dbo].[T]"_s;
+    const QJsonArray columns{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                             QJsonObject{{u"name"_s, u"t"_s}, {u"type"_s, u"varchar"_s}, {u"size"_s, 18}},
+                             QJsonObject{{u"name"_s, u"d"_s}, {u"type"_s, u"varchar"_s}, {u"size"_s, 30}},
+                             QJsonObject{{u"name"_s, u"o"_s}, {u"type"_s, u"varchar"_s}, {u"size"_s, 40}}};
+    QJsonArray row{1, u"10:00:00.0000000"_s, u"2024-01-01 10:00:00.000000"_s, u"2024-01-01 10:00:00.000000 +09:00"_s};
+    const QJsonObject data{{u"sql"_s, select}, {u"columns"_s, columns}, {u"rows"_s, QJsonArray{row}}};
+    const struct {
+        int column;
+        QString typed;
+        QString sent;   // what the UPDATE sends; empty: refused, the box saying `told`
+        QString told;
+    } cases[] = {
+        {1, u"2024-05-06 07:08:09"_s, {},
+         u"'2024-05-06 07:08:09' は time(7) 型の値として正しくありません。time 型は日付を持てません。"_s},
+        {1, u"７：０８：０９．１２３４５６７"_s, u"07:08:09.1234567"_s, {}},
+        {1, u"7:08"_s, u"07:08:00.000"_s, {}},
+        {2, u"2024-05-06 17:08:17.670319bad"_s, {}, u"日付と時刻のあとの 'bad' は読めません。"_s},
+        {2, u"2024-05-06 17:08:17.670319.5"_s, {}, u"日付と時刻のあとの '.5' は読めません。"_s},
+        {2, u"2024/5/6"_s, u"2024-05-06 00:00:00.000"_s, {}},
+        {2, u"2024年5月6日 17:08:17.670319"_s, u"2024-05-06 17:08:17.670319"_s, {}},
+        {3, u"2024-05-06 17:08:17.670319 x"_s, {}, u"日付と時刻のあとの ' x' は読めません。"_s},
+        {3, u"2024/5/6 7:08:09.123 -0500"_s, u"2024-05-06 07:08:09.123 -05:00"_s, {}},
+    };
+    const QStringList names{u"id"_s, u"t"_s, u"d"_s, u"o"_s};
+    QJsonArray writes;
+    for (const auto& c : cases) {
+        if (c.sent.isEmpty())
+            continue;
+        writes << countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [%1] = :P1 WHERE [id] = :P2 AND [%1] = :P3"_s
+                                        .arg(names[c.column]),
+                                    {c.sent, 1, row[c.column]});
+        row[c.column] = c.sent;
+        writes << QJsonObject{{u"sql"_s, u"SELECT [id], [t], [d], [o] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s},
+                              {u"params"_s, QJsonArray{1}}, {u"once"_s, true},
+                              {u"columns"_s, columns}, {u"rows"_s, QJsonArray{row}}};
+    }
+    TfraData* frame = openKeyedT({column(u"id"_s, u"int"_s), column(u"t"_s, u"time"_s, 7),
+                                  column(u"d"_s, u"datetime2"_s, 6), column(u"o"_s, u"datetimeoffset"_s, 6)},
+                                 joined({data}, writes));
+    ASSERT_NE(frame, nullptr) << server->error().toStdString();
+    ASSERT_TRUE(frame->qryData.canModify());
+    TqvDBGridV* grid = frame->grdData1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QApplication::setActiveWindow(main.get());
+        MsgBoxRecorder told;
+        const QString held = frame->qryData.cellText(0, c.column).toString();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(0, c.column)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeIntoFocus(c.typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (c.sent.isEmpty()) {
+            ASSERT_EQ(told.texts().size(), 1);
+            EXPECT_TRUE(told.texts()[0].contains(c.told)) << told.texts()[0].toStdString();
+            frame->qryData.cancel();
+            EXPECT_EQ(frame->qryData.cellText(0, c.column).toString(), held);
+            continue;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);   // leaves the row: it is written
+        EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
+        ASSERT_EQ(frame->qryData.state(), DataSet::State::Browse);
+        EXPECT_EQ(frame->qryData.cellText(0, c.column).toString(), c.sent);
+    }
 }
 
 namespace {
@@ -1554,6 +1637,11 @@ std::vector<PageVariantEdit> pageVariantEdits()
          u"abc"_s},
         {6, cut, {u"varbinary"_s, 0, 0, 2100}, u"0x0A"_s, u"CAST(:P1 AS varbinary(2100))"_s, QString(), {u"0x0A"_s, 6},
          u"0x0A"_s},
+        // typed as people type it, with an offset of its own
+        {7, u"2024-05-16 12:34:56.1234567 +09:00"_s, {u"datetimeoffset"_s, 34, 7, 10}, u"2024/5/17 1:02:03.4567 -0500"_s,
+         u"CAST(:P1 AS datetimeoffset(7))"_s, u"CAST(:P3 AS datetimeoffset(7))"_s,
+         {u"2024-05-17 01:02:03.4567 -05:00"_s, 7, u"2024-05-16 12:34:56.1234567 +09:00"_s},
+         u"2024-05-17 01:02:03.4567000 -05:00"_s},
     };
 }
 
@@ -1636,7 +1724,8 @@ TEST_F(TableDataPageOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseTypeAndFind
         sent << p1.value(u"type"_s).toString() + u' ' + p1.value(u"value"_s).toVariant().toString();
     }
     EXPECT_EQ(sent, (QStringList{u"bigint 6"_s, u"nvarchar 2024-05-17T01:02:03.457"_s, u"float 0.25"_s,
-                                 u"varbinary 0x0A0B"_s, u"nvarchar abc"_s, u"varbinary 0x0A"_s}));
+                                 u"varbinary 0x0A0B"_s, u"nvarchar abc"_s, u"varbinary 0x0A"_s,
+                                 u"nvarchar 2024-05-17 01:02:03.4567 -05:00"_s}));
 }
 
 // A table without a key finds a row by every comparable column, a sql_variant among them

@@ -360,9 +360,8 @@ TEST(ValueTexts, DatesShowInTheApplicationsFormats)
     EXPECT_EQ(displayText(FieldType::Time, u"13:14:15.5"_s), u"13:14:15.500"_s);
     EXPECT_EQ(storedIn(u"datetime2(3)"_s, u"02/01/24 03:04:05.006"_s), u"2024-01-02 03:04:05.006"_s);
     EXPECT_EQ(storedIn(u"datetime"_s, u"2024-01-02 03:04:05"_s), u"2024-01-02 03:04:05.000"_s);
-    const int soon = QDate::currentDate().year() + 10;   // a two-digit year means the nearest century
-    EXPECT_EQ(storedIn(u"date"_s, u"31/12/%1"_s.arg(soon % 100, 2, 10, QChar(u'0'))),
-              QDate(soon, 12, 31).toString(u"yyyy-MM-dd"_s));
+    // A two-digit year by SQL Server's cutoff, whatever year it is today.
+    EXPECT_EQ(storedIn(u"date"_s, u"31/12/49"_s), u"2049-12-31"_s);
     EXPECT_TRUE(storedIn(u"date"_s, u"yesterday"_s).isEmpty());
     setDateTimeFormats(QString(), QString());
     EXPECT_EQ(dateFormat(), u"yyyy/MM/dd"_s);
@@ -639,6 +638,93 @@ TEST(TypedDates, AreTheInstantWrittenOrRefusedNamingTheColumnsRule)
               u"2024-05-15 10:00:00.000 +09:00"_s);
     EXPECT_EQ(storedOffset(u"2024-05-15 10:00:00.0000000 -05:30"_s), u"-05:30"_s);
     EXPECT_EQ(storedOffset(u"2024-05-15 10:00:00.000"_s), QString());
+}
+
+// The forms people type are read in every date format the options offer, each part of one or
+// two digits, full-width or not, and the text is read whole: what follows a fraction or an
+// offset refuses it as what follows the seconds does; an offset typed is the one written.
+TEST(TypedDates, TheFormsPeopleTypeAreReadWholeOrRefusedWithTheReason)
+{
+    using Fault = TypedDateTime::Fault;
+    const struct {
+        QString dateFormat;   // the options' date format (empty: yyyy/MM/dd)
+        QString type;
+        QString typed;
+        QString stored;       // empty: refused
+        Fault fault;
+        QString word;         // in the refusal
+    } cases[] = {
+        // one- or two-digit parts, "/", "-" or "." between the date's, a blank or "T" before the time
+        {{}, u"datetime"_s, u"2024/5/6"_s, u"2024-05-06 00:00:00.000"_s, Fault::None, {}},
+        {{}, u"datetime"_s, u"2024-5-6"_s, u"2024-05-06 00:00:00.000"_s, Fault::None, {}},
+        {{}, u"date"_s, u"2024.5.6"_s, u"2024-05-06"_s, Fault::None, {}},
+        {{}, u"smalldatetime"_s, u"2024/05/06 7:08"_s, u"2024-05-06 07:08:00.000"_s, Fault::None, {}},
+        {{}, u"time(0)"_s, u"7:08"_s, u"07:08:00.000"_s, Fault::None, {}},
+        {{}, u"time(7)"_s, u"7:8:9.1234567"_s, u"07:08:09.1234567"_s, Fault::None, {}},
+        {{}, u"datetime"_s, u"2024-01-02T9:05:00"_s, u"2024-01-02 09:05:00.000"_s, Fault::None, {}},
+        {{}, u"datetime2(0)"_s, u"2024-5-6   7:08:09"_s, u"2024-05-06 07:08:09.000"_s, Fault::None, {}},
+        {{}, u"datetime"_s, u"2024年5月6日"_s, u"2024-05-06 00:00:00.000"_s, Fault::None, {}},
+        {{}, u"smalldatetime"_s, u"2024年5月6日 7:08"_s, u"2024-05-06 07:08:00.000"_s, Fault::None, {}},
+        {{}, u"datetime2(3)"_s, u"2024年05月06日7:08:09.5"_s, u"2024-05-06 07:08:09.500"_s, Fault::None, {}},
+        {{}, u"date"_s, u"２０２４／０５／０６"_s, u"2024-05-06"_s, Fault::None, {}},
+        {{}, u"datetime2(7)"_s, u"２０２４－５－６　７：０８：０９．１２３４５６７"_s, u"2024-05-06 07:08:09.1234567"_s,
+         Fault::None, {}},
+        {{}, u"datetime"_s, u"２０２４年５月６日 ７:０８"_s, u"2024-05-06 07:08:00.000"_s, Fault::None, {}},
+        // an offset typed is the one written: "+hh:mm", "+hhmm", "Z", "z"; none keeps the held one
+        {{}, u"datetimeoffset(3)"_s, u"2024-05-06 07:08:09.123 -0500"_s, u"2024-05-06 07:08:09.123 -05:00"_s,
+         Fault::None, {}},
+        {{}, u"datetimeoffset(0)"_s, u"2024-05-06 07:08:09+0530"_s, u"2024-05-06 07:08:09.000 +05:30"_s, Fault::None, {}},
+        {{}, u"datetimeoffset(7)"_s, u"2024-05-06T07:08:09z"_s, u"2024-05-06 07:08:09.000 +00:00"_s, Fault::None, {}},
+        {{}, u"datetimeoffset(7)"_s, u"2024/5/6 7:08 ＋０９：００"_s, u"2024-05-06 07:08:00.000 +09:00"_s, Fault::None, {}},
+        {{}, u"datetimeoffset(7)"_s, u"2024/5/6 7:08"_s, u"2024-05-06 07:08:00.000 -03:00"_s, Fault::None, {}},
+        {{}, u"datetimeoffset(7)"_s, u"2024-05-06 07:08 +1401"_s, {}, Fault::Offset, u"+14:00"_s},
+        // text after a fraction is refused as text after the seconds is, never dropped with it
+        {{}, u"datetime"_s, u"2024-05-06 07:08:09.123 UTC"_s, {}, Fault::Leftover, u"' UTC'"_s},
+        {{}, u"datetime"_s, u"2024-05-06 07:08:09.5 +0900"_s, {}, Fault::Offset, u"(+09:00)"_s},
+        {{}, u"datetime2(3)"_s, u"2024-05-06 07:08:09.123 abc"_s, {}, Fault::Leftover, u"' abc'"_s},
+        {{}, u"datetime2(6)"_s, u"2024-05-06 17:08:17.670319bad"_s, {}, Fault::Leftover, u"'bad'"_s},
+        {{}, u"datetimeoffset(6)"_s, u"2024-05-06 17:08:17.670319 x"_s, {}, Fault::Leftover, u"' x'"_s},
+        {{}, u"datetimeoffset(6)"_s, u"2024-05-06 17:08:17.670319 +09:00 x"_s, {}, Fault::Leftover, u"' x'"_s},
+        {{}, u"datetime2(6)"_s, u"2024-05-06 17:08:17.670319.5"_s, {}, Fault::Leftover, u"'.5'"_s},
+        {{}, u"datetime2(6)"_s, u"2024-05-06 17:08:17.670319+09:00"_s, {}, Fault::Offset, u"(+09:00)"_s},
+        {{}, u"time(7)"_s, u"7:08.5"_s, {}, Fault::Leftover, u"'.5'"_s},
+        {{}, u"date"_s, u"2024/5/6/7"_s, {}, Fault::Leftover, u"'/7'"_s},
+        {{}, u"datetime"_s, u"2024年5月6日です"_s, {}, Fault::Leftover, u"'です'"_s},
+        {{}, u"datetime"_s, u"２０２４－０５－０６ ７：０８ｘ"_s, {}, Fault::Leftover, u"'ｘ'"_s},
+        // no day or time of day
+        {{}, u"datetime"_s, u"2024-5-32"_s, {}, Fault::NoDate, u"正しい日付または時刻ではありません"_s},
+        {{}, u"datetime"_s, u"202-05-06"_s, {}, Fault::NoDate, u"正しい日付"_s},
+        {{}, u"datetime"_s, u"2024-005-06"_s, {}, Fault::NoDate, u"正しい日付"_s},
+        {{}, u"time(7)"_s, u"7:60"_s, {}, Fault::NoDate, u"正しい日付"_s},
+        {{}, u"datetime"_s, u"2024年13月1日"_s, {}, Fault::NoDate, u"正しい日付"_s},
+        // the date format in force orders the parts; a four-digit year first is year, month, day
+        {u"yy/MM/dd"_s, u"date"_s, u"24/05/06"_s, u"2024-05-06"_s, Fault::None, {}},
+        {u"yy/MM/dd"_s, u"date"_s, u"49/12/31"_s, u"2049-12-31"_s, Fault::None, {}},
+        {u"yy/MM/dd"_s, u"date"_s, u"50/04/01"_s, u"1950-04-01"_s, Fault::None, {}},
+        {u"yy/MM/dd"_s, u"date"_s, u"2050/04/01"_s, u"2050-04-01"_s, Fault::None, {}},
+        {u"yy/MM/dd"_s, u"date"_s, u"0001/01/01"_s, u"0001-01-01"_s, Fault::None, {}},
+        {u"yy/MM/dd"_s, u"smalldatetime"_s, u"79/06/06 23:59"_s, u"1979-06-06 23:59:00.000"_s, Fault::None, {}},
+        {u"yy/MM/dd"_s, u"smalldatetime"_s, u"50/01/01 10:00:30"_s, {}, Fault::Steps, u"50～99 を 1900 年代"_s},
+        {u"MM/dd/yy"_s, u"datetime"_s, u"5/6/24 7:08"_s, u"2024-05-06 07:08:00.000"_s, Fault::None, {}},
+        {u"MM/dd/yyyy"_s, u"date"_s, u"05-06-2024"_s, u"2024-05-06"_s, Fault::None, {}},
+        {u"MM/dd/yyyy"_s, u"date"_s, u"2024/5/6"_s, u"2024-05-06"_s, Fault::None, {}},
+        {u"dd/MM/yyyy"_s, u"datetime"_s, u"6.5.2024 7:08"_s, u"2024-05-06 07:08:00.000"_s, Fault::None, {}},
+        {u"dd/MM/yy"_s, u"date"_s, u"06/05/99"_s, u"1999-05-06"_s, Fault::None, {}},
+        {u"dd/MM/yy"_s, u"date"_s, u"31/02/24"_s, {}, Fault::NoDate, u"正しい日付"_s},
+        {u"yyyy/MM/dd"_s, u"date"_s, u"24-5-6"_s, u"2024-05-06"_s, Fault::None, {}},
+        {u"ddMMyyyy"_s, u"date"_s, u"06052024"_s, u"2024-05-06"_s, Fault::None, {}},
+        {u"dd MMM yyyy"_s, u"date"_s, u"06 May 2024"_s, u"2024-05-06"_s, Fault::None, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.dateFormat + u' ' + c.type + u' ' + c.typed).toStdString());
+        setDateTimeFormats(c.dateFormat, QString());
+        const TypedDateTime t = typedDateTime(dateColumn(c.type), c.typed, u"-03:00"_s);
+        EXPECT_EQ(t.stored, c.stored);
+        EXPECT_EQ(t.fault, c.fault);
+        EXPECT_TRUE(t.refusal.contains(c.word)) << t.refusal.toStdString();
+        EXPECT_EQ(t.refusal.isEmpty(), c.fault == Fault::None);
+    }
+    setDateTimeFormats(QString(), QString());
 }
 
 // The default formats are written without Qt's formatter; they must read the same as its output.

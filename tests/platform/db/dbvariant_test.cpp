@@ -118,6 +118,12 @@ TEST(VariantValue, DatesAreTheInstantTypedOrRefusedWithTheirTypesRule)
         {"an offset typed", offset, u"2024-05-15T10:00:00.1234567-05:00"_s, u"2024-05-15 10:00:00.1234567 -05:00"_s, {}},
         {"Z is UTC", offset, u"2024-05-15T10:00:00Z"_s, u"2024-05-15 10:00:00.000 +00:00"_s, {}},
         {"text after the offset", offset, u"2024-05-15 10:00:00 +09:00 JST"_s, {}, u"' JST'"_s},
+        {"a form people type", datetime, u"２０２４年１２月３１日 23:59:59.997"_s,
+         QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 997), Qt::UTC), {}},
+        {"text after a fraction", datetime, u"2024-05-06 07:08:09.123 UTC"_s, {}, u"' UTC'"_s},
+        {"text after a datetime2's fraction", base(u"datetime2"_s, 26, 6, 8), u"2024-05-06 17:08:17.670319bad"_s, {},
+         u"'bad'"_s},
+        {"an offset typed without its colon", offset, u"2024/5/15 10:00 -0500"_s, u"2024-05-15 10:00:00.000 -05:00"_s, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
