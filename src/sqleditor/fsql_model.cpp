@@ -81,6 +81,26 @@ QString CompletionText(qint64 rowsAffected)
     return u" SQLを実行しました。"_s;
 }
 
+QString StoppedRunText(const QList<qint64>& finished, FinishedWork where, const QString& held)
+{
+    // The driver drops what the server sends after it asked to stop, the count of a statement
+    // finished at that moment included: that one is told as possibly done, never as stopped.
+    QString text = u"中断を要求しました。実行中だった文は、サーバーが中断を受け付ける前に実行を終えていることがあります。"_s;
+    if (!finished.isEmpty()) {
+        text += u"\n中断の前にサーバーが実行を終えた文:"_s;
+        for (const qint64 count : finished)
+            text += u"\n　・対象："_s + QString::number(count) + u" レコード"_s;
+    }
+    if (where == FinishedWork::Committed)
+        text += u"\nトランザクションは開いていないため、実行を終えた文の変更はコミットされています。"_s;
+    else if (where == FinishedWork::InTransaction)
+        text += u"\n実行を終えた文の変更は、開いているトランザクションの中にあります。"
+                "コミットまたはロールバックするまで確定しません。"_s;
+    if (!held.isEmpty())
+        text += u"\n"_s + held;
+    return text;
+}
+
 QString ResultPageCaption(int index)
 {
     return index <= 0 ? u"結果"_s : u"結果"_s + QString::number(index + 1);
