@@ -59,7 +59,8 @@ void TfrmObject::ExecuteSQL(const QString& SQLText, const DbMessageCallback& onM
 
 void TfrmObject::ExecuteChange(const QString& SQLText)
 {
-    RunAsUnit(m_dm->Connection(), [&] { ExecuteSQL(SQLText); }, u"この変更は取り消されました。"_s);
+    // A refused statement of these commands changed nothing: the server's text says all.
+    RunAsUnit(m_dm->Connection(), [&] { ExecuteSQL(SQLText); }, u"この変更は取り消されました。"_s, QString());
 }
 
 void TfrmObject::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)

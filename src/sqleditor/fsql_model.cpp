@@ -2,6 +2,7 @@
 
 #include "core/qvsub_batch.h"
 #include "core/qvsub_sqlutil.h"
+#include "platform/db/dbunit.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,9 +84,7 @@ QString CompletionText(qint64 rowsAffected)
 
 QString StoppedRunText(const QList<qint64>& finished, FinishedWork where, const QString& held)
 {
-    // The driver drops what the server sends after it asked to stop, the count of a statement
-    // finished at that moment included: that one is told as possibly done, never as stopped.
-    QString text = u"中断を要求しました。実行中だった文は、サーバーが中断を受け付ける前に実行を終えていることがあります。"_s;
+    QString text = StopAskedText();
     if (!finished.isEmpty()) {
         text += u"\n中断の前にサーバーが実行を終えた文:"_s;
         for (const qint64 count : finished)

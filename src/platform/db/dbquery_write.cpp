@@ -377,7 +377,7 @@ void Query::inEditTransaction(const std::function<void()>& body)
 {
     // A transaction of our own, or a savepoint in the user's open one: a statement that would
     // change other than one row changes none, and the user's earlier work stays.
-    RunAsUnit(*m_conn, body, kWriteUndone);
+    RunAsUnit(*m_conn, body, kWriteUndone, kWriteUndone);
 }
 
 bool Query::readBackByKey(const QString& target, const std::vector<int>& keyCols, const std::vector<QVariant>& keyValues,

@@ -7,7 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
-void RunAsUnit(Connection& conn, const std::function<void()>& body, const QString& undone)
+void RunAsUnit(Connection& conn, const std::function<void()>& body, const QString& undoneWhenStopped,
+               const QString& undoneWhenRefused)
 {
     conn.startTransaction();
     const bool nested = conn.transactionDepth() > 1 || !conn.ownsTransaction();
@@ -34,14 +35,19 @@ void RunAsUnit(Connection& conn, const std::function<void()>& body, const QStrin
             throw DbError(info);
         }
         // The server's refusal names only what it refused; the user must also hear that
-        // nothing of the unit stays (this layer's own refusals say so themselves).
+        // nothing of the unit stays (this layer's own refusals say so themselves). A unit the
+        // user stopped: whether the transaction around it stayed is the server's to say.
         if (rolledBack && !e.sqlState().isEmpty()) {
-            DbError::Info info = e.info();
-            info.message = e.message() + u"\n\n"_s + undone;
-            // A unit the user stopped: whether the transaction around it stayed is the server's to say.
-            if (const QString held = e.stopped() ? conn.heldTransactionText() : QString(); !held.isEmpty())
-                info.message += u"\n"_s + held;
-            throw DbError(info);
+            const QString& undone = e.stopped() ? undoneWhenStopped : undoneWhenRefused;
+            const QString held = e.stopped() ? conn.heldTransactionText() : QString();
+            if (!undone.isEmpty() || !held.isEmpty()) {
+                DbError::Info info = e.info();
+                if (!undone.isEmpty())
+                    info.message += u"\n\n"_s + undone;
+                if (!held.isEmpty())
+                    info.message += u"\n"_s + held;
+                throw DbError(info);
+            }
         }
         throw;
     } catch (...) {
@@ -62,4 +68,9 @@ QString SessionFailureText(const Connection& conn, const DbError& failure)
     const QString name = conn.label();
     return (name.isEmpty() ? u"サーバーへの接続が失われています。"_s : u"%1 への接続が失われています。"_s.arg(name))
         + u"\n"_s + failure.message();
+}
+
+QString StopAskedText()
+{
+    return u"中断を要求しました。実行中だった文は、サーバーが中断を受け付ける前に実行を終えていることがあります。"_s;
 }
