@@ -93,11 +93,11 @@ void TfrmJobList::mnuDelClick()
                               const TqvListItem& item = list.item(row);
                               failing = itemText(item);
                               if (jobs)
-                                  owner->ExecuteSQL(deleteJobSql(item.subItems.value(6), version));
+                                  owner->ExecuteChange(deleteJobSql(item.subItems.value(6), version));
                               else if (version >= 9)
-                                  owner->ExecuteSQL(deleteScheduleSql(item.subItems.value(0), deleteAttached));
+                                  owner->ExecuteChange(deleteScheduleSql(item.subItems.value(0), deleteAttached));
                               else
-                                  owner->ExecuteSQL(deleteJobScheduleSql(item.subItems.value(4), item.caption));
+                                  owner->ExecuteChange(deleteJobScheduleSql(item.subItems.value(4), item.caption));
                               return StepResult::Remove;
                           });
     }
@@ -119,11 +119,11 @@ void TfrmJobList::setEnabledState(bool enable)
         RunStep(
             [&] {
                 if (jobs)
-                    owner->ExecuteSQL(enableJobSql(item.subItems.value(6), enable));
+                    owner->ExecuteChange(enableJobSql(item.subItems.value(6), enable));
                 else if (version >= 9)
-                    owner->ExecuteSQL(enableScheduleSql(item.subItems.value(0), enable));
+                    owner->ExecuteChange(enableScheduleSql(item.subItems.value(0), enable));
                 else
-                    owner->ExecuteSQL(enableJobScheduleSql(item.subItems.value(4), item.caption, enable));
+                    owner->ExecuteChange(enableJobScheduleSql(item.subItems.value(4), item.caption, enable));
             },
             (enable ? u"%1 を有効にできませんでした。"_s : u"%1 を無効にできませんでした。"_s).arg(itemText(item)));
     });

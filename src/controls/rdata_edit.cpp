@@ -14,6 +14,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
+#include "platform/db/dbunit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -400,8 +401,11 @@ bool TfraData::PostPendingEdit()
         qryData.checkBrowseMode();
         return true;
     } catch (const std::exception& e) {
-        const QString text = TqvDBGridV::errorText(e)
-            + u"\n\n変更を書き込めませんでした。変更を破棄して続けますか？"_s;
+        // A session that went says so, naming its connection: no write can reach it now.
+        const auto* db = dynamic_cast<const DbError*>(&e);
+        const QString why = db && qryData.connection() ? SessionFailureText(*qryData.connection(), *db)
+                                                       : TqvDBGridV::errorText(e);
+        const QString text = why + u"\n\n変更を書き込めませんでした。変更を破棄して続けますか？"_s;
         const int answer = MsgBox(text, MB_ICONWARNING | MB_OKCANCEL);
         if (!self)
             return false;

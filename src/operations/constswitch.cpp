@@ -88,8 +88,8 @@ void ConstraintSwitchExecute(TfrmObject& list, bool enable)
                                   current = constraintName(item);
                                   const QString table =
                                       row == headRow ? head.table : switchTargetOf(list, item, kindList).table;
-                                  list.ExecuteSQL(ConstraintSwitchSql(item.subItems.value(0), item.subItems.value(1),
-                                                                      table, item.caption, enable));
+                                  list.ExecuteChange(ConstraintSwitchSql(item.subItems.value(0), item.subItems.value(1),
+                                                                         table, item.caption, enable));
                               }
                               return StepResult::Done;
                           });

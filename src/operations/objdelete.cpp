@@ -64,7 +64,7 @@ void DeleteExecute(TfrmObject& list)
                                   noStatement << ObjectFailure{item.caption, NoDropStatementReason()};
                                   return StepResult::Done;
                               }
-                              list.ExecuteSQL(list.Use(item.subItems.value(0)) + *sql);
+                              list.ExecuteChange(list.Use(item.subItems.value(0)) + *sql);
                               ++dropped;
                               return StepResult::Remove;
                           });

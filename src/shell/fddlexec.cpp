@@ -9,6 +9,7 @@
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbunit.h"
 #include "shell/ddlmask_sql.h"
 #include "shell/dsqlserver.h"
 #include "shell/fddlpreview.h"
@@ -160,7 +161,16 @@ bool TfrmDDLExec::runBatch(const SqlBatch& batch)
         for (int run = 0; run < batch.count; ++run)
             FOwner.ExecuteSQL(text, onMessage);
     } catch (const DbError& e) {
-        logFailure(e.message());
+        // A batch stopped at Esc may have been finished by the server before it took the
+        // stop: the log says so and what the connection's transaction now holds.
+        ::Connection* connection = FOwner.dmSQLServer() ? &FOwner.dmSQLServer()->Connection() : nullptr;
+        QString message = connection ? SessionFailureText(*connection, e) : e.message();
+        if (e.stopped()) {
+            message = StopAskedText();
+            if (const QString held = connection ? connection->heldTransactionText() : QString(); !held.isEmpty())
+                message += u"\n"_s + held;
+        }
+        logFailure(message);
         return false;
     } catch (const SilentAbort&) {
         throw;

@@ -122,6 +122,12 @@ public:
     // The same, handing each info message of the batch (PRINT, progress, completion lines)
     // to onMessage as the driver hands it over.
     void ExecuteSQL(const QString& SQLText, const DbMessageCallback& onMessage);
+    // Runs one batch of a command that changes the server (a rename, a drop, a switch) as
+    // one unit: in a transaction of its own, or under a savepoint of the one the server
+    // holds. A failure or a stop at Esc takes all of it back, and its text says so and what
+    // the server then holds. Not for statements SQL Server refuses inside a transaction
+    // (ALTER DATABASE, BACKUP and the like).
+    void ExecuteChange(const QString& SQLText);
     // Runs a script batch by batch at its "go" lines (a repeat count runs a batch that many
     // times). Without IgnoreError the first failing batch ends the script with its error;
     // batches already run stay done. With IgnoreError every error is dropped.

@@ -89,6 +89,8 @@ void TfrmObject::Connect(QString SID, QString UserID, const QString& Password, c
     m_connectionNumber = m_main.AddConnection(this, ConnectionBoxText(UserID, Server, SID));
     m_inConnectionBox = true;
     setWindowTitle(windowTitle() + ConnectionSuffix());
+    // The texts of the data layer (a stop, a lost session) name the connection as its entry does.
+    m_dm->Connection().setLabel([self = QPointer<TfrmObject>(this)] { return self ? self->ConnectionCaption() : QString(); });
     connect(m_main.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (sub && sub == m_sub)
             FormActivate();

@@ -6,6 +6,7 @@
 #include "core/qvsub_text.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "platform/db/dbquery.h"
+#include "platform/db/dbunit.h"
 #include "shell/dsqlserver.h"
 #include "shell/shell_sql.h"
 
@@ -54,6 +55,12 @@ void TfrmObject::ExecuteSQL(const QString& SQLText, const DbMessageCallback& onM
         ~Unhook() { q.setMessageCallback(DbMessageCallback()); }
     } unhook{q};
     q.execSQL();
+}
+
+void TfrmObject::ExecuteChange(const QString& SQLText)
+{
+    // A refused statement of these commands changed nothing: the server's text says all.
+    RunAsUnit(m_dm->Connection(), [&] { ExecuteSQL(SQLText); }, u"この変更は取り消されました。"_s, QString());
 }
 
 void TfrmObject::ExecuteSQL(const QStringList& SQLText, bool IgnoreError)

@@ -11,6 +11,7 @@
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbquery.h"
+#include "platform/db/dbunit.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject_draw.h"
 #include "shell/fobject_fill.h"
@@ -172,10 +173,10 @@ std::optional<QString> TfrmObject::RenameListItem(int row, const QString& newNam
             // session's database would be renamed instead.
             sql = Use(item.subItems.value(0)) + RenameObjectSql(owner, item.caption, newName);
         }
-        ExecuteSQL(sql);
+        ExecuteChange(sql);
         return std::nullopt;
     } catch (const DbError& e) {
-        return e.message();
+        return SessionFailureText(m_dm->Connection(), e);
     }
 }
 

@@ -189,6 +189,8 @@ private:
     // True when the run must stop.
     bool ExecuteBatch(RunState& run, const QString& text);
     bool batchFailed(RunState& run, const QString& message);
+    // The text a failure of the run is told by: a lost session's names the connection.
+    [[nodiscard]] QString failureText(const DbError& e) const;
     // After every batch: the connection's transaction state follows the server's. True when
     // the batch ended the transaction and may have rolled it back (SyncAfterBatch).
     bool syncTransaction(const QString& batch, const QString& failure);

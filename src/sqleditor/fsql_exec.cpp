@@ -11,6 +11,7 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_cancel.h"
 #include "core/widgets/qvsub_msg.h"
+#include "platform/db/dbunit.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
@@ -45,10 +46,17 @@ void TfrmSQL::actExecClick()
         actExecExecute();
     } catch (const SilentAbort&) {
     } catch (const DbError& e) {
-        MsgBox(e.message(), MB_ICONERROR);
+        MsgBox(failureText(e), MB_ICONERROR);
     } catch (const std::exception& e) {
         MsgBox(QString::fromUtf8(e.what()), MB_ICONERROR);
     }
+}
+
+QString TfrmSQL::failureText(const DbError& e) const
+{
+    // A session the network or the server dropped says so, naming its connection.
+    TfrmObject* owner = OwnerForm();
+    return owner && owner->dmSQLServer() ? SessionFailureText(owner->dmSQLServer()->Connection(), e) : e.message();
 }
 
 void TfrmSQL::actExecExecute()
@@ -128,6 +136,11 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
     bool isQuery = false;
     bool framePlaced = false;
     const TdmSQLServer::BatchRun batchRun(OwnerForm() ? OwnerForm()->dmSQLServer() : nullptr);
+    // What the server held before the batch: a stopped batch's finished statements committed
+    // by themselves only where nothing was open before it or after it.
+    const ::Connection* before = OwnerForm() && OwnerForm()->dmSQLServer() ? &OwnerForm()->dmSQLServer()->Connection() : nullptr;
+    const bool openBefore = before && before->transactionOpen();
+    const quint64 endsBefore = before ? before->endsFound() : 0;
     try {
         query.close();
         query.setParamCreation(CreatesParams(text));
@@ -181,14 +194,27 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
                 run.totalMs += timer.elapsed();
             mainForm().SetMessage(ElapsedTimeText(run.totalMs));
         }
-        reportRowCounts(run, later);
         const auto* db = dynamic_cast<const DbError*>(&e);
-        QString message = db ? db->message() : QString::fromUtf8(e.what());
+        ::Connection* connection = OwnerForm() && OwnerForm()->dmSQLServer() ? &OwnerForm()->dmSQLServer()->Connection()
+                                                                            : nullptr;
+        const bool stopped = db && db->stopped() && connection;
+        // The counts of a stopped batch belong to its box, which says what the server finished.
+        if (!stopped)
+            reportRowCounts(run, later);
+        QString message = db ? failureText(*db) : QString::fromUtf8(e.what());
         syncTransaction(text, message);
-        // A batch the user stopped may have begun or ended a transaction before it was stopped.
-        if (db && db->stopped() && OwnerForm() && OwnerForm()->dmSQLServer())
-            if (const QString held = OwnerForm()->dmSQLServer()->Connection().heldTransactionText(); !held.isEmpty())
-                message += u"\n"_s + held;
+        // The server may have finished statements before it answered the stop, and a batch may
+        // have begun or ended a transaction: the box says what the server did and holds.
+        if (stopped) {
+            const QString held = connection->heldTransactionText();
+            const ServerTransaction now = connection->lastServerTransaction();
+            FinishedWork where = FinishedWork::Unknown;
+            if (!held.isEmpty() && now.count > 0)
+                where = FinishedWork::InTransaction;
+            else if (!held.isEmpty() && now.count == 0 && !openBefore && connection->endsFound() == endsBefore)
+                where = FinishedWork::Committed;
+            message = StoppedRunText(query.countsReported(), where, held);
+        }
         return batchFailed(run, message);
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "core/qvsub_batch.h"
 #include "core/qvsub_sqlutil.h"
+#include "platform/db/dbunit.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +80,24 @@ QString CompletionText(qint64 rowsAffected)
     if (rowsAffected >= 1)
         return u" SQLを実行しました。\r\n(対象："_s + QString::number(rowsAffected) + u" レコード )"_s;
     return u" SQLを実行しました。"_s;
+}
+
+QString StoppedRunText(const QList<qint64>& finished, FinishedWork where, const QString& held)
+{
+    QString text = StopAskedText();
+    if (!finished.isEmpty()) {
+        text += u"\n中断の前にサーバーが実行を終えた文:"_s;
+        for (const qint64 count : finished)
+            text += u"\n　・対象："_s + QString::number(count) + u" レコード"_s;
+    }
+    if (where == FinishedWork::Committed)
+        text += u"\nトランザクションは開いていないため、実行を終えた文の変更はコミットされています。"_s;
+    else if (where == FinishedWork::InTransaction)
+        text += u"\n実行を終えた文の変更は、開いているトランザクションの中にあります。"
+                "コミットまたはロールバックするまで確定しません。"_s;
+    if (!held.isEmpty())
+        text += u"\n"_s + held;
+    return text;
 }
 
 QString ResultPageCaption(int index)

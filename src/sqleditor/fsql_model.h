@@ -30,6 +30,19 @@
 // The completion dialog's text: the affected-row count when the server reported one or more.
 [[nodiscard]] QString CompletionText(qint64 rowsAffected);
 
+// Where the work of the statements a stopped run had finished went, as the server tells.
+enum class FinishedWork {
+    Committed,       // no transaction was open before the run or after it: each committed itself
+    InTransaction,   // a transaction is open now: the work waits for its commit or rollback
+    Unknown,         // a transaction ended meanwhile, or the server could not tell
+};
+
+// The box of a run stopped at Esc: that the statement running may have been finished by the
+// server before it took the stop, the statements it reported done before the stop by their
+// counts, and where the finished work went. `held` is the server's word on its transaction,
+// added last.
+[[nodiscard]] QString StoppedRunText(const QList<qint64>& finished, FinishedWork where, const QString& held);
+
 // The page of the result set placed as number `index` (0-based) of a run: "結果", "結果2", ...
 [[nodiscard]] QString ResultPageCaption(int index);
 inline constexpr auto kMessagePageCaption = u"メッセージ";

@@ -5,7 +5,9 @@
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
+#include "core/widgets/qvsub_wait.h"
 #include "platform/db/dbscripted.h"
+#include "platform/db/dbunit.h"
 #include "shell/ddlmask_sql.h"
 #include "shell/ddlroad.h"
 #include "shell/dsqlserver.h"
@@ -19,6 +21,9 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
 
 namespace fddlexec_test {
 
@@ -113,6 +118,15 @@ protected:
         return texts;
     }
     ::Connection& connection(TfrmObject& w) const { return w.dmSQLServer()->Connection(); }
+    // The fixture written under the test's home, where the loopback TDS server reads it.
+    QString writtenFixture(const QString& name, const QJsonObject& fixture) const
+    {
+        const QString path = QDir(home.path()).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(fixture).toJson());
+        return path;
+    }
 
     ScriptedBackEnd* script = nullptr;
 };
@@ -317,12 +331,7 @@ TEST_F(DdlExecTest, OnFreeTdsAFailingBatchIsLoggedWithTheServersMessageAndTheRun
     QString why;
     if (!TdsTestServer::available(&why))
         GTEST_SKIP() << why.toStdString();
-    const QString fixture = QDir(home.path()).filePath(u"ddl-tds.json"_s);
-    {
-        QFile f(fixture);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(threeBatches(u"fobject-tds.json"_s)).toJson());
-    }
+    const QString fixture = writtenFixture(u"ddl-tds.json"_s, threeBatches(u"fobject-tds.json"_s));
     TdsTestServer server(fixture);
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     Option.AutoTran = true;
@@ -349,6 +358,57 @@ TEST_F(DdlExecTest, OnFreeTdsAFailingBatchIsLoggedWithTheServersMessageAndTheRun
     const QStringList statements = server.statements();
     EXPECT_TRUE(statements.contains(kBatchC));
     EXPECT_TRUE(connection(*w).inTransaction());
+    connection(*w).close();
+}
+
+// Esc while the server holds the script's second batch, which it finishes before it takes the
+// stop (the lock it waited on ended at that moment): the log never says only that the batch
+// was stopped. It says the stop was asked and that the batch may have been done, and what the
+// connection's transaction holds, naming the connection.
+TEST_F(DdlExecTest, OnFreeTdsABatchStoppedAtEscIsLoggedAsPossiblyDone)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const QJsonObject held{{u"sql"_s, kBatchB}, {u"delay"_s, 5}, {u"finishBeforeAttention"_s, true}};
+    const QString fixture = writtenFixture(u"ddl-stop.json"_s, withStatements(readFixture(u"fobject-tds.json"_s),
+                                                                             {QJsonObject{{u"sql"_s, kBatchA}}, held,
+                                                                              QJsonObject{{u"sql"_s, kBatchC}}}));
+    TdsTestServer server(fixture);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    const int noticeMs = ServerWaitNoticeMs();
+    SetServerWaitNoticeMs(0);
+    const auto restore = qScopeGuard([noticeMs] { SetServerWaitNoticeMs(noticeMs); });
+    Option.AutoTran = false;
+    auto* w = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        if (!server.statements().contains(kBatchB) || !main->MessageText().contains(ServerWaitText()))
+            return;
+        esc.stop();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main.get(), Qt::Key_Escape);
+    });
+    esc.start(10);
+    QStringList lines;
+    whenLog(
+        [](TfrmDDLExec& log) {
+            return log.LogLines().contains(u"《エラー》"_s) && (log.FEndProc() || log.btnOK()->isEnabled());
+        },
+        [&](TfrmDDLExec& log) {
+            lines = log.LogLines();
+            if (!log.FEndProc())
+                answer(IDYES);
+            log.btnCancel()->click();
+        });
+    (void)services().runDdl(*w, DdlRequest{kThreeBatches, {}, {}, u"t"_s, {}, false, {}});
+    EXPECT_FALSE(server.requests(u"attention"_s).empty());
+    const qsizetype error = lines.indexOf(u"《エラー》"_s);
+    ASSERT_GT(error, 0) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[error - 1], kBatchB);
+    EXPECT_EQ(lines.value(error + 1), StopAskedText()) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.value(error + 2), w->ConnectionCaption() + u" では、開いているトランザクションはありません。"_s)
+        << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.contains(DbError::stoppedText())) << lines.join(u'\n').toStdString();
     connection(*w).close();
 }
 
@@ -485,14 +545,8 @@ TEST_F(DdlExecTest, OnFreeTdsARunInsideOpenWorkEndsNothingItDidNotBegin)
     const QJsonObject trigger{{u"number"_s, 3609},
                               {u"message"_s, u"The transaction ended in the trigger. The batch has been aborted."_s},
                               {u"endsTransaction"_s, true}};
-    const QString fixture = QDir(home.path()).filePath(u"ddl-open.json"_s);
-    {
-        QFile f(fixture);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(withStatements(threeBatches(u"fobject-tds.json"_s),
-                                             {QJsonObject{{u"sql"_s, kTrigger}, {u"error"_s, trigger}}}))
-                    .toJson());
-    }
+    const QString fixture = writtenFixture(u"ddl-open.json"_s, withStatements(threeBatches(u"fobject-tds.json"_s),
+                                                                             {QJsonObject{{u"sql"_s, kTrigger}, {u"error"_s, trigger}}}));
     TdsTestServer server(fixture);
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     const QString kNotCommitted = u"開いているトランザクションの中で実行したため、変更はまだコミットされていません。"_s;

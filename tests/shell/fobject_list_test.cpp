@@ -454,14 +454,17 @@ TEST_F(ObjectList, RenamingInPlaceQuotesTheNamesAndAFailureRestoresTheCaption)
         list->model()->setData(list->model()->index(row, 0), name, Qt::EditRole);
         return trace->steps.mid(mark);
     };
-    EXPECT_EQ(rename(0, u"PK_New"_s), (QStringList{IndexIsObjectSql(u"Stock"_s, u"PK_Items"_s), pk}))
+    // Each rename is a unit of its own, which a refusal or a stop takes back whole.
+    EXPECT_EQ(rename(0, u"PK_New"_s),
+              (QStringList{IndexIsObjectSql(u"Stock"_s, u"PK_Items"_s), u"begin"_s, pk, u"commit"_s}))
         << "a key's index is an object";
-    EXPECT_EQ(rename(1, u"IX_it's]"_s), (QStringList{IndexIsObjectSql(u"Stock"_s, u"IX_Items"_s), ix}));
+    EXPECT_EQ(rename(1, u"IX_it's]"_s),
+              (QStringList{IndexIsObjectSql(u"Stock"_s, u"IX_Items"_s), u"begin"_s, ix, u"commit"_s}));
     EXPECT_EQ(list->item(1).caption, u"IX_it's]"_s);
     EXPECT_TRUE(ix.contains(u",N'IX_it''s]',N'INDEX'"_s));
     {
         const MsgBoxRecorder boxes;
-        EXPECT_EQ(rename(2, u"Items2"_s), QStringList{table});
+        EXPECT_EQ(rename(2, u"Items2"_s), (QStringList{u"begin"_s, table, u"rollback"_s}));
         EXPECT_EQ(list->item(2).caption, u"Items"_s) << "a refused rename brings the old caption back";
         QTest::qWait(0);
         EXPECT_EQ(boxes.texts(), QStringList{u"Items の名前を Items2 に変更できませんでした。\nNo item by the name"_s})

@@ -6,6 +6,7 @@
 #include "sqleditor/fexecscr.h"
 #include "sqleditor/fsql.h"
 #include "sqleditor/sqleditor_openers.h"
+#include "support/describefixture.h"
 #include "fsql_tds_test.h"
 #include "sqleditor_boxes_test.h"
 
@@ -33,6 +34,10 @@ const QString kFirstsWork = u"begin tran update dbo.l set a = N'L1' where id = 1
 const QString kSecondsWork = u"update dbo.l set a = N'L2' where id = 2"_s;
 // The user's BEGIN TRAN on the second logon.
 const QString kSecondsTran = u"begin tran update dbo.l set a = N'L2' where id = 2"_s;
+// dbo.l (id int primary key, a nvarchar(10)) holding (1, a), and a batch during which the
+// server goes away.
+const QString kSelect = u"select * from dbo.l"_s;
+const QString kLinkLost = u"select count(*) from dbo.big"_s;
 
 QJsonObject fixture()
 {
@@ -43,7 +48,14 @@ QJsonObject fixture()
     st.append(QJsonObject{{u"sql"_s, kFirstsWork}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 1}});
     st.append(QJsonObject{{u"sql"_s, kSecondsWork}, {u"rowsAffected"_s, 1}});
     st.append(QJsonObject{{u"sql"_s, kSecondsTran}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 1}});
+    st.append(QJsonObject{{u"sql"_s, kSelect},
+                          {u"columns"_s, QJsonArray{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"a"_s, u"nvarchar"_s)}},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}}}});
+    st.append(describeResultEntry(kSelect, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"l"_s, u"id"_s, true}, {u"a"_s, u"nvarchar(10)"_s, u"l"_s, u"a"_s}}));
+    st.append(QJsonObject{{u"sql"_s, kLinkLost}, {u"dropConnection"_s, true}});
     fx.insert(u"statements"_s, st);
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.l"_s, QJsonArray{u"id"_s}}});
     return fx;
 }
 
@@ -287,6 +299,62 @@ TEST_F(TwoLogonsOfOneLabel, CommitRollbackAndTheSqlWindowsWarningNameTheSecondLo
             EXPECT_EQ(namingEntry(told, 1, c.then).size(), 1) << told.join(u"\n--\n"_s).toStdString();
         }
     }
+}
+
+// AutoTran on, and the second logon's session lost under a batch of its SQL window (the server
+// went away). Every box after it says in words that the connection is lost, naming the second
+// logon as its entry does, with the driver's text as the reason: the failing batch, a Run on the
+// lost connection, and the commit button's box about the edit it cannot write.
+class LostSecondLogon : public TwoLogonsOfOneLabel {
+protected:
+    void setOptions() override
+    {
+        Option.UpdateMode = true;
+        Option.AutoTran = true;
+    }
+};
+
+TEST_F(LostSecondLogon, EveryBoxAfterALostConnectionSaysSoAndNamesTheLogon)
+{
+    TfrmSQL* onSecond = TfrmSQL::Create(*second);
+    ASSERT_NE(onSecond, nullptr);
+    ASSERT_EQ(onSecond->OwnerForm(), second.data());
+    onSecond->fraMemo->txtSQL->setText(kSelect);
+    {
+        BoxAnswers answers;
+        onSecond->actExec->trigger();
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    ASSERT_TRUE(onSecond->fraData->qryData.isOpen());
+    TfrmSQL* lost = TfrmSQL::Create(*second);
+    ASSERT_NE(lost, nullptr);
+    ASSERT_EQ(mainBox()->count(), 2);
+    const QString isLost = mainBox()->itemText(1) + u" への接続が失われています。\n"_s;
+    for (const char* run : {"the batch the server went away under", "a Run on the lost connection"}) {
+        SCOPED_TRACE(run);
+        lost->fraMemo->txtSQL->setText(kLinkLost);
+        BoxAnswers answers;
+        lost->actExec->trigger();
+        ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(answers.texts[0].startsWith(isLost)) << answers.texts[0].toStdString();
+        EXPECT_GT(answers.texts[0].size(), isLost.size()) << "the driver's text follows as the reason";
+    }
+    QApplication::setActiveWindow(main.get());
+    main->mdiArea()->setActiveSubWindow(onSecond->subWindow());
+    TqvDBGridV* grid = onSecond->fraData->grdData1;
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QTest::keyClicks(QApplication::focusWidget(), u"c"_s);
+    ASSERT_EQ(main->CurrentForm(), second.data());
+    QStringList told;
+    {
+        BoxAnswers answers{{IDCANCEL}};
+        main->Action(u"actDBCommit"_s)->trigger();
+        told = answers.texts;
+    }
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told[0].startsWith(isLost)) << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(u"変更を書き込めませんでした。変更を破棄して続けますか？"_s)) << told[0].toStdString();
 }
 
 } // namespace fsql_connections_test

@@ -29,6 +29,35 @@ TEST(SqlRunLines, CutsAtEveryKindOfLineEnd)
     }
 }
 
+// A stop is told as what the server did: never as a stop alone, since the statement running
+// may have been finished before the server took it; the statements reported done by their
+// counts; where the finished work went only where the server's answer tells it.
+TEST(StoppedRunText, NamesTheFinishedWorkAndWhereItWent)
+{
+    const QString held = u"c では、開いているトランザクションはありません。"_s;
+    const QString asked = u"中断を要求しました。実行中だった文は、サーバーが中断を受け付ける前に実行を終えていることがあります。\n"_s;
+    const QString done = u"中断の前にサーバーが実行を終えた文:\n　・対象：1 レコード\n　・対象：0 レコード\n"_s;
+    const QString committed = u"トランザクションは開いていないため、実行を終えた文の変更はコミットされています。\n"_s;
+    const QString inTransaction = u"実行を終えた文の変更は、開いているトランザクションの中にあります。"
+                                  "コミットまたはロールバックするまで確定しません。\n"_s;
+    struct Case {
+        const char* why;
+        QList<qint64> counts;
+        FinishedWork where;
+        QString told;
+    };
+    const Case cases[] = {
+        {"none reported, committed by itself", {}, FinishedWork::Committed, asked + committed + held},
+        {"two reported, held by the open transaction", {1, 0}, FinishedWork::InTransaction, asked + done + inTransaction + held},
+        {"a transaction ended meanwhile: nothing is claimed", {1, 0}, FinishedWork::Unknown, asked + done + held},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(StoppedRunText(c.counts, c.where, held), c.told);
+    }
+    EXPECT_EQ(StoppedRunText({}, FinishedWork::Unknown, QString()), asked.chopped(1)) << "a server that cannot tell";
+}
+
 TEST(CreatesParams, OnlyALeadingCreateTurnsTheSearchOff)
 {
     struct Case {

@@ -23,8 +23,21 @@ namespace {
 
 const QString kSelect = u"select * from dbo.w"_s;
 const QString kHeldBatch = u"update dbo.w set a = N'x' where id = 1"_s;
-const QString kOpen = u"サーバーではトランザクションが開いたままです。"_s;
-const QString kNone = u"サーバーで開いているトランザクションはありません。"_s;
+// The lock ends just before the cancel reaches the server: it finishes the update, then
+// answers the cancel.
+const QString kFinishedBatch = u"update dbo.w set a = N'r' where id = 1"_s;
+// The server's word on its transaction after a stop, naming the connection as its entry does.
+QString openHeld(const QString& connection)
+{
+    return u"%1 では、トランザクションが開いたままです。"_s.arg(connection);
+}
+QString noneHeld(const QString& connection)
+{
+    return u"%1 では、開いているトランザクションはありません。"_s.arg(connection);
+}
+// F2 in the object list renames dbo.w to w2; the server finishes the rename just before it
+// answers the cancel, as when the lock on the table ends at that moment.
+const QString kRename = u"exec sp_rename N'[dbo].[w]',N'w2',N'OBJECT'"_s;
 // The server holds its answers this long unless an attention ends the wait first: the old
 // program ran them to their end and told no stop.
 constexpr int kHeldSeconds = 5;
@@ -46,6 +59,9 @@ QJsonObject fixture()
     st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM [dbo].[w] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{1}},
                           {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{1, u"c"_s}}}});
     st.append(QJsonObject{{u"sql"_s, kHeldBatch}, {u"delay"_s, kHeldSeconds}, {u"rowsAffected"_s, 1}});
+    st.append(QJsonObject{{u"sql"_s, kRename}, {u"delay"_s, kHeldSeconds}, {u"finishBeforeAttention"_s, true}});
+    st.append(QJsonObject{{u"sql"_s, kFinishedBatch}, {u"delay"_s, kHeldSeconds}, {u"finishBeforeAttention"_s, true},
+                          {u"rowsAffected"_s, 1}});
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.w"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -128,7 +144,7 @@ TEST_F(HeldOnFreeTds, AGridWriteTheServerHoldsStopsAtEscAndTheEditStaysTyped)
     const QString told = answers.texts[0];
     EXPECT_TRUE(told.startsWith(DbError::stoppedText())) << told.toStdString();
     EXPECT_TRUE(told.contains(u"この書き込みは取り消されました。"_s)) << told.toStdString();
-    EXPECT_TRUE(told.contains(kNone)) << told.toStdString();
+    EXPECT_TRUE(told.contains(noneHeld(owner->ConnectionCaption()))) << told.toStdString();
     EXPECT_FALSE(server->requests(u"attention"_s).empty());
     EXPECT_EQ(q().state(), DataSet::State::Edit);
     EXPECT_EQ(q().fieldByName(u"a"_s).asString(), u"c"_s);
@@ -137,8 +153,8 @@ TEST_F(HeldOnFreeTds, AGridWriteTheServerHoldsStopsAtEscAndTheEditStaysTyped)
 }
 
 // A SQL window's batch inside AutoTran's transaction, held by the server: Esc stops it, the
-// box says it was stopped and that the transaction is still open (the server's word), and the
-// session serves the next statement.
+// box says the stop was asked and that the transaction is still open (the server's word), and
+// the session serves the next statement.
 TEST_F(HeldInAutoTranOnFreeTds, ARunTheServerHoldsStopsAtEscAndSaysTheTransactionStaysOpen)
 {
     escOnceHeld([](const QString& sql) { return sql == kHeldBatch; });
@@ -149,13 +165,118 @@ TEST_F(HeldInAutoTranOnFreeTds, ARunTheServerHoldsStopsAtEscAndSaysTheTransactio
         EXPECT_EQ(statusWhileHeld, ServerWaitText());
         ASSERT_FALSE(answers.texts.isEmpty());
         const QString told = answers.texts.join(u'\n');
-        EXPECT_TRUE(told.contains(DbError::stoppedText())) << told.toStdString();
-        EXPECT_TRUE(told.contains(kOpen)) << told.toStdString();
+        EXPECT_TRUE(told.startsWith(u"中断を要求しました。"_s)) << told.toStdString();
+        EXPECT_TRUE(told.contains(openHeld(owner->ConnectionCaption()))) << told.toStdString();
     }
     EXPECT_FALSE(server->requests(u"attention"_s).empty());
     EXPECT_TRUE(owner->dmSQLServer()->Connection().transactionOpen());
     runOpening(kSelect);
 }
+
+// The server finished the update before it answered the cancel, and the driver dropped the
+// count it sent: the box never says only that the run was stopped. It says the statement may
+// have been finished, and where such work went as the server tells: committed by itself with
+// AutoTran off, held by the open transaction with it on.
+struct FinishedCase {
+    const char* name;
+    bool autoTran;
+    QString whereItWent;
+};
+
+class FinishedBeforeStopOnFreeTds : public HeldOnFreeTds, public ::testing::WithParamInterface<FinishedCase> {
+protected:
+    void setOptions() override
+    {
+        Option.UpdateMode = true;
+        Option.AutoTran = GetParam().autoTran;
+    }
+};
+
+TEST_P(FinishedBeforeStopOnFreeTds, ARunTheServerFinishedBeforeTheStopIsToldAsPossiblyDone)
+{
+    escOnceHeld([](const QString& sql) { return sql == kFinishedBatch; });
+    window->fraMemo->txtSQL->setText(kFinishedBatch);
+    BoxAnswers answers;
+    window->actExecExecute();
+    EXPECT_FALSE(server->requests(u"attention"_s).empty());
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u'\n').toStdString();
+    const QString told = answers.texts[0];
+    const QString connection = owner->ConnectionCaption();
+    EXPECT_TRUE(told.startsWith(u"中断を要求しました。実行中だった文は、サーバーが中断を受け付ける前に実行を終えていることがあります。"_s))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(DbError::stoppedText())) << told.toStdString();
+    EXPECT_TRUE(told.contains(GetParam().whereItWent)) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(GetParam().autoTran ? openHeld(connection) : noneHeld(connection))) << told.toStdString();
+    EXPECT_EQ(owner->dmSQLServer()->Connection().transactionOpen(), GetParam().autoTran);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FinishedBeforeStopOnFreeTds,
+    ::testing::Values(FinishedCase{"AutoTranOff", false, u"実行を終えた文の変更はコミットされています。"_s},
+                      FinishedCase{"AutoTranOn", true, u"実行を終えた文の変更は、開いているトランザクションの中にあります。"_s}),
+    [](const ::testing::TestParamInfo<FinishedCase>& info) { return std::string(info.param.name); });
+
+// F2 rename of a table whose lock the server holds, Esc: the rename runs as a unit of its own
+// (a transaction of its own with AutoTran off, a savepoint in AutoTran's), so the stop takes it
+// back even though the server had finished it: the server holds the old name, the list shows
+// it, and the box says the change was undone and what the connection's transaction holds.
+struct RenameCase {
+    const char* name;
+    bool autoTran;
+    QString undo;   // the transaction event that takes the rename back
+    bool heldOpen;
+};
+
+class RenameStoppedOnFreeTds : public HeldOnFreeTds, public ::testing::WithParamInterface<RenameCase> {
+protected:
+    void setOptions() override { Option.AutoTran = GetParam().autoTran; }
+};
+
+TEST_P(RenameStoppedOnFreeTds, ARenameStoppedAtEscIsTakenBackAndToldSo)
+{
+    TqvListView* list = owner->lstObject();
+    list->setColumns({{u"名前"_s}, {u"DB"_s}, {u"スキーマ"_s}, {u"タイプ"_s}});
+    list->addItem(TqvListItem{u"w"_s, {u"Sales"_s, u"dbo"_s, u"TABLE"_s}, 45});
+    main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(owner->parentWidget()));
+    list->setFocus();
+    list->selectOnly(0);
+    escOnceHeld([](const QString& sql) { return sql.contains(kRename); });
+    BoxAnswers answers;
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_TRUE(list->isEditing());
+    QWidget* editor = QApplication::focusWidget();
+    QTest::keySequence(editor, QKeySequence::SelectAll);
+    QTest::keyClicks(editor, u"w2"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    waitForInput();
+    waitForInput();
+    EXPECT_FALSE(server->requests(u"attention"_s).empty());
+    QStringList events;
+    bool renamed = false;
+    for (const QJsonObject& r : server->requests()) {
+        renamed = renamed || r.value(u"sql"_s).toString().contains(kRename);
+        if (renamed && r.value(u"kind"_s).toString() == u"tran"_s)
+            events << r.value(u"event"_s).toString();
+    }
+    const QString undo = GetParam().undo;
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&undo](const QString& e) { return e.startsWith(undo); }))
+        << events.join(u", "_s).toStdString();
+    EXPECT_FALSE(events.contains(u"commit"_s)) << events.join(u", "_s).toStdString();
+    EXPECT_EQ(list->item(0).caption, u"w"_s);
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u'\n').toStdString();
+    const QString told = answers.texts[0];
+    const QString connection = owner->ConnectionCaption();
+    EXPECT_TRUE(told.startsWith(u"w の名前を w2 に変更できませんでした。\n"_s + DbError::stoppedText()))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(u"この変更は取り消されました。"_s)) << told.toStdString();
+    EXPECT_TRUE(told.contains(GetParam().heldOpen ? openHeld(connection) : noneHeld(connection))) << told.toStdString();
+    EXPECT_EQ(owner->dmSQLServer()->Connection().transactionOpen(), GetParam().heldOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenameStoppedOnFreeTds,
+                         ::testing::Values(RenameCase{"AutoTranOff", false, u"rollback"_s, false},
+                                           RenameCase{"AutoTranOn", true, u"rollback to qv_sp"_s, true}),
+                         [](const ::testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

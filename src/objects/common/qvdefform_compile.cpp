@@ -131,7 +131,7 @@ void TqvDefinitionForm::SaveSourceImage(SourceImage image, Connection& db, const
 
 void TqvDefinitionForm::DeleteObject(TfrmObject& owner)
 {
-    owner.ExecuteSQL(owner.Use(cmbDatabase->currentText()) + DropStatement());
+    owner.ExecuteChange(owner.Use(cmbDatabase->currentText()) + DropStatement());
 }
 
 void TqvDefinitionForm::actDeleteExecute()

@@ -453,7 +453,7 @@ void TfrmSeq::actResetExecute()
         return;
     {
         const WaitCursor wait;
-        owner->ExecuteSQL(sequenceRestartStatement(def, FormScriptEnv(*this)));
+        owner->ExecuteChange(sequenceRestartStatement(def, FormScriptEnv(*this)));
     }
     pagObjectChange();
 }

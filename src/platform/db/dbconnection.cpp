@@ -270,6 +270,9 @@ QString Connection::heldTransactionText()
     }
     if (!st.known())
         return QString();
+    if (const QString name = label(); !name.isEmpty())
+        return st.count > 0 ? u"%1 では、トランザクションが開いたままです。"_s.arg(name)
+                            : u"%1 では、開いているトランザクションはありません。"_s.arg(name);
     return st.count > 0 ? u"サーバーではトランザクションが開いたままです。"_s
                         : u"サーバーで開いているトランザクションはありません。"_s;
 }

@@ -108,8 +108,13 @@ public:
     // Asks the server now; a back end that cannot tell answers count -1.
     ServerTransaction serverTransaction();
     // What the server holds now, in a line for the user after a statement was stopped (a
-    // stopped write may leave the transaction open or ended); empty where it cannot tell.
+    // stopped write may leave the transaction open or ended), naming the session by its label
+    // where it has one; empty where it cannot tell.
     QString heldTransactionText();
+    // How the user knows the session (the entry of its logon in the main window's box), for
+    // every text that must tell one session from another; empty where none was given.
+    QString label() const { return m_label ? m_label() : QString(); }
+    void setLabel(std::function<QString()> label) { m_label = std::move(label); }
     // The failure came from a session the network or the server dropped: a communication
     // link failure (SQLSTATE 08...), or any text while the driver finds its link dead.
     // Nothing can be written, committed or rolled back on it any more.
@@ -200,6 +205,7 @@ private:
     std::vector<Query*> m_queries;
     DbMessageCallback m_onMessage;
     PostConnectHook m_postConnect;
+    std::function<QString()> m_label;
 };
 
 // The back end for a set of parameters: ODBC, or the scripted session for a server named

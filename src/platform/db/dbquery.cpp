@@ -137,6 +137,7 @@ std::unique_ptr<DbCursor> Query::run(int arraySize, int offset)
     DbSession& s = m_conn->session(this);
     m_messages.clear();
     m_rowsAffected = -1;
+    m_countsReported.clear();
     m_rowStatus.clear();
     const BusyScope busy;
     try {
@@ -151,8 +152,10 @@ bool Query::seekColumns()
 {
     while (!m_cursor->hasColumns()) {
         const qint64 n = m_cursor->rowCount();
-        if (n >= 0)
+        if (n >= 0) {
             m_rowsAffected = n;
+            m_countsReported.append(n);
+        }
         if (!m_cursor->nextResult())
             return false;
     }
@@ -174,6 +177,7 @@ void Query::finishResults(bool currentIsData)
                 const qint64 n = m_cursor->rowCount();
                 if (n >= 0) {
                     m_rowsAffected = n;
+                    m_countsReported.append(n);
                     if (m_onRowCount)
                         m_onRowCount(n);
                 }

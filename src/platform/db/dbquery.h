@@ -137,6 +137,9 @@ public:
     bool isOpen() const { return active(); }
     // Last non-negative row count of the last run; -1 when none was reported.
     qint64 rowsAffected() const { return m_rowsAffected; }
+    // Every row count the server reported to the last run, in order: the statements it told
+    // done, also those before a failure or a stop that ended the run.
+    const QList<qint64>& countsReported() const { return m_countsReported; }
 
     // For Connection: another statement needs the session; keep reading from the client.
     void fetchRestToClient();
@@ -264,6 +267,7 @@ private:
     int m_aheadNext = 0;
     std::exception_ptr m_aheadError;
     qint64 m_rowsAffected = -1;
+    QList<qint64> m_countsReported;
     std::vector<DbMessage> m_messages;
     DbMessageCallback m_userOnMessage;
     ResultHandler m_onResult;

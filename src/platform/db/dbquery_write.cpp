@@ -8,6 +8,7 @@
 
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbsqltext.h"
+#include "platform/db/dbunit.h"
 
 using namespace Qt::StringLiterals;
 
@@ -376,50 +377,7 @@ void Query::inEditTransaction(const std::function<void()>& body)
 {
     // A transaction of our own, or a savepoint in the user's open one: a statement that would
     // change other than one row changes none, and the user's earlier work stays.
-    m_conn->startTransaction();
-    const bool nested = m_conn->transactionDepth() > 1 || !m_conn->ownsTransaction();
-    try {
-        body();
-        m_conn->commit();
-    } catch (const DbError& e) {
-        QString ended;
-        bool undone = false;
-        try {
-            if (m_conn->inTransaction())
-                m_conn->rollback();
-            undone = true;
-        } catch (const DbError& r) {
-            // Our own transaction: the first failure is the one to see. The user's: the
-            // savepoint was gone (a trigger ended the transaction), the whole transaction went,
-            // and the user must hear that beside the first failure.
-            if (nested)
-                ended = r.message();
-        }
-        if (!ended.isEmpty()) {
-            DbError::Info info = e.info();
-            info.message = e.message() + u"\n\n"_s + ended;
-            throw DbError(info);
-        }
-        // The server's refusal names only what it refused; the user must also hear that
-        // nothing of this write stays (this layer's own refusals say so themselves).
-        if (undone && !e.sqlState().isEmpty()) {
-            DbError::Info info = e.info();
-            info.message = e.message() + u"\n\n"_s + kWriteUndone;
-            // A write the user stopped: whether the transaction around it stayed is the server's to say.
-            if (const QString held = e.stopped() ? m_conn->heldTransactionText() : QString(); !held.isEmpty())
-                info.message += u"\n"_s + held;
-            throw DbError(info);
-        }
-        throw;
-    } catch (...) {
-        try {
-            if (m_conn->inTransaction())
-                m_conn->rollback();
-        } catch (const DbError&) {
-            // the failure that is no DbError (a scripted session's mismatch) is the one to see
-        }
-        throw;
-    }
+    RunAsUnit(*m_conn, body, kWriteUndone, kWriteUndone);
 }
 
 bool Query::readBackByKey(const QString& target, const std::vector<int>& keyCols, const std::vector<QVariant>& keyValues,

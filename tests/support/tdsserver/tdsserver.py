@@ -39,6 +39,9 @@ Server is listed in README.md beside this file.
 Fixture additions to the scripted session's format (see dbscripted.h):
   "login": {"fail": true} or {"user": "sa", "password": "pw"}: refuse other logins (18456)
   entry "delay": seconds to wait before answering; an attention ends the wait
+  entry "finishBeforeAttention": true: an attention during the delay ends the wait, but the
+      statement still completes (its results and counts go out) before the attention is
+      acknowledged, as when a lock ends just before the cancel reaches SQL Server
   entry "returnStatus": the procedure's return status in its answer (0)
   entry "generate": {"rows": N, "values": ["{i}", "name {i}", null, ...]}: N rows made from
       the entry's columns ({i} counts from 1; a missing template: a value by type; a template
@@ -1015,6 +1018,7 @@ class Session:
         self.nocount = False     # SET NOCOUNT ON: no statement's DONE carries its count
         self.tran_id = 0
         self.pending = []        # packets read while a response was going out
+        self.attention_after = False   # an attention to acknowledge once the reply is complete
         self.out = bytearray()
         self.held = None         # the last DONE-kind token: MORE is set once something follows
         # Token ends in the reply stream (absolute offsets) and the bytes sent so far: an
@@ -1204,6 +1208,10 @@ class Session:
                     self.fx.record({"kind": "unexpected", "text": "packet type %d" % kind})
                     self.emit(message_token(TOK_ERROR, 50000, "packet type %d is not served" % kind, 1, 16))
                     self.emit_done(TOK_DONE, DONE_ERROR)
+                if self.attention_after:
+                    self.attention_after = False
+                    self.fx.record({"kind": "attention"})
+                    self.emit(done(TOK_DONE, DONE_ATTN))
                 self.send_packets(True)
             except Attention:
                 self.fx.record({"kind": "attention"})
@@ -1443,7 +1451,13 @@ class Session:
                 left = end - time.monotonic()
                 if left <= 0:
                     break
-                self.check_attention(left)
+                try:
+                    self.check_attention(left)
+                except Attention:
+                    if not e.get("finishBeforeAttention"):
+                        raise
+                    self.attention_after = True
+                    break
         for m in e.get("messages", []):
             self.message(m)
         if "error" in e:

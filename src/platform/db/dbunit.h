@@ -1,0 +1,31 @@
+#pragma once
+// A change of the program's own run as one unit of work, so that a failure or a stop takes
+// all of it back and the user hears what the server then holds; and the words for a failure
+// that lost the session.
+#include <QString>
+
+#include <functional>
+
+class Connection;
+class DbError;
+
+// Runs body in a transaction of the program's own when the server holds none, or under a
+// savepoint of the one it holds (AutoTran's, the user's BEGIN TRAN), and commits (or keeps
+// for the outer level) what it did. When body throws, the unit is rolled back and the failure
+// goes on: a stop gains `undoneWhenStopped` and what the server then holds (the transaction
+// around it may stay open or have ended), a server's refusal `undoneWhenRefused` (empty: the
+// refusal alone, where it leaves nothing done to take back), and a unit whose savepoint the
+// server had ended says the whole transaction went.
+void RunAsUnit(Connection& conn, const std::function<void()>& body, const QString& undoneWhenStopped,
+               const QString& undoneWhenRefused);
+
+// The text to tell a failure on conn by: for a session the network or the server dropped
+// (Connection::lostBy) that the connection, named by its label, is lost, with the driver's
+// text as the reason; any other failure's own text.
+[[nodiscard]] QString SessionFailureText(const Connection& conn, const DbError& failure);
+
+// The first words for a statement stopped at Esc where nothing took it back (a SQL window's
+// batch, a script's): the stop was asked, and the statement running may have been finished
+// before the server took it, since the driver drops what the server sends after the stop,
+// that statement's count included. Never a stop alone for work the server may have done.
+[[nodiscard]] QString StopAskedText();
