@@ -15,9 +15,6 @@
 #include <QJsonObject>
 #include <QTest>
 
-#include <functional>
-#include <utility>
-
 namespace fsql_numberedit_test {
 
 using namespace Qt::StringLiterals;
@@ -95,50 +92,12 @@ TEST_F(NumberEditOnFreeTds, ANumberPastItsColumnsScaleIsRefusedInBothGridsAndNot
 {
     runOpening(kNumbers);
     const size_t before = server->requests().size();
-    TfraData* f = window->fraData;
-    Query& q = f->qryData;
-    const struct {
-        int column;
-        QString text;
-        QString word;
-    } cases[] = {
+    expectRefusedInBothGrids({
         {1, u"1.235"_s, u"'1.235' は decimal(18,2) 型の値として正しくありません。小数点以下は 2 桁までです。"_s},
         {1, u"12345678901234567"_s, u"decimal(18,2) 型の値として正しくありません。整数部は 16 桁までです。"_s},
         {2, u"2.12345"_s, u"'2.12345' は money 型の値として正しくありません。小数点以下は 4 桁までです。"_s},
         {3, u"214748.3648"_s, u"smallmoney 型の値は -214,748.3648 から 214,748.3647 までです。"_s},
-    };
-    const std::pair<const char*, std::function<void(const QString&)>> roads[] = {
-        {"typed", [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }},
-        {"pasted",
-         [](const QString& text) {
-             QApplication::clipboard()->setText(text);
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-         }},
-    };
-    for (const bool rows : {true, false}) {
-        f->SetGridType(rows);
-        TqvDBGridV* g = rows ? f->grdData1 : static_cast<TqvDBGridV*>(f->grdData2);
-        for (const auto& c : cases) {
-            for (const auto& [how, write] : roads) {
-                SCOPED_TRACE((c.text + u' ' + QLatin1String(how) + (rows ? u" rows"_s : u" columns"_s)).toStdString());
-                activate();
-                const QString held = q.cellText(0, c.column).toString();
-                const QModelIndex at = rows ? g->model()->index(0, c.column) : g->model()->index(c.column, 0);
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-                write(c.text);
-                BoxAnswers answers;
-                key(Qt::Key_Return);
-                ASSERT_EQ(answers.texts.size(), 1);
-                EXPECT_TRUE(answers.texts[0].contains(c.word)) << answers.texts[0].toStdString();
-                activate();
-                key(Qt::Key_Escape);
-                key(Qt::Key_Escape);
-                EXPECT_EQ(q.state(), DataSet::State::Browse);
-                EXPECT_EQ(q.cellText(0, c.column).toString(), held);
-            }
-        }
-    }
+    });
     EXPECT_TRUE(updates().isEmpty());
     EXPECT_EQ(server->requests().size(), before);
 }
@@ -168,14 +127,12 @@ TEST_F(NumberEditOnFreeTds, APasteStoppedByARefusedValueWritesNothingOfItsLine)
         TqvDBGridV* g = grid();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
         QApplication::clipboard()->setText(p.text);
-        {
-            BoxAnswers answers;
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-            ASSERT_EQ(answers.texts.size(), 1);
-            EXPECT_TRUE(answers.texts[0].contains(p.word)) << answers.texts[0].toStdString();
-            EXPECT_TRUE(answers.texts[0].contains(u"2 行目で貼り付けを中止しました。この行は書き込んでいません。"_s))
-                << answers.texts[0].toStdString();
-        }
+        BoxAnswers answers;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(p.word)) << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"2 行目で貼り付けを中止しました。この行は書き込んでいません。"_s))
+            << answers.texts[0].toStdString();
         ++records;
         EXPECT_EQ(q.state(), DataSet::State::Browse);
         EXPECT_EQ(q.recordCount(), records);
@@ -185,11 +142,10 @@ TEST_F(NumberEditOnFreeTds, APasteStoppedByARefusedValueWritesNothingOfItsLine)
         EXPECT_TRUE(ids.contains(QString::number(p.id))) << ids.join(u' ').toStdString();
         // The user leaves the row and the grid; nothing more is written.
         activate();
-        BoxAnswers answers;
         key(Qt::Key_Up);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
         g->ExitControl();
-        EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        EXPECT_EQ(answers.texts.size(), 1) << answers.texts.join(u'\n').toStdString();
         EXPECT_EQ(q.recordCount(), records);
     }
     EXPECT_EQ(inserts().size(), 2) << inserts().join(u'\n').toStdString();

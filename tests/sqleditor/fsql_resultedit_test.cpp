@@ -1388,46 +1388,13 @@ TEST_F(ZonedTableOnFreeTds, ADateTheColumnWouldRoundOrStripIsRefusedInBothGridsA
 {
     run(kZoned);
     const size_t before = server->requests().size();
-    TfraData* f = frame();
-    Query& q = f->qryData;
-    const struct {
-        int column;
-        QString text;
-        QString word;
-    } cases[] = {
+    expectRefusedInBothGrids({
         {1, u"2024-12-31 23:59:59.999"_s,
          u"'2024-12-31 23:59:59.999' は datetime 型の値として正しくありません。datetime 型の秒の端数は .000、.003、.007"_s},
         {2, u"2024-12-31 23:59:30"_s, u"smalldatetime 型は分単位の値のため、秒は 00 です。"_s},
         {3, u"2024-05-15T10:00:00+09:00"_s, u"datetime2(7) 型はタイムゾーンのオフセット (+09:00) を持てません。"_s},
         {3, u"2024-08-02 10:11:00-02-16"_s, u"日付と時刻のあとの '-02-16' は読めません。"_s},
-    };
-    const std::pair<const char*, std::function<void(const QString&)>> roads[] = {
-        {"typed", [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }},
-        {"pasted",
-         [](const QString& text) {
-             QApplication::clipboard()->setText(text);
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-         }},
-    };
-    for (const bool rows : {true, false}) {
-        f->SetGridType(rows);
-        TqvDBGridV* g = rows ? f->grdData1 : static_cast<TqvDBGridV*>(f->grdData2);
-        for (const auto& c : cases) {
-            for (const auto& [how, write] : roads) {
-                SCOPED_TRACE((c.text + u' ' + QLatin1String(how) + (rows ? u" rows"_s : u" columns"_s)).toStdString());
-                QApplication::setActiveWindow(main.get());
-                ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-                const QString held = q.cellText(0, c.column).toString();
-                const QModelIndex at = rows ? g->model()->index(0, c.column) : g->model()->index(c.column, 0);
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
-                write(c.text);
-                const QString said = refusedReturn();
-                EXPECT_TRUE(said.contains(c.word)) << said.toStdString();
-                EXPECT_EQ(q.state(), DataSet::State::Browse);
-                EXPECT_EQ(q.cellText(0, c.column).toString(), held);
-            }
-        }
-    }
+    });
     EXPECT_TRUE(updates().isEmpty());
     EXPECT_EQ(server->requests().size(), before);
 }

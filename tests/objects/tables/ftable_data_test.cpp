@@ -1786,15 +1786,9 @@ TEST_F(TableDataPageOnFreeTds, ANumberPastItsColumnsScaleIsRefusedNamingItAndOne
     EXPECT_EQ(server->requests().size(), before) << "nothing sent";
 
     MsgBoxRecorder told;
-    QApplication::setActiveWindow(main.get());
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(QApplication::focusWidget(), typed);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    frame->grdData1->ExitControl();
-    frame->qryData.checkBrowseMode();
+    typeOverFirstRow(w, 1, typed);
     EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
-    EXPECT_EQ(frame->qryData.state(), DataSet::State::Browse);
+    // The row the server stored, read back after the UPDATE.
     EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"628736805617900.30"_s);
 }
 
