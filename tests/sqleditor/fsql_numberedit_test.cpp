@@ -123,11 +123,11 @@ TEST_F(NumberEditOnFreeTds, APasteStoppedByARefusedValueWritesNothingOfItsLine)
     int records = q.recordCount();
     for (const auto& p : pastes) {
         SCOPED_TRACE(p.text.toStdString());
+        BoxAnswers answers;
         activate();
         TqvDBGridV* g = grid();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
         QApplication::clipboard()->setText(p.text);
-        BoxAnswers answers;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
         ASSERT_EQ(answers.texts.size(), 1);
         EXPECT_TRUE(answers.texts[0].contains(p.word)) << answers.texts[0].toStdString();
