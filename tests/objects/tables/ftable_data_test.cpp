@@ -1554,6 +1554,8 @@ std::vector<PageVariantEdit> pageVariantEdits()
          u"abc"_s},
         {6, cut, {u"varbinary"_s, 0, 0, 2100}, u"0x0A"_s, u"CAST(:P1 AS varbinary(2100))"_s, QString(), {u"0x0A"_s, 6},
          u"0x0A"_s},
+        {7, u"1.25"_s, {u"decimal"_s, 18, 2, 9}, u"1.5"_s, u"CAST(:P1 AS decimal(18, 2))"_s,
+         u"CAST(:P3 AS decimal(18, 2))"_s, {u"1.5"_s, 7, u"1.25"_s}, u"1.50"_s},
     };
 }
 
@@ -1615,6 +1617,12 @@ TEST_F(TableDataPageOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseTypeAndFind
         EXPECT_EQ(told.texts(), QStringList{u"'0x010203' は varbinary(2) 型の値として正しくありません。"_s});
         EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "the edit stays typed";
         frame->qryData.cancel();
+        // A decimal digit past the base type's scale, which the server would round away.
+        told.clear();
+        typeOver(6, u"1.235"_s);
+        EXPECT_EQ(told.texts(), QStringList{u"'1.235' は decimal(18, 2) 型の値として正しくありません。小数点以下は 2 桁までです。"_s});
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "the edit stays typed";
+        frame->qryData.cancel();
     }
     MsgBoxRecorder told;
     for (size_t i = 0; i < edits.size(); ++i) {
@@ -1636,7 +1644,7 @@ TEST_F(TableDataPageOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseTypeAndFind
         sent << p1.value(u"type"_s).toString() + u' ' + p1.value(u"value"_s).toVariant().toString();
     }
     EXPECT_EQ(sent, (QStringList{u"bigint 6"_s, u"nvarchar 2024-05-17T01:02:03.457"_s, u"float 0.25"_s,
-                                 u"varbinary 0x0A0B"_s, u"nvarchar abc"_s, u"varbinary 0x0A"_s}));
+                                 u"varbinary 0x0A0B"_s, u"nvarchar abc"_s, u"varbinary 0x0A"_s, u"nvarchar 1.5"_s}));
 }
 
 // A table without a key finds a row by every comparable column, a sql_variant among them
