@@ -220,7 +220,11 @@ void TqvDBGridV::pasteRecords(const QString& text)
                 ds->insert();
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The line being filled is dropped: left in insert state with its first values, it
+        // would be written as a row of its own the moment the user left it.
+        const bool begun = ds->state() == DataSet::State::Insert;
+        ds->cancel();
         if (opened && posted == 0 && connection->inTransaction()) {
             // Nothing was written: the transaction the paste opened holds nothing to commit,
             // and left open it would keep every later edit of the connection uncommitted.
@@ -232,7 +236,12 @@ void TqvDBGridV::pasteRecords(const QString& text)
             }
         }
         tellPastedRecords(connection, posted);
-        throw;
+        const auto* db = dynamic_cast<const DbError*>(&e);
+        if (!begun || !db)
+            throw;
+        DbError::Info told = db->info();
+        told.message += u"\n\n%1 行目で貼り付けを中止しました。この行は書き込んでいません。"_s.arg(posted + 1);
+        throw DbError(told);
     }
     tellPastedRecords(connection, posted);
 }

@@ -364,9 +364,12 @@ TEST_F(GridPaste, ARejectedValueStopsThePasteKeepingEarlierRecords)
         box.button(IDOK)->click();
     });
     paste(u"7\ta7\r\nnot a number\ta8\r\n9\ta9"_s);
-    EXPECT_FALSE(reported.isEmpty());
+    EXPECT_TRUE(reported.contains(u"2 行目で貼り付けを中止しました。この行は書き込んでいません。"_s))
+        << reported.toStdString();
     EXPECT_EQ(column(u"select count(*) from t"_s), QStringList{u"7"_s});
-    EXPECT_EQ(q.state(), DataSet::State::Insert);
+    // The refused line's record is dropped, not left to be written when the user leaves it.
+    EXPECT_EQ(q.state(), DataSet::State::Browse);
+    EXPECT_EQ(q.recordCount(), 7);
     db->rollback();
 }
 

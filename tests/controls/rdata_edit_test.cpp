@@ -716,7 +716,7 @@ TEST_F(FrameEditTest, PastedRecordsWaitForTheCommitAndAPasteThatWroteNothingLeav
     clickCell(*f, 0, 1);
     QApplication::clipboard()->setText(u"7\tg\r\n"_s);
     type(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(boxes.texts, QStringList{u"フィールド 'id' は変更できません。"_s});
+    EXPECT_EQ(boxes.texts, QStringList{u"フィールド 'id' は変更できません。\n\n1 行目で貼り付けを中止しました。この行は書き込んでいません。"_s});
     EXPECT_FALSE(db->inTransaction()) << "nothing was written, nothing waits";
     EXPECT_TRUE(status.messages.filter(u"コミット"_s).isEmpty()) << status.messages.join(u" | "_s).toStdString();
 

@@ -1410,13 +1410,7 @@ TEST_F(ZonedTableOnFreeTds, ADateTheColumnWouldRoundOrStripIsRefusedInBothGridsA
 {
     run(kZoned);
     const size_t before = server->requests().size();
-    TfraData* f = frame();
-    Query& q = f->qryData;
-    const struct {
-        int column;
-        QString text;
-        QString word;
-    } cases[] = {
+    expectRefusedInBothGrids({
         {1, u"2024-12-31 23:59:59.999"_s,
          u"'2024-12-31 23:59:59.999' は datetime 型の値として正しくありません。datetime 型の秒の端数は .000、.003、.007"_s},
         {2, u"2024-12-31 23:59:30"_s, u"smalldatetime 型は分単位の値のため、秒は 00 です。"_s},
@@ -1427,30 +1421,7 @@ TEST_F(ZonedTableOnFreeTds, ADateTheColumnWouldRoundOrStripIsRefusedInBothGridsA
         {1, u"2024-05-06 07:08:09.5 +0900"_s, u"datetime 型はタイムゾーンのオフセット (+09:00) を持てません。"_s},
         {3, u"2024-05-06 07:08:09.123 abc"_s, u"日付と時刻のあとの ' abc' は読めません。"_s},
         {4, u"2024-05-06 17:08:17.670319bad"_s, u"日付と時刻のあとの 'bad' は読めません。"_s},
-    };
-    const std::pair<const char*, std::function<void(const QString&)>> roads[] = {
-        {"typed", typeText},
-        {"pasted", pasteText},
-    };
-    for (const bool rows : {true, false}) {
-        f->SetGridType(rows);
-        TqvDBGridV* g = rows ? f->grdData1 : static_cast<TqvDBGridV*>(f->grdData2);
-        for (const auto& c : cases) {
-            for (const auto& [how, write] : roads) {
-                SCOPED_TRACE((c.text + u' ' + QLatin1String(how) + (rows ? u" rows"_s : u" columns"_s)).toStdString());
-                QApplication::setActiveWindow(main.get());
-                ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-                const QString held = q.cellText(0, c.column).toString();
-                const QModelIndex at = rows ? g->model()->index(0, c.column) : g->model()->index(c.column, 0);
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
-                write(c.text);
-                const QString said = refusedReturn();
-                EXPECT_TRUE(said.contains(c.word)) << said.toStdString();
-                EXPECT_EQ(q.state(), DataSet::State::Browse);
-                EXPECT_EQ(q.cellText(0, c.column).toString(), held);
-            }
-        }
-    }
+    });
     EXPECT_TRUE(updates().isEmpty());
     EXPECT_EQ(server->requests().size(), before);
 }

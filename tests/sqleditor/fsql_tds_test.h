@@ -18,6 +18,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
@@ -28,7 +29,9 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 // A result column of a fixture entry.
 inline QJsonObject tdsColumn(const QString& name, const QString& type)
@@ -143,6 +146,55 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), text);
         EXPECT_EQ(other->fraData->qryData.state(), DataSet::State::Edit);
         return other;
+    }
+    // A text a column of the window's result refuses, and a word of the box that refuses it.
+    struct RefusedText {
+        int column;
+        QString text;
+        QString word;
+    };
+    // Each text typed, and pasted, into the first record's cell of its column in the grid of
+    // records in rows and in the one of records in columns, then Return: one box refuses it with
+    // its word, and once the edit is given up (Esc twice) the cell holds what it held.
+    void expectRefusedInBothGrids(std::initializer_list<RefusedText> cases)
+    {
+        TfraData* f = window->fraData;
+        Query& q = f->qryData;
+        const std::pair<const char*, std::function<void(const QString&)>> roads[] = {
+            {"typed", [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }},
+            {"pasted",
+             [](const QString& text) {
+                 QApplication::clipboard()->setText(text);
+                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+             }},
+        };
+        for (const bool rows : {true, false}) {
+            f->SetGridType(rows);
+            TqvDBGridV* g = rows ? f->grdData1 : static_cast<TqvDBGridV*>(f->grdData2);
+            for (const RefusedText& c : cases) {
+                for (const auto& [how, write] : roads) {
+                    SCOPED_TRACE((c.text + u' ' + QLatin1String(how)
+                                  + (rows ? QStringLiteral(" rows") : QStringLiteral(" columns")))
+                                     .toStdString());
+                    QApplication::setActiveWindow(main.get());
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+                    const QString held = q.cellText(0, c.column).toString();
+                    const QModelIndex at = rows ? g->model()->index(0, c.column) : g->model()->index(c.column, 0);
+                    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+                    write(c.text);
+                    BoxAnswers answers;
+                    key(Qt::Key_Return);
+                    EXPECT_EQ(answers.texts.size(), 1);
+                    EXPECT_TRUE(answers.texts.value(0).contains(c.word)) << answers.texts.join(u'\n').toStdString();
+                    QApplication::setActiveWindow(main.get());
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+                    key(Qt::Key_Escape);
+                    key(Qt::Key_Escape);
+                    EXPECT_EQ(q.state(), DataSet::State::Browse);
+                    EXPECT_EQ(q.cellText(0, c.column).toString(), held);
+                }
+            }
+        }
     }
     QStringList updates() const
     {

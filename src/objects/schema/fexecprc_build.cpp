@@ -1,5 +1,6 @@
 #include "objects/schema/fexecprc_build.h"
 
+#include "platform/db/dbnumber.h"
 #include "platform/db/dbparams.h"
 #include "platform/db/dbquery.h"
 #include "platform/db/dbrowstore.h"
@@ -101,6 +102,26 @@ QVariant dateParamValue(const ExecParam& param, FieldType kind, const QString& t
         return typed.stored;
     return QDateTime(QDate::fromString(typed.stored.left(10), u"yyyy-MM-dd"_s),
                      QTime::fromString(typed.stored.mid(11, 12), u"hh:mm:ss.zzz"_s), Qt::UTC);
+}
+
+// A typed exact number as the plain digits the server reads exactly, read as a cell of its
+// type reads it (typedExactNumber): a digit past the parameter's scale, which the server would
+// round away, or past its precision is refused before anything is sent.
+QString exactParamValue(const ExecParam& param)
+{
+    FieldDef column;
+    column.type = param.type.endsWith(u"money"_s, Qt::CaseInsensitive) ? FieldType::Currency : FieldType::FMTBcd;
+    column.typeName = param.type.toLower();
+    column.precision = param.precision;
+    column.scale = param.scale;
+    const TypedNumber typed = typedExactNumber(column, param.value);
+    if (typed.fault == TypedNumber::Fault::NoNumber)
+        notConvertible(param);
+    if (typed.stored.isEmpty())
+        throw ExecValueError(u"%1 の値 '%2' は %3 型に変換できません。"_s.arg(param.caption, param.value,
+                                                                            exactNumberTypeText(column))
+                             + typed.reason);
+    return typed.stored;
 }
 
 } // namespace
@@ -262,13 +283,8 @@ void bindExecParam(Param& p, const ExecParam& param, bool direction)
         p.setDataType(type.endsWith(u"MONEY"_s) ? FieldType::Currency : FieldType::BCD);
         p.setPrecision(param.precision);
         p.setScale(param.scale);
-        if (!v.isEmpty()) {
-            static const QRegularExpression number(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"_s);
-            const QString t = v.trimmed();
-            if (!number.match(t).hasMatch())
-                notConvertible(param);
-            p.setValue(t);
-        }
+        if (!v.isEmpty())
+            p.setValue(exactParamValue(param));
     } else if (oneOf(type, {u"FLOAT", u"REAL"})) {
         p.setDataType(FieldType::Float);
         if (!v.isEmpty()) {

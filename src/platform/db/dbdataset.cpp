@@ -1,6 +1,7 @@
 #include "platform/db/dbdataset.h"
 
 #include "platform/db/dberror.h"
+#include "platform/db/dbnumber.h"
 #include "platform/db/dbsortorder.h"
 
 #include <QRegularExpression>
@@ -82,11 +83,6 @@ QString storedNumberText(FieldType type, const QString& in)
             return QString();
         return type == FieldType::Single ? roundTripText(float(v)) : roundTripText(v);
     }
-    case FieldType::BCD: case FieldType::FMTBcd: case FieldType::Currency: {
-        // kept as typed: an exact decimal never passes through a double
-        static const QRegularExpression decimal(u"^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"_s);
-        return decimal.match(in).hasMatch() ? decimalText(in) : QString();
-    }
     case FieldType::Boolean: {
         const QString l = in.toLower();
         if (l == u"true"_s || l == u"1"_s || l == u"yes"_s)
@@ -151,6 +147,17 @@ void Field::setAsString(const QString& text)
     if (isDateTimeType(type)) {
         const QString held = isNull() ? QString() : storedText();
         const TypedDateTime typed = typedDateTime(columnOfHeld(def, held), in, storedOffset(held));
+        if (typed.stored.isEmpty())
+            throw DbError::client(typed.refusal);
+        m_owner->writeBuffer(m_index, typed.stored, false);
+        return;
+    }
+    if (type == FieldType::BCD || type == FieldType::FMTBcd || type == FieldType::Currency) {
+        // Exact, never through a double, and only as the column holds it: the server would
+        // round a digit past its scale away.
+        const TypedNumber typed = typedExactNumber(def, in);
+        if (typed.fault == TypedNumber::Fault::NoNumber)
+            throw DbError::client(u"'%1' はフィールド '%2' の値として正しくありません。"_s.arg(text, fieldName()));
         if (typed.stored.isEmpty())
             throw DbError::client(typed.refusal);
         m_owner->writeBuffer(m_index, typed.stored, false);

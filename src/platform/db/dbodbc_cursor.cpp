@@ -672,6 +672,11 @@ void OdbcCursor::describe()
         if (sqlType == SQL_TYPE_TIMESTAMP && f.size == 16 && digits == 0
             && f.typeName.compare(u"datetime"_s, Qt::CaseInsensitive) == 0)
             f.typeName = u"smalldatetime"_s;
+        // So is a smallmoney column money; its precision (10, money's 19) tells it, and with
+        // it the values it holds.
+        if (sqlType == SQL_DECIMAL && f.precision == 10 && digits == 4
+            && f.typeName.compare(u"money"_s, Qt::CaseInsensitive) == 0)
+            f.typeName = u"smallmoney"_s;
         f.label = f.name;
         if (!m_direct) {
             const QString label = attrText(c, SQL_DESC_LABEL);

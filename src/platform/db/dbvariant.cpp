@@ -1,5 +1,6 @@
 #include "platform/db/dbvariant.h"
 #include "platform/db/dbkeybind.h"
+#include "platform/db/dbnumber.h"
 #include "platform/db/dbtypes.h"
 
 #include <QRegularExpression>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -22,28 +22,6 @@ QString refusal(const QString& text, const VariantBase& base)
 VariantValue cast(const VariantBase& base, const QString& marker, QVariant value)
 {
     return {u"CAST(%1 AS %2)"_s.arg(marker, variantTypeText(base)), std::move(value), QString()};
-}
-
-// An exact number as typed: its sign, its digits before the point without leading zeros and
-// after it without trailing zeros (which change no value), or nothing when it is none.
-struct ExactNumber {
-    bool negative = false;
-    QString whole;
-    QString fraction;
-};
-
-std::optional<ExactNumber> exactNumber(const QString& in)
-{
-    static const QRegularExpression number(u"^([+-]?)(\\d*)(?:\\.(\\d*))?$"_s);
-    const QRegularExpressionMatch m = number.match(in);
-    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
-        return std::nullopt;
-    ExactNumber n{m.captured(1) == u"-"_s, m.captured(2), m.captured(3)};
-    while (n.whole.startsWith(u'0'))
-        n.whole.remove(0, 1);
-    while (n.fraction.endsWith(u'0'))
-        n.fraction.chop(1);
-    return n;
 }
 
 VariantValue integerValue(const VariantBase& base, const QString& in, const QString& marker)
@@ -60,28 +38,19 @@ VariantValue integerValue(const VariantBase& base, const QString& in, const QStr
 }
 
 // decimal and numeric hold `precision` digits, `scale` of them after the point; money and
-// smallmoney four after it, within their ranges. A digit more would be rounded away.
+// smallmoney four after it, within their ranges (typedExactNumber). A digit more would be
+// rounded away; the refusal names the rule.
 VariantValue exactValue(const VariantBase& base, const QString& in, const QString& marker)
 {
-    const std::optional<ExactNumber> n = exactNumber(in);
-    if (!n)
-        return {{}, {}, refusal(in, base)};
-    const bool money = base.type == u"money"_s || base.type == u"smallmoney"_s;
-    const int scale = money ? 4 : base.scale;
-    if (n->fraction.size() > scale)
-        return {{}, {}, refusal(in, base)};
-    if (money) {
-        // In ten-thousandths of the unit, the way the server holds it.
-        if (n->whole.size() > 15)
-            return {{}, {}, refusal(in, base)};
-        const quint64 units = n->whole.toULongLong() * 10000 + (n->fraction + u"0000"_s).left(4).toULongLong();
-        const quint64 high = base.type == u"smallmoney"_s ? quint64(INT32_MAX) : quint64(INT64_MAX);
-        if (units > high + (n->negative ? 1 : 0))
-            return {{}, {}, refusal(in, base)};
-    } else if (n->whole.size() > base.precision - base.scale) {
-        return {{}, {}, refusal(in, base)};
-    }
-    return cast(base, marker, QVariant(in));
+    FieldDef def;
+    def.type = base.type.endsWith(u"money"_s) ? FieldType::Currency : FieldType::FMTBcd;
+    def.typeName = base.type;
+    def.precision = base.precision;
+    def.scale = base.scale;
+    const TypedNumber typed = typedExactNumber(def, in);
+    if (typed.stored.isEmpty())
+        return {{}, {}, refusal(in, base) + typed.reason};
+    return cast(base, marker, QVariant(typed.stored));
 }
 
 VariantValue approximateValue(const VariantBase& base, const QString& in, const QString& marker)

@@ -204,6 +204,45 @@ TEST(ExecProcSql, BindsEachTypeItsWay)
     }
 }
 
+// An exact number goes as the plain digits its parameter holds, or is refused before anything
+// is sent, naming the type and its rule: the server would round a digit past the scale away.
+TEST(ExecProcSql, AnExactNumberPastItsParametersScaleIsRefusedNamingIt)
+{
+    const auto typed = [](const QString& type, int precision, int scale, const QString& value) {
+        ExecParam p = execParam(u"@x"_s, type, value, ExecParamRole::Input);
+        p.precision = precision;
+        p.scale = scale;
+        return p;
+    };
+    const struct {
+        ExecParam param;
+        QString sent;      // empty: refused
+        QString refusal;
+    } cases[] = {
+        {typed(u"decimal"_s, 18, 2, u"1.235"_s), {},
+         u"@x の値 '1.235' は decimal(18,2) 型に変換できません。小数点以下は 2 桁までです。"_s},
+        {typed(u"numeric"_s, 5, 2, u"1234.5"_s), {}, u"@x の値 '1234.5' は numeric(5,2) 型に変換できません。整数部は 3 桁までです。"_s},
+        {typed(u"money"_s, 19, 4, u"0.00001"_s), {}, u"@x の値 '0.00001' は money 型に変換できません。小数点以下は 4 桁までです。"_s},
+        {typed(u"smallmoney"_s, 10, 4, u"214748.3648"_s), {},
+         u"@x の値 '214748.3648' は smallmoney 型に変換できません。smallmoney 型の値は -214,748.3648 から 214,748.3647 までです。"_s},
+        {typed(u"decimal"_s, 18, 2, u"x1"_s), {}, u"@x の値 'x1' は decimal 型に変換できません。"_s},
+        {typed(u"decimal"_s, 18, 2, u"1.2300"_s), u"1.23"_s, {}},
+        {typed(u"decimal"_s, 18, 2, u" 1.5e2"_s), u"150"_s, {}},
+        {typed(u"money"_s, 19, 4, u"-922337203685477.5808"_s), u"-922337203685477.5808"_s, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.param.value.toStdString());
+        Param p(u"x"_s);
+        try {
+            bindExecParam(p, c.param);
+            EXPECT_EQ(p.value(), QVariant(c.sent));
+        } catch (const ExecValueError& e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+        EXPECT_EQ(c.sent.isEmpty(), !c.refusal.isEmpty());
+    }
+}
+
 // What an output parameter is declared with, so that its value comes back whole and typed.
 TEST(ExecProcSql, DeclaresTypeSizeAndDigits)
 {

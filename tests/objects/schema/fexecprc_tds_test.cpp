@@ -113,6 +113,12 @@ QString writeFixture(const QString& folder)
                 QJsonArray{2, u"@o"_s, u"datetimeoffset"_s, 10, 34, 7, u""_s, QJsonValue(), false}});
     statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [dbo].[clocks](:qv_1, :qv_2)}"_s},
                               {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 0}}}};
+    // A decimal(18,2) and a money in.
+    addProgram(statements, u"dbo"_s, u"sums"_s,
+               {QJsonArray{1, u"@d"_s, u"decimal"_s, 9, 18, 2, u""_s, QJsonValue(), false},
+                QJsonArray{2, u"@m"_s, u"money"_s, 8, 19, 4, u""_s, QJsonValue(), false}});
+    statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [dbo].[sums](:qv_1, :qv_2)}"_s},
+                              {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 0}}}};
     // Names that need their brackets, "]" doubled.
     addProgram(statements, u"my]schema"_s, u"p 1"_s, {});
     statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [my]]schema].[p 1]()}"_s},
@@ -331,6 +337,26 @@ TEST_F(ExecProcOnFreeTds, ATimeAndAnOffsetTypedAsPeopleTypeThemReachTheProcedure
         if (!p.toObject().value(u"output"_s).toBool())   // the return value
             sent << p.toObject().value(u"value"_s).toString();
     EXPECT_EQ(sent, (QStringList{u"07:08:00"_s, u"2024-01-02 10:11:00.000 -05:00"_s}));
+}
+
+// An exact number parameter reads typed text as a cell of its type does: a digit past its scale,
+// which the server would round away, is refused naming the scale before the call; one within
+// goes as its plain digits.
+TEST_F(ExecProcOnFreeTds, ANumberPastItsParametersScaleIsRefusedBeforeTheCall)
+{
+    TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"sums"_s, 51);
+    const size_t before = server->requests(u"rpc"_s).size();
+    EXPECT_EQ(run(*w, {u"1.235"_s, QString()}),
+              u"@d の値 '1.235' は decimal(18,2) 型に変換できません。小数点以下は 2 桁までです。"_s);
+    EXPECT_EQ(run(*w, {QString(), u"0.00001"_s}),
+              u"@m の値 '0.00001' は money 型に変換できません。小数点以下は 4 桁までです。"_s);
+    EXPECT_EQ(server->requests(u"rpc"_s).size(), before);
+    EXPECT_EQ(run(*w, {u"1.2300"_s, u"-1.5e3"_s}), u"プログラムを実行しました。"_s);
+    QStringList sent;
+    for (const QJsonValue& p : server->requests(u"rpc"_s).back().value(u"params"_s).toArray())
+        if (!p.toObject().value(u"output"_s).toBool())   // the return value
+            sent << p.toObject().value(u"value"_s).toVariant().toString();
+    EXPECT_EQ(sent, (QStringList{u"1.23"_s, u"-1500"_s}));
 }
 
 TEST_F(ExecProcOnFreeTds, ProgramWhoseNamesHoldABracketAndABlankRuns)

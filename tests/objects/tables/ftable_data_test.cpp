@@ -1642,6 +1642,8 @@ std::vector<PageVariantEdit> pageVariantEdits()
          u"CAST(:P1 AS datetimeoffset(7))"_s, u"CAST(:P3 AS datetimeoffset(7))"_s,
          {u"2024-05-17 01:02:03.4567 -05:00"_s, 7, u"2024-05-16 12:34:56.1234567 +09:00"_s},
          u"2024-05-17 01:02:03.4567000 -05:00"_s},
+        {8, u"1.25"_s, {u"decimal"_s, 18, 2, 9}, u"1.5"_s, u"CAST(:P1 AS decimal(18, 2))"_s,
+         u"CAST(:P3 AS decimal(18, 2))"_s, {u"1.5"_s, 8, u"1.25"_s}, u"1.50"_s},
     };
 }
 
@@ -1703,6 +1705,12 @@ TEST_F(TableDataPageOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseTypeAndFind
         EXPECT_EQ(told.texts(), QStringList{u"'0x010203' は varbinary(2) 型の値として正しくありません。"_s});
         EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "the edit stays typed";
         frame->qryData.cancel();
+        // A decimal digit past the base type's scale, which the server would round away.
+        told.clear();
+        typeOver(7, u"1.235"_s);
+        EXPECT_EQ(told.texts(), QStringList{u"'1.235' は decimal(18, 2) 型の値として正しくありません。小数点以下は 2 桁までです。"_s});
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "the edit stays typed";
+        frame->qryData.cancel();
     }
     MsgBoxRecorder told;
     for (size_t i = 0; i < edits.size(); ++i) {
@@ -1725,7 +1733,7 @@ TEST_F(TableDataPageOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseTypeAndFind
     }
     EXPECT_EQ(sent, (QStringList{u"bigint 6"_s, u"nvarchar 2024-05-17T01:02:03.457"_s, u"float 0.25"_s,
                                  u"varbinary 0x0A0B"_s, u"nvarchar abc"_s, u"varbinary 0x0A"_s,
-                                 u"nvarchar 2024-05-17 01:02:03.4567 -05:00"_s}));
+                                 u"nvarchar 2024-05-17 01:02:03.4567 -05:00"_s, u"nvarchar 1.5"_s}));
 }
 
 // A table without a key finds a row by every comparable column, a sql_variant among them
@@ -1820,6 +1828,65 @@ TEST_F(TableDataPageOnFreeTds, ALongVarcharInASqlVariantIsShownWholeAndFindsItsR
     EXPECT_EQ(frame->qryData.cellText(0, 0).toString(), u"7"_s);
     EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), first);
     EXPECT_EQ(frame->qryData.recordRefusal(0), QString());
+}
+
+// On the data page a number with more fraction digits than its column's scale is refused naming
+// the scale, typed or pasted, and nothing is sent: the server would store
+// 628736805617900.35607 in a decimal(17,2) as …900.36 without a word. A value the column holds
+// is written as typed, in plain digits, past the digits a double keeps.
+TEST_F(TableDataPageOnFreeTds, ANumberPastItsColumnsScaleIsRefusedNamingItAndOneWithinIsWritten)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    Option.UpdateMode = true;
+    const QString held = u"628736805617900.35"_s;
+    const QString typed = u"628736805617900.3"_s;
+    const QJsonArray columns{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                             QJsonObject{{u"name"_s, u"v"_s}, {u"type"_s, u"decimal"_s}, {u"precision"_s, 17},
+                                         {u"scale"_s, 2}}};
+    const QJsonObject data{{u"sql"_s, u"select top 1000 [id], [v] from [Sales].[dbo].[T]"_s}, {u"columns"_s, columns},
+                           {u"rows"_s, QJsonArray{QJsonArray{1, held}}}};
+    const QJsonArray write{
+        countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [v] = :P1 WHERE [id] = :P2 AND [v] = :P3"_s, {typed, 1, held}),
+        QJsonObject{{u"sql"_s, u"SELECT [id], [v] FROM [Sales].[dbo].[T] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{1}},
+                    {u"once"_s, true}, {u"columns"_s, columns}, {u"rows"_s, QJsonArray{QJsonArray{1, u"628736805617900.30"_s}}}}};
+    TfrmObject* o = connectTds(joined(tableT({{column(u"id"_s, u"int"_s), column(u"v"_s, u"decimal"_s)}}),
+                                      joined({data}, write)),
+                               QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    ASSERT_NE(o, nullptr) << server->error().toStdString();
+    TfrmTable* w = openData(o);
+    TfraData* frame = w->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    TqvDBGridV* grid = frame->grdData1;
+    const size_t before = server->requests().size();
+    const QString refused = u"628736805617900.35607"_s;
+    for (const bool pasted : {false, true}) {
+        SCOPED_TRACE(pasted ? "pasted" : "typed");
+        QApplication::setActiveWindow(main.get());
+        MsgBoxRecorder told;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        if (pasted) {
+            QApplication::clipboard()->setText(refused);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(QApplication::focusWidget(), refused);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(told.texts().size(), 1);
+        EXPECT_EQ(told.texts()[0],
+                  u"'628736805617900.35607' は decimal(17,2) 型の値として正しくありません。小数点以下は 2 桁までです。"_s);
+        frame->qryData.cancel();
+        EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), held);
+    }
+    EXPECT_EQ(server->requests().size(), before) << "nothing sent";
+
+    MsgBoxRecorder told;
+    typeOverFirstRow(w, 1, typed);
+    EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
+    // The row the server stored, read back after the UPDATE.
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"628736805617900.30"_s);
 }
 
 } // namespace ftable_data_test

@@ -519,9 +519,9 @@ QJsonObject readBackFixture(const QString& version)
         describeResultEntry(u"select id, d, c from dbo.m"_s, u"DB1"_s, u"dbo"_s,
                             {{u"id"_s, u"int"_s, u"m"_s, u"id"_s, true}, {u"d"_s, u"decimal(10,4)"_s, u"m"_s, u"d"_s},
                              {u"c"_s, u"decimal(11,4)"_s, u"m"_s, u"c"_s, false, false, true}}),
-        countedWriteEntry(u"UPDATE [dbo].[m] SET [d] = :P1 WHERE [id] = :P2 AND [d] = :P3"_s, {u"2.12345"_s, 1, u"1.0000"_s}),
-        // The server rounds to the column's scale and computes c from what it stored.
-        oneRow(u"SELECT [id], [d], [c] FROM [dbo].[m] WHERE [id] = :P1"_s, {1}, mcols, {1, u"2.1235"_s, u"4.2470"_s}),
+        countedWriteEntry(u"UPDATE [dbo].[m] SET [d] = :P1 WHERE [id] = :P2 AND [d] = :P3"_s, {u"2.5"_s, 1, u"1.0000"_s}),
+        // The server writes the value in the column's scale and computes c from what it stored.
+        oneRow(u"SELECT [id], [d], [c] FROM [dbo].[m] WHERE [id] = :P1"_s, {1}, mcols, {1, u"2.5000"_s, u"5.0000"_s}),
 
         QJsonObject{{u"sql"_s, u"select id, a, c, v from dbo.w"_s},
                     {u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s), col(u"c"_s, u"int"_s),
@@ -563,10 +563,10 @@ TEST_F(ScriptedEdits, TheRowAWriteStoredIsWhatTheRecordHolds)
     Query m(&db);
     openEditable(m, u"select id, d, c from dbo.m"_s);
     m.edit();
-    m.fieldByName(u"d"_s).setAsString(u"2.12345"_s);
+    m.fieldByName(u"d"_s).setAsString(u"2.5"_s);
     m.post();
-    EXPECT_EQ(m.fieldByName(u"d"_s).asString(), u"2.1235"_s);
-    EXPECT_EQ(m.fieldByName(u"c"_s).asString(), u"4.2470"_s);
+    EXPECT_EQ(m.fieldByName(u"d"_s).asString(), u"2.5000"_s);
+    EXPECT_EQ(m.fieldByName(u"c"_s).asString(), u"5.0000"_s);
     EXPECT_TRUE(db.script().unusedOnceEntries().isEmpty()) << db.script().unusedOnceEntries().join(u'\n').toStdString();
 }
 

@@ -39,7 +39,7 @@ TEST(VariantValue, KeepsTheBaseTypeWithItsPrecisionScaleAndLength)
         {"a decimal as typed", base(u"decimal"_s, 10, 2, 9), u"12345678.5"_s, u"CAST(:P1 AS decimal(10, 2))"_s,
          QVariant(u"12345678.5"_s)},
         {"trailing zeros change no decimal", base(u"numeric"_s, 5, 2, 5), u"1.500"_s, u"CAST(:P1 AS numeric(5, 2))"_s,
-         QVariant(u"1.500"_s)},
+         QVariant(u"1.50"_s)},
         {"a decimal digit more is rounded away", base(u"decimal"_s, 10, 2, 9), u"1.234"_s, {}, {}},
         {"a decimal too large", base(u"decimal"_s, 10, 2, 9), u"123456789"_s, {}, {}},
         {"money with four places", base(u"money"_s, 19, 4, 8), u"3.1234"_s, u"CAST(:P1 AS money)"_s, QVariant(u"3.1234"_s)},
@@ -84,6 +84,32 @@ TEST(VariantValue, KeepsTheBaseTypeWithItsPrecisionScaleAndLength)
         }
         EXPECT_EQ(v.refusal, QString());
         EXPECT_EQ(v.value.metaType(), c.value.metaType());
+        EXPECT_EQ(v.value, c.value);
+    }
+}
+
+// A number typed over a decimal or money value is refused naming the rule its base type holds
+// it by, as a column of that type refuses it; an exponent goes as the plain digits it stands for,
+// which the server reads as that decimal.
+TEST(VariantValue, NumbersPastTheirBaseTypesScaleAreRefusedNamingIt)
+{
+    const struct {
+        VariantBase base;
+        QString typed;
+        QString refusal;   // empty: written
+        QVariant value;
+    } cases[] = {
+        {base(u"decimal"_s, 18, 2, 9), u"1.235"_s,
+         u"'1.235' は decimal(18, 2) 型の値として正しくありません。小数点以下は 2 桁までです。"_s, {}},
+        {base(u"numeric"_s, 5, 1, 5), u"12345"_s, u"'12345' は numeric(5, 1) 型の値として正しくありません。整数部は 4 桁までです。"_s, {}},
+        {base(u"smallmoney"_s, 10, 4, 4), u"1.00005"_s,
+         u"'1.00005' は smallmoney 型の値として正しくありません。小数点以下は 4 桁までです。"_s, {}},
+        {base(u"decimal"_s, 18, 2, 9), u"1.25E3"_s, {}, QVariant(u"1250"_s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const VariantValue v = variantValue(c.base, c.typed, u":P1"_s);
+        EXPECT_EQ(v.refusal, c.refusal);
         EXPECT_EQ(v.value, c.value);
     }
 }

@@ -1,0 +1,155 @@
+// Numbers typed or pasted into the SQL window's result on FreeTDS against the loopback TDS test
+// server: a digit past the column's scale is refused naming it, never left to the server to
+// round, and a paste stopped by a refused value writes nothing of the line that held it.
+#include "controls/qvdbgrid.h"
+#include "controls/qvdbgrid_h.h"
+#include "controls/rdata.h"
+#include "support/describefixture.h"
+#include "support/writefixture.h"
+#include "fsql_tds_test.h"
+#include "sqleditor_boxes_test.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+namespace fsql_numberedit_test {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// dbo.n (id int primary key, d decimal(18,2), m money, s smallmoney) holding (1, 1.25, 2.5, 3).
+const QString kNumbers = u"select id, d, m, s from dbo.n"_s;
+
+QJsonObject exactColumn(const QString& name, const QString& type, int precision, int scale)
+{
+    return QJsonObject{{u"name"_s, name}, {u"type"_s, type}, {u"precision"_s, precision}, {u"scale"_s, scale}};
+}
+
+QJsonArray numberColumns()
+{
+    return {tdsColumn(u"id"_s, u"int"_s), exactColumn(u"d"_s, u"decimal"_s, 18, 2), tdsColumn(u"m"_s, u"money"_s),
+            tdsColumn(u"s"_s, u"smallmoney"_s)};
+}
+
+// An INSERT of the whole row a pasted line fills, and the row it reads back.
+void appendInsert(QJsonArray& st, const QJsonArray& row)
+{
+    st.append(countedWriteEntry(u"INSERT INTO [dbo].[n] ([id], [d], [m], [s]) VALUES (:P1, :P2, :P3, :P4)"_s, row));
+    st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [d], [m], [s] FROM [dbo].[n] WHERE [id] = :P1"_s},
+                          {u"params"_s, QJsonArray{row[0]}}, {u"once"_s, true}, {u"columns"_s, numberColumns()},
+                          {u"rows"_s, QJsonArray{row}}});
+}
+
+QJsonObject numberFixture()
+{
+    QJsonObject fx = sqlWindowFixture();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    st.append(QJsonObject{{u"sql"_s, kNumbers}, {u"columns"_s, numberColumns()},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"1.25"_s, u"2.5000"_s, u"3.0000"_s}}}});
+    st.append(describeResultEntry(kNumbers, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"n"_s, u"id"_s, true},
+                                   {u"d"_s, u"decimal(18,2)"_s, u"n"_s, u"d"_s},
+                                   {u"m"_s, u"money"_s, u"n"_s, u"m"_s},
+                                   {u"s"_s, u"smallmoney"_s, u"n"_s, u"s"_s}}));
+    st.append(triggersEntry(u"[dbo].[n]"_s));
+    appendInsert(st, {2, u"1.5"_s, u"2.25"_s, u"-3"_s});
+    appendInsert(st, {4, u"-7.10"_s, u"0.0001"_s, u"214748.3647"_s});
+    fx.insert(u"statements"_s, st);
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.n"_s, QJsonArray{u"id"_s}}});
+    return fx;
+}
+
+class NumberEditOnFreeTds : public SqlWindowOnFreeTds {
+protected:
+    NumberEditOnFreeTds() : SqlWindowOnFreeTds(numberFixture()) {}
+    void setOptions() override { Option.UpdateMode = true; }
+
+    void activate()
+    {
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    QStringList inserts() const
+    {
+        QStringList out;
+        for (const QString& s : server->statements())
+            if (s.startsWith(u"INSERT"_s))
+                out << s;
+        return out;
+    }
+};
+
+} // namespace
+
+// A number its column would hold only rounded, or not at all, is refused with a word naming the
+// type and its rule, typed or pasted, in either grid: nothing is sent and the cell keeps its
+// value. The server would store 1.235 in a decimal(18,2) as 1.24 without a word.
+TEST_F(NumberEditOnFreeTds, ANumberPastItsColumnsScaleIsRefusedInBothGridsAndNothingIsSent)
+{
+    runOpening(kNumbers);
+    const size_t before = server->requests().size();
+    expectRefusedInBothGrids({
+        {1, u"1.235"_s, u"'1.235' は decimal(18,2) 型の値として正しくありません。小数点以下は 2 桁までです。"_s},
+        {1, u"12345678901234567"_s, u"decimal(18,2) 型の値として正しくありません。整数部は 16 桁までです。"_s},
+        {2, u"2.12345"_s, u"'2.12345' は money 型の値として正しくありません。小数点以下は 4 桁までです。"_s},
+        {3, u"214748.3648"_s, u"smallmoney 型の値は -214,748.3648 から 214,748.3647 までです。"_s},
+    });
+    EXPECT_TRUE(updates().isEmpty());
+    EXPECT_EQ(server->requests().size(), before);
+}
+
+// Pasted lines become rows one by one; a value the field refuses stops the paste. The rows of
+// the lines before it are written (and wait for commit), the box names the line it stopped at,
+// and nothing of that line is written: the row it began is dropped, so leaving it sends no
+// INSERT of its first values. Whether the value is no number at all or a digit past the scale.
+TEST_F(NumberEditOnFreeTds, APasteStoppedByARefusedValueWritesNothingOfItsLine)
+{
+    runOpening(kNumbers);
+    TfraData* f = window->fraData;
+    Query& q = f->qryData;
+    const struct {
+        QString text;
+        QString word;
+        int id;   // the line written before the refused one
+    } pastes[] = {
+        {u"2\t1.5\t2.25\t-3\r\n3\t0.5\tabc\t1\r\n9\t1\t1\t1\r\n"_s, u"'abc' はフィールド 'm' の値として正しくありません。"_s, 2},
+        {u"4\t-7.10\t0.0001\t214748.3647\r\n5\t1.235\t1\t1\r\n"_s,
+         u"'1.235' は decimal(18,2) 型の値として正しくありません。小数点以下は 2 桁までです。"_s, 4},
+    };
+    int records = q.recordCount();
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.text.toStdString());
+        BoxAnswers answers;
+        activate();
+        TqvDBGridV* g = grid();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+        QApplication::clipboard()->setText(p.text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].contains(p.word)) << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"2 行目で貼り付けを中止しました。この行は書き込んでいません。"_s))
+            << answers.texts[0].toStdString();
+        ++records;
+        EXPECT_EQ(q.state(), DataSet::State::Browse);
+        EXPECT_EQ(q.recordCount(), records);
+        QStringList ids;
+        for (int r = 0; r < q.recordCount(); ++r)
+            ids << q.cellText(r, 0).toString();
+        EXPECT_TRUE(ids.contains(QString::number(p.id))) << ids.join(u' ').toStdString();
+        // The user leaves the row and the grid; nothing more is written.
+        activate();
+        key(Qt::Key_Up);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+        g->ExitControl();
+        EXPECT_EQ(answers.texts.size(), 1) << answers.texts.join(u'\n').toStdString();
+        EXPECT_EQ(q.recordCount(), records);
+    }
+    EXPECT_EQ(inserts().size(), 2) << inserts().join(u'\n').toStdString();
+    EXPECT_TRUE(owner->dmSQLServer()->Connection().inTransaction()) << "the written rows wait for commit";
+}
+
+} // namespace fsql_numberedit_test
