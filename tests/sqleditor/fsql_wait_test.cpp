@@ -30,8 +30,9 @@ const QString kNone = u"サーバーで開いているトランザクション�
 constexpr int kHeldSeconds = 5;
 
 // dbo.w (id int primary key, a nvarchar(10)) holding (1, a); its update and the batch wait on
-// a lock until the server lets go.
-QJsonObject fixture()
+// a lock until the server lets go. `ignored`: how the server takes an attention on the
+// update (see "ignoreAttention" in tdsserver.py); null: at once.
+QJsonObject fixture(const QJsonValue& ignored = QJsonValue())
 {
     QJsonObject fx = sqlWindowFixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
@@ -42,6 +43,8 @@ QJsonObject fixture()
     QJsonObject update = countedWriteEntry(u"UPDATE [dbo].[w] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s,
                                            QJsonArray{u"c"_s, 1, u"a"_s});
     update.insert(u"delay"_s, kHeldSeconds);
+    if (!ignored.isNull())
+        update.insert(u"ignoreAttention"_s, ignored);
     st.append(update);
     st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM [dbo].[w] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{1}},
                           {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{1, u"c"_s}}}});
@@ -53,19 +56,23 @@ QJsonObject fixture()
 
 class HeldOnFreeTds : public SqlWindowOnFreeTds {
 protected:
-    HeldOnFreeTds() : SqlWindowOnFreeTds(fixture()) {}
+    explicit HeldOnFreeTds(const QJsonValue& ignored = QJsonValue()) : SqlWindowOnFreeTds(fixture(ignored)) {}
     void setOptions() override { Option.UpdateMode = true; }
     void SetUp() override
     {
         // No real second before the status line speaks.
         m_noticeMs = ServerWaitNoticeMs();
         SetServerWaitNoticeMs(0);
+        // Nor real seconds before the program offers to give up a stop the server ignores.
+        m_giveUpMs = ServerGiveUpOfferMs();
+        SetServerGiveUpOfferMs(0);
         SqlWindowOnFreeTds::SetUp();
     }
     void TearDown() override
     {
         SqlWindowOnFreeTds::TearDown();
         SetServerWaitNoticeMs(m_noticeMs);
+        SetServerGiveUpOfferMs(m_giveUpMs);
     }
 
     Query& q() const { return window->fraData->qryData; }
@@ -100,6 +107,7 @@ protected:
 
 private:
     int m_noticeMs = 0;
+    int m_giveUpMs = 0;
 };
 
 class HeldInAutoTranOnFreeTds : public HeldOnFreeTds {
@@ -155,6 +163,58 @@ TEST_F(HeldInAutoTranOnFreeTds, ARunTheServerHoldsStopsAtEscAndSaysTheTransactio
     EXPECT_FALSE(server->requests(u"attention"_s).empty());
     EXPECT_TRUE(owner->dmSQLServer()->Connection().transactionOpen());
     runOpening(kSelect);
+}
+
+// The server takes the update's attention and then answers nothing more, as one that stopped
+// answering does.
+class IgnoredOnFreeTds : public HeldOnFreeTds {
+protected:
+    IgnoredOnFreeTds() : HeldOnFreeTds(true) {}
+};
+
+// The issue's road on a server that never answers the stop: after Esc the status line says the
+// stop was asked, and the program offers to give the connection up. はい ends the wait at
+// once: the record keeps what the user typed, the connection is lost from then on (its
+// statements fail as on a lost link, and no statement of it reaches the server), and another
+// connection to the server still runs.
+TEST_F(IgnoredOnFreeTds, AGridWriteWhoseStopTheServerIgnoresIsGivenUpAndTheEditStaysTyped)
+{
+    runOpening(kSelect);
+    escOnceHeld([](const QString& sql) { return sql.startsWith(u"UPDATE [dbo].[w]"_s); });
+    QString statusAtQuestion;
+    {
+        BoxAnswers answers;
+        answers.choose = [&](const QString& text) {
+            if (text != ServerGiveUpQuestion())
+                return 0;
+            statusAtQuestion = main->MessageText();
+            return IDYES;
+        };
+        typeInto(0, 1, u"c"_s);
+        key(Qt::Key_Down);
+        waitForInput();
+        ASSERT_TRUE(answers.texts.contains(ServerGiveUpQuestion())) << answers.texts.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(statusAtQuestion, ServerWaitText(ServerWaitState::StopAsked));
+    EXPECT_NE(main->MessageText(), ServerWaitText(ServerWaitState::StopAsked));
+    EXPECT_EQ(q().state(), DataSet::State::Edit);
+    EXPECT_EQ(q().fieldByName(u"a"_s).asString(), u"c"_s);
+    Connection& given = owner->dmSQLServer()->Connection();
+    const size_t sent = server->statements().size();
+    Query again(&given);
+    again.setSQL(kSelect);
+    try {
+        again.open();
+        ADD_FAILURE() << "a statement ran on the connection given up";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(given.lostBy(e)) << e.message().toStdString();
+    }
+    EXPECT_EQ(server->statements().size(), sent);
+    const std::unique_ptr<Connection> other = server->connection();
+    Query read(other.get());
+    read.setSQL(kSelect);
+    read.open();
+    EXPECT_EQ(read.loadedCount(), 1);
 }
 
 } // namespace
