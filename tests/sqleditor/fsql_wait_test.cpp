@@ -175,8 +175,8 @@ protected:
 // The road on a server that never answers the stop: after Esc the status line says the
 // stop was asked, and the program offers to give the connection up. はい ends the wait at
 // once: the record keeps what the user typed, the connection is lost from then on (its
-// statements fail as on a lost link, and no statement of it reaches the server), and another
-// connection to the server still runs.
+// statements fail as on a lost link, and no statement of it reaches the server), another
+// connection to the server still runs, and the program can exit while the call still waits.
 TEST_F(IgnoredOnFreeTds, AGridWriteWhoseStopTheServerIgnoresIsGivenUpAndTheEditStaysTyped)
 {
     runOpening(kSelect);
@@ -215,6 +215,22 @@ TEST_F(IgnoredOnFreeTds, AGridWriteWhoseStopTheServerIgnoresIsGivenUpAndTheEditS
     read.setSQL(kSelect);
     read.open();
     EXPECT_EQ(read.loadedCount(), 1);
+    // The program leaves while the call given up still waits on the server: the exit asks the
+    // lost connection's question, naming the edit that cannot be written, and OK ends it.
+    const QPointer<TfrmObject> logon = owner;
+    {
+        BoxAnswers answers{{IDOK}};
+        main->Action(u"actFileExit"_s)->trigger();
+        for (int pass = 0; pass < 2; ++pass)
+            waitForInput();
+        ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"への接続が失われています"_s)) << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"[dbo].[w] の1 行目の変更"_s)) << answers.texts[0].toStdString();
+    }
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(logon.isNull());
+    if (logon.isNull())
+        owner = nullptr;   // its connection went with it
 }
 
 } // namespace
