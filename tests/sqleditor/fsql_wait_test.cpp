@@ -94,6 +94,26 @@ protected:
         });
         poll->start(10);
     }
+    // The road up to the question to give the connection up, answered はい: the user
+    // types into row 1 and moves down, the write waits, and Esc asks the server to stop it.
+    // Returns the status line the question found; a null text when no question came.
+    QString giveUpTheHeldWrite()
+    {
+        runOpening(kSelect);
+        escOnceHeld([](const QString& sql) { return sql.startsWith(u"UPDATE [dbo].[w]"_s); });
+        QString statusAtQuestion;
+        BoxAnswers answers;
+        answers.choose = [&](const QString& text) {
+            if (text != ServerGiveUpQuestion())
+                return 0;
+            statusAtQuestion = main->MessageText();
+            return IDYES;
+        };
+        typeInto(0, 1, u"c"_s);
+        key(Qt::Key_Down);
+        waitForInput();
+        return statusAtQuestion;
+    }
     // The program waits for input once, as its main loop does between the user's actions.
     static void waitForInput()
     {
@@ -172,6 +192,12 @@ protected:
     IgnoredOnFreeTds() : HeldOnFreeTds(true) {}
 };
 
+// The server answers the update's attention seconds late, long after the user gave it up.
+class AnsweredLateOnFreeTds : public HeldOnFreeTds {
+protected:
+    AnsweredLateOnFreeTds() : HeldOnFreeTds(3000) {}
+};
+
 // The road on a server that never answers the stop: after Esc the status line says the
 // stop was asked, and the program offers to give the connection up. はい ends the wait at
 // once: the record keeps what the user typed, the connection is lost from then on (its
@@ -179,22 +205,8 @@ protected:
 // connection to the server still runs, and the program can exit while the call still waits.
 TEST_F(IgnoredOnFreeTds, AGridWriteWhoseStopTheServerIgnoresIsGivenUpAndTheEditStaysTyped)
 {
-    runOpening(kSelect);
-    escOnceHeld([](const QString& sql) { return sql.startsWith(u"UPDATE [dbo].[w]"_s); });
-    QString statusAtQuestion;
-    {
-        BoxAnswers answers;
-        answers.choose = [&](const QString& text) {
-            if (text != ServerGiveUpQuestion())
-                return 0;
-            statusAtQuestion = main->MessageText();
-            return IDYES;
-        };
-        typeInto(0, 1, u"c"_s);
-        key(Qt::Key_Down);
-        waitForInput();
-        ASSERT_TRUE(answers.texts.contains(ServerGiveUpQuestion())) << answers.texts.join(u'\n').toStdString();
-    }
+    const QString statusAtQuestion = giveUpTheHeldWrite();
+    ASSERT_FALSE(statusAtQuestion.isNull()) << "no question to give the connection up";
     EXPECT_EQ(statusAtQuestion, ServerWaitText(ServerWaitState::StopAsked));
     EXPECT_NE(main->MessageText(), ServerWaitText(ServerWaitState::StopAsked));
     EXPECT_EQ(q().state(), DataSet::State::Edit);
@@ -231,6 +243,17 @@ TEST_F(IgnoredOnFreeTds, AGridWriteWhoseStopTheServerIgnoresIsGivenUpAndTheEditS
     EXPECT_TRUE(logon.isNull());
     if (logon.isNull())
         owner = nullptr;   // its connection went with it
+}
+
+// A connection given up ends on the server as soon as the driver lets go of the call, while
+// the program still holds it: the server's session goes (and with it what it held).
+TEST_F(AnsweredLateOnFreeTds, AConnectionGivenUpEndsOnTheServerOnceTheCallReturns)
+{
+    const size_t closed = server->requests(u"close"_s).size();
+    ASSERT_FALSE(giveUpTheHeldWrite().isNull()) << "no question to give the connection up";
+    EXPECT_EQ(server->requests(u"close"_s).size(), closed) << "the server had not answered yet";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->requests(u"close"_s).size() > closed; }, 30000));
+    EXPECT_TRUE(owner->dmSQLServer()->Connection().lostBy(DbError::client(QString())));
 }
 
 } // namespace
