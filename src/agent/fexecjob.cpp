@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -199,6 +200,13 @@ void TfrmExecJOB::btnExecClick()
 void TfrmExecJOB::tmrEXECTimer()
 {
     Connection& db = OwnerForm()->dmSQLServer()->Connection();
+    // A tick that comes while a statement of the connection waits on the server (this poll's
+    // own, past its next tick, or one of another window's) polls at the next tick instead:
+    // the session takes nothing else until it has its answer.
+    if (m_polling || db.waiting())
+        return;
+    m_polling = true;
+    const auto polled = qScopeGuard([this] { m_polling = false; });
     bool idle = false;
     try {
         const QList<JobHistoryRow> rows =

@@ -66,6 +66,7 @@ private:
     int last_instance_id = -1;
     bool FCheckEndExecFlg = false;
     bool m_shown = false;
+    bool m_polling = false;   // a tick's statements are under way
 
     TqvCommandBar* m_tolCmd = nullptr;
     QAction* m_actExec = nullptr;

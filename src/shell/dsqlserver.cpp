@@ -26,9 +26,19 @@
 
 using namespace Qt::StringLiterals;
 
-QString ServerWaitText()
+QString ServerWaitText(ServerWaitState state)
 {
-    return u" サーバーの応答を待っています... [ESC]キーを押すと処理を中断します。"_s;
+    switch (state) {
+    case ServerWaitState::Waiting:
+        return u" サーバーの応答を待っています... [ESC]キーを押すと処理を中断します。"_s;
+    case ServerWaitState::WaitingOnly:
+        return u" サーバーの応答を待っています..."_s;
+    case ServerWaitState::StopAsked:
+        return u" 中断を要求しました。サーバーの応答を待っています..."_s;
+    case ServerWaitState::Ended:
+        break;
+    }
+    return QString();
 }
 
 void InstallSqlWaitCursor()
@@ -51,15 +61,18 @@ void InstallSqlWaitCursor()
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return;   // the caller waits for the answer as before
         QString before;
-        WaitOnServer(call, [&before](bool waiting) {
+        QString shown;
+        WaitOnServer(call, [&before, &shown](ServerWaitState state) {
             IStatusLine* status = StatusLine();
             if (!status)
                 return;
             const auto* main = dynamic_cast<const TfrmMain*>(status);
-            if (waiting) {
-                before = main ? main->MessageText() : QString();
-                status->SetMessage(ServerWaitText());
-            } else if (!main || main->MessageText() == ServerWaitText()) {
+            if (state != ServerWaitState::Ended) {
+                if (shown.isEmpty())
+                    before = main ? main->MessageText() : QString();
+                shown = ServerWaitText(state);
+                status->SetMessage(shown);
+            } else if (!main || main->MessageText() == shown) {
                 // The text of the step that waited comes back, unless the step told more.
                 status->SetMessage(before);
             }

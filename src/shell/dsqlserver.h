@@ -1,6 +1,7 @@
 #pragma once
 // The connection module of one server connection: the session, its general query and the
 // few facts read from it that every window of the connection asks for.
+#include "core/widgets/qvsub_wait.h"
 #include "platform/db/dbconnection.h"
 #include "platform/db/dbquery.h"
 
@@ -135,8 +136,9 @@ private:
 // waited a while), and asks in a message box before a command commits work the user began.
 // Installed once for the program by the first connection module.
 void InstallSqlWaitCursor();
-// The status line while a statement waits on the server (InstallSqlWaitCursor's wait hook).
-[[nodiscard]] QString ServerWaitText();
+// The status line while a statement waits on the server (InstallSqlWaitCursor's wait hook):
+// by default while Esc can stop it; empty for Ended.
+[[nodiscard]] QString ServerWaitText(ServerWaitState state = ServerWaitState::Waiting);
 
 // Runs sql on query (closing whatever it held) and returns the first column of the first
 // row as text ("" for NULL), nullopt when no row came. The query is closed again in every

@@ -1,5 +1,6 @@
 // The job run window: its statements, the log it writes from the job history, the end of a
-// run, and closing while a run is followed; over the scripted session.
+// run, and closing while a run is followed; over the scripted session, and its poll across
+// waits on the server over FreeTDS against the loopback TDS test server.
 #include "agent/fexecjob.h"
 #include "agent/fexecjob_model.h"
 #include "agentwindow_test.h"
@@ -8,7 +9,10 @@
 #include "core/widgets/qvmsgdlg_test.h"
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvsub_error.h"
+#include "platform/db/dbquery.h"
+#include "support/fixturejson.h"
 #include "support/msgboxrecorder.h"
+#include "support/tdsserver/tdstestserver.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -263,5 +268,125 @@ TEST_F(ExecJobWindow, ASecondOpenBringsTheFirstForward)
     EXPECT_THROW(TfrmExecJOB::Create(*owner, u"Nightly"_s), SilentAbort);
     EXPECT_EQ(main->findChildren<TfrmExecJOB*>(), QList<TfrmExecJOB*>{first});
 }
+
+namespace {
+
+// How the server holds a statement while the window follows its job: its first poll of the
+// history past the next ticks, or another statement of the connection (the user's run in a
+// SQL window) while the ticks come.
+struct PollAcrossWait {
+    const char* name;
+    double pollHeld;        // seconds the first history poll waits on the server
+    double otherHeld;       // seconds another statement waits while the job is followed
+};
+
+void PrintTo(const PollAcrossWait& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QString kOtherHeld = u"update dbo.w set a = N'x' where id = 1"_s;
+
+QJsonObject jobOnTds(const PollAcrossWait& c)
+{
+    const auto cols = [](std::initializer_list<std::pair<QString, QString>> list) {
+        QJsonArray out;
+        for (const auto& [name, type] : list)
+            out << QJsonObject{{u"name"_s, name}, {u"type"_s, type}};
+        return out;
+    };
+    QJsonObject fx = jsonFile(testDataDir() + u"/shell/fixtures/fobject-tds.json"_s);
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    st << QJsonObject{{u"sql"_s, kJobIdSql}, {u"params"_s, QJsonArray{u"Nightly"_s}},
+                      {u"columns"_s, cols({{u"job_id"_s, u"nvarchar"_s}})}, {u"rows"_s, QJsonArray{QJsonArray{kJobId}}}};
+    st << QJsonObject{{u"sql"_s, kAgentSql}, {u"columns"_s, cols({{u"state"_s, u"nvarchar"_s}})},
+                      {u"rows"_s, QJsonArray{QJsonArray{u"Running."_s}}}};
+    st << QJsonObject{{u"sql"_s, execJobStepsQuery().sql}, {u"params"_s, QJsonArray{kJobId}},
+                      {u"columns"_s, cols({{u"step_name"_s, u"nvarchar"_s}, {u"start"_s, u"nvarchar"_s}})},
+                      {u"rows"_s, QJsonArray{QJsonArray{u"report"_s, u"1"_s}}}};
+    st << QJsonObject{{u"sql"_s, execJobClockQuery().sql}, {u"columns"_s, cols({{u"d"_s, u"varchar"_s}, {u"t"_s, u"varchar"_s}})},
+                      {u"rows"_s, QJsonArray{QJsonArray{u"20240105"_s, u"09:30:00:123"_s}}}};
+    st << QJsonObject{{u"sql"_s, startJobSql(u"Nightly"_s, u"report"_s)}};
+    const QJsonArray histCols = cols({{u"instance_id"_s, u"int"_s}, {u"step_name"_s, u"nvarchar"_s}, {u"message"_s, u"nvarchar"_s},
+                                      {u"run_status"_s, u"int"_s}, {u"run_date"_s, u"int"_s}, {u"run_time"_s, u"int"_s},
+                                      {u"run_duration"_s, u"int"_s}});
+    const auto history = [&](int after, const QJsonArray& rows) {
+        return QJsonObject{{u"sql"_s, kHistorySql}, {u"params"_s, QJsonArray{kJobId, after, 20240105, 20240105, 93000}},
+                           {u"columns"_s, histCols}, {u"rows"_s, rows}};
+    };
+    const QJsonArray outcome{QJsonArray{11, u"(Job outcome)"_s, u"The job succeeded."_s, 1, 20240105, 93000, 105}};
+    // The job has written no history yet at the first poll, unless that poll is the one held.
+    QJsonObject first = history(-1, c.pollHeld > 0 ? outcome : QJsonArray{});
+    first.insert(u"once"_s, true);
+    if (c.pollHeld > 0)
+        first.insert(u"delay"_s, c.pollHeld);
+    st << first << history(-1, outcome) << history(11, {});
+    QJsonArray stateCols;
+    QJsonArray idle;
+    for (int i = 0; i < 26; ++i) {
+        stateCols << QJsonObject{{u"name"_s, u"c%1"_s.arg(i)}, {u"type"_s, u"int"_s}};
+        idle << (i == 25 ? 4 : 0);
+    }
+    st << QJsonObject{{u"sql"_s, execJobStateQuery().sql}, {u"params"_s, QJsonArray{kJobId}}, {u"columns"_s, stateCols},
+                      {u"rows"_s, QJsonArray{idle}}};
+    st << QJsonObject{{u"sql"_s, kOtherHeld}, {u"delay"_s, c.otherHeld}, {u"rowsAffected"_s, 1}};
+    fx.insert(u"statements"_s, st);
+    return fx;
+}
+
+class ExecJobOnFreeTds : public WindowTest, public ::testing::WithParamInterface<PollAcrossWait> {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QString why;
+        if (!TdsTestServer::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        file = std::make_unique<FixtureFile>(jobOnTds(GetParam()));
+        server = std::make_unique<TdsTestServer>(file->path());
+        ASSERT_TRUE(server->running()) << server->error().toStdString();
+        owner = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+        ASSERT_NE(owner, nullptr);
+    }
+    void TearDown() override
+    {
+        if (owner)
+            owner->dmSQLServer()->Connection().close();   // before the server goes
+        server.reset();
+        WindowTest::TearDown();
+    }
+
+    std::unique_ptr<FixtureFile> file;
+    std::unique_ptr<TdsTestServer> server;
+    TfrmObject* owner = nullptr;
+};
+
+} // namespace
+
+// The poll is a timer's statement: a tick that comes while a statement of the connection
+// waits on the server (the poll's own, or another window's) is no failure and no second
+// statement on the session; the window polls on at the next tick and tells the job's end.
+TEST_P(ExecJobOnFreeTds, ThePollFollowsTheJobAcrossAWaitOnTheServer)
+{
+    const PollAcrossWait c = GetParam();
+    MsgBoxRecorder boxes;
+    TfrmExecJOB* window = TfrmExecJOB::Create(*owner, u"Nightly"_s);
+    // Ticks come many times while the server holds a statement.
+    window->findChild<QTimer*>(u"tmrEXEC"_s)->setInterval(10);
+    window->findChild<QAction*>(u"btnExec"_s)->trigger();
+    if (c.otherHeld > 0) {
+        Query other(&owner->dmSQLServer()->Connection());
+        other.setSQL(kOtherHeld);
+        other.execSQL();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts().isEmpty(); }, 30000));
+    EXPECT_EQ(boxes.texts(), QStringList{u"実行を終了しました。"_s});
+    EXPECT_TRUE(window->findChild<TqvMemo*>(u"txtLog"_s)->text().contains(u"The job succeeded."_s));
+    EXPECT_TRUE(window->findChild<QAction*>(u"btnExec"_s)->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ExecJobOnFreeTds,
+                         ::testing::Values(PollAcrossWait{"ItsOwnPoll", 0.5, 0}, PollAcrossWait{"AnotherStatement", 0, 0.5}),
+                         [](const ::testing::TestParamInfo<PollAcrossWait>& info) { return std::string(info.param.name); });
 
 } // namespace fexecjob_test

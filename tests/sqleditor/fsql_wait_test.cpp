@@ -43,8 +43,9 @@ const QString kRename = u"exec sp_rename N'[dbo].[w]',N'w2',N'OBJECT'"_s;
 constexpr int kHeldSeconds = 5;
 
 // dbo.w (id int primary key, a nvarchar(10)) holding (1, a); its update and the batch wait on
-// a lock until the server lets go.
-QJsonObject fixture()
+// a lock until the server lets go. `ignored`: how the server takes an attention on the
+// update (see "ignoreAttention" in tdsserver.py); null: at once.
+QJsonObject fixture(const QJsonValue& ignored = QJsonValue())
 {
     QJsonObject fx = sqlWindowFixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
@@ -55,6 +56,8 @@ QJsonObject fixture()
     QJsonObject update = countedWriteEntry(u"UPDATE [dbo].[w] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s,
                                            QJsonArray{u"c"_s, 1, u"a"_s});
     update.insert(u"delay"_s, kHeldSeconds);
+    if (!ignored.isNull())
+        update.insert(u"ignoreAttention"_s, ignored);
     st.append(update);
     st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM [dbo].[w] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{1}},
                           {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{1, u"c"_s}}}});
@@ -69,19 +72,23 @@ QJsonObject fixture()
 
 class HeldOnFreeTds : public SqlWindowOnFreeTds {
 protected:
-    HeldOnFreeTds() : SqlWindowOnFreeTds(fixture()) {}
+    explicit HeldOnFreeTds(const QJsonValue& ignored = QJsonValue()) : SqlWindowOnFreeTds(fixture(ignored)) {}
     void setOptions() override { Option.UpdateMode = true; }
     void SetUp() override
     {
         // No real second before the status line speaks.
         m_noticeMs = ServerWaitNoticeMs();
         SetServerWaitNoticeMs(0);
+        // Nor real seconds before the program offers to give up a stop the server ignores.
+        m_giveUpMs = ServerGiveUpOfferMs();
+        SetServerGiveUpOfferMs(0);
         SqlWindowOnFreeTds::SetUp();
     }
     void TearDown() override
     {
         SqlWindowOnFreeTds::TearDown();
         SetServerWaitNoticeMs(m_noticeMs);
+        SetServerGiveUpOfferMs(m_giveUpMs);
     }
 
     Query& q() const { return window->fraData->qryData; }
@@ -103,6 +110,26 @@ protected:
         });
         poll->start(10);
     }
+    // The road up to the question to give the connection up, answered はい: the user
+    // types into row 1 and moves down, the write waits, and Esc asks the server to stop it.
+    // Returns the status line the question found; a null text when no question came.
+    QString giveUpTheHeldWrite()
+    {
+        runOpening(kSelect);
+        escOnceHeld([](const QString& sql) { return sql.startsWith(u"UPDATE [dbo].[w]"_s); });
+        QString statusAtQuestion;
+        BoxAnswers answers;
+        answers.choose = [&](const QString& text) {
+            if (text != ServerGiveUpQuestion())
+                return 0;
+            statusAtQuestion = main->MessageText();
+            return IDYES;
+        };
+        typeInto(0, 1, u"c"_s);
+        key(Qt::Key_Down);
+        waitForInput();
+        return statusAtQuestion;
+    }
     // The program waits for input once, as its main loop does between the user's actions.
     static void waitForInput()
     {
@@ -116,6 +143,7 @@ protected:
 
 private:
     int m_noticeMs = 0;
+    int m_giveUpMs = 0;
 };
 
 class HeldInAutoTranOnFreeTds : public HeldOnFreeTds {
@@ -277,6 +305,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenameStoppedOnFreeTds,
                          ::testing::Values(RenameCase{"AutoTranOff", false, u"rollback"_s, false},
                                            RenameCase{"AutoTranOn", true, u"rollback to qv_sp"_s, true}),
                          [](const ::testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
+
+// The server takes the update's attention and then answers nothing more, as one that stopped
+// answering does.
+class IgnoredOnFreeTds : public HeldOnFreeTds {
+protected:
+    IgnoredOnFreeTds() : HeldOnFreeTds(true) {}
+};
+
+// The server answers the update's attention seconds late, long after the user gave it up.
+class AnsweredLateOnFreeTds : public HeldOnFreeTds {
+protected:
+    AnsweredLateOnFreeTds() : HeldOnFreeTds(3000) {}
+};
+
+// The road on a server that never answers the stop: after Esc the status line says the
+// stop was asked, and the program offers to give the connection up. はい ends the wait at
+// once: the record keeps what the user typed, the connection is lost from then on (its
+// statements fail as on a lost link, and no statement of it reaches the server), another
+// connection to the server still runs, and the program can exit while the call still waits.
+TEST_F(IgnoredOnFreeTds, AGridWriteWhoseStopTheServerIgnoresIsGivenUpAndTheEditStaysTyped)
+{
+    const QString statusAtQuestion = giveUpTheHeldWrite();
+    ASSERT_FALSE(statusAtQuestion.isNull()) << "no question to give the connection up";
+    EXPECT_EQ(statusAtQuestion, ServerWaitText(ServerWaitState::StopAsked));
+    EXPECT_NE(main->MessageText(), ServerWaitText(ServerWaitState::StopAsked));
+    EXPECT_EQ(q().state(), DataSet::State::Edit);
+    EXPECT_EQ(q().fieldByName(u"a"_s).asString(), u"c"_s);
+    Connection& given = owner->dmSQLServer()->Connection();
+    const size_t sent = server->statements().size();
+    Query again(&given);
+    again.setSQL(kSelect);
+    try {
+        again.open();
+        ADD_FAILURE() << "a statement ran on the connection given up";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(given.lostBy(e)) << e.message().toStdString();
+    }
+    EXPECT_EQ(server->statements().size(), sent);
+    const std::unique_ptr<Connection> other = server->connection();
+    Query read(other.get());
+    read.setSQL(kSelect);
+    read.open();
+    EXPECT_EQ(read.loadedCount(), 1);
+    // The program leaves while the call given up still waits on the server: the exit asks the
+    // lost connection's question, naming the edit that cannot be written, and OK ends it.
+    const QPointer<TfrmObject> logon = owner;
+    {
+        BoxAnswers answers{{IDOK}};
+        main->Action(u"actFileExit"_s)->trigger();
+        for (int pass = 0; pass < 2; ++pass)
+            waitForInput();
+        ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"への接続が失われています"_s)) << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[0].contains(u"[dbo].[w] の1 行目の変更"_s)) << answers.texts[0].toStdString();
+    }
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(logon.isNull());
+    if (logon.isNull())
+        owner = nullptr;   // its connection went with it
+}
+
+// A connection given up ends on the server as soon as the driver lets go of the call, while
+// the program still holds it: the server's session goes (and with it what it held).
+TEST_F(AnsweredLateOnFreeTds, AConnectionGivenUpEndsOnTheServerOnceTheCallReturns)
+{
+    const size_t closed = server->requests(u"close"_s).size();
+    ASSERT_FALSE(giveUpTheHeldWrite().isNull()) << "no question to give the connection up";
+    EXPECT_EQ(server->requests(u"close"_s).size(), closed) << "the server had not answered yet";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->requests(u"close"_s).size() > closed; }, 30000));
+    EXPECT_TRUE(owner->dmSQLServer()->Connection().lostBy(DbError::client(QString())));
+}
 
 } // namespace
 

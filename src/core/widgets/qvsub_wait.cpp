@@ -1,14 +1,21 @@
 #include "core/widgets/qvsub_wait.h"
 
 #include "core/widgets/qvsub_cancel.h"
+#include "core/widgets/qvmsgdlg.h"
+#include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // Long enough that a statement the user hardly notices says nothing.
 int g_noticeMs = 1000;
+// A server that answers a stop at all mostly does within a second or two.
+int g_giveUpMs = 5000;
 }
 
 int ServerWaitNoticeMs()
@@ -21,22 +28,89 @@ void SetServerWaitNoticeMs(int ms)
     g_noticeMs = ms;
 }
 
-void WaitOnServer(ServerCall& call, const std::function<void(bool waiting)>& notice)
+int ServerGiveUpOfferMs()
+{
+    return g_giveUpMs;
+}
+
+void SetServerGiveUpOfferMs(int ms)
+{
+    g_giveUpMs = ms;
+}
+
+QString ServerGiveUpQuestion()
+{
+    return u"サーバーが中断に応答しません。接続を切断しますか？\n\n"
+           u"切断すると、開いているトランザクションの中の作業は、サーバーでセッションが終わるときにロールバックされます。"
+           u"トランザクションの外で送った文 (AutoTran がオフのときの書き込みや SQL ウィンドウの実行) は、"
+           u"切断したあともサーバーで最後まで実行されることがあります。"_s;
+}
+
+void WaitOnServer(ServerCall& call, const std::function<void(ServerWaitState)>& notice)
 {
     QEventLoop loop;
-    // Posted from the thread that ran the call: the loop ends in its own thread.
-    call.whenFinished([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+    bool asking = false;
+    // Posted from the thread that ran the call: the loop ends in its own thread. The question
+    // open when the call ends is moot: it goes with the wait.
+    call.whenFinished([&loop, &asking] {
+        QMetaObject::invokeMethod(
+            &loop,
+            [&loop, &asking] {
+                if (auto* box = qobject_cast<TqvMsgDialog*>(QApplication::activeModalWidget()); box && asking)
+                    box->reject();
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
     bool told = false;
+    const auto tell = [&](ServerWaitState state) {
+        if (!notice)
+            return;
+        told = true;
+        notice(state);
+    };
+    bool stopAsked = false;
     QTimer later;
     later.setSingleShot(true);
     QObject::connect(&later, &QTimer::timeout, &loop, [&] {
-        if (call.finished() || !notice)
-            return;
-        told = true;
-        notice(true);
+        if (!call.finished() && !stopAsked)
+            tell(call.stoppable() ? ServerWaitState::Waiting : ServerWaitState::WaitingOnly);
     });
     later.start(g_noticeMs);
-    runBusyLoop(loop, [&call] { call.cancel(); });
+    // Asked from a timer, never from inside the key's own handling.
+    QTimer offer;
+    offer.setSingleShot(true);
+    QObject::connect(&offer, &QTimer::timeout, &loop, [&] {
+        if (call.finished() || asking)
+            return;
+        asking = true;
+        const bool giveUp = [&] {
+            const ArrowOverBusy arrow;
+            return MsgBox(ServerGiveUpQuestion(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+        }();
+        asking = false;
+        if (giveUp && !call.finished()) {
+            call.giveUp();
+            loop.quit();
+        }
+    });
+    runBusyLoop(loop, [&] {
+        if (call.finished() || asking)
+            return;
+        if (stopAsked) {
+            // Once the server has let the stop go unanswered, each Esc asks again.
+            if (!offer.isActive())
+                offer.start(0);
+            return;
+        }
+        stopAsked = true;
+        // A request Esc cannot stop can still be given up.
+        if (call.stoppable()) {
+            call.cancel();
+            tell(ServerWaitState::StopAsked);
+        }
+        offer.start(g_giveUpMs);
+    });
     if (told)
-        notice(false);
+        notice(ServerWaitState::Ended);
 }

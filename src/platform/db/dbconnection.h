@@ -21,6 +21,14 @@ public:
     // Asks the server to stop the call; it then fails with a DbError whose stopped() is true.
     // A call that cannot be stopped (a commit) goes on to its end.
     virtual void cancel() = 0;
+    // Whether cancel() can stop it: a statement can, the driver's commit, rollback and
+    // autocommit requests cannot.
+    [[nodiscard]] virtual bool stoppable() const = 0;
+    // Gives the call up, for a hook that then returns at once: the call goes on to its end on
+    // the session's thread with its answer thrown away, the caller fails with a lost
+    // connection, and the session is lost from then on (its connection ends on the server as
+    // soon as the driver lets go of the call).
+    virtual void giveUp() = 0;
 };
 
 // Runs on the caller's thread while a call waits on the server, and returns once the call has
@@ -119,6 +127,9 @@ public:
     // link failure (SQLSTATE 08...), or any text while the driver finds its link dead.
     // Nothing can be written, committed or rolled back on it any more.
     [[nodiscard]] bool lostBy(const DbError& failure) const;
+    // A statement of this session waits on the server now: the session takes no other until
+    // it has its answer (a timer's statement waits for its next turn).
+    [[nodiscard]] bool waiting() const { return m_session && m_session->waiting(); }
     // Brings the program's state in line with the server's after statements the program
     // did not write (a SQL window's batch, with `why` the failure it ended with, if any) or
     // that failed: returns true when the server had

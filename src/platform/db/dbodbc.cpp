@@ -1,5 +1,7 @@
 #include "platform/db/dbodbc.h"
 
+#include <QScopeGuard>
+
 #include <atomic>
 
 #include "platform/db/dbconnstr.h"
@@ -223,6 +225,10 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
         throw DbError(info);
     }
     m_connected = true;
+    // A session given up keeps its caller with the call still under way; this one starts anew.
+    if (m_caller->givenUp())
+        m_caller = std::make_shared<OdbcCaller>();
+    m_caller->setHandOver([this] { handOver(); });
     m_prepared = std::make_shared<OdbcPreparedStatements>();
     m_open = std::make_shared<OdbcOpenCursors>();
     m_transactSql = target.kind != OdbcDriverKind::Other;
@@ -253,7 +259,7 @@ QString OdbcSession::infoText(SQLUSMALLINT what) const
 
 QString OdbcSession::currentDatabase() const
 {
-    if (!m_connected)
+    if (!m_connected || !m_dbc)
         return QString();
     // SQL Server's drivers answer from the database changes the server reported: no round trip.
     SQLWCHAR buf[256] = {};
@@ -268,6 +274,8 @@ bool OdbcSession::linkDead() const
 {
     if (!m_connected)
         return false;
+    if (m_caller->givenUp())
+        return true;
     // FreeTDS tells a socket closed while the session was idle as HY000 "Unknown error" on
     // the next request, and only the requests after it as a communication link failure; the
     // driver's own state says at once.
@@ -278,12 +286,15 @@ bool OdbcSession::linkDead() const
 
 void OdbcSession::disconnect()
 {
+    m_caller->setHandOver({});
     // Statements go first, the open cursors' and the kept ones: their handles belong to the
     // session's connection.
     if (m_open)
         m_open->releaseAll();
     m_prepared.reset();
-    if (m_connected && !SQL_SUCCEEDED(SQLDisconnect(m_dbc.get()))) {
+    m_probe.reset();
+    // A session given up has handed its connection over: the thread of its call ends it.
+    if (m_connected && m_dbc && !SQL_SUCCEEDED(SQLDisconnect(m_dbc.get()))) {
         // A driver refuses to leave a session with an open transaction (one whose rollback
         // failed, or that nobody ended); freeing its handle would then fail as well and keep
         // the session, with its locks, until the program ends.
@@ -340,18 +351,43 @@ SQLRETURN OdbcSession::endTran(SQLSMALLINT completion)
     return m_caller->run(SQL_NULL_HSTMT, [&] { return SQLEndTran(SQL_HANDLE_DBC, m_dbc.get(), completion); });
 }
 
-int OdbcSession::serverTranCount()
+SQLHSTMT OdbcSession::probe()
 {
     m_caller->refuseWhileWaiting();
-    OdbcHandle stmt(SQL_HANDLE_STMT, m_dbc.get());
+    if (!m_probe)
+        m_probe = OdbcHandle(SQL_HANDLE_STMT, m_dbc.get());
+    return m_probe.get();
+}
+
+void OdbcSession::closeProbe()
+{
+    // Closed for the next question, also after a failure; a probe given up is no longer the
+    // session's to touch.
+    if (m_probe && !m_caller->givenUp())
+        SQLFreeStmt(m_probe.get(), SQL_CLOSE);
+}
+
+void OdbcSession::handOver()
+{
+    // The call given up may be on any of these statements; none is freed before it returns.
+    if (m_open)
+        m_open->handOverAll(*m_caller);
+    m_caller->keepUntilAnswered(std::exchange(m_prepared, {}));
+    m_caller->keepUntilAnswered(std::make_shared<OdbcHandle>(std::move(m_probe)));
+    m_caller->endSession(std::move(m_dbc));
+}
+
+int OdbcSession::serverTranCount()
+{
+    const SQLHSTMT stmt = probe();
+    const auto closed = qScopeGuard([this] { closeProbe(); });
     static const QString sql = u"SELECT @@TRANCOUNT"_s;
-    odbcCheck(m_caller->run(stmt.get(), [&] { return SQLExecDirectW(stmt.get(), const_cast<SQLWCHAR*>(wideText(sql)), SQL_NTS); }),
-              stmt, m_onMessage);
+    odbcCheck(m_caller->run(stmt, [&] { return SQLExecDirectW(stmt, const_cast<SQLWCHAR*>(wideText(sql)), SQL_NTS); }),
+              m_probe, m_onMessage);
     SQLINTEGER count = 0;
     SQLLEN ind = 0;
-    if (SQL_SUCCEEDED(m_caller->run(stmt.get(), [&] { return SQLFetch(stmt.get()); })))
-        SQLGetData(stmt.get(), 1, SQL_C_SLONG, &count, sizeof(count), &ind);
-    SQLCloseCursor(stmt.get());
+    if (SQL_SUCCEEDED(m_caller->run(stmt, [&] { return SQLFetch(stmt); })))
+        SQLGetData(stmt, 1, SQL_C_SLONG, &count, sizeof(count), &ind);
     return ind == SQL_NULL_DATA ? 0 : int(count);
 }
 
@@ -361,21 +397,20 @@ ServerTransaction OdbcSession::serverTransaction()
         return {};
     // XACT_STATE() came with SQL Server 2005; before it a transaction could not be doomed.
     const bool hasState = m_serverVersion.section(u'.', 0, 0).toInt() >= 9;
-    m_caller->refuseWhileWaiting();
-    OdbcHandle stmt(SQL_HANDLE_STMT, m_dbc.get());
+    const SQLHSTMT stmt = probe();
+    const auto closed = qScopeGuard([this] { closeProbe(); });
     const QString sql = hasState ? u"SELECT @@TRANCOUNT, XACT_STATE()"_s : u"SELECT @@TRANCOUNT"_s;
-    odbcCheck(m_caller->run(stmt.get(), [&] { return SQLExecDirectW(stmt.get(), const_cast<SQLWCHAR*>(wideText(sql)), SQL_NTS); }),
-              stmt, m_onMessage);
+    odbcCheck(m_caller->run(stmt, [&] { return SQLExecDirectW(stmt, const_cast<SQLWCHAR*>(wideText(sql)), SQL_NTS); }),
+              m_probe, m_onMessage);
     SQLINTEGER count = 0;
     SQLSMALLINT state = 0;
     SQLLEN ind = 0;
     SQLLEN stateInd = 0;
-    if (SQL_SUCCEEDED(m_caller->run(stmt.get(), [&] { return SQLFetch(stmt.get()); }))) {
-        SQLGetData(stmt.get(), 1, SQL_C_SLONG, &count, sizeof(count), &ind);
+    if (SQL_SUCCEEDED(m_caller->run(stmt, [&] { return SQLFetch(stmt); }))) {
+        SQLGetData(stmt, 1, SQL_C_SLONG, &count, sizeof(count), &ind);
         if (hasState)
-            SQLGetData(stmt.get(), 2, SQL_C_SSHORT, &state, sizeof(state), &stateInd);
+            SQLGetData(stmt, 2, SQL_C_SSHORT, &state, sizeof(state), &stateInd);
     }
-    SQLCloseCursor(stmt.get());
     ServerTransaction out;
     out.count = ind == SQL_NULL_DATA ? 0 : int(count);
     out.state = hasState && stateInd != SQL_NULL_DATA ? int(state) : (out.count > 0 ? 1 : 0);
@@ -432,23 +467,23 @@ void OdbcSession::releaseSavepoint(int level)
 
 QStringList OdbcSession::primaryKey(const QString& catalog, const QString& schema, const QString& table)
 {
-    m_caller->refuseWhileWaiting();
-    OdbcHandle stmt(SQL_HANDLE_STMT, m_dbc.get());
+    const SQLHSTMT stmt = probe();
+    const auto closed = qScopeGuard([this] { closeProbe(); });
     auto arg = [](const QString& s) { return s.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(wideText(s)); };
     auto len = [](const QString& s) { return s.isEmpty() ? SQLSMALLINT(0) : SQLSMALLINT(SQL_NTS); };
-    odbcCheck(m_caller->run(stmt.get(), [&] {
-                  return SQLPrimaryKeysW(stmt.get(), arg(catalog), len(catalog), arg(schema), len(schema), arg(table),
+    odbcCheck(m_caller->run(stmt, [&] {
+                  return SQLPrimaryKeysW(stmt, arg(catalog), len(catalog), arg(schema), len(schema), arg(table),
                                          len(table));
               }),
-              stmt, m_onMessage);
+              m_probe, m_onMessage);
     std::vector<std::pair<int, QString>> keys;
-    while (SQL_SUCCEEDED(SQLFetch(stmt.get()))) {
+    while (SQL_SUCCEEDED(SQLFetch(stmt))) {
         SQLWCHAR name[256] = {};
         SQLLEN ind = 0;
         SQLSMALLINT seq = 0;
         SQLLEN seqInd = 0;
-        SQLGetData(stmt.get(), 4, SQL_C_WCHAR, name, sizeof(name), &ind);
-        SQLGetData(stmt.get(), 5, SQL_C_SSHORT, &seq, sizeof(seq), &seqInd);
+        SQLGetData(stmt, 4, SQL_C_WCHAR, name, sizeof(name), &ind);
+        SQLGetData(stmt, 5, SQL_C_SSHORT, &seq, sizeof(seq), &seqInd);
         if (ind > 0)
             keys.emplace_back(seq, QString::fromUtf16(reinterpret_cast<const char16_t*>(name),
                                                       std::min<qsizetype>(ind / 2, 255)));

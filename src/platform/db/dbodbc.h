@@ -8,8 +8,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // An ODBC handle freed with its owner.
 class OdbcHandle {
@@ -46,9 +48,16 @@ class OdbcOpenCursors;
 
 // Runs a session's driver calls that may wait on the server. With a server-wait hook
 // installed, a call runs on a thread of the session's own while the caller waits in the hook
-// (which may cancel it); without one, on the caller's thread. A session serves one call at a
-// time: a call made while another waits (from an event the wait let run) is refused.
-class OdbcCaller {
+// (which may cancel it, or give it up); without one, on the caller's thread. A session serves
+// one call at a time: a call made while another waits (from an event the wait let run) is
+// refused.
+//
+// A call given up leaves its caller at once with a lost-connection error, while the driver
+// goes on with it on the session's thread: whatever the driver may still use (the
+// connection, the statement handles and the buffers bound to them) is handed to the caller
+// and kept until the call has returned; the thread then ends the session on the server and
+// frees it all. The session is lost from then on.
+class OdbcCaller : public std::enable_shared_from_this<OdbcCaller> {
 public:
     OdbcCaller() = default;
     ~OdbcCaller();
@@ -56,10 +65,28 @@ public:
     OdbcCaller& operator=(const OdbcCaller&) = delete;
 
     // `stmt`: the statement SQLCancel stops the call on; SQL_NULL_HSTMT for a call of the
-    // connection (a commit), which runs to its end. Throws DbError only for a refused call.
+    // connection (a commit), which runs to its end. Throws DbError only for a refused call
+    // or one given up (givenUpError()).
     SQLRETURN run(SQLHSTMT stmt, const std::function<SQLRETURN()>& call);
-    // Throws DbError while a call waits: the session takes nothing else meanwhile.
+    // Throws DbError while a call waits, or once one was given up: the session takes nothing
+    // else meanwhile.
     void refuseWhileWaiting() const;
+    // A call is waiting on the server now (the caller's thread only).
+    [[nodiscard]] bool waiting() const { return m_inFlight; }
+    // A call of this session was given up: the session is lost (the caller's thread only).
+    [[nodiscard]] bool givenUp() const { return m_givenUp; }
+    // What a call given up, and every call after it, fails with: a lost connection (08S01).
+    [[nodiscard]] static DbError givenUpError();
+
+    // Run on the caller's thread when a call is given up, before the caller returns: the
+    // session hands over what the driver may still use (keepUntilAnswered, endSession).
+    void setHandOver(std::function<void()> handOver) { m_handOver = std::move(handOver); }
+    // Kept alive until the call given up has returned, then freed on the session's thread
+    // before the connection ends; freed at once when the call has returned already.
+    void keepUntilAnswered(std::shared_ptr<void> remains);
+    // The connection of the session given up: the session's thread disconnects it (its
+    // transaction rolled back on the server) and frees it once the call has returned.
+    void endSession(OdbcHandle dbc);
 
     // How long a call may take before the caller's thread waits through the hook: shorter
     // calls leave the program's events where they were.
@@ -68,6 +95,9 @@ public:
 private:
     class Pending;
     void serve();
+    // After the call given up returned: frees what was kept and ends the session.
+    void closeGivenUp(std::unique_lock<std::mutex>& lock);
+    void giveUp();
 
     // A row fetched at a time is a call per row: each side spins a few dozen microseconds for
     // the other before it sleeps, so that handing a call over costs next to nothing.
@@ -80,6 +110,16 @@ private:
     SQLRETURN m_rc = SQL_SUCCESS;                             // written before m_done is set
     std::function<void()> m_wake;                             // under m_mutex
     bool m_inFlight = false;                                  // the caller's thread only
+    bool m_givenUp = false;                                   // the caller's thread only
+    std::function<void()> m_handOver;                         // the caller's thread only
+    // The call given up: what it may still use, kept until it returns (under m_mutex).
+    bool m_abandoned = false;
+    bool m_handedOver = false;
+    bool m_closed = false;          // the call returned and the session's thread freed it all
+    std::vector<std::shared_ptr<void>> m_remains;
+    OdbcHandle m_givenUpDbc;
+    // The detached thread keeps its caller alive until it has closed the session.
+    std::shared_ptr<OdbcCaller> m_keepAlive;
 };
 
 class OdbcSession final : public DbSession {
@@ -109,13 +149,20 @@ public:
     bool transactSql() const override { return m_transactSql; }
     QString currentDatabase() const override;
     bool linkDead() const override;
+    bool waiting() const override { return m_caller->waiting(); }
 
 private:
     QString infoText(SQLUSMALLINT what) const;
     void runPlain(const QString& sql);
+    // A statement of the session's own questions (@@TRANCOUNT, the primary key), reused.
+    SQLHSTMT probe();
+    void closeProbe();
+    // A call was given up: the driver's objects go to the caller until the call returns.
+    void handOver();
     SQLRETURN endTran(SQLSMALLINT completion);
 
     OdbcHandle m_dbc;
+    OdbcHandle m_probe;
     // Statements prepared for parameter arrays, kept for the next run of the same text; the
     // cursors of this session's runs hold them weakly, so none comes back after a disconnect.
     std::shared_ptr<OdbcPreparedStatements> m_prepared;

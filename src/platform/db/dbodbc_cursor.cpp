@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <bit>
@@ -227,6 +228,15 @@ OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAll
         if (prepared)
             kept = prepared->take(m_preparedText, m_database);
     }
+    // Known to the session before its first call: a call given up hands the statement over.
+    auto unlisted = qScopeGuard([this] {
+        if (const std::shared_ptr<OdbcOpenCursors> listed = m_open.lock())
+            listed->remove(this);
+    });
+    if (open) {
+        open->add(this);
+        m_open = open;
+    }
     if (kept) {
         m_stmt = std::move(kept->stmt);
     } else {
@@ -244,11 +254,8 @@ OdbcCursor::OdbcCursor(const OdbcHandle& dbc, const Command& cmd, bool arraysAll
     } else {
         runSingle(cmd);
     }
-    // Only a cursor that was made registers: a run that threw freed its statement itself.
-    if (open) {
-        open->add(this);
-        m_open = open;
-    }
+    // Only a cursor that was made stays listed: a run that threw freed its statement itself.
+    unlisted.dismiss();
 }
 
 OdbcCursor::~OdbcCursor()
@@ -271,6 +278,35 @@ void OdbcOpenCursors::releaseAll()
 {
     for (OdbcCursor* c : std::exchange(m_cursors, {}))
         c->release();
+}
+
+void OdbcOpenCursors::handOverAll(OdbcCaller& caller)
+{
+    for (OdbcCursor* c : std::exchange(m_cursors, {}))
+        c->handOver(caller);
+}
+
+struct OdbcCursor::Remains {
+    std::vector<OdbcParamBuffer> params;
+    std::vector<SQLUSMALLINT> paramStatus;
+    std::vector<ColBuf> cols;
+    std::vector<SQLUSMALLINT> rowStatus;
+    std::unique_ptr<DriverCounts> counts;
+    OdbcHandle stmt;   // freed first
+};
+
+void OdbcCursor::handOver(OdbcCaller& caller)
+{
+    // Moved vectors keep the storage the statement points into.
+    auto remains = std::make_shared<Remains>();
+    remains->params = std::move(m_params);
+    remains->paramStatus = std::move(m_paramStatus);
+    remains->cols = std::move(m_cols);
+    remains->rowStatus = std::move(m_rowStatus);
+    remains->counts = std::exchange(m_counts, std::make_unique<DriverCounts>());
+    remains->stmt = std::move(m_stmt);
+    caller.keepUntilAnswered(std::move(remains));
+    release();
 }
 
 // A statement whose run ended well goes back to the session's kept statements, closed, with
@@ -539,9 +575,9 @@ void OdbcCursor::runArray(const Command& cmd, std::vector<OdbcParamBuffer>* kept
     if (m_usedArrays) {
         // Marks what the driver leaves untouched: some fill neither the statuses nor the count.
         m_paramStatus.assign(size_t(n), kStatusUnset);
-        m_processed = kProcessedUnset;
+        m_counts->processed = kProcessedUnset;
         SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAM_STATUS_PTR, m_paramStatus.data(), 0);
-        SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, &m_processed, 0);
+        SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_PARAMS_PROCESSED_PTR, &m_counts->processed, 0);
         fillParams(cmd, cmd.arrayOffset, n, kept);
         bindFilled();
         const SQLRETURN rc = waitFor([this] { return SQLExecute(m_stmt.get()); });
@@ -611,7 +647,7 @@ void OdbcCursor::runArray(const Command& cmd, std::vector<OdbcParamBuffer>* kept
 std::vector<ParamRowStatus> OdbcCursor::arrayStatuses(bool succeeded) const
 {
     const size_t n = m_paramStatus.size();
-    const size_t processed = m_processed == kProcessedUnset ? (succeeded ? n : 0) : std::min<size_t>(m_processed, n);
+    const size_t processed = m_counts->processed == kProcessedUnset ? (succeeded ? n : 0) : std::min<size_t>(m_counts->processed, n);
     std::vector<ParamRowStatus> out(n, ParamRowStatus::Unused);
     for (size_t i = 0; i < n; ++i) {
         const SQLUSMALLINT st = m_paramStatus[i];
@@ -747,7 +783,7 @@ void OdbcCursor::setupFetch(int maxRows)
     check(SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(m_rowArray), 0));
     m_rowStatus.assign(m_rowArray, SQL_ROW_NOROW);
     SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0);
-    SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0);
+    SQLSetStmtAttrW(m_stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &m_counts->fetched, 0);
     for (size_t i = 0; i < m_cols.size(); ++i) {
         ColBuf& b = m_cols[i];
         b.data.assign(size_t(b.width) * m_rowArray, 0);
@@ -831,7 +867,7 @@ int OdbcCursor::fetchBound(RowStore& out)
     // A row that fails ends its block with an error, the rows before it fetched: those are
     // kept and the error follows them. The driver may leave the count and the statuses alone
     // when it fails, so none of an earlier block's may remain.
-    m_fetched = 0;
+    m_counts->fetched = 0;
     std::fill(m_rowStatus.begin(), m_rowStatus.end(), SQLUSMALLINT(SQL_ROW_NOROW));
     const SQLRETURN rc = waitFor([this] { return SQLFetchScroll(m_stmt.get(), SQL_FETCH_NEXT, 0); });
     const bool failed = rc == SQL_ERROR;
@@ -843,10 +879,10 @@ int OdbcCursor::fetchBound(RowStore& out)
     }
     // A short block is the end of the result. Asking once more would make FreeTDS read on
     // into the next result and drop the messages it meets there (a PRINT after a SELECT).
-    if (!failed && m_fetched < m_rowArray)
+    if (!failed && m_counts->fetched < m_rowArray)
         resultEnded();
     int rows = 0;
-    for (SQLULEN r = 0; r < std::min(m_fetched, m_rowArray); ++r) {
+    for (SQLULEN r = 0; r < std::min(m_counts->fetched, m_rowArray); ++r) {
         if (failed && m_rowStatus[r] != SQL_ROW_SUCCESS && m_rowStatus[r] != SQL_ROW_SUCCESS_WITH_INFO)
             break;
         if (m_rowStatus[r] == SQL_ROW_NOROW || m_rowStatus[r] == SQL_ROW_ERROR)

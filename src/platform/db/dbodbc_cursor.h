@@ -69,6 +69,9 @@ public:
     void add(OdbcCursor* c) { m_cursors.push_back(c); }
     void remove(OdbcCursor* c) { std::erase(m_cursors, c); }
     void releaseAll();
+    // A call of the session was given up: each cursor's statement and buffers go to the
+    // caller, which keeps them until the call has returned.
+    void handOverAll(OdbcCaller& caller);
 
 private:
     std::vector<OdbcCursor*> m_cursors;
@@ -92,6 +95,9 @@ public:
 
     // Frees the statement while its connection still exists; a later read fails.
     void release();
+    // Hands the statement and the buffers bound to it to `caller` (a call given up may still
+    // use them); a later read fails.
+    void handOver(OdbcCaller& caller);
 
     bool usedParamArrays() const { return m_usedArrays; }
 
@@ -134,6 +140,14 @@ private:
     void resultEnded();
     std::vector<ParamRowStatus> arrayStatuses(bool succeeded) const;
 
+    // What the driver writes through pointers the statement holds, apart from the cursor so
+    // that it can outlive it.
+    struct DriverCounts {
+        SQLULEN processed = 0;
+        SQLULEN fetched = 0;
+    };
+    struct Remains;
+
     static constexpr SQLUSMALLINT kStatusUnset = 0xFFFF;
     static constexpr SQLULEN kProcessedUnset = ~SQLULEN(0);
 
@@ -155,7 +169,7 @@ private:
     std::vector<OdbcParamBuffer> m_params;
     std::vector<ParamRowStatus>* m_statusOut = nullptr;
     std::vector<SQLUSMALLINT> m_paramStatus;
-    SQLULEN m_processed = 0;
+    std::unique_ptr<DriverCounts> m_counts = std::make_unique<DriverCounts>();
     std::vector<FieldDef> m_fields;
     qint64 m_rowCount = -1;
     // fetch state of the current result
@@ -166,7 +180,6 @@ private:
     qint64 m_resultRows = 0;      // rows of the current result handed out
     qint64 m_countAfterRows = -1; // the driver's row count once the rows had ended
     SQLULEN m_rowArray = 1;
-    SQLULEN m_fetched = 0;
     std::vector<SQLUSMALLINT> m_rowStatus;
     std::vector<ColBuf> m_cols;
     std::vector<char16_t> m_scratch;

@@ -43,6 +43,9 @@ public:
     Pending(OdbcCaller& caller, SQLHSTMT stmt) : m_caller(caller), m_stmt(stmt) {}
 
     bool finished() const override { return m_caller.m_done.load(std::memory_order_acquire); }
+    bool stoppable() const override { return m_stmt != SQL_NULL_HSTMT; }
+    void giveUp() override { m_givenUp = true; }
+    bool givenUp() const { return m_givenUp; }
 
     void whenFinished(std::function<void()> wake) override
     {
@@ -71,10 +74,12 @@ private:
     OdbcCaller& m_caller;
     SQLHSTMT m_stmt;
     bool m_cancelled = false;
+    bool m_givenUp = false;
 };
 
 OdbcCaller::~OdbcCaller()
 {
+    // A thread given up is detached and keeps this alive until it has closed its session.
     if (!m_thread.joinable())
         return;
     {
@@ -85,8 +90,15 @@ OdbcCaller::~OdbcCaller()
     m_thread.join();
 }
 
+DbError OdbcCaller::givenUpError()
+{
+    return DbError(DbError::Info{0, u"08S01"_s, u"サーバーの応答を待たずに接続を切断しました。"_s, 0, false});
+}
+
 void OdbcCaller::refuseWhileWaiting() const
 {
+    if (m_givenUp)
+        throw givenUpError();
     // The wait lets events run and input is swallowed, so no action of the user's starts a
     // statement here; one that comes from elsewhere (a timer) must not reach a session
     // whose answer is still on its way, not even to allocate a statement.
@@ -96,6 +108,8 @@ void OdbcCaller::refuseWhileWaiting() const
 
 SQLRETURN OdbcCaller::run(SQLHSTMT stmt, const std::function<SQLRETURN()>& call)
 {
+    if (m_givenUp)
+        throw givenUpError();
     const ServerWaitHook& hook = serverWaitHook();
     if (!hook)
         return call();
@@ -105,7 +119,11 @@ SQLRETURN OdbcCaller::run(SQLHSTMT stmt, const std::function<SQLRETURN()>& call)
     {
         const std::lock_guard lock(m_mutex);
         if (!m_thread.joinable())
-            m_thread = std::thread([this] { serve(); });
+            m_thread = std::thread([this] {
+                serve();
+                // Given up, the thread held the last reference but one: this ends with it.
+                const std::shared_ptr<OdbcCaller> last = std::move(m_keepAlive);
+            });
         m_wake = {};
         m_done.store(false, std::memory_order_relaxed);
         m_job.store(&call, std::memory_order_release);
@@ -118,10 +136,18 @@ SQLRETURN OdbcCaller::run(SQLHSTMT stmt, const std::function<SQLRETURN()>& call)
     if (!m_changed.wait_for(lock, std::chrono::milliseconds(kQuietMs), done)) {
         lock.unlock();
         Pending pending(*this, stmt);
-        // A hook returns once the call has finished; should one return early or fail, the
-        // call is still the session's, and nothing else may use it before the answer is in.
+        // A hook returns once the call has finished or was given up; should one return early
+        // or fail, the call is still the session's, and nothing else may use it before the
+        // answer is in.
         const auto answered = [&] {
             lock.lock();
+            if (pending.givenUp()) {
+                // What the hook's wake posts to is gone once the hook has returned.
+                m_wake = {};
+                lock.unlock();
+                giveUp();
+                throw givenUpError();
+            }
             m_changed.wait(lock, done);
             m_wake = {};
         };
@@ -136,6 +162,62 @@ SQLRETURN OdbcCaller::run(SQLHSTMT stmt, const std::function<SQLRETURN()>& call)
     return m_rc;
 }
 
+void OdbcCaller::giveUp()
+{
+    m_givenUp = true;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_keepAlive = shared_from_this();
+    }
+    // Nobody joins the thread: it ends once the driver lets go of the call, perhaps only when
+    // the server or the network closes the connection.
+    m_thread.detach();
+    // The session hands over everything of the driver's before the call's own caller frees
+    // what it holds; its statement is among them.
+    if (m_handOver)
+        std::exchange(m_handOver, {})();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_handedOver = true;
+    }
+    m_changed.notify_all();
+}
+
+void OdbcCaller::keepUntilAnswered(std::shared_ptr<void> remains)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_closed) {
+        // The call has returned: nothing of the driver's uses them any more.
+        lock.unlock();
+        remains.reset();
+        return;
+    }
+    m_remains.push_back(std::move(remains));
+}
+
+void OdbcCaller::endSession(OdbcHandle dbc)
+{
+    const std::lock_guard lock(m_mutex);
+    m_givenUpDbc = std::move(dbc);
+}
+
+void OdbcCaller::closeGivenUp(std::unique_lock<std::mutex>& lock)
+{
+    m_changed.wait(lock, [this] { return m_handedOver; });
+    std::vector<std::shared_ptr<void>> remains = std::exchange(m_remains, {});
+    OdbcHandle dbc = std::move(m_givenUpDbc);
+    m_closed = true;
+    lock.unlock();
+    // Statements before their connection; the server then rolls back what the session held.
+    remains.clear();
+    if (dbc && !SQL_SUCCEEDED(SQLDisconnect(dbc.get()))) {
+        SQLEndTran(SQL_HANDLE_DBC, dbc.get(), SQL_ROLLBACK);
+        SQLDisconnect(dbc.get());
+    }
+    dbc.reset();
+}
+
 void OdbcCaller::serve()
 {
     for (;;) {
@@ -143,20 +225,28 @@ void OdbcCaller::serve()
         const auto taken = [&] { return (job = m_job.exchange(nullptr, std::memory_order_acquire)) != nullptr; };
         if (!spinFor(kServerSpin, taken)) {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stop || taken(); });
-            if (!job)
+            // A call given up just as it returned leaves the thread idle here.
+            m_changed.wait(lock, [&] { return m_stop || m_abandoned || taken(); });
+            if (!job) {
+                if (m_abandoned)
+                    closeGivenUp(lock);
                 return;
+            }
         }
         const SQLRETURN rc = (*job)();
-        {
-            const std::lock_guard lock(m_mutex);
-            m_rc = rc;
-            m_done.store(true, std::memory_order_release);
-            // Woken under the lock, which whenFinished takes too: a waiter that saw the call
-            // unfinished has its wake run, and what wake posts to is still there.
-            if (m_wake)
-                std::exchange(m_wake, {})();
+        std::unique_lock lock(m_mutex);
+        if (m_abandoned) {
+            // Nobody waits for this answer: the call's caller has gone on without it.
+            closeGivenUp(lock);
+            return;
         }
+        m_rc = rc;
+        m_done.store(true, std::memory_order_release);
+        // Woken under the lock, which whenFinished takes too: a waiter that saw the call
+        // unfinished has its wake run, and what wake posts to is still there.
+        if (m_wake)
+            std::exchange(m_wake, {})();
+        lock.unlock();
         m_changed.notify_all();
     }
 }

@@ -104,6 +104,8 @@ public:
     // The driver found the session's link to the server gone (a socket the server or the
     // network closed), whatever text its failure gave. No round trip.
     virtual bool linkDead() const { return false; }
+    // A call waits on the server now (through the server-wait hook).
+    virtual bool waiting() const { return false; }
     virtual void setMessageCallback(DbMessageCallback cb) { m_onMessage = std::move(cb); }
 
 protected:

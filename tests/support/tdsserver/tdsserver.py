@@ -42,6 +42,9 @@ Fixture additions to the scripted session's format (see dbscripted.h):
   entry "finishBeforeAttention": true: an attention during the delay ends the wait, but the
       statement still completes (its results and counts go out) before the attention is
       acknowledged, as when a lock ends just before the cancel reaches SQL Server
+  entry "ignoreAttention": N: an attention during the delay is answered only N ms later (a stop
+      the server takes late); true: never, the server answers nothing more until the client
+      closes the connection (a server or network that stopped answering)
   entry "returnStatus": the procedure's return status in its answer (0)
   entry "generate": {"rows": N, "values": ["{i}", "name {i}", null, ...]}: N rows made from
       the entry's columns ({i} counts from 1; a missing template: a value by type; a template
@@ -1094,6 +1097,17 @@ class Session:
             if not final:
                 self.check_attention()
 
+    def hold_attention(self, hold):
+        """Holds an attention a fixture entry ignores: for `hold` ms, or (true) until the client goes."""
+        if hold is None or hold is False:
+            return
+        if hold is True:
+            self.fx.record({"kind": "attention"})
+            while self.sock.recv(4096):
+                pass
+            raise Closed()
+        time.sleep(float(hold) / 1000)
+
     def acknowledge_attention(self):
         """Ends the reply after the token being sent, with a DONE that carries the attention bit."""
         rest = self.ends[0] - self.sent if self.ends else 0
@@ -1454,6 +1468,7 @@ class Session:
                 try:
                     self.check_attention(left)
                 except Attention:
+                    self.hold_attention(e.get("ignoreAttention"))
                     if not e.get("finishBeforeAttention"):
                         raise
                     self.attention_after = True
