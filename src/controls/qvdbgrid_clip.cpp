@@ -121,7 +121,7 @@ QString TqvDBGridV::selectionText()
         return {};
     if (m_bookmarks.Count() == 0) {
         const Field* f = SelectedField();
-        return f ? f->asString() : QString();
+        return f ? f->editText() : QString();
     }
     DataSet* ds = dataSet();
     // The walk leaves the current record, which posts an edit still open on it: that happens
@@ -136,7 +136,8 @@ QString TqvDBGridV::selectionText()
         ds->returnTo(current);
         ds->enableControls();
     });
-    // What is copied is what shows selected: the showing columns inside the range.
+    // What is copied is what shows selected: the showing columns inside the range, each value
+    // as its cell's editor offers it, which a paste reads back as the same value.
     const int lo = std::min(m_colStart, m_colEnd);
     const int hi = std::max(m_colStart, m_colEnd);
     std::vector<Field*> fields;
@@ -164,7 +165,7 @@ QString TqvDBGridV::selectionText()
             if (shownAsStored[k])
                 AppendClipboardValue(out, ds->cellText(pos, fields[k]->index()));
             else
-                AppendClipboardValue(out, fields[k]->asString());
+                AppendClipboardValue(out, fields[k]->editText());
         }
         if (lineEnds)
             out += u"\r\n"_s;

@@ -280,6 +280,7 @@ void TGridDataLink::moveCurrent(int row)
 void TGridDataLink::EditingChanged(int row)
 {
     const DataSet::State st = m_ds->state();
+    const bool wasEditing = m_editRow >= 0 || m_insertRow >= 0;
     if (st == DataSet::State::Insert && m_insertRow < 0) {
         beginInsertRows({}, row, row);
         m_insertRow = row;
@@ -314,6 +315,10 @@ void TGridDataLink::EditingChanged(int row)
     }
     moveCurrent(row);
     repaintIndicator(row);
+    // An edit that ended (a cancel, Esc, a discarded write, a post) leaves the record as the
+    // dataset holds it: an open editor still showing text stored into the edit shows that value.
+    if (st == DataSet::State::Browse && wasEditing && m_grid)
+        m_grid->RefreshRecord(nullptr);
 }
 
 void TGridDataLink::repaintIndicator(int row)

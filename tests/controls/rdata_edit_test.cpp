@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTableView>
@@ -901,6 +902,106 @@ TEST_F(DateEditorTest, ADayPickedOnACalendarShowingNoValueIsWritten)
         EXPECT_EQ(f->qryData.field(0).storedText(), c.day.toString(u"yyyy-MM-dd"_s) + c.written);
         EXPECT_FALSE(f->dtpInputDate->isVisible());
     }
+}
+
+// Under every date and time format the options offer, in both grids, a date or time cell goes
+// back whole: copied (Ctrl+C) and pasted over itself (Ctrl+V) it is the same value, its day (or
+// a time's seconds) edited changes nothing else, and a record copied whole gives the same texts.
+// A two-digit year keeps its century (0001, 1950 and 9999 included), a fraction its seven digits.
+TEST_F(DateEditorTest, AValueCopiedPastedOrEditedInAPartGoesBackWholeUnderEveryFormat)
+{
+    const struct {
+        QString type;
+        QString held;
+        QString edited;   // held, with its day (a time: its seconds) from 23 to 24
+    } cells[] = {
+        {u"date"_s, u"0001-01-23"_s, u"0001-01-24"_s},
+        {u"datetime"_s, u"1950-04-23 07:08:09.127"_s, u"1950-04-24 07:08:09.127"_s},
+        {u"smalldatetime"_s, u"2079-05-23 10:11:00"_s, u"2079-05-24 10:11:00"_s},
+        {u"datetime2"_s, u"9999-12-23 07:08:09.1234567"_s, u"9999-12-24 07:08:09.1234567"_s},
+        {u"datetime2"_s, u"1950-04-23 00:00:00.0000000"_s, u"1950-04-24 00:00:00.0000000"_s},
+        {u"time"_s, u"07:08:23.1234567"_s, u"07:08:24.1234567"_s},
+        {u"datetimeoffset"_s, u"2024-05-23 07:08:09.1234567 -05:00"_s, u"2024-05-24 07:08:09.1234567 -05:00"_s},
+    };
+    QJsonArray columns;
+    QJsonArray row;
+    QStringList names;
+    for (const auto& c : cells) {
+        names << u"c%1"_s.arg(names.size());
+        columns.append(column(names.constLast(), c.type));
+        row.append(c.held);
+    }
+    const QString sql = u"select %1 from t"_s.arg(names.join(u", "_s));
+    auto f = open(session({answer(sql, columns, QJsonArray{row})}), sql, true);
+    showActive(*f);
+    Boxes boxes;
+    const bool allColumns = AllColumnsSelected;
+    const auto restore = qScopeGuard([allColumns] { AllColumnsSelected = allColumns; });
+    const bool allRows = AllRowsSelected;
+    const auto restoreRows = qScopeGuard([allRows] { AllRowsSelected = allRows; });
+    // The instant a field holds: its stored text without the zeros that end a fraction.
+    const auto instant = [&f](int c) {
+        QString stored = f->qryData.field(c).storedText();
+        static const QRegularExpression zeros(u"(\\.\\d*?)0+(?= |$)"_s);
+        static const QRegularExpression dot(u"\\.(?= |$)"_s);
+        return stored.replace(zeros, u"\\1"_s).replace(dot, QString());
+    };
+    // The instant a text stores in the cell's field, read as a typed or pasted text is.
+    const auto storedFrom = [&f, &instant](int c, const QString& text) {
+        f->qryData.edit();
+        f->qryData.field(c).setAsString(text);
+        const QString stored = instant(c);
+        f->qryData.cancel();
+        return stored;
+    };
+    for (const QString& dateFormat : {u"yy/MM/dd"_s, u"yyyy/MM/dd"_s, u"MM/dd/yy"_s, u"MM/dd/yyyy"_s, u"dd/MM/yy"_s,
+                                      u"dd/MM/yyyy"_s})
+        for (const QString& timeFormat : {u"HH:mm:ss"_s, u"HH:mm:ss.zzz"_s})
+            for (const bool rows : {true, false}) {
+                SCOPED_TRACE((dateFormat + u' ' + timeFormat + (rows ? u" rows"_s : u" columns"_s)).toStdString());
+                Option.DateFormat = dateFormat;
+                Option.TimeFormat = timeFormat;
+                setDateTimeFormats(dateFormat, timeFormat);
+                f->SetGridType(rows);
+                QStringList offered;
+                for (int c = 0; c < int(std::size(cells)); ++c) {
+                    SCOPED_TRACE(cells[c].held.toStdString());
+                    const QString held = storedFrom(c, cells[c].held);
+                    const QString edited = storedFrom(c, cells[c].edited);
+                    clickCell(*f, 0, c);
+                    type(Qt::Key_A, Qt::ControlModifier);
+                    offered << editorText(*f);
+                    type(Qt::Key_C, Qt::ControlModifier);
+                    EXPECT_EQ(QApplication::clipboard()->text(), offered.constLast());
+                    type(Qt::Key_V, Qt::ControlModifier);
+                    type(Qt::Key_Return);
+                    EXPECT_EQ(instant(c), held) << "pasted back";
+                    type(Qt::Key_Escape);
+                    type(Qt::Key_Escape);
+                    ASSERT_EQ(f->qryData.state(), DataSet::State::Browse);
+
+                    clickCell(*f, 0, c);
+                    type(Qt::Key_A, Qt::ControlModifier);
+                    QString text = editorText(*f);
+                    const qsizetype day = text.indexOf(u"23"_s);
+                    ASSERT_GE(day, 0) << text.toStdString();
+                    QTest::keyClicks(QApplication::focusWidget(), text.replace(day, 2, u"24"_s));
+                    type(Qt::Key_Return);
+                    EXPECT_EQ(instant(c), edited) << "edited as " << text.toStdString();
+                    type(Qt::Key_Escape);
+                    type(Qt::Key_Escape);
+                    ASSERT_EQ(f->qryData.state(), DataSet::State::Browse);
+                }
+                // The whole record, as the indicator selects it: each value as its editor offers it.
+                AllColumnsSelected = true;
+                AllRowsSelected = true;
+                TqvDBGridV* grid = rows ? f->grdData1 : static_cast<TqvDBGridV*>(f->grdData2);
+                grid->SelectedRows().SetSelected(f->qryData.bookmarkAt(0), true);
+                f->mnuCopy->trigger();
+                grid->SelectedRows().Clear();
+                EXPECT_EQ(QApplication::clipboard()->text().split(u'\t'), offered);
+            }
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
 }
 
 // The calendar offers its column's own dates: datetime from 1753, smalldatetime from 1900 to

@@ -34,6 +34,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -809,6 +810,10 @@ QJsonObject dateFixture()
     appendWrite(st, u"de"_s, u"e"_s, typed, 2, kYearOne, deColumns, {2, typed});
     const QString pickedToday = QDate::currentDate().toString(u"yyyy-MM-dd"_s) + u" 00:00:00.0000010"_s;
     appendWrite(st, u"de"_s, u"e"_s, pickedToday, 2, kYearOne, deColumns, {2, pickedToday});
+    // Year 1 and 9999 pasted over themselves: the same instants, as the pasted texts give them.
+    appendWrite(st, u"de"_s, u"e"_s, u"0001-01-01 00:00:00.000001"_s, 2, kYearOne, deColumns, {2, kYearOne});
+    appendWrite(st, u"de"_s, u"e"_s, u"9999-12-31T00:00:00"_s, 1, u"9999-12-31T00:00:00"_s, deColumns,
+                {1, u"9999-12-31 00:00:00"_s});
     fx.insert(u"statements"_s, st);
     QJsonObject keys = fx.value(u"primaryKeys"_s).toObject();
     keys.insert(u"dbo.dd"_s, QJsonArray{u"id"_s});
@@ -999,6 +1004,35 @@ TEST_F(DateEditOnFreeTds, ARowOfYearOneShowsSortsAndIsWrittenAsADate)
     ASSERT_EQ(bound.size(), 3);
     EXPECT_EQ(bound[0][1], u"0001-01-02 00:00:00.000001"_s);
     EXPECT_EQ(bound[2][1], kYearOne);
+}
+
+// Under the two-digit year format a cell of year 1 or 9999 copied (Ctrl+C) and pasted over
+// itself (Ctrl+V) is written as the day it holds, never as 2001 or 1999: the copied text
+// carries every digit of the year and the fraction.
+TEST_F(DateEditOnFreeTds, ACellCopiedAndPastedUnderATwoDigitYearIsWrittenAsTheDayItHolds)
+{
+    Option.DateFormat = u"yy/MM/dd"_s;
+    setDateTimeFormats(Option.DateFormat, Option.TimeFormat);
+    const auto restore = qScopeGuard([] { setDateTimeFormats(QString(), QString()); });
+    run(kYears);
+    BoxAnswers answers;
+    ASSERT_EQ(grid()->model()->index(1, 1).data().toString(), u"01/01/01"_s);
+    for (const int row : {1, 0}) {
+        SCOPED_TRACE(row);
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        TqvDBGridV* g = grid();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, 1)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        key(row == 0 ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    QStringList written;
+    for (const QJsonObject& rpc : server->requests(u"rpc"_s))
+        if (rpc.value(u"sql"_s).toString().startsWith(u"UPDATE [dbo].[de] SET [e]"_s))
+            written << rpc.value(u"params"_s).toArray().at(2).toObject().value(u"value"_s).toString();
+    EXPECT_EQ(written, (QStringList{u"0001-01-01 00:00:00.000001"_s, u"9999-12-31T00:00:00"_s}));
 }
 
 // ---- days of every year --------------------------------------------------------------------

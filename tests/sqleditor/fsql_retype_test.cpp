@@ -276,6 +276,57 @@ TEST_F(GuardOnFreeTds, AnEditTypedAgainComparesWhatTheUserSawAndIsRefusedOverAno
     EXPECT_EQ(q().state(), DataSet::State::Edit) << "d stays typed";
 }
 
+// Esc that drops an edit leaves the open cell editor showing the cell's value, never the text
+// dropped: on a typed row (its text stored into the record with Return) and on an edit typed
+// again after the server took it back. Nothing of either is written afterwards.
+TEST_F(GuardOnFreeTds, AnEditDroppedUnderTheOpenEditorLeavesItShowingTheCellsValue)
+{
+    runOpening(kKeyed);
+    TfrmSQL* other = refusedInAnotherWindow();
+    const auto editorText = [this] { return grid()->InplaceEditor()->text(); };
+    typeInto(1, 1, u"e"_s);
+    key(Qt::Key_Return);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    ASSERT_EQ(editorText(), u"e"_s);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+    EXPECT_EQ(editorText(), u"c"_s) << "Esc on a typed row";
+
+    typeInto(0, 1, u"d"_s);
+    exitAnsweredYes();
+    ASSERT_TRUE(main->isVisible());
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    QApplication::setActiveWindow(main.get());
+    window->subWindow()->mdiArea()->setActiveSubWindow(window->subWindow());
+    typeInto(0, 1, QString());
+    ASSERT_EQ(editorText(), u"d"_s) << "typed again over q";
+    key(Qt::Key_Escape);
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+    EXPECT_EQ(editorText(), u"q"_s) << "Esc on a row typed again";
+
+    const QStringList committed = dropAndCommit(other);
+    EXPECT_TRUE(committed.isEmpty()) << committed.join(u"\n--\n"_s).toStdString();
+    EXPECT_EQ(updatesOf(u"[dbo].[t]"_s).size(), 2) << "d and z, nothing after the Esc";
+}
+
+// AutoTran on, e being typed into row 3 (c) when the session is ended from outside. The commit
+// button cannot write it; "discard and go on" (OK) drops it, and the open editor shows c.
+TEST_F(RetypeOnFreeTds, TheDiscardBoxsOkLeavesTheOpenEditorShowingTheCellsValue)
+{
+    runOpening(kKeyed);
+    typeInto(1, 1, u"e"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    endSessionFromOutside();
+    BoxAnswers answers{{IDOK, IDOK, IDOK}};
+    main->Action(u"actDBCommit"_s)->trigger();
+    waitForInput();
+    ASSERT_FALSE(answers.texts.isEmpty());
+    EXPECT_TRUE(answers.texts[0].contains(u"変更を破棄して続けますか？"_s)) << answers.texts[0].toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Browse);
+    ASSERT_TRUE(grid()->EditorMode());
+    EXPECT_EQ(grid()->InplaceEditor()->text(), u"c"_s);
+}
+
 // AutoTran on, d being typed into dbo.t's row 1, and the program's session ended from outside
 // while it waits. The first close finds the connection lost when it asks the server's state
 // (FreeTDS says "Unknown error" then, and a link failure only after), and asks the lost

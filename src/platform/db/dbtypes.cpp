@@ -634,35 +634,112 @@ QString dateRangeRefusal(const FieldDef& d, const QString& stored, const QString
         typed.isEmpty() ? stored : typed, tn.isEmpty() ? u"列"_s : tn, dateText(range.first.date()), dateText(range.last.date()));
 }
 
-QString editText(FieldType t, const QString& stored)
+namespace {
+
+// A format's own letters, without the text it quotes ('...').
+QString formatLetters(const QString& format)
 {
-    if ((t != FieldType::Time && t != FieldType::DateTime && t != FieldType::TimeStamp) || hasOffset(stored)
-        || !formats().time.endsWith(u"ss"_s))
-        return displayText(t, stored);
-    const qsizetype dot = stored.indexOf(u'.', std::max<qsizetype>(0, stored.lastIndexOf(u':')));
-    if (dot < 0)
-        return displayText(t, stored);
-    QString digits = stored.mid(dot + 1);
-    while (digits.endsWith(u'0'))
-        digits.chop(1);
-    if (digits.isEmpty() || !std::ranges::all_of(digits, [](QChar c) { return c.isDigit(); }))
-        return displayText(t, stored);
-    while (digits.size() < 3)
-        digits += u'0';
-    QString shown;
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted)
+            out += c;
+    }
+    return out;
+}
+
+// A date or time as held, taken apart: its day (invalid for a time), its time of day to the
+// millisecond and every digit of its fraction, trailing zeros dropped.
+struct HeldDateTime {
+    QDate date;
+    QTime time;
+    QString digits;
+};
+
+std::optional<HeldDateTime> heldDateTime(FieldType t, const QString& stored)
+{
+    HeldDateTime held;
     if (t == FieldType::Time) {
-        const QTime tm = parseTime(stored);
-        if (!tm.isValid())
-            return displayText(t, stored);
-        shown = timeText(tm);
+        held.time = parseTime(stored);
+        if (!held.time.isValid())
+            return std::nullopt;
     } else {
         const std::optional<DateAndTime> at = stored.size() >= 10 ? storedDateTime(stored) : std::nullopt;
-        if (!at)
-            return displayText(t, stored);
-        // With its time even at midnight: the fraction belongs to the seconds.
-        shown = dateTimeText(at->date, at->time);
+        if (!at || !at->date.isValid())
+            return std::nullopt;
+        held.date = at->date;
+        held.time = t == FieldType::Date ? QTime(0, 0) : at->time;
     }
-    return shown + u'.' + digits;
+    const qsizetype dot = stored.indexOf(u'.', std::max<qsizetype>(0, stored.lastIndexOf(u':')));
+    if (dot >= 0 && t != FieldType::Date) {
+        held.digits = stored.mid(dot + 1);
+        while (held.digits.endsWith(u'0'))
+            held.digits.chop(1);
+        if (!std::ranges::all_of(held.digits, [](QChar c) { return c.isDigit(); }))
+            return std::nullopt;
+    }
+    return held;
+}
+
+// The digits of a fraction as a text of the value shows them: at least three.
+QString fractionText(QString digits)
+{
+    while (digits.size() < 3)
+        digits += u'0';
+    return u'.' + digits;
+}
+
+} // namespace
+
+QString editText(FieldType t, const QString& stored)
+{
+    // A datetimeoffset shows as the server wrote it, every part of it already.
+    if (!isDateTimeType(t) || hasOffset(stored))
+        return displayText(t, stored);
+    const std::optional<HeldDateTime> held = heldDateTime(t, stored);
+    if (!held)
+        return displayText(t, stored);
+    // The shown form is handed out only where it reads back as every part of the value: a
+    // two-digit year would come back in the century the reading guesses, a time without its
+    // seconds or digits at :00 or cut to milliseconds.
+    bool whole = true;
+    QString shown;
+    if (held->date.isValid()) {
+        whole = formatLetters(formats().date).contains(u"yyyy"_s)
+                && QDate::fromString(dateText(held->date), formats().date) == held->date;
+        shown = dateText(held->date);
+    }
+    // A date-time at midnight shows its date alone, which reads back as midnight.
+    const bool timeShown = t == FieldType::Time
+                           || (t != FieldType::Date && (held->time != QTime(0, 0) || !held->digits.isEmpty()));
+    if (timeShown) {
+        const QString time = timeText(held->time);
+        const QTime toSecond(held->time.hour(), held->time.minute(), held->time.second());
+        const QTime read = QTime::fromString(time, formats().time);
+        if (!held->digits.isEmpty() && read == toSecond && formatLetters(formats().time).endsWith(u"ss"_s)) {
+            // Seconds shown last: the digits follow them as typed text carries them.
+            shown += (shown.isEmpty() ? QString() : u" "_s) + time + fractionText(held->digits);
+        } else {
+            whole = whole && read == held->time && held->digits.size() <= 3;
+            shown += (shown.isEmpty() ? QString() : u" "_s) + time;
+        }
+    }
+    if (whole)
+        return shown;
+    // The stored form, which every reading of typed dates takes whatever the formats.
+    QString full;
+    if (held->date.isValid())
+        full = held->date.toString(u"yyyy-MM-dd"_s);
+    if (timeShown) {
+        if (!full.isEmpty())
+            full += u' ';
+        full += held->time.toString(u"HH:mm:ss"_s);
+        if (!held->digits.isEmpty())
+            full += fractionText(held->digits);
+    }
+    return full;
 }
 
 QVariant typedValue(FieldType t, const QString& text, bool isNull)

@@ -168,9 +168,12 @@ DateTimeRange columnDateRange(const FieldDef& d);
 // words that refuse it, quoting `typed` (the stored text when empty). A value outside is
 // never brought to the nearest end.
 QString dateRangeRefusal(const FieldDef& d, const QString& stored, const QString& typed = QString());
-// The text a cell's editor offers: displayText, and for a date or time with a fraction of
-// a second the fraction as stored (trailing zeros dropped, at least three digits), so that
-// the value the server holds is seen and can be typed back as it is.
+// The text a cell's editor offers and a copy of the cell gives: the value whole, so that it
+// can be typed or pasted back as it is. A date or time is displayText where the formats show
+// every part of it (a four-digit year, the seconds), with a fraction of a second after the
+// seconds as stored (trailing zeros dropped, at least three digits); where they would leave a
+// part out (a two-digit year, no seconds, fewer digits than held) it is the stored form
+// "yyyy-MM-dd HH:mm:ss[.fff...]" instead. Other types: displayText.
 QString editText(FieldType t, const QString& stored);
 bool isDateTimeType(FieldType t);
 // `text` read with a Qt date-time `format` as a naive value: SQL Server's dates and times

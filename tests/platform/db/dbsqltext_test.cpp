@@ -540,6 +540,39 @@ TEST(ValueTexts, TypedFractionsKeepTheDigitsTheirColumnHolds)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(editText(c.type, c.stored), c.edited);
     }
+    // Formats that would leave a part of the value out hand out the stored form instead; the
+    // shown form stays wherever it holds the whole value.
+    const struct {
+        const char* why;
+        QString dateFormat;
+        QString timeFormat;
+        FieldType type;
+        QString stored;
+        QString edited;
+    } formatted[] = {
+        {"two-digit year", u"yy/MM/dd"_s, u"HH:mm:ss"_s, FieldType::Date, u"1950-04-01"_s, u"1950-04-01"_s},
+        {"two-digit year, a time", u"MM/dd/yy"_s, u"HH:mm:ss"_s, FieldType::DateTime, u"0001-01-01 10:11:12.127"_s,
+         u"0001-01-01 10:11:12.127"_s},
+        {"two-digit year, midnight", u"dd/MM/yy"_s, u"HH:mm:ss"_s, FieldType::TimeStamp, u"9999-12-31 00:00:00.0000000"_s,
+         u"9999-12-31"_s},
+        {"a time has no year", u"yy/MM/dd"_s, u"HH:mm:ss"_s, FieldType::Time, u"10:11:12.5000000"_s, u"10:11:12.500"_s},
+        {"milliseconds shown whole", u"yyyy/MM/dd"_s, u"HH:mm:ss.zzz"_s, FieldType::DateTime, u"2024-01-02 10:11:12.127"_s,
+         u"2024/01/02 10:11:12.127"_s},
+        {"more digits than milliseconds", u"yyyy/MM/dd"_s, u"HH:mm:ss.zzz"_s, FieldType::TimeStamp,
+         u"2024-01-02 10:11:12.1234567"_s, u"2024-01-02 10:11:12.1234567"_s},
+        {"no seconds, none held", u"dd/MM/yyyy"_s, u"HH:mm"_s, FieldType::DateTime, u"2024-01-02 10:11:00"_s,
+         u"02/01/2024 10:11"_s},
+        {"no seconds, some held", u"dd/MM/yyyy"_s, u"HH:mm"_s, FieldType::DateTime, u"2024-01-02 10:11:12"_s,
+         u"2024-01-02 10:11:12"_s},
+        {"a quoted yyyy is no year", u"yy/MM/dd 'yyyy'"_s, u"HH:mm:ss"_s, FieldType::Date, u"2024-01-02"_s,
+         u"2024-01-02"_s},
+    };
+    for (const auto& c : formatted) {
+        SCOPED_TRACE(c.why);
+        setDateTimeFormats(c.dateFormat, c.timeFormat);
+        EXPECT_EQ(editText(c.type, c.stored), c.edited);
+    }
+    setDateTimeFormats(QString(), QString());
     EXPECT_EQ(dateTimeTypeText(FieldDef{.type = FieldType::TimeStamp, .typeName = u"datetime2"_s, .scale = 7}),
               u"datetime2(7)"_s);
     EXPECT_EQ(dateTimeTypeText(FieldDef{.type = FieldType::TimeStamp, .typeName = u"datetime2(3)"_s, .scale = -1}),
