@@ -70,8 +70,10 @@ public:
     // learns what the server holds now. Only a batch of nothing but COMMIT statements
     // (OnlyCommits) that ran without a failure ended the program's transaction by
     // committing it: nothing went, and no grid is read again for it. Any other end may have
-    // rolled back (a trigger's ROLLBACK caught by TRY ... CATCH leaves no failure): the grids
-    // are read again and the user is told. True for such an end.
+    // rolled back (a trigger's ROLLBACK caught by TRY ... CATCH leaves no failure): each edit
+    // written in it is judged by its row (PostedEdits), the grids are read again and the user
+    // is told. True for such an end. A batch holding ROLLBACK that left the transaction open
+    // has the edits kept in it judged the same way.
     bool SyncAfterBatch(const QString& batch, const QString& failure);
 
     // Held while a SQL window runs the user's batch: a transaction the connection finds ended
