@@ -102,6 +102,24 @@ std::optional<QString> ReadFirstValue(Query& query, const QString& sql)
 
 namespace {
 
+// A read that ends nothing unless it fails: one SELECT that only reads, or "use <database>"
+// lines (as the program puts them before its catalog reads and a road before the user's
+// statements) with nothing after them or before such a SELECT.
+bool OnlyReads(const QString& sql)
+{
+    QStringView rest(sql);
+    for (;;) {
+        rest = rest.trimmed();
+        if (!rest.startsWith(u"use "_s, Qt::CaseInsensitive))
+            break;
+        const qsizetype end = rest.indexOf(u'\n');
+        if (end < 0 || rest.left(end).contains(u';'))
+            return end < 0 && !rest.contains(u';');
+        rest = rest.mid(end + 1);
+    }
+    return rest.isEmpty() || IsSingleReadingSelect(rest.toString());
+}
+
 bool IsEditing(const DataSet& data)
 {
     return data.state() == DataSet::State::Edit || data.state() == DataSet::State::Insert;
@@ -177,6 +195,9 @@ TdmSQLServer::TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connect
     m_connection->setTransactionEndedHook([this](::Connection& connection, const QString& why, bool reported) {
         transactionEnded(why, reported, connection.transactionsEnded() - 1);
     });
+    // Whatever road sends a statement (a script, a procedure, a user command, the DDL window,
+    // the object list, a generator), the server is asked afterwards what it holds.
+    m_connection->setStatementHook([this](::Connection&, const QString& sql) { noteStatement(sql); });
     m_connection->setTransactionDoubtHook([this](::Connection&, const QString& why) {
         if (!m_doubt)
             m_doubtWhy = why;
@@ -187,11 +208,11 @@ TdmSQLServer::TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connect
 
 void TdmSQLServer::transactionEnded(const QString& why, bool reported, quint64 serial)
 {
-    // A batch that only committed kept what was written; any other batch's end may have
-    // committed before it rolled back, and the server does not say which.
+    // Only a batch of nothing but COMMIT statements tells how it ended the transaction; any
+    // other end (a failure, a trigger, a procedure, a batch that did several things) has each
+    // edit written in it judged by the row the server holds.
     PostedEdits::Ended(*m_connection, serial,
-                       m_syncingCommit ? PostedEdits::End::Committed
-                                       : (m_syncingBatch ? PostedEdits::End::Unsure : PostedEdits::End::TakenBack));
+                       m_syncingCommit ? PostedEdits::End::Committed : PostedEdits::End::Unknown);
     if (Option.AutoTran && !m_connection->inTransaction()) {
         try {
             m_connection->startTransaction();
@@ -225,12 +246,70 @@ void TdmSQLServer::waitForInput()
                 Qt::UniqueConnection);
 }
 
+void TdmSQLServer::noteStatement(const QString& sql)
+{
+    // A read ends nothing unless it fails, which the connection hears of as a failure.
+    if (OnlyReads(sql))
+        return;
+    m_ran = true;
+    if (m_ranOnlyCommits && !OnlyCommits(sql))
+        m_ranOnlyCommits = false;
+    // A ROLLBACK to a savepoint leaves @@TRANCOUNT as it was: only the rows tell what it took.
+    if (!m_ranRollback && sql.contains(u"rollback"_s, Qt::CaseInsensitive))
+        m_ranRollback = true;
+    waitForInput();
+}
+
+void TdmSQLServer::forgetOwnStatements()
+{
+    m_ran = false;
+    m_ranOnlyCommits = true;
+    m_ranRollback = false;
+}
+
+bool TdmSQLServer::syncAfter(bool onlyCommits, bool rollback, const QString& failure)
+{
+    forgetOwnStatements();
+    const QScopedValueRollback commits(m_syncingCommit, failure.isEmpty() && onlyCommits);
+    const QScopedValueRollback byBatch(m_syncingBatch, true);
+    const ServerTransaction was = m_connection->lastServerTransaction();
+    if (m_connection->syncTransaction(failure))
+        return !m_syncingCommit;
+    // The user's own BEGIN TRAN, with no level of the program's open in it, ended in the
+    // statements: the grid writes made inside it are judged as any others.
+    if (was.count > 0 && m_connection->lastServerTransaction().count == 0 && !m_connection->inTransaction()) {
+        // The connection counts no end of a transaction it held no level of.
+        transactionEnded(failure, false, m_connection->transactionsEnded());
+        return !m_syncingCommit;
+    }
+    if (rollback && m_connection->transactionOpen()) {
+        m_judgeOpen = true;
+        waitForInput();
+    }
+    return false;
+}
+
 void TdmSQLServer::catchUpAfterEnd()
 {
     // Not in a box's event loop, nor in the events a read, a write, a sort or a commit lets
     // run: the grid it would read may be the one being read or written.
-    if (!(m_endPending || m_doubt) || !ProgramIdle())
+    if (!(m_endPending || m_doubt || m_ran || m_judgeOpen) || !ProgramIdle())
         return;
+    if (m_ran && !m_doubt) {
+        // Statements ran on the session since it was last asked, by a road that does not ask
+        // itself: what the server holds now is asked here, and an end or a partial rollback
+        // is judged as after a SQL window's batch. (After a failure the server is asked below,
+        // the end told with the failure's text.)
+        try {
+            syncAfter(m_ranOnlyCommits, m_ranRollback, QString());
+        } catch (const std::exception& e) {
+            // Nothing may leave the event loop; what failed is the user's to hear.
+            MsgBox(ErrorText(e), MB_ICONWARNING);
+            return;
+        }
+        if (!(m_endPending || m_judgeOpen))
+            return;
+    }
     // A window closed since the end goes first, its grids with it (and the connection, with
     // its own window): the reads below let events run that would free them under the reads.
     const QPointer<TdmSQLServer> self(this);
@@ -251,15 +330,27 @@ void TdmSQLServer::catchUp()
     if (std::exchange(m_doubt, false)) {
         // A statement failed while the program held levels of work; the units under way have
         // ended by now, each asking the server. What is still held is asked about here, and an
-        // end comes back through transactionEnded with the failure's text.
+        // end comes back through transactionEnded with the failure's text; its kind is not
+        // known (a procedure's COMMIT fails too), so each edit kept in it is judged by its row.
+        const bool rollback = m_ranRollback;
+        forgetOwnStatements();
         try {
             m_connection->syncTransaction(std::exchange(m_doubtWhy, QString()));
         } catch (const DbError&) {
             // A session that cannot be asked keeps its state; its next statement tells why.
         }
-        if (!m_endPending)
-            return;
+        if (!m_endPending && rollback && m_connection->transactionOpen())
+            m_judgeOpen = true;
     }
+    if (std::exchange(m_judgeOpen, false) && !m_endPending) {
+        const QPointer<TdmSQLServer> self(this);
+        judgeOpenEdits();
+        if (!self)
+            return;
+        forgetOwnStatements();
+    }
+    if (!m_endPending)
+        return;
     m_endPending = false;
     const bool tell = std::exchange(m_endUntold, false);
     const QString why = std::exchange(m_endWhy, QString());
@@ -268,14 +359,14 @@ void TdmSQLServer::catchUp()
     // only risk the edits being typed there.
     const bool rolledBack = std::exchange(m_endRolledBack, false);
     const QPointer<TdmSQLServer> self(this);
-    // An edit the end took back is typed again first: its grid reads the server's rows then,
-    // and the re-read below passes over it.
-    QStringList retyped;
-    QStringList lost;
-    PostedEdits::TypeAgainTaken(*m_connection, retyped, lost);
+    // Each edit written in the transaction is judged by its row first; one the end took back
+    // is typed again, its grid reading the server's rows then, and the re-read below passes
+    // over it.
+    PostedEdits::Judged judged;
+    PostedEdits::TypeAgainTaken(*m_connection, judged);
     if (!self)
         return;
-    const QString taken = PostedEdits::TakenBackText(retyped, lost, PostedEdits::TakeUnsure(*m_connection));
+    const QString taken = PostedEdits::TakenBackText(judged);
     QStringList waiting;
     if (rolledBack) {
         waiting = ReadGridsAgain(nullptr, false);
@@ -289,6 +380,7 @@ void TdmSQLServer::catchUp()
     // next step asks the server anyway.
     m_doubt = false;
     m_doubtWhy.clear();
+    forgetOwnStatements();
     auto* main = qobject_cast<TfrmMain*>(parent());
     if (main)
         main->UpdateTransactionActions();
@@ -297,7 +389,7 @@ void TdmSQLServer::catchUp()
         : QString();
     // A commit is noted on the status line; an end that may have rolled back is told in a box,
     // since work the user did not end may have gone with it.
-    if (tell && !rolledBack && why.isEmpty() && main) {
+    if (tell && !rolledBack && why.isEmpty() && main && !judged.anyUndone()) {
         const QString ended = u"このセッションのトランザクションはコミットされました。"_s + next;
         const QString shown = main->MessageText();
         main->SetMessage(shown.isEmpty() ? ended : shown + u"　"_s + ended);
@@ -310,8 +402,9 @@ void TdmSQLServer::catchUp()
                                "コミットされていなかった作業はロールバックされた可能性があります。"_s
                              : u"実行したSQLでこのセッションのトランザクションが終了しました。バッチがエラーで終わったため、"
                                "コミットされていなかった作業はロールバックされた可能性があります。"_s)
-            : u"このセッションのトランザクションはサーバー側で終了しています。"
-              "コミットされていなかった作業はロールバックされました。"_s;
+            : (judged.committed.isEmpty() ? u"このセッションのトランザクションはサーバー側で終了しています。"
+                                            "コミットされていなかった作業はロールバックされました。"_s
+                                          : u"このセッションのトランザクションはサーバー側で終了しています。"_s);
         if (rolledBack)
             text += u"結果はサーバーが保持している内容に読み直しました。"_s;
         text += next + taken;
@@ -320,10 +413,11 @@ void TdmSQLServer::catchUp()
         if (!why.isEmpty())
             text += u"\n\n"_s + why;
         MsgBox(text, MB_ICONWARNING);
-    } else if (!taken.isEmpty()) {
+    } else if (judged.anyUndone()) {
         // The step that met the end told it; the edits written before it in the same
-        // transaction are named here, whichever road wrote them.
-        QString text = u"サーバーがトランザクションを終了したため、その中で書き込んだ変更も取り消されました。"_s + taken;
+        // transaction are named here, whichever road wrote them, as their rows say.
+        QString text = u"サーバーでトランザクションが終了しました。その中で書き込んだ変更は、サーバーの行を読み直して確かめました。"_s
+            + taken;
         if (!waiting.isEmpty())
             text += u"\n\n"_s + WaitingEditsText(waiting);
         MsgBox(text, MB_ICONWARNING);
@@ -409,13 +503,12 @@ bool TdmSQLServer::PostPendingEdits()
         // this road or another: they are typed again, and nothing is committed until the user
         // has seen them.
         if (m_connection->endsFound() != ends) {
-            QStringList retyped;
-            QStringList lost;
-            PostedEdits::TypeAgainTaken(*m_connection, retyped, lost);
-            if (!retyped.isEmpty() || !lost.isEmpty()) {
+            PostedEdits::Judged judged;
+            PostedEdits::TypeAgainTaken(*m_connection, judged);
+            if (judged.anyUndone()) {
                 MsgBox(u"サーバーがトランザクションを終了したため、コミットしませんでした。"
-                       "その前に書き込んだ変更も取り消されています。"_s
-                           + PostedEdits::TakenBackText(retyped, lost),
+                       "その前に書き込んだ変更は、サーバーの行を読み直して確かめました。"_s
+                           + PostedEdits::TakenBackText(judged),
                        MB_ICONWARNING);
                 return false;
             }
@@ -455,19 +548,22 @@ QStringList TdmSQLServer::CloseWrittenResults()
 
 bool TdmSQLServer::SyncAfterBatch(const QString& batch, const QString& failure)
 {
-    const QScopedValueRollback commits(m_syncingCommit, failure.isEmpty() && OnlyCommits(batch));
-    const QScopedValueRollback byBatch(m_syncingBatch, true);
-    const ServerTransaction was = m_connection->lastServerTransaction();
-    if (m_connection->syncTransaction(failure))
-        return !m_syncingCommit;
-    // The user's own BEGIN TRAN, with no level of the program's open in it, ended in the
-    // batch: the grid writes made inside it went with it, unless the batch only committed.
-    if (was.count > 0 && m_connection->lastServerTransaction().count == 0 && !m_connection->inTransaction()) {
-        // The connection counts no end of a transaction it held no level of.
-        transactionEnded(failure, false, m_connection->transactionsEnded());
-        return !m_syncingCommit;
-    }
-    return false;
+    // The batch's own text says what it is; the statements the window ran to show its result
+    // (a description of its columns) end nothing.
+    return syncAfter(OnlyCommits(batch), m_ranRollback || batch.contains(u"rollback"_s, Qt::CaseInsensitive), failure);
+}
+
+void TdmSQLServer::judgeOpenEdits()
+{
+    const QPointer<TdmSQLServer> self(this);
+    PostedEdits::Judged judged;
+    PostedEdits::JudgeOpen(*m_connection, judged);
+    if (!self || !judged.anyUndone())
+        return;
+    MsgBox(u"実行したSQLがロールバックを含んでいたため、このトランザクションで書き込んだ変更を、サーバーの行を"
+           "読み直して確かめました (トランザクションは開いたままです)。"_s
+               + PostedEdits::TakenBackText(judged),
+           MB_ICONWARNING);
 }
 
 TdmSQLServer::BatchRun::BatchRun(TdmSQLServer* dm) : m_dm(dm)

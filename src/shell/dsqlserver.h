@@ -71,8 +71,10 @@ public:
     // learns what the server holds now. Only a batch of nothing but COMMIT statements
     // (OnlyCommits) that ran without a failure ended the program's transaction by
     // committing it: nothing went, and no grid is read again for it. Any other end may have
-    // rolled back (a trigger's ROLLBACK caught by TRY ... CATCH leaves no failure): the grids
-    // are read again and the user is told. True for such an end.
+    // rolled back (a trigger's ROLLBACK caught by TRY ... CATCH leaves no failure): each edit
+    // written in it is judged by its row (PostedEdits), the grids are read again and the user
+    // is told. True for such an end. A batch holding ROLLBACK that left the transaction open
+    // has the edits kept in it judged the same way.
     bool SyncAfterBatch(const QString& batch, const QString& failure);
 
     // Held while a SQL window runs the user's batch: a transaction the connection finds ended
@@ -108,6 +110,23 @@ private:
     // Runs catchUpAfterEnd whenever the event loop is about to wait.
     void waitForInput();
 
+    // Heard of every statement a road sends on the session (Connection's statement hook): after
+    // any but a plain read or a use line, the server is asked what it holds once the program
+    // waits for input, unless the road asks before (SyncAfterBatch).
+    void noteStatement(const QString& sql);
+    // The statements heard since were the catch-up's own (its reads, its judging): nothing to
+    // ask about, or a read that ends the transaction each time would be asked about for ever.
+    void forgetOwnStatements();
+    // The one place that learns what statements the program did not write left: an end the
+    // server made is told to transactionEnded (a commit where `onlyCommits` and no failure,
+    // else judged by the rows), and where they held a ROLLBACK that left the transaction open
+    // (to a savepoint) the edits kept in it are judged once input waits. True for an end that
+    // may have rolled back.
+    bool syncAfter(bool onlyCommits, bool rollback, const QString& failure);
+    // The edits kept in the open transaction, judged by their rows after a ROLLBACK that left
+    // it open; what it took back is typed again or named in a box.
+    void judgeOpenEdits();
+
     // The first column of the first row as text ("" for no row or NULL); throws.
     QString firstValue(const QString& sql);
 
@@ -123,6 +142,13 @@ private:
     bool m_endRolledBack = false;
     bool m_endUntold = false;
     QString m_endWhy;
+    // Statements a road sent since the server was last asked (noteStatement): whether they
+    // were all COMMITs, and whether one held a ROLLBACK.
+    bool m_ran = false;
+    bool m_ranOnlyCommits = true;
+    bool m_ranRollback = false;
+    // The edits kept in the open transaction are to be judged (syncAfter).
+    bool m_judgeOpen = false;
     // A statement failed while the program held levels: the server is asked once input waits.
     bool m_doubt = false;
     QString m_doubtWhy;

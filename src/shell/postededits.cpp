@@ -1,6 +1,7 @@
 #include "shell/postededits.h"
 
 #include "controls/rdata.h"
+#include "core/widgets/qvsub_error.h"
 #include "platform/db/dbconnection.h"
 
 #include <map>
@@ -10,6 +11,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// How the server's row is read again to judge a write: made when it was written, since the
+// frame may show another statement's result by the time its transaction ends.
+struct Probes {
+    Query::RowProbe written;   // by the row the write stored; none where it could not read it
+    std::vector<QString> writtenText;
+    std::vector<char> writtenNull;
+    Query::RowProbe seen;      // by the row as the user saw it; none for a new record
+};
+
 struct Kept {
     PostedEdit edit;
     // The frame's statement when it was written: a frame showing another statement's result
@@ -17,12 +27,12 @@ struct Kept {
     QString sql;
     quint64 serial = 0;   // Connection::transactionsEnded when it was written
     QStringList columns;  // the result's fields then, to name the values typed
+    Probes probes;
 };
 
 struct OnConnection {
-    std::vector<Kept> open;        // written in the transaction open now
-    std::vector<Kept> takenBack;   // the server ended theirs; not yet typed again or named
-    QStringList unsure;
+    std::vector<Kept> open;    // written in the transaction open now
+    std::vector<Kept> ended;   // their transaction ended in a way not known: to be judged
 };
 
 std::map<const Connection*, OnConnection>& tracked()
@@ -91,6 +101,10 @@ void KeepIn(OnConnection& on, Kept kept)
             into.null[c] = from.null[c];
             into.assigned[c] = 1;
         }
+        // The row now holds what the later write stored; the user first saw the earlier's.
+        k.probes.written = std::move(kept.probes.written);
+        k.probes.writtenText = std::move(kept.probes.writtenText);
+        k.probes.writtenNull = std::move(kept.probes.writtenNull);
         return;
     }
     on.open.push_back(std::move(kept));
@@ -120,7 +134,22 @@ void WatchPost(TfraData& frame, bool posted)
     QStringList columns;
     for (int c = 0; c < frame.qryData.fieldCount(); ++c)
         columns << frame.qryData.field(c).fieldName();
-    KeepIn(on->second, Kept{std::move(written.mapped()), frame.SQL(), connection->transactionsEnded(), columns});
+    Kept kept{std::move(written.mapped()), frame.SQL(), connection->transactionsEnded(), columns, {}};
+    try {
+        Query& data = frame.qryData;
+        // A record that could not read its row back holds the values typed, not the server's.
+        if (data.recordRefusal().isEmpty()) {
+            kept.probes.written = data.probeCurrent();
+            kept.probes.writtenText = data.currentTexts();
+            kept.probes.writtenNull = data.currentNulls();
+        }
+        const DataSet::Typed& typed = kept.edit.typed.values;
+        if (!typed.inserting)
+            kept.probes.seen = data.probeValues(typed.seenText, typed.seenNull);
+    } catch (const std::exception&) {
+        // A row that cannot be read again is named, never typed again, when its end comes.
+    }
+    KeepIn(on->second, std::move(kept));
 }
 
 // A kept edit that is not typed again, named with why and what was typed, so that the user
@@ -139,6 +168,137 @@ QString LostLine(const Kept& kept, const QString& why)
     if (!values.isEmpty())
         line += u"\n　入力していた値: "_s + values.join(u", "_s);
     return line;
+}
+
+// "a = x, b = NULL" of the fields a probe reads, from row r of rows.
+QString HeldText(const Kept& kept, const Query::RowProbe& probe, const RowStore& rows, int r)
+{
+    QStringList values;
+    for (size_t c = 0; c < probe.of.size(); ++c) {
+        const int k = probe.of[c];
+        if (k < 0 || k >= rows.columns())
+            continue;
+        const QString column = qsizetype(c) < kept.columns.size() ? kept.columns[qsizetype(c)] : QString::number(c + 1);
+        values << column + u" = "_s + (rows.isNull(r, k) ? u"NULL"_s : rows.text(r, k).toString());
+    }
+    return values.join(u", "_s);
+}
+
+QString SeenText(const Kept& kept)
+{
+    const DataSet::Typed& typed = kept.edit.typed.values;
+    QStringList values;
+    for (size_t c = 0; c < typed.seenText.size() && c < typed.seenNull.size(); ++c) {
+        const QString column = qsizetype(c) < kept.columns.size() ? kept.columns[qsizetype(c)] : QString::number(c + 1);
+        values << column + u" = "_s + (typed.seenNull[c] ? u"NULL"_s : typed.seenText[c]);
+    }
+    return values.join(u", "_s);
+}
+
+enum class Verdict { Written, Seen, Other };
+
+// What the server holds of the kept write's row, read in statements of their own; `why` says
+// what it holds where it is neither what was written nor what the user saw. Throws where the
+// row cannot be read.
+Verdict Judge(Connection& connection, const Kept& kept, QString& why)
+{
+    const Probes& p = kept.probes;
+    const DataSet::Typed& typed = kept.edit.typed.values;
+    if (!p.written.sql.isEmpty() || !p.seen.sql.isEmpty()) {
+        RowStore byWritten;
+        if (!p.written.sql.isEmpty()) {
+            byWritten = p.written.read(connection);
+            for (int r = 0; r < byWritten.rowCount(); ++r)
+                if (p.written.holds(byWritten, r, p.writtenText, p.writtenNull))
+                    return Verdict::Written;
+        }
+        if (typed.inserting) {
+            // A new record the server does not hold went with the end.
+            if (!p.written.sql.isEmpty() && byWritten.rowCount() == 0)
+                return Verdict::Seen;
+            if (byWritten.rowCount() == 1)
+                why = u"サーバーの行は書き込んだ値と違います。\n　サーバーの行の値: "_s + HeldText(kept, p.written, byWritten, 0);
+            else
+                why = u"書き込んだ行をサーバーで確かめられませんでした。"_s;
+            return Verdict::Other;
+        }
+        // Without a key no row holding the values written means the write is gone; which row
+        // the user saw is for typing again to find (one row holding every value seen, or none).
+        if (kept.edit.typed.keyFields.empty() && !p.written.sql.isEmpty())
+            return Verdict::Seen;
+        const bool same = p.seen.sql == p.written.sql && p.seen.values == p.written.values;
+        const RowStore bySeen = same || p.seen.sql.isEmpty() ? RowStore() : p.seen.read(connection);
+        const RowStore& seenRows = same ? byWritten : bySeen;
+        for (int r = 0; r < seenRows.rowCount(); ++r)
+            if (p.seen.holds(seenRows, r, typed.seenText, typed.seenNull))
+                return Verdict::Seen;
+        why = u"サーバーの行は、書き込んだ値とも変更前の値とも違います。"_s;
+        if (seenRows.rowCount() == 1)
+            why += u"\n　サーバーの行の値: "_s + HeldText(kept, p.seen, seenRows, 0);
+        else if (byWritten.rowCount() == 1)
+            why += u"\n　サーバーの行の値: "_s + HeldText(kept, p.written, byWritten, 0);
+        else
+            why += u"\n　サーバーにその行がありません。"_s;
+        why += u"\n　変更前の値: "_s + SeenText(kept);
+        return Verdict::Other;
+    }
+    why = u"書き込んだ行をサーバーで読み直す方法がないため、確かめられませんでした。"_s;
+    return Verdict::Other;
+}
+
+// The edit the server took back is typed again in its grid, or named where it cannot be.
+void TypeAgainInGrid(Kept& k, PostedEdits::Judged& judged)
+{
+    const TfraData* frame = k.edit.frame;
+    if (frame && (!frame->qryData.isOpen() || frame->SQL() != k.sql)) {
+        judged.lost << LostLine(k, u"その結果は、別の SQL の結果に置き換わっています。"_s);
+        return;
+    }
+    // A grid holds one edit at a time: moving to the record would post the one there.
+    if (frame && GridHoldsAnEdit(*frame)) {
+        judged.lost << LostLine(k, u"その結果では別の変更を入力中のため、入力し直せませんでした。"_s);
+        return;
+    }
+    std::vector<PostedEdit> one;
+    one.push_back(std::move(k.edit));
+    TypeAgain(one, judged.retyped, judged.lost);
+}
+
+// Judges each write of `kept` and settles it; a write the server holds is given back to
+// `held` where the transaction is still open (nullptr: it ended, and the write committed).
+// Every row is read before any edit is typed again: typing again reads grids, whose events
+// may let the connection go.
+void Settle(Connection& connection, std::vector<Kept>& kept, PostedEdits::Judged& judged, std::vector<Kept>* held)
+{
+    std::vector<std::pair<Verdict, QString>> verdicts;
+    for (const Kept& k : kept) {
+        QString why;
+        try {
+            const Verdict verdict = Judge(connection, k, why);
+            verdicts.emplace_back(verdict, why);
+        } catch (const std::exception& e) {
+            // Still open, and not known to be taken back: it stays kept (held). Ended: named.
+            verdicts.emplace_back(held ? Verdict::Written : Verdict::Other,
+                                  u"サーバーの行を読めなかったため、確かめられませんでした。\n　"_s + ErrorText(e));
+        }
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+        Kept& k = kept[i];
+        switch (verdicts[i].first) {
+        case Verdict::Written:
+            if (held)
+                held->push_back(std::move(k));
+            else
+                judged.committed << k.edit.name;
+            break;
+        case Verdict::Seen:
+            TypeAgainInGrid(k, judged);
+            break;
+        case Verdict::Other:
+            judged.unsure << LostLine(k, verdicts[i].second);
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -174,57 +334,54 @@ void Ended(const Connection& connection, quint64 serial, End how)
     // it (committed or rolled back by the user): none stays open.
     std::vector<Kept> open = std::exchange(on->second.open, {});
     for (Kept& k : open) {
-        if (k.serial != serial || how == End::Committed)
-            continue;
-        if (how == End::TakenBack)
-            on->second.takenBack.push_back(std::move(k));
-        else if (!on->second.unsure.contains(k.edit.name))
-            on->second.unsure << k.edit.name;
+        if (k.serial == serial && how == End::Unknown)
+            on->second.ended.push_back(std::move(k));
     }
 }
 
-void TypeAgainTaken(const Connection& connection, QStringList& retyped, QStringList& lost)
+void TypeAgainTaken(Connection& connection, Judged& judged)
 {
     const auto on = tracked().find(&connection);
     if (on == tracked().end())
         return;
-    // Typing again reads the grids, whose events may let the connection go: nothing of the
-    // map is held across it.
-    std::vector<Kept> taken = std::exchange(on->second.takenBack, {});
-    for (Kept& k : taken) {
-        const TfraData* frame = k.edit.frame;
-        if (frame && (!frame->qryData.isOpen() || frame->SQL() != k.sql)) {
-            lost << LostLine(k, u"その結果は、別の SQL の結果に置き換わっています。"_s);
-            continue;
-        }
-        // A grid holds one edit at a time: moving to the record would post the one there.
-        if (frame && GridHoldsAnEdit(*frame)) {
-            lost << LostLine(k, u"その結果では別の変更を入力中のため、入力し直せませんでした。"_s);
-            continue;
-        }
-        std::vector<PostedEdit> one;
-        one.push_back(std::move(k.edit));
-        TypeAgain(one, retyped, lost);
-    }
+    // Reading rows and typing again let events run, which may let the connection go: nothing
+    // of the map is held across them.
+    std::vector<Kept> ended = std::exchange(on->second.ended, {});
+    Settle(connection, ended, judged, nullptr);
 }
 
-QStringList TakeUnsure(const Connection& connection)
+void JudgeOpen(Connection& connection, Judged& judged)
 {
     const auto on = tracked().find(&connection);
-    return on == tracked().end() ? QStringList() : std::exchange(on->second.unsure, {});
+    if (on == tracked().end())
+        return;
+    std::vector<Kept> open = std::exchange(on->second.open, {});
+    std::erase_if(open, [&](const Kept& k) { return k.serial != connection.transactionsEnded(); });
+    std::vector<Kept> held;
+    Settle(connection, open, judged, &held);
+    const auto still = tracked().find(&connection);
+    if (still == tracked().end())
+        return;
+    // Writes made meanwhile (none, unless typing again posted one) come after those held.
+    std::vector<Kept>& now = still->second.open;
+    now.insert(now.begin(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
 }
 
-QString TakenBackText(const QStringList& retyped, const QStringList& lost, const QStringList& unsure)
+QString TakenBackText(const Judged& judged)
 {
     QString text;
-    if (!retyped.isEmpty())
-        text += u"\n\n次の変更は、入力したままの状態に戻しました:\n"_s + retyped.join(u'\n');
-    if (!lost.isEmpty())
-        text += u"\n\n次の変更は入力したままの状態に戻せませんでした。この変更は失われました:\n"_s + lost.join(u'\n');
-    if (!unsure.isEmpty())
-        text += u"\n\n次の変更は終了したトランザクションで書き込んでいました。ロールバックされた可能性がありますが、"
-                "サーバーが保持している場合に二重に書き込まないよう、入力し直してはいません。サーバーの行を確かめてください:\n"_s
-            + unsure.join(u'\n');
+    if (!judged.committed.isEmpty())
+        text += u"\n\n次の変更はサーバーの行を読み直して確かめたところ、コミットされていました:\n"_s
+            + judged.committed.join(u'\n');
+    if (!judged.retyped.isEmpty())
+        text += u"\n\n次の変更は、入力したままの状態に戻しました:\n"_s + judged.retyped.join(u'\n');
+    if (!judged.lost.isEmpty())
+        text += u"\n\n次の変更は入力したままの状態に戻せませんでした。この変更は失われました:\n"_s
+            + judged.lost.join(u'\n');
+    if (!judged.unsure.isEmpty())
+        text += u"\n\n次の変更は、サーバーの行が書き込んだ値とも変更前の値とも確かめられないため、入力し直していません。"
+                "サーバーの行を確かめてください:\n"_s
+            + judged.unsure.join(u'\n');
     return text;
 }
 

@@ -94,6 +94,8 @@ void RunSessionSetup(Connection& connection)
     const QString driverId = connection.param(u"DriverID"_s).trimmed();
     if (!driverId.isEmpty() && driverId.compare(u"MSSQL"_s, Qt::CaseInsensitive) != 0)
         return;
+    // SET options end no transaction.
+    const Connection::ProgramStep own(connection);
     Query set(&connection);
     set.setParamCreation(false);
     set.setSQL(SessionSetupSql());

@@ -88,17 +88,22 @@ void TellRefused(const std::vector<QPointer<TfraData>>& frames, size_t at, Conne
     // before it (a row the user left): each is typed again over the server's rows, or named
     // as lost where it cannot be. A write that committed by itself stays the server's.
     const bool ended = connection && connection->endsFound() != endsBefore;
-    QStringList retyped;
-    QStringList lost;
+    PostedEdits::Judged judged;
     if (ended)
-        PostedEdits::TypeAgainTaken(*connection, retyped, lost);
+        PostedEdits::TypeAgainTaken(*connection, judged);
+    const QStringList& retyped = judged.retyped;
+    const QStringList& lost = judged.lost;
     QStringList uncommitted;
     QStringList committed;
     for (const Written& edit : written) {
         if (ended && edit.held && edit.connection == connection && edit.serial != connection->transactionsEnded())
-            continue;   // taken back with the end: typed again or named above
+            continue;   // judged with the end above: committed, typed again or named
         (edit.held ? uncommitted : committed) << edit.name;
     }
+    // Written before the end in its transaction, and found on the server as written.
+    for (const QString& name : judged.committed)
+        if (!committed.contains(name))
+            committed << name;
     QStringList untried;
     for (size_t i = at + 1; i < frames.size(); ++i) {
         if (frames[i] && Editing(*frames[i]))
@@ -108,7 +113,7 @@ void TellRefused(const std::vector<QPointer<TfraData>>& frames, size_t at, Conne
     QString text = lost.isEmpty()
         ? u"%1入力中の変更をサーバーに書き込めませんでした。%2変更は入力したまま残っています。\n%3"_s.arg(where, stopped, why)
         : u"%1入力中の変更をサーバーに書き込めませんでした。%2\n%3"_s.arg(where, stopped, why);
-    if (!written.empty() || !untried.isEmpty() || !retyped.isEmpty() || !lost.isEmpty()) {
+    if (!written.empty() || !untried.isEmpty() || !judged.empty()) {
         AddList(text, u"書き込めなかった変更 (入力したまま残っています):"_s, {refusedName});
         AddList(text, u"まだ書き込んでいない変更 (入力したまま残っています):"_s, untried);
         AddList(text, u"書き込んだ変更 (コミットはしていません):"_s, uncommitted);
@@ -118,6 +123,9 @@ void TellRefused(const std::vector<QPointer<TfraData>>& frames, size_t at, Conne
         AddList(text, u"書き込んだ変更 (トランザクションの終了で取り消され、入力したままの状態に戻せませんでした。"
                       "この変更は失われました):"_s,
                 lost);
+        AddList(text, u"書き込んだ変更 (トランザクションは終了しましたが、サーバーの行が書き込んだ値とも変更前の値とも"
+                      "確かめられないため、入力し直していません。サーバーの行を確かめてください):"_s,
+                judged.unsure);
     }
     if (connection) {
         if (const QString held = ServerHoldsText(*connection, endsBefore); !held.isEmpty())

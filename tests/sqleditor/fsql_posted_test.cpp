@@ -1,10 +1,18 @@
-// Edits written into a transaction the server then ends, on FreeTDS against the loopback TDS
-// test server, driving the real windows: only what the end took back is typed again, whichever
-// road wrote it (a row the user left, the commit button, exit), and a write that committed by
-// itself is named as committed and never written a second time.
+// Edits written into a transaction that then ends in a way the program did not make itself, on
+// FreeTDS against the loopback TDS test server, driving the real windows: each is judged by
+// what its row holds on the server, read again in a statement of its own, whichever road wrote
+// it (a row the user left, the commit button, exit) and whichever road ended it (a trigger, a
+// batch, a script, a rollback to a savepoint). Only what the end took back is typed again, and
+// a write the server holds is named as committed and never written a second time.
 #include "controls/qvdbgrid.h"
 #include "controls/rdata.h"
+#include "core/qvsub_file.h"
+#include "core/qvsub_options.h"
+#include "platform/text/textcodec.h"
+#include "sqleditor/fexecscr.h"
+#include "sqleditor/sqleditor_openers.h"
 #include "support/describefixture.h"
+#include "support/identitytablefixture.h"
 #include "support/writefixture.h"
 #include "fsql_tds_test.h"
 #include "sqleditor_boxes_test.h"
@@ -18,6 +26,7 @@
 #include <QJsonObject>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -33,20 +42,18 @@ namespace {
 // trigger rolls back when a row gets `z`. The server rolls back, so every read answers these
 // rows.
 const QString kPlain = u"select * from dbo.t"_s;
-// dbo.k (id int identity primary key, a nvarchar(10)) holding (1, a1); once `n` is inserted
-// (and committed) every later read holds it as row 2.
-const QString kIdentity = u"select * from dbo.k"_s;
+const QString kIdentity = kIdentityTable;
 const QString kBeginTran = u"begin tran"_s;
 // A trigger's ROLLBACK caught in TRY ... CATCH: the batch ends without an error, the transaction
 // gone (@@TRANCOUNT 0), and whether the batch committed first the server does not say.
 const QString kCaught = u"begin try update dbo.t set a = N'z' where id = 3 end try "
                         u"begin catch print error_message() end catch if @@trancount > 0 commit"_s;
 const QString kTriggerText = u"The transaction ended in the trigger. The batch has been aborted."_s;
-const QString kInsertK = countedSql(u"INSERT INTO [dbo].[k] ([a]) VALUES (:P1)"_s)
-                             .replace(u"[written]"_s, u"[written], SCOPE_IDENTITY() AS [scope_identity]"_s);
 
 
-QJsonObject fixture()
+// `heldAfterEnd`: what the first row's a holds once the server ended the transaction d was
+// written in (a: the end took d back; d: it committed it), as a read of the row of its own finds.
+QJsonObject fixture(const QString& heldAfterEnd = u"a"_s)
 {
     QJsonObject fx = sqlWindowFixture();
     QJsonArray st = fx.value(u"statements"_s).toArray();
@@ -61,32 +68,18 @@ QJsonObject fixture()
     QJsonObject written = countedWriteEntry(update, QJsonArray{u"d"_s, 1, u"a"_s});
     written.remove(u"once"_s);
     st.append(written);
-    st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{1}},
-                          {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{1, u"d"_s}}}});
+    const QString readBack = u"SELECT [id], [a] FROM [dbo].[t] WHERE [id] = :P1"_s;
+    st.append(QJsonObject{{u"sql"_s, readBack}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"d"_s}}}});
+    QJsonArray held;
+    held.append(QJsonArray{1, heldAfterEnd});
+    st.append(QJsonObject{{u"sql"_s, rowProbeSql(readBack)}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, cols},
+                          {u"rows"_s, held}});
     st.append(QJsonObject{{u"sql"_s, countedSql(update)}, {u"params"_s, QJsonArray{u"z"_s, 3, u"c"_s}},
                           {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
                                                    {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
 
-    const QJsonArray identityCols{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}, {u"identity"_s, true}},
-                                  tdsColumn(u"a"_s, u"nvarchar"_s)};
-    st.append(QJsonObject{{u"sql"_s, kIdentity}, {u"once"_s, true}, {u"columns"_s, identityCols},
-                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a1"_s}}}});
-    st.append(QJsonObject{{u"sql"_s, kIdentity}, {u"columns"_s, identityCols},
-                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a1"_s}, QJsonArray{2, u"n"_s}}}});
-    st.append(describeResultEntry(kIdentity, u"Sales"_s, u"dbo"_s,
-                                  {{u"id"_s, u"int"_s, u"k"_s, u"id"_s, true, true},
-                                   {u"a"_s, u"nvarchar(10)"_s, u"k"_s, u"a"_s}}));
-    // Answered each time it comes: a second insert of the record must show in the count.
-    st.append(QJsonObject{
-        {u"sql"_s, kInsertK}, {u"params"_s, QJsonArray{u"n"_s}},
-        {u"results"_s, QJsonArray{QJsonObject{{u"rowsAffected"_s, 1}},
-                                  QJsonObject{{u"columns"_s, QJsonArray{tdsColumn(u"written"_s, u"int"_s),
-                                                                        QJsonObject{{u"name"_s, u"scope_identity"_s},
-                                                                                    {u"type"_s, u"numeric"_s},
-                                                                                    {u"precision"_s, 38}, {u"scale"_s, 0}}}},
-                                              {u"rows"_s, QJsonArray{QJsonArray{1, 2}}}}}}});
-    st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM [dbo].[k] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{2}},
-                          {u"columns"_s, identityCols}, {u"rows"_s, QJsonArray{QJsonArray{2, u"n"_s}}}});
+    appendIdentityTable(st);
     // The user's own transaction, which the server keeps open.
     st.append(QJsonObject{{u"sql"_s, kBeginTran}, {u"trancount"_s, 1}});
     st.append(QJsonObject{{u"sql"_s, kCaught}, {u"trancount"_s, 0}});
@@ -97,7 +90,7 @@ QJsonObject fixture()
 
 class PostedOnFreeTds : public SqlWindowOnFreeTds {
 protected:
-    PostedOnFreeTds() : SqlWindowOnFreeTds(fixture()) {}
+    explicit PostedOnFreeTds(const QString& heldAfterEnd = u"a"_s) : SqlWindowOnFreeTds(fixture(heldAfterEnd)) {}
     void setOptions() override { Option.UpdateMode = true; }
 
     Query& q() const { return window->fraData->qryData; }
@@ -182,6 +175,7 @@ protected:
 
 class AutoTranPostedOnFreeTds : public PostedOnFreeTds {
 protected:
+    explicit AutoTranPostedOnFreeTds(const QString& heldAfterEnd = u"a"_s) : PostedOnFreeTds(heldAfterEnd) {}
     void setOptions() override
     {
         Option.UpdateMode = true;
@@ -304,10 +298,18 @@ TEST_P(RefusedAfterAPostOnFreeTds, TypesThePostedEditAgainAndTheNextCommitWrites
 }
 
 // AutoTran on, d posted by leaving its row; another window's batch ends the transaction (a
-// caught trigger rollback, then a COMMIT that may or may not have run). The server may hold d:
-// it is not typed again (never written twice), but the box names it as possibly rolled back.
-TEST_F(AutoTranPostedOnFreeTds, AnEditABatchsEndMayHaveRolledBackIsNamedNotTypedAgain)
+// caught trigger rollback, then a COMMIT that may or may not have run). The server does not say
+// which; d's row, read again in a statement of its own, does. Holding a (taken back), d is typed
+// again over it and named so; holding d (committed), d is named as committed, stays as it is
+// and the next commit writes nothing.
+class BatchEndOnFreeTds : public AutoTranPostedOnFreeTds, public testing::WithParamInterface<const char*> {
+protected:
+    BatchEndOnFreeTds() : AutoTranPostedOnFreeTds(QString::fromLatin1(GetParam())) {}
+};
+
+TEST_P(BatchEndOnFreeTds, JudgesThePostedEditByWhatItsRowHolds)
 {
+    const bool takenBack = QString::fromLatin1(GetParam()) == u"a"_s;
     runOpening(kPlain);
     postD();
     TfrmSQL* other = TfrmSQL::Create(*owner);
@@ -316,11 +318,93 @@ TEST_F(AutoTranPostedOnFreeTds, AnEditABatchsEndMayHaveRolledBackIsNamedNotTyped
     const QStringList boxes = told(answers, [other] { other->actExecExecute(); });
     ASSERT_EQ(boxes.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
     EXPECT_TRUE(boxes[0].contains(u"実行したSQLでこのセッションのトランザクションが終了しました。"_s)) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains(u"入力し直してはいません。サーバーの行を確かめてください:\n"_s
-                                  + nameOf(u"[dbo].[t] の1 行目の変更"_s)))
-        << boxes[0].toStdString();
+    if (takenBack) {
+        expectDTypedAgain(boxes);
+        return;
+    }
+    EXPECT_TRUE(boxes[0].contains(u"コミットされていました:\n"_s + nameOf(u"[dbo].[t] の1 行目の変更"_s))) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains(u"入力したままの状態に戻しました"_s)) << boxes[0].toStdString();
     EXPECT_EQ(q().state(), DataSet::State::Browse) << "not typed again";
-    EXPECT_EQ(sent(u"UPDATE"_s, u"d"_s), 1);
+    BoxAnswers commit;
+    const QStringList committed = told(commit, [this] { main->Action(u"actDBCommit"_s)->trigger(); });
+    EXPECT_TRUE(committed.isEmpty()) << committed.join(u"\n--\n"_s).toStdString();
+    EXPECT_EQ(sent(u"UPDATE"_s, u"d"_s), 1) << "never written twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(RowHolds, BatchEndOnFreeTds, testing::Values("a", "d"));
+
+// AutoTran on. A new record n is written into AutoTran's transaction as its row is left; then
+// 表示 → スクリプト実行 runs a file holding `commit` on the same connection. The connection learns
+// of the end as the script is done: the commit button, pressed twice, speaks of no transaction
+// the server ended and no work taken back, n stays a plain row, and the server holds one n.
+TEST_F(AutoTranPostedOnFreeTds, ARecordTheUsersScriptCommittedIsNeitherToldLostNorWrittenAgain)
+{
+    runOpening(kIdentity);
+    typeInto(0, 1, QString());
+    key(Qt::Key_Down);   // past the last row: a new record
+    QTest::keyClicks(QApplication::focusWidget(), u"n"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Insert);
+    key(Qt::Key_Up);
+    ASSERT_EQ(q().state(), DataSet::State::Browse);
+    ASSERT_EQ(sent(u"INSERT INTO [dbo].[k]"_s, u"n"_s), 1);
+    waitForInput();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"commit.sql"_s);
+    writeTextLines(path, {u"commit"_s}, OptionEncoding());
+    RegisterSQLEditorOpeners(*main);
+    main->Action(u"actViewScript"_s)->trigger();
+    const QList<TfrmExecScript*> scripts = main->findChildren<TfrmExecScript*>();
+    ASSERT_EQ(scripts.size(), 1);
+    scripts[0]->AddScripts({path});
+    const qsizetype events = server->transactionEvents().size();
+    QStringList boxes;
+    {
+        BoxAnswers answers{{IDYES}};
+        boxes << told(answers, [&scripts] { scripts[0]->actExecClick(); });
+    }
+    ASSERT_TRUE(server->transactionEvents().mid(events).contains(u"commit"_s)) << "the script committed";
+    for (int press = 0; press < 2; ++press) {
+        BoxAnswers answers;
+        boxes << told(answers, [this] { main->Action(u"actDBCommit"_s)->trigger(); });
+    }
+    EXPECT_EQ(sent(u"INSERT INTO [dbo].[k]"_s, u"n"_s), 1) << "one row on the server";
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << "not a new record again";
+    for (const QString& word : {u"コミットできませんでした"_s, u"サーバー側で終了しています"_s, u"取り消され"_s,
+                                u"入力したままの状態に戻しました"_s})
+        EXPECT_TRUE(boxes.filter(word).isEmpty()) << boxes.join(u"\n--\n"_s).toStdString();
+}
+
+// AutoTran on. `save tran s` in one SQL window, d posted in another's grid, then `rollback tran s`:
+// @@TRANCOUNT does not move, yet the server no longer holds d. d's row, read again, says so: d
+// is typed again over the server's row and named, and the next commit writes it again.
+TEST_F(AutoTranPostedOnFreeTds, ARollbackToASavepointTypesTheEditItTookBackAgain)
+{
+    runOpening(kPlain);
+    Connection& connection = owner->dmSQLServer()->Connection();
+    ASSERT_TRUE(connection.inTransaction()) << "AutoTran's transaction is open";
+    TfrmSQL* batch = TfrmSQL::Create(*owner);
+    const auto runInBatch = [&](const QString& sql) {
+        batch->fraMemo->txtSQL->setText(sql);
+        BoxAnswers answers;
+        return told(answers, [batch] { batch->actExecExecute(); });
+    };
+    runInBatch(u"save tran s"_s);
+    focusGrid(window);
+    postD();
+    ASSERT_EQ(sent(u"UPDATE"_s, u"d"_s), 1);
+    const int levels = connection.serverTransaction().count;
+    const QStringList boxes = runInBatch(u"rollback tran s"_s);
+    ASSERT_TRUE(server->transactionEvents().contains(u"rollback to s"_s));
+    EXPECT_EQ(connection.serverTransaction().count, levels) << "the transaction stays open";
+    expectDTypedAgain(boxes);
+
+    const qsizetype events = server->transactionEvents().size();
+    BoxAnswers answers;
+    const QStringList committed = told(answers, [this] { main->Action(u"actDBCommit"_s)->trigger(); });
+    EXPECT_TRUE(committed.isEmpty()) << committed.join(u"\n--\n"_s).toStdString();
+    EXPECT_EQ(sent(u"UPDATE"_s, u"d"_s), 2) << "d written again";
+    EXPECT_TRUE(server->transactionEvents().mid(events).contains(u"commit"_s)) << "and committed";
 }
 
 // AutoTran on. d is typed into the first row, not left, and the window's Run posts it before it

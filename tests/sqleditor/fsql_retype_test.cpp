@@ -1,8 +1,8 @@
 // An edit that a close wrote and the server's end of the transaction took back, typed again on
 // FreeTDS against the loopback TDS test server: onto its own row (found by its key, or by every
-// value the user saw where the table has none) or onto none and named as lost; its next write
-// compares what the user saw, so a change another session made meanwhile is refused and told;
-// and a close that finds its connection gone says so at once.
+// value the user saw where the table has none) or onto none and named as lost; a row another
+// session changed since is named with what it holds, never typed over; and a close that finds
+// its connection gone says so at once.
 #include "controls/qvdbgrid.h"
 #include "controls/rdata.h"
 #include "support/describefixture.h"
@@ -79,6 +79,13 @@ QJsonObject fixture(const QList<QStringList>& heapLater, const QList<QStringList
     st.append(QJsonObject{{u"sql"_s, kKeyedUpdate}, {u"params"_s, QJsonArray{u"d"_s, 1, u"q"_s}}, {u"results"_s, counted}});
     st.append(QJsonObject{{u"sql"_s, kKeyedReadBack}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, keyedCols},
                           {u"rows"_s, QJsonArray{QJsonArray{1, u"d"_s}}}});
+    // Row 1 read again once the end came: as the server holds it then, like the reads after.
+    QJsonArray heldAfterEnd;
+    for (const QStringList& r : keyedLater)
+        if (r[0] == u"1"_s)
+            heldAfterEnd.append(QJsonArray{1, r[1]});
+    st.append(QJsonObject{{u"sql"_s, rowProbeSql(kKeyedReadBack)}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, keyedCols},
+                          {u"rows"_s, heldAfterEnd}});
     st.append(QJsonObject{{u"sql"_s, kKeyedUpdate}, {u"params"_s, QJsonArray{u"z"_s, 3, u"c"_s}},
                           {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
                                                    {u"message"_s, kTriggerText}, {u"endsTransaction"_s, true}}}});
@@ -93,6 +100,9 @@ QJsonObject fixture(const QList<QStringList>& heapLater, const QList<QStringList
     // Y2 over row y, wherever the row stands; a write naming another row is unexpected.
     st.append(QJsonObject{{u"sql"_s, kHeapUpdate}, {u"params"_s, QJsonArray{u"Y2"_s, u"y"_s, u"2"_s}},
                           {u"columns"_s, heapCols}, {u"rows"_s, rowsOf({{u"y"_s, u"Y2"_s}})}});
+    // The row Y2 was written to, read again once the end came: the rollback took it back.
+    st.append(QJsonObject{{u"sql"_s, u"SELECT TOP (2) [a], [b] FROM [dbo].[h] WHERE [a] = :P1 AND [b] = :P2"_s},
+                          {u"params"_s, QJsonArray{u"y"_s, u"Y2"_s}}, {u"columns"_s, heapCols}, {u"rows"_s, QJsonArray()}});
     // Another session ends the program's: its connection closes while it waits, as after
     // KILL or a network cut.
     for (int session = 1; session <= 4; ++session)
@@ -248,15 +258,15 @@ INSTANTIATE_TEST_SUITE_P(
     heapCaseName);
 
 // AutoTran on. d typed into dbo.t's row 1 (a) is written by exit はい and taken back by the
-// trigger's rollback of z; another session then sets the row to q. d is typed again over the
-// row as read (q), but its next write compares a, as the user saw it: the commit button's
-// write touches no row, is refused and told, and q is never overwritten.
+// trigger's rollback of z; another session then sets the row to q. Read again, the row holds
+// neither what was written (d) nor what the user saw (a): d is not typed again over q on a
+// guess but named with the values seen, typed and held, and the commit button writes nothing.
 class GuardOnFreeTds : public RetypeOnFreeTds {
 protected:
     GuardOnFreeTds() : RetypeOnFreeTds({}, {{u"1"_s, u"q"_s}, {u"3"_s, u"c"_s}}) {}
 };
 
-TEST_F(GuardOnFreeTds, AnEditTypedAgainComparesWhatTheUserSawAndIsRefusedOverAnotherSessionsChange)
+TEST_F(GuardOnFreeTds, AnEditWhoseRowAnotherSessionChangedIsNamedWithWhatItHoldsNotTypedAgain)
 {
     runOpening(kKeyed);
     TfrmSQL* other = refusedInAnotherWindow();
@@ -264,16 +274,15 @@ TEST_F(GuardOnFreeTds, AnEditTypedAgainComparesWhatTheUserSawAndIsRefusedOverAno
     ASSERT_EQ(q().state(), DataSet::State::Edit);
     const QStringList told = exitAnsweredYes();
     ASSERT_TRUE(main->isVisible());
-    ASSERT_EQ(q().state(), DataSet::State::Edit) << told.join(u"\n--\n"_s).toStdString();
-    EXPECT_EQ(q().cellText(0, 1), u"q"_s) << "the row as read after the rollback";
-    EXPECT_EQ(q().field(1).asString(), u"d"_s);
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << "not typed again";
+    const QStringList named = told.filter(u"[dbo].[t] の1 行目の変更\n　サーバーの行は"_s);
+    ASSERT_EQ(named.size(), 1) << told.join(u"\n--\n"_s).toStdString();
+    for (const QString& part : {u"サーバーの行の値: id = 1, a = q"_s, u"変更前の値: id = 1, a = a"_s, u"入力していた値: a = d"_s})
+        EXPECT_TRUE(named[0].contains(part)) << named[0].toStdString();
+    EXPECT_FALSE(named[0].contains(u"入力したままの状態に戻しました"_s)) << named[0].toStdString();
     const QStringList committed = dropAndCommit(other);
-    ASSERT_EQ(committed.size(), 1) << committed.join(u"\n--\n"_s).toStdString();
-    EXPECT_TRUE(committed[0].contains(u"対象のレコードが見つかりません。"_s)) << committed[0].toStdString();
-    const QList<QStringList> written = updatesOf(u"[dbo].[t]"_s);
-    ASSERT_EQ(written.size(), 3) << "d, z, d again";
-    EXPECT_EQ(written[2], (QStringList{u"d"_s, u"1"_s, u"a"_s})) << "compares a, never q";
-    EXPECT_EQ(q().state(), DataSet::State::Edit) << "d stays typed";
+    EXPECT_TRUE(committed.isEmpty()) << committed.join(u"\n--\n"_s).toStdString();
+    EXPECT_EQ(updatesOf(u"[dbo].[t]"_s).size(), 2) << "d and z; nothing over q";
 }
 
 // Esc that drops an edit leaves the open cell editor showing the cell's value, never the text

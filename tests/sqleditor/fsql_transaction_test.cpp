@@ -127,6 +127,13 @@ QJsonObject fixture(bool reorders = false, bool refuseRollback = false)
     st.append(countedWriteEntry(u"INSERT INTO [dbo].[t] ([id], [a]) VALUES (:P1, :P2)"_s, QJsonArray{2, u"b"_s}));
     st.append(QJsonObject{{u"sql"_s, kReadBack}, {u"params"_s, QJsonArray{2}}, {u"once"_s, true},
                           {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{2, u"b"_s}}}});
+    // A written row read again once its transaction ended in a way the program cannot know: the
+    // ends here all roll back, so the server holds the rows as first read, and no row 2.
+    for (const QJsonValue& held : rows)
+        st.append(QJsonObject{{u"sql"_s, rowProbeSql(kReadBack)}, {u"params"_s, QJsonArray{held.toArray()[0]}},
+                              {u"columns"_s, cols}, {u"rows"_s, QJsonArray{held}}});
+    st.append(QJsonObject{{u"sql"_s, rowProbeSql(kReadBack)}, {u"params"_s, QJsonArray{2}}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray()}});
     // dbo.d (id int primary key, d date): a cell the program itself refuses `0` for.
     st.append(QJsonObject{{u"sql"_s, kDates}, {u"columns"_s, QJsonArray{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"d"_s, u"date"_s)}},
                           {u"rows"_s, QJsonArray{QJsonArray{1, u"2024-01-02"_s}}}});

@@ -7,6 +7,14 @@
 #include <QJsonObject>
 #include <QString>
 
+// The statement that reads a written row again after its transaction ended, to learn what the
+// server kept of the write: the write's read-back ("SELECT [id], [a] FROM ... WHERE ...") taking
+// at most two rows.
+inline QString rowProbeSql(const QString& readBack)
+{
+    return QStringLiteral("SELECT TOP (2) ") + readBack.mid(7);
+}
+
 // A generated write as sent: followed by the count it selects after itself.
 inline QString countedSql(const QString& statement)
 {

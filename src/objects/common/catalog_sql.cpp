@@ -1,7 +1,10 @@
 #include "objects/common/catalog_sql.h"
 
 #include "core/qvsub_text.h"
+#include "platform/db/dbconnection.h"
 #include "platform/db/dbquery.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +44,10 @@ void PrepareCatalogQuery(Query& q, const CatalogQuery& query, const QVariantList
 void OpenCatalogQuery(Query& q, const CatalogQuery& query, const QVariantList& values, const QString& database)
 {
     PrepareCatalogQuery(q, query, values, database);
+    // A catalog read ends no transaction (a failure that does is heard as a failure).
+    std::optional<Connection::ProgramStep> own;
+    if (q.connection())
+        own.emplace(*q.connection());
     q.open();
 }
 

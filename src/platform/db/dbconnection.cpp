@@ -525,6 +525,12 @@ void Connection::statementFailed(const DbError& failure, const Query* caller)
     }
 }
 
+void Connection::statementSent(const QString& sql)
+{
+    if (m_programSteps == 0 && m_settling == 0 && m_onStatement)
+        m_onStatement(*this, sql);
+}
+
 QString Connection::driverName() const
 {
     return connected() ? m_session->driverName() : QString();

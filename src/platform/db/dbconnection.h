@@ -157,6 +157,29 @@ public:
     using TransactionDoubtHook = std::function<void(Connection&, const QString& why)>;
     void setTransactionDoubtHook(TransactionDoubtHook hook) { m_onDoubt = std::move(hook); }
 
+    // Every statement a query sends on this session, unless a step of the program's own runs
+    // it (ProgramStep), may change the transaction in ways only the server knows: a COMMIT or
+    // a ROLLBACK to a savepoint in the user's text, a procedure's, a trigger's. The statement
+    // hook hears each such text as it is sent, whatever road sends it, so that the
+    // connection's owner asks the server afterwards (a road need not remember to).
+    using StatementHook = std::function<void(Connection&, const QString& sql)>;
+    void setStatementHook(StatementHook hook) { m_onStatement = std::move(hook); }
+    // For Query: `sql` is about to be sent.
+    void statementSent(const QString& sql);
+    // Held while the program runs statements of its own whose effect on the transaction it
+    // knows (a grid's write, which asks the server at its end; a read of a written row): the
+    // statement hook does not hear them.
+    class ProgramStep {
+    public:
+        explicit ProgramStep(Connection& connection) : m_connection(connection) { ++m_connection.m_programSteps; }
+        ~ProgramStep() { --m_connection.m_programSteps; }
+        ProgramStep(const ProgramStep&) = delete;
+        ProgramStep& operator=(const ProgramStep&) = delete;
+
+    private:
+        Connection& m_connection;
+    };
+
     QString driverName() const;      // empty when not connected
     QString serverVersion() const;   // the server's version text; empty when not connected
     // Lines "name = value" describing the session, among them "Driver name = ...".
@@ -208,6 +231,8 @@ private:
     ServerTransaction m_server;
     TransactionEndedHook m_onEnded;
     TransactionDoubtHook m_onDoubt;
+    StatementHook m_onStatement;
+    int m_programSteps = 0;
     // A step of the connection's own (a commit, a rollback, the ended hook) is running: a
     // statement failing inside it asks nothing, the step settles with the server itself.
     int m_settling = 0;

@@ -135,6 +135,7 @@ std::unique_ptr<DbCursor> Query::run(int arraySize, int offset)
         throw DbError::client(u"実行する SQL がありません。"_s);
     const Command cmd = buildCommand(arraySize, offset);
     DbSession& s = m_conn->session(this);
+    m_conn->statementSent(m_sql);
     m_messages.clear();
     m_rowsAffected = -1;
     m_countsReported.clear();

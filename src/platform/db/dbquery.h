@@ -144,6 +144,30 @@ public:
     // For Connection: another statement needs the session; keep reading from the client.
     void fetchRestToClient();
 
+    // A statement of its own that reads again the row of the edit target a record's values
+    // name (by the table's key, or without one by every value that compares), and the result
+    // columns its columns show: what the server holds of a written record after the write's
+    // transaction ended, which no guess about the end can tell.
+    struct RowProbe {
+        QString sql;   // empty: no column names the row
+        std::vector<QVariant> values;
+        FormatOptions format;
+        std::vector<int> of;   // per result column: the probe's column showing it, -1 none
+        // The rows the statement finds now (at most two), read on `connection`.
+        [[nodiscard]] RowStore read(Connection& connection) const;
+        // Row r of rows holds `text` and `null` (a record's values) in every column read.
+        [[nodiscard]] bool holds(const RowStore& rows, int r, const std::vector<QString>& text,
+                                 const std::vector<char>& null) const;
+    };
+    // The probe of the current record as it stands (a record just written: the row the server
+    // stored), or of the values given (a record as the user saw it before typing). May ask
+    // the server for the target's key; throws where the values do not convert.
+    [[nodiscard]] RowProbe probeCurrent();
+    [[nodiscard]] RowProbe probeValues(const std::vector<QString>& text, const std::vector<char>& null);
+    // The current record's values as the result holds them, as the probe compares them.
+    [[nodiscard]] std::vector<QString> currentTexts() const { return currentValues().text; }
+    [[nodiscard]] std::vector<char> currentNulls() const { return currentValues().null; }
+
 protected:
     bool modifiable() const override;
     void applyUpdate(const RowValues& before, RowValues& after) override;

@@ -481,6 +481,8 @@ QStringList Query::catalogKeyColumns(const QString& catalog, const QString& targ
     QStringList quoted;
     for (const QString& part : splitMultipartName(target))
         quoted << (part.isEmpty() ? QString() : bracketIdent(part));
+    // A catalog read ends no transaction.
+    const Connection::ProgramStep own(*m_conn);
     Query q(m_conn);
     q.setSQL(keyColumnsSql(catalog, serverMajorVersion(m_conn->serverVersion())));
     q.paramByName(u"TABLE"_s).setAsWideString(quoted.join(u'.'));
@@ -508,6 +510,7 @@ int Query::triggeredActions(const QString& target)
     QStringList quoted;
     for (const QString& part : parts)
         quoted << (part.isEmpty() ? QString() : bracketIdent(part));
+    const Connection::ProgramStep own(*m_conn);
     Query q(m_conn);
     q.setSQL(version >= 9 ? enabledTriggersSqlV9(elsewhere ? catalog : QString()) : enabledTriggersSqlV8());
     q.paramByName(u"TABLE"_s).setAsWideString(quoted.join(u'.'));

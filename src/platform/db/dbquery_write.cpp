@@ -376,7 +376,9 @@ void Query::runCountedWrite(const QString& sql, const std::vector<QVariant>& val
 void Query::inEditTransaction(const std::function<void()>& body)
 {
     // A transaction of our own, or a savepoint in the user's open one: a statement that would
-    // change other than one row changes none, and the user's earlier work stays.
+    // change other than one row changes none, and the user's earlier work stays. Its end asks
+    // the server what became of it.
+    const Connection::ProgramStep own(*m_conn);
     RunAsUnit(*m_conn, body, kWriteUndone, kWriteUndone);
 }
 
@@ -667,4 +669,68 @@ void Query::applyDelete(const RowValues& before)
         const QString sql = u"DELETE FROM "_s + target + whereOf(whereClause(*this, where, old, values, bases));
         runCountedWrite(sql, values);
     });
+}
+
+Query::RowProbe Query::probeCurrent()
+{
+    const RowValues row = currentValues();
+    return probeValues(row.text, row.null);
+}
+
+Query::RowProbe Query::probeValues(const std::vector<QString>& text, const std::vector<char>& null)
+{
+    RowProbe probe;
+    const size_t n = size_t(fieldCount());
+    if (text.size() != n || null.size() != n)
+        return probe;
+    const QString target = writeTarget();
+    if (target.isEmpty())
+        return probe;
+    const std::vector<int> by = identifyingColumns(*this, keyColumns(target));
+    RowValues row;
+    row.text = text;
+    row.null = null;
+    row.assigned.assign(n, 0);
+    std::vector<QVariant> old;
+    for (int c = 0; c < fieldCount(); ++c)
+        old.push_back(bindValue(c, row));
+    const ReadBack rb = readBackColumns(false);
+    std::vector<QVariant> values;
+    const QString terms = whereClause(*this, by, old, values);
+    if (terms.isEmpty() || rb.names.isEmpty())
+        return probe;
+    // Two rows are enough to tell one from several.
+    probe.sql = u"SELECT "_s + (transactSql() ? u"TOP (2) "_s : QString()) + readBackList(rb) + u" FROM "_s + target
+        + u" WHERE "_s + terms;
+    probe.values = std::move(values);
+    probe.format = m_format;
+    probe.of = rb.of;
+    return probe;
+}
+
+RowStore Query::RowProbe::read(Connection& connection) const
+{
+    const Connection::ProgramStep own(connection);
+    Query q(&connection);
+    q.formatOptions() = format;
+    q.setSQL(sql);
+    for (size_t i = 0; i < values.size(); ++i)
+        q.params()[int(i)].setValue(values[i]);
+    q.openOrExecute();
+    return q.isOpen() ? q.takeRows() : RowStore();
+}
+
+bool Query::RowProbe::holds(const RowStore& rows, int r, const std::vector<QString>& text,
+                            const std::vector<char>& null) const
+{
+    if (r < 0 || r >= rows.rowCount() || text.size() != of.size() || null.size() != of.size())
+        return false;
+    for (size_t c = 0; c < of.size(); ++c) {
+        const int k = of[c];
+        if (k < 0 || k >= rows.columns())
+            continue;
+        if (rows.isNull(r, k) != bool(null[c]) || (!null[c] && rows.text(r, k) != text[c]))
+            return false;
+    }
+    return true;
 }

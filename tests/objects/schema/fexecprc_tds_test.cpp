@@ -4,19 +4,33 @@
 #include "core/widgets/qvsub_abort.h"
 #include "core/widgets/qvmsgdlg_test.h"
 #include "controls/qvcomctrls.h"
+#include "controls/qvdbgrid.h"
+#include "controls/qvmemo.h"
+#include "controls/rdata.h"
 #include "objects/schema/fexecprc.h"
 #include "objects/schema/fexecprc_build.h"
 #include "shell/dsqlserver.h"
 #include "shell/fobject.h"
+#include "shell/fmain.h"
 #include "shell/fobject_fakes_test.h"
+#include "sqleditor/fsql.h"
+#include "sqleditor/rmemo.h"
 #include "objects/schema/schemawindow_test.h"
+#include "support/identitytablefixture.h"
+#include "support/msgboxrecorder.h"
 #include "support/tdsserver/tdstestserver.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
+#include <QApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
 
 namespace fexecprc_tds_test {
 
@@ -26,6 +40,8 @@ namespace {
 
 const ServerKind kServer{15, false, 15};
 const QString kLongText = QString(u"日本語"_s).repeated(1500);   // beyond nvarchar's 4000
+const QString kCountAfterExecute = u"Transaction count after EXECUTE indicates a mismatching number of BEGIN and "
+                                   u"COMMIT statements. Previous count = 1, current count = 0."_s;
 
 QJsonArray columns(std::initializer_list<std::pair<const char*, const char*>> list)
 {
@@ -123,6 +139,14 @@ QString writeFixture(const QString& folder)
     addProgram(statements, u"my]schema"_s, u"p 1"_s, {});
     statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [my]]schema].[p 1]()}"_s},
                               {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 2}}}};
+    // Commits the transaction it was called in: the server ends the call with error 266.
+    addProgram(statements, u"dbo"_s, u"commits"_s, {});
+    statements << QJsonObject{{u"sql"_s, u"{:qv_ret = call [dbo].[commits]()}"_s},
+                              {u"trancount"_s, 0},
+                              {u"error"_s, QJsonObject{{u"number"_s, 266}, {u"class"_s, 16}, {u"message"_s, kCountAfterExecute}}},
+                              {u"outputs"_s, QJsonObject{{u"qv_ret"_s, 0}}}};
+    appendIdentityTable(statements);
+    fixture.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.k"_s, QJsonArray{u"id"_s}}});
     fixture.insert(u"statements"_s, statements);
     const QString path = QDir(folder).filePath(u"execproc-tds.json"_s);
     QFile f(path);
@@ -133,6 +157,17 @@ QString writeFixture(const QString& folder)
 
 class ExecProcOnFreeTds : public WindowTest {
 protected:
+    // The program waits for input once, as its main loop does between the user's actions.
+    static void waitForInput()
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            QEventLoop loop;
+            QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                             [&loop] { loop.quit(); });
+            loop.exec();
+        }
+    }
+
     void SetUp() override
     {
         WindowTest::SetUp();
@@ -365,6 +400,54 @@ TEST_F(ExecProcOnFreeTds, ProgramWhoseNamesHoldABracketAndABlankRuns)
     EXPECT_EQ(run(*w, {}), u"プログラムを実行しました。"_s);
     EXPECT_EQ(w->txtOutput()->toPlainText(), u"【 実行後パラメータ値 】\nRESULT : 2\n"_s);
     EXPECT_EQ(server->requests(u"rpc"_s).back().value(u"proc"_s).toString(), u"[my]]schema].[p 1]"_s);
+}
+
+// AutoTran on. A SQL window adds the record n to dbo.k, written into AutoTran's transaction as
+// its row is left; then dbo.commits, run in its window, commits that transaction (the server
+// ends the call with error 266). What became of n is read from its row: no box says it was
+// taken back or that the work was rolled back, the box names it as committed, n is not a new
+// record again, and the commit button, pressed twice, does not write it a second time.
+TEST_F(ExecProcOnFreeTds, ARecordAProcedureCommittedIsNamedCommittedAndNeverWrittenAgain)
+{
+    Option.AutoTran = true;
+    Option.UpdateMode = true;
+    TfrmSQL* sql = TfrmSQL::Create(*owner);
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    MsgBoxRecorder boxes;
+    sql->fraMemo->txtSQL->setText(kIdentityTable);
+    sql->actExecExecute();
+    Query& q = sql->fraData->qryData;
+    ASSERT_TRUE(q.isOpen());
+    TqvDBGridV* grid = sql->fraData->grdData1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);   // past the last row: a new record
+    QTest::keyClicks(QApplication::focusWidget(), u"n"_s);
+    ASSERT_EQ(q.state(), DataSet::State::Insert);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    ASSERT_EQ(q.state(), DataSet::State::Browse);
+    ASSERT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    const auto inserts = [this] {
+        return std::ranges::count_if(server->statements(),
+                                     [](const QString& s) { return s.startsWith(u"INSERT INTO [dbo].[k]"_s); });
+    };
+    ASSERT_EQ(inserts(), 1);
+
+    TfrmExecProc* w = TfrmExecProc::Create(*owner, u"Sales"_s, u"dbo"_s, u"commits"_s, 51);
+    w->actExec()->trigger();
+    ASSERT_EQ(w->ExecStatus, esEndError);
+    waitForInput();
+    for (int press = 0; press < 2; ++press) {
+        main->Action(u"actDBCommit"_s)->trigger();
+        waitForInput();
+    }
+    const QStringList told = boxes.texts();
+    EXPECT_EQ(inserts(), 1) << "one row on the server";
+    EXPECT_EQ(q.state(), DataSet::State::Browse) << "not a new record again";
+    for (const QString& word : {u"コミットできませんでした"_s, u"ロールバックされました"_s, u"取り消され"_s,
+                                u"入力したままの状態に戻しました"_s})
+        EXPECT_TRUE(told.filter(word).isEmpty()) << told.join(u"\n--\n"_s).toStdString();
+    EXPECT_EQ(told.filter(u"コミットされていました:\n・"_s).size(), 1) << told.join(u"\n--\n"_s).toStdString();
 }
 
 } // namespace fexecprc_tds_test

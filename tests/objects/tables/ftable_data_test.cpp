@@ -1311,9 +1311,12 @@ TEST_P(ExitRefusedWithTheDataPageOnFreeTds, TypesTheWrittenEditAgainAndNamesIt)
     for (const QString& table : {u"[Sales].[dbo].[T]"_s, u"[dbo].[T]"_s}) {
         const QString update = u"UPDATE %1 SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s.arg(table);
         entries << countedWriteEntry(update, {u"d"_s, 1, u"a"_s});
-        entries << QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM %1 WHERE [id] = :P1"_s.arg(table)},
-                               {u"params"_s, QJsonArray{1}}, {u"once"_s, true}, {u"columns"_s, columns},
+        const QString readBack = u"SELECT [id], [a] FROM %1 WHERE [id] = :P1"_s.arg(table);
+        entries << QJsonObject{{u"sql"_s, readBack}, {u"params"_s, QJsonArray{1}}, {u"once"_s, true}, {u"columns"_s, columns},
                                {u"rows"_s, QJsonArray{QJsonArray{1, u"d"_s}}}};
+        // d's row read again once the trigger's rollback ended its transaction: a, as first read.
+        entries << QJsonObject{{u"sql"_s, rowProbeSql(readBack)}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, columns},
+                               {u"rows"_s, QJsonArray{rows[0]}}};
         entries << QJsonObject{{u"sql"_s, countedSql(update)}, {u"params"_s, QJsonArray{u"z"_s, 2, u"b"_s}},
                                {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
                                                         {u"message"_s, u"The transaction ended in the trigger."_s},
