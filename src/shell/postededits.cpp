@@ -1,9 +1,14 @@
 #include "shell/postededits.h"
 
 #include "controls/rdata.h"
+#include "core/widgets/qvsub_error.h"
 #include "platform/db/dbconnection.h"
+#include "shell/dsqlserver.h"
+
+#include <QPointer>
 
 #include <map>
+#include <set>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +22,9 @@ struct Kept {
     QString sql;
     quint64 serial = 0;   // Connection::transactionsEnded when it was written
     QStringList columns;  // the result's fields then, to name the values typed
+    // A record deleted: edit.typed holds its values as seen. Taken back, it is back on the
+    // server and named; committed, its row is gone.
+    bool deleted = false;
 };
 
 struct OnConnection {
@@ -38,6 +46,13 @@ std::map<const TfraData*, PostedEdit>& beingWritten()
     return records;
 }
 
+// The same for the record each frame is deleting now.
+std::map<const TfraData*, PostedEdit>& beingDeleted()
+{
+    static std::map<const TfraData*, PostedEdit> records;
+    return records;
+}
+
 bool GridHoldsAnEdit(const TfraData& frame)
 {
     const DataSet::State state = frame.qryData.state();
@@ -49,7 +64,8 @@ bool SameRecord(const Kept& a, const Kept& b)
 {
     const TfraData::TypedRecord& x = a.edit.typed;
     const TfraData::TypedRecord& y = b.edit.typed;
-    if (a.edit.frame != b.edit.frame || a.sql != b.sql || x.values.inserting || y.values.inserting)
+    if (a.edit.frame != b.edit.frame || a.sql != b.sql || x.values.inserting || y.values.inserting || a.deleted
+        || b.deleted)
         return false;
     if (x.keyFields != y.keyFields || x.values.seenText.size() != y.values.seenText.size())
         return false;
@@ -96,6 +112,14 @@ void KeepIn(OnConnection& on, Kept kept)
     on.open.push_back(std::move(kept));
 }
 
+QStringList ColumnsOf(const TfraData& frame)
+{
+    QStringList columns;
+    for (int c = 0; c < frame.qryData.fieldCount(); ++c)
+        columns << frame.qryData.field(c).fieldName();
+    return columns;
+}
+
 void WatchPost(TfraData& frame, bool posted)
 {
     const Connection* connection = frame.qryData.connection();
@@ -117,28 +141,79 @@ void WatchPost(TfraData& frame, bool posted)
     auto written = beingWritten().extract(&frame);
     if (written.empty() || on == tracked().end() || !PostedEdits::HeldOpen(*connection))
         return;
-    QStringList columns;
-    for (int c = 0; c < frame.qryData.fieldCount(); ++c)
-        columns << frame.qryData.field(c).fieldName();
-    KeepIn(on->second, Kept{std::move(written.mapped()), frame.SQL(), connection->transactionsEnded(), columns});
+    KeepIn(on->second, Kept{std::move(written.mapped()), frame.SQL(), connection->transactionsEnded(), ColumnsOf(frame)});
+}
+
+// A delete is kept as a write is: only one made inside a transaction left open, which the
+// server may still take back.
+void WatchDelete(TfraData& frame, bool deleted)
+{
+    const Connection* connection = frame.qryData.connection();
+    const auto on = connection ? tracked().find(connection) : tracked().end();
+    if (!deleted) {
+        beingDeleted().erase(&frame);
+        if (on == tracked().end() || !PostedEdits::HeldOpen(*connection))
+            return;
+        beingDeleted().emplace(&frame, PostedEdit{&frame, RecordDeleteName(frame), frame.KeepShown()});
+        return;
+    }
+    auto done = beingDeleted().extract(&frame);
+    if (done.empty() || on == tracked().end() || !PostedEdits::HeldOpen(*connection))
+        return;
+    Kept kept{std::move(done.mapped()), frame.SQL(), connection->transactionsEnded(), ColumnsOf(frame)};
+    kept.deleted = true;
+    KeepIn(on->second, std::move(kept));
 }
 
 // A kept edit that is not typed again, named with why and what was typed, so that the user
 // can type it anew.
 QString LostLine(const Kept& kept, const QString& why)
 {
-    const DataSet::Typed& typed = kept.edit.typed.values;
-    QStringList values;
-    for (size_t c = 0; c < typed.assigned.size(); ++c) {
-        if (!typed.assigned[c])
-            continue;
-        const QString column = qsizetype(c) < kept.columns.size() ? kept.columns[qsizetype(c)] : QString::number(c + 1);
-        values << column + u" = "_s + (typed.null[c] ? u"NULL"_s : typed.text[c]);
+    return kept.edit.name + u"\n　"_s + why + TfraData::SeenAndTypedText(kept.edit.typed.values, kept.columns);
+}
+
+// A delete the server's end took back: the row is the server's again, shown by the re-read
+// of its grid, and named so that the user deletes it again if it is still to go.
+QString TakenBackDeleteLine(const Kept& kept)
+{
+    return LostLine(kept, u"削除は取り消され、行はサーバーに残っています。削除する場合は、もう一度削除してください。"_s);
+}
+
+// A grid holding an edit being typed cannot take a kept edit again: its rows are read anew
+// under that edit, so that none shows what the server no longer holds. Where the rows cannot
+// be read, or the edit being typed finds no row of its own after, `lost` says so.
+void ReadAgainUnderTypedEdit(TfraData& frame, QStringList& lost)
+{
+    const QPointer<TfraData> guard(&frame);
+    const QString typing = EditBeingTypedName(frame);
+    try {
+        frame.ReadAgainKeepingEdit();
+    } catch (const std::exception& e) {
+        if (guard && GridHoldsAnEdit(*guard))
+            lost << typing + u"\n　結果を読み直せませんでした。入力中の変更は入力したまま残っています。\n　"_s + ErrorText(e);
+        else
+            lost << typing + u"\n　"_s + ErrorText(e);
     }
-    QString line = kept.edit.name + u"\n　"_s + why;
-    if (!values.isEmpty())
-        line += u"\n　入力していた値: "_s + values.join(u", "_s);
-    return line;
+}
+
+// A delete the server's end took back is named, and its row comes back by the re-read of its
+// grid (once in a pass, `read`); an edit being typed there stays typed.
+void NameTakenBackDelete(const Kept& kept, std::set<const TfraData*>& read, QStringList& lost)
+{
+    lost << TakenBackDeleteLine(kept);
+    TfraData* frame = kept.edit.frame;
+    if (!frame || !frame->qryData.isOpen() || frame->SQL() != kept.sql || !read.insert(frame).second)
+        return;
+    if (GridHoldsAnEdit(*frame)) {
+        ReadAgainUnderTypedEdit(*frame, lost);
+        return;
+    }
+    try {
+        frame->MarkForReadAgain();
+        frame->ReadAgain();
+    } catch (const std::exception& e) {
+        lost << kept.edit.name + u"\n　"_s + TfraData::ReadAgainFailedText({ErrorText(e)});
+    }
 }
 
 } // namespace
@@ -149,6 +224,7 @@ void Track(const Connection& connection)
 {
     static const bool watching = [] {
         TfraData::SetPostWatch(WatchPost);
+        TfraData::SetDeleteWatch(WatchDelete);
         return true;
     }();
     Q_UNUSED(watching);
@@ -191,8 +267,14 @@ void TypeAgainTaken(const Connection& connection, QStringList& retyped, QStringL
     // Typing again reads the grids, whose events may let the connection go: nothing of the
     // map is held across it.
     std::vector<Kept> taken = std::exchange(on->second.takenBack, {});
+    // The grids read in this pass: each shows the server's rows once.
+    std::set<const TfraData*> read;
     for (Kept& k : taken) {
-        const TfraData* frame = k.edit.frame;
+        TfraData* frame = k.edit.frame;
+        if (k.deleted) {
+            NameTakenBackDelete(k, read, lost);
+            continue;
+        }
         if (frame && (!frame->qryData.isOpen() || frame->SQL() != k.sql)) {
             lost << LostLine(k, u"その結果は、別の SQL の結果に置き換わっています。"_s);
             continue;
@@ -200,8 +282,12 @@ void TypeAgainTaken(const Connection& connection, QStringList& retyped, QStringL
         // A grid holds one edit at a time: moving to the record would post the one there.
         if (frame && GridHoldsAnEdit(*frame)) {
             lost << LostLine(k, u"その結果では別の変更を入力中のため、入力し直せませんでした。"_s);
+            if (read.insert(frame).second)
+                ReadAgainUnderTypedEdit(*frame, lost);
             continue;
         }
+        if (frame)
+            read.insert(frame);
         std::vector<PostedEdit> one;
         one.push_back(std::move(k.edit));
         TypeAgain(one, retyped, lost);
