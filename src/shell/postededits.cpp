@@ -184,6 +184,9 @@ QString TakenBackDeleteLine(const Kept& kept)
 // be read, or the edit being typed finds no row of its own after, `lost` says so.
 void ReadAgainUnderTypedEdit(TfraData& frame, QStringList& lost)
 {
+    // A result that cannot be read again (a batch's) would only lose the mark of a refusal.
+    if (!frame.RereadsOnServer())
+        return;
     const QPointer<TfraData> guard(&frame);
     const QString typing = EditBeingTypedName(frame);
     try {
