@@ -50,6 +50,15 @@ QString editV13()
     return file.path();
 }
 
+// A SQL Server 2008 R2 session of DB1 answering `statements`, where `table` is keyed by id.
+QJsonObject idKeyedSession(const QString& table, const QJsonArray& statements)
+{
+    return QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"10.50.1600"_s}, {u"driver"_s, u"scripted"_s}}},
+                       {u"database"_s, u"DB1"_s},
+                       {u"primaryKeys"_s, QJsonObject{{table, QJsonArray{u"id"_s}}}},
+                       {u"statements"_s, statements}};
+}
+
 void openEditable(Query& q, const QString& sql)
 {
     q.setReadOnly(false);
@@ -808,10 +817,7 @@ TEST_F(ScriptedEdits, ADeleteIsToldBeforeAndOnlyATakenOneAfter)
                               {u"rows"_s, QJsonArray{QJsonArray{1, u"A1"_s}, QJsonArray{2, u"A2"_s}}}}};
     for (const QJsonValue& d : deletes)
         st.append(d);
-    const FixtureFile file(QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"10.50.1600"_s}, {u"driver"_s, u"scripted"_s}}},
-                                       {u"database"_s, u"DB1"_s},
-                                       {u"primaryKeys"_s, QJsonObject{{u"dbo.n"_s, QJsonArray{u"id"_s}}}},
-                                       {u"statements"_s, st}});
+    const FixtureFile file(idKeyedSession(u"dbo.n"_s, st));
     ScriptedSession db(file.path());
     Query q(&db);
     openEditable(q, select);
@@ -868,10 +874,7 @@ TEST_F(ScriptedEdits, ALongTextInsertedIntoASqlVariantGoesAsVarcharOrIsRefused)
         countedWriteEntry(u"INSERT INTO [dbo].[sv] ([id], [v]) VALUES (:P1, CAST(:P2 AS varchar(5000)))"_s, {2, ascii}),
         oneRow(u"SELECT [id], [v] FROM [dbo].[sv] WHERE [id] = :P1"_s, {2}, columns, {2, ascii}),
     };
-    const FixtureFile file(QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"10.50.1600"_s}, {u"driver"_s, u"scripted"_s}}},
-                                       {u"database"_s, u"DB1"_s},
-                                       {u"primaryKeys"_s, QJsonObject{{u"dbo.sv"_s, QJsonArray{u"id"_s}}}},
-                                       {u"statements"_s, st}});
+    const FixtureFile file(idKeyedSession(u"dbo.sv"_s, st));
     ScriptedSession db(file.path());
     Query q(&db);
     openEditable(q, u"select id, v from dbo.sv"_s);
