@@ -124,9 +124,9 @@ public:
     // After the server ended the transaction that held the record's write: the grid reads the
     // server's rows, and the one row holding the record's key (without a key, every value the
     // user saw before typing) is edited again holding what was typed, its write comparing
-    // what the user saw (an insert becomes a new record again); nothing is sent. Throws when
-    // the rows cannot be read or the record cannot be edited, and DbError naming the values
-    // seen and typed when no row, or more than one, is the record's.
+    // what the user saw (an insert becomes a new record again); nothing is sent. Throws
+    // DbError, naming the values seen and typed, when the rows cannot be read, the record
+    // cannot be edited, or no row, or more than one, is the record's.
     void TypeAgain(const TypedRecord& typed);
     // Told of each record a frame writes: before the write (what was typed still held) and
     // once it is done (posted true). The shell keeps there what a later end of the write's
@@ -319,6 +319,8 @@ private:
     [[nodiscard]] QString rowKey(int row, const std::vector<int>& fields) const;
     // The re-read that waited for a pending edit runs once the record is no longer edited.
     void readAgainAfterEdit();
+    // TypeAgain's steps, each failure told without the record's values.
+    void typeAgainOntoItsRow(const TypedRecord& typed);
     void moveTo(const std::function<void()>& step);
     void clearVisibleSelection();
     // Editing's wiring, and the grid the editing commands act on (rdata_edit.cpp).

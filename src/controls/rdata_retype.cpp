@@ -62,6 +62,20 @@ TfraData::TypedRecord TfraData::KeepTyped()
 
 void TfraData::TypeAgain(const TypedRecord& typed)
 {
+    try {
+        typeAgainOntoItsRow(typed);
+    } catch (const DbError& e) {
+        // Whatever stopped it, the user reads what the record held and what was typed, to type
+        // it anew.
+        QStringList columns;
+        for (int c = 0; c < qryData.fieldCount(); ++c)
+            columns << qryData.field(c).displayLabel();
+        throw DbError::client(e.message() + SeenAndTypedText(typed.values, columns));
+    }
+}
+
+void TfraData::typeAgainOntoItsRow(const TypedRecord& typed)
+{
     const int column = visibleDataGrid()->SelectedIndex();
     // The rows shown hold the write the server took back: they are read whether or not the
     // end marked them already.
@@ -95,15 +109,10 @@ void TfraData::TypeAgain(const TypedRecord& typed)
                 ++found;
             }
         }
-        if (found != 1) {
-            QStringList columns;
-            for (int c = 0; c < fields; ++c)
-                columns << qryData.field(c).displayLabel();
-            const QString why = found == 0
-                ? u"サーバーにその行がありません (ほかのセッションが変更または削除した可能性があります)。"_s
-                : u"同じ値の行が複数あり、どの行の変更か決められません。"_s;
-            throw DbError::client(why + SeenAndTypedText(values, columns));
-        }
+        if (found != 1)
+            throw DbError::client(found == 0
+                                      ? u"サーバーにその行がありません (ほかのセッションが変更または削除した可能性があります)。"_s
+                                      : u"同じ値の行が複数あり、どの行の変更か決められません。"_s);
         qryData.setRecNo(row + 1);
     }
     qryData.typeAgain(typed.values);

@@ -112,14 +112,6 @@ void KeepIn(OnConnection& on, Kept kept)
     on.open.push_back(std::move(kept));
 }
 
-QStringList ColumnsOf(const TfraData& frame)
-{
-    QStringList columns;
-    for (int c = 0; c < frame.qryData.fieldCount(); ++c)
-        columns << frame.qryData.field(c).fieldName();
-    return columns;
-}
-
 void WatchPost(TfraData& frame, bool posted)
 {
     const Connection* connection = frame.qryData.connection();
@@ -141,7 +133,7 @@ void WatchPost(TfraData& frame, bool posted)
     auto written = beingWritten().extract(&frame);
     if (written.empty() || on == tracked().end() || !PostedEdits::HeldOpen(*connection))
         return;
-    KeepIn(on->second, Kept{std::move(written.mapped()), frame.SQL(), connection->transactionsEnded(), ColumnsOf(frame)});
+    KeepIn(on->second, Kept{std::move(written.mapped()), frame.SQL(), connection->transactionsEnded(), ColumnTitles(frame)});
 }
 
 // A delete is kept as a write is: only one made inside a transaction left open, which the
@@ -154,13 +146,13 @@ void WatchDelete(TfraData& frame, bool deleted)
         beingDeleted().erase(&frame);
         if (on == tracked().end() || !PostedEdits::HeldOpen(*connection))
             return;
-        beingDeleted().emplace(&frame, PostedEdit{&frame, RecordDeleteName(frame), frame.KeepShown()});
+        beingDeleted().emplace(&frame, PostedEdit{&frame, RecordDeleteName(frame), frame.KeepShown(), ColumnTitles(frame)});
         return;
     }
     auto done = beingDeleted().extract(&frame);
     if (done.empty() || on == tracked().end() || !PostedEdits::HeldOpen(*connection))
         return;
-    Kept kept{std::move(done.mapped()), frame.SQL(), connection->transactionsEnded(), ColumnsOf(frame)};
+    Kept kept{std::move(done.mapped()), frame.SQL(), connection->transactionsEnded(), ColumnTitles(frame)};
     kept.deleted = true;
     KeepIn(on->second, std::move(kept));
 }

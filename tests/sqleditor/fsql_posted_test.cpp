@@ -357,6 +357,29 @@ TEST_P(RunPostedOnFreeTds, TypesTheEditARunPostedAgainOrNamesIt)
 
 INSTANTIATE_TEST_SUITE_P(SameStatement, RunPostedOnFreeTds, testing::Bool());
 
+// AutoTran on: d posted into row 1 of a window by leaving it, and the window closed. z, refused
+// in another window, ends the transaction, d with it: d has no grid to be typed again in, and
+// is named as lost with the values seen and typed, so that the user can type it anew.
+TEST_F(AutoTranPostedOnFreeTds, AnEditWhoseWindowWentIsNamedWithTheValuesSeenAndTyped)
+{
+    runOpening(kPlain);
+    postD();
+    const QString name = nameOf(u"[dbo].[t] の1 行目の変更"_s);
+    {
+        BoxAnswers answers{{IDNO}};
+        window->subWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_FALSE(window) << "the window went";
+    TfrmSQL* other = typingZElsewhere();
+    BoxAnswers answers;
+    const QStringList boxes = told(answers, [this, other] { other->fraData->grdData1->setFocus(); key(Qt::Key_Down); });
+    const QStringList named = boxes.filter(name);
+    ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(named[0].contains(name + u"\n　ウィンドウが閉じられています。\n　変更前の値: id = 1, a = a\n　入力した値: a = d"_s))
+        << named[0].toStdString();
+}
+
 // AutoTran on, one window: d posted into row 1 by leaving it, then z typed into row 2, which
 // the trigger refuses, ending the transaction, d with it. The grid holds z, so d cannot be
 // typed again there: it is named as lost with the values seen and typed, and the grid is read
