@@ -197,6 +197,8 @@ void TGridDataLink::onEvent(DataSet::Event e, int row)
     case E::BeforeClose:
     case E::BeforePost:
     case E::Posted:
+    case E::BeforeDelete:
+    case E::Deleted:
         break;
     }
 }
@@ -308,10 +310,13 @@ void TGridDataLink::EditingChanged(int row)
     if (st == DataSet::State::Edit) {
         m_editRow = row;
     } else if (m_editRow >= 0) {
-        // a cancelled edit shows the stored values again
+        // a cancelled edit shows the stored values again, in an editor open over it too (one
+        // loaded with an edit typed again holds that text, not the stored value)
         const int was = m_editRow;
         m_editRow = -1;
         repaintRecord(was);
+        if (m_grid && was == currentPosition())
+            m_grid->RefreshRecord(nullptr);
     }
     moveCurrent(row);
     repaintIndicator(row);

@@ -124,15 +124,31 @@ public:
     // After the server ended the transaction that held the record's write: the grid reads the
     // server's rows, and the one row holding the record's key (without a key, every value the
     // user saw before typing) is edited again holding what was typed, its write comparing
-    // what the user saw (an insert becomes a new record again); nothing is sent. Throws when
-    // the rows cannot be read or the record cannot be edited, and DbError naming the values
-    // seen and typed when no row, or more than one, is the record's.
+    // what the user saw (an insert becomes a new record again); nothing is sent. Throws
+    // DbError, naming the values seen and typed, when the rows cannot be read, the record
+    // cannot be edited, or no row, or more than one, is the record's.
     void TypeAgain(const TypedRecord& typed);
     // Told of each record a frame writes: before the write (what was typed still held) and
     // once it is done (posted true). The shell keeps there what a later end of the write's
     // transaction would take back. The watch must not throw.
     using PostWatch = std::function<void(TfraData& frame, bool posted)>;
     static void SetPostWatch(PostWatch watch);
+    // The same for each record a frame deletes: before the delete (the record current, its
+    // values readable) and once it is done (deleted true). The watch must not throw.
+    using DeleteWatch = std::function<void(TfraData& frame, bool deleted)>;
+    static void SetDeleteWatch(DeleteWatch watch);
+    // The current record as shown (its values as the seen ones, nothing typed) and the fields
+    // that find it again: kept before a delete whose transaction the server may end.
+    [[nodiscard]] TypedRecord KeepShown();
+    // After the server ended the transaction that held a write of this result while the grid
+    // holds another edit being typed: the rows are read anew and that edit is typed again onto
+    // its own row, so that no row shows a write the server took back. Throws when the rows
+    // cannot be read or the edit finds no row of its own (the edit dropped then), or when the
+    // edit's text cannot be kept (nothing read, the edit still typed).
+    void ReadAgainKeepingEdit();
+    // "\n　変更前の値: …\n　入力した値: …" for a record kept with its result's column names:
+    // every value seen (none for a new record) and the values typed.
+    [[nodiscard]] static QString SeenAndTypedText(const DataSet::Typed& typed, const QStringList& columns);
     // What a user hears of re-reads that failed, with their texts.
     [[nodiscard]] static QString ReadAgainFailedText(const QStringList& failures);
     // The frames whose result is bound to the connection, oldest first: the windows of a
@@ -303,6 +319,8 @@ private:
     [[nodiscard]] QString rowKey(int row, const std::vector<int>& fields) const;
     // The re-read that waited for a pending edit runs once the record is no longer edited.
     void readAgainAfterEdit();
+    // TypeAgain's steps, each failure told without the record's values.
+    void typeAgainOntoItsRow(const TypedRecord& typed);
     void moveTo(const std::function<void()>& step);
     void clearVisibleSelection();
     // Editing's wiring, and the grid the editing commands act on (rdata_edit.cpp).

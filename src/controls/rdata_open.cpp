@@ -164,11 +164,29 @@ void TfraData::SetPostWatch(PostWatch watch)
     postWatch() = std::move(watch);
 }
 
+namespace {
+TfraData::DeleteWatch& deleteWatch()
+{
+    static TfraData::DeleteWatch watch;
+    return watch;
+}
+} // namespace
+
+void TfraData::SetDeleteWatch(DeleteWatch watch)
+{
+    deleteWatch() = std::move(watch);
+}
+
 void TfraData::onDataSetEvent(DataSet::Event e, int row)
 {
     if (e == DataSet::Event::BeforePost || e == DataSet::Event::Posted) {
         if (const PostWatch& watch = postWatch())
             watch(*this, e == DataSet::Event::Posted);
+        return;
+    }
+    if (e == DataSet::Event::BeforeDelete || e == DataSet::Event::Deleted) {
+        if (const DeleteWatch& watch = deleteWatch())
+            watch(*this, e == DataSet::Event::Deleted);
         return;
     }
     // The re-read that waited for the edit runs once the edit is posted or dropped, after the

@@ -5,12 +5,14 @@
 #include "controls/qvdbgrid.h"
 #include "platform/db/dberror.h"
 
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // "a = y, b = NULL" over the fields given, each value cut where it would fill the box.
-QString valuesText(const DataSet& data, const std::vector<int>& fields, const std::vector<QString>& text,
+QString valuesText(const QStringList& columns, const std::vector<int>& fields, const std::vector<QString>& text,
                    const std::vector<char>& null)
 {
     constexpr qsizetype kShown = 64;
@@ -19,12 +21,29 @@ QString valuesText(const DataSet& data, const std::vector<int>& fields, const st
         const QString& value = text[size_t(c)];
         const QString shown = null[size_t(c)] ? u"NULL"_s
                                               : value.size() > kShown ? value.left(kShown) + u'…' : value;
-        parts << data.field(c).displayLabel() + u" = "_s + shown;
+        parts << columns.value(c, QString::number(c + 1)) + u" = "_s + shown;
     }
     return parts.join(u", "_s);
 }
 
 } // namespace
+
+QString TfraData::SeenAndTypedText(const DataSet::Typed& typed, const QStringList& columns)
+{
+    QString text;
+    if (!typed.inserting && !typed.seenText.empty() && typed.seenNull.size() == typed.seenText.size()) {
+        std::vector<int> all(typed.seenText.size());
+        std::iota(all.begin(), all.end(), 0);
+        text += u"\n　変更前の値: "_s + valuesText(columns, all, typed.seenText, typed.seenNull);
+    }
+    std::vector<int> assigned;
+    for (size_t c = 0; c < typed.assigned.size() && c < typed.text.size() && c < typed.null.size(); ++c)
+        if (typed.assigned[c])
+            assigned.push_back(int(c));
+    if (!assigned.empty())
+        text += u"\n　入力した値: "_s + valuesText(columns, assigned, typed.text, typed.null);
+    return text;
+}
 
 TfraData::TypedRecord TfraData::KeepTyped()
 {
@@ -42,6 +61,20 @@ TfraData::TypedRecord TfraData::KeepTyped()
 }
 
 void TfraData::TypeAgain(const TypedRecord& typed)
+{
+    try {
+        typeAgainOntoItsRow(typed);
+    } catch (const DbError& e) {
+        // Whatever stopped it, the user reads what the record held and what was typed, to type
+        // it anew.
+        QStringList columns;
+        for (int c = 0; c < qryData.fieldCount(); ++c)
+            columns << qryData.field(c).displayLabel();
+        throw DbError::client(e.message() + SeenAndTypedText(typed.values, columns));
+    }
+}
+
+void TfraData::typeAgainOntoItsRow(const TypedRecord& typed)
 {
     const int column = visibleDataGrid()->SelectedIndex();
     // The rows shown hold the write the server took back: they are read whether or not the
@@ -76,23 +109,43 @@ void TfraData::TypeAgain(const TypedRecord& typed)
                 ++found;
             }
         }
-        if (found != 1) {
-            std::vector<int> all;
-            std::vector<int> assigned;
-            for (int c = 0; c < fields; ++c) {
-                all.push_back(c);
-                if (values.assigned[size_t(c)])
-                    assigned.push_back(c);
-            }
-            const QString why = found == 0
-                ? u"サーバーにその行がありません (ほかのセッションが変更または削除した可能性があります)。"_s
-                : u"同じ値の行が複数あり、どの行の変更か決められません。"_s;
-            throw DbError::client(why + u"\n　変更前の値: "_s + valuesText(qryData, all, values.seenText, values.seenNull)
-                                  + u"\n　入力した値: "_s + valuesText(qryData, assigned, values.text, values.null));
-        }
+        if (found != 1)
+            throw DbError::client(found == 0
+                                      ? u"サーバーにその行がありません (ほかのセッションが変更または削除した可能性があります)。"_s
+                                      : u"同じ値の行が複数あり、どの行の変更か決められません。"_s);
         qryData.setRecNo(row + 1);
     }
     qryData.typeAgain(typed.values);
     if (column >= 0)
         visibleDataGrid()->SetSelectedIndex(column);
+}
+
+TfraData::TypedRecord TfraData::KeepShown()
+{
+    TypedRecord kept;
+    const int row = qryData.currentRow();
+    if (!qryData.isOpen() || row < 0)
+        return kept;
+    for (int c = 0; c < qryData.fieldCount(); ++c) {
+        kept.values.seenNull.push_back(qryData.cellIsNull(row, c) ? 1 : 0);
+        kept.values.seenText.push_back(qryData.cellText(row, c).toString());
+    }
+    const size_t n = kept.values.seenText.size();
+    kept.values.text.assign(n, QString());
+    kept.values.null.assign(n, 0);
+    kept.values.assigned.assign(n, 0);
+    try {
+        kept.keyFields = qryData.keyFields();
+    } catch (const DbError&) {
+        // Found again by all of its values, as in a result without a key.
+    }
+    return kept;
+}
+
+void TfraData::ReadAgainKeepingEdit()
+{
+    const TypedRecord typed = KeepTyped();
+    // What was typed is held above: the grid shows the server's rows, then the edit again.
+    qryData.cancel();
+    TypeAgain(typed);
 }

@@ -138,10 +138,9 @@ QString WindowOf(const TfraData& frame)
     return frame.window()->windowTitle();
 }
 
-QString PendingEditName(const TfraData& frame)
+// "・<window>: <table> の<what>" for a record of frame.
+QString RecordName(const TfraData& frame, const QString& what)
 {
-    const QString where = WindowOf(frame);
-    const bool inserting = frame.qryData.state() == DataSet::State::Insert;
     QString table = frame.qryData.updateTableName();
     if (table.isEmpty()) {
         try {
@@ -150,9 +149,13 @@ QString PendingEditName(const TfraData& frame)
             // The window and the record say where the edit is; the table only adds to it.
         }
     }
-    return u"・%1: %2%3"_s.arg(where, table.isEmpty() ? QString() : table + u" の"_s,
-                              inserting ? u"新しい行の追加"_s
-                                        : u"%1 行目の変更"_s.arg(frame.qryData.recNo()));
+    return u"・%1: %2%3"_s.arg(WindowOf(frame), table.isEmpty() ? QString() : table + u" の"_s, what);
+}
+
+QString PendingEditName(const TfraData& frame)
+{
+    const bool inserting = frame.qryData.state() == DataSet::State::Insert;
+    return RecordName(frame, inserting ? u"新しい行の追加"_s : u"%1 行目の変更"_s.arg(frame.qryData.recNo()));
 }
 
 // An edit that changed nothing holds nothing to keep.
@@ -180,6 +183,11 @@ QString WaitingEditsText(const QStringList& waiting)
 QString EditBeingTypedName(const TfraData& frame)
 {
     return PendingEditName(frame);
+}
+
+QString RecordDeleteName(const TfraData& frame)
+{
+    return RecordName(frame, u"%1 行目の削除"_s.arg(frame.qryData.recNo()));
 }
 
 TdmSQLServer::TdmSQLServer(QObject* owner, std::unique_ptr<::Connection> connection)

@@ -156,6 +156,8 @@ private:
 
 // The edit being typed in frame as the boxes name it: "・<window>: <table> の<n> 行目の変更".
 [[nodiscard]] QString EditBeingTypedName(const TfraData& frame);
+// The current record of frame, about to be deleted: "・<window>: <table> の<n> 行目の削除".
+[[nodiscard]] QString RecordDeleteName(const TfraData& frame);
 
 // Shows the wait cursor while the data layer waits on a server, keeps the windows painted
 // and lets Esc stop a statement the server holds (saying so in the status line once it has

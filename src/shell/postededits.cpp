@@ -3,8 +3,12 @@
 #include "controls/rdata.h"
 #include "core/widgets/qvsub_error.h"
 #include "platform/db/dbconnection.h"
+#include "shell/dsqlserver.h"
+
+#include <QPointer>
 
 #include <map>
+#include <set>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +32,9 @@ struct Kept {
     quint64 serial = 0;   // Connection::transactionsEnded when it was written
     QStringList columns;  // the result's fields then, to name the values typed
     Probes probes;
+    // A record deleted: edit.typed holds its values as seen, and probes.seen finds its row.
+    // Taken back, it is back on the server and named; committed, its row is gone.
+    bool deleted = false;
 };
 
 struct OnConnection {
@@ -48,6 +55,13 @@ std::map<const TfraData*, PostedEdit>& beingWritten()
     return records;
 }
 
+// The same for the record each frame is deleting now.
+std::map<const TfraData*, Kept>& beingDeleted()
+{
+    static std::map<const TfraData*, Kept> records;
+    return records;
+}
+
 bool GridHoldsAnEdit(const TfraData& frame)
 {
     const DataSet::State state = frame.qryData.state();
@@ -59,7 +73,8 @@ bool SameRecord(const Kept& a, const Kept& b)
 {
     const TfraData::TypedRecord& x = a.edit.typed;
     const TfraData::TypedRecord& y = b.edit.typed;
-    if (a.edit.frame != b.edit.frame || a.sql != b.sql || x.values.inserting || y.values.inserting)
+    if (a.edit.frame != b.edit.frame || a.sql != b.sql || x.values.inserting || y.values.inserting || a.deleted
+        || b.deleted)
         return false;
     if (x.keyFields != y.keyFields || x.values.seenText.size() != y.values.seenText.size())
         return false;
@@ -131,10 +146,7 @@ void WatchPost(TfraData& frame, bool posted)
     auto written = beingWritten().extract(&frame);
     if (written.empty() || on == tracked().end() || !PostedEdits::HeldOpen(*connection))
         return;
-    QStringList columns;
-    for (int c = 0; c < frame.qryData.fieldCount(); ++c)
-        columns << frame.qryData.field(c).fieldName();
-    Kept kept{std::move(written.mapped()), frame.SQL(), connection->transactionsEnded(), columns, {}};
+    Kept kept{std::move(written.mapped()), frame.SQL(), connection->transactionsEnded(), ColumnTitles(frame), {}};
     try {
         Query& data = frame.qryData;
         // A record that could not read its row back holds the values typed, not the server's.
@@ -152,22 +164,89 @@ void WatchPost(TfraData& frame, bool posted)
     KeepIn(on->second, std::move(kept));
 }
 
+// A delete is kept as a write is: only one made inside a transaction left open, which the
+// server may still take back. Its row is found later by the values the user saw, read while
+// the record is still there.
+void WatchDelete(TfraData& frame, bool deleted)
+{
+    const Connection* connection = frame.qryData.connection();
+    const auto on = connection ? tracked().find(connection) : tracked().end();
+    if (!deleted) {
+        beingDeleted().erase(&frame);
+        if (on == tracked().end() || !PostedEdits::HeldOpen(*connection))
+            return;
+        Kept kept{PostedEdit{&frame, RecordDeleteName(frame), frame.KeepShown(), ColumnTitles(frame)}, frame.SQL(),
+                  0, {}, {}};
+        kept.deleted = true;
+        try {
+            const DataSet::Typed& seen = kept.edit.typed.values;
+            kept.probes.seen = frame.qryData.probeValues(seen.seenText, seen.seenNull);
+        } catch (const std::exception&) {
+            // A row that cannot be read again is named, never judged on a guess.
+        }
+        beingDeleted().emplace(&frame, std::move(kept));
+        return;
+    }
+    auto done = beingDeleted().extract(&frame);
+    if (done.empty() || on == tracked().end() || !PostedEdits::HeldOpen(*connection))
+        return;
+    Kept kept = std::move(done.mapped());
+    kept.serial = connection->transactionsEnded();
+    KeepIn(on->second, std::move(kept));
+}
+
 // A kept edit that is not typed again, named with why and what was typed, so that the user
 // can type it anew.
 QString LostLine(const Kept& kept, const QString& why)
 {
-    const DataSet::Typed& typed = kept.edit.typed.values;
-    QStringList values;
-    for (size_t c = 0; c < typed.assigned.size(); ++c) {
-        if (!typed.assigned[c])
-            continue;
-        const QString column = qsizetype(c) < kept.columns.size() ? kept.columns[qsizetype(c)] : QString::number(c + 1);
-        values << column + u" = "_s + (typed.null[c] ? u"NULL"_s : typed.text[c]);
+    return kept.edit.name + u"\n　"_s + why + TfraData::SeenAndTypedText(kept.edit.typed.values, kept.columns);
+}
+
+// A delete the server's end took back: the row is the server's again, shown by the re-read
+// of its grid, and named so that the user deletes it again if it is still to go.
+QString TakenBackDeleteLine(const Kept& kept)
+{
+    return LostLine(kept, u"削除は取り消され、行はサーバーに残っています。削除する場合は、もう一度削除してください。"_s);
+}
+
+// A grid holding an edit being typed cannot take a kept edit again: its rows are read anew
+// under that edit, so that none shows what the server no longer holds. Where the rows cannot
+// be read, or the edit being typed finds no row of its own after, `lost` says so.
+void ReadAgainUnderTypedEdit(TfraData& frame, QStringList& lost)
+{
+    // A result that cannot be read again (a batch's) would only lose the mark of a refusal.
+    if (!frame.RereadsOnServer())
+        return;
+    const QPointer<TfraData> guard(&frame);
+    const QString typing = EditBeingTypedName(frame);
+    try {
+        frame.ReadAgainKeepingEdit();
+    } catch (const std::exception& e) {
+        if (guard && GridHoldsAnEdit(*guard))
+            lost << typing + u"\n　結果を読み直せませんでした。入力中の変更は入力したまま残っています。\n　"_s + ErrorText(e);
+        else
+            lost << typing + u"\n　"_s + ErrorText(e);
     }
-    QString line = kept.edit.name + u"\n　"_s + why;
-    if (!values.isEmpty())
-        line += u"\n　入力していた値: "_s + values.join(u", "_s);
-    return line;
+}
+
+// A delete the server's end took back is named, and its row comes back by the re-read of its
+// grid (once in a pass, `read`); an edit being typed there stays typed.
+void NameTakenBackDelete(const Kept& kept, std::set<const TfraData*>& read, QStringList& lost)
+{
+    lost << TakenBackDeleteLine(kept);
+    TfraData* frame = kept.edit.frame;
+    if (!frame || !frame->qryData.isOpen() || frame->SQL() != kept.sql || !read.insert(frame).second)
+        return;
+    if (GridHoldsAnEdit(*frame)) {
+        ReadAgainUnderTypedEdit(*frame, lost);
+        return;
+    }
+    try {
+        frame->MarkForReadAgain();
+        frame->ReadAgain();
+    } catch (const std::exception& e) {
+        lost << kept.edit.name + u"\n　"_s + TfraData::ReadAgainFailedText({ErrorText(e)});
+    }
 }
 
 // "a = x, b = NULL" of the fields a probe reads, from row r of rows.
@@ -204,7 +283,18 @@ Verdict Judge(Connection& connection, const Kept& kept, QString& why)
 {
     const Probes& p = kept.probes;
     const DataSet::Typed& typed = kept.edit.typed.values;
-    if (!p.written.sql.isEmpty() || !p.seen.sql.isEmpty()) {
+    if (kept.deleted && !p.seen.sql.isEmpty()) {
+        // No row holding what the user saw: the delete stands. The row as seen: taken back.
+        const RowStore rows = p.seen.read(connection);
+        for (int r = 0; r < rows.rowCount(); ++r)
+            if (p.seen.holds(rows, r, typed.seenText, typed.seenNull))
+                return Verdict::Seen;
+        if (rows.rowCount() == 0)
+            return Verdict::Written;
+        why = u"サーバーの行は、削除した行と違います。\n　サーバーの行の値: "_s + HeldText(kept, p.seen, rows, 0);
+        return Verdict::Other;
+    }
+    if (!kept.deleted && (!p.written.sql.isEmpty() || !p.seen.sql.isEmpty())) {
         RowStore byWritten;
         if (!p.written.sql.isEmpty()) {
             byWritten = p.written.read(connection);
@@ -246,19 +336,30 @@ Verdict Judge(Connection& connection, const Kept& kept, QString& why)
     return Verdict::Other;
 }
 
-// The edit the server took back is typed again in its grid, or named where it cannot be.
-void TypeAgainInGrid(Kept& k, PostedEdits::Judged& judged)
+// The edit the server took back is typed again in its grid, or named where it cannot be; a
+// delete taken back is named and its grid shows the row again. `read`: the grids read in this
+// pass, each showing the server's rows once.
+void TypeAgainInGrid(Kept& k, PostedEdits::Judged& judged, std::set<const TfraData*>& read)
 {
-    const TfraData* frame = k.edit.frame;
+    if (k.deleted) {
+        NameTakenBackDelete(k, read, judged.lost);
+        return;
+    }
+    TfraData* frame = k.edit.frame;
     if (frame && (!frame->qryData.isOpen() || frame->SQL() != k.sql)) {
         judged.lost << LostLine(k, u"その結果は、別の SQL の結果に置き換わっています。"_s);
         return;
     }
-    // A grid holds one edit at a time: moving to the record would post the one there.
+    // A grid holds one edit at a time: moving to the record would post the one there. Its rows
+    // are read under that edit, so that none shows the write the server took back.
     if (frame && GridHoldsAnEdit(*frame)) {
         judged.lost << LostLine(k, u"その結果では別の変更を入力中のため、入力し直せませんでした。"_s);
+        if (read.insert(frame).second)
+            ReadAgainUnderTypedEdit(*frame, judged.lost);
         return;
     }
+    if (frame)
+        read.insert(frame);
     std::vector<PostedEdit> one;
     one.push_back(std::move(k.edit));
     TypeAgain(one, judged.retyped, judged.lost);
@@ -282,6 +383,7 @@ void Settle(Connection& connection, std::vector<Kept>& kept, PostedEdits::Judged
                                   u"サーバーの行を読めなかったため、確かめられませんでした。\n　"_s + ErrorText(e));
         }
     }
+    std::set<const TfraData*> read;
     for (size_t i = 0; i < kept.size(); ++i) {
         Kept& k = kept[i];
         switch (verdicts[i].first) {
@@ -292,7 +394,7 @@ void Settle(Connection& connection, std::vector<Kept>& kept, PostedEdits::Judged
                 judged.committed << k.edit.name;
             break;
         case Verdict::Seen:
-            TypeAgainInGrid(k, judged);
+            TypeAgainInGrid(k, judged, read);
             break;
         case Verdict::Other:
             judged.unsure << LostLine(k, verdicts[i].second);
@@ -309,6 +411,7 @@ void Track(const Connection& connection)
 {
     static const bool watching = [] {
         TfraData::SetPostWatch(WatchPost);
+        TfraData::SetDeleteWatch(WatchDelete);
         return true;
     }();
     Q_UNUSED(watching);

@@ -170,14 +170,22 @@ std::optional<PostedEdit> KeepPostedEdit(TfraData& frame)
 {
     if (!Editing(frame) || !frame.qryData.changesPending())
         return std::nullopt;
-    return PostedEdit{&frame, EditBeingTypedName(frame), frame.KeepTyped()};
+    return PostedEdit{&frame, EditBeingTypedName(frame), frame.KeepTyped(), ColumnTitles(frame)};
+}
+
+QStringList ColumnTitles(const TfraData& frame)
+{
+    QStringList titles;
+    for (int c = 0; c < frame.qryData.fieldCount(); ++c)
+        titles << frame.qryData.field(c).displayLabel();
+    return titles;
 }
 
 void TypeAgain(std::vector<PostedEdit>& edits, QStringList& retyped, QStringList& lost)
 {
     for (PostedEdit& edit : edits) {
         if (!edit.frame) {
-            lost << edit.name + u"\n　ウィンドウが閉じられています。"_s;
+            lost << edit.name + u"\n　ウィンドウが閉じられています。"_s + TfraData::SeenAndTypedText(edit.typed.values, edit.columns);
             continue;
         }
         try {

@@ -59,10 +59,13 @@ struct PostedEdit {
     QPointer<TfraData> frame;
     QString name;   // EditBeingTypedName, before the post
     TfraData::TypedRecord typed;
+    QStringList columns;   // the result's column titles then, to name the values when its window is gone
 };
 // The edit being typed in frame, kept before it is posted; nullopt for none, or one that
 // changed nothing.
 [[nodiscard]] std::optional<PostedEdit> KeepPostedEdit(TfraData& frame);
+// The titles of the frame's columns, in the order of its fields.
+[[nodiscard]] QStringList ColumnTitles(const TfraData& frame);
 // After the server ended their transaction: each edit is typed again over its grid's rows,
 // read anew (named in `retyped`), or named in `lost` with why it cannot be.
 void TypeAgain(std::vector<PostedEdit>& edits, QStringList& retyped, QStringList& lost);

@@ -83,6 +83,10 @@ QJsonObject fixture(const QString& heldAfterEnd = u"a"_s)
     // The user's own transaction, which the server keeps open.
     st.append(QJsonObject{{u"sql"_s, kBeginTran}, {u"trancount"_s, 1}});
     st.append(QJsonObject{{u"sql"_s, kCaught}, {u"trancount"_s, 0}});
+    // Row 1 deleted by its key, each time it is asked: the server's end brings it back.
+    QJsonObject deleted = countedWriteEntry(u"DELETE FROM [dbo].[t] WHERE [id] = :P1"_s, QJsonArray{1});
+    deleted.remove(u"once"_s);
+    st.append(deleted);
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.t"_s, QJsonArray{u"id"_s}}, {u"dbo.k"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -432,10 +436,163 @@ TEST_P(RunPostedOnFreeTds, TypesTheEditARunPostedAgainOrNamesIt)
     const QStringList named = boxes.filter(nameOf(u"[dbo].[t] の1 行目の変更"_s));
     ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
     EXPECT_TRUE(named[0].contains(u"この変更は失われました"_s)) << named[0].toStdString();
-    EXPECT_TRUE(named[0].contains(u"入力していた値: a = d"_s)) << named[0].toStdString();
+    EXPECT_TRUE(named[0].contains(u"\n　変更前の値: id = 1, a = a\n　入力した値: a = d"_s)) << named[0].toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(SameStatement, RunPostedOnFreeTds, testing::Bool());
+
+// AutoTran on: d posted into row 1 of a window by leaving it, and the window closed. z, refused
+// in another window, ends the transaction, d with it: d has no grid to be typed again in, and
+// is named as lost with the values seen and typed, so that the user can type it anew.
+TEST_F(AutoTranPostedOnFreeTds, AnEditWhoseWindowWentIsNamedWithTheValuesSeenAndTyped)
+{
+    runOpening(kPlain);
+    postD();
+    const QString name = nameOf(u"[dbo].[t] の1 行目の変更"_s);
+    {
+        BoxAnswers answers{{IDNO}};
+        window->subWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_FALSE(window) << "the window went";
+    TfrmSQL* other = typingZElsewhere();
+    BoxAnswers answers;
+    const QStringList boxes = told(answers, [this, other] { other->fraData->grdData1->setFocus(); key(Qt::Key_Down); });
+    const QStringList named = boxes.filter(name);
+    ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(named[0].contains(name + u"\n　ウィンドウが閉じられています。\n　変更前の値: id = 1, a = a\n　入力した値: a = d"_s))
+        << named[0].toStdString();
+}
+
+// AutoTran on, one window: d posted into row 1 by leaving it, then z typed into row 2, which
+// the trigger refuses, ending the transaction, d with it. The grid holds z, so d cannot be
+// typed again there: it is named as lost with the values seen and typed, and the grid is read
+// again under z, so that row 1 shows a, as the server holds it, not d; z stays typed on its own
+// row. The same whether z is refused by leaving its row or by the window's close.
+enum class Refusal { LeavingTheRow, WindowClose };
+
+class LostInItsOwnGridOnFreeTds : public AutoTranPostedOnFreeTds, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(LostInItsOwnGridOnFreeTds, TheGridShowsTheServersValueAndKeepsTheRefusedEditTyped)
+{
+    runOpening(kPlain);
+    postD();
+    typeInto(1, 1, u"z"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    BoxAnswers answers{{IDYES}};
+    const QStringList boxes = told(answers, [this] {
+        if (GetParam() == Refusal::LeavingTheRow)
+            key(Qt::Key_Down);
+        else
+            window->subWindow()->close();
+    });
+    ASSERT_TRUE(window) << "the refusal keeps the window";
+    EXPECT_EQ(sent(u"UPDATE"_s, u"z"_s), 1);
+    const QStringList named = boxes.filter(nameOf(u"[dbo].[t] の1 行目の変更"_s));
+    ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(named[0].contains(nameOf(u"[dbo].[t] の1 行目の変更"_s)
+                                  + u"\n　その結果では別の変更を入力中のため、入力し直せませんでした。"
+                                    u"\n　変更前の値: id = 1, a = a\n　入力した値: a = d"_s))
+        << named[0].toStdString();
+    EXPECT_EQ(q().cellText(0, 1), u"a"_s) << "row 1 shows what the server holds";
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "z stays typed";
+    EXPECT_EQ(q().currentRow(), 1);
+    EXPECT_EQ(q().field(1).asString(), u"z"_s);
+    EXPECT_EQ(sent(u"UPDATE"_s, u"d"_s), 1) << "d is not written again";
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedBy, LostInItsOwnGridOnFreeTds,
+                         testing::Values(Refusal::LeavingTheRow, Refusal::WindowClose),
+                         [](const testing::TestParamInfo<Refusal>& info) {
+                             return info.param == Refusal::LeavingTheRow ? "LeavingTheRow" : "WindowClose";
+                         });
+
+// Row 1 deleted with Ctrl+Delete inside a transaction left open (AutoTran's, or the user's own
+// BEGIN TRAN), then z typed into the other row and refused by the trigger, whose rollback ends
+// the transaction, the delete with it. The row is back on the server and in the grid, and the
+// box names the delete with the row's values, so that the user can delete it again; the next
+// commit sends no DELETE of its own. A delete committed before the refusal is not named.
+enum class DeleteIn { AutoTran, OwnTransaction, CommittedBefore };
+
+class DeleteTakenBackOnFreeTds : public PostedOnFreeTds, public testing::WithParamInterface<DeleteIn> {
+protected:
+    void setOptions() override
+    {
+        Option.UpdateMode = true;
+        Option.AutoTran = GetParam() != DeleteIn::OwnTransaction;
+    }
+};
+
+TEST_P(DeleteTakenBackOnFreeTds, TheDeleteIsNamedAndItsRowShownAgain)
+{
+    if (GetParam() == DeleteIn::OwnTransaction) {
+        TfrmSQL* batch = TfrmSQL::Create(*owner);
+        batch->fraMemo->txtSQL->setText(kBeginTran);
+        BoxAnswers answers;
+        batch->actExecExecute();
+        focusGrid(window);
+    }
+    runOpening(kPlain);
+    typeInto(0, 0, QString());
+    {
+        BoxAnswers answers{{IDOK}};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(answers.texts, QStringList{u"レコードを削除しますか？"_s});
+    }
+    ASSERT_EQ(q().loadedCount(), 1);
+    const auto deletes = [this] { return server->statements().filter(u"DELETE FROM [dbo].[t]"_s).size(); };
+    ASSERT_EQ(deletes(), 1);
+    if (GetParam() == DeleteIn::CommittedBefore) {
+        BoxAnswers answers;
+        main->Action(u"actDBCommit"_s)->trigger();
+        waitForInput();
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u"\n--\n"_s).toStdString();
+    }
+    focusGrid(window);
+    typeInto(0, 1, u"z"_s);
+    ASSERT_EQ(q().state(), DataSet::State::Edit);
+    BoxAnswers answers;
+    const QStringList boxes = told(answers, [this] { key(Qt::Key_Down); });
+    const QString name = nameOf(u"[dbo].[t] の1 行目の削除"_s);
+    const QStringList named = boxes.filter(name);
+    if (GetParam() == DeleteIn::CommittedBefore) {
+        EXPECT_TRUE(named.isEmpty()) << "the server holds the delete: " << boxes.join(u"\n--\n"_s).toStdString();
+        return;
+    }
+    ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(named[0].contains(name + u"\n　削除は取り消され、行はサーバーに残っています。削除する場合は、もう一度削除してください。"
+                                         u"\n　変更前の値: id = 1, a = a"_s))
+        << named[0].toStdString();
+    // Back as a row new to the result: after those the user saw.
+    ASSERT_EQ(q().loadedCount(), 2) << "the row is shown again";
+    EXPECT_EQ(q().cellText(1, 0), u"1"_s);
+    EXPECT_EQ(q().cellText(1, 1), u"a"_s);
+    EXPECT_EQ(q().state(), DataSet::State::Edit) << "z stays typed";
+    EXPECT_EQ(q().field(0).asString(), u"3"_s);
+
+    focusGrid(window);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    ASSERT_EQ(q().state(), DataSet::State::Browse);
+    BoxAnswers committing;
+    main->Action(u"actDBCommit"_s)->trigger();
+    waitForInput();
+    EXPECT_EQ(deletes(), 1) << "nothing deleted behind the user's back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Transactions, DeleteTakenBackOnFreeTds,
+                         testing::Values(DeleteIn::AutoTran, DeleteIn::OwnTransaction, DeleteIn::CommittedBefore),
+                         [](const testing::TestParamInfo<DeleteIn>& info) {
+                             switch (info.param) {
+                             case DeleteIn::AutoTran:
+                                 return "AutoTran";
+                             case DeleteIn::OwnTransaction:
+                                 return "OwnTransaction";
+                             case DeleteIn::CommittedBefore:
+                                 return "CommittedBefore";
+                             }
+                             return "";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(RefusedBy, RefusedAfterAPostOnFreeTds,
                          testing::Values(Road::LeavingTheRow, Road::CommitButton, Road::Exit),

@@ -801,7 +801,8 @@ TEST_F(ReorderingOnFreeTds, AReadAfterARefusedWriteKeepsTheOrderAndTheCurrentCel
         EXPECT_FALSE(answers.texts[1].contains(kTriggerText)) << "the refusal is not sent and told again";
         EXPECT_TRUE(answers.texts[1].contains(u"[dbo].[t] の1 行目の変更\n　その結果では別の変更を入力中"_s))
             << answers.texts[1].toStdString();
-        EXPECT_TRUE(answers.texts[1].contains(u"入力していた値: a = b"_s)) << answers.texts[1].toStdString();
+        EXPECT_TRUE(answers.texts[1].contains(u"\n　変更前の値: id = 1, a = a\n　入力した値: a = b"_s))
+            << answers.texts[1].toStdString();
     }
     EXPECT_EQ(q().state(), DataSet::State::Edit) << "the refused edit stays as typed";
     {

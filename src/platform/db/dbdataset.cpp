@@ -906,8 +906,10 @@ void DataSet::deleteRecord()
         throw DbError::client(u"削除するレコードがありません。"_s);
     if (const QString why = recordRefusal(); !why.isEmpty())
         throw DbError::client(why);
+    notifyAll(Event::BeforeDelete, m_cur);
     applyDelete(currentValues());
     m_written = true;
+    const int deleted = m_cur;
     m_order.erase(m_order.begin() + m_cur);
     m_posDirty = true;
     notify(Event::RecordDeleted, m_cur);
@@ -915,4 +917,5 @@ void DataSet::deleteRecord()
         m_cur = std::max(0, int(m_order.size()) - 1);
     m_eof = m_order.empty();
     m_bof = m_order.empty();
+    notifyAll(Event::Deleted, deleted);
 }

@@ -148,6 +148,11 @@ public:
         // controls are disabled (a paste posts so); a refused write sends no Posted.
         BeforePost,
         Posted,
+        // The current record is about to be deleted on the server, its values still readable,
+        // and then (Deleted, its row the position it stood at) the delete is done; sent as
+        // BeforePost and Posted are. A refused delete sends no Deleted.
+        BeforeDelete,
+        Deleted,
         // The dataset is about to close, its fields and rows still readable: what a holder
         // keeps about the result (column widths) is saved now. Sent even while controls
         // are disabled.

@@ -877,6 +877,47 @@ protected:
                                    QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
         return o ? openData(o)->DataPage->fraData : nullptr;
     }
+    // The columns of dbo.T (id int key, a nvarchar(10)) as the server describes a read of them.
+    static QJsonArray idAndAColumns()
+    {
+        return QJsonArray{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
+                          QJsonObject{{u"name"_s, u"a"_s}, {u"type"_s, u"nvarchar"_s}, {u"size"_s, 10}}};
+    }
+    // The writes to dbo.T named `table` (as the page or a SQL window names it): d over a in the
+    // row of id 1, read back once; z over b in the row of id 2, refused by the table's trigger,
+    // whose rollback ends the transaction.
+    static QJsonArray dWrittenAndZRefused(const QString& table)
+    {
+        const QString update = u"UPDATE %1 SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s.arg(table);
+        return QJsonArray{
+            countedWriteEntry(update, {u"d"_s, 1, u"a"_s}),
+            QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM %1 WHERE [id] = :P1"_s.arg(table)},
+                        {u"params"_s, QJsonArray{1}}, {u"once"_s, true}, {u"columns"_s, idAndAColumns()},
+                        {u"rows"_s, QJsonArray{QJsonArray{1, u"d"_s}}}},
+            // d's row read again once the trigger's rollback ended its transaction: a, as first read.
+            QJsonObject{{u"sql"_s, rowProbeSql(u"SELECT [id], [a] FROM %1 WHERE [id] = :P1"_s.arg(table))},
+                        {u"params"_s, QJsonArray{1}}, {u"columns"_s, idAndAColumns()},
+                        {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}}}},
+            QJsonObject{{u"sql"_s, countedSql(update)}, {u"params"_s, QJsonArray{u"z"_s, 2, u"b"_s}},
+                        {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
+                                                 {u"message"_s, u"The transaction ended in the trigger."_s},
+                                                 {u"endsTransaction"_s, true}}}}};
+    }
+    // A click on the second cell of the frame's row in its window brought to the front, the cell's
+    // text selected and `text` typed over it; the window's title.
+    QString typeOver(TfraData* frame, int row, const QString& text)
+    {
+        QApplication::setActiveWindow(main.get());
+        QMdiSubWindow* sub = nullptr;
+        for (QWidget* p = frame; p && !sub; p = p->parentWidget())
+            sub = qobject_cast<QMdiSubWindow*>(p);
+        sub->mdiArea()->setActiveSubWindow(sub);
+        TqvDBGridV* grid = frame->grdData1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        return sub->windowTitle();
+    }
     void TearDown() override
     {
         if (owner)
@@ -1300,28 +1341,16 @@ TEST_P(ExitRefusedWithTheDataPageOnFreeTds, TypesTheWrittenEditAgainAndNamesIt)
     Option.AutoTran = true;
     const QString page = u"select top 1000 [id], [a] from [Sales].[dbo].[T]"_s;
     const QString shown = u"select * from dbo.T"_s;
-    const QJsonArray columns{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}},
-                             QJsonObject{{u"name"_s, u"a"_s}, {u"type"_s, u"nvarchar"_s}, {u"size"_s, 10}}};
+    const QJsonArray columns = idAndAColumns();
     const QJsonArray rows{QJsonArray{1, u"a"_s}, QJsonArray{2, u"b"_s}};
     QJsonArray entries{QJsonObject{{u"sql"_s, page}, {u"columns"_s, columns}, {u"rows"_s, rows}},
                        QJsonObject{{u"sql"_s, shown}, {u"columns"_s, columns}, {u"rows"_s, rows}},
                        describeResultEntry(shown, u"Sales"_s, u"dbo"_s,
                                            {{u"id"_s, u"int"_s, u"T"_s, u"id"_s, true},
                                             {u"a"_s, u"nvarchar(10)"_s, u"T"_s, u"a"_s}})};
-    for (const QString& table : {u"[Sales].[dbo].[T]"_s, u"[dbo].[T]"_s}) {
-        const QString update = u"UPDATE %1 SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s.arg(table);
-        entries << countedWriteEntry(update, {u"d"_s, 1, u"a"_s});
-        const QString readBack = u"SELECT [id], [a] FROM %1 WHERE [id] = :P1"_s.arg(table);
-        entries << QJsonObject{{u"sql"_s, readBack}, {u"params"_s, QJsonArray{1}}, {u"once"_s, true}, {u"columns"_s, columns},
-                               {u"rows"_s, QJsonArray{QJsonArray{1, u"d"_s}}}};
-        // d's row read again once the trigger's rollback ended its transaction: a, as first read.
-        entries << QJsonObject{{u"sql"_s, rowProbeSql(readBack)}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, columns},
-                               {u"rows"_s, QJsonArray{rows[0]}}};
-        entries << QJsonObject{{u"sql"_s, countedSql(update)}, {u"params"_s, QJsonArray{u"z"_s, 2, u"b"_s}},
-                               {u"error"_s, QJsonObject{{u"number"_s, 3609}, {u"state"_s, u"25000"_s},
-                                                        {u"message"_s, u"The transaction ended in the trigger."_s},
-                                                        {u"endsTransaction"_s, true}}}};
-    }
+    for (const QString& table : {u"[Sales].[dbo].[T]"_s, u"[dbo].[T]"_s})
+        for (const QJsonValue& e : dWrittenAndZRefused(table))
+            entries << e;
     TfrmObject* o = connectTds(joined(tableT({{column(u"id"_s, u"int"_s), column(u"a"_s, u"nvarchar"_s)}}), entries),
                                QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
     ASSERT_NE(o, nullptr) << server->error().toStdString();
@@ -1345,20 +1374,8 @@ TEST_P(ExitRefusedWithTheDataPageOnFreeTds, TypesTheWrittenEditAgainAndNamesIt)
     TfraData* written = pageFirst ? pageFrame : sql->fraData;
     TfraData* refused = pageFirst ? sql->fraData : pageFrame;
     ASSERT_TRUE(written->qryData.canModify() && refused->qryData.canModify());
-    const auto typeInto = [&](TfraData* frame, int row, const QString& text) {
-        QApplication::setActiveWindow(main.get());
-        QMdiSubWindow* sub = nullptr;
-        for (QWidget* p = frame; p && !sub; p = p->parentWidget())
-            sub = qobject_cast<QMdiSubWindow*>(p);
-        sub->mdiArea()->setActiveSubWindow(sub);
-        TqvDBGridV* grid = frame->grdData1;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(QApplication::focusWidget(), text);
-        return sub->windowTitle();
-    };
-    const QString writtenWhere = typeInto(written, 0, u"d"_s);
-    const QString refusedWhere = typeInto(refused, 1, u"z"_s);
+    const QString writtenWhere = typeOver(written, 0, u"d"_s);
+    const QString refusedWhere = typeOver(refused, 1, u"z"_s);
     ASSERT_EQ(written->qryData.state(), DataSet::State::Edit);
     ASSERT_EQ(refused->qryData.state(), DataSet::State::Edit);
     const qsizetype events = server->transactionEvents().size();
@@ -1388,6 +1405,69 @@ TEST_P(ExitRefusedWithTheDataPageOnFreeTds, TypesTheWrittenEditAgainAndNamesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(PageFirst, ExitRefusedWithTheDataPageOnFreeTds, testing::Bool());
+
+// AutoTran on. On the data page of dbo.T, d is written into the row of id 1 by leaving it, then
+// z typed into the row of id 2 is refused by the table's trigger, whose rollback ends the
+// transaction, d with it: by leaving the row, or by the window's close answered はい. The page
+// holds z, so d is named as lost with the values seen and typed, and the page reads the rows
+// again under z: the row of id 1 shows a, as the server holds it, and z stays typed.
+class LostEditOnTheDataPageOnFreeTds : public TableDataPageOnFreeTds, public testing::WithParamInterface<bool> {};
+
+TEST_P(LostEditOnTheDataPageOnFreeTds, ThePageShowsTheServersValueUnderTheRefusedEdit)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    const bool byClose = GetParam();
+    Option.UpdateMode = true;
+    Option.AutoTran = true;
+    QJsonArray entries = dWrittenAndZRefused(u"[Sales].[dbo].[T]"_s);
+    entries << QJsonObject{{u"sql"_s, u"select top 1000 [id], [a] from [Sales].[dbo].[T]"_s}, {u"columns"_s, idAndAColumns()},
+                           {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{2, u"b"_s}}}};
+    TfrmObject* o = connectTds(joined(tableT({{column(u"id"_s, u"int"_s), column(u"a"_s, u"nvarchar"_s)}}), entries),
+                               QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    ASSERT_NE(o, nullptr) << server->error().toStdString();
+    QPointer<TfrmTable> table = openData(o);
+    TfraData* frame = table->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    const auto waitForInput = [] {
+        QEventLoop loop;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         [&loop] { loop.quit(); });
+        for (int pass = 0; pass < 2; ++pass)
+            loop.exec();
+    };
+    {
+        BoxAnswers answers;
+        typeOver(frame, 0, u"d"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        waitForInput();
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u"\n--\n"_s).toStdString();
+    }
+    ASSERT_EQ(frame->qryData.cellText(0, 1).toString(), u"d"_s);
+    const QString where = typeOver(frame, 1, u"z"_s);
+    ASSERT_EQ(frame->qryData.state(), DataSet::State::Edit);
+    QStringList told;
+    {
+        BoxAnswers answers{{IDYES}};
+        if (byClose)
+            table->subWindow()->close();
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        waitForInput();
+        told = answers.texts;
+    }
+    ASSERT_TRUE(table) << "the refusal keeps the window";
+    const QString lost = u"・"_s + where + u": [Sales].[dbo].[T] の1 行目の変更\n　その結果では別の変更を入力中のため、"
+                                           u"入力し直せませんでした。\n　変更前の値: id = 1, a = a\n　入力した値: a = d"_s;
+    ASSERT_EQ(told.filter(lost).size(), 1) << told.join(u"\n--\n"_s).toStdString();
+    EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"a"_s) << "the row the server holds";
+    EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit) << "z stays typed";
+    EXPECT_EQ(frame->qryData.currentRow(), 1);
+    EXPECT_EQ(frame->qryData.field(1).asString(), u"z"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByClose, LostEditOnTheDataPageOnFreeTds, testing::Bool());
 
 // The page reads a table's time, datetime2 and datetimeoffset columns as varchar text; what is
 // typed into them is still a value of the column's type. 24:00 and text that is no such value

@@ -50,6 +50,15 @@ QString editV13()
     return file.path();
 }
 
+// A SQL Server 2008 R2 session of DB1 answering `statements`, where `table` is keyed by id.
+QJsonObject idKeyedSession(const QString& table, const QJsonArray& statements)
+{
+    return QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"10.50.1600"_s}, {u"driver"_s, u"scripted"_s}}},
+                       {u"database"_s, u"DB1"_s},
+                       {u"primaryKeys"_s, QJsonObject{{table, QJsonArray{u"id"_s}}}},
+                       {u"statements"_s, statements}};
+}
+
 void openEditable(Query& q, const QString& sql)
 {
     q.setReadOnly(false);
@@ -796,6 +805,37 @@ void refuseEachWrongCount(Connection& db)
     }
 }
 
+// A delete is told before it is sent (the record still current and readable) and once the
+// server took it, even with controls disabled, as a delete of selected records runs: a holder
+// keeps it only then. A delete the server refuses (no row touched) is told before, never after.
+TEST_F(ScriptedEdits, ADeleteIsToldBeforeAndOnlyATakenOneAfter)
+{
+    const QString select = u"select id, a from dbo.n"_s;
+    const QJsonArray deletes{countedWriteEntry(u"DELETE FROM [dbo].[n] WHERE [id] = :P1"_s, {1}, 1),
+                             countedWriteEntry(u"DELETE FROM [dbo].[n] WHERE [id] = :P1"_s, {2}, 0)};
+    QJsonArray st{QJsonObject{{u"sql"_s, select}, {u"columns"_s, QJsonArray{col(u"id"_s, u"int"_s), col(u"a"_s, u"nvarchar"_s)}},
+                              {u"rows"_s, QJsonArray{QJsonArray{1, u"A1"_s}, QJsonArray{2, u"A2"_s}}}}};
+    for (const QJsonValue& d : deletes)
+        st.append(d);
+    const FixtureFile file(idKeyedSession(u"dbo.n"_s, st));
+    ScriptedSession db(file.path());
+    Query q(&db);
+    openEditable(q, select);
+    QStringList heard;
+    q.addListener([&](DataSet::Event e, int row) {
+        if (e == DataSet::Event::BeforeDelete)
+            heard << u"before %1 (id %2)"_s.arg(row).arg(q.cellText(row, 0));
+        else if (e == DataSet::Event::Deleted)
+            heard << u"deleted %1"_s.arg(row);
+    });
+    q.disableControls();
+    q.deleteRecord();
+    EXPECT_THROW(q.deleteRecord(), DbError);
+    q.enableControls();
+    EXPECT_EQ(heard, (QStringList{u"before 0 (id 1)"_s, u"deleted 0"_s, u"before 0 (id 2)"_s}));
+    EXPECT_EQ(q.recordCount(), 1) << "the refused record stays";
+}
+
 TEST_F(ScriptedEdits, AWriteIsJudgedByTheCountItsBatchSelectsUnderNocount)
 {
     const FixtureFile file(countFixture(false));
@@ -834,10 +874,7 @@ TEST_F(ScriptedEdits, ALongTextInsertedIntoASqlVariantGoesAsVarcharOrIsRefused)
         countedWriteEntry(u"INSERT INTO [dbo].[sv] ([id], [v]) VALUES (:P1, CAST(:P2 AS varchar(5000)))"_s, {2, ascii}),
         oneRow(u"SELECT [id], [v] FROM [dbo].[sv] WHERE [id] = :P1"_s, {2}, columns, {2, ascii}),
     };
-    const FixtureFile file(QJsonObject{{u"server"_s, QJsonObject{{u"version"_s, u"10.50.1600"_s}, {u"driver"_s, u"scripted"_s}}},
-                                       {u"database"_s, u"DB1"_s},
-                                       {u"primaryKeys"_s, QJsonObject{{u"dbo.sv"_s, QJsonArray{u"id"_s}}}},
-                                       {u"statements"_s, st}});
+    const FixtureFile file(idKeyedSession(u"dbo.sv"_s, st));
     ScriptedSession db(file.path());
     Query q(&db);
     openEditable(q, u"select id, v from dbo.sv"_s);
