@@ -176,7 +176,7 @@ void WatchDelete(TfraData& frame, bool deleted)
         if (on == tracked().end() || !PostedEdits::HeldOpen(*connection))
             return;
         Kept kept{PostedEdit{&frame, RecordDeleteName(frame), frame.KeepShown(), ColumnTitles(frame)}, frame.SQL(),
-                  0, {}, {}};
+                  0, ColumnTitles(frame), {}};
         kept.deleted = true;
         try {
             const DataSet::Typed& seen = kept.edit.typed.values;
@@ -263,17 +263,6 @@ QString HeldText(const Kept& kept, const Query::RowProbe& probe, const RowStore&
     return values.join(u", "_s);
 }
 
-QString SeenText(const Kept& kept)
-{
-    const DataSet::Typed& typed = kept.edit.typed.values;
-    QStringList values;
-    for (size_t c = 0; c < typed.seenText.size() && c < typed.seenNull.size(); ++c) {
-        const QString column = qsizetype(c) < kept.columns.size() ? kept.columns[qsizetype(c)] : QString::number(c + 1);
-        values << column + u" = "_s + (typed.seenNull[c] ? u"NULL"_s : typed.seenText[c]);
-    }
-    return values.join(u", "_s);
-}
-
 enum class Verdict { Written, Seen, Other };
 
 // What the server holds of the kept write's row, read in statements of their own; `why` says
@@ -329,7 +318,6 @@ Verdict Judge(Connection& connection, const Kept& kept, QString& why)
             why += u"\n　サーバーの行の値: "_s + HeldText(kept, p.written, byWritten, 0);
         else
             why += u"\n　サーバーにその行がありません。"_s;
-        why += u"\n　変更前の値: "_s + SeenText(kept);
         return Verdict::Other;
     }
     why = u"書き込んだ行をサーバーで読み直す方法がないため、確かめられませんでした。"_s;

@@ -277,7 +277,7 @@ TEST_F(GuardOnFreeTds, AnEditWhoseRowAnotherSessionChangedIsNamedWithWhatItHolds
     EXPECT_EQ(q().state(), DataSet::State::Browse) << "not typed again";
     const QStringList named = told.filter(u"[dbo].[t] の1 行目の変更\n　サーバーの行は"_s);
     ASSERT_EQ(named.size(), 1) << told.join(u"\n--\n"_s).toStdString();
-    for (const QString& part : {u"サーバーの行の値: id = 1, a = q"_s, u"変更前の値: id = 1, a = a"_s, u"入力していた値: a = d"_s})
+    for (const QString& part : {u"サーバーの行の値: id = 1, a = q"_s, u"変更前の値: id = 1, a = a"_s, u"入力した値: a = d"_s})
         EXPECT_TRUE(named[0].contains(part)) << named[0].toStdString();
     EXPECT_FALSE(named[0].contains(u"入力したままの状態に戻しました"_s)) << named[0].toStdString();
     const QStringList committed = dropAndCommit(other);
@@ -288,7 +288,7 @@ TEST_F(GuardOnFreeTds, AnEditWhoseRowAnotherSessionChangedIsNamedWithWhatItHolds
 // Esc that drops an edit leaves the open cell editor showing the cell's value, never the text
 // dropped: on a typed row (its text stored into the record with Return) and on an edit typed
 // again after the server took it back. Nothing of either is written afterwards.
-TEST_F(GuardOnFreeTds, AnEditDroppedUnderTheOpenEditorLeavesItShowingTheCellsValue)
+TEST_F(RetypeOnFreeTds, AnEditDroppedUnderTheOpenEditorLeavesItShowingTheCellsValue)
 {
     runOpening(kKeyed);
     TfrmSQL* other = refusedInAnotherWindow();
@@ -308,10 +308,10 @@ TEST_F(GuardOnFreeTds, AnEditDroppedUnderTheOpenEditorLeavesItShowingTheCellsVal
     QApplication::setActiveWindow(main.get());
     window->subWindow()->mdiArea()->setActiveSubWindow(window->subWindow());
     typeInto(0, 1, QString());
-    ASSERT_EQ(editorText(), u"d"_s) << "typed again over q";
+    ASSERT_EQ(editorText(), u"d"_s) << "typed again over a";
     key(Qt::Key_Escape);
     EXPECT_EQ(q().state(), DataSet::State::Browse);
-    EXPECT_EQ(editorText(), u"q"_s) << "Esc on a row typed again";
+    EXPECT_EQ(editorText(), u"a"_s) << "Esc on a row typed again";
 
     const QStringList committed = dropAndCommit(other);
     EXPECT_TRUE(committed.isEmpty()) << committed.join(u"\n--\n"_s).toStdString();
