@@ -219,6 +219,13 @@ void TfrmObject::fillTree(const ObjectTreeNode& server)
 
 void TfrmObject::lstTreeChange()
 {
+    // The delay runs out while another statement of the session waits on the server (timers
+    // run during a wait): the refill waits its turn rather than meet the waiting session's
+    // refusal.
+    if (dmSQLServer() && dmSQLServer()->Connection().waiting()) {
+        m_treeChangeDelay->start();
+        return;
+    }
     RefillList();
 }
 
