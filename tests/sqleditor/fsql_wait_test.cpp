@@ -110,7 +110,7 @@ protected:
         });
         poll->start(10);
     }
-    // The road up to the question to give the connection up, answered はい: the user
+    // The road up to the question to give the connection up, answered はい: the user
     // types into row 1 and moves down, the write waits, and Esc asks the server to stop it.
     // Returns the status line the question found; a null text when no question came.
     QString giveUpTheHeldWrite()
@@ -155,7 +155,7 @@ protected:
     }
 };
 
-// The road: AutoTran off, the user types into row 1 and moves down; the UPDATE waits
+// AutoTran off, the user types into row 1 and moves down; the UPDATE waits
 // on another session's lock. The status line says so, the key typed meanwhile reaches no
 // window, Esc stops the write on the server, the box says it was stopped and undone and that
 // no transaction is open, and the record keeps what the user typed.
@@ -319,7 +319,7 @@ protected:
     AnsweredLateOnFreeTds() : HeldOnFreeTds(3000) {}
 };
 
-// The road on a server that never answers the stop: after Esc the status line says the
+// A grid write on a server that never answers the stop: after Esc the status line says the
 // stop was asked, and the program offers to give the connection up. はい ends the wait at
 // once: the record keeps what the user typed, the connection is lost from then on (its
 // statements fail as on a lost link, and no statement of it reaches the server), another
