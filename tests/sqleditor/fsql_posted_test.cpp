@@ -52,7 +52,8 @@ const QString kTriggerText = u"The transaction ended in the trigger. The batch h
 
 
 // `heldAfterEnd`: what the first row's a holds once the server ended the transaction d was
-// written in (a: the end took d back; d: it committed it), as a read of the row of its own finds.
+// written in (a: the end took d back; d: it committed it), as a read of the row of its own finds;
+// empty: the row is gone (a delete of it committed).
 QJsonObject fixture(const QString& heldAfterEnd = u"a"_s)
 {
     QJsonObject fx = sqlWindowFixture();
@@ -72,7 +73,8 @@ QJsonObject fixture(const QString& heldAfterEnd = u"a"_s)
     st.append(QJsonObject{{u"sql"_s, readBack}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, cols},
                           {u"rows"_s, QJsonArray{QJsonArray{1, u"d"_s}}}});
     QJsonArray held;
-    held.append(QJsonArray{1, heldAfterEnd});
+    if (!heldAfterEnd.isEmpty())
+        held.append(QJsonArray{1, heldAfterEnd});
     st.append(QJsonObject{{u"sql"_s, rowProbeSql(readBack)}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, cols},
                           {u"rows"_s, held}});
     st.append(QJsonObject{{u"sql"_s, countedSql(update)}, {u"params"_s, QJsonArray{u"z"_s, 3, u"c"_s}},
@@ -592,6 +594,47 @@ INSTANTIATE_TEST_SUITE_P(Transactions, DeleteTakenBackOnFreeTds,
                                  return "CommittedBefore";
                              }
                              return "";
+                         });
+
+// AutoTran on. Row 1 deleted from the grid, then a batch ends the transaction without telling
+// how (a trigger's ROLLBACK caught in TRY ... CATCH, then COMMIT). The row, read again in a
+// statement of its own, decides: the row as the user saw it, the server took the delete back,
+// and it is named so; no such row, the delete stands and is listed as committed, never named
+// as undone.
+class DeleteBatchEndOnFreeTds : public AutoTranPostedOnFreeTds, public testing::WithParamInterface<const char*> {
+protected:
+    DeleteBatchEndOnFreeTds() : AutoTranPostedOnFreeTds(QString::fromLatin1(GetParam())) {}
+};
+
+TEST_P(DeleteBatchEndOnFreeTds, JudgesTheDeleteByWhetherItsRowIsThere)
+{
+    const bool takenBack = QString::fromLatin1(GetParam()) == u"a"_s;
+    runOpening(kPlain);
+    typeInto(0, 0, QString());
+    {
+        BoxAnswers answers{{IDOK}};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(answers.texts, QStringList{u"レコードを削除しますか？"_s});
+    }
+    ASSERT_EQ(q().loadedCount(), 1);
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    other->fraMemo->txtSQL->setText(kCaught);
+    BoxAnswers answers;
+    const QStringList boxes = told(answers, [other] { other->actExecExecute(); });
+    const QString name = nameOf(u"[dbo].[t] の1 行目の削除"_s);
+    const QStringList named = boxes.filter(name);
+    ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    if (takenBack) {
+        EXPECT_TRUE(named[0].contains(name + u"\n　削除は取り消され、行はサーバーに残っています。"_s)) << named[0].toStdString();
+        return;
+    }
+    EXPECT_TRUE(named[0].contains(u"コミットされていました:\n"_s + name)) << named[0].toStdString();
+    EXPECT_FALSE(named[0].contains(u"削除は取り消され"_s)) << named[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(RowThere, DeleteBatchEndOnFreeTds, testing::Values("a", ""),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? "TakenBack" : "Committed");
                          });
 
 INSTANTIATE_TEST_SUITE_P(RefusedBy, RefusedAfterAPostOnFreeTds,
