@@ -15,9 +15,9 @@ struct FieldDef;
 // A number typed as digits with one optional point, an optional sign and an optional exponent
 // ("1.5E3"), full-width forms read as their ASCII ones ("１２．５"), and commas grouping the whole
 // part's digits by three ("1,234.5"; no others), read exactly, never through a double, and
-// taken only as the value written: the
-// server would round a fraction digit past the column's scale away and refuse or overflow a
-// whole part past its precision, so both are refused here, naming the rule. decimal(p,s) and
+// taken only as the value written: the server would round a fraction digit past the column's
+// scale away and refuse or overflow a whole part past its precision, so both are refused here,
+// naming the rule; text that is no number is refused naming what makes it none. decimal(p,s) and
 // numeric(p,s) hold p - s digits before the point and s after it; money and smallmoney four
 // after it, within -922,337,203,685,477.5808 to 922,337,203,685,477.5807 and -214,748.3648 to
 // 214,748.3647. Zeros before the first digit and after the last fraction digit change no value

@@ -7,8 +7,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -141,8 +139,8 @@ VariantValue variantValue(const VariantBase& base, const QString& text, const QS
     if (in.isEmpty())
         return {marker, QVariant(QMetaType::fromType<QString>()), QString()};
     const QString& t = base.type;
-    static const QStringList numbers{u"tinyint"_s, u"smallint"_s, u"int"_s,   u"bigint"_s,     u"decimal"_s, u"numeric"_s,
-                                     u"money"_s,   u"smallmoney"_s, u"float"_s, u"real"_s, u"bit"_s};
+    static const QStringList numbers{u"tinyint"_s, u"smallint"_s, u"int"_s, u"bigint"_s, u"decimal"_s, u"numeric"_s,
+                                     u"money"_s, u"smallmoney"_s, u"float"_s, u"real"_s, u"bit"_s};
     if (numbers.contains(t))
         return numberValue(base, in, marker);
     if (t == u"binary"_s || t == u"varbinary"_s)
