@@ -5,6 +5,7 @@
 #include "controls/qvdbgrid_h.h"
 #include "controls/rdata.h"
 #include "support/describefixture.h"
+#include "support/typekeys.h"
 #include "support/writefixture.h"
 #include "fsql_tds_test.h"
 #include "sqleditor_boxes_test.h"
@@ -44,6 +45,36 @@ void appendInsert(QJsonArray& st, const QJsonArray& row)
                           {u"rows"_s, QJsonArray{row}}});
 }
 
+// dbo.r (id int primary key, d decimal(18,2), m money, f float) holding (1, 1.25, 2.5, 1.5) and
+// (2, 0.5, 1, 2), and the UPDATEs of the values typed in the forms people type.
+const QString kForms = u"select id, d, m, f from dbo.r"_s;
+
+void appendForms(QJsonArray& st)
+{
+    const QJsonArray columns{tdsColumn(u"id"_s, u"int"_s), exactColumn(u"d"_s, u"decimal"_s, 18, 2),
+                             tdsColumn(u"m"_s, u"money"_s), tdsColumn(u"f"_s, u"float"_s)};
+    st.append(QJsonObject{{u"sql"_s, kForms}, {u"columns"_s, columns},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"1.25"_s, u"2.5000"_s, 1.5},
+                                                 QJsonArray{2, u"0.50"_s, u"1.0000"_s, 2.0}}}});
+    st.append(describeResultEntry(kForms, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"r"_s, u"id"_s, true},
+                                   {u"d"_s, u"decimal(18,2)"_s, u"r"_s, u"d"_s},
+                                   {u"m"_s, u"money"_s, u"r"_s, u"m"_s},
+                                   {u"f"_s, u"float"_s, u"r"_s, u"f"_s}}));
+    st.append(triggersEntry(u"[dbo].[r]"_s));
+    const auto write = [&](const QString& column, const QJsonArray& params, const QJsonArray& row) {
+        // A float's row is found by its key alone, an exact number's by its old value too.
+        const QString old = params.size() > 2 ? u" AND [%1] = :P3"_s.arg(column) : QString();
+        st.append(countedWriteEntry(u"UPDATE [dbo].[r] SET [%1] = :P1 WHERE [id] = :P2"_s.arg(column) + old, params));
+        st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [d], [m], [f] FROM [dbo].[r] WHERE [id] = :P1"_s},
+                              {u"params"_s, QJsonArray{row[0]}}, {u"once"_s, true}, {u"columns"_s, columns},
+                              {u"rows"_s, QJsonArray{row}}});
+    };
+    write(u"d"_s, {u"1234.5"_s, 1, u"1.25"_s}, {1, u"1234.50"_s, u"2.5000"_s, 1.5});
+    write(u"f"_s, {-2500.0, 2}, {2, u"0.50"_s, u"1.0000"_s, -2500.0});
+    write(u"m"_s, {u"123.45"_s, 1, u"2.5000"_s}, {1, u"1234.50"_s, u"123.4500"_s, 1.5});
+}
+
 QJsonObject numberFixture()
 {
     QJsonObject fx = sqlWindowFixture();
@@ -58,8 +89,9 @@ QJsonObject numberFixture()
     st.append(triggersEntry(u"[dbo].[n]"_s));
     appendInsert(st, {2, u"1.5"_s, u"2.25"_s, u"-3"_s});
     appendInsert(st, {4, u"-7.10"_s, u"0.0001"_s, u"214748.3647"_s});
+    appendForms(st);
     fx.insert(u"statements"_s, st);
-    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.n"_s, QJsonArray{u"id"_s}}});
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.n"_s, QJsonArray{u"id"_s}}, {u"dbo.r"_s, QJsonArray{u"id"_s}}});
     return fx;
 }
 
@@ -150,6 +182,59 @@ TEST_F(NumberEditOnFreeTds, APasteStoppedByARefusedValueWritesNothingOfItsLine)
     }
     EXPECT_EQ(inserts().size(), 2) << inserts().join(u'\n').toStdString();
     EXPECT_TRUE(owner->dmSQLServer()->Connection().inTransaction()) << "the written rows wait for commit";
+}
+
+// A number is read as people type it, or refused with a word naming why, in both grids: digits,
+// sign and point typed full-width by an input method are their ASCII forms, commas grouping the
+// digits by three are read away, and a comma elsewhere, a character that is no digit or a float
+// past its range is refused naming it, with nothing sent. The old grids refused 「１２３．４５」 and
+// 「1,234.5」 and said of every refusal only that the text was no value of the field.
+TEST_F(NumberEditOnFreeTds, TheFormsPeopleTypeAreReadOrRefusedNamingWhyInBothGrids)
+{
+    runOpening(kForms);
+    const size_t before = server->requests().size();
+    expectRefusedInBothGrids({
+        {1, u"1,23"_s,
+         u"'1,23' はフィールド 'd' の値として正しくありません。桁区切りのカンマは、小数点より前に 3 桁ごとにだけ置けます。"_s},
+        {2, u"12x"_s, u"'12x' はフィールド 'm' の値として正しくありません。'x' は数字ではありません。"_s},
+        {3, u"1e309"_s,
+         u"'1e309' はフィールド 'f' の値として正しくありません。float 型の値は -1.7976931348623157E+308 から "
+         u"1.7976931348623157E+308 までです。"_s},
+    });
+    EXPECT_TRUE(updates().isEmpty());
+    EXPECT_EQ(server->requests().size(), before);
+
+    TfraData* f = window->fraData;
+    Query& q = f->qryData;
+    BoxAnswers answers;
+    const struct {
+        bool rows;
+        int record;
+        int column;
+        QString typed;
+        Qt::Key leave;
+        QString shown;
+    } writes[] = {
+        {true, 0, 1, u"1,234.5"_s, Qt::Key_Down, u"1234.50"_s},
+        {true, 1, 3, u"－２．５ｅ３"_s, Qt::Key_Up, u"-2500"_s},
+        {false, 0, 2, u"１２３．４５"_s, Qt::Key_Right, u"123.4500"_s},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.typed.toStdString());
+        f->SetGridType(w.rows);
+        TqvDBGridV* g = w.rows ? f->grdData1 : static_cast<TqvDBGridV*>(f->grdData2);
+        activate();
+        const QModelIndex at = w.rows ? g->model()->index(w.record, w.column) : g->model()->index(w.column, w.record);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at).center());
+        typeIntoFocus(w.typed);
+        key(Qt::Key_Return);
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        key(w.leave);
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+        EXPECT_EQ(q.state(), DataSet::State::Browse);
+        EXPECT_EQ(q.cellText(w.record, w.column).toString(), w.shown);
+    }
+    EXPECT_EQ(updates().size(), 3) << updates().join(u'\n').toStdString();
 }
 
 } // namespace fsql_numberedit_test

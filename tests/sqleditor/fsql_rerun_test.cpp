@@ -656,7 +656,7 @@ TEST_F(ResultClicksOnFreeTds, AValueTypedOverASqlVariantKeepsItsBaseType)
         BoxAnswers answers;
         typeInto(0, 1, u"abc"_s);
         key(Qt::Key_Down);
-        EXPECT_EQ(answers.texts.join(u'\n'), u"'abc' は int 型の値として正しくありません。"_s);
+        EXPECT_EQ(answers.texts.join(u'\n'), u"'abc' は int 型の値として正しくありません。'a' は数字ではありません。"_s);
         EXPECT_EQ(updates(), QStringList());
         EXPECT_EQ(q.state(), DataSet::State::Edit) << "the edit stays typed";
         QApplication::setActiveWindow(main.get());

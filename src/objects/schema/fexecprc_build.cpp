@@ -60,9 +60,10 @@ int typeSize(const QString& type)
     return type.mid(open + 1, type.size() - open - 2).toInt();
 }
 
-[[noreturn]] void notConvertible(const ExecParam& param)
+// `why` names what was wrong with the value, where known.
+[[noreturn]] void notConvertible(const ExecParam& param, const QString& why = QString())
 {
-    throw ExecValueError(u"%1 の値 '%2' は %3 型に変換できません。"_s.arg(param.caption, param.value, param.type));
+    throw ExecValueError(u"%1 の値 '%2' は %3 型に変換できません。"_s.arg(param.caption, param.value, param.type) + why);
 }
 
 // A typed date or time as the value the layer sends in the form the server reads the same
@@ -85,8 +86,7 @@ QVariant dateParamValue(const ExecParam& param, FieldType kind, const QString& t
     if (typed.fault == TypedDateTime::Fault::NoDate)
         return param.value;
     if (typed.stored.isEmpty())
-        throw ExecValueError(u"%1 の値 '%2' は %3 型に変換できません。"_s.arg(param.caption, param.value, param.type)
-                             + typed.reason);
+        notConvertible(param, typed.reason);
     if (kind == FieldType::Time) {
         // No more fraction than typed: a time read back is bound in its type's size.
         QString time = typed.stored;
@@ -116,11 +116,34 @@ QString exactParamValue(const ExecParam& param)
     column.scale = param.scale;
     const TypedNumber typed = typedExactNumber(column, param.value);
     if (typed.fault == TypedNumber::Fault::NoNumber)
-        notConvertible(param);
+        notConvertible(param, typed.reason);
     if (typed.stored.isEmpty())
         throw ExecValueError(u"%1 の値 '%2' は %3 型に変換できません。"_s.arg(param.caption, param.value,
                                                                             exactNumberTypeText(column))
                              + typed.reason);
+    return typed.stored;
+}
+
+// A typed integer, bit, float or real as the text of the value its parameter holds, read as a
+// cell of its type reads it (typedNumber): a bit as 1 or 0, an integer past its type's range, a
+// float past its own, is refused naming why before anything is sent.
+QString numberParamValue(const ExecParam& param)
+{
+    const QString type = param.type.toLower();
+    FieldDef column;
+    column.type = type == u"tinyint"_s    ? FieldType::Byte
+                : type == u"smallint"_s   ? FieldType::SmallInt
+                : type == u"int"_s        ? FieldType::Integer
+                : type == u"bigint"_s     ? FieldType::LargeInt
+                : type == u"real"_s       ? FieldType::Single
+                : type == u"float"_s      ? FieldType::Float
+                                          : FieldType::Boolean;
+    column.typeName = type;
+    const TypedNumber typed = typedNumber(column, param.value);
+    if (typed.stored.isEmpty())
+        notConvertible(param, typed.reason);
+    if (column.type == FieldType::Boolean)
+        return typed.stored == boolText(true) ? u"1"_s : u"0"_s;
     return typed.stored;
 }
 
@@ -271,13 +294,8 @@ void bindExecParam(Param& p, const ExecParam& param, bool direction)
     const bool maxType = type.endsWith(u"(MAX)"_s);
     if (oneOf(type, {u"BIGINT", u"INT", u"TINYINT", u"SMALLINT", u"BIT"})) {
         p.setDataType(type == u"BIGINT" ? FieldType::LargeInt : FieldType::Integer);
-        if (!v.isEmpty()) {
-            bool ok = false;
-            const qlonglong n = v.trimmed().toLongLong(&ok);
-            if (!ok)
-                notConvertible(param);
-            p.setValue(n);
-        }
+        if (!v.isEmpty())
+            p.setValue(numberParamValue(param).toLongLong());
     } else if (oneOf(type, {u"DECIMAL", u"NUMERIC", u"MONEY", u"SMALLMONEY"})) {
         // Sent as the typed text, which the server reads exactly; a double would lose digits.
         p.setDataType(type.endsWith(u"MONEY"_s) ? FieldType::Currency : FieldType::BCD);
@@ -287,13 +305,8 @@ void bindExecParam(Param& p, const ExecParam& param, bool direction)
             p.setValue(exactParamValue(param));
     } else if (oneOf(type, {u"FLOAT", u"REAL"})) {
         p.setDataType(FieldType::Float);
-        if (!v.isEmpty()) {
-            bool ok = false;
-            const double d = v.trimmed().toDouble(&ok);
-            if (!ok)
-                notConvertible(param);
-            p.setValue(d);
-        }
+        if (!v.isEmpty())
+            p.setValue(numberParamValue(param).toDouble());
     } else if (type == u"SQL_VARIANT") {
         p.setDataType(FieldType::WideString);
         p.setAsWideString(v);

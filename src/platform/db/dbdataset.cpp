@@ -62,40 +62,6 @@ QVariant Field::value() const
 
 namespace {
 
-// The stored text of typed-in text for a numeric or Boolean field; empty when the text is
-// no value of the field's type. Integers travel as integers, so text that is none must be
-// refused here: it would otherwise reach the server as 0.
-QString storedNumberText(FieldType type, const QString& in)
-{
-    bool ok = false;
-    switch (type) {
-    case FieldType::Byte: case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt: {
-        const qint64 v = in.toLongLong(&ok);
-        const auto [low, high] = type == FieldType::Byte       ? std::pair<qint64, qint64>(0, 255)
-                               : type == FieldType::SmallInt   ? std::pair<qint64, qint64>(-32768, 32767)
-                               : type == FieldType::Integer    ? std::pair<qint64, qint64>(INT32_MIN, INT32_MAX)
-                                                               : std::pair<qint64, qint64>(INT64_MIN, INT64_MAX);
-        return ok && v >= low && v <= high ? QString::number(v) : QString();
-    }
-    case FieldType::Float: case FieldType::Single: {
-        const double v = in.toDouble(&ok);
-        if (!ok || !std::isfinite(v))
-            return QString();
-        return type == FieldType::Single ? roundTripText(float(v)) : roundTripText(v);
-    }
-    case FieldType::Boolean: {
-        const QString l = in.toLower();
-        if (l == u"true"_s || l == u"1"_s || l == u"yes"_s)
-            return boolText(true);
-        if (l == u"false"_s || l == u"0"_s || l == u"no"_s)
-            return boolText(false);
-        return QString();
-    }
-    default:
-        return in;
-    }
-}
-
 // A column read as text whose scale the result does not tell (a table's datetime2 cast to
 // varchar, scale -1) has the scale its value's text shows: the cast writes every digit the
 // column holds.
@@ -152,21 +118,18 @@ void Field::setAsString(const QString& text)
         m_owner->writeBuffer(m_index, typed.stored, false);
         return;
     }
-    if (type == FieldType::BCD || type == FieldType::FMTBcd || type == FieldType::Currency) {
-        // Exact, never through a double, and only as the column holds it: the server would
-        // round a digit past its scale away.
-        const TypedNumber typed = typedExactNumber(def, in);
-        if (typed.fault == TypedNumber::Fault::NoNumber)
-            throw DbError::client(u"'%1' はフィールド '%2' の値として正しくありません。"_s.arg(text, fieldName()));
-        if (typed.stored.isEmpty())
+    // Exact numbers never through a double, and only as the column holds them: the server
+    // would round a digit past the scale away. Integers travel as integers, so text that is none
+    // must be refused here: it would otherwise reach the server as 0.
+    const TypedNumber typed = typedNumber(def, in);
+    if (typed.stored.isEmpty()) {
+        const bool exact = type == FieldType::BCD || type == FieldType::FMTBcd || type == FieldType::Currency;
+        if (exact && typed.fault != TypedNumber::Fault::NoNumber)
             throw DbError::client(typed.refusal);
-        m_owner->writeBuffer(m_index, typed.stored, false);
-        return;
+        throw DbError::client(u"'%1' はフィールド '%2' の値として正しくありません。"_s.arg(text, fieldName())
+                              + typed.reason);
     }
-    const QString stored = storedNumberText(type, in);
-    if (stored.isEmpty())
-        throw DbError::client(u"'%1' はフィールド '%2' の値として正しくありません。"_s.arg(text, fieldName()));
-    m_owner->writeBuffer(m_index, stored, false);
+    m_owner->writeBuffer(m_index, typed.stored, false);
 }
 
 void Field::setValue(const QVariant& v)

@@ -2,6 +2,7 @@
 // holds, or refused with the reason. Every road a typed date takes (both grids, a paste, a
 // sql_variant cell, a procedure's parameter) comes through typedDateTime.
 #include "platform/db/dbtypes.h"
+#include "platform/db/dbhalfwidth.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -83,8 +84,8 @@ struct DateTimeParts {
     QString leftover;
 };
 
-// Full-width digits, letters and signs as their ASCII forms and the ideographic space as a
-// blank, one character for one: a part found in the result is at the same place in the text.
+} // namespace
+
 QString halfWidth(QString s)
 {
     for (QChar& c : s) {
@@ -96,6 +97,8 @@ QString halfWidth(QString s)
     }
     return s;
 }
+
+namespace {
 
 // Where a part stands in a Qt date format: "dd/MM/yy" is day, month, year.
 enum class DatePart { Year, Month, Day };

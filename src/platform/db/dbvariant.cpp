@@ -7,8 +7,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -24,44 +22,39 @@ VariantValue cast(const VariantBase& base, const QString& marker, QVariant value
     return {u"CAST(%1 AS %2)"_s.arg(marker, variantTypeText(base)), std::move(value), QString()};
 }
 
-VariantValue integerValue(const VariantBase& base, const QString& in, const QString& marker)
+// A number as its base type holds it, read as a column of that type reads it (typedNumber): an
+// integer within its range, decimal and numeric `precision` digits with `scale` after the
+// point, money and smallmoney four after it within their ranges, float and real within theirs.
+// A digit more would be rounded away; the refusal names what was wrong.
+VariantValue numberValue(const VariantBase& base, const QString& in, const QString& marker)
 {
-    const auto [low, high] = base.type == u"tinyint"_s    ? std::pair<qint64, qint64>(0, 255)
-                           : base.type == u"smallint"_s   ? std::pair<qint64, qint64>(-32768, 32767)
-                           : base.type == u"int"_s        ? std::pair<qint64, qint64>(INT32_MIN, INT32_MAX)
-                                                          : std::pair<qint64, qint64>(INT64_MIN, INT64_MAX);
-    bool ok = false;
-    const qint64 v = in.toLongLong(&ok);
-    if (!ok || v < low || v > high)
-        return {{}, {}, refusal(in, base)};
-    return cast(base, marker, QVariant(v));
-}
-
-// decimal and numeric hold `precision` digits, `scale` of them after the point; money and
-// smallmoney four after it, within their ranges (typedExactNumber). A digit more would be
-// rounded away; the refusal names the rule.
-VariantValue exactValue(const VariantBase& base, const QString& in, const QString& marker)
-{
+    const QString& t = base.type;
     FieldDef def;
-    def.type = base.type.endsWith(u"money"_s) ? FieldType::Currency : FieldType::FMTBcd;
-    def.typeName = base.type;
+    def.type = t == u"tinyint"_s           ? FieldType::Byte
+             : t == u"smallint"_s          ? FieldType::SmallInt
+             : t == u"int"_s               ? FieldType::Integer
+             : t == u"bigint"_s            ? FieldType::LargeInt
+             : t == u"real"_s              ? FieldType::Single
+             : t == u"float"_s             ? FieldType::Float
+             : t == u"bit"_s               ? FieldType::Boolean
+             : t.endsWith(u"money"_s)      ? FieldType::Currency
+                                           : FieldType::FMTBcd;
+    def.typeName = t;
     def.precision = base.precision;
     def.scale = base.scale;
-    const TypedNumber typed = typedExactNumber(def, in);
+    const TypedNumber typed = typedNumber(def, in);
     if (typed.stored.isEmpty())
         return {{}, {}, refusal(in, base) + typed.reason};
-    return cast(base, marker, QVariant(typed.stored));
-}
-
-VariantValue approximateValue(const VariantBase& base, const QString& in, const QString& marker)
-{
-    bool ok = false;
-    const double v = in.toDouble(&ok);
-    const double limit = base.type == u"real"_s ? double(std::numeric_limits<float>::max())
-                                                : std::numeric_limits<double>::max();
-    if (!ok || !std::isfinite(v) || std::fabs(v) > limit)
-        return {{}, {}, refusal(in, base)};
-    return cast(base, marker, QVariant(v));
+    switch (def.type) {
+    case FieldType::Byte: case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
+        return cast(base, marker, QVariant(typed.stored.toLongLong()));
+    case FieldType::Single: case FieldType::Float:
+        return cast(base, marker, QVariant(typed.stored.toDouble()));
+    case FieldType::Boolean:
+        return cast(base, marker, QVariant(typed.stored == boolText(true)));
+    default:
+        return cast(base, marker, QVariant(typed.stored));
+    }
 }
 
 VariantValue binaryValue(const VariantBase& base, const QString& in, const QString& marker)
@@ -146,22 +139,14 @@ VariantValue variantValue(const VariantBase& base, const QString& text, const QS
     if (in.isEmpty())
         return {marker, QVariant(QMetaType::fromType<QString>()), QString()};
     const QString& t = base.type;
-    if (t == u"tinyint"_s || t == u"smallint"_s || t == u"int"_s || t == u"bigint"_s)
-        return integerValue(base, in, marker);
-    if (t == u"decimal"_s || t == u"numeric"_s || t == u"money"_s || t == u"smallmoney"_s)
-        return exactValue(base, in, marker);
-    if (variantApproximate(base))
-        return approximateValue(base, in, marker);
+    static const QStringList numbers{u"tinyint"_s, u"smallint"_s, u"int"_s, u"bigint"_s, u"decimal"_s, u"numeric"_s,
+                                     u"money"_s, u"smallmoney"_s, u"float"_s, u"real"_s, u"bit"_s};
+    if (numbers.contains(t))
+        return numberValue(base, in, marker);
     if (t == u"binary"_s || t == u"varbinary"_s)
         return binaryValue(base, in, marker);
     if (t == u"date"_s || t == u"time"_s || t.contains(u"datetime"_s))
         return dateTimeValue(base, in, marker, held);
-    if (t == u"bit"_s) {
-        const QString l = in.toLower();
-        if (l == u"true"_s || l == u"1"_s || l == u"false"_s || l == u"0"_s)
-            return cast(base, marker, QVariant(l == u"true"_s || l == u"1"_s));
-        return {{}, {}, refusal(text, base)};
-    }
     if (t == u"uniqueidentifier"_s) {
         const QUuid id = QUuid::fromString(in);
         if (id.isNull() && in != QUuid().toString(QUuid::WithoutBraces))

@@ -204,9 +204,11 @@ TEST(ExecProcSql, BindsEachTypeItsWay)
     }
 }
 
-// An exact number goes as the plain digits its parameter holds, or is refused before anything
-// is sent, naming the type and its rule: the server would round a digit past the scale away.
-TEST(ExecProcSql, AnExactNumberPastItsParametersScaleIsRefusedNamingIt)
+// A number goes as the value its parameter holds (an exact one as plain digits), read as a cell
+// of its type reads it (full-width forms, commas grouping by three), or is refused before
+// anything is sent, naming the type and what was wrong: the server would round a digit past
+// the scale away, and a value past an integer's or a float's range fails only at the call.
+TEST(ExecProcSql, ANumberIsSentAsItsParameterHoldsItOrRefusedNamingWhy)
 {
     const auto typed = [](const QString& type, int precision, int scale, const QString& value) {
         ExecParam p = execParam(u"@x"_s, type, value, ExecParamRole::Input);
@@ -216,7 +218,7 @@ TEST(ExecProcSql, AnExactNumberPastItsParametersScaleIsRefusedNamingIt)
     };
     const struct {
         ExecParam param;
-        QString sent;      // empty: refused
+        QVariant sent;     // null: refused
         QString refusal;
     } cases[] = {
         {typed(u"decimal"_s, 18, 2, u"1.235"_s), {},
@@ -225,7 +227,22 @@ TEST(ExecProcSql, AnExactNumberPastItsParametersScaleIsRefusedNamingIt)
         {typed(u"money"_s, 19, 4, u"0.00001"_s), {}, u"@x の値 '0.00001' は money 型に変換できません。小数点以下は 4 桁までです。"_s},
         {typed(u"smallmoney"_s, 10, 4, u"214748.3648"_s), {},
          u"@x の値 '214748.3648' は smallmoney 型に変換できません。smallmoney 型の値は -214,748.3648 から 214,748.3647 までです。"_s},
-        {typed(u"decimal"_s, 18, 2, u"x1"_s), {}, u"@x の値 'x1' は decimal 型に変換できません。"_s},
+        {typed(u"decimal"_s, 18, 2, u"x1"_s), {}, u"@x の値 'x1' は decimal 型に変換できません。'x' は数字ではありません。"_s},
+        {typed(u"decimal"_s, 18, 2, u"１,２３４.５"_s), u"1234.5"_s, {}},
+        {typed(u"money"_s, 19, 4, u"1,23"_s), {},
+         u"@x の値 '1,23' は money 型に変換できません。桁区切りのカンマは、小数点より前に 3 桁ごとにだけ置けます。"_s},
+        {typed(u"int"_s, 10, 0, u"１２"_s), QVariant(qlonglong(12)), {}},
+        {typed(u"int"_s, 10, 0, u"2147483648"_s), {},
+         u"@x の値 '2147483648' は int 型に変換できません。int 型の値は -2,147,483,648 から 2,147,483,647 までです。"_s},
+        {typed(u"tinyint"_s, 3, 0, u"1.5"_s), {}, u"@x の値 '1.5' は tinyint 型に変換できません。tinyint 型は小数点以下の桁を持てません。"_s},
+        {typed(u"bit"_s, 1, 0, u"True"_s), QVariant(qlonglong(1)), {}},
+        {typed(u"bit"_s, 1, 0, u"5"_s), {}, u"@x の値 '5' は bit 型に変換できません。bit 型の値は 1、0、True、False のどれかです。"_s},
+        {typed(u"float"_s, 53, 0, u"１．５"_s), QVariant(1.5), {}},
+        {typed(u"float"_s, 53, 0, u"1e309"_s), {},
+         u"@x の値 '1e309' は float 型に変換できません。float 型の値は -1.7976931348623157E+308 から "
+         u"1.7976931348623157E+308 までです。"_s},
+        {typed(u"real"_s, 24, 0, u"1e39"_s), {},
+         u"@x の値 '1e39' は real 型に変換できません。real 型の値は -3.4028235E+38 から 3.4028235E+38 までです。"_s},
         {typed(u"decimal"_s, 18, 2, u"1.2300"_s), u"1.23"_s, {}},
         {typed(u"decimal"_s, 18, 2, u" 1.5e2"_s), u"150"_s, {}},
         {typed(u"money"_s, 19, 4, u"-922337203685477.5808"_s), u"-922337203685477.5808"_s, {}},
@@ -235,11 +252,11 @@ TEST(ExecProcSql, AnExactNumberPastItsParametersScaleIsRefusedNamingIt)
         Param p(u"x"_s);
         try {
             bindExecParam(p, c.param);
-            EXPECT_EQ(p.value(), QVariant(c.sent));
+            EXPECT_EQ(p.value(), c.sent);
         } catch (const ExecValueError& e) {
             EXPECT_EQ(e.message(), c.refusal);
         }
-        EXPECT_EQ(c.sent.isEmpty(), !c.refusal.isEmpty());
+        EXPECT_EQ(c.sent.isNull(), !c.refusal.isEmpty());
     }
 }
 

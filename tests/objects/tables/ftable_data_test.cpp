@@ -1914,8 +1914,8 @@ TEST_F(TableDataPageOnFreeTds, ALongVarcharInASqlVariantIsShownWholeAndFindsItsR
 }
 
 // On the data page a number with more fraction digits than its column's scale is refused naming
-// the scale, typed or pasted, and nothing is sent: the server would store
-// 628736805617900.35607 in a decimal(17,2) as …900.36 without a word. A value the column holds
+// the scale, typed or pasted, a comma out of place naming the commas, and nothing is sent: the
+// server would store 628736805617900.35607 in a decimal(17,2) as …900.36 without a word. A value the column holds
 // is written as typed, in plain digits, past the digits a double keeps.
 TEST_F(TableDataPageOnFreeTds, ANumberPastItsColumnsScaleIsRefusedNamingItAndOneWithinIsWritten)
 {
@@ -1943,25 +1943,31 @@ TEST_F(TableDataPageOnFreeTds, ANumberPastItsColumnsScaleIsRefusedNamingItAndOne
     ASSERT_TRUE(frame->qryData.canModify());
     TqvDBGridV* grid = frame->grdData1;
     const size_t before = server->requests().size();
-    const QString refused = u"628736805617900.35607"_s;
-    for (const bool pasted : {false, true}) {
-        SCOPED_TRACE(pasted ? "pasted" : "typed");
-        QApplication::setActiveWindow(main.get());
-        MsgBoxRecorder told;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        if (pasted) {
-            QApplication::clipboard()->setText(refused);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-        } else {
-            QTest::keyClicks(QApplication::focusWidget(), refused);
+    // A comma that groups no three digits is refused naming the commas, as in every grid.
+    const std::pair<QString, QString> refusals[] = {
+        {u"628736805617900.35607"_s,
+         u"'628736805617900.35607' は decimal(17,2) 型の値として正しくありません。小数点以下は 2 桁までです。"_s},
+        {u"6,28"_s, u"'6,28' はフィールド 'v' の値として正しくありません。桁区切りのカンマは、小数点より前に 3 桁ごとにだけ置けます。"_s},
+    };
+    for (const auto& [refused, word] : refusals) {
+        for (const bool pasted : {false, true}) {
+            SCOPED_TRACE((refused + (pasted ? u" pasted"_s : u" typed"_s)).toStdString());
+            QApplication::setActiveWindow(main.get());
+            MsgBoxRecorder told;
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            if (pasted) {
+                QApplication::clipboard()->setText(refused);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(QApplication::focusWidget(), refused);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_EQ(told.texts().size(), 1);
+            EXPECT_EQ(told.texts()[0], word);
+            frame->qryData.cancel();
+            EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), held);
         }
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        ASSERT_EQ(told.texts().size(), 1);
-        EXPECT_EQ(told.texts()[0],
-                  u"'628736805617900.35607' は decimal(17,2) 型の値として正しくありません。小数点以下は 2 桁までです。"_s);
-        frame->qryData.cancel();
-        EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), held);
     }
     EXPECT_EQ(server->requests().size(), before) << "nothing sent";
 

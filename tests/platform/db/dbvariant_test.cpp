@@ -88,9 +88,10 @@ TEST(VariantValue, KeepsTheBaseTypeWithItsPrecisionScaleAndLength)
     }
 }
 
-// A number typed over a decimal or money value is refused naming the rule its base type holds
-// it by, as a column of that type refuses it; an exponent goes as the plain digits it stands for,
-// which the server reads as that decimal.
+// A number typed over a number value is read as a column of its base type reads it, full-width
+// forms and grouping commas included, or refused naming what was wrong and the rule its base type
+// holds it by; an exponent goes as the plain digits it stands for, which the server reads as that
+// decimal.
 TEST(VariantValue, NumbersPastTheirBaseTypesScaleAreRefusedNamingIt)
 {
     const struct {
@@ -105,6 +106,20 @@ TEST(VariantValue, NumbersPastTheirBaseTypesScaleAreRefusedNamingIt)
         {base(u"smallmoney"_s, 10, 4, 4), u"1.00005"_s,
          u"'1.00005' は smallmoney 型の値として正しくありません。小数点以下は 4 桁までです。"_s, {}},
         {base(u"decimal"_s, 18, 2, 9), u"1.25E3"_s, {}, QVariant(u"1250"_s)},
+        // The forms people type, as a column of the base type reads them, or the reason.
+        {base(u"money"_s, 19, 4, 8), u"２.５"_s, {}, QVariant(u"2.5"_s)},
+        {base(u"int"_s, 10, 0, 4), u"１,２３４"_s, {}, QVariant(qint64(1234))},
+        {base(u"real"_s, 24, 0, 4), u"－０．５"_s, {}, QVariant(-0.5)},
+        {base(u"decimal"_s, 18, 2, 9), u"1,23"_s,
+         u"'1,23' は decimal(18, 2) 型の値として正しくありません。桁区切りのカンマは、小数点より前に 3 桁ごとにだけ置けます。"_s, {}},
+        {base(u"float"_s, 53, 0, 8), u"1e309"_s,
+         u"'1e309' は float 型の値として正しくありません。float 型の値は -1.7976931348623157E+308 から "
+         u"1.7976931348623157E+308 までです。"_s,
+         {}},
+        {base(u"smallint"_s, 5, 0, 2), u"40000"_s,
+         u"'40000' は smallint 型の値として正しくありません。smallint 型の値は -32,768 から 32,767 までです。"_s, {}},
+        {base(u"bit"_s, 1, 0, 1), u"2"_s,
+         u"'2' は bit 型の値として正しくありません。bit 型の値は 1、0、True、False のどれかです。"_s, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
