@@ -259,7 +259,10 @@ TEST(ValueTexts, FollowTheProgramsConventions)
         QString text;
     } stored[] = {{0.1 + 0.2, false, u"0.30000000000000004"_s}, {-1.7976931348623157e308, false, u"-1.7976931348623157E308"_s},
                   {5e-324, false, u"5E-324"_s}, {-2.5e-7, false, u"-2.5E-7"_s}, {3.4028235e38, true, u"3.4028235E38"_s},
-                  {1e-45, true, u"1E-45"_s}, {0.1, true, u"0.1"_s}};
+                  {1e-45, true, u"1E-45"_s}, {0.1, true, u"0.1"_s},
+                  // "7.038531E-26" read as a double (as SQL Server reads a literal) narrows to
+                  // the next real.
+                  {double(7.038531e-26f), true, u"7.03853069E-26"_s}};
     for (const auto& c : stored) {
         SCOPED_TRACE(c.text.toStdString());
         char16_t buf[kFloatTextRoom];
