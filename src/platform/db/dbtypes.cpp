@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -767,12 +768,13 @@ QString fractionText(QString digits)
 
 QString editText(FieldType t, const QString& stored)
 {
+    // An infinity or NaN, which another back end may hold, shows as it is.
     if (t == FieldType::Float) {
-        if (const std::optional<double> v = storedFloat<double>(stored))
+        if (const std::optional<double> v = storedFloat<double>(stored); v && std::isfinite(*v))
             return wholeText(*v, kFloatDigits);
     }
     if (t == FieldType::Single) {
-        if (const std::optional<float> v = storedFloat<float>(stored))
+        if (const std::optional<float> v = storedFloat<float>(stored); v && std::isfinite(*v))
             return wholeText(*v, kSingleDigits);
     }
     // A datetimeoffset shows as the server wrote it, every part of it already.

@@ -306,6 +306,46 @@ TEST(ValueTexts, FloatsShowTheirDisplayDigits)
     }
 }
 
+// A float's or real's editor and copy text is its whole value, with an exponent where the grid
+// writes one for it; what the grid shows stays as it was. A text that is no finite number is
+// handed out as it is.
+TEST(ValueTexts, AFloatsEditTextIsItsWholeValueLaidOutAsShown)
+{
+    const struct {
+        FieldType type;
+        QString stored;
+        QString shown;
+        QString edited;
+    } cases[] = {
+        {FieldType::Float, u"0.30000000000000004"_s, u"0.3"_s, u"0.30000000000000004"_s},
+        {FieldType::Float, u"1.2345678912345679E8"_s, u"123456789.123457"_s, u"123456789.12345679"_s},
+        {FieldType::Float, u"1E14"_s, u"100000000000000"_s, u"100000000000000"_s},
+        {FieldType::Float, u"1.5E15"_s, u"1.5E15"_s, u"1.5E15"_s},
+        {FieldType::Float, u"100000.5"_s, u"100000.5"_s, u"100000.5"_s},
+        {FieldType::Float, u"0.00012345678901234567"_s, u"0.000123456789012346"_s, u"0.00012345678901234567"_s},
+        {FieldType::Float, u"1.5E-5"_s, u"1.5E-5"_s, u"1.5E-5"_s},
+        {FieldType::Float, u"-2.5E-7"_s, u"-2.5E-7"_s, u"-2.5E-7"_s},
+        {FieldType::Float, u"-0"_s, u"-0"_s, u"-0"_s},
+        {FieldType::Float, u"1E-310"_s, u"9.99999999999997E-311"_s, u"1E-310"_s},
+        {FieldType::Float, u"5E-324"_s, u"4.94065645841247E-324"_s, u"5E-324"_s},
+        {FieldType::Float, u"-1.7976931348623157E308"_s, u"-1.79769313486232E308"_s, u"-1.7976931348623157E308"_s},
+        {FieldType::Float, u"inf"_s, u"inf"_s, u"inf"_s},
+        {FieldType::Float, u"1.5x"_s, u"1.5x"_s, u"1.5x"_s},
+        {FieldType::Single, u"0.33333334"_s, u"0.3333333"_s, u"0.33333334"_s},
+        {FieldType::Single, u"1234567"_s, u"1234567"_s, u"1234567"_s},
+        {FieldType::Single, u"1.6777216E7"_s, u"1.677722E7"_s, u"1.6777216E7"_s},
+        {FieldType::Single, u"3.4028235E38"_s, u"3.402823E38"_s, u"3.4028235E38"_s},
+        {FieldType::Single, u"1E-45"_s, u"1.401298E-45"_s, u"1E-45"_s},
+        // As a fetch stored it before: read through a double it narrows to the next real.
+        {FieldType::Single, u"7.038531E-26"_s, u"7.038531E-26"_s, u"7.03853069E-26"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        EXPECT_EQ(displayText(c.type, c.stored), c.shown);
+        EXPECT_EQ(editText(c.type, c.stored), c.edited);
+    }
+}
+
 // A reader of a row store asks for the shown text only where it differs; a caller that gives its
 // text away gets it back without a copy when it is shown as stored.
 TEST(ValueTexts, EveryRoadToTheShownTextAgrees)
