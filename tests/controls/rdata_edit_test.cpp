@@ -7,8 +7,10 @@
 #include "controls/qvmemo.h"
 #include "controls/rdata.h"
 #include "controls/rdata_edit.h"
+#include "controls/rdata_export.h"
 #include "controls/qvstatusline.h"
 #include "controls/rdata_testsupport.h"
+#include "core/qvsub_file.h"
 #include "core/qvsub_options.h"
 #include "core/widgets/qvmsgdlg.h"
 #include "core/widgets/qvmsgdlg_test.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -34,6 +37,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <bit>
+#include <cstdlib>
 
 namespace rdata_edit_test {
 
@@ -1001,6 +1007,132 @@ TEST_F(DateEditorTest, AValueCopiedPastedOrEditedInAPartGoesBackWholeUnderEveryF
                 grid->SelectedRows().Clear();
                 EXPECT_EQ(QApplication::clipboard()->text().split(u'\t'), offered);
             }
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
+}
+
+// Every text a float or real cell gives out is its whole value: its editor's text, its copy
+// (Ctrl+C), the records' copy in both grids, the result's clipboard exports and its INSERT
+// script. Each reads back as the value held, with strtod or strtof and through the field's own
+// reading of typed text, and a real also through a double, as SQL Server reads a literal. A
+// value pasted over itself is the same value, so nothing is written. The grids still show 15
+// digits (a real 7): 123456789.12345679 shows as 123456789.123457 and copied thus would be
+// another number.
+TEST_F(FrameEditTest, AFloatOrRealGoesOutWholeInEveryTextAndReadsBackAsItsValue)
+{
+    const struct {
+        double value;   // a real's held as a float
+        bool real;
+        QString offered;   // the editor's text and the cell's copy
+    } cells[] = {
+        {0.1 + 0.2, false, u"0.30000000000000004"_s},
+        {123456789.12345679, false, u"123456789.12345679"_s},
+        {1e-310, false, u"1E-310"_s},
+        {5e-324, false, u"5E-324"_s},
+        {-0.0, false, u"-0"_s},
+        {1.7976931348623157e308, false, u"1.7976931348623157E308"_s},
+        {-1.7976931348623157e308, false, u"-1.7976931348623157E308"_s},
+        {2.2250738585072014e-308, false, u"2.2250738585072014E-308"_s},
+        {double(3.4028235e38f), true, u"3.4028235E38"_s},
+        {double(-3.4028235e38f), true, u"-3.4028235E38"_s},
+        {double(1e-45f), true, u"1E-45"_s},
+        {double(1.1754944e-38f), true, u"1.1754944E-38"_s},
+        {double(16777216.0f), true, u"1.6777216E7"_s},
+        {double(1.2345678f), true, u"1.2345678"_s},
+        {double(-0.0f), true, u"-0"_s},
+        // Its shortest text read as a double narrows to the next real.
+        {double(7.038531e-26f), true, u"7.03853069E-26"_s},
+    };
+    QJsonArray columns;
+    QJsonArray row;
+    QStringList names;
+    for (const auto& c : cells) {
+        names << u"c%1"_s.arg(names.size());
+        columns.append(column(names.constLast(), c.real ? u"real"_s : u"float"_s));
+        // What a fetch stores, as the driver hands the value over.
+        row.append(c.real ? roundTripText(float(c.value)) : roundTripText(c.value));
+    }
+    const QString sql = u"select %1 from t"_s.arg(names.join(u", "_s));
+    auto f = open(session({answer(sql, columns, QJsonArray{row})}), sql, true);
+    showActive(*f);
+    Boxes boxes;
+    const bool allColumns = AllColumnsSelected;
+    const auto restore = qScopeGuard([allColumns] { AllColumnsSelected = allColumns; });
+    const bool allRows = AllRowsSelected;
+    const auto restoreRows = qScopeGuard([allRows] { AllRowsSelected = allRows; });
+    Field& first = f->qryData.field(0);
+    ASSERT_EQ(first.dataType(), FieldType::Float);
+    ASSERT_EQ(f->qryData.field(8).dataType(), FieldType::Single);
+    EXPECT_EQ(f->grdData1->model()->index(0, 1).data().toString(), u"123456789.123457"_s) << "the grid shows 15 digits";
+    EXPECT_EQ(f->grdData1->model()->index(0, 13).data().toString(), u"1.234568"_s) << "and a real 7";
+
+    // The text read back: the same bits (-0 keeps its sign), and what the field stores for it
+    // typed or pasted is what it holds.
+    const auto readsBack = [&f, &cells](int c, const QString& text) {
+        SCOPED_TRACE(text.toStdString());
+        const QByteArray latin = text.toLatin1();
+        if (cells[c].real) {
+            const float held = float(cells[c].value);
+            EXPECT_EQ(std::bit_cast<quint32>(std::strtof(latin.constData(), nullptr)), std::bit_cast<quint32>(held));
+            EXPECT_EQ(std::bit_cast<quint32>(float(std::strtod(latin.constData(), nullptr))), std::bit_cast<quint32>(held));
+        } else {
+            EXPECT_EQ(std::bit_cast<quint64>(std::strtod(latin.constData(), nullptr)), std::bit_cast<quint64>(cells[c].value));
+        }
+        Field& field = f->qryData.field(c);
+        const QString held = field.storedText();
+        f->qryData.edit();
+        field.setAsString(text);
+        EXPECT_EQ(field.storedText(), held);
+        f->qryData.cancel();
+    };
+    for (const bool rows : {true, false}) {
+        SCOPED_TRACE(rows ? "rows" : "columns");
+        f->SetGridType(rows);
+        QStringList offered;
+        for (int c = 0; c < int(std::size(cells)); ++c) {
+            SCOPED_TRACE(cells[c].offered.toStdString());
+            const QString held = f->qryData.field(c).storedText();
+            clickCell(*f, 0, c);
+            type(Qt::Key_A, Qt::ControlModifier);
+            offered << editorText(*f);
+            EXPECT_EQ(offered.constLast(), cells[c].offered);
+            type(Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QApplication::clipboard()->text(), offered.constLast());
+            type(Qt::Key_V, Qt::ControlModifier);
+            type(Qt::Key_Return);
+            EXPECT_EQ(f->qryData.field(c).storedText(), held) << "pasted over itself";
+            type(Qt::Key_Escape);
+            type(Qt::Key_Escape);
+            ASSERT_EQ(f->qryData.state(), DataSet::State::Browse);
+            readsBack(c, offered.constLast());
+        }
+        AllColumnsSelected = true;
+        AllRowsSelected = true;
+        TqvDBGridV* grid = rows ? f->grdData1 : static_cast<TqvDBGridV*>(f->grdData2);
+        grid->SelectedRows().SetSelected(f->qryData.bookmarkAt(0), true);
+        f->mnuCopy->trigger();
+        grid->SelectedRows().Clear();
+        EXPECT_EQ(QApplication::clipboard()->text().split(u'\t'), offered) << "the record's copy";
+    }
+
+    // The result's exports and its INSERT script.
+    for (const QChar separator : {u'\t', u','}) {
+        const QStringList exported = ResultClipboardText(f->qryData, std::nullopt, separator).text.chopped(2).split(separator);
+        ASSERT_EQ(exported.size(), qsizetype(std::size(cells)));
+        for (int c = 0; c < int(std::size(cells)); ++c)
+            readsBack(c, exported[c]);
+    }
+    Option.Encoding = 2;
+    const QString path = home.path() + u"/insert.sql"_s;
+    WriteInsertScript(f->qryData, u"t"_s, InsertColumns(f->qryData, u"t"_s), path, OptionEncoding());
+    QFile script(path);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(script.readAll());
+    const qsizetype values = text.indexOf(u"VALUES ("_s);
+    ASSERT_GE(values, 0) << text.toStdString();
+    const QStringList literals = text.mid(values + 8, text.indexOf(u')', values) - values - 8).split(u", "_s);
+    ASSERT_EQ(literals.size(), qsizetype(std::size(cells))) << text.toStdString();
+    for (int c = 0; c < int(std::size(cells)); ++c)
+        readsBack(c, literals[c]);
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u" | "_s).toStdString();
 }
 

@@ -1,6 +1,7 @@
 // Numbers typed or pasted into the SQL window's result on FreeTDS against the loopback TDS test
 // server: a digit past the column's scale is refused naming it, never left to the server to
-// round, and a paste stopped by a refused value writes nothing of the line that held it.
+// round, a paste stopped by a refused value writes nothing of the line that held it, and a
+// float copied and pasted is written as the number it holds.
 #include "controls/qvdbgrid.h"
 #include "controls/qvdbgrid_h.h"
 #include "controls/rdata.h"
@@ -15,6 +16,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace fsql_numberedit_test {
 
@@ -75,6 +78,26 @@ void appendForms(QJsonArray& st)
     write(u"m"_s, {u"123.45"_s, 1, u"2.5000"_s}, {1, u"1234.50"_s, u"123.4500"_s, 1.5});
 }
 
+// dbo.fl (id int primary key, f float, r real) holding (1, 123456789.12345679, 1.2345678) and
+// (2, 0, 0); the grid shows the first row as 123456789.123457 and 1.234568.
+const QString kFloats = u"select id, f, r from dbo.fl"_s;
+
+QJsonArray floatColumns()
+{
+    return {tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"f"_s, u"float"_s), tdsColumn(u"r"_s, u"real"_s)};
+}
+
+// A write of one column of dbo.fl's row id, and the row it reads back; the server answers
+// only the value given.
+void appendFloatWrite(QJsonArray& st, const QString& column, const QString& value, const QJsonArray& row)
+{
+    st.append(countedWriteEntry(u"UPDATE [dbo].[fl] SET [%1] = :P1 WHERE [id] = :P2"_s.arg(column),
+                                {value, row[0]}));
+    st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [f], [r] FROM [dbo].[fl] WHERE [id] = :P1"_s},
+                          {u"params"_s, QJsonArray{row[0]}}, {u"once"_s, true}, {u"columns"_s, floatColumns()},
+                          {u"rows"_s, QJsonArray{row}}});
+}
+
 QJsonObject numberFixture()
 {
     QJsonObject fx = sqlWindowFixture();
@@ -90,8 +113,20 @@ QJsonObject numberFixture()
     appendInsert(st, {2, u"1.5"_s, u"2.25"_s, u"-3"_s});
     appendInsert(st, {4, u"-7.10"_s, u"0.0001"_s, u"214748.3647"_s});
     appendForms(st);
+    st.append(QJsonObject{{u"sql"_s, kFloats}, {u"columns"_s, floatColumns()},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"123456789.12345679"_s, u"1.2345678"_s},
+                                                 QJsonArray{2, 0, 0}}}});
+    st.append(describeResultEntry(kFloats, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"fl"_s, u"id"_s, true},
+                                   {u"f"_s, u"float"_s, u"fl"_s, u"f"_s},
+                                   {u"r"_s, u"real"_s, u"fl"_s, u"r"_s}}));
+    st.append(triggersEntry(u"[dbo].[fl]"_s));
+    // A float or real goes as the text the dataset holds, which the server reads exactly.
+    appendFloatWrite(st, u"f"_s, u"1.2345678912345679E8"_s, {2, u"123456789.12345679"_s, 0});
+    appendFloatWrite(st, u"r"_s, u"1.2345678"_s, {2, u"123456789.12345679"_s, u"1.2345678"_s});
     fx.insert(u"statements"_s, st);
-    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.n"_s, QJsonArray{u"id"_s}}, {u"dbo.r"_s, QJsonArray{u"id"_s}}});
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.n"_s, QJsonArray{u"id"_s}}, {u"dbo.r"_s, QJsonArray{u"id"_s}},
+                                             {u"dbo.fl"_s, QJsonArray{u"id"_s}}});
     return fx;
 }
 
@@ -235,6 +270,42 @@ TEST_F(NumberEditOnFreeTds, TheFormsPeopleTypeAreReadOrRefusedNamingWhyInBothGri
         EXPECT_EQ(q.cellText(w.record, w.column).toString(), w.shown);
     }
     EXPECT_EQ(updates().size(), 3) << updates().join(u'\n').toStdString();
+}
+
+// A float or real cell copied (Ctrl+C) and pasted (Ctrl+V) into another row's cell writes the
+// number it holds, not the 15 (a real: 7) digits the grid shows: the server is sent
+// 123456789.12345679 and the real 1.2345678, each once. It was sent 123456789.123457.
+TEST_F(NumberEditOnFreeTds, AFloatOrRealCopiedAndPastedIntoAnotherRowWritesTheNumberItHolds)
+{
+    runOpening(kFloats);
+    BoxAnswers answers;
+    TqvDBGridV* g = grid();
+    ASSERT_EQ(g->model()->index(0, 1).data().toString(), u"123456789.123457"_s);
+    ASSERT_EQ(g->model()->index(0, 2).data().toString(), u"1.234568"_s);
+    const auto click = [g](int record, int column) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(record, column)).center());
+    };
+    for (const int column : {1, 2}) {
+        activate();
+        click(0, column);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        click(1, column);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        key(Qt::Key_Up);
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    QList<double> written;
+    for (const QJsonObject& rpc : server->requests(u"rpc"_s))
+        if (rpc.value(u"sql"_s).toString().startsWith(u"UPDATE [dbo].[fl]"_s))
+            // After sp_executesql's statement and declarations, @P1.
+            written << std::strtod(rpc.value(u"params"_s).toArray().at(2).toObject().value(u"value"_s).toString()
+                                       .toLatin1().constData(), nullptr);
+    ASSERT_EQ(written.size(), 2) << updates().join(u'\n').toStdString();
+    EXPECT_EQ(written[0], 123456789.12345679);
+    EXPECT_EQ(float(written[1]), 1.2345678f);
+    Query& q = window->fraData->qryData;
+    EXPECT_EQ(q.cellText(1, 1).toString(), q.cellText(0, 1).toString());
+    EXPECT_EQ(q.cellText(1, 2).toString(), q.cellText(0, 2).toString());
 }
 
 } // namespace fsql_numberedit_test

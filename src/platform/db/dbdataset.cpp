@@ -42,7 +42,9 @@ QString Field::asString() const
 
 QString Field::editText() const
 {
-    return isDateTimeType(m_def.type) ? ::editText(m_def.type, storedText()) : asString();
+    const FieldType t = m_def.type;
+    return isDateTimeType(t) || t == FieldType::Float || t == FieldType::Single ? ::editText(t, storedText())
+                                                                                 : asString();
 }
 
 QString Field::storedText() const

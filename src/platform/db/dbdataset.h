@@ -54,7 +54,7 @@ public:
     // "" for NULL; dates and times in the application's formats (dbtypes.h)
     QString asString() const;
     // What a cell's editor offers and a copy of the cell gives (editText): asString, with a
-    // date or time whole, so that the text read back is the same value.
+    // date, time, float or real whole, so that the text read back is the same value.
     QString editText() const;
     QVariant value() const;     // typed; invalid for NULL
     int asInteger() const { return value().toInt(); }

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include <sql.h>
@@ -186,12 +188,83 @@ QString styledFloat(const char* buf, const char* end)
     return QString::fromUtf16(out, styledFloat(buf, end, out));
 }
 
+// A real reads back through a double wherever it is read: SQL Server reads a literal as a
+// float before it narrows it to a real column, and typed text is read the same way here. One
+// real's shortest text (7.038531E-26) narrows from its double to the next real; it takes a
+// ninth digit, which every real reads back with.
+template <class T>
+bool readsBackThroughDouble(T v, const char* buf, const char* end)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        double d = 0;
+        return std::from_chars(buf, end, d).ec != std::errc() || float(d) == v;
+    } else {
+        return true;
+    }
+}
+
 template <class T>
 qsizetype shortestText(T v, char16_t* out)
 {
     char buf[kFloatTextRoom];
-    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general);
+    auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general);
+    if (!readsBackThroughDouble(v, buf, res.ptr))
+        res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, 9);
     return styledFloat(buf, res.ptr, out);
+}
+
+// The whole text of a value laid out as floatText lays out `shown` digits: with an exponent
+// only where the shown text has one (its exponent below -4 or from `shown` on), so that a
+// value showing 123456789.123457 is given as 123456789.12345679, not in another notation.
+template <class T>
+QString wholeText(T v, int shown)
+{
+    char buf[kFloatTextRoom];
+    auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::scientific);
+    if (!readsBackThroughDouble(v, buf, res.ptr))
+        res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::scientific, 8);
+    const char* e = std::find(buf, res.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e + 1 < res.ptr && e[1] == '+'), res.ptr, exponent);
+    if (exponent < -4 || exponent >= shown) {
+        char16_t out[kFloatTextRoom];
+        return QString::fromUtf16(out, styledFloat(buf, res.ptr, out));
+    }
+    QString digits;
+    for (const char* p = buf; p < e; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits += QLatin1Char(*p);
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+    QString text = buf[0] == '-' ? u"-"_s : QString();
+    if (exponent < 0) {
+        text += u"0."_s + QString(-exponent - 1, u'0') + digits;
+    } else {
+        const qsizetype whole = exponent + 1;
+        text += digits.left(whole) + QString(std::max<qsizetype>(0, whole - digits.size()), u'0');
+        if (digits.size() > whole)
+            text += u'.' + digits.mid(whole);
+    }
+    return text;
+}
+
+// A stored float or real read back as its type; nullopt when the text is none.
+template <class T>
+std::optional<T> storedFloat(QStringView stored)
+{
+    char buf[kFloatTextRoom];
+    if (stored.isEmpty() || stored.size() >= qsizetype(sizeof buf))
+        return std::nullopt;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (stored[i].unicode() > 0x7f)
+            return std::nullopt;
+        buf[i] = char(stored[i].unicode());
+    }
+    T v{};
+    const auto res = std::from_chars(buf, buf + stored.size(), v);
+    if (res.ec != std::errc() || res.ptr != buf + stored.size())
+        return std::nullopt;
+    return v;
 }
 
 template <class T>
@@ -695,6 +768,15 @@ QString fractionText(QString digits)
 
 QString editText(FieldType t, const QString& stored)
 {
+    // An infinity or NaN, which another back end may hold, shows as it is.
+    if (t == FieldType::Float) {
+        if (const std::optional<double> v = storedFloat<double>(stored); v && std::isfinite(*v))
+            return wholeText(*v, kFloatDigits);
+    }
+    if (t == FieldType::Single) {
+        if (const std::optional<float> v = storedFloat<float>(stored); v && std::isfinite(*v))
+            return wholeText(*v, kSingleDigits);
+    }
     // A datetimeoffset shows as the server wrote it, every part of it already.
     if (!isDateTimeType(t) || hasOffset(stored))
         return displayText(t, stored);

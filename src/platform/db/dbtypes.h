@@ -91,11 +91,13 @@ FieldType fieldTypeFor(int sqlType, const QString& typeName, int size, int preci
 // Value texts: bit as "True"/"False", integers in decimal, floats with 15 significant
 // digits (real with 7, its own precision), exact decimals as the server wrote them, binary
 // as 0x and upper-case hex, dates as yyyy-MM-dd hh:mm:ss[.fff].
-QString floatText(double v, int digits = 15);
+constexpr int kFloatDigits = 15;
 constexpr int kSingleDigits = 7;
+QString floatText(double v, int digits = kFloatDigits);
 // A float or real as a dataset stores it: the shortest text that reads back as the same
-// value (at most 17 and 9 significant digits), so that exports and posted edits give back
-// what the server holds. Grids and field texts still show 15 and 7 digits (displayText).
+// value (at most 17 and 9 significant digits; a real also when read through a double, as
+// SQL Server reads a literal), so that exports and posted edits give back what the server
+// holds. Grids and field texts still show 15 and 7 digits (displayText).
 QString roundTripText(double v);
 QString roundTripText(float v);
 // The same written into out, which has room for kFloatTextRoom characters, without an
@@ -173,7 +175,10 @@ QString dateRangeRefusal(const FieldDef& d, const QString& stored, const QString
 // every part of it (a four-digit year, the seconds), with a fraction of a second after the
 // seconds as stored (trailing zeros dropped, at least three digits); where they would leave a
 // part out (a two-digit year, no seconds, fewer digits than held) it is the stored form
-// "yyyy-MM-dd HH:mm:ss[.fff...]" instead. Other types: displayText.
+// "yyyy-MM-dd HH:mm:ss[.fff...]" instead. A float or real is the shortest text that reads
+// back as the same value (a real as the same real, also read through a double), written with
+// an exponent where its shown text has one ("123456789.12345679", "1E-310", "3.4028235E38").
+// Other types: displayText.
 QString editText(FieldType t, const QString& stored);
 bool isDateTimeType(FieldType t);
 // `text` read with a Qt date-time `format` as a naive value: SQL Server's dates and times

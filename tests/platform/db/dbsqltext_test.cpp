@@ -259,7 +259,10 @@ TEST(ValueTexts, FollowTheProgramsConventions)
         QString text;
     } stored[] = {{0.1 + 0.2, false, u"0.30000000000000004"_s}, {-1.7976931348623157e308, false, u"-1.7976931348623157E308"_s},
                   {5e-324, false, u"5E-324"_s}, {-2.5e-7, false, u"-2.5E-7"_s}, {3.4028235e38, true, u"3.4028235E38"_s},
-                  {1e-45, true, u"1E-45"_s}, {0.1, true, u"0.1"_s}};
+                  {1e-45, true, u"1E-45"_s}, {0.1, true, u"0.1"_s},
+                  // "7.038531E-26" read as a double (as SQL Server reads a literal) narrows to
+                  // the next real.
+                  {double(7.038531e-26f), true, u"7.03853069E-26"_s}};
     for (const auto& c : stored) {
         SCOPED_TRACE(c.text.toStdString());
         char16_t buf[kFloatTextRoom];
@@ -300,6 +303,46 @@ TEST(ValueTexts, FloatsShowTheirDisplayDigits)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
         EXPECT_EQ(displayText(c.type, c.stored), c.shown);
+    }
+}
+
+// A float's or real's editor and copy text is its whole value, with an exponent where the grid
+// writes one for it; what the grid shows stays as it was. A text that is no finite number is
+// handed out as it is.
+TEST(ValueTexts, AFloatsEditTextIsItsWholeValueLaidOutAsShown)
+{
+    const struct {
+        FieldType type;
+        QString stored;
+        QString shown;
+        QString edited;
+    } cases[] = {
+        {FieldType::Float, u"0.30000000000000004"_s, u"0.3"_s, u"0.30000000000000004"_s},
+        {FieldType::Float, u"1.2345678912345679E8"_s, u"123456789.123457"_s, u"123456789.12345679"_s},
+        {FieldType::Float, u"1E14"_s, u"100000000000000"_s, u"100000000000000"_s},
+        {FieldType::Float, u"1.5E15"_s, u"1.5E15"_s, u"1.5E15"_s},
+        {FieldType::Float, u"100000.5"_s, u"100000.5"_s, u"100000.5"_s},
+        {FieldType::Float, u"0.00012345678901234567"_s, u"0.000123456789012346"_s, u"0.00012345678901234567"_s},
+        {FieldType::Float, u"1.5E-5"_s, u"1.5E-5"_s, u"1.5E-5"_s},
+        {FieldType::Float, u"-2.5E-7"_s, u"-2.5E-7"_s, u"-2.5E-7"_s},
+        {FieldType::Float, u"-0"_s, u"-0"_s, u"-0"_s},
+        {FieldType::Float, u"1E-310"_s, u"9.99999999999997E-311"_s, u"1E-310"_s},
+        {FieldType::Float, u"5E-324"_s, u"4.94065645841247E-324"_s, u"5E-324"_s},
+        {FieldType::Float, u"-1.7976931348623157E308"_s, u"-1.79769313486232E308"_s, u"-1.7976931348623157E308"_s},
+        {FieldType::Float, u"inf"_s, u"inf"_s, u"inf"_s},
+        {FieldType::Float, u"1.5x"_s, u"1.5x"_s, u"1.5x"_s},
+        {FieldType::Single, u"0.33333334"_s, u"0.3333333"_s, u"0.33333334"_s},
+        {FieldType::Single, u"1234567"_s, u"1234567"_s, u"1234567"_s},
+        {FieldType::Single, u"1.6777216E7"_s, u"1.677722E7"_s, u"1.6777216E7"_s},
+        {FieldType::Single, u"3.4028235E38"_s, u"3.402823E38"_s, u"3.4028235E38"_s},
+        {FieldType::Single, u"1E-45"_s, u"1.401298E-45"_s, u"1E-45"_s},
+        // As a fetch stored it before: read through a double it narrows to the next real.
+        {FieldType::Single, u"7.038531E-26"_s, u"7.038531E-26"_s, u"7.03853069E-26"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        EXPECT_EQ(displayText(c.type, c.stored), c.shown);
+        EXPECT_EQ(editText(c.type, c.stored), c.edited);
     }
 }
 
