@@ -804,8 +804,9 @@ namespace {
 
 // dbo.e (a nvarchar(10), b int), a table without a key, holding (x, 1) and (y, 1) whichever way
 // a transaction ends. A new record (x, 1) and y set to x each make a second row holding x, 1:
-// two are counted just after the write, one once the end took it back; y, 1 is counted none
-// after the update, one after the end. Any read of a row holding x, 1 finds the older one.
+// two are counted just after the write, one once the end took it back (two where it committed
+// the last record); y, 1 is counted none after the update, one after the end. Any read of a row
+// holding x, 1 finds the older one.
 const QString kHeap = u"select a, b from dbo.e"_s;
 
 QJsonObject heapFixture()
@@ -829,6 +830,8 @@ QJsonObject heapFixture()
         st.append(rowCountEntry(rows, x, 2));
         st.append(rowCountEntry(rows, x, 1));
     }
+    // A record (x, 1) the end committed: two rows hold it after.
+    st.append(rowCountEntry(rows, x, 2, false));
     st.append(rowCountEntry(rows, y, 0));
     st.append(rowCountEntry(rows, y, 1, false));
     for (const QJsonArray& held : {x, y})
@@ -850,7 +853,8 @@ protected:
 // server's count of the rows holding them, not any one row, tells whether the write is held.
 // A new record (x, 1) taken back by a batch's ROLLBACK, then by `rollback tran s` to a
 // savepoint made before it, and y set to x taken back by a ROLLBACK: each is typed again and
-// named so, never called committed, and the grid shows the server's two rows.
+// named so, never called committed, and the grid shows the server's two rows. A record (x, 1)
+// a batch's COMMIT kept is named committed and never typed or written again.
 TEST_F(HeapOnFreeTds, AWriteAnEqualRowCouldAnswerForIsJudgedByTheCountOfRowsHoldingItsValues)
 {
     runOpening(kHeap);
@@ -875,9 +879,9 @@ TEST_F(HeapOnFreeTds, AWriteAnEqualRowCouldAnswerForIsJudgedByTheCountOfRowsHold
 
     runElsewhere(u"save tran s"_s);
     addRecord({u"x"_s, u"1"_s});
-    const QStringList boxes = runElsewhere(u"rollback tran s"_s);
+    const QStringList rolledBack = runElsewhere(u"rollback tran s"_s);
     ASSERT_TRUE(server->transactionEvents().contains(u"rollback to s"_s));
-    expectTypedAgain(boxes, added, u"x"_s);
+    expectTypedAgain(rolledBack, added, u"x"_s);
 
     typeInto(1, 0, u"x"_s);
     key(Qt::Key_Up);
@@ -885,6 +889,17 @@ TEST_F(HeapOnFreeTds, AWriteAnEqualRowCouldAnswerForIsJudgedByTheCountOfRowsHold
     ASSERT_EQ(sent(u"UPDATE [dbo].[e]"_s, u"y"_s), 1);
     expectTypedAgain(runElsewhere(kReadAndRollback), nameOf(u"[dbo].[e] の2 行目の変更"_s), u"x"_s);
     EXPECT_EQ(sent(u"INSERT INTO [dbo].[e]"_s, u"x"_s), 2) << "nothing written again";
+
+    addRecord({u"x"_s, u"1"_s});
+    QStringList boxes = runElsewhere(kReadAndCommit);
+    {
+        BoxAnswers answers;
+        boxes << told(answers, [this] { main->Action(u"actDBCommit"_s)->trigger(); });
+    }
+    EXPECT_EQ(boxes.filter(u"コミットされていました:\n"_s + added).size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(boxes.filter(u"入力したままの状態に戻しました"_s).isEmpty()) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << "not typed again";
+    EXPECT_EQ(sent(u"INSERT INTO [dbo].[e]"_s, u"x"_s), 3) << "written once";
 }
 
 INSTANTIATE_TEST_SUITE_P(RefusedBy, RefusedAfterAPostOnFreeTds,
