@@ -3,11 +3,16 @@
 #include "controls/rdata.h"
 #include "core/widgets/qvsub_error.h"
 #include "platform/db/dbconnection.h"
+#include "platform/db/dberror.h"
 #include "shell/dsqlserver.h"
 
 #include <QPointer>
 
+#include <algorithm>
+#include <bit>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -24,6 +29,16 @@ struct Probes {
     Query::RowProbe seen;      // by the row as the user saw it; none for a new record
 };
 
+// Without a key an equal row may answer for the user's: a key-less write is judged by how many
+// rows hold the values it wrote or took away, counted just after it in its own transaction.
+// The server's count now says how many of the connection's writes to those values it holds.
+struct Counted {
+    Query::RowProbe values;   // the rows holding the values, counted
+    qint64 after = -1;        // how many just after the write; -1: the server did not say
+    int delta = 0;            // +1: the write made a row hold them; -1: it took one away
+    quint64 order = 0;        // the write's place among the connection's writes
+};
+
 struct Kept {
     PostedEdit edit;
     // The frame's statement when it was written: a frame showing another statement's result
@@ -35,6 +50,12 @@ struct Kept {
     // A record deleted: edit.typed holds its values as seen, and probes.seen finds its row.
     // Taken back, it is back on the server and named; committed, its row is gone.
     bool deleted = false;
+    // A table without a key: judged by `counted`, the counts of each write of the record.
+    bool keyless = false;
+    std::vector<Counted> counted = {};
+    // A new record deleted again: nothing of it is left to judge or type again; it stays
+    // only for what its writes did to the counts of equal rows.
+    bool gone = false;
 };
 
 struct OnConnection {
@@ -68,31 +89,92 @@ bool GridHoldsAnEdit(const TfraData& frame)
     return frame.qryData.isOpen() && (state == DataSet::State::Edit || state == DataSet::State::Insert);
 }
 
-// Two writes of one record of one result in one transaction: typed again, they are one edit.
+// What the earlier write left in column c of its row: the row it read back, or without one
+// the values seen with those typed; false where that is not known (a new record not read back).
+bool LeftInRow(const Kept& k, size_t c, QString& text, bool& null)
+{
+    const Probes& p = k.probes;
+    const DataSet::Typed& v = k.edit.typed.values;
+    if (c < p.writtenText.size() && c < p.writtenNull.size()) {
+        text = p.writtenText[c];
+        null = p.writtenNull[c] != 0;
+        return true;
+    }
+    if (v.inserting || c >= v.seenText.size() || c >= v.seenNull.size())
+        return false;
+    const bool typed = c < v.assigned.size() && v.assigned[c];
+    text = typed ? v.text[c] : v.seenText[c];
+    null = typed ? bool(v.null[c]) : bool(v.seenNull[c]);
+    return true;
+}
+
+// A later write (an edit or a delete) of the record an earlier write of one result in one
+// transaction left: the later saw the row as the earlier left it. Compared over the key, or
+// without one over every column.
 bool SameRecord(const Kept& a, const Kept& b)
 {
     const TfraData::TypedRecord& x = a.edit.typed;
     const TfraData::TypedRecord& y = b.edit.typed;
-    if (a.edit.frame != b.edit.frame || a.sql != b.sql || x.values.inserting || y.values.inserting || a.deleted
-        || b.deleted)
+    if (a.edit.frame != b.edit.frame || a.sql != b.sql || y.values.inserting || a.deleted || a.gone)
         return false;
-    if (x.keyFields != y.keyFields || x.values.seenText.size() != y.values.seenText.size())
+    if (y.values.seenText.size() != y.values.seenNull.size() || (!x.values.inserting && x.keyFields != y.keyFields))
         return false;
-    // The later write saw the row as the earlier one left it: the earlier one's seen values
-    // with what it typed. Compared over the key, or without one over every column.
-    std::vector<int> fields = x.keyFields;
+    std::vector<int> fields = y.keyFields;
     if (fields.empty())
-        for (int c = 0; c < int(x.values.seenText.size()); ++c)
+        for (int c = 0; c < int(y.values.seenText.size()); ++c)
             fields.push_back(c);
     for (const int c : fields) {
         const size_t i = size_t(c);
-        const bool typed = i < x.values.assigned.size() && x.values.assigned[i];
-        const bool leftNull = typed ? bool(x.values.null[i]) : bool(x.values.seenNull[i]);
-        const QString& left = typed ? x.values.text[i] : x.values.seenText[i];
+        QString left;
+        bool leftNull = false;
+        if (i >= y.values.seenText.size() || !LeftInRow(a, i, left, leftNull))
+            return false;
         if (leftNull != bool(y.values.seenNull[i]) || (!leftNull && left != y.values.seenText[i]))
             return false;
     }
     return true;
+}
+
+// The later write `from` joins the earlier write `into` of the same record: one kept write,
+// judged by what the record holds last against what the user saw before its first write.
+void JoinRecord(Kept& into, Kept&& from)
+{
+    std::ranges::move(from.counted, std::back_inserter(into.counted));
+    if (from.deleted) {
+        if (into.edit.typed.values.inserting) {
+            // Added and deleted again: the server holds nothing of it, whichever way it ends.
+            into.gone = true;
+            return;
+        }
+        // Edited, then deleted: one delete of the row as the user first saw it.
+        DataSet::Typed& values = into.edit.typed.values;
+        values.text.assign(values.seenText.size(), QString());
+        values.null.assign(values.seenText.size(), 0);
+        values.assigned.assign(values.seenText.size(), 0);
+        into.edit.name = from.edit.name;
+        into.deleted = true;
+        into.probes.written = {};
+        into.probes.writtenText.clear();
+        into.probes.writtenNull.clear();
+        return;
+    }
+    // Typed again, the record holds every value typed into it, a new record as a new one.
+    DataSet::Typed& values = into.edit.typed.values;
+    const DataSet::Typed& later = from.edit.typed.values;
+    if (later.assigned.size() == values.assigned.size() && later.text.size() == values.text.size()
+        && later.null.size() == values.null.size()) {
+        for (size_t c = 0; c < later.assigned.size(); ++c) {
+            if (!later.assigned[c])
+                continue;
+            values.text[c] = later.text[c];
+            values.null[c] = later.null[c];
+            values.assigned[c] = 1;
+        }
+    }
+    // The row now holds what the later write stored.
+    into.probes.written = std::move(from.probes.written);
+    into.probes.writtenText = std::move(from.probes.writtenText);
+    into.probes.writtenNull = std::move(from.probes.writtenNull);
 }
 
 void KeepIn(OnConnection& on, Kept kept)
@@ -100,29 +182,39 @@ void KeepIn(OnConnection& on, Kept kept)
     // Edits of a transaction that ended since (committed, or rolled back by the user) are not
     // the server's to take back any more.
     std::erase_if(on.open, [&](const Kept& k) { return k.serial != kept.serial; });
-    for (Kept& k : on.open) {
-        if (!SameRecord(k, kept))
+    for (auto k = on.open.rbegin(); k != on.open.rend(); ++k) {
+        if (!SameRecord(*k, kept))
             continue;
-        // The later write holds the earlier one's values in its row: typed again, the record
-        // holds both, against the row as the user first saw it.
-        DataSet::Typed& into = k.edit.typed.values;
-        const DataSet::Typed& from = kept.edit.typed.values;
-        if (from.assigned.size() != into.assigned.size())
-            break;
-        for (size_t c = 0; c < from.assigned.size(); ++c) {
-            if (!from.assigned[c])
-                continue;
-            into.text[c] = from.text[c];
-            into.null[c] = from.null[c];
-            into.assigned[c] = 1;
-        }
-        // The row now holds what the later write stored; the user first saw the earlier's.
-        k.probes.written = std::move(kept.probes.written);
-        k.probes.writtenText = std::move(kept.probes.writtenText);
-        k.probes.writtenNull = std::move(kept.probes.writtenNull);
+        JoinRecord(*k, std::move(kept));
+        // A record gone whose table has a key leaves nothing to count either.
+        if (k->gone && !k->keyless)
+            on.open.erase(std::next(k).base());
         return;
     }
     on.open.push_back(std::move(kept));
+}
+
+// The order of the connection's writes, for the counts of equal rows.
+quint64 NextWrite()
+{
+    static quint64 next = 0;
+    return ++next;
+}
+
+// After a key-less write: how many rows hold the values it wrote (+1) or took away (-1), read
+// in the write's own transaction. A count the server does not give is kept as unknown: the
+// write is then named at the end, never guessed.
+void Count(Connection& connection, Kept& kept, const Query::RowProbe& values, int delta, quint64 order)
+{
+    if (values.countSql.isEmpty())
+        return;
+    Counted counted{values, -1, delta, order};
+    try {
+        counted.after = values.count(connection);
+    } catch (const std::exception&) {
+        // Unknown: the end names the write instead of judging it by this count.
+    }
+    kept.counted.push_back(std::move(counted));
 }
 
 void WatchPost(TfraData& frame, bool posted)
@@ -161,6 +253,23 @@ void WatchPost(TfraData& frame, bool posted)
     } catch (const std::exception&) {
         // A row that cannot be read again is named, never typed again, when its end comes.
     }
+    kept.keyless = kept.edit.typed.keyFields.empty();
+    if (kept.edit.typed.values.inserting) {
+        try {
+            kept.keyless = frame.qryData.keyFields().empty();
+        } catch (const std::exception&) {
+            // Found by its values then, as a record of a result without a key.
+        }
+    }
+    if (kept.keyless) {
+        const Probes& p = kept.probes;
+        const quint64 order = NextWrite();
+        // An edit that leaves the compared values as they were moves no row between counts.
+        if (p.seen.countSql != p.written.countSql || p.seen.values != p.written.values) {
+            Count(*frame.qryData.connection(), kept, p.written, +1, order);
+            Count(*frame.qryData.connection(), kept, p.seen, -1, order);
+        }
+    }
     KeepIn(on->second, std::move(kept));
 }
 
@@ -192,6 +301,9 @@ void WatchDelete(TfraData& frame, bool deleted)
         return;
     Kept kept = std::move(done.mapped());
     kept.serial = connection->transactionsEnded();
+    kept.keyless = kept.edit.typed.keyFields.empty();
+    if (kept.keyless)
+        Count(*frame.qryData.connection(), kept, kept.probes.seen, -1, NextWrite());
     KeepIn(on->second, std::move(kept));
 }
 
@@ -301,10 +413,6 @@ Verdict Judge(Connection& connection, const Kept& kept, QString& why)
                 why = u"書き込んだ行をサーバーで確かめられませんでした。"_s;
             return Verdict::Other;
         }
-        // Without a key no row holding the values written means the write is gone; which row
-        // the user saw is for typing again to find (one row holding every value seen, or none).
-        if (kept.edit.typed.keyFields.empty() && !p.written.sql.isEmpty())
-            return Verdict::Seen;
         const bool same = p.seen.sql == p.written.sql && p.seen.values == p.written.values;
         const RowStore bySeen = same || p.seen.sql.isEmpty() ? RowStore() : p.seen.read(connection);
         const RowStore& seenRows = same ? byWritten : bySeen;
@@ -323,6 +431,115 @@ Verdict Judge(Connection& connection, const Kept& kept, QString& why)
     why = u"書き込んだ行をサーバーで読み直す方法がないため、確かめられませんでした。"_s;
     return Verdict::Other;
 }
+
+// The key-less writes of one judging, each by the server's counts of the rows holding the
+// values it wrote or took away. The writes to the same values, in the order made, moved the
+// count from what it was before the first to what was counted after each; the count now says
+// how many of them the server holds (rolled back to a savepoint: those before it; ended: all
+// or none). A write whose count fits only its being held is written; only its being taken
+// back, seen; anything else (another session's rows could make the count say either, or it
+// fits neither) is not confirmed. Counts are read once per values, as first asked for.
+class Counts {
+public:
+    Counts(Connection& connection, const std::vector<Kept>& kept) : m_connection(connection)
+    {
+        for (size_t i = 0; i < kept.size(); ++i)
+            for (const Counted& c : kept[i].counted) {
+                auto group = std::ranges::find_if(m_groups, [&](const Group& g) {
+                    return g.values->countSql == c.values.countSql && g.values->values == c.values.values;
+                });
+                if (group == m_groups.end())
+                    group = m_groups.insert(m_groups.end(), Group{&c.values, {}, std::nullopt, {}});
+                group->writes.emplace_back(&c, i);
+            }
+        for (Group& g : m_groups)
+            std::ranges::stable_sort(g.writes, {}, [](const auto& w) { return w.first->order; });
+    }
+
+    // Throws where a count cannot be read: the row read failed.
+    Verdict judge(size_t i, QString& why)
+    {
+        enum : unsigned { Held = 1, Gone = 2, Partly = 4 };
+        unsigned possible = Held | Gone;
+        bool any = false;
+        QString told;
+        for (Group& g : m_groups) {
+            std::vector<size_t> at;   // 1-based places of write i among the group's writes
+            int moved = 0;
+            for (size_t w = 0; w < g.writes.size(); ++w)
+                if (g.writes[w].second == i) {
+                    at.push_back(w + 1);
+                    moved += g.writes[w].first->delta;
+                }
+            if (at.empty())
+                continue;
+            any = true;
+            const qint64 now = countNow(g);
+            // The count after the first k writes: before the first, what it was before it.
+            const auto after = [&](size_t k) -> std::optional<qint64> {
+                const Counted& first = *g.writes.front().first;
+                if (k == 0)
+                    return first.after < 0 ? std::nullopt : std::optional<qint64>(first.after - first.delta);
+                const qint64 n = g.writes[k - 1].first->after;
+                return n < 0 ? std::nullopt : std::optional<qint64>(n);
+            };
+            unsigned here = 0;
+            for (size_t k = 0; k <= g.writes.size(); ++k) {
+                const std::optional<qint64> expected = after(k);
+                if (expected && *expected != now)
+                    continue;
+                here |= at.back() <= k ? Held : at.front() > k ? Gone : Partly;
+            }
+            possible &= here;
+            if (told.isEmpty() && std::popcount(possible) != 1) {
+                const std::optional<qint64> held = after(at.back());
+                const std::optional<qint64> gone = after(at.front() - 1);
+                told = u"\n　%1の行の数: サーバーに %2 行 (書き込みが残っていれば %3 行、取り消されていれば %4 行)"_s.arg(
+                    moved < 0 ? u"変更前の値"_s : u"書き込んだ値"_s, QString::number(now),
+                    held ? QString::number(*held) : u"不明"_s, gone ? QString::number(*gone) : u"不明"_s);
+            }
+        }
+        if (!any) {
+            why = u"主キーのないテーブルで、書き込んだ行をサーバーで数える方法がないため、確かめられませんでした。"_s;
+            return Verdict::Other;
+        }
+        if (possible == Held)
+            return Verdict::Written;
+        if (possible == Gone)
+            return Verdict::Seen;
+        why = (possible == 0 ? u"主キーのないテーブルで、同じ値の行の数が、書き込みが残っている場合とも取り消された場合とも合いません。"_s
+                             : u"主キーのないテーブルで、同じ値の行の数からは、書き込みが残っているか取り消されたか決められません"
+                               u" (ほかのセッションの行が数に入ることがあります)。"_s)
+            + told;
+        return Verdict::Other;
+    }
+
+private:
+    struct Group {
+        const Query::RowProbe* values;
+        std::vector<std::pair<const Counted*, size_t>> writes;   // each count with its write's index
+        std::optional<qint64> now;
+        QString failed;
+    };
+
+    qint64 countNow(Group& g)
+    {
+        if (!g.failed.isEmpty())
+            throw DbError::client(g.failed);
+        if (!g.now) {
+            try {
+                g.now = g.values->count(m_connection);
+            } catch (const std::exception& e) {
+                g.failed = ErrorText(e);
+                throw;
+            }
+        }
+        return *g.now;
+    }
+
+    Connection& m_connection;
+    std::vector<Group> m_groups;
+};
 
 // The edit the server took back is typed again in its grid, or named where it cannot be; a
 // delete taken back is named and its grid shows the row again. `read`: the grids read in this
@@ -360,10 +577,12 @@ void TypeAgainInGrid(Kept& k, PostedEdits::Judged& judged, std::set<const TfraDa
 void Settle(Connection& connection, std::vector<Kept>& kept, PostedEdits::Judged& judged, std::vector<Kept>* held)
 {
     std::vector<std::pair<Verdict, QString>> verdicts;
-    for (const Kept& k : kept) {
+    Counts counts(connection, kept);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const Kept& k = kept[i];
         QString why;
         try {
-            const Verdict verdict = Judge(connection, k, why);
+            const Verdict verdict = k.gone ? Verdict::Written : k.keyless ? counts.judge(i, why) : Judge(connection, k, why);
             verdicts.emplace_back(verdict, why);
         } catch (const std::exception& e) {
             // Still open, and not known to be taken back: it stays kept (held). Ended: named.
@@ -378,7 +597,7 @@ void Settle(Connection& connection, std::vector<Kept>& kept, PostedEdits::Judged
         case Verdict::Written:
             if (held)
                 held->push_back(std::move(k));
-            else
+            else if (!k.gone)
                 judged.committed << k.edit.name;
             break;
         case Verdict::Seen:

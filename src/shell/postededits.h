@@ -6,7 +6,9 @@
 // judged by what the server holds of its row: committed, typed again in its grid, or named, by
 // the road that met the end or by the connection's catch-up, so that none goes without its
 // name and none is written twice. A write that committed by itself (no transaction open) is
-// not kept: the server holds it.
+// not kept: the server holds it. A record's writes in one transaction are one kept write: a new
+// record edited again holds its latest values, one deleted again leaves nothing, and an
+// existing row edited and deleted is one delete of the row as the user first saw it.
 #include "shell/typededits.h"
 
 #include <QString>
@@ -51,10 +53,13 @@ struct Judged {
     [[nodiscard]] bool anyUndone() const { return !retyped.isEmpty() || !lost.isEmpty() || !unsure.isEmpty(); }
 };
 // Each edit written in a transaction that ended in a way the program cannot know, not judged
-// yet, is judged by reading its row again in a statement of its own (by the key, or without
-// one by the values written): the row holds what was written -> committed; it holds what the
-// user saw (for a new record: no such row) -> taken back, and typed again onto its own row;
-// anything else, or a row that cannot be read -> named with the values seen, typed and held.
+// yet, is judged by reading its row again by its key in a statement of its own: the row holds
+// what was written -> committed; it holds what the user saw (for a new record: no such row)
+// -> taken back, and typed again onto its own row; anything else, or a row that cannot be read
+// -> named with the values seen, typed and held. Without a key, where an equal row could
+// answer for the user's, the rows holding the values written and replaced are counted instead
+// and compared with the counts taken just after the writes: a count that fits neither the
+// write held nor it taken back, or both, names it as not confirmed.
 // An edit whose window went, whose result was replaced by another statement's, or whose grid
 // holds another edit being typed is named as lost instead of typed again.
 void TypeAgainTaken(Connection& connection, Judged& judged);

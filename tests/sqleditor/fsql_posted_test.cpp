@@ -97,6 +97,7 @@ QJsonObject fixture(const QString& heldAfterEnd = u"a"_s)
 class PostedOnFreeTds : public SqlWindowOnFreeTds {
 protected:
     explicit PostedOnFreeTds(const QString& heldAfterEnd = u"a"_s) : SqlWindowOnFreeTds(fixture(heldAfterEnd)) {}
+    explicit PostedOnFreeTds(const QJsonObject& fx) : SqlWindowOnFreeTds(fx) {}
     void setOptions() override { Option.UpdateMode = true; }
 
     Query& q() const { return window->fraData->qryData; }
@@ -182,11 +183,42 @@ protected:
 class AutoTranPostedOnFreeTds : public PostedOnFreeTds {
 protected:
     explicit AutoTranPostedOnFreeTds(const QString& heldAfterEnd = u"a"_s) : PostedOnFreeTds(heldAfterEnd) {}
+    explicit AutoTranPostedOnFreeTds(const QJsonObject& fx) : PostedOnFreeTds(fx) {}
+    // `sql` run in a second SQL window of the connection: the boxes it brings, every one
+    // answered OK. The test's window is active again after.
+    QStringList runElsewhere(const QString& sql)
+    {
+        if (!batch)
+            batch = TfrmSQL::Create(*owner);
+        batch->fraMemo->txtSQL->setText(sql);
+        BoxAnswers answers;
+        const QStringList boxes = told(answers, [this] { batch->actExecExecute(); });
+        focusGrid(window);
+        return boxes;
+    }
+    // A new record past the last row holding `values` typed column by column, written as its
+    // row is left.
+    void addRecord(const QStringList& values)
+    {
+        typeInto(int(q().loadedCount()) - 1, 0, QString());
+        key(Qt::Key_Down);
+        ASSERT_EQ(q().state(), DataSet::State::Insert);
+        for (qsizetype c = 0; c < values.size(); ++c) {
+            if (c > 0)
+                key(Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), values[c]);
+        }
+        BoxAnswers answers;
+        key(Qt::Key_Up);
+        ASSERT_EQ(q().state(), DataSet::State::Browse) << answers.texts.join(u'\n').toStdString();
+    }
     void setOptions() override
     {
         Option.UpdateMode = true;
         Option.AutoTran = true;
     }
+
+    QPointer<TfrmSQL> batch;
 };
 
 } // namespace
@@ -636,6 +668,239 @@ INSTANTIATE_TEST_SUITE_P(RowThere, DeleteBatchEndOnFreeTds, testing::Values("a",
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(*info.param ? "TakenBack" : "Committed");
                          });
+
+namespace {
+
+// Batches that end the transaction without saying how: a read and a COMMIT, or a ROLLBACK.
+const QString kReadAndCommit = u"select 1 as x; commit"_s;
+const QString kReadAndRollback = u"select 1 as x; rollback"_s;
+
+void appendReadAndEnd(QJsonArray& st)
+{
+    for (const QString& sql : {kReadAndCommit, kReadAndRollback})
+        st.append(QJsonObject{{u"sql"_s, sql}, {u"columns"_s, QJsonArray{tdsColumn(u"x"_s, u"int"_s)}},
+                              {u"rows"_s, QJsonArray{QJsonArray{1}}}, {u"trancount"_s, 0}});
+}
+
+// dbo.k holding (1, a1) whichever way a transaction ends, and a new record of it: n inserted
+// as row 2 (read back as written), m written over it, or row 2 deleted. Once the transaction
+// ended the server holds no row 2: the delete committed, or the rollback took the insert back.
+// Row 1 set to x, then deleted: the rollback brings it back as a1.
+QJsonObject recordFixture()
+{
+    QJsonObject fx = sqlWindowFixture();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    const QJsonArray cols{QJsonObject{{u"name"_s, u"id"_s}, {u"type"_s, u"int"_s}, {u"identity"_s, true}},
+                          tdsColumn(u"a"_s, u"nvarchar"_s)};
+    st.append(QJsonObject{{u"sql"_s, kIdentityTable}, {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{1, u"a1"_s}}}});
+    for (int insert = 0; insert < 2; ++insert)
+        st.append(QJsonObject{{u"sql"_s, kIdentityReadBack}, {u"params"_s, QJsonArray{2}}, {u"once"_s, true},
+                              {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{2, u"n"_s}}}});
+    st.append(QJsonObject{{u"sql"_s, kIdentityReadBack}, {u"params"_s, QJsonArray{2}}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray{QJsonArray{2, u"m"_s}}}});
+    appendIdentityTable(st, false);
+    // The insert's answer for m too: the commit writes the record typed again.
+    for (const QJsonValue& entry : QJsonArray(st))
+        if (entry.toObject().value(u"sql"_s).toString() == identityInsertSql()) {
+            QJsonObject m = entry.toObject();
+            m.insert(u"params"_s, QJsonArray{u"m"_s});
+            st.append(m);
+        }
+    st.append(countedWriteEntry(u"UPDATE [dbo].[k] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s, {u"m"_s, 2, u"n"_s}));
+    st.append(countedWriteEntry(u"DELETE FROM [dbo].[k] WHERE [id] = :P1"_s, {2}));
+    st.append(countedWriteEntry(u"UPDATE [dbo].[k] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s, {u"x"_s, 1, u"a1"_s}));
+    st.append(QJsonObject{{u"sql"_s, kIdentityReadBack}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"x"_s}}}});
+    st.append(countedWriteEntry(u"DELETE FROM [dbo].[k] WHERE [id] = :P1"_s, {1}));
+    st.append(QJsonObject{{u"sql"_s, rowProbeSql(kIdentityReadBack)}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a1"_s}}}});
+    appendReadAndEnd(st);
+    fx.insert(u"statements"_s, st);
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.k"_s, QJsonArray{u"id"_s}}});
+    return fx;
+}
+
+class RecordOnFreeTds : public AutoTranPostedOnFreeTds {
+protected:
+    RecordOnFreeTds() : AutoTranPostedOnFreeTds(recordFixture()) {}
+};
+
+} // namespace
+
+// AutoTran on. A record's writes in one transaction are one write, judged once the transaction
+// ends in a way the program cannot know. n added and deleted again, then a batch's COMMIT:
+// nothing of it is left to judge, type again or write. n added and m typed over it, then a
+// batch's ROLLBACK: the record is typed again as it stood last, m, and the commit writes m.
+// Row 1 set to x and then deleted, then a ROLLBACK: one delete taken back, named with the
+// values the user saw before x; the edit is not typed again over a row the user deleted.
+TEST_F(RecordOnFreeTds, ARecordsWritesInOneTransactionAreJudgedAsOneByItsLatestValues)
+{
+    runOpening(kIdentityTable);
+    const QString added = nameOf(u"[dbo].[k] の新しい行の追加"_s);
+    const auto inserted = [this](const QString& a) { return sent(u"INSERT INTO [dbo].[k]"_s, a); };
+
+    addRecord({QString(), u"n"_s});
+    ASSERT_EQ(q().loadedCount(), 2);
+    typeInto(1, 1, QString());
+    {
+        BoxAnswers answers{{IDOK}};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(answers.texts, QStringList{u"レコードを削除しますか？"_s});
+    }
+    ASSERT_EQ(server->statements().filter(u"DELETE FROM [dbo].[k]"_s).size(), 1);
+    QStringList boxes = runElsewhere(kReadAndCommit);
+    {
+        BoxAnswers answers;
+        boxes << told(answers, [this] { main->Action(u"actDBCommit"_s)->trigger(); });
+    }
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << "n is not a new record again";
+    EXPECT_EQ(q().loadedCount(), 1);
+    EXPECT_EQ(inserted(u"n"_s), 1) << "no row on the server";
+    for (const QString& word : {added, u"入力したままの状態に戻しました"_s, u"コミットされていました"_s, u"取り消され"_s})
+        EXPECT_TRUE(boxes.filter(word).isEmpty()) << boxes.join(u"\n--\n"_s).toStdString();
+
+    addRecord({QString(), u"n"_s});
+    typeInto(1, 1, u"m"_s);
+    key(Qt::Key_Up);
+    ASSERT_EQ(q().state(), DataSet::State::Browse);
+    ASSERT_EQ(sent(u"UPDATE [dbo].[k]"_s, u"m"_s), 1);
+    boxes = runElsewhere(kReadAndRollback);
+    EXPECT_EQ(q().state(), DataSet::State::Insert) << "typed again as a new record";
+    EXPECT_EQ(q().field(1).asString(), u"m"_s) << "as it stood last";
+    const QStringList named = boxes.filter(added);
+    ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(named[0].contains(u"入力したままの状態に戻しました:\n"_s + added)) << named[0].toStdString();
+    EXPECT_TRUE(boxes.filter(u"[dbo].[k] の2 行目"_s).isEmpty()) << "one write: " << boxes.join(u"\n--\n"_s).toStdString();
+    {
+        BoxAnswers answers;
+        const QStringList committed = told(answers, [this] { main->Action(u"actDBCommit"_s)->trigger(); });
+        EXPECT_TRUE(committed.isEmpty()) << committed.join(u"\n--\n"_s).toStdString();
+    }
+    EXPECT_EQ(inserted(u"m"_s), 1);
+    EXPECT_EQ(inserted(u"n"_s), 2) << "n is never written again";
+
+    typeInto(0, 1, u"x"_s);
+    key(Qt::Key_Down);
+    ASSERT_EQ(q().state(), DataSet::State::Browse);
+    ASSERT_EQ(sent(u"UPDATE [dbo].[k]"_s, u"x"_s), 1);
+    typeInto(0, 1, QString());
+    {
+        BoxAnswers answers{{IDOK}};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(answers.texts, QStringList{u"レコードを削除しますか？"_s});
+    }
+    boxes = runElsewhere(kReadAndRollback);
+    const QString deleted = nameOf(u"[dbo].[k] の1 行目の削除"_s);
+    const QStringList told = boxes.filter(deleted);
+    ASSERT_EQ(told.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(told[0].contains(deleted + u"\n　削除は取り消され、行はサーバーに残っています。削除する場合は、もう一度削除してください。"
+                                            u"\n　変更前の値: id = 1, a = a1"_s))
+        << told[0].toStdString();
+    EXPECT_TRUE(boxes.filter(u"[dbo].[k] の1 行目の変更"_s).isEmpty()) << "one write: " << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << "x is not typed again";
+}
+
+namespace {
+
+// dbo.e (a nvarchar(10), b int), a table without a key, holding (x, 1) and (y, 1) whichever way
+// a transaction ends. A new record (x, 1) and y set to x each make a second row holding x, 1:
+// two are counted just after the write, one once the end took it back (two where it committed
+// the last record); y, 1 is counted none after the update, one after the end. Any read of a row
+// holding x, 1 finds the older one.
+const QString kHeap = u"select a, b from dbo.e"_s;
+
+QJsonObject heapFixture()
+{
+    QJsonObject fx = sqlWindowFixture();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    const QJsonArray cols{tdsColumn(u"a"_s, u"nvarchar"_s), tdsColumn(u"b"_s, u"int"_s)};
+    const QJsonArray x{u"x"_s, 1};
+    const QJsonArray y{u"y"_s, 1};
+    st.append(QJsonObject{{u"sql"_s, kHeap}, {u"columns"_s, cols}, {u"rows"_s, QJsonArray{x, y}}});
+    st.append(describeResultEntry(kHeap, u"Sales"_s, u"dbo"_s,
+                                  {{u"a"_s, u"nvarchar(10)"_s, u"e"_s, u"a"_s}, {u"b"_s, u"int"_s, u"e"_s, u"b"_s}}));
+    st.append(triggersEntry(u"[dbo].[e]"_s));
+    st.append(QJsonObject{{u"sql"_s, u"INSERT INTO [dbo].[e] ([a], [b]) OUTPUT inserted.[a], inserted.[b] VALUES (:P1, :P2)"_s},
+                          {u"params"_s, x}, {u"columns"_s, cols}, {u"rows"_s, QJsonArray{x}}});
+    st.append(QJsonObject{
+        {u"sql"_s, u"UPDATE [dbo].[e] SET [a] = :P1 OUTPUT inserted.[a], inserted.[b] WHERE [a] = :P2 AND [b] = :P3"_s},
+        {u"params"_s, QJsonArray{u"x"_s, u"y"_s, 1}}, {u"columns"_s, cols}, {u"rows"_s, QJsonArray{x}}});
+    const QString rows = u"SELECT [a], [b] FROM [dbo].[e] WHERE [a] = :P1 AND [b] = :P2"_s;
+    for (int write = 0; write < 3; ++write) {
+        st.append(rowCountEntry(rows, x, 2));
+        st.append(rowCountEntry(rows, x, 1));
+    }
+    // A record (x, 1) the end committed: two rows hold it after.
+    st.append(rowCountEntry(rows, x, 2, false));
+    st.append(rowCountEntry(rows, y, 0));
+    st.append(rowCountEntry(rows, y, 1, false));
+    for (const QJsonArray& held : {x, y})
+        st.append(QJsonObject{{u"sql"_s, rowProbeSql(rows)}, {u"params"_s, held}, {u"columns"_s, cols},
+                              {u"rows"_s, QJsonArray{held}}});
+    appendReadAndEnd(st);
+    fx.insert(u"statements"_s, st);
+    return fx;
+}
+
+class HeapOnFreeTds : public AutoTranPostedOnFreeTds {
+protected:
+    HeapOnFreeTds() : AutoTranPostedOnFreeTds(heapFixture()) {}
+};
+
+} // namespace
+
+// AutoTran on, a table without a key, where an older row holds the values the user writes: the
+// server's count of the rows holding them, not any one row, tells whether the write is held.
+// A new record (x, 1) taken back by a batch's ROLLBACK, then by `rollback tran s` to a
+// savepoint made before it, and y set to x taken back by a ROLLBACK: each is typed again and
+// named so, never called committed, and the grid shows the server's two rows. A record (x, 1)
+// a batch's COMMIT kept is named committed and never typed or written again.
+TEST_F(HeapOnFreeTds, AWriteAnEqualRowCouldAnswerForIsJudgedByTheCountOfRowsHoldingItsValues)
+{
+    runOpening(kHeap);
+    const QString added = nameOf(u"[dbo].[e] の新しい行の追加"_s);
+    const auto expectTypedAgain = [&](const QStringList& boxes, const QString& name, const QString& a) {
+        const QStringList named = boxes.filter(name);
+        ASSERT_EQ(named.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(named[0].contains(u"入力したままの状態に戻しました:\n"_s + name)) << named[0].toStdString();
+        EXPECT_FALSE(named[0].contains(u"コミットされていました"_s)) << named[0].toStdString();
+        EXPECT_NE(q().state(), DataSet::State::Browse) << "typed again";
+        EXPECT_EQ(q().field(0).asString(), a);
+        EXPECT_EQ(q().field(1).asString(), u"1"_s);
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        ASSERT_EQ(q().state(), DataSet::State::Browse);
+        ASSERT_EQ(q().loadedCount(), 2) << "the server's rows";
+        EXPECT_EQ(q().cellText(1, 0), u"y"_s);
+    };
+
+    addRecord({u"x"_s, u"1"_s});
+    expectTypedAgain(runElsewhere(kReadAndRollback), added, u"x"_s);
+
+    runElsewhere(u"save tran s"_s);
+    addRecord({u"x"_s, u"1"_s});
+    const QStringList rolledBack = runElsewhere(u"rollback tran s"_s);
+    ASSERT_TRUE(server->transactionEvents().contains(u"rollback to s"_s));
+    expectTypedAgain(rolledBack, added, u"x"_s);
+
+    typeInto(1, 0, u"x"_s);
+    key(Qt::Key_Up);
+    ASSERT_EQ(q().state(), DataSet::State::Browse);
+    ASSERT_EQ(sent(u"UPDATE [dbo].[e]"_s, u"y"_s), 1);
+    expectTypedAgain(runElsewhere(kReadAndRollback), nameOf(u"[dbo].[e] の2 行目の変更"_s), u"x"_s);
+    EXPECT_EQ(sent(u"INSERT INTO [dbo].[e]"_s, u"x"_s), 2) << "nothing written again";
+
+    addRecord({u"x"_s, u"1"_s});
+    QStringList boxes = runElsewhere(kReadAndCommit);
+    {
+        BoxAnswers answers;
+        boxes << told(answers, [this] { main->Action(u"actDBCommit"_s)->trigger(); });
+    }
+    EXPECT_EQ(boxes.filter(u"コミットされていました:\n"_s + added).size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(boxes.filter(u"入力したままの状態に戻しました"_s).isEmpty()) << boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << "not typed again";
+    EXPECT_EQ(sent(u"INSERT INTO [dbo].[e]"_s, u"x"_s), 3) << "written once";
+}
 
 INSTANTIATE_TEST_SUITE_P(RefusedBy, RefusedAfterAPostOnFreeTds,
                          testing::Values(Road::LeavingTheRow, Road::CommitButton, Road::Exit),

@@ -100,9 +100,15 @@ QJsonObject fixture(const QList<QStringList>& heapLater, const QList<QStringList
     // Y2 over row y, wherever the row stands; a write naming another row is unexpected.
     st.append(QJsonObject{{u"sql"_s, kHeapUpdate}, {u"params"_s, QJsonArray{u"Y2"_s, u"y"_s, u"2"_s}},
                           {u"columns"_s, heapCols}, {u"rows"_s, rowsOf({{u"y"_s, u"Y2"_s}})}});
-    // The row Y2 was written to, read again once the end came: the rollback took it back.
-    st.append(QJsonObject{{u"sql"_s, u"SELECT TOP (2) [a], [b] FROM [dbo].[h] WHERE [a] = :P1 AND [b] = :P2"_s},
-                          {u"params"_s, QJsonArray{u"y"_s, u"Y2"_s}}, {u"columns"_s, heapCols}, {u"rows"_s, QJsonArray()}});
+    // The rows holding what Y2 wrote and what it replaced, counted after the write in its
+    // transaction, then once the end came: the rollback took Y2 back, and the other session's
+    // rows are counted with the user's.
+    const QString heapRows = u"SELECT [a], [b] FROM [dbo].[h] WHERE [a] = :P1 AND [b] = :P2"_s;
+    const auto holding = [&](const QStringList& values) { return int(heapLater.count(values)); };
+    st.append(rowCountEntry(heapRows, {u"y"_s, u"Y2"_s}, 1));
+    st.append(rowCountEntry(heapRows, {u"y"_s, u"2"_s}, 0));
+    st.append(rowCountEntry(heapRows, {u"y"_s, u"Y2"_s}, holding({u"y"_s, u"Y2"_s}), false));
+    st.append(rowCountEntry(heapRows, {u"y"_s, u"2"_s}, holding({u"y"_s, u"2"_s}), false));
     // Another session ends the program's: its connection closes while it waits, as after
     // KILL or a network cut.
     for (int session = 1; session <= 4; ++session)
@@ -191,13 +197,15 @@ protected:
 // z into a row of dbo.t in B, which the trigger refuses. Another session changes dbo.h before
 // the re-read. Exit はい writes Y2 on y, then z is refused and the server rolls both back. Y2
 // is typed again onto the one row holding every value the user saw (x, 1 was row y's
-// position), and the next write names y; where no row or two rows hold them, it is typed onto
-// none, named as lost with the values seen and typed, and never written again.
+// position), and the next write names y. Without a key the rows holding the values are
+// counted: where another session's change leaves the counts fitting neither Y2 held nor Y2
+// taken back (no row or two rows like y), it is typed onto none, named as not confirmed with
+// the counts and the values seen and typed, and never written again.
 struct HeapCase {
     const char* why;
     QList<QStringList> later;
-    int row;   // where y stands after the re-read; -1 where the edit is lost
-    QString lost;
+    int row;   // where y stands after the re-read; -1 where the edit is named
+    QString named;
 };
 
 void PrintTo(const HeapCase& c, std::ostream* os)
@@ -229,7 +237,7 @@ TEST_P(HeapRetypeOnFreeTds, TypesTheEditAgainOntoTheRowHoldingWhatTheUserSawOrNa
         EXPECT_TRUE(box.contains(u"入力したままの状態に戻しました):\n"_s + nameOf(2))) << box.toStdString();
     } else {
         EXPECT_EQ(q().state(), DataSet::State::Browse) << "typed onto no row";
-        EXPECT_TRUE(box.contains(u"この変更は失われました):\n"_s + nameOf(2) + u"\n　"_s + c.lost
+        EXPECT_TRUE(box.contains(u"サーバーの行を確かめてください):\n"_s + nameOf(2) + u"\n　"_s + c.named
                                  + u"\n　変更前の値: a = y, b = 2\n　入力した値: b = Y2"_s))
             << box.toStdString();
     }
@@ -252,9 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HeapCase{"a row added before y", {{u"w"_s, u"0"_s}, {u"x"_s, u"1"_s}, {u"y"_s, u"2"_s}, {u"z"_s, u"3"_s}}, 2, {}},
         HeapCase{"row y changed", {{u"x"_s, u"1"_s}, {u"y"_s, u"9"_s}, {u"z"_s, u"3"_s}}, -1,
-                 u"サーバーにその行がありません (ほかのセッションが変更または削除した可能性があります)。"_s},
+                 u"主キーのないテーブルで、同じ値の行の数が、書き込みが残っている場合とも取り消された場合とも合いません。"
+                 u"\n　変更前の値の行の数: サーバーに 0 行 (書き込みが残っていれば 0 行、取り消されていれば 1 行)"_s},
         HeapCase{"a second row like y", {{u"x"_s, u"1"_s}, {u"y"_s, u"2"_s}, {u"y"_s, u"2"_s}, {u"z"_s, u"3"_s}}, -1,
-                 u"同じ値の行が複数あり、どの行の変更か決められません。"_s}),
+                 u"主キーのないテーブルで、同じ値の行の数が、書き込みが残っている場合とも取り消された場合とも合いません。"
+                 u"\n　変更前の値の行の数: サーバーに 2 行 (書き込みが残っていれば 0 行、取り消されていれば 1 行)"_s}),
     heapCaseName);
 
 // AutoTran on. d typed into dbo.t's row 1 (a) is written by exit はい and taken back by the

@@ -15,6 +15,26 @@ inline QString rowProbeSql(const QString& readBack)
     return QStringLiteral("SELECT TOP (2) ") + readBack.mid(7);
 }
 
+// The statement that counts the rows holding a key-less write's values, in its transaction
+// just after the write and again once the transaction ended: the read-back's FROM and WHERE.
+inline QString rowCountSql(const QString& readBack)
+{
+    return QStringLiteral("SELECT COUNT(*)") + readBack.mid(readBack.indexOf(QStringLiteral(" FROM ")));
+}
+
+// The answer to that count: `rows` rows hold the values (once, or every time).
+inline QJsonObject rowCountEntry(const QString& readBack, const QJsonArray& params, int rows, bool once = true)
+{
+    QJsonObject entry{{QStringLiteral("sql"), rowCountSql(readBack)},
+                      {QStringLiteral("params"), params},
+                      {QStringLiteral("columns"), QJsonArray{QJsonObject{{QStringLiteral("name"), QString()},
+                                                                         {QStringLiteral("type"), QStringLiteral("int")}}}},
+                      {QStringLiteral("rows"), QJsonArray{QJsonArray{rows}}}};
+    if (once)
+        entry.insert(QStringLiteral("once"), true);
+    return entry;
+}
+
 // A generated write as sent: followed by the count it selects after itself.
 inline QString countedSql(const QString& statement)
 {

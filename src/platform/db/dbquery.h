@@ -153,8 +153,13 @@ public:
         std::vector<QVariant> values;
         FormatOptions format;
         std::vector<int> of;   // per result column: the probe's column showing it, -1 none
+        // The same rows counted: without a key, how many rows hold the values.
+        QString countSql;
         // The rows the statement finds now (at most two), read on `connection`.
         [[nodiscard]] RowStore read(Connection& connection) const;
+        // How many rows hold the values now (countSql), read on `connection`; throws DbError
+        // where the server does not say.
+        [[nodiscard]] qint64 count(Connection& connection) const;
         // Row r of rows holds `text` and `null` (a record's values) in every column read.
         [[nodiscard]] bool holds(const RowStore& rows, int r, const std::vector<QString>& text,
                                  const std::vector<char>& null) const;

@@ -702,6 +702,7 @@ Query::RowProbe Query::probeValues(const std::vector<QString>& text, const std::
     // Two rows are enough to tell one from several.
     probe.sql = u"SELECT "_s + (transactSql() ? u"TOP (2) "_s : QString()) + readBackList(rb) + u" FROM "_s + target
         + u" WHERE "_s + terms;
+    probe.countSql = u"SELECT COUNT(*) FROM "_s + target + u" WHERE "_s + terms;
     probe.values = std::move(values);
     probe.format = m_format;
     probe.of = rb.of;
@@ -718,6 +719,23 @@ RowStore Query::RowProbe::read(Connection& connection) const
         q.params()[int(i)].setValue(values[i]);
     q.openOrExecute();
     return q.isOpen() ? q.takeRows() : RowStore();
+}
+
+qint64 Query::RowProbe::count(Connection& connection) const
+{
+    if (countSql.isEmpty())
+        throw DbError::client(u"同じ値を持つ行の数をサーバーから読み取れませんでした。"_s);
+    // Read as the rows are, so that it looks where they are looked for.
+    RowProbe counting = *this;
+    counting.sql = countSql;
+    const RowStore rows = counting.read(connection);
+    bool ok = false;
+    const qint64 n = rows.rowCount() == 1 && rows.columns() == 1 && !rows.isNull(0, 0)
+        ? rows.text(0, 0).toString().toLongLong(&ok)
+        : 0;
+    if (!ok)
+        throw DbError::client(u"同じ値を持つ行の数をサーバーから読み取れませんでした。"_s);
+    return n;
 }
 
 bool Query::RowProbe::holds(const RowStore& rows, int r, const std::vector<QString>& text,
