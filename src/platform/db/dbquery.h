@@ -150,10 +150,16 @@ public:
     // transaction ended, which no guess about the end can tell.
     struct RowProbe {
         QString sql;   // empty: no column names the row
+        // The database the write was made in (the session's when it ran), and the same read
+        // naming the table in it: the session may since have moved to another database, where
+        // a table of the same name holds other rows. Empty: the name says its database.
+        QString database;
+        QString sqlThere;
         std::vector<QVariant> values;
         FormatOptions format;
         std::vector<int> of;   // per result column: the probe's column showing it, -1 none
-        // The rows the statement finds now (at most two), read on `connection`.
+        // The rows the statement finds now (at most two), read on `connection` in the write's
+        // database; throws where they cannot be read.
         [[nodiscard]] RowStore read(Connection& connection) const;
         // Row r of rows holds `text` and `null` (a record's values) in every column read.
         [[nodiscard]] bool holds(const RowStore& rows, int r, const std::vector<QString>& text,
@@ -199,6 +205,9 @@ private:
     // editTarget() as the edits name it: in the result's database when the session has
     // moved to another since the result was read.
     QString writeTarget() const;
+    // `target` named in `database`, unless its name says its database or it is a temporary
+    // table, which lives in tempdb whatever the session's database.
+    static QString targetIn(const QString& target, const QString& database);
     void noteResultDatabase();
     QStringList keyColumns(const QString& target);
     QStringList catalogKeyColumns(const QString& catalog, const QString& target);

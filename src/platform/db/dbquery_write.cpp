@@ -700,8 +700,16 @@ Query::RowProbe Query::probeValues(const std::vector<QString>& text, const std::
     if (terms.isEmpty() || rb.names.isEmpty())
         return probe;
     // Two rows are enough to tell one from several.
-    probe.sql = u"SELECT "_s + (transactSql() ? u"TOP (2) "_s : QString()) + readBackList(rb) + u" FROM "_s + target
-        + u" WHERE "_s + terms;
+    const QString head = u"SELECT "_s + (transactSql() ? u"TOP (2) "_s : QString()) + readBackList(rb) + u" FROM "_s;
+    probe.sql = head + target + u" WHERE "_s + terms;
+    if (transactSql()) {
+        // The write runs in the session's database as it stands now, the moment it is made.
+        const QString there = targetIn(target, m_conn->session(this).currentDatabase());
+        if (there != target) {
+            probe.database = m_conn->session(this).currentDatabase();
+            probe.sqlThere = head + there + u" WHERE "_s + terms;
+        }
+    }
     probe.values = std::move(values);
     probe.format = m_format;
     probe.of = rb.of;
@@ -713,11 +721,18 @@ RowStore Query::RowProbe::read(Connection& connection) const
     const Connection::ProgramStep own(connection);
     Query q(&connection);
     q.formatOptions() = format;
-    q.setSQL(sql);
+    // Where the session still stands in the write's database the read is the one made with
+    // the write; elsewhere (another window's run or database box moved it) it names the
+    // database, as the write's own statements do once the session has moved.
+    const bool moved = !database.isEmpty()
+        && connection.session(&q).currentDatabase().compare(database, Qt::CaseInsensitive) != 0;
+    q.setSQL(moved ? sqlThere : sql);
     for (size_t i = 0; i < values.size(); ++i)
         q.params()[int(i)].setValue(values[i]);
-    q.openOrExecute();
-    return q.isOpen() ? q.takeRows() : RowStore();
+    // A read that brings no rows at all is no answer: "no such row" is the server's word only.
+    if (!q.openOrExecute())
+        throw DbError::client(u"サーバーの行を読む文が結果を返しませんでした。"_s);
+    return q.takeRows();
 }
 
 bool Query::RowProbe::holds(const RowStore& rows, int r, const std::vector<QString>& text,
