@@ -673,6 +673,9 @@ QJsonObject otherDatabaseFixture()
     st.append(QJsonObject{{u"sql"_s, probe}, {u"params"_s, QJsonArray{3}}, {u"database"_s, u"benchdb"_s},
                           {u"columns"_s, cols}, {u"rows"_s, rows(QJsonArray{3, u"m"_s})}});
     st.append(QJsonObject{{u"sql"_s, inSales}, {u"params"_s, QJsonArray{3}}, {u"columns"_s, cols}, {u"rows"_s, QJsonArray()}});
+    // benchdb's dbo.k, which no read of the window's result may show.
+    st.append(QJsonObject{{u"sql"_s, kIdentityTable}, {u"database"_s, u"benchdb"_s}, {u"columns"_s, cols},
+                          {u"rows"_s, rows(QJsonArray{3, u"m"_s})}});
     appendIdentityTable(st);
     // m, inserted as row 3, each time it is written.
     QJsonObject insertM;
@@ -768,6 +771,10 @@ TEST_F(OtherDatabaseOnFreeTds, EachWriteIsJudgedByItsRowInTheDatabaseItWasMadeIn
     EXPECT_TRUE(ended.filter(u"コミットされていました"_s).isEmpty()) << ended.join(u"\n--\n"_s).toStdString();
     EXPECT_EQ(q().state(), DataSet::State::Insert) << "m is typed again";
     EXPECT_EQ(q().field(1).asString(), u"m"_s);
+    // Over Sales' rows, read there, and the session is back where B left it.
+    ASSERT_EQ(q().loadedCount(), 2);
+    EXPECT_EQ(q().cellText(1, 1), u"n"_s);
+    EXPECT_EQ(owner->dmSQLServer()->Connection().session().currentDatabase(), u"benchdb"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(RefusedBy, RefusedAfterAPostOnFreeTds,

@@ -170,6 +170,13 @@ public:
     // the server for the target's key; throws where the values do not convert.
     [[nodiscard]] RowProbe probeCurrent();
     [[nodiscard]] RowProbe probeValues(const std::vector<QString>& text, const std::vector<char>& null);
+    // A fetch stopped before the end leaves rows unread: the row of the edit target that the
+    // values name (by the key, or without one by every value), read on the server and added
+    // after the rows fetched. Returns how many rows the server holds of it (0, 1, or 2 for
+    // several); -1 where it holds one that this result cannot show (a column no table column
+    // gives), which is then not added.
+    [[nodiscard]] int addRowReadPastFetched(const std::vector<QString>& text, const std::vector<char>& null,
+                                            bool keyed);
     // The current record's values as the result holds them, as the probe compares them.
     [[nodiscard]] std::vector<QString> currentTexts() const { return currentValues().text; }
     [[nodiscard]] std::vector<char> currentNulls() const { return currentValues().null; }

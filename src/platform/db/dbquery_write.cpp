@@ -716,6 +716,43 @@ Query::RowProbe Query::probeValues(const std::vector<QString>& text, const std::
     return probe;
 }
 
+int Query::addRowReadPastFetched(const std::vector<QString>& text, const std::vector<char>& null, bool keyed)
+{
+    const RowProbe probe = probeValues(text, null);
+    if (probe.sql.isEmpty())
+        return 0;
+    const RowStore rows = probe.read(*m_conn);
+    // By the key the row is the one it names, whatever it holds now, as among the rows
+    // fetched; without one it is a row holding every value seen.
+    int found = 0;
+    int at = -1;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (keyed || probe.holds(rows, r, text, null)) {
+            at = at < 0 ? r : at;
+            ++found;
+        }
+    }
+    if (found != 1)
+        return found;
+    const int n = fieldCount();
+    if (int(probe.of.size()) != n
+        || std::ranges::any_of(probe.of, [&rows](int k) { return k < 0 || k >= rows.columns(); }))
+        return -1;
+    // Read in this result's formats and through its columns' reads: the texts are those its
+    // own fetch would have stored.
+    RowStore& stored = store();
+    for (int c = 0; c < n; ++c) {
+        const int k = probe.of[size_t(c)];
+        if (rows.isNull(at, k))
+            stored.appendNull();
+        else
+            stored.appendCell(rows.text(at, k));
+    }
+    stored.endRow();
+    addStoredRows(stored.rowCount() - 1);
+    return 1;
+}
+
 RowStore Query::RowProbe::read(Connection& connection) const
 {
     const Connection::ProgramStep own(connection);
