@@ -704,9 +704,9 @@ Query::RowProbe Query::probeValues(const std::vector<QString>& text, const std::
     probe.sql = head + target + u" WHERE "_s + terms;
     if (transactSql()) {
         // The write runs in the session's database as it stands now, the moment it is made.
-        const QString there = targetIn(target, m_conn->session(this).currentDatabase());
-        if (there != target) {
-            probe.database = m_conn->session(this).currentDatabase();
+        const QString database = m_conn->session(this).currentDatabase();
+        if (const QString there = targetIn(target, database); there != target) {
+            probe.database = database;
             probe.sqlThere = head + there + u" WHERE "_s + terms;
         }
     }
