@@ -79,18 +79,8 @@ void TfraData::TypeAgain(const TypedRecord& typed)
 void TfraData::typeAgainOntoItsRow(const TypedRecord& typed)
 {
     const int column = visibleDataGrid()->SelectedIndex();
-    {
-        // The rows shown hold the write the server took back: they are read whether or not the
-        // end marked them already, in the database they were read in. What ended the write was
-        // done elsewhere, in a session another window may have moved: it is put back there.
-        // Going back to a database the session stood in a moment ago fails only where that
-        // database went meanwhile, which the other window's next run tells.
-        std::optional<SessionDatabaseKeeper> back;
-        if (qryData.sessionMoved() && qryData.connection())
-            back.emplace(*qryData.connection());
-        MarkForReadAgain();
-        ReadAgain();
-    }
+    // The rows shown hold the write the server took back.
+    ReadAgainAfterAnEnd();
     if (!typed.values.inserting) {
         const DataSet::Typed& values = typed.values;
         const int fields = qryData.fieldCount();
@@ -158,6 +148,19 @@ TfraData::TypedRecord TfraData::KeepShown()
         // Found again by all of its values, as in a result without a key.
     }
     return kept;
+}
+
+void TfraData::ReadAgainAfterAnEnd()
+{
+    // What ended the transaction was done elsewhere, in a session another window may have
+    // moved since: it goes back there. Going back to a database the session stood in a moment
+    // ago fails only where that database went meanwhile, which the other window's next run
+    // tells.
+    std::optional<SessionDatabaseKeeper> back;
+    if (qryData.sessionMoved() && qryData.connection())
+        back.emplace(*qryData.connection());
+    MarkForReadAgain();
+    ReadAgain();
 }
 
 void TfraData::ReadAgainKeepingEdit()

@@ -242,8 +242,7 @@ void NameTakenBackDelete(const Kept& kept, std::set<const TfraData*>& read, QStr
         return;
     }
     try {
-        frame->MarkForReadAgain();
-        frame->ReadAgain();
+        frame->ReadAgainAfterAnEnd();
     } catch (const std::exception& e) {
         lost << kept.edit.name + u"\n　"_s + TfraData::ReadAgainFailedText({ErrorText(e)});
     }

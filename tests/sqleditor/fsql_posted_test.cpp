@@ -691,6 +691,11 @@ QJsonObject otherDatabaseFixture()
     st.append(insertM);
     st.append(QJsonObject{{u"sql"_s, kIdentityReadBack}, {u"params"_s, QJsonArray{3}}, {u"columns"_s, cols},
                           {u"rows"_s, rows(QJsonArray{3, u"m"_s})}});
+    // Row 1 deleted while the session stands in benchdb, and the delete's row read in Sales:
+    // the rollback brought it back.
+    st.append(countedWriteEntry(u"DELETE FROM [Sales].[dbo].[k] WHERE [id] = :P1"_s, QJsonArray{1}));
+    st.append(QJsonObject{{u"sql"_s, inSales}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, cols},
+                          {u"rows"_s, rows(QJsonArray{1, u"a1"_s})}});
     // A grid asks for its key in Sales while the session stands in benchdb.
     st.append(QJsonObject{{u"sql"_s, keyColumnsSql(u"Sales"_s, 15)}, {u"params"_s, QJsonArray{u"[Sales].[dbo].[k]"_s}},
                           {u"columns"_s, QJsonArray{tdsColumn(u"name"_s, u"nvarchar"_s)}},
@@ -719,6 +724,7 @@ protected:
 //   committed in Sales, and the commit button does not insert it a second time.
 // - B's `use benchdb; select 1 as x; rollback`, benchdb's row holding m: m is gone from
 //   Sales, so it is typed again, never called committed.
+// Grids read again after such an end read in Sales and put the session back in benchdb.
 TEST_F(OtherDatabaseOnFreeTds, EachWriteIsJudgedByItsRowInTheDatabaseItWasMadeIn)
 {
     runOpening(kIdentity);
@@ -774,6 +780,24 @@ TEST_F(OtherDatabaseOnFreeTds, EachWriteIsJudgedByItsRowInTheDatabaseItWasMadeIn
     // Over Sales' rows, read there, and the session is back where B left it.
     ASSERT_EQ(q().loadedCount(), 2);
     EXPECT_EQ(q().cellText(1, 1), u"n"_s);
+    EXPECT_EQ(owner->dmSQLServer()->Connection().session().currentDatabase(), u"benchdb"_s);
+
+    // Row 1 deleted in Sales while the session stands in benchdb, and taken back: it is named,
+    // shown again as Sales holds it, and the session stays where B left it.
+    focusGrid(window);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    ASSERT_EQ(q().state(), DataSet::State::Browse);
+    typeInto(0, 0, QString());
+    {
+        BoxAnswers answers{{IDOK}};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(answers.texts, QStringList{u"レコードを削除しますか？"_s});
+    }
+    ASSERT_EQ(q().loadedCount(), 1);
+    const QStringList deleteEnded = runInBatch(u"use benchdb; select 1 as x; rollback"_s);
+    EXPECT_EQ(deleteEnded.filter(u"削除は取り消され"_s).size(), 1) << deleteEnded.join(u"\n--\n"_s).toStdString();
+    ASSERT_EQ(q().loadedCount(), 2) << "the row is shown again";
     EXPECT_EQ(owner->dmSQLServer()->Connection().session().currentDatabase(), u"benchdb"_s);
 }
 
