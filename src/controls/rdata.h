@@ -146,6 +146,10 @@ public:
     // cannot be read or the edit finds no row of its own (the edit dropped then), or when the
     // edit's text cannot be kept (nothing read, the edit still typed).
     void ReadAgainKeepingEdit();
+    // After the server ended a transaction by something done elsewhere: the rows are read
+    // again (marked or not) in the database they were read in, and the shared session is put
+    // back in the database another window left it in. As ReadAgain otherwise.
+    void ReadAgainAfterAnEnd();
     // "\n　変更前の値: …\n　入力した値: …" for a record kept with its result's column names:
     // every value seen (none for a new record) and the values typed.
     [[nodiscard]] static QString SeenAndTypedText(const DataSet::Typed& typed, const QStringList& columns);

@@ -3,9 +3,11 @@
 #include "controls/rdata.h"
 
 #include "controls/qvdbgrid.h"
+#include "core/qvsub_sessiondb.h"
 #include "platform/db/dberror.h"
 
 #include <numeric>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -77,10 +79,8 @@ void TfraData::TypeAgain(const TypedRecord& typed)
 void TfraData::typeAgainOntoItsRow(const TypedRecord& typed)
 {
     const int column = visibleDataGrid()->SelectedIndex();
-    // The rows shown hold the write the server took back: they are read whether or not the
-    // end marked them already.
-    MarkForReadAgain();
-    ReadAgain();
+    // The rows shown hold the write the server took back.
+    ReadAgainAfterAnEnd();
     if (!typed.values.inserting) {
         const DataSet::Typed& values = typed.values;
         const int fields = qryData.fieldCount();
@@ -108,6 +108,14 @@ void TfraData::typeAgainOntoItsRow(const TypedRecord& typed)
                 row = r;
                 ++found;
             }
+        }
+        // A re-read stopped at Esc holds only the rows before the stop: the row is looked for
+        // on the server, and shown after them.
+        if (found == 0 && qryData.fetchCancelled()) {
+            found = qryData.addRowReadPastFetched(values.seenText, values.seenNull, !typed.keyFields.empty());
+            if (found < 0)
+                throw DbError::client(u"その行は、読み込みを中断したところより先にあり、この結果には表示できません。"_s);
+            row = qryData.loadedCount() - 1;
         }
         if (found != 1)
             throw DbError::client(found == 0
@@ -140,6 +148,19 @@ TfraData::TypedRecord TfraData::KeepShown()
         // Found again by all of its values, as in a result without a key.
     }
     return kept;
+}
+
+void TfraData::ReadAgainAfterAnEnd()
+{
+    // What ended the transaction was done elsewhere, in a session another window may have
+    // moved since: it goes back there. Going back to a database the session stood in a moment
+    // ago fails only where that database went meanwhile, which the other window's next run
+    // tells.
+    std::optional<SessionDatabaseKeeper> back;
+    if (qryData.sessionMoved() && qryData.connection())
+        back.emplace(*qryData.connection());
+    MarkForReadAgain();
+    ReadAgain();
 }
 
 void TfraData::ReadAgainKeepingEdit()

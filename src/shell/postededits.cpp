@@ -354,8 +354,7 @@ void NameTakenBackDelete(const Kept& kept, std::set<const TfraData*>& read, QStr
         return;
     }
     try {
-        frame->MarkForReadAgain();
-        frame->ReadAgain();
+        frame->ReadAgainAfterAnEnd();
     } catch (const std::exception& e) {
         lost << kept.edit.name + u"\n　"_s + TfraData::ReadAgainFailedText({ErrorText(e)});
     }
@@ -570,14 +569,24 @@ void TypeAgainInGrid(Kept& k, PostedEdits::Judged& judged, std::set<const TfraDa
     TypeAgain(one, judged.retyped, judged.lost);
 }
 
+// A write whose row could not be read (a lock wait stopped at Esc, a permission, a table
+// gone): the server may hold it or not, and the user hears that, with the server's words.
+QString UnreadText(const std::exception& e)
+{
+    return u"サーバーの行を読めなかったため、この変更がサーバーに残っているかどうかわかりません。\n　"_s + ErrorText(e);
+}
+
 // Judges each write of `kept` and settles it; a write the server holds is given back to
-// `held` where the transaction is still open (nullptr: it ended, and the write committed).
+// `held` where the transaction is still open (nullptr: it ended, and the write committed),
+// as is one whose row could not be read, named all the same.
 // Every row is read before any edit is typed again: typing again reads grids, whose events
 // may let the connection go.
 void Settle(Connection& connection, std::vector<Kept>& kept, PostedEdits::Judged& judged, std::vector<Kept>* held)
 {
     std::vector<std::pair<Verdict, QString>> verdicts;
     Counts counts(connection, kept);
+    // The writes whose row could not be read: what the server did with them is not known.
+    std::vector<char> unread(kept.size(), 0);
     for (size_t i = 0; i < kept.size(); ++i) {
         const Kept& k = kept[i];
         QString why;
@@ -585,9 +594,8 @@ void Settle(Connection& connection, std::vector<Kept>& kept, PostedEdits::Judged
             const Verdict verdict = k.gone ? Verdict::Written : k.keyless ? counts.judge(i, why) : Judge(connection, k, why);
             verdicts.emplace_back(verdict, why);
         } catch (const std::exception& e) {
-            // Still open, and not known to be taken back: it stays kept (held). Ended: named.
-            verdicts.emplace_back(held ? Verdict::Written : Verdict::Other,
-                                  u"サーバーの行を読めなかったため、確かめられませんでした。\n　"_s + ErrorText(e));
+            unread[i] = 1;
+            verdicts.emplace_back(Verdict::Other, UnreadText(e));
         }
     }
     std::set<const TfraData*> read;
@@ -605,6 +613,10 @@ void Settle(Connection& connection, std::vector<Kept>& kept, PostedEdits::Judged
             break;
         case Verdict::Other:
             judged.unsure << LostLine(k, verdicts[i].second);
+            // Named, and in a transaction still open kept all the same: its end judges it
+            // again, when the row may be read.
+            if (held && unread[i])
+                held->push_back(std::move(k));
             break;
         }
     }

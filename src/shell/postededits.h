@@ -65,7 +65,8 @@ struct Judged {
 void TypeAgainTaken(Connection& connection, Judged& judged);
 // After statements that may have rolled back to a savepoint (a ROLLBACK that left
 // @@TRANCOUNT as it was): each edit kept in the transaction still open is judged the same
-// way; one the server still holds stays kept (and is not named), the others go as above.
+// way; one the server still holds stays kept (and is not named), one whose row cannot be read
+// is named and stays kept, the others go as above.
 void JudgeOpen(Connection& connection, Judged& judged);
 
 // The lines of a box for what the judging found; empty for nothing.

@@ -8,6 +8,7 @@
 #include "controls/rdata.h"
 #include "core/qvsub_file.h"
 #include "core/qvsub_options.h"
+#include "platform/db/dbsqltext.h"
 #include "platform/text/textcodec.h"
 #include "sqleditor/fexecscr.h"
 #include "sqleditor/sqleditor_openers.h"
@@ -668,6 +669,167 @@ INSTANTIATE_TEST_SUITE_P(RowThere, DeleteBatchEndOnFreeTds, testing::Values("a",
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(*info.param ? "TakenBack" : "Committed");
                          });
+
+namespace {
+
+// dbo.k as appendIdentityTable answers it in Sales, and a table of the same name in benchdb
+// that another window's `use` moves the session to. The row read of a write names dbo.k without
+// its database where the session stands where the write was made, and with it elsewhere:
+// - n (id 2): the first read, at a rollback to a savepoint, is refused (a permission); read in
+//   Sales later it is there (committed); benchdb holds no row 2.
+// - m (id 3), added later: Sales holds no row 3 (taken back); benchdb's row 3 holds m.
+QJsonObject otherDatabaseFixture()
+{
+    QJsonObject fx = sqlWindowFixture();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    QJsonObject id = tdsColumn(u"id"_s, u"int"_s);
+    id.insert(u"identity"_s, true);
+    const QJsonArray cols{id, tdsColumn(u"a"_s, u"nvarchar"_s)};
+    const QString probe = rowProbeSql(kIdentityReadBack);
+    const QString inSales = QString(probe).replace(u"FROM [dbo].[k]"_s, u"FROM [Sales].[dbo].[k]"_s);
+    const auto rows = [](const QJsonArray& row) {
+        QJsonArray out;
+        if (!row.isEmpty())
+            out.append(row);
+        return out;
+    };
+    st.append(QJsonObject{{u"sql"_s, probe}, {u"params"_s, QJsonArray{2}}, {u"once"_s, true},
+                          {u"error"_s, QJsonObject{{u"number"_s, 229}, {u"state"_s, u"42000"_s},
+                                                   {u"message"_s, u"The SELECT permission was denied on the object 'k'."_s}}}});
+    st.append(QJsonObject{{u"sql"_s, probe}, {u"params"_s, QJsonArray{2}}, {u"database"_s, u"benchdb"_s},
+                          {u"columns"_s, cols}, {u"rows"_s, QJsonArray()}});
+    st.append(QJsonObject{{u"sql"_s, inSales}, {u"params"_s, QJsonArray{2}}, {u"columns"_s, cols},
+                          {u"rows"_s, rows(QJsonArray{2, u"n"_s})}});
+    st.append(QJsonObject{{u"sql"_s, probe}, {u"params"_s, QJsonArray{3}}, {u"database"_s, u"benchdb"_s},
+                          {u"columns"_s, cols}, {u"rows"_s, rows(QJsonArray{3, u"m"_s})}});
+    st.append(QJsonObject{{u"sql"_s, inSales}, {u"params"_s, QJsonArray{3}}, {u"columns"_s, cols}, {u"rows"_s, QJsonArray()}});
+    // benchdb's dbo.k, which no read of the window's result may show.
+    st.append(QJsonObject{{u"sql"_s, kIdentityTable}, {u"database"_s, u"benchdb"_s}, {u"columns"_s, cols},
+                          {u"rows"_s, rows(QJsonArray{3, u"m"_s})}});
+    appendIdentityTable(st);
+    // m, inserted as row 3, each time it is written.
+    QJsonObject insertM;
+    for (const QJsonValue& e : std::as_const(st))
+        if (e.toObject().value(u"sql"_s).toString() == identityInsertSql())
+            insertM = e.toObject();
+    insertM.insert(u"params"_s, QJsonArray{u"m"_s});
+    QJsonArray results = insertM.value(u"results"_s).toArray();
+    QJsonObject counted = results[1].toObject();
+    counted.insert(u"rows"_s, rows(QJsonArray{1, 3}));
+    results[1] = counted;
+    insertM.insert(u"results"_s, results);
+    st.append(insertM);
+    st.append(QJsonObject{{u"sql"_s, kIdentityReadBack}, {u"params"_s, QJsonArray{3}}, {u"columns"_s, cols},
+                          {u"rows"_s, rows(QJsonArray{3, u"m"_s})}});
+    // Row 1 deleted while the session stands in benchdb, and the delete's row read in Sales:
+    // the rollback brought it back.
+    st.append(countedWriteEntry(u"DELETE FROM [Sales].[dbo].[k] WHERE [id] = :P1"_s, QJsonArray{1}));
+    st.append(QJsonObject{{u"sql"_s, inSales}, {u"params"_s, QJsonArray{1}}, {u"columns"_s, cols},
+                          {u"rows"_s, rows(QJsonArray{1, u"a1"_s})}});
+    // A grid asks for its key in Sales while the session stands in benchdb.
+    st.append(QJsonObject{{u"sql"_s, keyColumnsSql(u"Sales"_s, 15)}, {u"params"_s, QJsonArray{u"[Sales].[dbo].[k]"_s}},
+                          {u"columns"_s, QJsonArray{tdsColumn(u"name"_s, u"nvarchar"_s)}},
+                          {u"rows"_s, rows(QJsonArray{u"id"_s})}});
+    const QJsonArray x{tdsColumn(u"x"_s, u"int"_s)};
+    for (const char* end : {"commit", "rollback"})
+        st.append(QJsonObject{{u"sql"_s, u"select 1 as x; %1"_s.arg(QLatin1String(end))}, {u"trancount"_s, 0},
+                              {u"columns"_s, x}, {u"rows"_s, rows(QJsonArray{1})}});
+    fx.insert(u"statements"_s, st);
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.k"_s, QJsonArray{u"id"_s}}});
+    return fx;
+}
+
+class OtherDatabaseOnFreeTds : public AutoTranPostedOnFreeTds {
+protected:
+    OtherDatabaseOnFreeTds() : AutoTranPostedOnFreeTds(otherDatabaseFixture()) {}
+};
+
+} // namespace
+
+// AutoTran on. Window A shows dbo.k of Sales; window B runs what the user types. Each write is
+// judged by its own row, read in Sales whatever database B moved the session to:
+// - A row read the server refuses (at a rollback to a savepoint) names the record as one whose
+//   state is not known, with the server's words, and types nothing again.
+// - B's `use benchdb; select 1 as x; commit`, benchdb holding no such row: n is found
+//   committed in Sales, and the commit button does not insert it a second time.
+// - B's `use benchdb; select 1 as x; rollback`, benchdb's row holding m: m is gone from
+//   Sales, so it is typed again, never called committed.
+// Grids read again after such an end read in Sales and put the session back in benchdb.
+TEST_F(OtherDatabaseOnFreeTds, EachWriteIsJudgedByItsRowInTheDatabaseItWasMadeIn)
+{
+    runOpening(kIdentity);
+    TfrmSQL* batch = TfrmSQL::Create(*owner);
+    const auto runInBatch = [&](const QString& sql) {
+        batch->fraMemo->txtSQL->setText(sql);
+        BoxAnswers answers;
+        return told(answers, [batch] { batch->actExecExecute(); });
+    };
+    const auto addRecord = [this](const QString& text) {
+        focusGrid(window);
+        typeInto(q().loadedCount() - 1, 1, QString());
+        key(Qt::Key_Down);   // past the last row: a new record
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        ASSERT_EQ(q().state(), DataSet::State::Insert);
+        key(Qt::Key_Up);
+        ASSERT_EQ(q().state(), DataSet::State::Browse);
+    };
+    const QString n = nameOf(u"[dbo].[k] の新しい行の追加"_s);
+    runInBatch(u"save tran s"_s);
+    addRecord(u"n"_s);
+    ASSERT_EQ(sent(u"INSERT INTO [dbo].[k]"_s, u"n"_s), 1);
+
+    const QStringList refused = runInBatch(u"rollback tran s"_s);
+    const QStringList named = refused.filter(n);
+    ASSERT_EQ(named.size(), 1) << refused.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(named[0].contains(n + u"\n　サーバーの行を読めなかったため、この変更がサーバーに残っているかどうかわかりません。"_s))
+        << named[0].toStdString();
+    EXPECT_TRUE(named[0].contains(u"The SELECT permission was denied"_s)) << named[0].toStdString();
+    EXPECT_FALSE(named[0].contains(u"入力したままの状態に戻しました"_s)) << named[0].toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << "nothing typed again on a read that failed";
+
+    QStringList boxes = runInBatch(u"use benchdb; select 1 as x; commit"_s);
+    for (int press = 0; press < 2; ++press) {
+        BoxAnswers answers;
+        boxes << told(answers, [this] { main->Action(u"actDBCommit"_s)->trigger(); });
+    }
+    EXPECT_EQ(sent(u"INSERT INTO [dbo].[k]"_s, u"n"_s), 1) << "one row on the server";
+    EXPECT_EQ(q().state(), DataSet::State::Browse) << "not a new record again";
+    for (const QString& word : {u"入力したままの状態に戻しました"_s, u"確かめられない"_s, u"失われました"_s})
+        EXPECT_TRUE(boxes.filter(word).isEmpty()) << boxes.join(u"\n--\n"_s).toStdString();
+
+    runOpening(kIdentity);
+    addRecord(u"m"_s);
+    ASSERT_EQ(sent(u"INSERT INTO [dbo].[k]"_s, u"m"_s), 1);
+    const QStringList ended = runInBatch(u"use benchdb; select 1 as x; rollback"_s);
+    const QString m = nameOf(u"[dbo].[k] の新しい行の追加"_s);
+    const QStringList typedAgain = ended.filter(u"入力したままの状態に戻しました:\n"_s + m);
+    EXPECT_EQ(typedAgain.size(), 1) << ended.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(ended.filter(u"コミットされていました"_s).isEmpty()) << ended.join(u"\n--\n"_s).toStdString();
+    EXPECT_EQ(q().state(), DataSet::State::Insert) << "m is typed again";
+    EXPECT_EQ(q().field(1).asString(), u"m"_s);
+    // Over Sales' rows, read there, and the session is back where B left it.
+    ASSERT_EQ(q().loadedCount(), 2);
+    EXPECT_EQ(q().cellText(1, 1), u"n"_s);
+    EXPECT_EQ(owner->dmSQLServer()->Connection().session().currentDatabase(), u"benchdb"_s);
+
+    // Row 1 deleted in Sales while the session stands in benchdb, and taken back: it is named,
+    // shown again as Sales holds it, and the session stays where B left it.
+    focusGrid(window);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    ASSERT_EQ(q().state(), DataSet::State::Browse);
+    typeInto(0, 0, QString());
+    {
+        BoxAnswers answers{{IDOK}};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(answers.texts, QStringList{u"レコードを削除しますか？"_s});
+    }
+    ASSERT_EQ(q().loadedCount(), 1);
+    const QStringList deleteEnded = runInBatch(u"use benchdb; select 1 as x; rollback"_s);
+    EXPECT_EQ(deleteEnded.filter(u"削除は取り消され"_s).size(), 1) << deleteEnded.join(u"\n--\n"_s).toStdString();
+    ASSERT_EQ(q().loadedCount(), 2) << "the row is shown again";
+    EXPECT_EQ(owner->dmSQLServer()->Connection().session().currentDatabase(), u"benchdb"_s);
+}
 
 namespace {
 

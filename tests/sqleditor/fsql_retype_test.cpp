@@ -11,10 +11,12 @@
 #include "sqleditor_boxes_test.h"
 
 #include <QAction>
+#include <QAbstractItemModel>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -444,7 +446,85 @@ TEST_F(RetypeOnFreeTds, ACommitOnALostConnectionShowsNoWriteItTookAlongAsTheServ
     EXPECT_EQ(grid()->model() ? grid()->model()->rowCount() : 0, 0) << "no row shows d";
 }
 
+// dbo.w (id int primary key, a nvarchar(10)): the window first reads (kLongRows, a) and (1, a);
+// another session then adds rows, and every read after holds ids 1 to kLongRows in that order,
+// all holding a, so that row kLongRows comes last. d written over row kLongRows is taken back
+// by the rollback of another window's batch.
+constexpr int kLongRows = 20000;
+const QString kLong = u"select * from dbo.w"_s;
+
+QJsonObject longFixture()
+{
+    QJsonObject fx = sqlWindowFixture();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    const QJsonArray cols{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"a"_s, u"nvarchar"_s)};
+    st.append(QJsonObject{{u"sql"_s, kLong}, {u"once"_s, true}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray{QJsonArray{kLongRows, u"a"_s}, QJsonArray{1, u"a"_s}}}});
+    st.append(QJsonObject{{u"sql"_s, kLong}, {u"columns"_s, cols},
+                          {u"generate"_s, QJsonObject{{u"rows"_s, kLongRows}, {u"values"_s, QJsonArray{u"{i}"_s, u"a"_s}}}}});
+    st.append(describeResultEntry(kLong, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"w"_s, u"id"_s, true}, {u"a"_s, u"nvarchar(10)"_s, u"w"_s, u"a"_s}}));
+    st.append(countedWriteEntry(u"UPDATE [dbo].[w] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s,
+                                QJsonArray{u"d"_s, kLongRows, u"a"_s}));
+    const QString readBack = u"SELECT [id], [a] FROM [dbo].[w] WHERE [id] = :P1"_s;
+    st.append(QJsonObject{{u"sql"_s, readBack}, {u"params"_s, QJsonArray{kLongRows}}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray{QJsonArray{kLongRows, u"d"_s}}}});
+    st.append(QJsonObject{{u"sql"_s, rowProbeSql(readBack)}, {u"params"_s, QJsonArray{kLongRows}}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray{QJsonArray{kLongRows, u"a"_s}}}});
+    st.append(QJsonObject{{u"sql"_s, u"select 1 as x; rollback"_s}, {u"trancount"_s, 0},
+                          {u"columns"_s, QJsonArray{tdsColumn(u"x"_s, u"int"_s)}}, {u"rows"_s, QJsonArray{QJsonArray{1}}}});
+    fx.insert(u"statements"_s, st);
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.w"_s, QJsonArray{u"id"_s}}});
+    return fx;
+}
+
+class LongRetypeOnFreeTds : public SqlWindowOnFreeTds {
+protected:
+    LongRetypeOnFreeTds() : SqlWindowOnFreeTds(longFixture()) {}
+    void setOptions() override
+    {
+        Option.UpdateMode = true;
+        Option.AutoTran = true;
+    }
+};
+
 } // namespace
 
-} // namespace fsql_retype_test
+// AutoTran on. d typed over row kLongRows and posted; another window's `select 1 as x;
+// rollback` takes it back. The grid is read again for typing it again, and the user stops that
+// read at Esc once its first rows are shown: the row lies past them. It is found on the server
+// by its key, shown after the rows read, and d is typed again onto it, not named as a row the
+// server lacks.
+TEST_F(LongRetypeOnFreeTds, AnEditWhoseRowLiesPastARereadStoppedAtEscIsTypedAgainOntoIt)
+{
+    runOpening(kLong);
+    Query& q = window->fraData->qryData;
+    {
+        BoxAnswers answers;
+        typeInto(0, 1, u"d"_s);
+        key(Qt::Key_Down);
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    ASSERT_EQ(q.state(), DataSet::State::Browse);
+    // Esc as the re-read's first rows come.
+    QMetaObject::Connection stop;
+    stop = QObject::connect(grid()->model(), &QAbstractItemModel::rowsInserted, grid(), [this, &stop] {
+        QObject::disconnect(stop);
+        QCoreApplication::postEvent(grid(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    TfrmSQL* other = TfrmSQL::Create(*owner);
+    other->fraMemo->txtSQL->setText(u"select 1 as x; rollback"_s);
+    BoxAnswers answers;
+    other->actExecExecute();
+    waitForInput();
+    QObject::disconnect(stop);
+    ASSERT_LT(q.loadedCount(), kLongRows) << "the re-read stopped before its end";
+    const QString box = answers.texts.join(u"\n--\n"_s);
+    EXPECT_FALSE(box.contains(u"サーバーにその行がありません"_s)) << box.toStdString();
+    EXPECT_TRUE(box.contains(u"入力したままの状態に戻しました:\n・"_s)) << box.toStdString();
+    EXPECT_EQ(q.state(), DataSet::State::Edit) << "d is typed again";
+    EXPECT_EQ(q.field(0).asString(), QString::number(kLongRows)) << "onto its own row";
+    EXPECT_EQ(q.field(1).asString(), u"d"_s);
+}
 
+} // namespace fsql_retype_test

@@ -150,12 +150,20 @@ public:
     // transaction ended, which no guess about the end can tell.
     struct RowProbe {
         QString sql;   // empty: no column names the row
+        // The database the write was made in (the session's when it ran), and the same read
+        // naming the table in it: the session may since have moved to another database, where
+        // a table of the same name holds other rows. Empty: the name says its database.
+        QString database;
+        QString sqlThere;
         std::vector<QVariant> values;
         FormatOptions format;
         std::vector<int> of;   // per result column: the probe's column showing it, -1 none
-        // The same rows counted: without a key, how many rows hold the values.
+        // The same rows counted: without a key, how many rows hold the values (and in the
+        // write's database, as sqlThere).
         QString countSql;
-        // The rows the statement finds now (at most two), read on `connection`.
+        QString countSqlThere;
+        // The rows the statement finds now (at most two), read on `connection` in the write's
+        // database; throws where they cannot be read.
         [[nodiscard]] RowStore read(Connection& connection) const;
         // How many rows hold the values now (countSql), read on `connection`; throws DbError
         // where the server does not say.
@@ -169,6 +177,13 @@ public:
     // the server for the target's key; throws where the values do not convert.
     [[nodiscard]] RowProbe probeCurrent();
     [[nodiscard]] RowProbe probeValues(const std::vector<QString>& text, const std::vector<char>& null);
+    // A fetch stopped before the end leaves rows unread: the row of the edit target that the
+    // values name (by the key, or without one by every value), read on the server and added
+    // after the rows fetched. Returns how many rows the server holds of it (0, 1, or 2 for
+    // several); -1 where it holds one that this result cannot show (a column no table column
+    // gives), which is then not added.
+    [[nodiscard]] int addRowReadPastFetched(const std::vector<QString>& text, const std::vector<char>& null,
+                                            bool keyed);
     // The current record's values as the result holds them, as the probe compares them.
     [[nodiscard]] std::vector<QString> currentTexts() const { return currentValues().text; }
     [[nodiscard]] std::vector<char> currentNulls() const { return currentValues().null; }
@@ -204,6 +219,9 @@ private:
     // editTarget() as the edits name it: in the result's database when the session has
     // moved to another since the result was read.
     QString writeTarget() const;
+    // `target` named in `database`, unless its name says its database or it is a temporary
+    // table, which lives in tempdb whatever the session's database.
+    static QString targetIn(const QString& target, const QString& database);
     void noteResultDatabase();
     QStringList keyColumns(const QString& target);
     QStringList catalogKeyColumns(const QString& catalog, const QString& target);

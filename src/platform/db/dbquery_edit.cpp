@@ -119,12 +119,15 @@ QString Query::writeTarget() const
     const QString target = editTarget();
     if (target.isEmpty() || !sessionMoved())
         return target;
+    return targetIn(target, m_resultDatabase);
+}
+
+QString Query::targetIn(const QString& target, const QString& database)
+{
     const QStringList parts = splitMultipartName(target);
-    // A name with its database (or server) stays; a temporary table lives in tempdb whatever
-    // the session's database.
-    if (parts.size() >= 3 || parts.constLast().startsWith(u'#'))
+    if (database.isEmpty() || parts.isEmpty() || parts.size() >= 3 || parts.constLast().startsWith(u'#'))
         return target;
-    return bracketIdent(m_resultDatabase) + (parts.size() == 1 ? u".."_s : u"."_s) + target;
+    return bracketIdent(database) + (parts.size() == 1 ? u".."_s : u"."_s) + target;
 }
 
 QString Query::sourceColumn(int col) const

@@ -700,13 +700,59 @@ Query::RowProbe Query::probeValues(const std::vector<QString>& text, const std::
     if (terms.isEmpty() || rb.names.isEmpty())
         return probe;
     // Two rows are enough to tell one from several.
-    probe.sql = u"SELECT "_s + (transactSql() ? u"TOP (2) "_s : QString()) + readBackList(rb) + u" FROM "_s + target
-        + u" WHERE "_s + terms;
+    const QString head = u"SELECT "_s + (transactSql() ? u"TOP (2) "_s : QString()) + readBackList(rb) + u" FROM "_s;
+    probe.sql = head + target + u" WHERE "_s + terms;
     probe.countSql = u"SELECT COUNT(*) FROM "_s + target + u" WHERE "_s + terms;
+    if (transactSql()) {
+        // The write runs in the session's database as it stands now, the moment it is made.
+        const QString database = m_conn->session(this).currentDatabase();
+        if (const QString there = targetIn(target, database); there != target) {
+            probe.database = database;
+            probe.sqlThere = head + there + u" WHERE "_s + terms;
+            probe.countSqlThere = u"SELECT COUNT(*) FROM "_s + there + u" WHERE "_s + terms;
+        }
+    }
     probe.values = std::move(values);
     probe.format = m_format;
     probe.of = rb.of;
     return probe;
+}
+
+int Query::addRowReadPastFetched(const std::vector<QString>& text, const std::vector<char>& null, bool keyed)
+{
+    const RowProbe probe = probeValues(text, null);
+    if (probe.sql.isEmpty())
+        return 0;
+    const RowStore rows = probe.read(*m_conn);
+    // By the key the row is the one it names, whatever it holds now, as among the rows
+    // fetched; without one it is a row holding every value seen.
+    int found = 0;
+    int at = -1;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (keyed || probe.holds(rows, r, text, null)) {
+            at = at < 0 ? r : at;
+            ++found;
+        }
+    }
+    if (found != 1)
+        return found;
+    const int n = fieldCount();
+    if (int(probe.of.size()) != n
+        || std::ranges::any_of(probe.of, [&rows](int k) { return k < 0 || k >= rows.columns(); }))
+        return -1;
+    // Read in this result's formats and through its columns' reads: the texts are those its
+    // own fetch would have stored.
+    RowStore& stored = store();
+    for (int c = 0; c < n; ++c) {
+        const int k = probe.of[size_t(c)];
+        if (rows.isNull(at, k))
+            stored.appendNull();
+        else
+            stored.appendCell(rows.text(at, k));
+    }
+    stored.endRow();
+    addStoredRows(stored.rowCount() - 1);
+    return 1;
 }
 
 RowStore Query::RowProbe::read(Connection& connection) const
@@ -714,11 +760,18 @@ RowStore Query::RowProbe::read(Connection& connection) const
     const Connection::ProgramStep own(connection);
     Query q(&connection);
     q.formatOptions() = format;
-    q.setSQL(sql);
+    // Where the session still stands in the write's database the read is the one made with
+    // the write; elsewhere (another window's run or database box moved it) it names the
+    // database, as the write's own statements do once the session has moved.
+    const bool moved = !database.isEmpty()
+        && connection.session(&q).currentDatabase().compare(database, Qt::CaseInsensitive) != 0;
+    q.setSQL(moved ? sqlThere : sql);
     for (size_t i = 0; i < values.size(); ++i)
         q.params()[int(i)].setValue(values[i]);
-    q.openOrExecute();
-    return q.isOpen() ? q.takeRows() : RowStore();
+    // A read that brings no rows at all is no answer: "no such row" is the server's word only.
+    if (!q.openOrExecute())
+        throw DbError::client(u"サーバーの行を読む文が結果を返しませんでした。"_s);
+    return q.takeRows();
 }
 
 qint64 Query::RowProbe::count(Connection& connection) const
@@ -728,6 +781,7 @@ qint64 Query::RowProbe::count(Connection& connection) const
     // Read as the rows are, so that it looks where they are looked for.
     RowProbe counting = *this;
     counting.sql = countSql;
+    counting.sqlThere = countSqlThere;
     const RowStore rows = counting.read(connection);
     bool ok = false;
     const qint64 n = rows.rowCount() == 1 && rows.columns() == 1 && !rows.isNull(0, 0)
