@@ -377,8 +377,14 @@ TEST_F(DdlExecTest, OnFreeTdsABatchStoppedAtEscIsLoggedAsPossiblyDone)
     TdsTestServer server(fixture);
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     const int noticeMs = ServerWaitNoticeMs();
+    const int offerMs = ServerGiveUpOfferMs();
     SetServerWaitNoticeMs(0);
-    const auto restore = qScopeGuard([noticeMs] { SetServerWaitNoticeMs(noticeMs); });
+    // The server answers the stop: the offer to give the connection up never races that answer.
+    SetServerGiveUpOfferMs(20000);
+    const auto restore = qScopeGuard([noticeMs, offerMs] {
+        SetServerWaitNoticeMs(noticeMs);
+        SetServerGiveUpOfferMs(offerMs);
+    });
     Option.AutoTran = false;
     auto* w = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
     QTimer esc;

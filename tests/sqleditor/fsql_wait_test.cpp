@@ -41,6 +41,10 @@ const QString kRename = u"exec sp_rename N'[dbo].[w]',N'w2',N'OBJECT'"_s;
 // The server holds its answers this long unless an attention ends the wait first: the old
 // program ran them to their end and told no stop.
 constexpr int kHeldSeconds = 5;
+// How long the program waits for the answer to a stop before it offers to give the connection
+// up, where the server answers the stop: past any held answer, so that the question never
+// races the answer a test waits for however slow the machine.
+constexpr int kOfferAfterTheAnswerMs = 4 * kHeldSeconds * 1000;
 
 // dbo.w (id int primary key, a nvarchar(10)) holding (1, a); its update and the batch wait on
 // a lock until the server lets go. `ignored`: how the server takes an attention on the
@@ -72,16 +76,20 @@ QJsonObject fixture(const QJsonValue& ignored = QJsonValue())
 
 class HeldOnFreeTds : public SqlWindowOnFreeTds {
 protected:
-    explicit HeldOnFreeTds(const QJsonValue& ignored = QJsonValue()) : SqlWindowOnFreeTds(fixture(ignored)) {}
+    explicit HeldOnFreeTds(const QJsonValue& ignored = QJsonValue())
+        : SqlWindowOnFreeTds(fixture(ignored)), m_offerMs(ignored.isNull() ? kOfferAfterTheAnswerMs : 0)
+    {
+    }
     void setOptions() override { Option.UpdateMode = true; }
     void SetUp() override
     {
         // No real second before the status line speaks.
         m_noticeMs = ServerWaitNoticeMs();
         SetServerWaitNoticeMs(0);
-        // Nor real seconds before the program offers to give up a stop the server ignores.
+        // Nor real seconds before the program offers to give up a stop the server leaves
+        // unanswered; where the server answers it, the test waits for that answer.
         m_giveUpMs = ServerGiveUpOfferMs();
-        SetServerGiveUpOfferMs(0);
+        SetServerGiveUpOfferMs(m_offerMs);
         SqlWindowOnFreeTds::SetUp();
     }
     void TearDown() override
@@ -142,6 +150,7 @@ protected:
     QString statusWhileHeld;
 
 private:
+    int m_offerMs;
     int m_noticeMs = 0;
     int m_giveUpMs = 0;
 };
@@ -361,9 +370,7 @@ TEST_F(IgnoredOnFreeTds, AGridWriteWhoseStopTheServerIgnoresIsGivenUpAndTheEditS
         EXPECT_TRUE(answers.texts[0].contains(u"[dbo].[w] の1 行目の変更"_s)) << answers.texts[0].toStdString();
     }
     EXPECT_FALSE(main->isVisible());
-    EXPECT_TRUE(logon.isNull());
-    if (logon.isNull())
-        owner = nullptr;   // its connection went with it
+    EXPECT_TRUE(QTest::qWaitFor([&logon] { return logon.isNull(); }));
 }
 
 // A connection given up ends on the server as soon as the driver lets go of the call, while
