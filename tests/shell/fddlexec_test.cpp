@@ -418,6 +418,26 @@ TEST_F(DdlExecTest, OnFreeTdsABatchStoppedAtEscIsLoggedAsPossiblyDone)
     connection(*w).close();
 }
 
+// A batch stopped at Esc after its own ROLLBACK: the log never leaves the finished
+// statements' work to look done, it says that work may have been rolled back, before the
+// server's word on its transaction.
+TEST_F(DdlExecTest, ABatchStoppedAfterItsOwnRollbackIsLoggedAsPossiblyRolledBack)
+{
+    const QString batch = u"begin tran; create table r (x int); rollback; create table s (x int)"_s;
+    const QJsonObject stop{{u"number"_s, 0}, {u"state"_s, DbError::stoppedState()}, {u"message"_s, u"Operation canceled"_s}};
+    TfrmObject* w = open(withStatements(readFixture(u"fobject-v13.json"_s), {QJsonObject{{u"sql"_s, batch}, {u"error"_s, stop}}}));
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(*w, QStringList{batch}), SilentAbort);
+    TfrmDDLExec* log = TfrmDDLExec::Current();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->LogLines(),
+              (QStringList{batch, u"《エラー》"_s, StopAskedText(),
+                           u"バッチに ROLLBACK が含まれているため、実行を終えた文の変更はロールバックされていることがあります。"_s,
+                           w->ConnectionCaption() + u" では、開いているトランザクションはありません。"_s, QString()}));
+    answer(IDYES);   // the run left waiting for the user ends
+    log->btnCancel()->click();
+    TfrmDDLExec::WaitProc();
+}
+
 TEST_F(DdlExecTest, ThePreviewDecidesWhetherAndWhatRuns)
 {
     Option.ShowDDL = true;
