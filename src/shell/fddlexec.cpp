@@ -155,19 +155,30 @@ void TfrmDDLExec::logFailure(const QString& message)
 
 bool TfrmDDLExec::runBatch(const SqlBatch& batch)
 {
+    ::Connection* connection = FOwner.dmSQLServer() ? &FOwner.dmSQLServer()->Connection() : nullptr;
+    StoppedBatch stop;
+    stop.text = BatchText(FSQL, batch);
+    stop.openBefore = connection && connection->transactionOpen();
+    stop.xactAbortBefore = connection && connection->xactAbortNamed();
+    const quint64 endsBefore = connection ? connection->endsFound() : 0;
     try {
-        const QString text = BatchText(FSQL, batch);
         const DbMessageCallback onMessage = [this](const DbMessage& m) { logServerMessage(m); };
         for (int run = 0; run < batch.count; ++run)
-            FOwner.ExecuteSQL(text, onMessage);
+            FOwner.ExecuteSQL(stop.text, onMessage);
     } catch (const DbError& e) {
         // A batch stopped at Esc may have been finished by the server before it took the
-        // stop: the log says so and what the connection's transaction now holds.
-        ::Connection* connection = FOwner.dmSQLServer() ? &FOwner.dmSQLServer()->Connection() : nullptr;
+        // stop: the log says so, whether its work may have been rolled back since, and what
+        // the connection's transaction now holds.
         QString message = connection ? SessionFailureText(*connection, e) : e.message();
         if (e.stopped()) {
             message = StopAskedText();
-            if (const QString held = connection ? connection->heldTransactionText() : QString(); !held.isEmpty())
+            const QString held = connection ? connection->heldTransactionText() : QString();
+            if (!held.isEmpty())
+                stop.after = connection->lastServerTransaction();
+            stop.endFound = connection && connection->endsFound() != endsBefore;
+            if (const StoppedWorkRisk risk = StoppedWorkRiskOf(stop); risk != StoppedWorkRisk::None)
+                message += u"\n"_s + StoppedWorkRiskText(risk);
+            if (!held.isEmpty())
                 message += u"\n"_s + held;
         }
         logFailure(message);

@@ -136,10 +136,14 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
     bool isQuery = false;
     bool framePlaced = false;
     const TdmSQLServer::BatchRun batchRun(OwnerForm() ? OwnerForm()->dmSQLServer() : nullptr);
-    // What the server held before the batch: a stopped batch's finished statements committed
-    // by themselves only where nothing was open before it or after it.
+    // What the server held before the batch, and whether XACT_ABORT may be on: a stopped
+    // batch's finished statements committed by themselves only where nothing was open before
+    // it or after it and nothing may have rolled them back.
     const ::Connection* before = OwnerForm() && OwnerForm()->dmSQLServer() ? &OwnerForm()->dmSQLServer()->Connection() : nullptr;
-    const bool openBefore = before && before->transactionOpen();
+    StoppedBatch stop;
+    stop.text = text;
+    stop.openBefore = before && before->transactionOpen();
+    stop.xactAbortBefore = before && before->xactAbortNamed();
     const quint64 endsBefore = before ? before->endsFound() : 0;
     try {
         query.close();
@@ -207,13 +211,10 @@ bool TfrmSQL::ExecuteBatch(RunState& run, const QString& text)
         // have begun or ended a transaction: the box says what the server did and holds.
         if (stopped) {
             const QString held = connection->heldTransactionText();
-            const ServerTransaction now = connection->lastServerTransaction();
-            FinishedWork where = FinishedWork::Unknown;
-            if (!held.isEmpty() && now.count > 0)
-                where = FinishedWork::InTransaction;
-            else if (!held.isEmpty() && now.count == 0 && !openBefore && connection->endsFound() == endsBefore)
-                where = FinishedWork::Committed;
-            message = StoppedRunText(query.countsReported(), where, held);
+            if (!held.isEmpty())
+                stop.after = connection->lastServerTransaction();
+            stop.endFound = connection->endsFound() != endsBefore;
+            message = StoppedRunText(query.countsReported(), stop, held);
         }
         return batchFailed(run, message);
     }

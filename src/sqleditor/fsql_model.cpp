@@ -82,7 +82,7 @@ QString CompletionText(qint64 rowsAffected)
     return u" SQLを実行しました。"_s;
 }
 
-QString StoppedRunText(const QList<qint64>& finished, FinishedWork where, const QString& held)
+QString StoppedRunText(const QList<qint64>& finished, const StoppedBatch& batch, const QString& held)
 {
     QString text = StopAskedText();
     if (!finished.isEmpty()) {
@@ -90,11 +90,13 @@ QString StoppedRunText(const QList<qint64>& finished, FinishedWork where, const 
         for (const qint64 count : finished)
             text += u"\n　・対象："_s + QString::number(count) + u" レコード"_s;
     }
-    if (where == FinishedWork::Committed)
-        text += u"\nトランザクションは開いていないため、実行を終えた文の変更はコミットされています。"_s;
-    else if (where == FinishedWork::InTransaction)
+    if (const StoppedWorkRisk risk = StoppedWorkRiskOf(batch); risk != StoppedWorkRisk::None)
+        text += u"\n"_s + StoppedWorkRiskText(risk);
+    else if (batch.after.count > 0)
         text += u"\n実行を終えた文の変更は、開いているトランザクションの中にあります。"
                 "コミットまたはロールバックするまで確定しません。"_s;
+    else if (batch.after.count == 0 && !batch.openBefore && !batch.endFound)
+        text += u"\nトランザクションは開いていないため、実行を終えた文の変更はコミットされています。"_s;
     if (!held.isEmpty())
         text += u"\n"_s + held;
     return text;

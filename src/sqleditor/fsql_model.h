@@ -4,6 +4,7 @@
 // of the completion dialog, the elapsed time and the result pages.
 #include "platform/db/dberror.h"
 #include "platform/db/dbtypes.h"
+#include "platform/db/dbunit.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,18 +31,14 @@
 // The completion dialog's text: the affected-row count when the server reported one or more.
 [[nodiscard]] QString CompletionText(qint64 rowsAffected);
 
-// Where the work of the statements a stopped run had finished went, as the server tells.
-enum class FinishedWork {
-    Committed,       // no transaction was open before the run or after it: each committed itself
-    InTransaction,   // a transaction is open now: the work waits for its commit or rollback
-    Unknown,         // a transaction ended meanwhile, or the server could not tell
-};
-
 // The box of a run stopped at Esc: that the statement running may have been finished by the
 // server before it took the stop, the statements it reported done before the stop by their
-// counts, and where the finished work went. `held` is the server's word on its transaction,
-// added last.
-[[nodiscard]] QString StoppedRunText(const QList<qint64>& finished, FinishedWork where, const QString& held);
+// counts, and where their work went as far as it is known: committed by itself only where no
+// transaction was open before the batch or after it and nothing may have rolled it back, held
+// by the open transaction, or possibly rolled back (StoppedWorkRiskOf); nothing is claimed
+// where a transaction ended meanwhile or the server could not tell. `held` is the server's
+// word on its transaction, added last.
+[[nodiscard]] QString StoppedRunText(const QList<qint64>& finished, const StoppedBatch& batch, const QString& held);
 
 // The page of the result set placed as number `index` (0-based) of a run: "結果", "結果2", ...
 [[nodiscard]] QString ResultPageCaption(int index);

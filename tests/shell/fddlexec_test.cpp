@@ -377,8 +377,14 @@ TEST_F(DdlExecTest, OnFreeTdsABatchStoppedAtEscIsLoggedAsPossiblyDone)
     TdsTestServer server(fixture);
     ASSERT_TRUE(server.running()) << server.error().toStdString();
     const int noticeMs = ServerWaitNoticeMs();
+    const int offerMs = ServerGiveUpOfferMs();
     SetServerWaitNoticeMs(0);
-    const auto restore = qScopeGuard([noticeMs] { SetServerWaitNoticeMs(noticeMs); });
+    // The server answers the stop: the offer to give the connection up never races that answer.
+    SetServerGiveUpOfferMs(20000);
+    const auto restore = qScopeGuard([noticeMs, offerMs] {
+        SetServerWaitNoticeMs(noticeMs);
+        SetServerGiveUpOfferMs(offerMs);
+    });
     Option.AutoTran = false;
     auto* w = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server.serverName(), server.connection());
     QTimer esc;
@@ -410,6 +416,26 @@ TEST_F(DdlExecTest, OnFreeTdsABatchStoppedAtEscIsLoggedAsPossiblyDone)
         << lines.join(u'\n').toStdString();
     EXPECT_FALSE(lines.contains(DbError::stoppedText())) << lines.join(u'\n').toStdString();
     connection(*w).close();
+}
+
+// A batch stopped at Esc after its own ROLLBACK: the log never leaves the finished
+// statements' work to look done, it says that work may have been rolled back, before the
+// server's word on its transaction.
+TEST_F(DdlExecTest, ABatchStoppedAfterItsOwnRollbackIsLoggedAsPossiblyRolledBack)
+{
+    const QString batch = u"begin tran; create table r (x int); rollback; create table s (x int)"_s;
+    const QJsonObject stop{{u"number"_s, 0}, {u"state"_s, DbError::stoppedState()}, {u"message"_s, u"Operation canceled"_s}};
+    TfrmObject* w = open(withStatements(readFixture(u"fobject-v13.json"_s), {QJsonObject{{u"sql"_s, batch}, {u"error"_s, stop}}}));
+    EXPECT_THROW(TfrmDDLExec::ShowWindow(*w, QStringList{batch}), SilentAbort);
+    TfrmDDLExec* log = TfrmDDLExec::Current();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->LogLines(),
+              (QStringList{batch, u"《エラー》"_s, StopAskedText(),
+                           u"バッチに ROLLBACK が含まれているため、実行を終えた文の変更はロールバックされていることがあります。"_s,
+                           w->ConnectionCaption() + u" では、開いているトランザクションはありません。"_s, QString()}));
+    answer(IDYES);   // the run left waiting for the user ends
+    log->btnCancel()->click();
+    TfrmDDLExec::WaitProc();
 }
 
 TEST_F(DdlExecTest, ThePreviewDecidesWhetherAndWhatRuns)

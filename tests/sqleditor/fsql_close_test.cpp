@@ -147,15 +147,14 @@ TEST_F(SqlWindowCloseOnFreeTds, ClosedWithNoWhileItsGridWaitsToBeReadAgainThePro
         ASSERT_EQ(q().state(), DataSet::State::Edit) << "the refused row stays typed";
         backToGrid();
         const qsizetype sent = server->statements().size();
-        QPointer<TfrmObject> alive(owner);
         {
             BoxAnswers answers{{IDNO}};
             runLoop(road.close);
             EXPECT_FALSE(answers.texts.isEmpty());
         }
-        if (!alive)
-            owner = nullptr;
-        EXPECT_FALSE(window) << "the window went";
+        // A window closed from inside a wait on the server (the log-off's and the exit's
+        // transaction end) is freed when the loop it was closed in next turns.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !window; })) << "the window went";
         const QStringList after = server->statements().mid(sent);
         EXPECT_EQ(after.filter(kSelect).size(), 0) << after.join(u'\n').toStdString();
         EXPECT_TRUE(after.filter(u"UPDATE"_s).isEmpty()) << "the dropped edit is not written";
@@ -199,7 +198,7 @@ TEST_F(SqlWindowCloseOnFreeTds, ARunWhoseWindowGoesWhileItsPostingBoxIsUpStopsAn
     const qsizetype sent = server->statements().size();
     runLoop([this] { window->actExec->trigger(); });
     answering.stop();
-    EXPECT_FALSE(window) << "the other road closed it";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window; })) << "the other road closed it";
     ASSERT_GE(asked.size(), 2) << asked.join(u"\n--\n"_s).toStdString();
     EXPECT_TRUE(asked[0].contains(kTriggerText)) << asked[0].toStdString();
     EXPECT_TRUE(asked.join(u'\n').contains(u"このウィンドウには入力中の変更があります。"_s)) << asked.join(u"\n--\n"_s).toStdString();

@@ -31,7 +31,8 @@ TEST(SqlRunLines, CutsAtEveryKindOfLineEnd)
 
 // A stop is told as what the server did: never as a stop alone, since the statement running
 // may have been finished before the server took it; the statements reported done by their
-// counts; where the finished work went only where the server's answer tells it.
+// counts; where the finished work went only where the server's answer tells it, and never as
+// committed where the batch's ROLLBACK, XACT_ABORT or an error may have taken it back.
 TEST(StoppedRunText, NamesTheFinishedWorkAndWhereItWent)
 {
     const QString held = u"c では、開いているトランザクションはありません。"_s;
@@ -40,22 +41,49 @@ TEST(StoppedRunText, NamesTheFinishedWorkAndWhereItWent)
     const QString committed = u"トランザクションは開いていないため、実行を終えた文の変更はコミットされています。\n"_s;
     const QString inTransaction = u"実行を終えた文の変更は、開いているトランザクションの中にあります。"
                                   "コミットまたはロールバックするまで確定しません。\n"_s;
+    const QString byRollback = u"バッチに ROLLBACK が含まれているため、実行を終えた文の変更はロールバックされていることがあります。\n"_s;
+    const QString byXactAbort = u"XACT_ABORT がオンのときは中断でトランザクションがロールバックされるため、"
+                                "実行を終えた文の変更はロールバックされていることがあります。\n"_s;
+    const QString byError = u"文のエラーでトランザクションが終わった (またはコミットできなくなった) ため、"
+                            "実行を終えた文の変更はロールバックされていることがあります。\n"_s;
+    const QString update = u"update a set x = 1;\nupdate b set y = 2"_s;
+    const ServerTransaction none{0, 0};
+    const ServerTransaction open{1, 1};
     struct Case {
         const char* why;
         QList<qint64> counts;
-        FinishedWork where;
+        StoppedBatch batch;
         QString told;
     };
     const Case cases[] = {
-        {"none reported, committed by itself", {}, FinishedWork::Committed, asked + committed + held},
-        {"two reported, held by the open transaction", {1, 0}, FinishedWork::InTransaction, asked + done + inTransaction + held},
-        {"a transaction ended meanwhile: nothing is claimed", {1, 0}, FinishedWork::Unknown, asked + done + held},
+        {"none reported, committed by itself", {}, {update, false, false, false, none}, asked + committed + held},
+        {"two reported, held by the open transaction", {1, 0}, {update, true, false, false, open},
+         asked + done + inTransaction + held},
+        {"a transaction its own COMMIT ended: nothing is claimed", {1, 0},
+         {u"commit;\n"_s + update, true, false, false, none}, asked + done + held},
+        {"a ROLLBACK before the stopped statement", {1, 0},
+         {u"begin tran;\nupdate a set x = 1;\nrollback;\nupdate b set y = 2"_s, false, false, false, none},
+         asked + done + byRollback + held},
+        {"a ROLLBACK, then a new transaction the stop left open", {1, 0},
+         {u"begin tran; update a set x = 1; RollBack; begin tran; update b set y = 2"_s, false, false, false, open},
+         asked + done + byRollback + held},
+        {"XACT_ABORT set in the batch", {1, 0},
+         {u"set xact_abort on;\nbegin tran;\n"_s + update, false, false, false, none}, asked + done + byXactAbort + held},
+        {"XACT_ABORT set earlier on the session", {1, 0}, {u"begin tran;\n"_s + update, false, true, false, none},
+         asked + done + byXactAbort + held},
+        {"the transaction open before is gone: an error ended it", {1, 0}, {update, true, false, false, none},
+         asked + done + byError + held},
+        {"the program's transaction was found ended", {1, 0}, {update, true, false, true, none},
+         asked + done + byError + held},
+        {"an error left the transaction unable to commit", {1, 0}, {update, true, false, false, {1, -1}},
+         asked + done + byError + held},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(StoppedRunText(c.counts, c.where, held), c.told);
+        EXPECT_EQ(StoppedRunText(c.counts, c.batch, held), c.told);
     }
-    EXPECT_EQ(StoppedRunText({}, FinishedWork::Unknown, QString()), asked.chopped(1)) << "a server that cannot tell";
+    EXPECT_EQ(StoppedRunText({}, StoppedBatch{update, false, false, false, ServerTransaction{}}, QString()), asked.chopped(1))
+        << "a server that cannot tell";
 }
 
 TEST(CreatesParams, OnlyALeadingCreateTurnsTheSearchOff)

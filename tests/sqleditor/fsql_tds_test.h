@@ -209,7 +209,9 @@ protected:
     FixtureFile file;
     std::unique_ptr<TdsTestServer> server;
     std::unique_ptr<TfrmMain> main;
-    TfrmObject* owner = nullptr;
+    // Held as the windows are: a close road frees them when its turn comes, not when a test
+    // looks.
+    QPointer<TfrmObject> owner;
     QPointer<TfrmSQL> window;
 
 private:

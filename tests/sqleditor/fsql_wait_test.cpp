@@ -26,6 +26,10 @@ const QString kHeldBatch = u"update dbo.w set a = N'x' where id = 1"_s;
 // The lock ends just before the cancel reaches the server: it finishes the update, then
 // answers the cancel.
 const QString kFinishedBatch = u"update dbo.w set a = N'r' where id = 1"_s;
+// A batch that began a transaction and rolled it back before its last statement, which the
+// server finishes just before it answers the cancel.
+const QString kRolledBackBatch = u"begin tran; update dbo.w set a = N'r' where id = 1; rollback; "
+                                 u"update dbo.w set a = N's' where id = 1"_s;
 // The server's word on its transaction after a stop, naming the connection as its entry does.
 QString openHeld(const QString& connection)
 {
@@ -41,6 +45,10 @@ const QString kRename = u"exec sp_rename N'[dbo].[w]',N'w2',N'OBJECT'"_s;
 // The server holds its answers this long unless an attention ends the wait first: the old
 // program ran them to their end and told no stop.
 constexpr int kHeldSeconds = 5;
+// How long the program waits for the answer to a stop before it offers to give the connection
+// up, where the server answers the stop: past any held answer, so that the question never
+// races the answer a test waits for however slow the machine.
+constexpr int kOfferAfterTheAnswerMs = 4 * kHeldSeconds * 1000;
 
 // dbo.w (id int primary key, a nvarchar(10)) holding (1, a); its update and the batch wait on
 // a lock until the server lets go. `ignored`: how the server takes an attention on the
@@ -65,6 +73,8 @@ QJsonObject fixture(const QJsonValue& ignored = QJsonValue())
     st.append(QJsonObject{{u"sql"_s, kRename}, {u"delay"_s, kHeldSeconds}, {u"finishBeforeAttention"_s, true}});
     st.append(QJsonObject{{u"sql"_s, kFinishedBatch}, {u"delay"_s, kHeldSeconds}, {u"finishBeforeAttention"_s, true},
                           {u"rowsAffected"_s, 1}});
+    st.append(QJsonObject{{u"sql"_s, kRolledBackBatch}, {u"delay"_s, kHeldSeconds}, {u"finishBeforeAttention"_s, true},
+                          {u"rowsAffected"_s, 1}});
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.w"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -72,16 +82,20 @@ QJsonObject fixture(const QJsonValue& ignored = QJsonValue())
 
 class HeldOnFreeTds : public SqlWindowOnFreeTds {
 protected:
-    explicit HeldOnFreeTds(const QJsonValue& ignored = QJsonValue()) : SqlWindowOnFreeTds(fixture(ignored)) {}
+    explicit HeldOnFreeTds(const QJsonValue& ignored = QJsonValue())
+        : SqlWindowOnFreeTds(fixture(ignored)), m_offerMs(ignored.isNull() ? kOfferAfterTheAnswerMs : 0)
+    {
+    }
     void setOptions() override { Option.UpdateMode = true; }
     void SetUp() override
     {
         // No real second before the status line speaks.
         m_noticeMs = ServerWaitNoticeMs();
         SetServerWaitNoticeMs(0);
-        // Nor real seconds before the program offers to give up a stop the server ignores.
+        // Nor real seconds before the program offers to give up a stop the server leaves
+        // unanswered; where the server answers it, the test waits for that answer.
         m_giveUpMs = ServerGiveUpOfferMs();
-        SetServerGiveUpOfferMs(0);
+        SetServerGiveUpOfferMs(m_offerMs);
         SqlWindowOnFreeTds::SetUp();
     }
     void TearDown() override
@@ -142,6 +156,7 @@ protected:
     QString statusWhileHeld;
 
 private:
+    int m_offerMs;
     int m_noticeMs = 0;
     int m_giveUpMs = 0;
 };
@@ -243,6 +258,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FinishedCase{"AutoTranOff", false, u"実行を終えた文の変更はコミットされています。"_s},
                       FinishedCase{"AutoTranOn", true, u"実行を終えた文の変更は、開いているトランザクションの中にあります。"_s}),
     [](const ::testing::TestParamInfo<FinishedCase>& info) { return std::string(info.param.name); });
+
+// AutoTran off, no transaction open before the run or after the stop, yet the finished work
+// is never told as committed where it may have been rolled back: first a batch whose own
+// ROLLBACK came before the statement the stop met, then, once SET XACT_ABORT ON ran on the
+// session, a batch the server rolls back at the stop.
+TEST_F(HeldOnFreeTds, AStopAfterTheBatchsRollbackOrUnderXactAbortIsNotToldAsCommitted)
+{
+    const QString committed = u"実行を終えた文の変更はコミットされています。"_s;
+    const auto stopped = [this](const QString& batch) {
+        escOnceHeld([batch](const QString& sql) { return sql == batch; });
+        window->fraMemo->txtSQL->setText(batch);
+        const size_t attentions = server->requests(u"attention"_s).size();
+        BoxAnswers answers;
+        window->actExecExecute();
+        EXPECT_GT(server->requests(u"attention"_s).size(), attentions);
+        EXPECT_EQ(answers.texts.size(), 1) << answers.texts.join(u'\n').toStdString();
+        return answers.texts.value(0);
+    };
+    const QString afterRollback = stopped(kRolledBackBatch);
+    EXPECT_TRUE(afterRollback.contains(u"バッチに ROLLBACK が含まれているため、実行を終えた文の変更はロールバックされていることがあります。"_s))
+        << afterRollback.toStdString();
+    EXPECT_FALSE(afterRollback.contains(committed)) << afterRollback.toStdString();
+    EXPECT_TRUE(afterRollback.endsWith(noneHeld(owner->ConnectionCaption()))) << afterRollback.toStdString();
+    window->fraMemo->txtSQL->setText(u"set xact_abort on"_s);
+    {
+        BoxAnswers done;
+        window->actExecExecute();
+    }
+    const QString underXactAbort = stopped(kFinishedBatch);
+    EXPECT_TRUE(underXactAbort.contains(u"XACT_ABORT がオンのときは中断でトランザクションがロールバックされるため、"
+                                        u"実行を終えた文の変更はロールバックされていることがあります。"_s))
+        << underXactAbort.toStdString();
+    EXPECT_FALSE(underXactAbort.contains(committed)) << underXactAbort.toStdString();
+    EXPECT_TRUE(underXactAbort.endsWith(noneHeld(owner->ConnectionCaption()))) << underXactAbort.toStdString();
+}
 
 // F2 rename of a table whose lock the server holds, Esc: the rename runs as a unit of its own
 // (a transaction of its own with AutoTran off, a savepoint in AutoTran's), so the stop takes it
@@ -361,9 +411,7 @@ TEST_F(IgnoredOnFreeTds, AGridWriteWhoseStopTheServerIgnoresIsGivenUpAndTheEditS
         EXPECT_TRUE(answers.texts[0].contains(u"[dbo].[w] の1 行目の変更"_s)) << answers.texts[0].toStdString();
     }
     EXPECT_FALSE(main->isVisible());
-    EXPECT_TRUE(logon.isNull());
-    if (logon.isNull())
-        owner = nullptr;   // its connection went with it
+    EXPECT_TRUE(QTest::qWaitFor([&logon] { return logon.isNull(); }));
 }
 
 // A connection given up ends on the server as soon as the driver lets go of the call, while

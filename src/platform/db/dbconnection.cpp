@@ -167,6 +167,7 @@ void Connection::connectNow()
     m_ownBase = false;
     m_depth = 0;
     m_server = ServerTransaction{};
+    m_xactAbortNamed = false;
     if (m_postConnect) {
         try {
             m_postConnect(*this);
@@ -527,6 +528,8 @@ void Connection::statementFailed(const DbError& failure, const Query* caller)
 
 void Connection::statementSent(const QString& sql)
 {
+    if (!m_xactAbortNamed && sql.contains(u"xact_abort"_s, Qt::CaseInsensitive))
+        m_xactAbortNamed = true;
     if (m_programSteps == 0 && m_settling == 0 && m_onStatement)
         m_onStatement(*this, sql);
 }

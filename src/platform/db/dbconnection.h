@@ -166,6 +166,9 @@ public:
     void setStatementHook(StatementHook hook) { m_onStatement = std::move(hook); }
     // For Query: `sql` is about to be sent.
     void statementSent(const QString& sql);
+    // A statement sent on this session named XACT_ABORT: it may be on, and the server then
+    // rolls the transaction back at a stop or a failure. A new session starts without it.
+    bool xactAbortNamed() const { return m_xactAbortNamed; }
     // Held while the program runs statements of its own whose effect on the transaction it
     // knows (a grid's write, which asks the server at its end; a read of a written row): the
     // statement hook does not hear them.
@@ -233,6 +236,7 @@ private:
     TransactionDoubtHook m_onDoubt;
     StatementHook m_onStatement;
     int m_programSteps = 0;
+    bool m_xactAbortNamed = false;
     // A step of the connection's own (a commit, a rollback, the ended hook) is running: a
     // statement failing inside it asks nothing, the step settles with the server itself.
     int m_settling = 0;

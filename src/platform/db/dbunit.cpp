@@ -74,3 +74,33 @@ QString StopAskedText()
 {
     return u"中断を要求しました。実行中だった文は、サーバーが中断を受け付ける前に実行を終えていることがあります。"_s;
 }
+
+StoppedWorkRisk StoppedWorkRiskOf(const StoppedBatch& batch)
+{
+    // The texts are searched whole, comments and literals too: a word found by mistake costs
+    // only a warning, a word missed would let the box claim a commit.
+    if (batch.text.contains(u"rollback"_s, Qt::CaseInsensitive))
+        return StoppedWorkRisk::Rollback;
+    if (batch.xactAbortBefore || batch.text.contains(u"xact_abort"_s, Qt::CaseInsensitive))
+        return StoppedWorkRisk::XactAbort;
+    const bool gone = (batch.openBefore || batch.endFound) && batch.after.count == 0;
+    if ((gone && !batch.text.contains(u"commit"_s, Qt::CaseInsensitive)) || batch.after.state == -1)
+        return StoppedWorkRisk::Error;
+    return StoppedWorkRisk::None;
+}
+
+QString StoppedWorkRiskText(StoppedWorkRisk risk)
+{
+    switch (risk) {
+    case StoppedWorkRisk::None: break;
+    case StoppedWorkRisk::Rollback:
+        return u"バッチに ROLLBACK が含まれているため、実行を終えた文の変更はロールバックされていることがあります。"_s;
+    case StoppedWorkRisk::XactAbort:
+        return u"XACT_ABORT がオンのときは中断でトランザクションがロールバックされるため、"
+               u"実行を終えた文の変更はロールバックされていることがあります。"_s;
+    case StoppedWorkRisk::Error:
+        return u"文のエラーでトランザクションが終わった (またはコミットできなくなった) ため、"
+               u"実行を終えた文の変更はロールバックされていることがあります。"_s;
+    }
+    return QString();
+}

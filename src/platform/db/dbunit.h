@@ -2,6 +2,8 @@
 // A change of the program's own run as one unit of work, so that a failure or a stop takes
 // all of it back and the user hears what the server then holds; and the words for a failure
 // that lost the session.
+#include "platform/db/dbsession.h"
+
 #include <QString>
 
 #include <functional>
@@ -29,3 +31,21 @@ void RunAsUnit(Connection& conn, const std::function<void()>& body, const QStrin
 // before the server took it, since the driver drops what the server sends after the stop,
 // that statement's count included. Never a stop alone for work the server may have done.
 [[nodiscard]] QString StopAskedText();
+
+// What the program knows of a batch stopped at Esc once the server has answered the stop.
+struct StoppedBatch {
+    QString text;                  // the batch as it was sent
+    bool openBefore = false;       // a transaction was open when it was sent
+    bool xactAbortBefore = false;  // an earlier statement of the session named XACT_ABORT
+    bool endFound = false;         // meanwhile the program found the server had ended what it held
+    ServerTransaction after;       // what the server holds now (count -1: it could not tell)
+};
+
+// Why the statements a stopped batch had finished may have been rolled back, where anything
+// says so: the batch's own ROLLBACK; XACT_ABORT, which may be on (the server then rolls the
+// transaction back at the stop); or a transaction open before the batch that is gone or can
+// no longer commit although the batch neither commits nor rolls back (an error ended it).
+enum class StoppedWorkRisk { None, Rollback, XactAbort, Error };
+[[nodiscard]] StoppedWorkRisk StoppedWorkRiskOf(const StoppedBatch& batch);
+// The line that says so; empty for None.
+[[nodiscard]] QString StoppedWorkRiskText(StoppedWorkRisk risk);
