@@ -4,6 +4,7 @@
 
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbodbc.h"
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +69,20 @@ QString SessionFailureText(const Connection& conn, const DbError& failure)
     const QString name = conn.label();
     return (name.isEmpty() ? u"サーバーへの接続が失われています。"_s : u"%1 への接続が失われています。"_s.arg(name))
         + u"\n"_s + failure.message();
+}
+
+ServerRequest GivenUpRequestOf(const DbError& failure)
+{
+    return GivenUpRequestOf(failure.message());
+}
+
+ServerRequest GivenUpRequestOf(const QString& failureText)
+{
+    for (const ServerRequest request : {ServerRequest::Commit, ServerRequest::Rollback}) {
+        if (failureText.startsWith(OdbcCaller::givenUpError(request).message()))
+            return request;
+    }
+    return ServerRequest::Statement;
 }
 
 QString StopAskedText()
