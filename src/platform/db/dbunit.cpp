@@ -27,7 +27,8 @@ void RunAsUnit(Connection& conn, const std::function<void()>& body, const QStrin
             // Our own transaction: the first failure is the one to see. The user's: the
             // savepoint was gone (a trigger ended the transaction), the whole transaction went,
             // and the user must hear that beside the first failure.
-            if (nested)
+            // A lost session refuses the rollback with the failure's own words: said once.
+            if (nested && r.message() != e.message())
                 ended = r.message();
         }
         if (!ended.isEmpty()) {
