@@ -375,6 +375,7 @@ TEST_F(AnsweredLateOnFreeTds, AConnectionGivenUpEndsOnTheServerOnceTheCallReturn
     EXPECT_EQ(server->requests(u"close"_s).size(), closed) << "the server had not answered yet";
     EXPECT_TRUE(QTest::qWaitFor([&] { return server->requests(u"close"_s).size() > closed; }, 30000));
     EXPECT_TRUE(owner->dmSQLServer()->Connection().lostBy(DbError::client(QString())));
+
 }
 
 } // namespace
@@ -384,6 +385,8 @@ TEST_F(AnsweredLateOnFreeTds, AConnectionGivenUpEndsOnTheServerOnceTheCallReturn
 namespace {
 
 const QString kSelectV = u"select * from dbo.v"_s;
+// The user's own transaction inside AutoTran's (two levels), whose commit the server then holds.
+const QString kUsersTran = u"begin tran update dbo.v set a = N'u' where id = 2"_s;
 
 // dbo.v (id int primary key, a nvarchar(10)) holding (1, a) and (2, b). A write of `c` into
 // row 1 or of `d` into row 2 is answered at once, and the server then holds the session's
@@ -407,6 +410,7 @@ QJsonObject endHeldFixture()
         st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM [dbo].[v] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{id}},
                               {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{id, value}}}});
     }
+    st.append(QJsonObject{{u"sql"_s, kUsersTran}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 2}, {u"holdNextEnd"_s, true}});
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.v"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -436,8 +440,10 @@ protected:
         esc.start(50);
         BoxAnswers answers;
         answers.choose = [](const QString& text) { return text.contains(u"接続を切断しますか？"_s) ? IDYES : 0; };
-        if (second)
-            second->dmSQLServer()->Connection().close();   // before the server goes
+        for (TfrmObject* logon : {second.data(), third.data()}) {
+            if (logon)
+                logon->dmSQLServer()->Connection().close();   // before the server goes
+        }
         SqlWindowOnFreeTds::TearDown();
         SetServerWaitNoticeMs(m_noticeMs);
         SetServerGiveUpOfferMs(m_giveUpMs);
@@ -481,6 +487,7 @@ protected:
     }
 
     QPointer<TfrmObject> second;
+    QPointer<TfrmObject> third;
 
 private:
     int m_noticeMs = 0;
@@ -508,7 +515,8 @@ protected:
 // will not be known, never that the work will be rolled back; after はい the box says the
 // connection is lost, names it, says it is not known whether the server committed and how to
 // find out, and closes the written result with that word. The same for the rollback of a
-// second logon of the same label, named with its " (2)".
+// second logon of the same label, named with its " (2)", and for the COMMIT that ends the
+// user's own transaction on a third.
 TEST_F(EndHeldInAutoTranOnFreeTds, ACommitOrRollbackGivenUpIsToldAsUnknownNamingItsConnection)
 {
     struct Road {
@@ -567,6 +575,42 @@ TEST_F(EndHeldInAutoTranOnFreeTds, ACommitOrRollbackGivenUpIsToldAsUnknownNaming
         EXPECT_FALSE(on->fraData->qryData.isOpen());
     }
     EXPECT_TRUE(owner->dmSQLServer()->Connection().lostBy(DbError::client(QString())));
+
+    // The user's BEGIN TRAN on a third logon, ended by the commit button with the user's own
+    // COMMIT: the same words; and the SQL window's close on the lost connection calls the
+    // transaction's work neither uncommitted nor gone.
+    SCOPED_TRACE("the user's transaction");
+    third = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+    ASSERT_TRUE(third);
+    QPointer<TfrmSQL> users = TfrmSQL::Create(*third);
+    users->fraMemo->txtSQL->setText(kUsersTran);
+    {
+        BoxAnswers answers;
+        users->actExecExecute();
+    }
+    ASSERT_EQ(third->dmSQLServer()->Connection().serverTransaction().count, 2);
+    ASSERT_TRUE(third->dmSQLServer()->Connection().ownsTransaction());
+    main->mdiArea()->setActiveSubWindow(users->subWindow());
+    ASSERT_EQ(main->CurrentForm(), third.data());
+    const QString connection = third->ConnectionCaption();
+    const GivenUp seen = giveUpTheHeldEnd([&] { main->Action(u"actDBCommit"_s)->trigger(); });
+    EXPECT_TRUE(seen.question.startsWith(u"%1 のサーバーがコミットの要求に応答しません。"_s.arg(connection)))
+        << seen.question.toStdString();
+    ASSERT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(seen.boxes[0].contains(u"%1 への接続が失われています。"_s.arg(connection))) << seen.boxes[0].toStdString();
+    EXPECT_TRUE(seen.boxes[0].contains(u"サーバーがコミットしたかどうかはわかりません。"_s)) << seen.boxes[0].toStdString();
+    QStringList closing;
+    {
+        BoxAnswers answers;
+        users->subWindow()->close();
+        waitForInput();
+        closing = answers.texts;
+    }
+    EXPECT_FALSE(users) << "the window went";
+    ASSERT_EQ(closing.size(), 1) << closing.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(closing[0].startsWith(u"%1 への接続が失われています。"_s.arg(connection))) << closing[0].toStdString();
+    EXPECT_TRUE(closing[0].contains(u"サーバーがコミットしたかどうかはわかりません。"_s)) << closing[0].toStdString();
+    EXPECT_FALSE(closing[0].contains(u"コミットされていません"_s)) << closing[0].toStdString();
 }
 
 // AutoTran off: the grid's write of row 1 runs in a transaction of its own, whose commit the
