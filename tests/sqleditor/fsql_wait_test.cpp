@@ -388,8 +388,8 @@ const QString kSelectV = u"select * from dbo.v"_s;
 // The user's own transaction inside AutoTran's (two levels), whose commit the server then holds.
 const QString kUsersTran = u"begin tran update dbo.v set a = N'u' where id = 2"_s;
 
-// dbo.v (id int primary key, a nvarchar(10)) holding (1, a) and (2, b). A write of `c` into
-// row 1 or of `d` into row 2 is answered at once, and the server then holds the session's
+// dbo.v (id int primary key, a nvarchar(10)) holding (1, a) and (2, b). A write of `c` or `e`
+// into row 1 or of `d` into row 2 is answered at once, and the server then holds the session's
 // next commit or rollback and never answers it, nor the stop: a server that stopped answering
 // while the request was on it, which may have carried it out or not.
 QJsonObject endHeldFixture()
@@ -401,14 +401,14 @@ QJsonObject endHeldFixture()
                           {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{2, u"b"_s}}}});
     st.append(describeResultEntry(kSelectV, u"Sales"_s, u"dbo"_s,
                                   {{u"id"_s, u"int"_s, u"v"_s, u"id"_s, true}, {u"a"_s, u"nvarchar(10)"_s, u"v"_s, u"a"_s}}));
-    const QList<std::pair<int, QString>> writes{{1, u"c"_s}, {2, u"d"_s}};
+    const QList<std::pair<int, QString>> writes{{1, u"c"_s}, {2, u"d"_s}, {1, u"e"_s}};
     for (const auto& [id, value] : writes) {
         QJsonObject update = countedWriteEntry(u"UPDATE [dbo].[v] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s,
                                                QJsonArray{value, id, id == 1 ? u"a"_s : u"b"_s});
         update.insert(u"holdNextEnd"_s, true);
         st.append(update);
         st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM [dbo].[v] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{id}},
-                              {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{id, value}}}});
+                              {u"once"_s, true}, {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{id, value}}}});
     }
     st.append(QJsonObject{{u"sql"_s, kUsersTran}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 2}, {u"holdNextEnd"_s, true}});
     fx.insert(u"statements"_s, st);
@@ -440,7 +440,7 @@ protected:
         esc.start(50);
         BoxAnswers answers;
         answers.choose = [](const QString& text) { return text.contains(u"接続を切断しますか？"_s) ? IDYES : 0; };
-        for (TfrmObject* logon : {second.data(), third.data()}) {
+        for (TfrmObject* logon : {second.data(), third.data(), fourth.data()}) {
             if (logon)
                 logon->dmSQLServer()->Connection().close();   // before the server goes
         }
@@ -488,6 +488,7 @@ protected:
 
     QPointer<TfrmObject> second;
     QPointer<TfrmObject> third;
+    QPointer<TfrmObject> fourth;
 
 private:
     int m_noticeMs = 0;
@@ -515,8 +516,8 @@ protected:
 // will not be known, never that the work will be rolled back; after はい the box says the
 // connection is lost, names it, says it is not known whether the server committed and how to
 // find out, and closes the written result with that word. The same for the rollback of a
-// second logon of the same label, named with its " (2)", and for the COMMIT that ends the
-// user's own transaction on a third.
+// second logon of the same label, named with its " (2)", for the COMMIT that ends the user's
+// own transaction on a third, and for the commit of a fourth's close.
 TEST_F(EndHeldInAutoTranOnFreeTds, ACommitOrRollbackGivenUpIsToldAsUnknownNamingItsConnection)
 {
     struct Road {
@@ -611,6 +612,36 @@ TEST_F(EndHeldInAutoTranOnFreeTds, ACommitOrRollbackGivenUpIsToldAsUnknownNaming
     EXPECT_TRUE(closing[0].startsWith(u"%1 への接続が失われています。"_s.arg(connection))) << closing[0].toStdString();
     EXPECT_TRUE(closing[0].contains(u"サーバーがコミットしたかどうかはわかりません。"_s)) << closing[0].toStdString();
     EXPECT_FALSE(closing[0].contains(u"コミットされていません"_s)) << closing[0].toStdString();
+
+    // A fourth logon's close, which commits AutoTran's work as it goes (the user told and
+    // answering OK): the same words, and the logon goes.
+    SCOPED_TRACE("the close's commit");
+    fourth = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+    ASSERT_TRUE(fourth);
+    TfrmSQL* closed = TfrmSQL::Create(*fourth);
+    closed->fraMemo->txtSQL->setText(kSelectV);
+    {
+        BoxAnswers answers;
+        closed->actExecExecute();
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    TqvDBGridV* g = closed->fraData->grdData1;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+    QTest::keyClicks(QApplication::focusWidget(), u"e"_s);
+    key(Qt::Key_Down);
+    ASSERT_EQ(closed->fraData->qryData.state(), DataSet::State::Browse);
+    main->mdiArea()->setActiveSubWindow(closed->subWindow());
+    ASSERT_EQ(main->CurrentForm(), fourth.data());
+    const QString fourths = fourth->ConnectionCaption();
+    const GivenUp atClose = giveUpTheHeldEnd([&] { main->Action(u"actDBLogoff"_s)->trigger(); });
+    EXPECT_TRUE(atClose.question.startsWith(u"%1 のサーバーがコミットの要求に応答しません。"_s.arg(fourths)))
+        << atClose.question.toStdString();
+    ASSERT_EQ(atClose.boxes.size(), 2) << atClose.boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(atClose.boxes[1].startsWith(u"%1 のトランザクションをコミットしたかどうかはわかりません。\n%1 への接続が失われています。"_s
+                                                .arg(fourths)))
+        << atClose.boxes[1].toStdString();
+    EXPECT_TRUE(atClose.boxes[1].contains(u"サーバーがコミットしたかどうかはわかりません。"_s)) << atClose.boxes[1].toStdString();
+    EXPECT_FALSE(fourth) << "the logon went";
 }
 
 // AutoTran off: the grid's write of row 1 runs in a transaction of its own, whose commit the
