@@ -648,7 +648,7 @@ TEST_F(EndHeldInAutoTranOnFreeTds, ACommitOrRollbackGivenUpIsToldAsUnknownNaming
 // server holds. Given up, the box says the connection is lost and names it, that it is not
 // known whether the server committed, and the record stays typed with that word, never ready
 // to be written again as if nothing were written. Leaving the row again says the same, without
-// reaching the server.
+// reaching the server, and so does the object list read again.
 TEST_F(EndHeldOnItsOwnOnFreeTds, AGridWritesOwnCommitGivenUpKeepsTheEditTypedWithTheWordThatItMayBeWritten)
 {
     runOpening(kSelectV);
@@ -679,6 +679,14 @@ TEST_F(EndHeldOnItsOwnOnFreeTds, AGridWritesOwnCommitGivenUpKeepsTheEditTypedWit
               }).boxes);
     }
     EXPECT_EQ(server->statements().size(), sent);
+    // The object list read again on the lost connection says the same.
+    BoxAnswers answers;
+    owner->ReloadRequest();
+    waitForInput();
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(answers.texts[0].startsWith(u"オブジェクト一覧を取得できませんでした。\n%1 への接続が失われています。"_s.arg(connection)))
+        << answers.texts[0].toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(u"サーバーがコミットしたかどうかはわかりません。"_s)) << answers.texts[0].toStdString();
 }
 
 } // namespace fsql_wait_test
