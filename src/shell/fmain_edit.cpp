@@ -475,10 +475,16 @@ void TfrmMain::endTransaction(bool commit)
         if (connection.lostBy(e)) {
             if (!unknown)
                 text += u"\n\n接続が失われたため、コミットしていなかった作業はサーバーに残っていません。"_s;
-            if (const QStringList closed = dm.CloseWrittenResults(); !closed.isEmpty())
+            QStringList kept;
+            if (const QStringList closed = dm.CloseWrittenResults(&kept); !closed.isEmpty())
                 text += (unknown ? u"\n\n書き込んだ値がサーバーにあるかどうかわからないため、"_s
                                  : u"書き込んだ値をサーバーの値として表示しないよう、"_s)
                     + u"次のウィンドウの結果を閉じました:\n"_s + closed.join(u'\n');
+            // Left open for the edit typed there, its written values are marked by the word.
+            if (unknown && !kept.isEmpty())
+                text += u"\n\n次のウィンドウの結果は入力中の変更があるため閉じていません。"
+                        u"その中の書き込んだ値がサーバーにあるかどうかはわかりません:\n"_s
+                    + kept.join(u'\n');
         }
         MsgBox(text, MB_ICONERROR);
     }

@@ -516,7 +516,8 @@ protected:
 // will not be known, never that the work will be rolled back; after はい the box says the
 // connection is lost, names it, says it is not known whether the server committed and how to
 // find out, and closes the written result with that word. The same for the rollback of a
-// second logon of the same label, named with its " (2)", for the COMMIT that ends the user's
+// second logon of the same label, named with its " (2)", whose result holds an edit being
+// typed and stays open with that word, for the COMMIT that ends the user's
 // own transaction on a third, and for the commit of a fourth's close.
 TEST_F(EndHeldInAutoTranOnFreeTds, ACommitOrRollbackGivenUpIsToldAsUnknownNamingItsConnection)
 {
@@ -549,9 +550,12 @@ TEST_F(EndHeldInAutoTranOnFreeTds, ACommitOrRollbackGivenUpIsToldAsUnknownNaming
             QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(road.record, 1)).center());
             QTest::keyClicks(QApplication::focusWidget(), road.typed);
             key(road.leave);
+            ASSERT_EQ(on->fraData->qryData.state(), DataSet::State::Browse);
+            // An edit typed into the first row and not left: its result stays with it.
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+            QTest::keyClicks(QApplication::focusWidget(), u"x"_s);
         }
         ASSERT_TRUE(on->fraData->qryData.isOpen());
-        ASSERT_EQ(on->fraData->qryData.state(), DataSet::State::Browse);
         main->mdiArea()->setActiveSubWindow(on->subWindow());
         auto* logon = qobject_cast<TfrmObject*>(main->CurrentForm());
         ASSERT_EQ(logon, road.window ? owner : second.data());
@@ -570,10 +574,19 @@ TEST_F(EndHeldInAutoTranOnFreeTds, ACommitOrRollbackGivenUpIsToldAsUnknownNaming
         EXPECT_FALSE(told.contains(u"残っていません"_s)) << told.toStdString();
         EXPECT_FALSE(told.contains(u"できませんでした"_s)) << told.toStdString();
         EXPECT_EQ(told.count(u"応答を待たずに接続を切断しました。"_s), 1) << told.toStdString();
-        EXPECT_TRUE(told.contains(u"書き込んだ値がサーバーにあるかどうかわからないため、次のウィンドウの結果を閉じました:\n・"_s
-                                  + on->windowTitle()))
-            << told.toStdString();
-        EXPECT_FALSE(on->fraData->qryData.isOpen());
+        if (road.window) {
+            EXPECT_TRUE(told.contains(u"書き込んだ値がサーバーにあるかどうかわからないため、次のウィンドウの結果を閉じました:\n・"_s
+                                      + on->windowTitle()))
+                << told.toStdString();
+            EXPECT_FALSE(on->fraData->qryData.isOpen());
+        } else {
+            EXPECT_TRUE(told.contains(u"次のウィンドウの結果は入力中の変更があるため閉じていません。その中の書き込んだ値が"
+                                      u"サーバーにあるかどうかはわかりません:\n・"_s
+                                      + on->windowTitle()))
+                << told.toStdString();
+            EXPECT_EQ(on->fraData->qryData.state(), DataSet::State::Edit);
+            EXPECT_EQ(on->fraData->qryData.fieldByName(u"a"_s).asString(), u"x"_s);
+        }
     }
     EXPECT_TRUE(owner->dmSQLServer()->Connection().lostBy(DbError::client(QString())));
 
