@@ -101,7 +101,9 @@ void WaitOnServer(ServerCall& call, const std::function<void(ServerWaitState)>& 
         asking = true;
         const bool giveUp = [&] {
             const ArrowOverBusy arrow;
-            return MsgBox(ServerGiveUpQuestion(call.connectionName(), call.request()), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+            return MsgBox(ServerGiveUpQuestion(call.connectionName(), call.request()),
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+                == IDYES;
         }();
         asking = false;
         if (giveUp && !call.finished()) {

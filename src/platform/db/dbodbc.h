@@ -85,7 +85,10 @@ public:
     // Marks the calls of its lifetime as a commit or a rollback request of the session's.
     class Asking {
     public:
-        Asking(OdbcCaller& caller, ServerRequest request) : m_caller(caller), m_was(std::exchange(caller.m_request, request)) {}
+        Asking(OdbcCaller& caller, ServerRequest request)
+            : m_caller(caller), m_was(std::exchange(caller.m_request, request))
+        {
+        }
         ~Asking() { m_caller.m_request = m_was; }
         Asking(const Asking&) = delete;
         Asking& operator=(const Asking&) = delete;

@@ -41,7 +41,10 @@ constexpr std::chrono::microseconds kServerSpin{200};
 class OdbcCaller::Pending final : public ServerCall {
 public:
     Pending(OdbcCaller& caller, SQLHSTMT stmt)
-        : m_caller(caller), m_stmt(stmt), m_name(caller.m_name ? caller.m_name() : QString()), m_request(caller.m_request)
+        : m_caller(caller),
+          m_stmt(stmt),
+          m_name(caller.m_name ? caller.m_name() : QString()),
+          m_request(caller.m_request)
     {
     }
 
