@@ -5,7 +5,10 @@
 
 #include "controls/qvdbgrid_edit.h"
 #include "core/widgets/qvsub_msg.h"
+#include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbquery.h"
+#include "platform/db/dbunit.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -855,5 +858,24 @@ void TqvDBGridV::showErrorBox(const std::exception& e)
 
 void TqvDBGridV::showError(const std::exception& e)
 {
-    showErrorBox(e);
+    MsgBox(failureText(e), MB_OK | MB_ICONERROR);
+}
+
+QString TqvDBGridV::failureText(const std::exception& e) const
+{
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    const auto* query = db && m_link->Active() ? dynamic_cast<const Query*>(dataSet()) : nullptr;
+    Connection* connection = query ? query->connection() : nullptr;
+    if (!connection || !connection->lostBy(*db))
+        return errorText(e);
+    QString text = SessionFailureText(*connection, *db);
+    if (query->state() != DataSet::State::Edit && query->state() != DataSet::State::Insert)
+        return text;
+    // Nothing of a lost session's can be written now; a commit given up may or may not have
+    // kept an earlier write of it, which a write typed again would repeat.
+    if (GivenUpRequestOf(*db) == ServerRequest::Statement)
+        return text + u"\n\nこの変更は書き込まず、入力したまま残しています。"_s;
+    return text
+        + u"\n\nこの変更は入力したまま残しています。この接続で書き込んだ変更がサーバーにあるかどうかはわかりません。"
+          u"もう一度書き込む前に、ログオンし直して行を確かめてください。"_s;
 }

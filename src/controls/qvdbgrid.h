@@ -264,6 +264,9 @@ protected:
     bool canAppend() const;
     void storePendingEdit();
     void showError(const std::exception& e);
+    // errorText, or for a session lost under this grid's write: that the connection is lost,
+    // named, and what became of the record being typed.
+    [[nodiscard]] QString failureText(const std::exception& e) const;
     [[nodiscard]] int& itemRangeStart() { return m_colStart; }
     [[nodiscard]] int& itemRangeEnd() { return m_colEnd; }
 

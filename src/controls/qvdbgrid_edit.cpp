@@ -306,7 +306,7 @@ void TqvDBGridV::focusLeft(QWidget* now)
             storePendingEdit();
     } catch (const std::exception& e) {
         // The focus comes back once the change that took it away has ended.
-        const QString text = errorText(e);
+        const QString text = failureText(e);
         QTimer::singleShot(0, this, [this, text] {
             setFocus();
             MsgBox(text, MB_OK | MB_ICONERROR);

@@ -541,13 +541,18 @@ int TdmSQLServer::CancelPendingEdits()
     return dropped;
 }
 
-QStringList TdmSQLServer::CloseWrittenResults()
+QStringList TdmSQLServer::CloseWrittenResults(QStringList* kept)
 {
     QStringList closed;
     for (TfraData* frame : TfraData::FramesOn(m_connection.get())) {
-        // An edit still typed is the user's to drop, named beside: its rows stay with it.
-        if (!frame->qryData.isOpen() || !frame->qryData.writtenSinceRead() || HoldsTypedWork(frame->qryData))
+        if (!frame->qryData.isOpen() || !frame->qryData.writtenSinceRead())
             continue;
+        // An edit still typed is the user's to drop, named beside: its rows stay with it.
+        if (HoldsTypedWork(frame->qryData)) {
+            if (kept)
+                *kept << u"・"_s + WindowOf(*frame);
+            continue;
+        }
         closed << u"・"_s + WindowOf(*frame);
         frame->qryData.close();
     }

@@ -65,7 +65,8 @@ public:
     // After the session was found lost, its transaction with it: a result whose grid wrote
     // rows since it read them shows values the server no longer holds, and no read can show
     // the server's until a new logon. Each such result is closed; the windows are named.
-    [[nodiscard]] QStringList CloseWrittenResults();
+    // `kept` names the windows of such results left open for the edit being typed in them.
+    [[nodiscard]] QStringList CloseWrittenResults(QStringList* kept = nullptr);
 
     // After a SQL window's batch (`failure` the text it failed with, if any): the connection
     // learns what the server holds now. Only a batch of nothing but COMMIT statements

@@ -16,6 +16,7 @@
 #include "core/widgets/qvsub_error.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbquery.h"
+#include "platform/db/dbunit.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain_edit_model.h"
 #include "shell/fobject.h"
@@ -461,18 +462,29 @@ void TfrmMain::endTransaction(bool commit)
                 status += u"入力中だった変更も取り消しました。"_s;
         }
     } catch (const DbError& e) {
-        QString text = u"現行データベース [ %1 ] のトランザクションを %2 できませんでした。\n%3"_s.arg(
-            label, commit ? u"COMMIT"_s : u"ROLLBACK"_s, e.message());
+        // A request given up on the server may have been carried out: never told as failed.
+        const bool unknown = GivenUpRequestOf(e) != ServerRequest::Statement;
+        QString text = (unknown ? u"現行データベース [ %1 ] のトランザクションを %2 したかどうかはわかりません。\n%3"_s
+                                : u"現行データベース [ %1 ] のトランザクションを %2 できませんでした。\n%3"_s)
+                           .arg(label, commit ? u"COMMIT"_s : u"ROLLBACK"_s, SessionFailureText(connection, e));
         // Neither written nor dropped: the user decides again once the server is known.
         if (const QStringList typed = dm.TypedEdits(); !typed.isEmpty())
             text += u"\n\n次の入力中の変更は書き込まず、入力したまま残しています。\n"_s + typed.join(u'\n');
-        // The dropped session took its transaction along: what the grids wrote in it is gone,
-        // and they cannot be read again to show the server's rows.
+        // The dropped session took its transaction along, or what the request did is unknown:
+        // the grids cannot be read again to show the server's rows.
         if (connection.lostBy(e)) {
-            text += u"\n\n接続が失われたため、コミットしていなかった作業はサーバーに残っていません。"_s;
-            if (const QStringList closed = dm.CloseWrittenResults(); !closed.isEmpty())
-                text += u"書き込んだ値をサーバーの値として表示しないよう、次のウィンドウの結果を閉じました:\n"_s
-                    + closed.join(u'\n');
+            if (!unknown)
+                text += u"\n\n接続が失われたため、コミットしていなかった作業はサーバーに残っていません。"_s;
+            QStringList kept;
+            if (const QStringList closed = dm.CloseWrittenResults(&kept); !closed.isEmpty())
+                text += (unknown ? u"\n\n書き込んだ値がサーバーにあるかどうかわからないため、"_s
+                                 : u"書き込んだ値をサーバーの値として表示しないよう、"_s)
+                    + u"次のウィンドウの結果を閉じました:\n"_s + closed.join(u'\n');
+            // Left open for the edit typed there, its written values are marked by the word.
+            if (unknown && !kept.isEmpty())
+                text += u"\n\n次のウィンドウの結果は入力中の変更があるため閉じていません。"
+                        u"その中の書き込んだ値がサーバーにあるかどうかはわかりません:\n"_s
+                    + kept.join(u'\n');
         }
         MsgBox(text, MB_ICONERROR);
     }

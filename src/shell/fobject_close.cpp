@@ -7,6 +7,7 @@
 #include "core/qvsub_options.h"
 #include "core/widgets/qvsub_msg.h"
 #include "platform/db/dbconnection.h"
+#include "platform/db/dbunit.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fmain_edit_model.h"
@@ -144,9 +145,12 @@ bool TfrmObject::askCloseTransaction()
 bool TfrmObject::askCloseLost(TypedEdits typed, const QString& why)
 {
     const bool exiting = m_main.Exiting();
-    QString text = u"%1 への接続が失われています。この接続では書き込みもコミットもできないため、"
-                   "開いていたトランザクションの作業はコミットされません。\n%2"_s
-                       .arg(ConnectionCaption(), why);
+    // A commit or rollback given up on the server may have been carried out: its words say
+    // the work's fate is unknown, and nothing here may call it uncommitted.
+    QString text = GivenUpRequestOf(why) == ServerRequest::Statement
+        ? u"%1 への接続が失われています。この接続では書き込みもコミットもできないため、"
+          "開いていたトランザクションの作業はコミットされません。\n%2"_s.arg(ConnectionCaption(), why)
+        : u"%1 への接続が失われています。この接続では書き込みもコミットもできません。\n%2"_s.arg(ConnectionCaption(), why);
     if (!typed.empty())
         text += u"\n\n次の入力中の変更は書き込めません。%1すると失われます:\n"_s.arg(exiting ? u"終了"_s : u"切断"_s)
             + typed.list();
@@ -187,8 +191,11 @@ bool TfrmObject::CarryOutClose()
         } catch (const DbError& e) {
             // The window stays, and so does whatever the server still holds (and an edit the
             // answer would drop, still typed), for the user to decide again.
-            QString text = u"%1 のトランザクションを %2 できませんでした。\n%3"_s.arg(
-                label, commit ? u"COMMIT"_s : u"ROLLBACK"_s, e.message());
+            // A request given up on the server may have been carried out: never told as failed.
+            QString text = (GivenUpRequestOf(e) == ServerRequest::Statement
+                                ? u"%1 のトランザクションを %2 できませんでした。\n%3"_s
+                                : u"%1 のトランザクションを %2 したかどうかはわかりません。\n%3"_s)
+                               .arg(label, commit ? u"COMMIT"_s : u"ROLLBACK"_s, SessionFailureText(connection, e));
             if (const QString held = ServerHoldsText(connection, ends); !held.isEmpty())
                 text += u"\n\n"_s + held;
             MsgBox(text, MB_ICONERROR);
@@ -286,7 +293,10 @@ QString TfrmObject::CommitOnClose()
         connection.commitAll();
         return TransactionEndedText(label, true);
     } catch (const DbError& e) {
-        MsgBox(u"%1 のトランザクションをコミットできませんでした。\n%2"_s.arg(label, e.message()), MB_ICONWARNING);
+        MsgBox((GivenUpRequestOf(e) == ServerRequest::Statement ? u"%1 のトランザクションをコミットできませんでした。\n%2"_s
+                                                                : u"%1 のトランザクションをコミットしたかどうかはわかりません。\n%2"_s)
+                   .arg(label, SessionFailureText(connection, e)),
+               MB_ICONWARNING);
     }
     return QString();
 }

@@ -354,7 +354,7 @@ void TfrmObject::FillList(bool IsGrep, QList<ObjectListReadFailure>& failures, b
             databases << q.field(0).asString();
         q.close();
     } catch (const DbError& e) {
-        failures.append({QString(), e.native(), e.message()});
+        failures.append({QString(), e.native(), SessionFailureText(m_dm->Connection(), e)});
         return;
     }
 
@@ -394,7 +394,7 @@ void TfrmObject::FillList(bool IsGrep, QList<ObjectListReadFailure>& failures, b
         } catch (const DbError& e) {
             // The rows read so far stay; the other databases are still listed.
             m_qryObject->close();
-            failures.append({database, e.native(), e.message()});
+            failures.append({database, e.native(), SessionFailureText(m_dm->Connection(), e)});
         }
     }
     try {
@@ -403,7 +403,7 @@ void TfrmObject::FillList(bool IsGrep, QList<ObjectListReadFailure>& failures, b
         else
             keeper.dismiss();
     } catch (const DbError& e) {
-        failures.append({keeper.database(), e.native(), e.message()});
+        failures.append({keeper.database(), e.native(), SessionFailureText(m_dm->Connection(), e)});
     }
     m_lstObject->Sort();
 }

@@ -10,6 +10,7 @@
 #include "core/qvsub.h"
 #include "core/widgets/qvhhelp.h"
 #include "core/widgets/qvsub_msg.h"
+#include "platform/db/dbunit.h"
 #include "shell/dsqlserver.h"
 #include "shell/fmain.h"
 #include "shell/fobject.h"
@@ -398,8 +399,11 @@ void TfrmSQL::closeEvent(QCloseEvent* event)
         // A session the network or the server dropped took the transaction the user began
         // with it: said where one was open when last seen, not left to stand as open. A
         // session that cannot be asked otherwise is told by its next statement.
+        // A commit given up may have been carried out: its own words say the outcome is unknown.
         if (connection.lostBy(e) && connection.lastServerTransaction().count > own)
-            MsgBox(u"%1 への接続が失われています。SQL で開始したトランザクションの作業はコミットされていません。\n%2"_s
+            MsgBox((GivenUpRequestOf(e) == ServerRequest::Statement
+                        ? u"%1 への接続が失われています。SQL で開始したトランザクションの作業はコミットされていません。\n%2"_s
+                        : u"%1 への接続が失われています。\n%2"_s)
                        .arg(label, e.message()),
                    MB_ICONWARNING);
         return;

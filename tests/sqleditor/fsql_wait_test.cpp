@@ -134,7 +134,7 @@ protected:
         QString statusAtQuestion;
         BoxAnswers answers;
         answers.choose = [&](const QString& text) {
-            if (text != ServerGiveUpQuestion())
+            if (text != ServerGiveUpQuestion(owner->ConnectionCaption(), ServerRequest::Statement))
                 return 0;
             statusAtQuestion = main->MessageText();
             return IDYES;
@@ -423,8 +423,331 @@ TEST_F(AnsweredLateOnFreeTds, AConnectionGivenUpEndsOnTheServerOnceTheCallReturn
     EXPECT_EQ(server->requests(u"close"_s).size(), closed) << "the server had not answered yet";
     EXPECT_TRUE(QTest::qWaitFor([&] { return server->requests(u"close"_s).size() > closed; }, 30000));
     EXPECT_TRUE(owner->dmSQLServer()->Connection().lostBy(DbError::client(QString())));
+
 }
 
 } // namespace
+
+// ---- a commit or a rollback given up while it is on the server ---------------------------
+
+namespace {
+
+const QString kSelectV = u"select * from dbo.v"_s;
+// The user's own transaction inside AutoTran's (two levels), whose commit the server then holds.
+const QString kUsersTran = u"begin tran update dbo.v set a = N'u' where id = 2"_s;
+
+// dbo.v (id int primary key, a nvarchar(10)) holding (1, a) and (2, b). A write of `c` or `e`
+// into row 1 or of `d` into row 2 is answered at once, and the server then holds the session's
+// next commit or rollback and never answers it, nor the stop: a server that stopped answering
+// while the request was on it, which may have carried it out or not.
+QJsonObject endHeldFixture()
+{
+    QJsonObject fx = sqlWindowFixture();
+    QJsonArray st = fx.value(u"statements"_s).toArray();
+    const QJsonArray cols{tdsColumn(u"id"_s, u"int"_s), tdsColumn(u"a"_s, u"nvarchar"_s)};
+    st.append(QJsonObject{{u"sql"_s, kSelectV}, {u"columns"_s, cols},
+                          {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{2, u"b"_s}}}});
+    st.append(describeResultEntry(kSelectV, u"Sales"_s, u"dbo"_s,
+                                  {{u"id"_s, u"int"_s, u"v"_s, u"id"_s, true}, {u"a"_s, u"nvarchar(10)"_s, u"v"_s, u"a"_s}}));
+    const QList<std::pair<int, QString>> writes{{1, u"c"_s}, {2, u"d"_s}, {1, u"e"_s}};
+    for (const auto& [id, value] : writes) {
+        QJsonObject update = countedWriteEntry(u"UPDATE [dbo].[v] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s,
+                                               QJsonArray{value, id, id == 1 ? u"a"_s : u"b"_s});
+        update.insert(u"holdNextEnd"_s, true);
+        st.append(update);
+        st.append(QJsonObject{{u"sql"_s, u"SELECT [id], [a] FROM [dbo].[v] WHERE [id] = :P1"_s}, {u"params"_s, QJsonArray{id}},
+                              {u"once"_s, true}, {u"columns"_s, cols}, {u"rows"_s, QJsonArray{QJsonArray{id, value}}}});
+    }
+    st.append(QJsonObject{{u"sql"_s, kUsersTran}, {u"rowsAffected"_s, 1}, {u"trancount"_s, 2}, {u"holdNextEnd"_s, true}});
+    fx.insert(u"statements"_s, st);
+    fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.v"_s, QJsonArray{u"id"_s}}});
+    return fx;
+}
+
+class EndHeldOnFreeTds : public SqlWindowOnFreeTds {
+protected:
+    EndHeldOnFreeTds() : SqlWindowOnFreeTds(endHeldFixture()) {}
+    void SetUp() override
+    {
+        m_noticeMs = ServerWaitNoticeMs();
+        SetServerWaitNoticeMs(0);
+        // The server never answers the held request: the question cannot come before an answer.
+        m_giveUpMs = ServerGiveUpOfferMs();
+        SetServerGiveUpOfferMs(0);
+        SqlWindowOnFreeTds::SetUp();
+    }
+    void TearDown() override
+    {
+        // A test that failed before its give-up leaves a held request for the close's rollback:
+        // given up too, the tear-down cannot wait on it for ever.
+        QTimer esc;
+        QObject::connect(&esc, &QTimer::timeout, [this] {
+            if (main && main->MessageText() == ServerWaitText(ServerWaitState::WaitingOnly))
+                QTest::keyClick(main.get(), Qt::Key_Escape);
+        });
+        esc.start(50);
+        BoxAnswers answers;
+        answers.choose = [](const QString& text) { return text.contains(u"接続を切断しますか？"_s) ? IDYES : 0; };
+        for (TfrmObject* logon : {second.data(), third.data(), fourth.data()}) {
+            if (logon)
+                logon->dmSQLServer()->Connection().close();   // before the server goes
+        }
+        SqlWindowOnFreeTds::TearDown();
+        SetServerWaitNoticeMs(m_noticeMs);
+        SetServerGiveUpOfferMs(m_giveUpMs);
+    }
+
+    // Once the server holds a commit or rollback and the status line says the program waits,
+    // the user presses Esc; the question to give the connection up is answered はい. The
+    // question and the boxes after it are kept.
+    struct GivenUp {
+        QString question;
+        QStringList boxes;
+    };
+    GivenUp giveUpTheHeldEnd(const std::function<void()>& action)
+    {
+        const size_t held = server->requests(u"held"_s).size();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const QString status = main->MessageText();
+            if (server->requests(u"held"_s).size() == held
+                || (status != ServerWaitText(ServerWaitState::WaitingOnly) && status != ServerWaitText()))
+                return;
+            poll.stop();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main.get(), Qt::Key_Escape);
+        });
+        poll.start(10);
+        GivenUp seen;
+        BoxAnswers answers;
+        answers.choose = [&](const QString& text) {
+            if (!text.contains(u"接続を切断しますか？"_s))
+                return 0;
+            seen.question = text;
+            return IDYES;
+        };
+        action();
+        waitForInput();
+        for (const QString& text : std::as_const(answers.texts)) {
+            if (text != seen.question)
+                seen.boxes << text;
+        }
+        return seen;
+    }
+
+    QPointer<TfrmObject> second;
+    QPointer<TfrmObject> third;
+    QPointer<TfrmObject> fourth;
+
+private:
+    int m_noticeMs = 0;
+    int m_giveUpMs = 0;
+};
+
+class EndHeldInAutoTranOnFreeTds : public EndHeldOnFreeTds {
+protected:
+    void setOptions() override
+    {
+        Option.UpdateMode = true;
+        Option.AutoTran = true;
+    }
+};
+
+class EndHeldOnItsOwnOnFreeTds : public EndHeldOnFreeTds {
+protected:
+    void setOptions() override { Option.UpdateMode = true; }
+};
+
+} // namespace
+
+// AutoTran on: a grid edit posted, then the tool bar's commit, which the server holds. The
+// question names the connection and says the commit has reached the server and its outcome
+// will not be known, never that the work will be rolled back; after はい the box says the
+// connection is lost, names it, says it is not known whether the server committed and how to
+// find out, and closes the written result with that word. The same for the rollback of a
+// second logon of the same label, named with its " (2)", whose result holds an edit being
+// typed and stays open with that word, for the COMMIT that ends the user's
+// own transaction on a third, and for the commit of a fourth's close.
+TEST_F(EndHeldInAutoTranOnFreeTds, ACommitOrRollbackGivenUpIsToldAsUnknownNamingItsConnection)
+{
+    struct Road {
+        const char* name;
+        TfrmSQL* window;
+        int record;
+        QString typed;
+        Qt::Key leave;   // the key that leaves the typed row
+        const char* action;
+        QString what;
+    };
+    runOpening(kSelectV);
+    typeInto(0, 1, u"c"_s);
+    key(Qt::Key_Down);
+    const Road commit{"commit", window, 0, u"c"_s, Qt::Key_Down, "actDBCommit", u"コミット"_s};
+    for (const Road& road :
+         {commit, Road{"rollback", nullptr, 1, u"d"_s, Qt::Key_Up, "actDBRollback", u"ロールバック"_s}}) {
+        SCOPED_TRACE(road.name);
+        TfrmSQL* on = road.window;
+        if (!on) {
+            second = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+            ASSERT_TRUE(second);
+            on = TfrmSQL::Create(*second);
+            on->fraMemo->txtSQL->setText(kSelectV);
+            BoxAnswers answers;
+            on->actExecExecute();
+            ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+            TqvDBGridV* g = on->fraData->grdData1;
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(road.record, 1)).center());
+            QTest::keyClicks(QApplication::focusWidget(), road.typed);
+            key(road.leave);
+            ASSERT_EQ(on->fraData->qryData.state(), DataSet::State::Browse);
+            // An edit typed into the first row and not left: its result stays with it.
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+            QTest::keyClicks(QApplication::focusWidget(), u"x"_s);
+        }
+        ASSERT_TRUE(on->fraData->qryData.isOpen());
+        main->mdiArea()->setActiveSubWindow(on->subWindow());
+        auto* logon = qobject_cast<TfrmObject*>(main->CurrentForm());
+        ASSERT_EQ(logon, road.window ? owner : second.data());
+        const QString connection = logon->ConnectionCaption();
+        const GivenUp seen = giveUpTheHeldEnd([&] { main->Action(QString::fromLatin1(road.action))->trigger(); });
+        EXPECT_TRUE(seen.question.startsWith(u"%1 のサーバーが%2の要求に応答しません。"_s.arg(connection, road.what)))
+            << seen.question.toStdString();
+        EXPECT_TRUE(seen.question.contains(u"サーバーが%1したかどうかはわからなくなります。"_s.arg(road.what)))
+            << seen.question.toStdString();
+        EXPECT_FALSE(seen.question.contains(u"ロールバックされます"_s)) << seen.question.toStdString();
+        ASSERT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u"\n--\n"_s).toStdString();
+        const QString told = seen.boxes[0];
+        EXPECT_TRUE(told.contains(u"%1 への接続が失われています。"_s.arg(connection))) << told.toStdString();
+        EXPECT_TRUE(told.contains(u"サーバーが%1したかどうかはわかりません。"_s.arg(road.what))) << told.toStdString();
+        EXPECT_TRUE(told.contains(u"もう一度ログオンして"_s)) << told.toStdString();
+        EXPECT_FALSE(told.contains(u"残っていません"_s)) << told.toStdString();
+        EXPECT_FALSE(told.contains(u"できませんでした"_s)) << told.toStdString();
+        EXPECT_EQ(told.count(u"応答を待たずに接続を切断しました。"_s), 1) << told.toStdString();
+        if (road.window) {
+            EXPECT_TRUE(told.contains(u"書き込んだ値がサーバーにあるかどうかわからないため、次のウィンドウの結果を閉じました:\n・"_s
+                                      + on->windowTitle()))
+                << told.toStdString();
+            EXPECT_FALSE(on->fraData->qryData.isOpen());
+        } else {
+            EXPECT_TRUE(told.contains(u"次のウィンドウの結果は入力中の変更があるため閉じていません。その中の書き込んだ値が"
+                                      u"サーバーにあるかどうかはわかりません:\n・"_s
+                                      + on->windowTitle()))
+                << told.toStdString();
+            EXPECT_EQ(on->fraData->qryData.state(), DataSet::State::Edit);
+            EXPECT_EQ(on->fraData->qryData.fieldByName(u"a"_s).asString(), u"x"_s);
+        }
+    }
+    EXPECT_TRUE(owner->dmSQLServer()->Connection().lostBy(DbError::client(QString())));
+
+    // The user's BEGIN TRAN on a third logon, ended by the commit button with the user's own
+    // COMMIT: the same words; and the SQL window's close on the lost connection calls the
+    // transaction's work neither uncommitted nor gone.
+    SCOPED_TRACE("the user's transaction");
+    third = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+    ASSERT_TRUE(third);
+    QPointer<TfrmSQL> users = TfrmSQL::Create(*third);
+    users->fraMemo->txtSQL->setText(kUsersTran);
+    {
+        BoxAnswers answers;
+        users->actExecExecute();
+    }
+    ASSERT_EQ(third->dmSQLServer()->Connection().serverTransaction().count, 2);
+    ASSERT_TRUE(third->dmSQLServer()->Connection().ownsTransaction());
+    main->mdiArea()->setActiveSubWindow(users->subWindow());
+    ASSERT_EQ(main->CurrentForm(), third.data());
+    const QString connection = third->ConnectionCaption();
+    const GivenUp seen = giveUpTheHeldEnd([&] { main->Action(u"actDBCommit"_s)->trigger(); });
+    EXPECT_TRUE(seen.question.startsWith(u"%1 のサーバーがコミットの要求に応答しません。"_s.arg(connection)))
+        << seen.question.toStdString();
+    ASSERT_EQ(seen.boxes.size(), 1) << seen.boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(seen.boxes[0].contains(u"%1 への接続が失われています。"_s.arg(connection))) << seen.boxes[0].toStdString();
+    EXPECT_TRUE(seen.boxes[0].contains(u"サーバーがコミットしたかどうかはわかりません。"_s)) << seen.boxes[0].toStdString();
+    QStringList closing;
+    {
+        BoxAnswers answers;
+        users->subWindow()->close();
+        waitForInput();
+        closing = answers.texts;
+    }
+    EXPECT_FALSE(users) << "the window went";
+    ASSERT_EQ(closing.size(), 1) << closing.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(closing[0].startsWith(u"%1 への接続が失われています。"_s.arg(connection))) << closing[0].toStdString();
+    EXPECT_TRUE(closing[0].contains(u"サーバーがコミットしたかどうかはわかりません。"_s)) << closing[0].toStdString();
+    EXPECT_FALSE(closing[0].contains(u"コミットされていません"_s)) << closing[0].toStdString();
+
+    // A fourth logon's close, which commits AutoTran's work as it goes (the user told and
+    // answering OK): the same words, and the logon goes.
+    SCOPED_TRACE("the close's commit");
+    fourth = TfrmObject::Create(*main, QString(), u"sa"_s, u"secret"_s, server->serverName(), server->connection());
+    ASSERT_TRUE(fourth);
+    TfrmSQL* closed = TfrmSQL::Create(*fourth);
+    closed->fraMemo->txtSQL->setText(kSelectV);
+    {
+        BoxAnswers answers;
+        closed->actExecExecute();
+        ASSERT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u'\n').toStdString();
+    }
+    TqvDBGridV* g = closed->fraData->grdData1;
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+    QTest::keyClicks(QApplication::focusWidget(), u"e"_s);
+    key(Qt::Key_Down);
+    ASSERT_EQ(closed->fraData->qryData.state(), DataSet::State::Browse);
+    main->mdiArea()->setActiveSubWindow(closed->subWindow());
+    ASSERT_EQ(main->CurrentForm(), fourth.data());
+    const QString fourths = fourth->ConnectionCaption();
+    const GivenUp atClose = giveUpTheHeldEnd([&] { main->Action(u"actDBLogoff"_s)->trigger(); });
+    EXPECT_TRUE(atClose.question.startsWith(u"%1 のサーバーがコミットの要求に応答しません。"_s.arg(fourths)))
+        << atClose.question.toStdString();
+    ASSERT_EQ(atClose.boxes.size(), 2) << atClose.boxes.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(atClose.boxes[1].startsWith(u"%1 のトランザクションをコミットしたかどうかはわかりません。\n%1 への接続が失われています。"_s
+                                                .arg(fourths)))
+        << atClose.boxes[1].toStdString();
+    EXPECT_TRUE(atClose.boxes[1].contains(u"サーバーがコミットしたかどうかはわかりません。"_s)) << atClose.boxes[1].toStdString();
+    EXPECT_FALSE(fourth) << "the logon went";
+}
+
+// AutoTran off: the grid's write of row 1 runs in a transaction of its own, whose commit the
+// server holds. Given up, the box says the connection is lost and names it, that it is not
+// known whether the server committed, and the record stays typed with that word, never ready
+// to be written again as if nothing were written. Leaving the row again says the same, without
+// reaching the server, and so does the object list read again.
+TEST_F(EndHeldOnItsOwnOnFreeTds, AGridWritesOwnCommitGivenUpKeepsTheEditTypedWithTheWordThatItMayBeWritten)
+{
+    runOpening(kSelectV);
+    typeInto(0, 1, u"c"_s);
+    const QString connection = owner->ConnectionCaption();
+    const GivenUp seen = giveUpTheHeldEnd([&] { key(Qt::Key_Down); });
+    EXPECT_TRUE(seen.question.startsWith(u"%1 のサーバーがコミットの要求に応答しません。"_s.arg(connection)))
+        << seen.question.toStdString();
+    Query& q = window->fraData->qryData;
+    const auto check = [&](const QStringList& boxes) {
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+        const QString told = boxes[0];
+        EXPECT_TRUE(told.startsWith(u"%1 への接続が失われています。\n"_s.arg(connection))) << told.toStdString();
+        EXPECT_TRUE(told.contains(u"サーバーがコミットしたかどうかはわかりません。"_s)) << told.toStdString();
+        EXPECT_TRUE(told.contains(u"この変更は入力したまま残しています。この接続で書き込んだ変更がサーバーにあるかどうかはわかりません。"_s))
+            << told.toStdString();
+        EXPECT_EQ(q.state(), DataSet::State::Edit);
+        EXPECT_EQ(q.fieldByName(u"a"_s).asString(), u"c"_s);
+    };
+    check(seen.boxes);
+    const size_t sent = server->statements().size();
+    {
+        SCOPED_TRACE("leaving the row again");
+        check(giveUpTheHeldEnd([&] {
+                  QApplication::setActiveWindow(main.get());
+                  grid()->setFocus();
+                  QTest::keyClick(grid(), Qt::Key_Down);
+              }).boxes);
+    }
+    EXPECT_EQ(server->statements().size(), sent);
+    // The object list read again on the lost connection says the same.
+    BoxAnswers answers;
+    owner->ReloadRequest();
+    waitForInput();
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n--\n"_s).toStdString();
+    EXPECT_TRUE(answers.texts[0].startsWith(u"オブジェクト一覧を取得できませんでした。\n%1 への接続が失われています。"_s.arg(connection)))
+        << answers.texts[0].toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(u"サーバーがコミットしたかどうかはわかりません。"_s)) << answers.texts[0].toStdString();
+}
 
 } // namespace fsql_wait_test

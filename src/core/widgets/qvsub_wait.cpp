@@ -40,10 +40,25 @@ void SetServerGiveUpOfferMs(int ms)
 
 QString ServerGiveUpQuestion()
 {
-    return u"サーバーが中断に応答しません。接続を切断しますか？\n\n"
-           u"切断すると、開いているトランザクションの中の作業は、サーバーでセッションが終わるときにロールバックされます。"
-           u"トランザクションの外で送った文 (AutoTran がオフのときの書き込みや SQL ウィンドウの実行) は、"
-           u"切断したあともサーバーで最後まで実行されることがあります。"_s;
+    return ServerGiveUpQuestion(QString(), ServerRequest::Statement);
+}
+
+QString ServerGiveUpQuestion(const QString& connection, ServerRequest request)
+{
+    const QString server = connection.isEmpty() ? u"サーバー"_s : u"%1 のサーバー"_s.arg(connection);
+    if (request == ServerRequest::Statement)
+        return server
+            + u"が中断に応答しません。接続を切断しますか？\n\n"
+              u"切断すると、開いているトランザクションの中の作業は、サーバーでセッションが終わるときにロールバックされます。"
+              u"トランザクションの外で送った文 (AutoTran がオフのときの書き込みや SQL ウィンドウの実行) は、"
+              u"切断したあともサーバーで最後まで実行されることがあります。"_s;
+    // The request is out: a session ended now may have carried it out or not, and no promise
+    // of a rollback holds.
+    const QString what = request == ServerRequest::Commit ? u"コミット"_s : u"ロールバック"_s;
+    return server
+        + u"が%1の要求に応答しません。接続を切断しますか？\n\n"
+          u"%1の要求はすでにサーバーに届いています。切断すると、サーバーが%1したかどうかはわからなくなります。"
+          u"確かめるには、もう一度ログオンして行を読み直してください。"_s.arg(what);
 }
 
 void WaitOnServer(ServerCall& call, const std::function<void(ServerWaitState)>& notice)
@@ -86,7 +101,9 @@ void WaitOnServer(ServerCall& call, const std::function<void(ServerWaitState)>& 
         asking = true;
         const bool giveUp = [&] {
             const ArrowOverBusy arrow;
-            return MsgBox(ServerGiveUpQuestion(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+            return MsgBox(ServerGiveUpQuestion(call.connectionName(), call.request()),
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+                == IDYES;
         }();
         asking = false;
         if (giveUp && !call.finished()) {

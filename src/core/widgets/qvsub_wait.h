@@ -7,6 +7,7 @@
 #include <functional>
 
 class ServerCall;
+enum class ServerRequest;
 
 // What the status line says of a wait.
 enum class ServerWaitState {
@@ -26,8 +27,11 @@ enum class ServerWaitState {
 // and Esc asks again.
 void WaitOnServer(ServerCall& call, const std::function<void(ServerWaitState)>& notice);
 
-// The question offering to give up a connection whose server does not answer a stop.
+// The question offering to give up a connection (named as its entry, where it has one) whose
+// server does not answer a stop; for a commit or rollback request, that the request has
+// reached the server and what became of it will not be known.
 [[nodiscard]] QString ServerGiveUpQuestion();
+[[nodiscard]] QString ServerGiveUpQuestion(const QString& connection, ServerRequest request);
 
 // How long a statement waits before the program says so, in milliseconds.
 [[nodiscard]] int ServerWaitNoticeMs();

@@ -160,8 +160,12 @@ void Connection::setMessageCallback(DbMessageCallback cb)
 void Connection::connectNow()
 {
     const BusyScope busy;
-    if (!m_ownBackEnd)
+    if (!m_ownBackEnd) {
         m_session = makeSession(m_params);
+        // A wait the user may give up names the connection as its entry does.
+        if (auto* odbc = dynamic_cast<OdbcSession*>(m_session.get()))
+            odbc->setName([this] { return label(); });
+    }
     m_session->setMessageCallback(m_onMessage);
     m_session->connect(m_params, m_loginTimeout);
     m_ownBase = false;

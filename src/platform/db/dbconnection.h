@@ -8,6 +8,11 @@
 
 class Query;
 
+// What a call asks of the server, for the words of a wait the user may give up: a commit or a
+// rollback given up has reached the server, and whether the server carried it out cannot be
+// known.
+enum class ServerRequest { Statement, Commit, Rollback };
+
 // A driver call that has not answered at once, as the server-wait hook sees it. The call runs
 // on a thread of the session's own while the caller's thread waits in the hook.
 class ServerCall {
@@ -29,6 +34,10 @@ public:
     // connection, and the session is lost from then on (its connection ends on the server as
     // soon as the driver lets go of the call).
     virtual void giveUp() = 0;
+    // The connection the call runs on as the user knows it (the entry of its logon); empty
+    // where none was given.
+    [[nodiscard]] virtual QString connectionName() const { return QString(); }
+    [[nodiscard]] virtual ServerRequest request() const { return ServerRequest::Statement; }
 };
 
 // Runs on the caller's thread while a call waits on the server, and returns once the call has

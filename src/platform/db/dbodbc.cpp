@@ -189,6 +189,14 @@ QStringList installedOdbcDrivers()
 OdbcSession::~OdbcSession()
 {
     disconnect();
+    // A caller given up outlives the session; its name would outlive the connection.
+    m_caller->setName({});
+}
+
+void OdbcSession::setName(std::function<QString()> name)
+{
+    m_name = std::move(name);
+    m_caller->setName(m_name);
 }
 
 void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSeconds)
@@ -229,6 +237,7 @@ void OdbcSession::connect(const ConnectionParams& params, int loginTimeoutSecond
     if (m_caller->givenUp())
         m_caller = std::make_shared<OdbcCaller>();
     m_caller->setHandOver([this] { handOver(); });
+    m_caller->setName(m_name);
     m_prepared = std::make_shared<OdbcPreparedStatements>();
     m_open = std::make_shared<OdbcOpenCursors>();
     m_transactSql = target.kind != OdbcDriverKind::Other;
@@ -331,6 +340,7 @@ void OdbcSession::setAutoCommit(bool on)
 
 void OdbcSession::commit()
 {
+    const OdbcCaller::Asking asking(*m_caller, ServerRequest::Commit);
     odbcCheck(endTran(SQL_COMMIT), m_dbc, m_onMessage);
 }
 
@@ -343,6 +353,7 @@ void OdbcSession::rollback()
     // agree again, and the user hears only the failure that ended the work.
     if (m_transactSql && serverTranCount() == 0)
         runPlain(u"BEGIN TRANSACTION"_s);
+    const OdbcCaller::Asking asking(*m_caller, ServerRequest::Rollback);
     odbcCheck(endTran(SQL_ROLLBACK), m_dbc, m_onMessage);
 }
 
@@ -419,12 +430,14 @@ ServerTransaction OdbcSession::serverTransaction()
 
 void OdbcSession::commitLevelsAbove(int keep)
 {
+    const OdbcCaller::Asking asking(*m_caller, ServerRequest::Commit);
     if (m_transactSql)
         runPlain(u"WHILE @@TRANCOUNT > %1 COMMIT TRANSACTION"_s.arg(keep));
 }
 
 void OdbcSession::rollbackServerTransaction()
 {
+    const OdbcCaller::Asking asking(*m_caller, ServerRequest::Rollback);
     if (m_transactSql)
         runPlain(u"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"_s);
 }

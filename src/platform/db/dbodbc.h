@@ -1,5 +1,6 @@
 #pragma once
 // The ODBC back end: wide-character API, UTF-16 buffers, one session per connection.
+#include "platform/db/dbconnection.h"
 #include "platform/db/dbsession.h"
 
 #include <sql.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // An ODBC handle freed with its owner.
@@ -75,8 +77,26 @@ public:
     [[nodiscard]] bool waiting() const { return m_inFlight; }
     // A call of this session was given up: the session is lost (the caller's thread only).
     [[nodiscard]] bool givenUp() const { return m_givenUp; }
-    // What a call given up, and every call after it, fails with: a lost connection (08S01).
-    [[nodiscard]] static DbError givenUpError();
+    // What a call given up, and every call after it, fails with: a lost connection (08S01),
+    // which for a commit or rollback given up says that its outcome is unknown.
+    [[nodiscard]] static DbError givenUpError(ServerRequest request = ServerRequest::Statement);
+    // How the hook names the session's connection (the caller's thread only).
+    void setName(std::function<QString()> name) { m_name = std::move(name); }
+    // Marks the calls of its lifetime as a commit or a rollback request of the session's.
+    class Asking {
+    public:
+        Asking(OdbcCaller& caller, ServerRequest request)
+            : m_caller(caller), m_was(std::exchange(caller.m_request, request))
+        {
+        }
+        ~Asking() { m_caller.m_request = m_was; }
+        Asking(const Asking&) = delete;
+        Asking& operator=(const Asking&) = delete;
+
+    private:
+        OdbcCaller& m_caller;
+        ServerRequest m_was;
+    };
 
     // Run on the caller's thread when a call is given up, before the caller returns: the
     // session hands over what the driver may still use (keepUntilAnswered, endSession).
@@ -111,6 +131,10 @@ private:
     std::function<void()> m_wake;                             // under m_mutex
     bool m_inFlight = false;                                  // the caller's thread only
     bool m_givenUp = false;                                   // the caller's thread only
+    std::function<QString()> m_name;                          // the caller's thread only
+    ServerRequest m_request = ServerRequest::Statement;       // the caller's thread only
+    // What the call given up asked: later calls fail with the same words.
+    ServerRequest m_givenUpRequest = ServerRequest::Statement;
     std::function<void()> m_handOver;                         // the caller's thread only
     // The call given up: what it may still use, kept until it returns (under m_mutex).
     bool m_abandoned = false;
@@ -150,6 +174,8 @@ public:
     QString currentDatabase() const override;
     bool linkDead() const override;
     bool waiting() const override { return m_caller->waiting(); }
+    // How a wait on this session names its connection to the user.
+    void setName(std::function<QString()> name);
 
 private:
     QString infoText(SQLUSMALLINT what) const;
@@ -174,4 +200,5 @@ private:
     bool m_blockReread = false;  // SQLGetData works on any row of a block (after SQLSetPos)
     QString m_driverName;
     QString m_serverVersion;
+    std::function<QString()> m_name;
 };

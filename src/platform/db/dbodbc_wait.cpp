@@ -40,7 +40,16 @@ constexpr std::chrono::microseconds kServerSpin{200};
 // The caller's view of the call under way, for the hook.
 class OdbcCaller::Pending final : public ServerCall {
 public:
-    Pending(OdbcCaller& caller, SQLHSTMT stmt) : m_caller(caller), m_stmt(stmt) {}
+    Pending(OdbcCaller& caller, SQLHSTMT stmt)
+        : m_caller(caller),
+          m_stmt(stmt),
+          m_name(caller.m_name ? caller.m_name() : QString()),
+          m_request(caller.m_request)
+    {
+    }
+
+    QString connectionName() const override { return m_name; }
+    ServerRequest request() const override { return m_request; }
 
     bool finished() const override { return m_caller.m_done.load(std::memory_order_acquire); }
     bool stoppable() const override { return m_stmt != SQL_NULL_HSTMT; }
@@ -75,6 +84,8 @@ private:
     SQLHSTMT m_stmt;
     bool m_cancelled = false;
     bool m_givenUp = false;
+    QString m_name;
+    ServerRequest m_request;
 };
 
 OdbcCaller::~OdbcCaller()
@@ -90,15 +101,31 @@ OdbcCaller::~OdbcCaller()
     m_thread.join();
 }
 
-DbError OdbcCaller::givenUpError()
+DbError OdbcCaller::givenUpError(ServerRequest request)
 {
-    return DbError(DbError::Info{0, u"08S01"_s, u"サーバーの応答を待たずに接続を切断しました。"_s, 0, false});
+    QString text;
+    switch (request) {
+    case ServerRequest::Statement:
+        text = u"サーバーの応答を待たずに接続を切断しました。"_s;
+        break;
+    // The request had gone out: the server may have carried it out before the session ended,
+    // and nothing the program holds can tell.
+    case ServerRequest::Commit:
+        text = u"コミットの要求の応答を待たずに接続を切断しました。要求はすでにサーバーに届いていたため、"
+               u"サーバーがコミットしたかどうかはわかりません。確かめるには、もう一度ログオンして行を読み直してください。"_s;
+        break;
+    case ServerRequest::Rollback:
+        text = u"ロールバックの要求の応答を待たずに接続を切断しました。要求はすでにサーバーに届いていたため、"
+               u"サーバーがロールバックしたかどうかはわかりません。確かめるには、もう一度ログオンして行を読み直してください。"_s;
+        break;
+    }
+    return DbError(DbError::Info{0, u"08S01"_s, text, 0, false});
 }
 
 void OdbcCaller::refuseWhileWaiting() const
 {
     if (m_givenUp)
-        throw givenUpError();
+        throw givenUpError(m_givenUpRequest);
     // The wait lets events run and input is swallowed, so no action of the user's starts a
     // statement here; one that comes from elsewhere (a timer) must not reach a session
     // whose answer is still on its way, not even to allocate a statement.
@@ -109,7 +136,7 @@ void OdbcCaller::refuseWhileWaiting() const
 SQLRETURN OdbcCaller::run(SQLHSTMT stmt, const std::function<SQLRETURN()>& call)
 {
     if (m_givenUp)
-        throw givenUpError();
+        throw givenUpError(m_givenUpRequest);
     const ServerWaitHook& hook = serverWaitHook();
     if (!hook)
         return call();
@@ -145,8 +172,9 @@ SQLRETURN OdbcCaller::run(SQLHSTMT stmt, const std::function<SQLRETURN()>& call)
                 // What the hook's wake posts to is gone once the hook has returned.
                 m_wake = {};
                 lock.unlock();
+                m_givenUpRequest = pending.request();
                 giveUp();
-                throw givenUpError();
+                throw givenUpError(m_givenUpRequest);
             }
             m_changed.wait(lock, done);
             m_wake = {};

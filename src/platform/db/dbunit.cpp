@@ -4,6 +4,7 @@
 
 #include "platform/db/dbconnection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/dbodbc.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +27,8 @@ void RunAsUnit(Connection& conn, const std::function<void()>& body, const QStrin
             // Our own transaction: the first failure is the one to see. The user's: the
             // savepoint was gone (a trigger ended the transaction), the whole transaction went,
             // and the user must hear that beside the first failure.
-            if (nested)
+            // A lost session refuses the rollback with the failure's own words: said once.
+            if (nested && r.message() != e.message())
                 ended = r.message();
         }
         if (!ended.isEmpty()) {
@@ -68,6 +70,20 @@ QString SessionFailureText(const Connection& conn, const DbError& failure)
     const QString name = conn.label();
     return (name.isEmpty() ? u"サーバーへの接続が失われています。"_s : u"%1 への接続が失われています。"_s.arg(name))
         + u"\n"_s + failure.message();
+}
+
+ServerRequest GivenUpRequestOf(const DbError& failure)
+{
+    return GivenUpRequestOf(failure.message());
+}
+
+ServerRequest GivenUpRequestOf(const QString& failureText)
+{
+    for (const ServerRequest request : {ServerRequest::Commit, ServerRequest::Rollback}) {
+        if (failureText.startsWith(OdbcCaller::givenUpError(request).message()))
+            return request;
+    }
+    return ServerRequest::Statement;
 }
 
 QString StopAskedText()

@@ -10,6 +10,7 @@
 
 class Connection;
 class DbError;
+enum class ServerRequest;
 
 // Runs body in a transaction of the program's own when the server holds none, or under a
 // savepoint of the one it holds (AutoTran's, the user's BEGIN TRAN), and commits (or keeps
@@ -25,6 +26,13 @@ void RunAsUnit(Connection& conn, const std::function<void()>& body, const QStrin
 // (Connection::lostBy) that the connection, named by its label, is lost, with the driver's
 // text as the reason; any other failure's own text.
 [[nodiscard]] QString SessionFailureText(const Connection& conn, const DbError& failure);
+
+// For a failure on a session the user gave up: the commit or rollback request that was on the
+// server then (its outcome unknown), also in the failures of every later call; Statement for
+// any other failure.
+[[nodiscard]] ServerRequest GivenUpRequestOf(const DbError& failure);
+// The same for the failure's text, as a box passes it on.
+[[nodiscard]] ServerRequest GivenUpRequestOf(const QString& failureText);
 
 // The first words for a statement stopped at Esc where nothing took it back (a SQL window's
 // batch, a script's): the stop was asked, and the statement running may have been finished

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace qvsub_wait_test {
@@ -26,7 +27,12 @@ namespace {
 // A call the test ends (or never does).
 class FakeCall final : public ServerCall {
 public:
-    explicit FakeCall(bool stoppable) : m_stoppable(stoppable) {}
+    explicit FakeCall(bool stoppable, QString name = QString(), ServerRequest request = ServerRequest::Statement)
+        : m_stoppable(stoppable), m_name(std::move(name)), m_request(request)
+    {
+    }
+    QString connectionName() const override { return m_name; }
+    ServerRequest request() const override { return m_request; }
     bool finished() const override { return m_finished; }
     void whenFinished(std::function<void()> wake) override { m_wake = std::move(wake); }
     void cancel() override { ++cancels; }
@@ -44,6 +50,8 @@ public:
 
 private:
     bool m_stoppable;
+    QString m_name;
+    ServerRequest m_request;
     bool m_finished = false;
     std::function<void()> m_wake;
 };
@@ -58,6 +66,11 @@ struct GiveUpCase {
     std::vector<ServerWaitState> told;   // to the status line, in order
     int cancels;
     bool givenUp;
+    // The call's connection and what it asks, and what every question then says and never says.
+    QString connection = QString();
+    ServerRequest request = ServerRequest::Statement;
+    QStringList says = {};
+    QStringList neverSays = {};
 };
 
 void PrintTo(const GiveUpCase& c, std::ostream* os)
@@ -100,7 +113,7 @@ private:
 TEST_P(WaitOnServerTest, EscAsksTheStopAndAnUnansweredStopOffersToGiveTheConnectionUp)
 {
     const GiveUpCase c = GetParam();
-    FakeCall call(c.stoppable);
+    FakeCall call(c.stoppable, c.connection, c.request);
     std::vector<ServerWaitState> told;
     QStringList asked;
     size_t next = 0;
@@ -136,7 +149,15 @@ TEST_P(WaitOnServerTest, EscAsksTheStopAndAnUnansweredStopOffersToGiveTheConnect
     WaitOnServer(call, [&told](ServerWaitState state) { told.push_back(state); });
     user.stop();
     EXPECT_EQ(told, c.told);
-    EXPECT_EQ(asked, QStringList(qsizetype(c.answers.size()), ServerGiveUpQuestion()));
+    EXPECT_EQ(asked.size(), qsizetype(c.answers.size()));
+    if (c.connection.isEmpty())
+        EXPECT_EQ(asked, QStringList(qsizetype(c.answers.size()), ServerGiveUpQuestion()));
+    for (const QString& question : std::as_const(asked)) {
+        for (const QString& words : c.says)
+            EXPECT_TRUE(question.contains(words)) << question.toStdString();
+        for (const QString& words : c.neverSays)
+            EXPECT_FALSE(question.contains(words)) << question.toStdString();
+    }
     EXPECT_EQ(call.cancels, c.cancels);
     EXPECT_EQ(call.givenUp, c.givenUp);
     // The question went with the wait.
@@ -151,7 +172,25 @@ INSTANTIATE_TEST_SUITE_P(
         GiveUpCase{"GivenUpAtTheSecondQuestion", true, {Answer::No, Answer::Yes},
                    {ServerWaitState::Waiting, ServerWaitState::StopAsked, ServerWaitState::Ended}, 1, true},
         GiveUpCase{"ADriverRequestGivenUp", false, {Answer::Yes}, {ServerWaitState::WaitingOnly, ServerWaitState::Ended}, 0,
-                   true}),
+                   true},
+        // The question names the connection as its entry does, a second logon's with its " (2)".
+        GiveUpCase{"AStatementOfANamedConnection", true, {Answer::Yes},
+                   {ServerWaitState::Waiting, ServerWaitState::StopAsked, ServerWaitState::Ended}, 1, true,
+                   u"sa @ srv.Sales (2)"_s, ServerRequest::Statement,
+                   {u"sa @ srv.Sales (2) のサーバーが中断に応答しません。接続を切断しますか？"_s}},
+        // A commit or rollback request is on the server: its outcome will not be known, and no
+        // rollback is promised.
+        GiveUpCase{"ACommitRequest", false, {Answer::No, Answer::Yes}, {ServerWaitState::WaitingOnly, ServerWaitState::Ended},
+                   0, true, u"sa @ srv.Sales"_s, ServerRequest::Commit,
+                   {u"sa @ srv.Sales のサーバーがコミットの要求に応答しません。"_s, u"コミットの要求はすでにサーバーに届いています。"_s,
+                    u"サーバーがコミットしたかどうかはわからなくなります。"_s, u"もう一度ログオンして"_s},
+                   {u"ロールバックされます"_s}},
+        GiveUpCase{"ARollbackStatement", true, {Answer::Yes},
+                   {ServerWaitState::Waiting, ServerWaitState::StopAsked, ServerWaitState::Ended}, 1, true,
+                   u"sa @ srv.Sales"_s, ServerRequest::Rollback,
+                   {u"sa @ srv.Sales のサーバーがロールバックの要求に応答しません。"_s,
+                    u"サーバーがロールバックしたかどうかはわからなくなります。"_s},
+                   {u"ロールバックされます"_s}}),
     [](const ::testing::TestParamInfo<GiveUpCase>& info) { return std::string(info.param.name); });
 
 } // namespace qvsub_wait_test

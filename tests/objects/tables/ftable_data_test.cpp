@@ -8,6 +8,7 @@
 #include "controls/rdata.h"
 #include "core/qvsub_options.h"
 #include "core/qvsub_where.h"
+#include "core/widgets/qvsub_wait.h"
 #include "objects/common/defform_fakes_test.h"
 #include "objects/common/qvpagectl.h"
 #include "objects/tables/ftable.h"
@@ -41,8 +42,10 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -1976,6 +1979,87 @@ TEST_F(TableDataPageOnFreeTds, ANumberPastItsColumnsScaleIsRefusedNamingItAndOne
     EXPECT_TRUE(told.texts().isEmpty()) << told.texts().join(u'\n').toStdString();
     // The row the server stored, read back after the UPDATE.
     EXPECT_EQ(frame->qryData.cellText(0, 1).toString(), u"628736805617900.30"_s);
+}
+
+// AutoTran on: a write on the data page that the server holds, and whose stop it never
+// answers, given up at the question that names the connection. The box says once that the
+// connection is lost, names it, and says the edit stays typed and was not written; leaving the
+// row again says the same without reaching the server.
+TEST_F(TableDataPageOnFreeTds, AWriteGivenUpSaysTheConnectionIsLostAndTheEditStaysTyped)
+{
+    QString why;
+    if (!TdsTestServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    Option.UpdateMode = true;
+    Option.AutoTran = true;
+    QJsonObject held = countedWriteEntry(u"UPDATE [Sales].[dbo].[T] SET [a] = :P1 WHERE [id] = :P2 AND [a] = :P3"_s,
+                                         {u"d"_s, 1, u"a"_s});
+    held.insert(u"delay"_s, 5);
+    held.insert(u"ignoreAttention"_s, true);
+    const QJsonArray entries{held, QJsonObject{{u"sql"_s, u"select top 1000 [id], [a] from [Sales].[dbo].[T]"_s},
+                                               {u"columns"_s, idAndAColumns()},
+                                               {u"rows"_s, QJsonArray{QJsonArray{1, u"a"_s}, QJsonArray{2, u"b"_s}}}}};
+    TfrmObject* o = connectTds(joined(tableT({{column(u"id"_s, u"int"_s), column(u"a"_s, u"nvarchar"_s)}}), entries),
+                               QJsonObject{{u"dbo.T"_s, QJsonArray{u"id"_s}}});
+    ASSERT_NE(o, nullptr) << server->error().toStdString();
+    TfraData* frame = openData(o)->DataPage->fraData;
+    ASSERT_TRUE(frame->qryData.canModify());
+    // The server never answers: the question cannot come before an answer.
+    const int noticeMs = ServerWaitNoticeMs();
+    const int giveUpMs = ServerGiveUpOfferMs();
+    SetServerWaitNoticeMs(0);
+    SetServerGiveUpOfferMs(0);
+    const auto restore = qScopeGuard([=] {
+        SetServerWaitNoticeMs(noticeMs);
+        SetServerGiveUpOfferMs(giveUpMs);
+    });
+    StatusRecorder status;
+    bool escaped = false;
+    QTimer esc;
+    QObject::connect(&esc, &QTimer::timeout, [&] {
+        if (escaped || !status.messages.contains(ServerWaitText()))
+            return;
+        escaped = true;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main.get(), Qt::Key_Escape);
+    });
+    esc.start(10);
+    const QString connection = o->ConnectionCaption();
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "leaving the row again" : "the write given up");
+        const size_t sent = server->statements().size();
+        QString question;
+        BoxAnswers answers;
+        answers.choose = [&](const QString& text) {
+            if (!text.contains(u"接続を切断しますか？"_s))
+                return 0;
+            question = text;
+            return IDYES;
+        };
+        if (!again) {
+            typeOver(frame, 0, u"d"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        } else {
+            QApplication::setActiveWindow(main.get());
+            frame->grdData1->setFocus();
+            QTest::keyClick(frame->grdData1, Qt::Key_Down);
+        }
+        QEventLoop loop;
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         [&loop] { loop.quit(); });
+        loop.exec();
+        QStringList boxes = answers.texts;
+        boxes.removeAll(question);
+        if (!again)
+            EXPECT_TRUE(question.startsWith(connection + u" のサーバーが中断に応答しません。"_s)) << question.toStdString();
+        else
+            EXPECT_EQ(server->statements().size(), sent);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(u"\n--\n"_s).toStdString();
+        EXPECT_TRUE(boxes[0].startsWith(connection + u" への接続が失われています。\n"_s)) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(u"この変更は書き込まず、入力したまま残しています。"_s)) << boxes[0].toStdString();
+        EXPECT_EQ(boxes[0].count(u"サーバーの応答を待たずに接続を切断しました。"_s), 1) << boxes[0].toStdString();
+        EXPECT_EQ(frame->qryData.state(), DataSet::State::Edit);
+        EXPECT_EQ(frame->qryData.field(1).asString(), u"d"_s);
+    }
 }
 
 } // namespace ftable_data_test

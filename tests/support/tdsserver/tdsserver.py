@@ -45,6 +45,10 @@ Fixture additions to the scripted session's format (see dbscripted.h):
   entry "ignoreAttention": N: an attention during the delay is answered only N ms later (a stop
       the server takes late); true: never, the server answers nothing more until the client
       closes the connection (a server or network that stopped answering)
+  entry "holdNextEnd": true: the session's next commit or rollback (request or statement) is
+      never answered, its attention neither: the server answers nothing more until the client
+      closes the connection, as a server slow to write its log at the commit may seem to; N:
+      it is carried out and answered only N ms later
   entry "returnStatus": the procedure's return status in its answer (0)
   entry "generate": {"rows": N, "values": ["{i}", "name {i}", null, ...]}: N rows made from
       the entry's columns ({i} counts from 1; a missing template: a value by type; a template
@@ -1033,6 +1037,7 @@ class Session:
         self.return_status = 0
         self.prepared = {}       # handle -> (statement text, parameter declarations)
         self.next_handle = 1
+        self.hold_end = None     # "holdNextEnd" of the last entry that armed it
 
     # ---- packets
     def recv_exact(self, n):
@@ -1103,6 +1108,18 @@ class Session:
             return
         if hold is True:
             self.fx.record({"kind": "attention"})
+            while self.sock.recv(4096):
+                pass
+            raise Closed()
+        time.sleep(float(hold) / 1000)
+
+    def hold_transaction_end(self):
+        """Holds the commit or rollback an entry's "holdNextEnd" armed before it is carried out."""
+        hold, self.hold_end = self.hold_end, None
+        if hold is None or hold is False:
+            return
+        self.fx.record({"kind": "held", "what": "transaction end"})
+        if hold is True:
             while self.sock.recv(4096):
                 pass
             raise Closed()
@@ -1282,6 +1299,7 @@ class Session:
                 return
             else:
                 # A commit request ends one level, as COMMIT does; a rollback request every level.
+                self.hold_transaction_end()
                 self.end(req == 7)
                 if again:
                     self.begin()
@@ -1332,6 +1350,8 @@ class Session:
             return True
         m = self.WHILE_COMMIT_RE.match(s)
         if m:
+            if self.trancount > int(m.group(1)):
+                self.hold_transaction_end()
             while self.trancount > int(m.group(1)):
                 self.end(True)
             self.emit_done(done_token, DONE_MORE)
@@ -1359,6 +1379,8 @@ class Session:
             elif verb == "rollback" and name and name not in ("tran", "transaction", "work"):
                 self.fx.record({"kind": "tran", "event": "rollback to " + name})
             else:
+                if self.trancount > 0:
+                    self.hold_transaction_end()
                 self.end(verb == "commit")
             self.emit_done(done_token, DONE_MORE)
             return True
@@ -1434,6 +1456,8 @@ class Session:
 
     def answer_entry(self, ent, params, inner_done, rpc_outputs):
         e = ent["e"]
+        if "holdNextEnd" in e:
+            self.hold_end = e["holdNextEnd"]
         drop = e.get("dropConnection")
         if drop is True:
             # the network or the server went away mid-request: the client reads no answer
