@@ -606,7 +606,7 @@ TEST_F(EndHeldInAutoTranOnFreeTds, ACommitOrRollbackGivenUpIsToldAsUnknownNaming
         ASSERT_TRUE(on->fraData->qryData.isOpen());
         main->mdiArea()->setActiveSubWindow(on->subWindow());
         auto* logon = qobject_cast<TfrmObject*>(main->CurrentForm());
-        ASSERT_EQ(logon, road.window ? owner : second.data());
+        ASSERT_EQ(logon, road.window ? owner.data() : second.data());
         const QString connection = logon->ConnectionCaption();
         const GivenUp seen = giveUpTheHeldEnd([&] { main->Action(QString::fromLatin1(road.action))->trigger(); });
         EXPECT_TRUE(seen.question.startsWith(u"%1 のサーバーが%2の要求に応答しません。"_s.arg(connection, road.what)))
