@@ -129,16 +129,7 @@ QString exactParamValue(const ExecParam& param)
 // float past its own, is refused naming why before anything is sent.
 QString numberParamValue(const ExecParam& param)
 {
-    const QString type = param.type.toLower();
-    FieldDef column;
-    column.type = type == u"tinyint"_s    ? FieldType::Byte
-                : type == u"smallint"_s   ? FieldType::SmallInt
-                : type == u"int"_s        ? FieldType::Integer
-                : type == u"bigint"_s     ? FieldType::LargeInt
-                : type == u"real"_s       ? FieldType::Single
-                : type == u"float"_s      ? FieldType::Float
-                                          : FieldType::Boolean;
-    column.typeName = type;
+    const FieldDef column = numberColumn(param.type.toLower());
     const TypedNumber typed = typedNumber(column, param.value);
     if (typed.stored.isEmpty())
         notConvertible(param, typed.reason);

@@ -346,3 +346,20 @@ TypedNumber typedNumber(const FieldDef& column, const QString& typed)
         return typedExactNumber(column, in);
     }
 }
+
+FieldDef numberColumn(const QString& typeName)
+{
+    const QString& t = typeName;
+    FieldDef def;
+    def.type = t == u"tinyint"_s           ? FieldType::Byte
+             : t == u"smallint"_s          ? FieldType::SmallInt
+             : t == u"int"_s               ? FieldType::Integer
+             : t == u"bigint"_s            ? FieldType::LargeInt
+             : t == u"real"_s              ? FieldType::Single
+             : t == u"float"_s             ? FieldType::Float
+             : t == u"bit"_s               ? FieldType::Boolean
+             : t.endsWith(u"money"_s)      ? FieldType::Currency
+                                           : FieldType::FMTBcd;
+    def.typeName = t;
+    return def;
+}

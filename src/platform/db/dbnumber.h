@@ -45,3 +45,7 @@ struct TypedNumber {
 // none; bit as 1, 0, True, False, yes or no. The type is the column's typeName (its first word),
 // else its kind. stored is the field's stored text of the value ("True" for a bit).
 [[nodiscard]] TypedNumber typedNumber(const FieldDef& column, const QString& typed);
+// The column typedNumber reads a value of a number type by, named as the server names it
+// ("int", "bit", "money", "decimal"; lower case); a name of no other number type reads as an
+// exact number. Precision and scale are the caller's.
+[[nodiscard]] FieldDef numberColumn(const QString& typeName);

@@ -28,18 +28,7 @@ VariantValue cast(const VariantBase& base, const QString& marker, QVariant value
 // A digit more would be rounded away; the refusal names what was wrong.
 VariantValue numberValue(const VariantBase& base, const QString& in, const QString& marker)
 {
-    const QString& t = base.type;
-    FieldDef def;
-    def.type = t == u"tinyint"_s           ? FieldType::Byte
-             : t == u"smallint"_s          ? FieldType::SmallInt
-             : t == u"int"_s               ? FieldType::Integer
-             : t == u"bigint"_s            ? FieldType::LargeInt
-             : t == u"real"_s              ? FieldType::Single
-             : t == u"float"_s             ? FieldType::Float
-             : t == u"bit"_s               ? FieldType::Boolean
-             : t.endsWith(u"money"_s)      ? FieldType::Currency
-                                           : FieldType::FMTBcd;
-    def.typeName = t;
+    FieldDef def = numberColumn(base.type);
     def.precision = base.precision;
     def.scale = base.scale;
     const TypedNumber typed = typedNumber(def, in);
