@@ -672,6 +672,17 @@ INSTANTIATE_TEST_SUITE_P(RowThere, DeleteBatchEndOnFreeTds, testing::Values("a",
 
 namespace {
 
+// Batches that end the transaction without saying how: a read and a COMMIT, or a ROLLBACK.
+const QString kReadAndCommit = u"select 1 as x; commit"_s;
+const QString kReadAndRollback = u"select 1 as x; rollback"_s;
+
+void appendReadAndEnd(QJsonArray& st)
+{
+    for (const QString& sql : {kReadAndCommit, kReadAndRollback})
+        st.append(QJsonObject{{u"sql"_s, sql}, {u"columns"_s, QJsonArray{tdsColumn(u"x"_s, u"int"_s)}},
+                              {u"rows"_s, QJsonArray{QJsonArray{1}}}, {u"trancount"_s, 0}});
+}
+
 // dbo.k as appendIdentityTable answers it in Sales, and a table of the same name in benchdb
 // that another window's `use` moves the session to. The row read of a write names dbo.k without
 // its database where the session stands where the write was made, and with it elsewhere:
@@ -730,10 +741,8 @@ QJsonObject otherDatabaseFixture()
     st.append(QJsonObject{{u"sql"_s, keyColumnsSql(u"Sales"_s, 15)}, {u"params"_s, QJsonArray{u"[Sales].[dbo].[k]"_s}},
                           {u"columns"_s, QJsonArray{tdsColumn(u"name"_s, u"nvarchar"_s)}},
                           {u"rows"_s, rows(QJsonArray{u"id"_s})}});
-    const QJsonArray x{tdsColumn(u"x"_s, u"int"_s)};
-    for (const char* end : {"commit", "rollback"})
-        st.append(QJsonObject{{u"sql"_s, u"select 1 as x; %1"_s.arg(QLatin1String(end))}, {u"trancount"_s, 0},
-                              {u"columns"_s, x}, {u"rows"_s, rows(QJsonArray{1})}});
+    // After the use line of `use benchdb; …`, read in benchdb.
+    appendReadAndEnd(st);
     fx.insert(u"statements"_s, st);
     fx.insert(u"primaryKeys"_s, QJsonObject{{u"dbo.k"_s, QJsonArray{u"id"_s}}});
     return fx;
@@ -758,12 +767,6 @@ protected:
 TEST_F(OtherDatabaseOnFreeTds, EachWriteIsJudgedByItsRowInTheDatabaseItWasMadeIn)
 {
     runOpening(kIdentity);
-    TfrmSQL* batch = TfrmSQL::Create(*owner);
-    const auto runInBatch = [&](const QString& sql) {
-        batch->fraMemo->txtSQL->setText(sql);
-        BoxAnswers answers;
-        return told(answers, [batch] { batch->actExecExecute(); });
-    };
     const auto addRecord = [this](const QString& text) {
         focusGrid(window);
         typeInto(q().loadedCount() - 1, 1, QString());
@@ -774,11 +777,11 @@ TEST_F(OtherDatabaseOnFreeTds, EachWriteIsJudgedByItsRowInTheDatabaseItWasMadeIn
         ASSERT_EQ(q().state(), DataSet::State::Browse);
     };
     const QString n = nameOf(u"[dbo].[k] の新しい行の追加"_s);
-    runInBatch(u"save tran s"_s);
+    runElsewhere(u"save tran s"_s);
     addRecord(u"n"_s);
     ASSERT_EQ(sent(u"INSERT INTO [dbo].[k]"_s, u"n"_s), 1);
 
-    const QStringList refused = runInBatch(u"rollback tran s"_s);
+    const QStringList refused = runElsewhere(u"rollback tran s"_s);
     const QStringList named = refused.filter(n);
     ASSERT_EQ(named.size(), 1) << refused.join(u"\n--\n"_s).toStdString();
     EXPECT_TRUE(named[0].contains(n + u"\n　サーバーの行を読めなかったため、この変更がサーバーに残っているかどうかわかりません。"_s))
@@ -787,7 +790,7 @@ TEST_F(OtherDatabaseOnFreeTds, EachWriteIsJudgedByItsRowInTheDatabaseItWasMadeIn
     EXPECT_FALSE(named[0].contains(u"入力したままの状態に戻しました"_s)) << named[0].toStdString();
     EXPECT_EQ(q().state(), DataSet::State::Browse) << "nothing typed again on a read that failed";
 
-    QStringList boxes = runInBatch(u"use benchdb; select 1 as x; commit"_s);
+    QStringList boxes = runElsewhere(u"use benchdb; select 1 as x; commit"_s);
     for (int press = 0; press < 2; ++press) {
         BoxAnswers answers;
         boxes << told(answers, [this] { main->Action(u"actDBCommit"_s)->trigger(); });
@@ -800,7 +803,7 @@ TEST_F(OtherDatabaseOnFreeTds, EachWriteIsJudgedByItsRowInTheDatabaseItWasMadeIn
     runOpening(kIdentity);
     addRecord(u"m"_s);
     ASSERT_EQ(sent(u"INSERT INTO [dbo].[k]"_s, u"m"_s), 1);
-    const QStringList ended = runInBatch(u"use benchdb; select 1 as x; rollback"_s);
+    const QStringList ended = runElsewhere(u"use benchdb; select 1 as x; rollback"_s);
     const QString m = nameOf(u"[dbo].[k] の新しい行の追加"_s);
     const QStringList typedAgain = ended.filter(u"入力したままの状態に戻しました:\n"_s + m);
     EXPECT_EQ(typedAgain.size(), 1) << ended.join(u"\n--\n"_s).toStdString();
@@ -825,24 +828,13 @@ TEST_F(OtherDatabaseOnFreeTds, EachWriteIsJudgedByItsRowInTheDatabaseItWasMadeIn
         ASSERT_EQ(answers.texts, QStringList{u"レコードを削除しますか？"_s});
     }
     ASSERT_EQ(q().loadedCount(), 1);
-    const QStringList deleteEnded = runInBatch(u"use benchdb; select 1 as x; rollback"_s);
+    const QStringList deleteEnded = runElsewhere(u"use benchdb; select 1 as x; rollback"_s);
     EXPECT_EQ(deleteEnded.filter(u"削除は取り消され"_s).size(), 1) << deleteEnded.join(u"\n--\n"_s).toStdString();
     ASSERT_EQ(q().loadedCount(), 2) << "the row is shown again";
     EXPECT_EQ(owner->dmSQLServer()->Connection().session().currentDatabase(), u"benchdb"_s);
 }
 
 namespace {
-
-// Batches that end the transaction without saying how: a read and a COMMIT, or a ROLLBACK.
-const QString kReadAndCommit = u"select 1 as x; commit"_s;
-const QString kReadAndRollback = u"select 1 as x; rollback"_s;
-
-void appendReadAndEnd(QJsonArray& st)
-{
-    for (const QString& sql : {kReadAndCommit, kReadAndRollback})
-        st.append(QJsonObject{{u"sql"_s, sql}, {u"columns"_s, QJsonArray{tdsColumn(u"x"_s, u"int"_s)}},
-                              {u"rows"_s, QJsonArray{QJsonArray{1}}}, {u"trancount"_s, 0}});
-}
 
 // dbo.k holding (1, a1) whichever way a transaction ends, and a new record of it: n inserted
 // as row 2 (read back as written), m written over it, or row 2 deleted. Once the transaction
